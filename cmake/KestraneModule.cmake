@@ -1,0 +1,95 @@
+# Helpers that give every module the same shape:
+#   src/<m>/include/<m>/*.h   public headers, included as "<m>/file.h"
+#   src/<m>/*.cpp             sources and private headers
+#   src/<m>/tests/            its tests
+#
+# kestrane_add_module(<name> [HEADLESS] SOURCES ... [DEPS ...])
+#   HEADLESS marks a library that must never link Qt (checked at the end of configure).
+# kestrane_add_tests(<name> SOURCES ... [DEPS ...] [QT])
+#   A GoogleTest executable registered with ctest; QT adds Qt Test and runs offscreen.
+
+set_property(GLOBAL PROPERTY KESTRANE_HEADLESS_TARGETS "")
+
+function(kestrane_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+endfunction()
+
+function(kestrane_add_module name)
+  cmake_parse_arguments(ARG "HEADLESS" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  kestrane_warnings(${name})
+  if(ARG_HEADLESS)
+    set_property(GLOBAL APPEND PROPERTY KESTRANE_HEADLESS_TARGETS ${name})
+  endif()
+endfunction()
+
+function(kestrane_add_tests name)
+  if(NOT KESTRANE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    KESTRANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    KESTRANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  kestrane_warnings(${name})
+  set(_env "")
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE Qt6::Test)
+    set(_env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 600)
+endfunction()
+
+# Collects every library a target links, directly or through other targets.
+function(_kestrane_collect_links target out)
+  set(_seen "")
+  set(_todo ${target})
+  while(_todo)
+    list(POP_FRONT _todo _t)
+    if(_t IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_t})
+    if(TARGET ${_t})
+      get_target_property(_type ${_t} TYPE)
+      set(_libs "")
+      if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(_l ${_t} LINK_LIBRARIES)
+        if(_l)
+          list(APPEND _libs ${_l})
+        endif()
+      endif()
+      get_target_property(_il ${_t} INTERFACE_LINK_LIBRARIES)
+      if(_il)
+        list(APPEND _libs ${_il})
+      endif()
+      foreach(_lib ${_libs})
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _lib "${_lib}")
+        list(APPEND _todo ${_lib})
+      endforeach()
+    endif()
+  endwhile()
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
+function(kestrane_check_headless)
+  get_property(_targets GLOBAL PROPERTY KESTRANE_HEADLESS_TARGETS)
+  foreach(_t ${_targets})
+    _kestrane_collect_links(${_t} _links)
+    foreach(_l ${_links})
+      if(_l MATCHES "^Qt[56]?::" OR _l MATCHES "Qt6(Core|Gui|Widgets)")
+        message(FATAL_ERROR "Headless target '${_t}' links '${_l}': "
+                            "only the widget layers (charts, *_ui, app) may use Qt.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
