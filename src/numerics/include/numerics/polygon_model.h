@@ -1,0 +1,53 @@
+#pragma once
+// Records of the polygon block model: bodies ("groups") of sub-polygons sharing one node list,
+// closed by the model frame (group 0, sub-polygon 0). Geometry and topology operations on them
+// live beside these records.
+
+#include <array>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "numerics/arrays.h"
+
+namespace kestrane {
+
+// One node shared by every polygon that lists its index.
+struct tnode {
+    double x = 0.0;
+    double z = 0.0;       // depth, growing downward
+    bool fixed = false;   // never a parameter of the polygon inversion
+    int topoclass = 0;    // 0 boundary of one sub-polygon, 1 shared boundary, 2 interior
+    int zindex = -1;      // index of z in the inversion's parameter vector, -1 when not one
+    int xindex = -1;      // the same for x
+    int frameclass = 0;   // 0 free, 1 left, 2 bottom-left, 3 bottom, 4 bottom-right, 5 right, 6 top
+    double radius = 0.0;
+    friend bool operator==(const tnode &, const tnode &) = default;
+};
+using Tnodes = std::vector<tnode>;
+
+// A property slot holds an integer, a number or a text, as the slot's meaning asks.
+using PolyProp = std::variant<int, double, std::string>;
+inline constexpr int kPolyPropCount = 30;
+using aaa = std::array<PolyProp, kPolyPropCount>;
+
+// One sub-polygon: node indices in ring order (the first index is not repeated at the end).
+struct Polygon {
+    arofintM nodes;
+    aaa props{};
+    friend bool operator==(const Polygon &, const Polygon &) = default;
+};
+using SPolygon = std::vector<Polygon>;    // one group (body)
+using AllSpolygon = std::vector<SPolygon>; // all groups; [0][0] is the frame
+
+// A drawn line of the section with its values, name and the look of its chart series.
+struct line {
+    arofcomplexM vertices;
+    arofdoubleM values;
+    std::string name;
+    std::string look;
+    friend bool operator==(const line &, const line &) = default;
+};
+using lines = std::vector<line>;
+
+} // namespace kestrane
