@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "numerics/worker_pool.h"
+
+using namespace kestrane;
+
+class WorkerPoolSizes : public ::testing::TestWithParam<int> {};
+
+TEST_P(WorkerPoolSizes, EveryItemExactlyOnce)
+{
+    const int p = GetParam();
+    WorkerPool pool(20, p);
+    EXPECT_EQ(pool.size(), p);
+    EXPECT_EQ(pool.hasWorkers(), p >= 2);
+    for (const int n : {1, 2 * p, 2 * p + 1, 100003}) {
+        std::vector<std::atomic<int>> hits(static_cast<std::size_t>(n));
+        std::atomic<int> badWorker{0};
+        pool.run(n, [&](int begin, int end, int worker) {
+            if (worker < 0 || worker >= std::max(1, p))
+                badWorker.fetch_add(1);
+            for (int i = begin; i < end; ++i)
+                hits[static_cast<std::size_t>(i)].fetch_add(1, std::memory_order_relaxed);
+        });
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(hits[static_cast<std::size_t>(i)].load(), 1) << "n=" << n << " item " << i;
+        EXPECT_EQ(badWorker.load(), 0);
+        EXPECT_EQ(pool.doneChunks(), pool.chunkCount());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolSizes, ::testing::Values(1, 2, 4, 20));
+
+TEST(WorkerPool, ChunksFollowPoolSize)
+{
+    // 41 items on 20 workers: chunks of ceil(41/20) = 3, the last six chunks empty.
+    WorkerPool pool(20, 20);
+    std::vector<std::atomic<int>> chunkLen(20);
+    pool.run(41, [&](int begin, int end, int) { chunkLen[static_cast<std::size_t>(begin / 3)] = end - begin; });
+    EXPECT_EQ(pool.chunkCount(), 20);
+    int total = 0;
+    for (auto &c : chunkLen)
+        total += c.load();
+    EXPECT_EQ(total, 41);
+    EXPECT_EQ(chunkLen[13].load(), 2);
+
+    // Up to 2 * size items: one item per chunk.
+    int calls = 0;
+    std::atomic<int> atomicCalls{0};
+    pool.run(40, [&](int begin, int end, int) {
+        EXPECT_EQ(end - begin, 1);
+        atomicCalls.fetch_add(1);
+    });
+    calls = atomicCalls.load();
+    EXPECT_EQ(calls, 40);
+}
+
+TEST(WorkerPool, ManySmallDispatchesLoseNothing)
+{
+    WorkerPool pool(20, 4);
+    std::atomic<long> sum{0};
+    long expected = 0;
+    for (int d = 0; d < 10000; ++d) {
+        const int n = 1 + d % 9;
+        pool.run(n, [&](int begin, int end, int) {
+            for (int i = begin; i < end; ++i)
+                sum.fetch_add(i + 1, std::memory_order_relaxed);
+        });
+        expected += static_cast<long>(n) * (n + 1) / 2;
+    }
+    EXPECT_EQ(sum.load(), expected);
+}
+
+TEST(WorkerPool, PumpIsCalledWhileWaitingAndItsStopIsSeen)
+{
+    WorkerPool pool(20, 2);
+    std::atomic<bool> stop{false};
+    std::atomic<int> pumps{0};
+    pool.run(
+        4,
+        [&](int, int, int) {
+            // Each item lasts until the caller has pumped a few times.
+            while (pumps.load() < 3)
+                std::this_thread::yield();
+        },
+        [&] {
+            pumps.fetch_add(1);
+            stop = true;
+        });
+    EXPECT_GE(pumps.load(), 3);
+    EXPECT_TRUE(stop.load());
+}
+
+TEST(WorkerPool, CreateAndDestroyRepeatedly)
+{
+    for (int i = 0; i < 100; ++i) {
+        WorkerPool pool(20, 1 + i % 6);
+        if (i % 2 == 0) {
+            std::atomic<int> n{0};
+            pool.run(7, [&](int b, int e, int) { n += e - b; });
+            ASSERT_EQ(n.load(), 7);
+        }
+    }
+}
+
+TEST(WorkerPool, FlushToZeroInWorkers)
+{
+    WorkerPool pool(20, 2, {.flushToZero = true});
+    std::atomic<int> zeroed{0};
+    pool.run(2, [&](int, int, int) {
+        volatile float tiny = 1e-30f;
+        volatile float r = tiny * 1e-10f; // a denormal result without flush-to-zero
+        if (r == 0.0f)
+            zeroed.fetch_add(1);
+    });
+#if defined(__x86_64__)
+    EXPECT_EQ(zeroed.load(), 2);
+#endif
+}
