@@ -53,8 +53,8 @@ public:
     void Mul(const TFVector &v);             // self * v
     void Divide(const TFVector &v);          // self / v (a padding of zeros becomes 0/0 = NaN)
     void Sqrt(const TFVector &v);            // sqrt(v)
-    void Reciprocal(const TFVector &v);      // 1 / v, correctly rounded (at least as accurate
-    void RSqrt(const TFVector &v);           // 1 / sqrt(v)   as the processor's fast estimate)
+    void Reciprocal(const TFVector &v);      // 1 / v     } computed fully, so at least as
+    void RSqrt(const TFVector &v);           // 1 / sqrt(v) } accurate as a fast estimate
     void Max(const TFVector &v);             // self > v ? self : v
     void Min(const TFVector &v);             // self < v ? self : v
     void AndMask(const TFVector &v);         // bitwise and of the 32-bit patterns
