@@ -25,49 +25,15 @@ inline const float *aligned(const float *p)
 }
 inline float *aligned(float *p) { return static_cast<float *>(__builtin_assume_aligned(p, 16)); }
 
-// d[i] := f(d[i])
-template <typename F> inline void apply(float *d, std::size_t n, F f)
+// d[i] := f(d[i], src[i]...) for none, one or two source arrays.
+template <typename F, typename... Src> inline void apply(float *d, std::size_t n, F f, Src... src)
 {
     d = aligned(d);
     for (std::size_t i = 0; i < n; i += kGroup) {
         float r[kGroup];
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < kGroup; ++k)
-            r[k] = f(d[i + k]);
-#pragma GCC unroll 4
-        for (std::size_t k = 0; k < kGroup; ++k)
-            d[i + k] = r[k];
-    }
-}
-
-// d[i] := f(d[i], a[i])
-template <typename F> inline void apply(float *d, const float *a, std::size_t n, F f)
-{
-    d = aligned(d);
-    a = aligned(a);
-    for (std::size_t i = 0; i < n; i += kGroup) {
-        float r[kGroup];
-#pragma GCC unroll 4
-        for (std::size_t k = 0; k < kGroup; ++k)
-            r[k] = f(d[i + k], a[i + k]);
-#pragma GCC unroll 4
-        for (std::size_t k = 0; k < kGroup; ++k)
-            d[i + k] = r[k];
-    }
-}
-
-// d[i] := f(a[i], b[i], d[i])
-template <typename F>
-inline void apply(float *d, const float *a, const float *b, std::size_t n, F f)
-{
-    d = aligned(d);
-    a = aligned(a);
-    b = aligned(b);
-    for (std::size_t i = 0; i < n; i += kGroup) {
-        float r[kGroup];
-#pragma GCC unroll 4
-        for (std::size_t k = 0; k < kGroup; ++k)
-            r[k] = f(a[i + k], b[i + k], d[i + k]);
+            r[k] = f(d[i + k], aligned(src)[i + k]...);
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < kGroup; ++k)
             d[i + k] = r[k];
@@ -194,109 +160,109 @@ void TFVector::Clear()
 void TFVector::Add(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return x + y; });
+    apply(m_data, size(), [](float x, float y) { return x + y; }, v.m_data);
 }
 
 void TFVector::Sub(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return x - y; });
+    apply(m_data, size(), [](float x, float y) { return x - y; }, v.m_data);
 }
 
 void TFVector::Mul(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return x * y; });
+    apply(m_data, size(), [](float x, float y) { return x * y; }, v.m_data);
 }
 
 void TFVector::Divide(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return x / y; });
+    apply(m_data, size(), [](float x, float y) { return x / y; }, v.m_data);
 }
 
 void TFVector::Sqrt(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float, float y) { return std::sqrt(y); });
+    apply(m_data, size(), [](float, float y) { return std::sqrt(y); }, v.m_data);
 }
 
 void TFVector::Reciprocal(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float, float y) { return 1.0f / y; });
+    apply(m_data, size(), [](float, float y) { return 1.0f / y; }, v.m_data);
 }
 
 void TFVector::RSqrt(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float, float y) { return 1.0f / std::sqrt(y); });
+    apply(m_data, size(), [](float, float y) { return 1.0f / std::sqrt(y); }, v.m_data);
 }
 
 void TFVector::Max(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return x > y ? x : y; });
+    apply(m_data, size(), [](float x, float y) { return x > y ? x : y; }, v.m_data);
 }
 
 void TFVector::Min(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return x < y ? x : y; });
+    apply(m_data, size(), [](float x, float y) { return x < y ? x : y; }, v.m_data);
 }
 
 void TFVector::AndMask(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return fromBits(bits(x) & bits(y)); });
+    apply(m_data, size(), [](float x, float y) { return fromBits(bits(x) & bits(y)); }, v.m_data);
 }
 
 void TFVector::OrMask(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return fromBits(bits(x) | bits(y)); });
+    apply(m_data, size(), [](float x, float y) { return fromBits(bits(x) | bits(y)); }, v.m_data);
 }
 
 void TFVector::XorMask(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return fromBits(bits(x) ^ bits(y)); });
+    apply(m_data, size(), [](float x, float y) { return fromBits(bits(x) ^ bits(y)); }, v.m_data);
 }
 
 void TFVector::CmpGT(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return mask(x > y); });
+    apply(m_data, size(), [](float x, float y) { return mask(x > y); }, v.m_data);
 }
 
 void TFVector::CmpLT(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return mask(x < y); });
+    apply(m_data, size(), [](float x, float y) { return mask(x < y); }, v.m_data);
 }
 
 void TFVector::CmpEQ(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return mask(x == y); });
+    apply(m_data, size(), [](float x, float y) { return mask(x == y); }, v.m_data);
 }
 
 void TFVector::CmpGE(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return mask(x >= y); });
+    apply(m_data, size(), [](float x, float y) { return mask(x >= y); }, v.m_data);
 }
 
 void TFVector::CmpLE(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return mask(x <= y); });
+    apply(m_data, size(), [](float x, float y) { return mask(x <= y); }, v.m_data);
 }
 
 void TFVector::AddSquares(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float x, float y) { return x + y * y; });
+    apply(m_data, size(), [](float x, float y) { return x + y * y; }, v.m_data);
 }
 
 void TFVector::Scale(float s)
@@ -308,50 +274,50 @@ void TFVector::Add2(const TFVector &a, const TFVector &b)
 {
     KESTRANE_CHECK_OPERAND(a);
     KESTRANE_CHECK_OPERAND(b);
-    apply(m_data, a.m_data, b.m_data, size(), [](float x, float y, float) { return x + y; });
+    apply(m_data, size(), [](float, float x, float y) { return x + y; }, a.m_data, b.m_data);
 }
 
 void TFVector::Sub2(const TFVector &a, const TFVector &b)
 {
     KESTRANE_CHECK_OPERAND(a);
     KESTRANE_CHECK_OPERAND(b);
-    apply(m_data, a.m_data, b.m_data, size(), [](float x, float y, float) { return x - y; });
+    apply(m_data, size(), [](float, float x, float y) { return x - y; }, a.m_data, b.m_data);
 }
 
 void TFVector::Mul2(const TFVector &a, const TFVector &b)
 {
     KESTRANE_CHECK_OPERAND(a);
     KESTRANE_CHECK_OPERAND(b);
-    apply(m_data, a.m_data, b.m_data, size(), [](float x, float y, float) { return x * y; });
+    apply(m_data, size(), [](float, float x, float y) { return x * y; }, a.m_data, b.m_data);
 }
 
 void TFVector::Divide2(const TFVector &a, const TFVector &b)
 {
     KESTRANE_CHECK_OPERAND(a);
     KESTRANE_CHECK_OPERAND(b);
-    apply(m_data, a.m_data, b.m_data, size(), [](float x, float y, float) { return x / y; });
+    apply(m_data, size(), [](float, float x, float y) { return x / y; }, a.m_data, b.m_data);
 }
 
 void TFVector::Sqr(const TFVector &v)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [](float, float y) { return y * y; });
+    apply(m_data, size(), [](float, float y) { return y * y; }, v.m_data);
 }
 
 void TFVector::Max2(const TFVector &a, const TFVector &b)
 {
     KESTRANE_CHECK_OPERAND(a);
     KESTRANE_CHECK_OPERAND(b);
-    apply(m_data, a.m_data, b.m_data, size(),
-          [](float x, float y, float) { return x > y ? x : y; });
+    apply(m_data, size(), [](float, float x, float y) { return x > y ? x : y; },
+          a.m_data, b.m_data);
 }
 
 void TFVector::Min2(const TFVector &a, const TFVector &b)
 {
     KESTRANE_CHECK_OPERAND(a);
     KESTRANE_CHECK_OPERAND(b);
-    apply(m_data, a.m_data, b.m_data, size(),
-          [](float x, float y, float) { return x < y ? x : y; });
+    apply(m_data, size(), [](float, float x, float y) { return x < y ? x : y; },
+          a.m_data, b.m_data);
 }
 
 void TFVector::AddScalar(float s)
@@ -363,28 +329,28 @@ void TFVector::LinComb(const TFVector &a, const TFVector &b, float s, float t)
 {
     KESTRANE_CHECK_OPERAND(a);
     KESTRANE_CHECK_OPERAND(b);
-    apply(m_data, a.m_data, b.m_data, size(),
-          [s, t](float x, float y, float) { return s * x + t * y; });
+    apply(m_data, size(), [s, t](float, float x, float y) { return s * x + t * y; },
+          a.m_data, b.m_data);
 }
 
 void TFVector::AddScaled(const TFVector &v, float s)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [s](float x, float y) { return x + s * y; });
+    apply(m_data, size(), [s](float x, float y) { return x + s * y; }, v.m_data);
 }
 
 void TFVector::Lerp(const TFVector &v, float s)
 {
     KESTRANE_CHECK_OPERAND(v);
-    apply(m_data, v.m_data, size(), [s](float x, float y) { return x + s * (y - x); });
+    apply(m_data, size(), [s](float x, float y) { return x + s * (y - x); }, v.m_data);
 }
 
 void TFVector::Lerp2(const TFVector &a, const TFVector &b, float s)
 {
     KESTRANE_CHECK_OPERAND(a);
     KESTRANE_CHECK_OPERAND(b);
-    apply(m_data, a.m_data, b.m_data, size(),
-          [s](float x, float y, float) { return x + s * (y - x); });
+    apply(m_data, size(), [s](float, float x, float y) { return x + s * (y - x); },
+          a.m_data, b.m_data);
 }
 
 float TFVector::Sum() const
@@ -446,6 +412,14 @@ int extremeIndex(const float *d, std::size_t n, Key key, Better better)
     return static_cast<int>(best);
 }
 
+// The extreme value itself; 0 for an empty vector.
+template <typename Key, typename Better>
+float extremeValue(const float *d, std::size_t n, Key key, Better better)
+{
+    const int i = extremeIndex(d, n, key, better);
+    return i < 0 ? 0.0f : key(d[i]);
+}
+
 const auto kPlain = [](float x) { return x; };
 const auto kAbs = [](float x) { return std::fabs(x); };
 const auto kLarger = [](float x, float r) { return x > r; };
@@ -453,39 +427,18 @@ const auto kSmaller = [](float x, float r) { return x < r; };
 
 } // namespace
 
-float TFVector::MaxValue() const
-{
-    const int i = extremeIndex(m_data, size(), kPlain, kLarger);
-    return i < 0 ? 0.0f : m_data[i];
-}
-
-float TFVector::MaxAbs() const
-{
-    const int i = extremeIndex(m_data, size(), kAbs, kLarger);
-    return i < 0 ? 0.0f : std::fabs(m_data[i]);
-}
-
+float TFVector::MaxValue() const { return extremeValue(m_data, size(), kPlain, kLarger); }
+float TFVector::MaxAbs() const { return extremeValue(m_data, size(), kAbs, kLarger); }
 int TFVector::IndexOfMax() const { return extremeIndex(m_data, size(), kPlain, kLarger); }
-
-float TFVector::MinValue() const
-{
-    const int i = extremeIndex(m_data, size(), kPlain, kSmaller);
-    return i < 0 ? 0.0f : m_data[i];
-}
-
-float TFVector::MinAbs() const
-{
-    const int i = extremeIndex(m_data, size(), kAbs, kSmaller);
-    return i < 0 ? 0.0f : std::fabs(m_data[i]);
-}
-
+float TFVector::MinValue() const { return extremeValue(m_data, size(), kPlain, kSmaller); }
+float TFVector::MinAbs() const { return extremeValue(m_data, size(), kAbs, kSmaller); }
 int TFVector::IndexOfMin() const { return extremeIndex(m_data, size(), kPlain, kSmaller); }
 
 void TSSEVector::AxpySSE(const TFVector &v, float a)
 {
     assert(v.paddedLength() >= paddedLength());
-    apply(data(), v.data(), static_cast<std::size_t>(paddedLength()),
-          [a](float x, float y) { return x + a * y; });
+    apply(data(), static_cast<std::size_t>(paddedLength()),
+          [a](float x, float y) { return x + a * y; }, v.data());
 }
 
 void TSSEVector::ScaleSSE(float a)
