@@ -157,8 +157,8 @@ void golubReinsch(std::vector<std::vector<T>> &a, std::vector<T> &w, std::vector
     // sweep keeps what it reached, without a signal.
     for (std::size_t k = n; k-- > 0;) {
         for (int its = 1; its <= Traits::kMaxSweeps; ++its) {
-            // Test for splitting; rv1[0] is always zero, so l = 0 splits without looking at
-            // w[-1] (which a NaN norm would otherwise reach).
+            // Test for splitting. rv1[0] is always zero, so l = 0 always splits; saying so
+            // outright keeps w[l - 1] from being read there whatever the norm holds.
             bool cancel = true;
             std::size_t ls = k;
             for (;; --ls) {

@@ -100,6 +100,10 @@ TEST(SVDecompose, SingularValuesAreNonNegative)
     std::sort(w.begin(), w.end());
     EXPECT_NEAR(w[0], 2, 1e-15);
     EXPECT_NEAR(w[1], 3, 1e-15);
+    // A value that is not a number spoils the result but must neither crash nor hang.
+    ararofdoubleM bad{{1, NAN, 2}, {0, 1, 3}, {4, 5, 6}};
+    SVDecompose(bad, w, v);
+    EXPECT_EQ(w.size(), 3u);
     ararofdoubleM empty;
     SVDecompose(empty, w, v);
     EXPECT_TRUE(w.empty() && v.empty());

@@ -45,6 +45,9 @@ TEST(Spline, CoefficientsOfShortTables)
     EXPECT_EQ(b, arofdoubleM{0});
     EXPECT_EQ(SplineEval({4}, {9}, b, c, d, 100), 9); // one point: its value everywhere
     EXPECT_EQ(SplineEval({}, {}, {}, {}, {}, 1), 0);
+    // A position that is not a number ends the interval search instead of looping forever.
+    SplineCoeffs({0, 1, 2, 3}, {0, 1, 4, 9}, b, c, d);
+    EXPECT_TRUE(std::isnan(SplineEval({0, 1, 2, 3}, {0, 1, 4, 9}, b, c, d, NAN)));
     SplineCoeffs({0, 2}, {1, 5}, b, c, d);
     EXPECT_EQ(b, (arofdoubleM{2, 2}));
     EXPECT_EQ(c, (arofdoubleM{0, 0}));
