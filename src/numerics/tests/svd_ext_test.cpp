@@ -85,17 +85,17 @@ TEST(SVDecomposeExt, WideMatricesBeyondAThousandColumns)
 {
     // More columns than rows, and more columns than a fixed work vector of about a thousand
     // entries would hold: the shape of A is kept and nothing is written outside it.
-    const auto a = randomMatrix(5, 1200, 3);
+    const auto a = randomMatrix(3, 1200, 3);
     auto u = a;
     aroffloatM w;
     araroffloatM v;
     SVDecomposeExt(u, w, v);
-    ASSERT_EQ(u.size(), 5u);
+    ASSERT_EQ(u.size(), 3u);
     ASSERT_EQ(u[0].size(), 1200u);
     ASSERT_EQ(w.size(), 1200u);
     const long double wmax = *std::max_element(w.begin(), w.end());
     EXPECT_EQ(std::count_if(w.begin(), w.end(), [&](long double x) { return x > 1e-15L * wmax; }),
-              5); // rank 5
+              3); // rank 3
     EXPECT_LT(reconstructionError(a, u, w, v), 1e-17L);
 }
 
