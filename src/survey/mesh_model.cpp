@@ -559,46 +559,51 @@ bool MeshModel::LayerValueAt(double z, double x, int kind, int &layerNo, double 
 bool MeshModel::PickLayerNode(double px, double py, int kind, const PixelMap &map,
                               LayerHandle &handle) const
 {
+    struct Nearest {
+        double distance = std::numeric_limits<double>::infinity();
+        LayerHandle handle;
+        void offer(double d, LayerHandle h)
+        {
+            if (d < distance) {
+                distance = d;
+                handle = h;
+            }
+        }
+    };
     const int n = static_cast<int>(layers.size());
+
     // Boundary handles of every layer but the top one, plain pixel distance.
-    double best = std::numeric_limits<double>::infinity();
-    LayerHandle found;
+    Nearest node;
     for (int i = 1; i < n; ++i) {
         const arofcomplexM &b = layers[static_cast<std::size_t>(i)].boundary;
         for (int k = 0; k < static_cast<int>(b.size()); ++k) {
-            const double dx = map.xToPixel(b[static_cast<std::size_t>(k)].re) - px;
-            const double dy = map.zToPixel(b[static_cast<std::size_t>(k)].im) - py;
-            const double d = std::hypot(dx, dy);
-            if (d < best) {
-                best = d;
-                found = {0, i, k};
-            }
+            const complexM p = b[static_cast<std::size_t>(k)];
+            node.offer(std::hypot(map.xToPixel(p.re) - px, map.zToPixel(p.im) - py), {0, i, k});
         }
     }
-    if (best < 4.0) {
-        handle = found;
+    if (node.distance < 4.0) {
+        handle = node.handle;
         return true;
     }
     if (kind < 0 || kind >= kLayerParamKinds)
         return false;
-    // Parameter labels at the middle depth of their layer, horizontal distance counting half.
-    best = std::numeric_limits<double>::infinity();
+
+    // Parameter labels at the middle depth of their layer; horizontal distance counts half.
+    Nearest label;
+    const double noCap = std::numeric_limits<double>::infinity();
     for (int i = 0; i < n; ++i) {
-        const int count = static_cast<int>(layers[static_cast<std::size_t>(i)].params[static_cast<std::size_t>(kind)].size());
+        const arofdoubleM &values =
+            layers[static_cast<std::size_t>(i)].params[static_cast<std::size_t>(kind)];
+        const int count = static_cast<int>(values.size());
         for (int j = 0; j < count; ++j) {
             const double x = LayerNodeX(j, count);
-            const double z = LayerLabelDepth(i, x, zbottom, std::numeric_limits<double>::infinity());
             const double dx = map.xToPixel(x) - px;
-            const double dy = map.zToPixel(z) - py;
-            const double d = std::sqrt((dx / 2) * (dx / 2) + dy * dy / 2);
-            if (d < best) {
-                best = d;
-                found = {1, i, j};
-            }
+            const double dy = map.zToPixel(LayerLabelDepth(i, x, zbottom, noCap)) - py;
+            label.offer(std::sqrt((dx / 2) * (dx / 2) + dy * dy / 2), {1, i, j});
         }
     }
-    if (best < 5.0) {
-        handle = found;
+    if (label.distance < 5.0) {
+        handle = label.handle;
         return true;
     }
     return false;
