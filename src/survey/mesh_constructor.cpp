@@ -5,7 +5,7 @@
 #include <iterator>
 #include <set>
 
-#include "toolkit_stopgap.h"
+#include "numerics/statistics.h"
 
 namespace kestrane {
 
@@ -48,7 +48,7 @@ arofdoubleM RegularizeNodes(const arofdoubleM &nodes)
     arofdoubleM gaps(nodes.size() - 1);
     for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
         gaps[i] = nodes[i + 1] - nodes[i];
-    const double m = stopgap::RobustMean(gaps);
+    const double m = RobustMean(gaps);
     if (isMissing(m) || !(m > 0.0))
         return nodes;
     arofdoubleM out{nodes.front()};

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "toolkit_stopgap.h"
+#include "numerics/interpolation.h"
+#include "numerics/statistics.h"
 
 namespace kestrane {
 
@@ -249,8 +250,8 @@ void MeshModel::UpdateRelief()
         reliefmax = 0.0;
     } else {
         reliefon = true;
-        relief = stopgap::InterpTableMany(xnodes, reliefx, reliefz);
-        reliefmax = stopgap::MaxValue(relief);
+        relief = InterpTableMany(xnodes, reliefx, reliefz);
+        reliefmax = MaxValue(relief, 0);
         for (double &r : relief)
             r = reliefmax - r;
     }
@@ -287,7 +288,7 @@ double MeshModel::ReliefDepthAt(double x) const
 {
     if (relief.empty() || relief.size() != xnodes.size())
         return 0.0;
-    return stopgap::InterpTable(xnodes, relief, x);
+    return InterpTable(xnodes, relief, x);
 }
 
 double MeshModel::ReliefZ(double x, double z) const
@@ -511,7 +512,7 @@ double paramAt(const MeshModel &m, const arofdoubleM &values, double x)
     arofdoubleM xs(values.size());
     for (int j = 0; j < n; ++j)
         xs[static_cast<std::size_t>(j)] = m.LayerNodeX(j, n);
-    return stopgap::InterpTable(xs, values, x);
+    return InterpTable(xs, values, x);
 }
 
 } // namespace
@@ -520,7 +521,7 @@ double MeshModel::LayerTopAt(int i, double x) const
 {
     if (i == 0)
         return ReliefDepthAt(x);
-    return stopgap::InterpPoints(layers[static_cast<std::size_t>(i)].boundary, x);
+    return InterpPoints(layers[static_cast<std::size_t>(i)].boundary, x);
 }
 
 double MeshModel::LayerLabelDepth(int i, double x, double lastBottom, double cap) const
@@ -537,7 +538,7 @@ bool MeshModel::LayerValueAt(double z, double x, int kind, int &layerNo, double 
         return false;
     const int n = static_cast<int>(layers.size());
     auto boundaryAt = [&](int i) {
-        return stopgap::InterpPoints(layers[static_cast<std::size_t>(i)].boundary, x);
+        return InterpPoints(layers[static_cast<std::size_t>(i)].boundary, x);
     };
     int found = -1;
     for (int i = 0; i + 1 < n && found < 0; ++i) {
