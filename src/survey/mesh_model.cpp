@@ -72,16 +72,7 @@ bool hasShape(const std::vector<std::vector<T>> &g, int cols, int rows)
 
 } // namespace
 
-MeshModel::MeshModel()
-{
-    SetDefaults();
-    topocoef = 1.0;
-    layered = false;
-    cursorcol = cursorrow = -1;
-    lastcol = lastrow = -1;
-    passive = standalone = false;
-    scaletype = 0;
-}
+MeshModel::MeshModel() { SetDefaults(); }
 
 void MeshModel::SetDefaults()
 {
@@ -105,7 +96,7 @@ void MeshModel::recountCells()
 void MeshModel::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofcomplexM &reliefPoints,
                         double h)
 {
-    // 1-2
+    // A new mesh starts a new history and a new relief, with nothing under the cursor.
     ResetUndo();
     editmode = 1;
     reliefon = false;
@@ -117,7 +108,7 @@ void MeshModel::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofco
     }
     cursorcol = cursorrow = -1;
 
-    // 3
+    // The first mesh sets the colour range around its half-space value; later ones keep it.
     if (grids.empty()) {
         SetRange(1, h + 10.0, h - 10.0);
         if (h != 0.0)
@@ -127,11 +118,11 @@ void MeshModel::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofco
         ClearSelectionFlags();
     }
 
-    // 4: the anchors always follow the new node counts, so respacing never reads past them.
+    // The anchors always follow the new node counts, so respacing never reads past them.
     fixedx.assign(x.size(), false);
     fixedz.assign(z.size(), false);
 
-    // 5-6
+    // The grid stack starts again.
     grids.clear();
     gridorder.clear();
     curgrid = 0;
@@ -142,13 +133,13 @@ void MeshModel::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofco
         halfspace = h;
     cursorvalue = halfspace;
 
-    // 7
+    // Nodes, relief, extents.
     SetXNodes(x);
     UpdateRelief();
     zbottom = (z.empty() ? 0.0 : z.back()) + reliefdepth;
     SetZNodes(z);
 
-    // 8
+    // Masks and limits at the new size, all clear.
     selected.assign(static_cast<std::size_t>(lastcol + 1),
                     arofboolM(static_cast<std::size_t>(lastrow + 1), false));
     fixedcells = selected;
@@ -160,7 +151,7 @@ void MeshModel::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofco
         secondlimits = limits;
     }
 
-    // 9-10
+    // The model grid, then the first snapshot.
     PushGrid();
     CalcPseudoLogPrecision();
     curgrid = 0;
@@ -451,9 +442,13 @@ void MeshModel::restore(const undounit &u)
     CopyLayers(u.layers, layers);
 
     // What the snapshot does not hold must still fit what it brought back: the first X node, the
-    // cell count, the current grid and the grid order, and the partner grid's shape.
+    // relief constants the node depths rest on, the cell count, the current grid and the grid
+    // order, and the partner grid's shape.
     if (!xnodes.empty())
         xmin = xnodes.front();
+    reliefon = !reliefx.empty() && relief.size() == xnodes.size();
+    reliefmax = reliefon ? MaxValue(InterpTableMany(xnodes, reliefx, reliefz), 0) : 0.0;
+    reliefdepth = relief.empty() ? 0.0 : *std::max_element(relief.begin(), relief.end());
     cellcount = (lastcol + 1) * (lastrow + 1);
     const int ngrids = static_cast<int>(grids.size());
     curgrid = std::clamp(curgrid, 0, std::max(ngrids - 1, 0));

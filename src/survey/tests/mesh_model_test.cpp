@@ -456,8 +456,9 @@ TEST(MeshUndo, LayersAndReliefInputsComeBack)
     m.layers[0].params[0][1] = 9;
     m.layers.push_back(top);
     m.reliefx = {0, 20};
-    m.reliefz = {50, 60};
+    m.reliefz = {50, 80};
     m.UpdateRelief();
+    EXPECT_DOUBLE_EQ(m.reliefdepth, 30);
     m.SaveUndo();
 
     ASSERT_TRUE(m.Undo());
@@ -466,6 +467,10 @@ TEST(MeshUndo, LayersAndReliefInputsComeBack)
     EXPECT_EQ(m.reliefx, (arofdoubleM{0, 10, 20}));
     EXPECT_EQ(m.reliefz, (arofdoubleM{100, 90, 100}));
     EXPECT_EQ(m.relief, (arofdoubleM{0, 10, 0}));
+    // The node depths rest on the relief brought back.
+    EXPECT_DOUBLE_EQ(m.reliefdepth, 10);
+    EXPECT_DOUBLE_EQ(m.reliefmax, 100);
+    EXPECT_DOUBLE_EQ(m.NodeZ(0, 2), 20);
 }
 
 TEST(MeshUndo, SnapshotsShareNothingWithTheModel)
