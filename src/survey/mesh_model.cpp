@@ -187,8 +187,15 @@ void MeshModel::SetZNodes(const arofdoubleM &nodes)
     fire(OnChangingGrid);
 }
 
-void MeshModel::respace(arofdoubleM &nodes, const arofboolM &anchors)
+namespace {
+
+// The nodes at a new count, those between two kept nodes (the first, the anchored, the last)
+// placed evenly. A list grown to a new count keeps its last node, so the nodes stay ascending.
+arofdoubleM respaced(arofdoubleM nodes, arofboolM &anchors, int count)
 {
+    const double lastNode = nodes.empty() ? 0.0 : nodes.back();
+    nodes.resize(static_cast<std::size_t>(std::max(count, 0)), lastNode);
+    anchors.resize(nodes.size(), false);
     const int n = static_cast<int>(nodes.size());
     int b = 0;
     for (int k = 1; k < n; ++k) {
@@ -200,36 +207,14 @@ void MeshModel::respace(arofdoubleM &nodes, const arofboolM &anchors)
             nodes[static_cast<std::size_t>(m)] = vb + (ve - vb) * (m - b) / (k - b);
         b = k;
     }
-}
-
-namespace {
-
-// A node list grown to a new count keeps its last node, so the respaced nodes stay ascending.
-void resizeNodes(arofdoubleM &nodes, int count)
-{
-    const double last = nodes.empty() ? 0.0 : nodes.back();
-    nodes.resize(static_cast<std::size_t>(std::max(count, 0)), last);
+    return nodes;
 }
 
 } // namespace
 
-void MeshModel::SetXNodes(int count)
-{
-    arofdoubleM nodes = xnodes;
-    resizeNodes(nodes, count);
-    fixedx.resize(nodes.size(), false);
-    respace(nodes, fixedx);
-    SetXNodes(nodes);
-}
+void MeshModel::SetXNodes(int count) { SetXNodes(respaced(xnodes, fixedx, count)); }
 
-void MeshModel::SetZNodes(int count)
-{
-    arofdoubleM nodes = znodes;
-    resizeNodes(nodes, count);
-    fixedz.resize(nodes.size(), false);
-    respace(nodes, fixedz);
-    SetZNodes(nodes);
-}
+void MeshModel::SetZNodes(int count) { SetZNodes(respaced(znodes, fixedz, count)); }
 
 void MeshModel::UpdateRelief()
 {

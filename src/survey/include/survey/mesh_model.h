@@ -236,7 +236,6 @@ public:
 private:
     void recountCells();
     void restore(const undounit &u);
-    static void respace(arofdoubleM &nodes, const arofboolM &anchors);
     void fire(const std::function<void()> &f) const
     {
         if (f)
