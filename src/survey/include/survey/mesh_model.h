@@ -1,0 +1,246 @@
+#pragma once
+// The cell mesh that follows the topography, with its value grids, masks, limits, relief, layered
+// model and undo ring: the data and every operation of the mesh section chart that does not draw.
+// The chart widget owns one, draws it and forwards its commands here; the engine and the file
+// readers work on it without a window. Arrays are public: the engine, the line switch and the
+// readers read and write them directly.
+//
+// Threads: everything changes on the GUI thread only. NodeZ, ReliefZ and FlatDepth are const,
+// keep no cache and may be called from many worker threads while nothing writes the mesh.
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "numerics/arrays.h"
+#include "numerics/undo_ring.h"
+#include "survey/layers.h"
+
+namespace kestrane {
+
+// Bounds of every cell value, half-space value and colour range of the mesh charts. The main
+// window sets them per method (-10..10 for gravity, -1000..1000 for magnetics).
+extern double ValueLowLimit;
+extern double ValueHighLimit;
+
+// Limits v to [ValueLowLimit, ValueHighLimit].
+void ClampValue(double &v);
+
+// ---------------------------------------------------------------------------------------------
+// Node depth following the relief, as pure functions of explicit inputs.
+
+// Chart depth of the flat depth z at a place whose surface lies r below the highest relief point.
+// R is the largest relief depth, zlast the deepest Z node and f the topography coefficient:
+// min(R + z, r + z * (1 + f * (R - r) / zlast)). A zero zlast (a mesh of one flat layer of nodes)
+// has no stretch to scale by, so the depth is then min(R + z, r + z).
+double ReliefFollowingDepth(double z, double r, double R, double zlast, double f);
+
+// Inverse of ReliefFollowingDepth along one place: the flat depth whose chart depth is d.
+double FlatDepthOf(double d, double r, double R, double zlast, double f);
+
+// The inputs of the node-depth rule, borrowed from a mesh (or from a copy of its lists).
+struct NodeDepthInputs {
+    std::span<const double> znodes;
+    std::span<const double> relief; // per X node; read only when reliefon
+    double reliefdepth = 0.0;
+    double topocoef = 1.0;
+    bool reliefon = false;
+    // The deepest Z node used in place of znodes.back(), both as that node's depth and as the
+    // scale of the stretch; kMissing keeps the list's own. The sensitivity build lowers it for
+    // the infinite edges without touching the mesh.
+    double deepestz = kMissing;
+};
+
+// Chart depth of mesh node (X node i, Z node j).
+double NodeDepth(const NodeDepthInputs &in, int i, int j);
+
+// ---------------------------------------------------------------------------------------------
+// Undo ring of the mesh: one snapshot of the whole model state.
+
+struct undounit {
+    arofdoubleM xnodes;
+    arofdoubleM znodes;
+    double ztop = 0.0, zbottom = 0.0, xmax = 0.0;
+    double xextent = 0.0, zextent = 0.0;
+    double minvalue = 0.0, maxvalue = 0.0;
+    std::vector<ararofdoubleM> grids;
+    ararofboolM selected;
+    ararofboolM fixedcells;
+    ararofcomplexM limits;
+    int scaletype = 0;
+    double logprecision = 0.0;
+    arofdoubleM reliefx;
+    arofdoubleM reliefz;
+    int lastcol = -1, lastrow = -1;
+    double cellvalue = 0.0;
+    arofdoubleM relief;
+    arofboolM fixedx;
+    arofboolM fixedz;
+    alayers layers;
+};
+
+inline constexpr int kMeshUndoSlots = 30;
+using undo = UndoRing<undounit, kMeshUndoSlots>;
+
+// ---------------------------------------------------------------------------------------------
+
+// Converts model positions to pixels for picking; the chart passes its own axes.
+struct PixelMap {
+    std::function<double(double x)> xToPixel;
+    std::function<double(double z)> zToPixel;
+};
+
+// A layered-model handle found under the mouse.
+struct LayerHandle {
+    int kind = 0;  // 0 a boundary node, 1 a parameter label
+    int layer = 0; // index into layers
+    int node = 0;  // boundary node or parameter node index
+};
+
+class MeshModel
+{
+public:
+    MeshModel();
+
+    // --- mesh geometry -------------------------------------------------------------------
+    arofdoubleM xnodes;     // X node positions along the line (m), ascending
+    arofdoubleM znodes;     // flat Z node depths, ascending, znodes[0] the top
+    arofboolM fixedx;       // anchors of X nodes: respacing keeps them in place
+    arofboolM fixedz;       // anchors of Z nodes
+    int lastcol = -1;       // last cell column (X node count - 2)
+    int lastrow = -1;       // last cell row
+    int cellcount = 0;      // (lastcol + 1) * (lastrow + 1)
+    double xmin = 0.0, xmax = 10.0;
+    double ztop = 0.0;      // first Z node
+    double zbottom = 10.0;  // last Z node plus reliefdepth
+    double xextent = 0.0, zextent = 0.0;
+    arofdoubleM reliefx;    // relief input points: position along the line
+    arofdoubleM reliefz;    // and elevation (m, up positive)
+    bool reliefon = false;  // the mesh follows the relief
+    arofdoubleM relief;     // per X node: depth of the surface below the highest relief point
+    double reliefmax = 0.0; // elevation of the highest relief point
+    double reliefdepth = 0.0; // largest value of relief
+    double topocoef = 1.0;  // topography coefficient f (0 to 5)
+
+    // --- cell values ---------------------------------------------------------------------
+    std::vector<ararofdoubleM> grids; // stack of [column][row] grids; grids[0] is the model
+    arofintM gridorder;               // indices of the stacked grids, newest first
+    int curgrid = 0;                  // the grid the editing tools change
+    ararofboolM selected;
+    ararofboolM fixedcells;           // cells the inversion keeps
+    ararofcomplexM limits;            // per cell (min, max); min not below max means none
+    double halfspace = 0.0;           // background value of new and cleared cells
+    bool dualmode = false;            // a partner grid of the other method is carried
+    ararofdoubleM secondgrid;
+    ararofcomplexM secondlimits;
+    double secondvalue = 0.0;         // fill value of the partner grid
+    double cellvalue = 0.0;           // value of the cell under the cursor
+    double cursorvalue = 0.0;         // value the editing tools write
+
+    // --- value range ---------------------------------------------------------------------
+    double minvalue = -10.0, maxvalue = 10.0; // colour range
+    int scaletype = 0;                        // 0 linear, 1 logarithmic, 2 pseudo-logarithmic
+    double logprecision = 1.0;                // constant a of the pseudo-logarithmic scale
+
+    // --- state shared with the widget ----------------------------------------------------
+    int editmode = 1;       // 1 editing ... 9 resize column/row; a new mesh returns to editing
+    int cursorcol = -1, cursorrow = -1;
+    points freeoutline;     // free-form selection outline in pixels
+    bool passive = false;   // display only: no relief update, no half-space change
+    bool standalone = false;
+    bool layered = false;   // the layered model is shown and edited instead of the cells
+    alayers layers;
+    undo undobuf;
+
+    // --- notifications (the widget subscribes) -------------------------------------------
+    std::function<void()> OnAfterChangingParameter; // cell values changed
+    std::function<void()> OnChangingGrid;           // X or Z nodes changed
+    std::function<void()> onRedraw;                 // the model picture must be drawn again
+    // A snapshot was restored: the owner replots the data graphs, recomputes the misfit and
+    // redraws (onRedraw has fired already).
+    std::function<void()> onUndoRestored;
+
+    // --- operations ----------------------------------------------------------------------
+    // The defaults of the model data (also run by the constructor).
+    void SetDefaults();
+
+    // Installs a mesh. reliefPoints are (position, elevation) or empty; a half-space value of 0
+    // keeps the present halfspace. Discards the undo history and the grid stack.
+    void SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofcomplexM &reliefPoints,
+                 double h);
+
+    // Copy the given nodes.
+    void SetXNodes(const arofdoubleM &nodes);
+    void SetZNodes(const arofdoubleM &nodes);
+    // Set the node count and respace the nodes between anchors ("Redivide" with the present
+    // count).
+    void SetXNodes(int count);
+    void SetZNodes(int count);
+
+    void UpdateRelief();
+    void ClearFixedNodes();
+
+    // Chart depth of mesh node (X node i, Z node j).
+    double NodeZ(int i, int j) const;
+    // Chart depth of the flat depth z at position x.
+    double ReliefZ(double x, double z) const;
+    // The flat depth whose chart depth along X node i is d.
+    double FlatDepth(int i, double d) const;
+    // Relief depth at position x, interpolated over the X nodes (0 without relief).
+    double ReliefDepthAt(double x) const;
+    // The node-depth rule's inputs borrowed from this mesh.
+    NodeDepthInputs DepthInputs() const;
+
+    arofdoubleM GetRelief() const { return relief; }
+    arofdoubleM GetZNodes() const { return znodes; }
+
+    void PushGrid();
+    void SetHalfSpace(double value);
+    // mode 0: range around the half-space value; mode 1: the given range when it is ascending
+    // (and positive on the logarithmic scale).
+    void SetRange(int mode, double max, double min);
+    void ClampValue(double &v) const { kestrane::ClampValue(v); }
+    void CalcPseudoLogPrecision();
+
+    // The value a cell shows: the current grid's, or grid 0's where the current grid holds the
+    // half-space value.
+    double CellValue(int col, int row) const;
+    // Writes one cell of the current grid; v is limited (in place) and a fixed cell's limits
+    // widen to hold it. True when the value changed.
+    bool SetCellValue(int col, int row, double &v);
+    // Drops the free-form outline and every selection flag.
+    void ClearSelectionFlags();
+
+    // --- undo ----------------------------------------------------------------------------
+    void ResetUndo() { undobuf.reset(); }
+    void SaveUndo();
+    bool Undo();
+    bool Redo();
+
+    // --- layered model -------------------------------------------------------------------
+    // Position of parameter node j of n across the mesh.
+    double LayerNodeX(int j, int n) const;
+    // Top of layer i at x: the surface for the top layer, its boundary for the others.
+    double LayerTopAt(int i, double x) const;
+    // Depth of layer i's parameter labels at x: midway between its top and the next layer's top,
+    // for the last layer between its top and lastBottom. Every top is first limited to cap.
+    double LayerLabelDepth(int i, double x, double lastBottom, double cap) const;
+    // The layer (numbered from 1) that holds depth z at x and its parameter of the given kind
+    // there. False, outputs untouched, when none holds it.
+    bool LayerValueAt(double z, double x, int kind, int &layerNo, double &value) const;
+    // The handle under pixel (px, py): a boundary node within 4 pixels, else a parameter label
+    // of the given kind within 5 (the last layer's label midway down to zbottom).
+    bool PickLayerNode(double px, double py, int kind, const PixelMap &map,
+                       LayerHandle &handle) const;
+
+private:
+    void recountCells();
+    void restore(const undounit &u);
+    void fire(const std::function<void()> &f) const
+    {
+        if (f)
+            f();
+    }
+};
+
+} // namespace kestrane
