@@ -228,6 +228,20 @@ void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econr
         kw.magcomp = KeyValueInLine(line, "mcomp");
 }
 
+bool isUnbound(const econrec &b) { return std::fabs(b.linenumber - kUnboundLineNumber) < 0.01; }
+
+// Binds every unbound block to a station row's line number. Blocks before firstUnbound are bound
+// already; a line number that itself lies near the unbound marker leaves its blocks unbound.
+void bindBlocks(std::vector<econrec> &blocks, std::size_t &firstUnbound, double lineNumber)
+{
+    for (std::size_t i = firstUnbound; i < blocks.size(); ++i) {
+        if (isUnbound(blocks[i]))
+            blocks[i].linenumber = lineNumber;
+    }
+    while (firstUnbound < blocks.size() && !isUnbound(blocks[firstUnbound]))
+        ++firstUnbound;
+}
+
 double fieldValue(const arofstrM &fields, int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= fields.size())
@@ -416,6 +430,7 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
     KeywordDefaults kw;
     ararofdoubleM table;
     std::vector<econrec> blocks;
+    std::size_t firstUnbound = 0;
     bool nolinecolumn = false;
     bool topoSection = false;
     while (lines.next(line)) {
@@ -435,10 +450,8 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
                     row[ptcol::line] = 0.0;
                     nolinecolumn = true;
                 }
-                for (auto &b : blocks) {
-                    if (std::fabs(b.linenumber - kUnboundLineNumber) < 0.01)
-                        b.linenumber = row[ptcol::line];
-                }
+                // Blocks still unbound take this row's line.
+                bindBlocks(blocks, firstUnbound, row[ptcol::line]);
                 fillHeaderColumns(row, c, fields);
                 fillDefaults(row, c, kw);
                 table.push_back(std::move(row));
