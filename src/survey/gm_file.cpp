@@ -103,19 +103,28 @@ bool isOneOf(std::string_view field, std::initializer_list<std::string_view> nam
     return false;
 }
 
-Columns parseGmHeader(std::string_view firstLine)
+// Tests every field of a header against the rules, which call take(matches, column) once per
+// column rule: a field that matches gives the column its index (a later field wins) and counts
+// once for every rule it matches.
+template <typename Rules> Columns matchHeaderFields(const std::string &loweredLine, Rules &&rules)
 {
     Columns c;
-    const arofstrM fields = ParseWordLine(lowerAscii(firstLine));
+    const arofstrM fields = ParseWordLine(loweredLine);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string_view f = fields[i];
-        const int idx = static_cast<int>(i);
         const auto take = [&](bool matches, int &column) {
             if (matches) {
-                column = idx;
+                column = static_cast<int>(i);
                 ++c.recognised;
             }
         };
+        rules(std::string_view(fields[i]), c, take);
+    }
+    return c;
+}
+
+Columns parseGmHeader(std::string_view firstLine)
+{
+    return matchHeaderFields(lowerAscii(firstLine), [](std::string_view f, Columns &c, auto &&take) {
         take(contains(f, "prof") || f == "line", c.line);
         take(contains(f, "xpos") || f == "x", c.x);
         take(contains(f, "pick") || isOneOf(f, {"station", "number"}), c.station);
@@ -130,10 +139,10 @@ Columns parseGmHeader(std::string_view firstLine)
         take(isOneOf(f, {"mag_w", "mg_w"}), c.magweight);
         take(isOneOf(f, {"gcomp", "gcomponent"}), c.gravcomp);
         take(isOneOf(f, {"mcomp", "mcomponent"}), c.magcomp);
-    }
-    return c;
+    });
 }
 
+// Geosoft headers mark units and comments with "/".
 Columns parseXyzHeader(std::string_view firstLine)
 {
     std::string lower = lowerAscii(firstLine);
@@ -141,25 +150,14 @@ Columns parseXyzHeader(std::string_view firstLine)
         if (ch == '/')
             ch = ' ';
     }
-    Columns c;
-    const arofstrM fields = ParseWordLine(lower);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::string_view f = fields[i];
-        const int idx = static_cast<int>(i);
-        const auto take = [&](bool matches, int &column) {
-            if (matches) {
-                column = idx;
-                ++c.recognised;
-            }
-        };
+    return matchHeaderFields(lower, [](std::string_view f, Columns &c, auto &&take) {
         take(contains(f, "x()"), c.x);
         take(contains(f, "y()"), c.y);
         take(contains(f, "elevat"), c.z);
         take(contains(f, "progress") || contains(f, "distan"), c.position);
         take(contains(f, "grav"), c.grav);
         take(contains(f, "magn"), c.mag);
-    }
-    return c;
+    });
 }
 
 // The current values of the ".gm" keyword rows; they apply to the station rows that follow.
@@ -329,14 +327,45 @@ Topography readTopography(const Columns &c, bool topoSection, LineReader &rest,
     return t;
 }
 
-// Hands the read over: the module state always, the survey's topography only on success.
-Expected<void> finishRead(ararofdoubleM &&table, std::vector<econrec> &&blocks, bool nolinecolumn,
-                          Topography &&topo, survey &s, ModuleState &state)
+// What one read collects before it is handed over.
+struct ReadTable {
+    ararofdoubleM rows;
+    std::vector<econrec> blocks;
+    bool nolinecolumn = false;
+};
+
+// The frame both layouts share: the header, the rows up to and including a line that contains
+// "topo", the topography. The module state always takes the table; the survey takes the
+// topography only when the read succeeds, so a refused file leaves a project as it was.
+template <typename ReadLine>
+Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &state,
+                              Columns (*parseHeader)(std::string_view), ReadLine &&readLine)
 {
-    const bool enough = table.size() >= 2;
-    state.pointtable = std::move(table);
-    state.geoblocks = std::move(blocks);
-    state.nolinecolumn = nolinecolumn;
+    state.pointtable.clear();
+    state.geoblocks.clear();
+    state.nolinecolumn = false;
+
+    LineReader lines(bytes);
+    std::string_view line;
+    const Columns c = lines.next(line) ? parseHeader(line) : Columns{};
+    if (!c.hasValueColumn())
+        return fail(std::string(kNoValueColumn), kReadRejected);
+
+    ReadTable t;
+    bool topoSection = false;
+    while (lines.next(line)) {
+        readLine(line, c, t);
+        if (contains(line, "topo")) {
+            topoSection = true;
+            break;
+        }
+    }
+    Topography topo = readTopography(c, topoSection, lines, t.rows);
+
+    const bool enough = t.rows.size() >= 2;
+    state.pointtable = std::move(t.rows);
+    state.geoblocks = std::move(t.blocks);
+    state.nolinecolumn = t.nolinecolumn;
     if (!enough)
         return fail(std::string(kTooFewRows), kReadRejected);
     s.profiletopo = std::move(topo.profile);
@@ -417,96 +446,59 @@ std::string CleanNumberText(std::string_view text)
 
 Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state)
 {
-    state.pointtable.clear();
-    state.geoblocks.clear();
-    state.nolinecolumn = false;
-
-    LineReader lines(bytes);
-    std::string_view line;
-    const Columns c = lines.next(line) ? parseGmHeader(line) : Columns{};
-    if (!c.hasValueColumn())
-        return fail(std::string(kNoValueColumn), kReadRejected);
-
     KeywordDefaults kw;
-    ararofdoubleM table;
-    std::vector<econrec> blocks;
     std::size_t firstUnbound = 0;
-    bool nolinecolumn = false;
-    bool topoSection = false;
-    while (lines.next(line)) {
-        applyKeywords(line, kw, blocks);
+    return readColumnText(bytes, s, state, parseGmHeader,
+                          [&](std::string_view line, const Columns &c, ReadTable &t) {
+        applyKeywords(line, kw, t.blocks);
         // A coordinate row is never a station: a file with five or more coordinate pairs on a
         // line would otherwise gain a station of no line and lose the coordinates.
-        if (!contains(line, "geocoord")) {
-            const arofstrM fields = ParseWordLine(line);
-            if (fields.size() >= c.recognised) {
-                arofdoubleM row(kPointTableColumns, kMissing);
-                if (c.line >= 0) {
-                    const auto index = static_cast<std::size_t>(c.line);
-                    row[ptcol::line] = index < fields.size()
-                                           ? StrToValue(CleanNumberText(fields[index]), true, 0, 0)
-                                           : kMissing;
-                } else {
-                    row[ptcol::line] = 0.0;
-                    nolinecolumn = true;
-                }
-                // Blocks still unbound take this row's line.
-                bindBlocks(blocks, firstUnbound, row[ptcol::line]);
-                fillHeaderColumns(row, c, fields);
-                fillDefaults(row, c, kw);
-                table.push_back(std::move(row));
-            }
+        if (contains(line, "geocoord"))
+            return;
+        const arofstrM fields = ParseWordLine(line);
+        if (fields.size() < c.recognised)
+            return;
+        arofdoubleM row(kPointTableColumns, kMissing);
+        if (c.line >= 0) {
+            const auto index = static_cast<std::size_t>(c.line);
+            row[ptcol::line] = index < fields.size()
+                                   ? StrToValue(CleanNumberText(fields[index]), true, 0, 0)
+                                   : kMissing;
+        } else {
+            row[ptcol::line] = 0.0;
+            t.nolinecolumn = true;
         }
-        if (contains(line, "topo")) {
-            topoSection = true;
-            break;
-        }
-    }
-
-    Topography topo = readTopography(c, topoSection, lines, table);
-    return finishRead(std::move(table), std::move(blocks), nolinecolumn, std::move(topo), s, state);
+        // Blocks still unbound take this row's line.
+        bindBlocks(t.blocks, firstUnbound, row[ptcol::line]);
+        fillHeaderColumns(row, c, fields);
+        fillDefaults(row, c, kw);
+        t.rows.push_back(std::move(row));
+    });
 }
 
 Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state)
 {
-    state.pointtable.clear();
-    state.geoblocks.clear();
-    state.nolinecolumn = false;
-
-    LineReader lines(bytes);
-    std::string_view line;
-    const Columns c = lines.next(line) ? parseXyzHeader(line) : Columns{};
-    if (!c.hasValueColumn())
-        return fail(std::string(kNoValueColumn), kReadRejected);
-
-    const KeywordDefaults kw;
-    ararofdoubleM table;
+    const KeywordDefaults kw; // the layout has no keyword rows
     double lineNumber = 0.0;
-    bool topoSection = false;
-    while (lines.next(line)) {
+    return readColumnText(bytes, s, state, parseXyzHeader,
+                          [&](std::string_view line, const Columns &c, ReadTable &t) {
         if (contains(line, "line")) {
             const arofdoubleM numbers = ParseDoubleLine(line);
             if (!numbers.empty())
                 lineNumber = numbers.back();
         }
         const arofstrM fields = ParseWordLine(line);
-        if (fields.size() >= c.recognised) {
-            arofdoubleM row(kPointTableColumns, kMissing);
-            row[ptcol::line] = lineNumber;
-            fillHeaderColumns(row, c, fields);
-            fillDefaults(row, c, kw);
-            const bool noValue = isMissing(row[ptcol::grav]) && isMissing(row[ptcol::mag]);
-            if (!noValue || table.empty())
-                table.push_back(std::move(row));
-        }
-        if (contains(line, "topo")) {
-            topoSection = true;
-            break;
-        }
-    }
-
-    Topography topo = readTopography(c, topoSection, lines, table);
-    return finishRead(std::move(table), {}, false, std::move(topo), s, state);
+        if (fields.size() < c.recognised)
+            return;
+        arofdoubleM row(kPointTableColumns, kMissing);
+        row[ptcol::line] = lineNumber;
+        fillHeaderColumns(row, c, fields);
+        fillDefaults(row, c, kw);
+        // A row without values is dropped again, unless it is the only one.
+        const bool noValue = isMissing(row[ptcol::grav]) && isMissing(row[ptcol::mag]);
+        if (!noValue || t.rows.empty())
+            t.rows.push_back(std::move(row));
+    });
 }
 
 Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state)
