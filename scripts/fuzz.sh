@@ -18,8 +18,8 @@ corpus="$(mktemp -d)"
 log="$(mktemp)"
 trap 'rm -rf "$corpus" "$log"' EXIT
 if ! build/fuzz/src/survey/gm_reader_fuzz -max_total_time="$seconds" -max_len=4096 \
-    -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -dict=src/survey/fuzz/gm.dict "$corpus" tests/data/gm examples \
-    >"$log" 2>&1; then
+    -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -dict=src/survey/fuzz/gm.dict \
+    "$corpus" tests/data/gm examples >"$log" 2>&1; then
   tail -n 60 "$log"
   echo "fuzz: gm_reader_fuzz failed; the input is kept in $artifacts"
   exit 1

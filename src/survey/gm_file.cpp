@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -20,7 +21,7 @@ namespace {
 constexpr std::string_view kNoValueColumn = "The header line names no gravity or magnetic column.";
 constexpr std::string_view kTooFewRows = "The file holds fewer than two data rows.";
 constexpr double kTopoTolerance = 1e-5;
-// The writer ends lines as the program's files always have, so other tools on Windows read them.
+// CR LF, so that the files read as lines in Windows tools as well.
 constexpr std::string_view kEol = "\r\n";
 
 bool contains(std::string_view text, std::string_view key)
@@ -124,7 +125,8 @@ template <typename Rules> Columns matchHeaderFields(const std::string &loweredLi
 
 Columns parseGmHeader(std::string_view firstLine)
 {
-    return matchHeaderFields(lowerAscii(firstLine), [](std::string_view f, Columns &c, auto &&take) {
+    const std::string lower = lowerAscii(firstLine);
+    return matchHeaderFields(lower, [](std::string_view f, Columns &c, auto &&take) {
         take(contains(f, "prof") || f == "line", c.line);
         take(contains(f, "xpos") || f == "x", c.x);
         take(contains(f, "pick") || isOneOf(f, {"station", "number"}), c.station);

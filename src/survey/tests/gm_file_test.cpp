@@ -11,7 +11,10 @@ using namespace kestrane;
 
 namespace {
 
-std::string fixture(const std::string &name) { return std::string(KESTRANE_TEST_DATA) + "/gm/" + name; }
+std::string fixture(const std::string &name)
+{
+    return std::string(KESTRANE_TEST_DATA) + "/gm/" + name;
+}
 
 double cell(const ModuleState &st, std::size_t row, int column)
 {
