@@ -9,6 +9,7 @@ packages=(
   libalglib-dev zlib1g-dev libdxflib-dev libxlsxwriter-dev libminizip-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libsleef-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   locales-all
   xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core desktop-file-utils
 )

@@ -22,8 +22,8 @@ struct layer {
     std::array<complexM, kLayerParamKinds> paramlimits{};   // (minimum, maximum) per kind
     arofcomplexM boundary;                                  // top boundary nodes (x, depth)
     arofboolM boundaryfixed;                                // one flag per boundary node
-    // Two values that belong to the layered-model dialog; copied as they are.
-    std::array<int, 2> dialogvalues{};
+    // The thickness the start model gave the layer (m); the layered-model dialog's value.
+    double nominalthickness = 0.0;
     complexM thicknesslimits;                               // thickness or depth (minimum, maximum)
 
     friend bool operator==(const layer &, const layer &) = default;

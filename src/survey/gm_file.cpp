@@ -1,0 +1,583 @@
+#include "survey/gm_file.h"
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "numerics/number_text.h"
+#include "survey/list_routines.h"
+
+namespace kestrane {
+
+namespace {
+
+constexpr std::string_view kNoValueColumn = "The header line names no gravity or magnetic column.";
+constexpr std::string_view kTooFewRows = "The file holds fewer than two data rows.";
+constexpr double kTopoTolerance = 1e-5;
+// CR LF, so that the files read as lines in Windows tools as well.
+constexpr std::string_view kEol = "\r\n";
+
+bool contains(std::string_view text, std::string_view key)
+{
+    return text.find(key) != std::string_view::npos;
+}
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string s(text);
+    for (char &c : s) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// Lines of a text ended by LF, CR LF or a lone CR.
+class LineReader
+{
+public:
+    explicit LineReader(std::string_view text) : m_text(text)
+    {
+        if (m_text.substr(0, 3) == "\xEF\xBB\xBF") // a UTF-8 byte-order mark
+            m_text.remove_prefix(3);
+    }
+
+    bool next(std::string_view &line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        const std::size_t end = m_text.find_first_of("\r\n", m_pos);
+        if (end == std::string_view::npos) {
+            line = m_text.substr(m_pos);
+            m_pos = m_text.size();
+            return true;
+        }
+        line = m_text.substr(m_pos, end - m_pos);
+        m_pos = end + 1;
+        if (m_text[end] == '\r' && m_pos < m_text.size() && m_text[m_pos] == '\n')
+            ++m_pos;
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+// Field indices of the header's columns, -1 for a column the file does not have, and the number
+// of recognised columns: a data row has at least that many fields.
+struct Columns {
+    int line = -1;
+    int station = -1;
+    int x = -1;
+    int y = -1;
+    int z = -1;
+    int position = -1;
+    int gravheight = -1;
+    int magheight = -1;
+    int grav = -1;
+    int mag = -1;
+    int gravweight = -1;
+    int magweight = -1;
+    int gravcomp = -1;
+    int magcomp = -1;
+    std::size_t recognised = 0;
+
+    bool hasValueColumn() const { return grav >= 0 || mag >= 0; }
+    // Profile files without positions measure along x.
+    bool positionFromX() const { return x >= 0 && position < 0 && y < 0; }
+};
+
+bool isOneOf(std::string_view field, std::initializer_list<std::string_view> names)
+{
+    for (const auto n : names) {
+        if (field == n)
+            return true;
+    }
+    return false;
+}
+
+// Tests every field of a header against the rules, which call take(matches, column) once per
+// column rule: a field that matches gives the column its index (a later field wins) and counts
+// once for every rule it matches.
+template <typename Rules> Columns matchHeaderFields(const std::string &loweredLine, Rules &&rules)
+{
+    Columns c;
+    const arofstrM fields = ParseWordLine(loweredLine);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto take = [&](bool matches, int &column) {
+            if (matches) {
+                column = static_cast<int>(i);
+                ++c.recognised;
+            }
+        };
+        rules(std::string_view(fields[i]), c, take);
+    }
+    return c;
+}
+
+Columns parseGmHeader(std::string_view firstLine)
+{
+    const std::string lower = lowerAscii(firstLine);
+    return matchHeaderFields(lower, [](std::string_view f, Columns &c, auto &&take) {
+        take(contains(f, "prof") || f == "line", c.line);
+        take(contains(f, "xpos") || f == "x", c.x);
+        take(contains(f, "pick") || isOneOf(f, {"station", "number"}), c.station);
+        take(contains(f, "ypos") || f == "y", c.y);
+        take(contains(f, "zpos") || f == "z", c.z);
+        take(contains(f, "gheight") || f == "galt", c.gravheight);
+        take(contains(f, "mheight") || f == "malt", c.magheight);
+        take(isOneOf(f, {"linepos", "pos", "prpos"}), c.position);
+        take(isOneOf(f, {"mag", "mg"}), c.mag);
+        take(isOneOf(f, {"grav", "gr"}), c.grav);
+        take(isOneOf(f, {"grav_w", "gr_w"}), c.gravweight);
+        take(isOneOf(f, {"mag_w", "mg_w"}), c.magweight);
+        take(isOneOf(f, {"gcomp", "gcomponent"}), c.gravcomp);
+        take(isOneOf(f, {"mcomp", "mcomponent"}), c.magcomp);
+    });
+}
+
+// Geosoft headers mark units and comments with "/".
+Columns parseXyzHeader(std::string_view firstLine)
+{
+    std::string lower = lowerAscii(firstLine);
+    for (char &ch : lower) {
+        if (ch == '/')
+            ch = ' ';
+    }
+    return matchHeaderFields(lower, [](std::string_view f, Columns &c, auto &&take) {
+        take(contains(f, "x()"), c.x);
+        take(contains(f, "y()"), c.y);
+        take(contains(f, "elevat"), c.z);
+        take(contains(f, "progress") || contains(f, "distan"), c.position);
+        take(contains(f, "grav"), c.grav);
+        take(contains(f, "magn"), c.mag);
+    });
+}
+
+// The current values of the ".gm" keyword rows; they apply to the station rows that follow.
+struct KeywordDefaults {
+    double gravheight = 0.0;
+    double magheight = 0.0;
+    double gravheighttype = 0.0;
+    double magheighttype = 0.0;
+    double gravbase = 1.0;
+    double magbase = 1.0;
+    double gravlevel = 0.0;
+    double maglevel = 0.0;
+    double gravcomp = 0.0;
+    double magcomp = 0.0;
+};
+
+econrec settingsBlock(int entry, double value)
+{
+    econrec b;
+    b.settings[static_cast<std::size_t>(entry)] = value;
+    return b;
+}
+
+void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econrec> &blocks)
+{
+    if (contains(line, "geocoord")) {
+        econrec b;
+        b.pairs = ParseComplexLine(line, 0);
+        blocks.push_back(std::move(b));
+    }
+    const struct {
+        std::string_view key;
+        int entry;
+    } settingKeys[] = {{"inclin", kSetInclination},
+                       {"declin", kSetDeclination},
+                       {"field", kSetFieldIntensity},
+                       {"azim", kSetAzimuth}};
+    for (const auto &k : settingKeys) {
+        if (contains(line, k.key))
+            blocks.push_back(settingsBlock(k.entry, KeyValueInLine(line, k.key)));
+    }
+    const struct {
+        std::string_view key;
+        double KeywordDefaults::*value;
+    } valueKeys[] = {{"gheight", &KeywordDefaults::gravheight},
+                     {"mheight", &KeywordDefaults::magheight},
+                     {"gtypeh", &KeywordDefaults::gravheighttype},
+                     {"mtypeh", &KeywordDefaults::magheighttype},
+                     {"gbase", &KeywordDefaults::gravbase},
+                     {"mbase", &KeywordDefaults::magbase}};
+    for (const auto &k : valueKeys) {
+        if (contains(line, k.key))
+            kw.*k.value = KeyValueInLine(line, k.key);
+    }
+    if (contains(line, "gborehole"))
+        kw.gravlevel = KeyValueInLine(line, "gborehole");
+    else if (contains(line, "glevel"))
+        kw.gravlevel = KeyValueInLine(line, "glevel");
+    if (contains(line, "mborehole"))
+        kw.maglevel = KeyValueInLine(line, "mborehole");
+    else if (contains(line, "mlevel"))
+        kw.maglevel = KeyValueInLine(line, "mlevel");
+    if (contains(line, "gcomp"))
+        kw.gravcomp = KeyValueInLine(line, "gcomp");
+    if (contains(line, "mcomp"))
+        kw.magcomp = KeyValueInLine(line, "mcomp");
+}
+
+bool isUnbound(const econrec &b) { return std::fabs(b.linenumber - kUnboundLineNumber) < 0.01; }
+
+// Binds every unbound block to a station row's line number. Blocks before firstUnbound are bound
+// already; a line number that itself lies near the unbound marker leaves its blocks unbound.
+void bindBlocks(std::vector<econrec> &blocks, std::size_t &firstUnbound, double lineNumber)
+{
+    for (std::size_t i = firstUnbound; i < blocks.size(); ++i) {
+        if (isUnbound(blocks[i]))
+            blocks[i].linenumber = lineNumber;
+    }
+    while (firstUnbound < blocks.size() && !isUnbound(blocks[firstUnbound]))
+        ++firstUnbound;
+}
+
+double fieldValue(const arofstrM &fields, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= fields.size())
+        return kMissing;
+    return StrToValue(fields[static_cast<std::size_t>(index)], true, 0.0, 0.0);
+}
+
+// The columns every reader takes from the header, in table order.
+void fillHeaderColumns(arofdoubleM &row, const Columns &c, const arofstrM &fields)
+{
+    const std::pair<int, int> map[] = {
+        {c.station, ptcol::station},       {c.x, ptcol::x},
+        {c.y, ptcol::y},                   {c.z, ptcol::z},
+        {c.position, ptcol::position},     {c.gravheight, ptcol::gravheight},
+        {c.grav, ptcol::grav},             {c.mag, ptcol::mag},
+        {c.gravweight, ptcol::gravweight}, {c.magweight, ptcol::magweight},
+        {c.gravcomp, ptcol::gravcomp},     {c.magheight, ptcol::magheight},
+        {c.magcomp, ptcol::magcomp},
+    };
+    for (const auto &[index, column] : map) {
+        if (index >= 0)
+            row[static_cast<std::size_t>(column)] = fieldValue(fields, index);
+    }
+    if (c.positionFromX())
+        row[ptcol::position] = row[ptcol::x];
+}
+
+// Defaults of the columns the header does not give.
+void fillDefaults(arofdoubleM &row, const Columns &c, const KeywordDefaults &kw)
+{
+    if (c.gravheight < 0)
+        row[ptcol::gravheight] = kw.gravheight;
+    if (c.gravweight < 0)
+        row[ptcol::gravweight] = 1.0;
+    if (c.magweight < 0)
+        row[ptcol::magweight] = 1.0;
+    if (c.gravcomp < 0)
+        row[ptcol::gravcomp] = kw.gravcomp;
+    if (c.magheight < 0)
+        row[ptcol::magheight] = kw.magheight;
+    if (c.magcomp < 0)
+        row[ptcol::magcomp] = kw.magcomp;
+    row[ptcol::gravlevel] = kw.gravlevel;
+    row[ptcol::maglevel] = kw.maglevel;
+    row[ptcol::gravheighttype] = kw.gravheighttype;
+    row[ptcol::magheighttype] = kw.magheighttype;
+    row[ptcol::gravbase] = kw.gravbase;
+    row[ptcol::magbase] = kw.magbase;
+}
+
+struct Topography {
+    arofcomplexM profile;
+    arpoi3d points;
+};
+
+// The topography section after a "topo" line, or else the stations' own elevations.
+Topography readTopography(const Columns &c, bool topoSection, LineReader &rest,
+                          const ararofdoubleM &table)
+{
+    Topography t;
+    DistinctPointAdder profile(t.profile, kTopoTolerance);
+    TopoPointAdder plan(t.points);
+    std::string_view line;
+    if (topoSection) {
+        if (c.position >= 0 && c.z < 0 && c.y < 0) {
+            while (rest.next(line)) {
+                const arofdoubleM v = ParseDoubleLine(line);
+                if (v.size() >= 2)
+                    profile.add({v[0], v[1]});
+            }
+        } else if (c.x >= 0 && c.y >= 0 && c.position < 0 && c.z < 0) {
+            while (rest.next(line)) {
+                const arofdoubleM v = ParseDoubleLine(line);
+                if (v.size() >= 3)
+                    plan.add(v[0], v[1], v[2]);
+            }
+        }
+    } else if (c.position >= 0 && c.z >= 0) {
+        for (const auto &row : table)
+            profile.add({row[ptcol::position], row[ptcol::z]});
+    } else if (c.z >= 0 && c.x >= 0 && c.y >= 0 && c.position < 0) {
+        for (const auto &row : table)
+            plan.add(row[ptcol::x], row[ptcol::y], row[ptcol::z]);
+    }
+    return t;
+}
+
+// What one read collects before it is handed over.
+struct ReadTable {
+    ararofdoubleM rows;
+    std::vector<econrec> blocks;
+    bool nolinecolumn = false;
+};
+
+// The frame both layouts share: the header, the rows up to and including a line that contains
+// "topo", the topography. The module state always takes the table; the survey takes the
+// topography only when the read succeeds, so a refused file leaves a project as it was.
+template <typename ReadLine>
+Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &state,
+                              Columns (*parseHeader)(std::string_view), ReadLine &&readLine)
+{
+    state.pointtable.clear();
+    state.geoblocks.clear();
+    state.nolinecolumn = false;
+
+    LineReader lines(bytes);
+    std::string_view line;
+    const Columns c = lines.next(line) ? parseHeader(line) : Columns{};
+    if (!c.hasValueColumn())
+        return fail(std::string(kNoValueColumn), kReadRejected);
+
+    ReadTable t;
+    bool topoSection = false;
+    while (lines.next(line)) {
+        readLine(line, c, t);
+        if (contains(line, "topo")) {
+            topoSection = true;
+            break;
+        }
+    }
+    Topography topo = readTopography(c, topoSection, lines, t.rows);
+
+    const bool enough = t.rows.size() >= 2;
+    state.pointtable = std::move(t.rows);
+    state.geoblocks = std::move(t.blocks);
+    state.nolinecolumn = t.nolinecolumn;
+    if (!enough)
+        return fail(std::string(kTooFewRows), kReadRejected);
+    s.profiletopo = std::move(topo.profile);
+    s.topo3d = std::move(topo.points);
+    return {};
+}
+
+Expected<std::string> readFileBytes(const std::string &fileName)
+{
+    std::ifstream in(std::filesystem::path(fileName), std::ios::binary);
+    if (!in)
+        return fail("Cannot open the file \"" + fileName + "\".", kReadFailed);
+    std::string bytes;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        return fail("Cannot read the file \"" + fileName + "\".", kReadFailed);
+    return bytes;
+}
+
+// Writes beside the target and renames, so a failed write leaves the old file as it was.
+Expected<void> writeFileReplacing(const std::string &fileName, std::string_view bytes)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path target(fileName);
+    std::filesystem::path temp = target;
+    temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const auto failure = [&] {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return fail("Cannot write the file \"" + fileName + "\".");
+    };
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return failure();
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+            return failure();
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec)
+        return failure();
+    return {};
+}
+
+} // namespace
+
+double KeyValueInLine(std::string_view line, std::string_view key)
+{
+    std::string text(line);
+    for (char &c : text) {
+        if (c == '=' || c == ':')
+            c = ' ';
+    }
+    const arofstrM fields = ParseWordLine(text);
+    double value = kMissing;
+    for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+        if (contains(fields[i], key))
+            value = StrToValue(fields[i + 1], true, 0.0, 0.0);
+    }
+    return value;
+}
+
+std::string CleanNumberText(std::string_view text)
+{
+    const bool keepMinus = isValid(StrToValue(text));
+    std::string out;
+    for (const char c : text) {
+        if ((c >= '0' && c <= '9') || c == '.' || (c == '-' && keepMinus))
+            out.push_back(c);
+    }
+    return out;
+}
+
+Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state)
+{
+    KeywordDefaults kw;
+    std::size_t firstUnbound = 0;
+    return readColumnText(bytes, s, state, parseGmHeader,
+                          [&](std::string_view line, const Columns &c, ReadTable &t) {
+        applyKeywords(line, kw, t.blocks);
+        // A coordinate row is never a station: a file with five or more coordinate pairs on a
+        // line would otherwise gain a station of no line and lose the coordinates.
+        if (contains(line, "geocoord"))
+            return;
+        const arofstrM fields = ParseWordLine(line);
+        if (fields.size() < c.recognised)
+            return;
+        arofdoubleM row(kPointTableColumns, kMissing);
+        if (c.line >= 0) {
+            const auto index = static_cast<std::size_t>(c.line);
+            row[ptcol::line] = index < fields.size()
+                                   ? StrToValue(CleanNumberText(fields[index]), true, 0, 0)
+                                   : kMissing;
+        } else {
+            row[ptcol::line] = 0.0;
+            t.nolinecolumn = true;
+        }
+        // Blocks still unbound take this row's line.
+        bindBlocks(t.blocks, firstUnbound, row[ptcol::line]);
+        fillHeaderColumns(row, c, fields);
+        fillDefaults(row, c, kw);
+        t.rows.push_back(std::move(row));
+    });
+}
+
+Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state)
+{
+    const KeywordDefaults kw; // the layout has no keyword rows
+    double lineNumber = 0.0;
+    return readColumnText(bytes, s, state, parseXyzHeader,
+                          [&](std::string_view line, const Columns &c, ReadTable &t) {
+        if (contains(line, "line")) {
+            const arofdoubleM numbers = ParseDoubleLine(line);
+            if (!numbers.empty())
+                lineNumber = numbers.back();
+        }
+        const arofstrM fields = ParseWordLine(line);
+        if (fields.size() < c.recognised)
+            return;
+        arofdoubleM row(kPointTableColumns, kMissing);
+        row[ptcol::line] = lineNumber;
+        fillHeaderColumns(row, c, fields);
+        fillDefaults(row, c, kw);
+        // A row without values is dropped again, unless it is the only one.
+        const bool noValue = isMissing(row[ptcol::grav]) && isMissing(row[ptcol::mag]);
+        if (!noValue || t.rows.empty())
+            t.rows.push_back(std::move(row));
+    });
+}
+
+Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state)
+{
+    auto bytes = readFileBytes(fileName);
+    if (!bytes)
+        return fail(bytes.error().message, bytes.error().code);
+    return ReadDataText(*bytes, s, state);
+}
+
+Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state)
+{
+    auto bytes = readFileBytes(fileName);
+    if (!bytes)
+        return fail(bytes.error().message, bytes.error().code);
+    return ReadAltDataText(*bytes, s, state);
+}
+
+std::string ObsDataText(const survey &s, bool observed)
+{
+    std::string out = "line prpos xpos ypos z grav mag gheight mheight gcomp mcomp";
+    out += kEol;
+    for (const tlinesd &ln : s.lines) {
+        std::vector<const obs *> points;
+        for (const int index : ln.pointindex) {
+            if (index >= 0 && static_cast<std::size_t>(index) < s.allpoints.size())
+                points.push_back(&s.allpoints[static_cast<std::size_t>(index)]);
+        }
+        // The blocks bind to the station rows after them: without stations of its own, a line's
+        // coordinates and settings would go to the next line.
+        if (points.empty())
+            continue;
+        if (ln.geocoords.size() > 1) {
+            out += DoubleArrayToStr(ComplexToDoubles(ln.geocoords), "geocoord ", 1, true);
+            out += kEol;
+        }
+        if (!ln.linesettings.empty()) {
+            const auto setting = [&](int i) {
+                const auto k = static_cast<std::size_t>(i);
+                return k < ln.linesettings.size() ? ln.linesettings[k] : kMissing;
+            };
+            const std::pair<std::string_view, int> rows[] = {{"inclination ", kSetInclination},
+                                                             {"declination ", kSetDeclination},
+                                                             {"azimuth ", kSetAzimuth},
+                                                             {"field ", kSetFieldIntensity}};
+            for (const auto &[label, entry] : rows) {
+                out += label;
+                out += ValueToStr(setting(entry), 1, true);
+                out += kEol;
+            }
+        }
+        for (const obs *p : points) {
+            const double values[] = {ln.linenumber, p->position, p->x, p->y, p->z};
+            for (const double v : values) {
+                out += ValueToStr(v, 0, true);
+                out += ' ';
+            }
+            out += ValueToStr(observed ? p->grav : p->gravcalc, 3, true);
+            out += ' ';
+            out += ValueToStr(observed ? p->mag : p->magcalc, 2, true);
+            out += ' ';
+            out += ValueToStr(p->gravheight, 0, true);
+            out += ' ';
+            out += ValueToStr(p->magheight, 0, true);
+            out += ' ';
+            out += std::to_string(p->gravcomp);
+            out += ' ';
+            out += std::to_string(p->magcomp);
+            out += kEol;
+        }
+    }
+    return out;
+}
+
+Expected<void> WriteObsDataFile(const std::string &fileName, const survey &s, bool observed)
+{
+    return writeFileReplacing(fileName, ObsDataText(s, observed));
+}
+
+} // namespace kestrane

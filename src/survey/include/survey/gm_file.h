@@ -1,0 +1,50 @@
+#pragma once
+// The gravity/magnetic data text files: the program's own ".gm" file (read and written) and the
+// Geosoft-style column file ".xyz" (read). A reader fills the point table and the geographic
+// blocks of the module state and the survey's topography; building lines from the table is the
+// line builder's work.
+//
+// ".gm" layout: a header line of column keywords; keyword rows ("inclin=60", "gheight 2", ...)
+// that apply to the station rows after them; one row per station; and after a line containing
+// "topo", optionally, topography points.
+
+#include <string>
+#include <string_view>
+
+#include "numerics/expected.h"
+#include "survey/survey.h"
+
+namespace kestrane {
+
+// Error codes of the readers. kReadRejected is the file's own fault (no gravity or magnetic
+// column, fewer than two data rows): the open command shows its "cannot read data" message.
+inline constexpr int kReadRejected = -1;
+inline constexpr int kReadFailed = -2; // the file could not be opened or read
+
+// Reads a ".gm" file into state.pointtable, state.geoblocks, state.nolinecolumn and the survey's
+// profiletopo and topo3d. The table and the blocks are emptied first; the survey changes only when
+// the read succeeds.
+Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state);
+// The same for the file's bytes (Windows-1251 or ASCII; LF, CR LF or CR line ends).
+Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state);
+
+// The ".xyz" layout; it has no keyword rows, so the geographic blocks stay empty.
+Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state);
+Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state);
+
+// Writes the survey's lines as a ".gm" file: the observed values when observed is true, else the
+// calculated ones. An existing file is replaced only once the new one is complete.
+Expected<void> WriteObsDataFile(const std::string &fileName, const survey &s, bool observed);
+// The bytes WriteObsDataFile writes.
+std::string ObsDataText(const survey &s, bool observed);
+
+// Every "=" and ":" becomes a blank; of the fields that contain key (case-sensitive) and are not
+// the last, the last one gives the result: StrToValue of the field after it. kMissing when none.
+double KeyValueInLine(std::string_view line, std::string_view key);
+
+// Keeps only "0".."9", "." and "-"; when the text is not a number as it stands the minus signs
+// go as well: "L-5" gives "5", "-5" stays "-5", "1e3" gives "13". Line-number fields of stored
+// files are read through it, so its quirks stay.
+std::string CleanNumberText(std::string_view text);
+
+} // namespace kestrane

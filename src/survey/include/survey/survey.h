@@ -1,0 +1,276 @@
+#pragma once
+// The survey: observation points grouped into survey lines, the topography, and for every line
+// everything interpreted on it. Plain records with value semantics: a copied line or point is
+// independent of its source.
+//
+// Units: coordinates, positions, heights and elevations in metres; gravity in mGal; magnetic
+// field in nT. "Position" is the distance along a line.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numerics/arrays.h"
+#include "numerics/polygon_model.h"
+#include "survey/annotations.h"
+#include "survey/boreholes.h"
+#include "survey/layers.h"
+#include "survey/soundings.h"
+
+namespace kestrane {
+
+// Methods of the survey.
+inline constexpr int kGravity = 0;
+inline constexpr int kMagnetics = 1;
+
+// Component codes: what a point measures. Codes 1 and 2 are gradients of either method.
+inline constexpr int kCompGz = 0;  // gravity: vertical component of the anomaly
+inline constexpr int kCompT = 0;   // magnetics: total-field anomaly
+inline constexpr int kCompGrz = 1; // vertical gradient
+inline constexpr int kCompGrx = 2; // horizontal gradient
+inline constexpr int kCompTx = 3;  // magnetics: horizontal component
+inline constexpr int kCompTz = 4;  // magnetics: vertical component
+
+// Texts of the component selector, indexed by code.
+inline constexpr std::array<std::string_view, 3> kGravityComponentTexts = {"Gz", "Grz", "Grx"};
+inline constexpr std::array<std::string_view, 5> kMagneticComponentTexts = {"T", "Grz", "Grx",
+                                                                            "Tx", "Tz"};
+
+constexpr bool IsNotGradient(int code) { return code != kCompGrz && code != kCompGrx; }
+
+// A ground elevation of exactly this value means that none is known: such points stay out of the
+// line relief.
+inline constexpr double kNoElevation = 1e-10;
+
+// One observation point.
+struct obs {
+    double x = 0.0;  // plan x (for profile data the coordinate along the profile)
+    double y = 0.0;  // plan y; missing for profile data
+    double z = 0.0;  // ground elevation; kNoElevation when unknown
+    double footx = 0.0; // foot of the point on its line's plan polyline
+    double footy = 0.0;
+    double gravgroup = 0.0; // whole number splitting a line's gravity points into sequences
+    double maggroup = 0.0;
+    double extra = 0.0;     // working value of other modules (kept elevation, sensor depth)
+    double surfaceelevation = 0.0; // ground elevation at the position taken from the mesh relief
+    double position = 0.0;
+    bool gravbelow = false; // the gravity sensor is below the ground surface
+    bool magbelow = false;
+    double gravheight = 0.0; // sensor heights; negative below the surface
+    double magheight = 0.0;
+    double grav = 0.0; // observed values: the working values that transformations may change
+    double mag = 0.0;
+    double distance = 0.0; // distance from the line's polyline
+    double gravread = 0.0; // observed values as read from the file
+    double magread = 0.0;
+    double gravcalc = 0.0; // calculated values of the current model
+    double magcalc = 0.0;
+    double linenumber = 0.0; // number of the line the point was read for
+    bool active = false;     // belongs to the line shown in the survey-lines dialog
+    int dlgline = 0;
+    int dlgindex = 0;
+    std::string label; // station name
+    int index = 0;     // place in the active line's working copy
+    double magweight = 1.0; // weights in inversion
+    double gravweight = 1.0;
+    int gravcomp = kCompGz;
+    int magcomp = kCompT;
+    double gravbase = 1.0; // bases of gradient measurements
+    double magbase = 1.0;
+    // 0: the sensor height is above the ground at the point; otherwise it is the sensor's
+    // elevation in the datum of the relief.
+    int gravheighttype = 0;
+    int magheighttype = 0;
+    int rowkind = 0; // kDerivativeRow while an inversion with derivatives runs
+    std::array<double, 7> deriv{}; // field derivatives of the point
+
+    friend bool operator==(const obs &, const obs &) = default;
+};
+using adata = std::vector<obs>;
+
+inline constexpr int kDerivativeRow = 99;
+
+// A topography point; the three spare values stay 0.
+struct poi3d {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0; // elevation
+    std::array<double, 3> spare{};
+    friend bool operator==(const poi3d &, const poi3d &) = default;
+};
+using arpoi3d = std::vector<poi3d>;
+
+// One Euler deconvolution solution.
+struct EulerSolution {
+    double x = 0.0;     // position
+    double z = 0.0;     // vertical coordinate
+    double rms = 0.0;   // misfit of the solution's window, percent
+    double value = 0.0; // its sign chooses the colour scale, its magnitude the colour
+    int spareint = 0;
+    double sparedouble = 0.0;
+    std::array<int, 3> spareints{};
+    friend bool operator==(const EulerSolution &, const EulerSolution &) = default;
+};
+using ardec = std::vector<EulerSolution>;
+
+// Line settings: created with kLineSettingsCount missing entries; a missing entry is "not set".
+// The observation-settings dialog lengthens the array to kLineSettingsFullCount.
+inline constexpr int kLineSettingsCount = 15;
+inline constexpr int kLineSettingsFullCount = 18;
+inline constexpr int kSetInclination = 0;    // of the inducing field, degrees
+inline constexpr int kSetDeclination = 1;    // degrees
+inline constexpr int kSetFieldIntensity = 2; // of the inducing field, nT
+inline constexpr int kSetAzimuth = 3;        // of the line's x axis, degrees
+inline constexpr int kSetGravityLevel = 8;   // constant added to calculated gravity, mGal
+inline constexpr int kSetAddIncidentField = 9; // 1: add the intensity to calculated magnetics
+inline constexpr int kSetInvertGravityLevel = 16;
+inline constexpr int kSetHorizontalInfinity = 17; // metres
+
+inline arofdoubleM NewLineSettings() { return arofdoubleM(kLineSettingsCount, kMissing); }
+
+// One stored model state of a line; each field mirrors the line field of the same name.
+struct buffrec {
+    std::string name;
+    std::array<ararofdoubleM, 2> cellvalues{};
+    arofdoubleM xnodes;
+    arofdoubleM znodes;
+    arofcomplexM relief;
+    arofcomplexM modelrelief;
+    double topocoefficient = 0.0;
+    std::array<ararofcomplexM, 2> celllimits{};
+    AllSpolygon polygons;
+    Tnodes nodes;
+    // A second polygon model that storing and restoring a state leave untouched.
+    AllSpolygon polygons2;
+    Tnodes nodes2;
+    alayers layers;
+
+    friend bool operator==(const buffrec &, const buffrec &) = default;
+};
+
+// One survey line with everything interpreted on it.
+struct tlinesd {
+    std::vector<buffrec> buffers; // stored model states
+    ardec decs;                   // Euler deconvolution solutions
+    // 0 no below-surface flag of the line's points is set, 1 all are, 2 both occur.
+    int sensorkind = 0;
+    arofintM magorder;  // permutation of places in pointindex: magnetic plotting order
+    arofintM gravorder;
+    arofintM pointindex; // indices of the line's points in allpoints
+    arofintM savedpointindex;
+    std::string name; // shown in the line selector; empty: the line number is shown
+    arofdoubleM linepositions;
+    arofdoubleM savedlinepositions;
+    arofcomplexM polyline; // plan polyline (x, y)
+    arofcomplexM savedpolyline;
+    arofdoubleM linesettings; // empty, or kLineSettingsCount and more entries
+    arofcomplexM relief;      // (position, elevation) of the line's points
+    arofcomplexM modelrelief; // (position, elevation) kept with the line's model
+    std::array<ararofdoubleM, 2> cellvalues{}; // [method][column][row]: density, susceptibility
+    arofdoubleM xnodes;
+    arofdoubleM znodes;
+    double topocoefficient = 0.0;
+    arofdoubleM meshsettings; // emptied when the line's geometry changes
+    std::array<ararofcomplexM, 2> celllimits{}; // [method][column][row] (minimum, maximum)
+    ararofboolM fixedcells;
+    AllSpolygon polygons;
+    Tnodes nodes;
+    arcar boreholes;
+    AllSpolygon polygons2; // the geological editor's model and its drawn lines
+    Tnodes nodes2;
+    lines drawnlines;
+    AllSpolygon polygons3;
+    Tnodes nodes3;
+    alayers layers;
+    adatasurv srtdata;
+    bool hassrt = false;
+    bool hastem = false;
+    ProfileData temdata;
+    bool temflag = false; // time-domain setting of the TEM engine kept with the TEM data
+    starr vesstations;
+    tmstations mtdata;
+    bool geometrychanged = false;
+    allcoments annotations;
+    double linenumber = 0.0;
+    arofcomplexM geocoords; // geographic coordinates (longitude or x, latitude or y)
+    bool hasgrav = false;
+    bool hasmag = false;
+
+    friend bool operator==(const tlinesd &, const tlinesd &) = default;
+};
+
+// The whole body of observed data; the main window owns the one survey of the program.
+struct survey {
+    bool infinitenodes = false;
+    int activeline = 0;
+    int component = 0;     // selected component code of the active method
+    arofintM components;   // component codes on the active line for the active method, ascending
+    bool areal = false;    // plan coordinates; false for profile data
+    arpoi3d topo3d;
+    arofcomplexM profiletopo; // (position, elevation)
+    std::vector<tlinesd> lines;
+    std::vector<arofintM> topotriangles; // zero-based indices into topo3d, three per triangle
+    ararofdoubleM savedgrid;
+    double maxz = -1e19;   // largest elevation of all points
+    adata linepoints;      // working copies of the active line's points, in position order
+    adata allpoints;
+    arofdoubleM positions; // distinct positions of the active line, extended by one spacing
+    arofdoubleM heights;   // 0 and the distinct depths of sensors below the surface
+    arofcomplexM relief;   // (position, elevation) of the active line
+    int method = kGravity;
+    std::array<complexM, 2> valuerange{}; // per method (low, high) of the colour scale
+    ararofdoubleM forwardmatrix;          // sensitivity matrix [cell][datum]
+
+    friend bool operator==(const survey &, const survey &) = default;
+};
+
+// A geographic block of a data file: coordinates and field settings for the line of the data
+// rows that follow it.
+inline constexpr double kUnboundLineNumber = -999.19;
+inline constexpr int kBlockSettingsCount = 16;
+
+struct econrec {
+    arofcomplexM pairs; // (longitude or x, latitude or y)
+    arofdoubleM settings = arofdoubleM(kBlockSettingsCount, kMissing);
+    double linenumber = kUnboundLineNumber;
+    friend bool operator==(const econrec &, const econrec &) = default;
+};
+
+// Columns of the point table: one row of kPointTableColumns values per data row read.
+inline constexpr int kPointTableColumns = 24;
+namespace ptcol {
+inline constexpr int line = 0;
+inline constexpr int station = 1;
+inline constexpr int x = 2;
+inline constexpr int y = 3;
+inline constexpr int z = 4;
+inline constexpr int position = 5;
+inline constexpr int gravheight = 6;
+inline constexpr int grav = 7;
+inline constexpr int mag = 8;
+inline constexpr int gravweight = 11;
+inline constexpr int magweight = 12;
+inline constexpr int gravcomp = 13;
+inline constexpr int magheight = 14;
+inline constexpr int magcomp = 15;
+inline constexpr int gravlevel = 16;
+inline constexpr int maglevel = 17;
+inline constexpr int gravheighttype = 18;
+inline constexpr int magheighttype = 19;
+inline constexpr int gravbase = 20;
+inline constexpr int magbase = 21;
+} // namespace ptcol
+
+// What the data readers leave for the line builder: the point table of the last file read with
+// its geographic blocks, and the flags and component lists the line builder keeps between loads.
+struct ModuleState {
+    ararofdoubleM pointtable;
+    std::vector<econrec> geoblocks;
+    bool nolinecolumn = false; // the last file read had no line column
+    bool autolines = false;    // the survey-lines dialog shall create lines when next shown
+    arofintM gravcomponents;   // component codes in use over all lines
+    arofintM magcomponents;
+};
+
+} // namespace kestrane
