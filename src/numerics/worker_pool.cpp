@@ -1,25 +1,77 @@
 #include "numerics/worker_pool.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
 #endif
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace kestrane {
 
 namespace {
+
 void enableFlushToZero()
 {
 #if defined(__x86_64__) || defined(_M_X64)
     _mm_setcsr(_mm_getcsr() | 0x8000);
 #endif
 }
+
+void cpuRelax()
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// How long a waiting thread spins before it sleeps. Solver loops dispatch jobs back to back
+// with a few microseconds of caller work between them; waking a sleeping thread costs tens of
+// microseconds, spinning this long costs little when the pool then stays idle.
+constexpr auto kSpinTime = std::chrono::microseconds(100);
+
+// Spins until `ready()` or the spin time is over; yields after the first few rounds so that an
+// oversubscribed machine still runs the threads that do the work.
+template <typename Ready> bool spinUntil(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    for (int round = 0;; ++round) {
+        if (ready())
+            return true;
+        if (round < 64) {
+            cpuRelax();
+        } else {
+            std::this_thread::yield();
+            if (round % 16 == 0 && std::chrono::steady_clock::now() >= until)
+                return ready();
+        }
+    }
+}
+
+constexpr std::uint32_t generationOf(std::uint64_t claim) { return static_cast<std::uint32_t>(claim >> 32); }
+constexpr std::uint32_t chunkOf(std::uint64_t claim) { return static_cast<std::uint32_t>(claim); }
+
 } // namespace
 
 int WorkerPool::hardwareThreads()
 {
+#if defined(__linux__)
+    // The processors this process may use (a container or taskset may allow fewer than exist).
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return n;
+    }
+#endif
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(n);
 }
@@ -38,19 +90,32 @@ WorkerPool::WorkerPool(int limit, int threads, Options options)
 
 WorkerPool::~WorkerPool()
 {
+    m_stop.store(true, std::memory_order_seq_cst);
     {
+        // Taking the lock orders the flag before any worker's check-then-sleep.
         std::lock_guard lock(m_mutex);
-        m_stop = true;
     }
     m_wake.notify_all();
     for (auto &t : m_threads)
         t.join();
 }
 
+bool WorkerPool::jobDone() const
+{
+    return m_doneChunks.load(std::memory_order_acquire) >= m_chunkCount.load(std::memory_order_relaxed);
+}
+
 void WorkerPool::run(int n, const Job &job, const std::function<void()> &pump)
 {
     if (n <= 0)
         return;
+    [[maybe_unused]] const bool nested = m_running.exchange(true, std::memory_order_acq_rel);
+    assert(!nested && "WorkerPool::run is not re-entrant");
+    struct Running {
+        std::atomic<bool> &flag;
+        ~Running() { flag.store(false, std::memory_order_release); }
+    } running{m_running};
+
     if (m_threads.empty()) {
         m_chunkCount.store(1, std::memory_order_relaxed);
         m_doneChunks.store(0, std::memory_order_relaxed);
@@ -59,80 +124,122 @@ void WorkerPool::run(int n, const Job &job, const std::function<void()> &pump)
         return;
     }
 
-    std::unique_lock lock(m_mutex);
+    int chunkSize = 1;
+    int chunks = n;
     if (2 * m_size < n) {
-        m_chunkSize = (n + m_size - 1) / m_size;
-        m_chunkCount.store(m_size, std::memory_order_relaxed);
-    } else {
-        m_chunkSize = 1;
-        m_chunkCount.store(n, std::memory_order_relaxed);
+        chunkSize = n / m_size + (n % m_size != 0 ? 1 : 0);
+        chunks = m_size;
     }
-    m_job = &job;
-    m_items = n;
-    m_nextChunk.store(0, std::memory_order_relaxed);
+
+    // Every claim of the previous job has ended (its chunks are all done and its surplus claims
+    // find their generation outdated), so the job may be rewritten. Generation 0 means "being
+    // rewritten" to the workers and is never used for a job.
+    if (++m_generation == 0)
+        m_generation = 1;
+    m_paramGeneration.store(0, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    m_job.store(&job, std::memory_order_relaxed);
+    m_items.store(n, std::memory_order_relaxed);
+    m_chunkSize.store(chunkSize, std::memory_order_relaxed);
+    m_chunkCount.store(chunks, std::memory_order_relaxed);
     m_doneChunks.store(0, std::memory_order_relaxed);
-    ++m_generation;
-    m_open = true;
-    lock.unlock();
+    m_failed.store(false, std::memory_order_relaxed);
+    m_error = nullptr;
+    m_paramGeneration.store(m_generation, std::memory_order_release);
+    m_claim.store(static_cast<std::uint64_t>(m_generation) << 32, std::memory_order_seq_cst);
+    {
+        std::lock_guard lock(m_mutex);
+    }
     m_wake.notify_all();
 
-    lock.lock();
-    const int chunks = m_chunkCount.load(std::memory_order_relaxed);
-    const auto finished = [&] {
-        return m_doneChunks.load(std::memory_order_acquire) >= chunks;
-    };
-    while (!finished()) {
-        if (pump) {
+    // Wait: spin a little (short jobs end here), then sleep, waking every millisecond or so to
+    // pump when asked to.
+    const auto done = [this] { return jobDone(); };
+    if (!spinUntil(done)) {
+        std::unique_lock lock(m_mutex);
+        while (!done()) {
+            if (!pump) {
+                m_finished.wait(lock, done);
+                break;
+            }
+            if (m_finished.wait_for(lock, std::chrono::milliseconds(1), done))
+                break;
             lock.unlock();
             pump();
             lock.lock();
-            m_finished.wait_for(lock, std::chrono::milliseconds(1), finished);
-        } else {
-            m_finished.wait(lock, finished);
         }
     }
-    // Close the job and wait until no worker is inside it any more, so that no worker can carry
-    // a chunk number of this job into the next one.
-    m_open = false;
-    m_finished.wait(lock, [&] { return m_active == 0; });
-    m_job = nullptr;
+
+    if (m_failed.load(std::memory_order_acquire)) {
+        std::exception_ptr error = m_error;
+        m_error = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
+bool WorkerPool::snapshot(std::uint32_t generation, Snapshot &s) const
+{
+    if (m_paramGeneration.load(std::memory_order_acquire) != generation)
+        return false;
+    s.job = m_job.load(std::memory_order_relaxed);
+    s.items = m_items.load(std::memory_order_relaxed);
+    s.chunkSize = m_chunkSize.load(std::memory_order_relaxed);
+    s.chunks = m_chunkCount.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return m_paramGeneration.load(std::memory_order_relaxed) == generation;
+}
+
+bool WorkerPool::waitForJob(std::uint32_t seen)
+{
+    const auto ready = [&] {
+        return m_stop.load(std::memory_order_acquire) ||
+               generationOf(m_claim.load(std::memory_order_acquire)) != seen;
+    };
+    if (!spinUntil(ready)) {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, ready);
+    }
+    return !m_stop.load(std::memory_order_acquire);
+}
+
+void WorkerPool::runChunk(const Snapshot &s, int chunk, int worker)
+{
+    const long long first = static_cast<long long>(chunk) * s.chunkSize;
+    if (first < s.items && !m_failed.load(std::memory_order_relaxed)) {
+        const int begin = static_cast<int>(first);
+        const int end = static_cast<int>(std::min<long long>(first + s.chunkSize, s.items));
+        try {
+            (*s.job)(begin, end, worker);
+        } catch (...) {
+            if (!m_failed.exchange(true, std::memory_order_acq_rel))
+                m_error = std::current_exception();
+        }
+    }
+    if (m_doneChunks.fetch_add(1, std::memory_order_acq_rel) + 1 == s.chunks) {
+        {
+            std::lock_guard lock(m_mutex);
+        }
+        m_finished.notify_all();
+    }
 }
 
 void WorkerPool::workerLoop(int index)
 {
     if (m_options.flushToZero)
         enableFlushToZero();
-    unsigned seen = 0;
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [&] { return m_stop || (m_open && m_generation != seen); });
-        if (m_stop)
-            return;
-        seen = m_generation;
-        ++m_active;
-        const Job &job = *m_job;
-        const int items = m_items;
-        const int chunkSize = m_chunkSize;
-        const int chunks = m_chunkCount.load(std::memory_order_relaxed);
-        lock.unlock();
-
-        bool lastDone = false;
+    std::uint32_t seen = 0;
+    while (waitForJob(seen)) {
         for (;;) {
-            const int a = m_nextChunk.fetch_add(1, std::memory_order_relaxed);
-            if (a >= chunks)
+            const std::uint64_t claim = m_claim.fetch_add(1, std::memory_order_acq_rel);
+            const std::uint32_t generation = generationOf(claim);
+            seen = generation;
+            Snapshot s{};
+            // A claim whose job has already been replaced, or beyond the last chunk, is surplus:
+            // its job is complete, and this worker waits for the next one.
+            if (!snapshot(generation, s) || static_cast<int>(chunkOf(claim)) >= s.chunks)
                 break;
-            const int begin = a * chunkSize;
-            const int end = std::min(begin + chunkSize, items);
-            if (begin < end)
-                job(begin, end, index);
-            if (m_doneChunks.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks)
-                lastDone = true;
+            runChunk(s, static_cast<int>(chunkOf(claim)), index);
         }
-
-        lock.lock();
-        --m_active;
-        if (lastDone || m_active == 0)
-            m_finished.notify_all();
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -27,7 +29,7 @@ public:
     // Items [begin, end) of a job, run by worker `worker` (0 when the caller runs it alone).
     using Job = std::function<void(int begin, int end, int worker)>;
 
-    // The number of threads the hardware offers (at least 1).
+    // The number of processors this process may run on (at least 1).
     static int hardwareThreads();
 
     // size = min(limit, threads), threads = hardwareThreads() unless a positive override is given
@@ -45,6 +47,9 @@ public:
     // ceil(n / size) items, otherwise one chunk per item; each chunk runs exactly once. While it
     // waits the caller calls `pump` (when set) every millisecond or so, so a window stays alive
     // and may request a stop that the caller tests after run() returns.
+    // One job at a time: run() must not be called again (from `pump` or another thread) before
+    // it returns. An exception thrown by the job is rethrown here once every chunk has ended; the
+    // chunks not yet started when it was thrown are skipped.
     void run(int n, const Job &job, const std::function<void()> &pump = {});
 
     // Chunks of the current job and how many of them are finished; readable from any thread
@@ -53,26 +58,46 @@ public:
     int doneChunks() const { return m_doneChunks.load(std::memory_order_relaxed); }
 
 private:
+    struct Snapshot {
+        const Job *job;
+        int items;
+        int chunkSize;
+        int chunks;
+    };
+
     void workerLoop(int index);
+    bool waitForJob(std::uint32_t seen);
+    bool snapshot(std::uint32_t generation, Snapshot &s) const;
+    void runChunk(const Snapshot &s, int chunk, int worker);
+    bool jobDone() const;
 
     int m_size = 1;
     Options m_options;
     std::vector<std::thread> m_threads;
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;     // workers wait here between jobs
-    std::condition_variable m_finished; // the caller waits here for the end of a job
-    const Job *m_job = nullptr;
-    int m_items = 0;
-    int m_chunkSize = 1;
-    unsigned m_generation = 0; // one per dispatch: a worker joins each job at most once
-    bool m_open = false;       // workers may still join the current job
-    int m_active = 0;          // workers inside the current job
-    bool m_stop = false;
+    // Claims: generation of the current job in the high half, next chunk in the low half, so a
+    // worker that draws a number also learns which job it belongs to and never carries a number
+    // of one job into the next.
+    std::atomic<std::uint64_t> m_claim{0};
+    std::uint32_t m_generation = 0; // caller side only
 
+    // The current job, published before its generation; m_paramGeneration is 0 while the caller
+    // rewrites them (a sequence lock: workers re-check it after reading).
+    std::atomic<std::uint32_t> m_paramGeneration{0};
+    std::atomic<const Job *> m_job{nullptr};
+    std::atomic<int> m_items{0};
+    std::atomic<int> m_chunkSize{1};
     std::atomic<int> m_chunkCount{0};
-    std::atomic<int> m_nextChunk{0};
+
     std::atomic<int> m_doneChunks{0};
+    std::atomic<bool> m_failed{false};
+    std::exception_ptr m_error; // written by the one worker that sets m_failed
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stop{false};
+
+    std::mutex m_mutex;                 // only for sleeping, never on the claim path
+    std::condition_variable m_wake;     // idle workers sleep here
+    std::condition_variable m_finished; // the caller sleeps here
 };
 
 } // namespace kestrane
