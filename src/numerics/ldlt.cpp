@@ -1,7 +1,10 @@
 #include "numerics/ldlt.h"
 
+#include "numerics/dense_solvers.h"
+
 #include <algorithm>
 #include <atomic>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,26 +58,16 @@ void extendedSums4(const double *const *x, const double *y, int len, Extended *o
     out[3] = s3;
 }
 
-// The same sums in pairs of doubles (len >= 4): blocks of four from the end, elements
-// (t+2, t+3) into the first pair, (t, t+1) into the second; the len mod 4 leading elements one
-// at a time from the highest down into the first lane of the first pair; the result is
-// (first.0 + second.0) + (first.1 + second.1).
 double pairedSum(const double *x, const double *y, int len)
 {
-    double f0 = 0.0, f1 = 0.0, s0 = 0.0, s1 = 0.0;
-    int j = len;
-    while (j >= 4) {
-        j -= 4;
-        f0 += x[j + 2] * y[j + 2];
-        f1 += x[j + 3] * y[j + 3];
-        s0 += x[j] * y[j];
-        s1 += x[j + 1] * y[j + 1];
-    }
-    for (int t = j - 1; t >= 0; --t)
-        f0 += x[t] * y[t];
-    return (f0 + s0) + (f1 + s1);
+    const auto n = static_cast<std::size_t>(len);
+    return DotD(std::span<const double>(x, n), std::span<const double>(y, n));
 }
 
+// The same sums in pairs of doubles (len >= 4), in the order of DotD, for four rows at once:
+// blocks of four from the end, elements (t+2, t+3) into the first pair, (t, t+1) into the
+// second; the len mod 4 leading elements one at a time from the highest down into the first
+// lane of the first pair; the result is (first.0 + second.0) + (first.1 + second.1).
 void pairedSums4(const double *const *x, const double *y, int len, double *out)
 {
 #if defined(__SSE2__)

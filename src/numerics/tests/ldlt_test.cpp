@@ -4,8 +4,10 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <span>
 #include <tuple>
 
+#include "numerics/dense_solvers.h"
 #include "numerics/ldlt.h"
 
 using namespace kestrane;
@@ -75,29 +77,17 @@ double relativeDifference(const arofdoubleM &x, const arofdoubleM &y)
 
 // Row-by-row factorisation written straight from the definition: rows before `firstPaired` sum
 // in extended precision, later rows sum products of four or more terms in two pairs of doubles
-// taken from the end. A solver that distributes rows differently must give the same bits.
+// taken from the end (the toolkit's DotD). A solver that distributes rows differently must give the same bits.
 arofdoubleM referenceFactor(ararofdoubleM &a, int firstPaired)
 {
     const int n = static_cast<int>(a.size());
     arofdoubleM inv(static_cast<std::size_t>(n), 0.0);
-    const auto pairedDot = [](const double *x, const double *y, int len) {
-        double f0 = 0.0, f1 = 0.0, s0 = 0.0, s1 = 0.0;
-        int j = len;
-        while (j >= 4) {
-            j -= 4;
-            f0 += x[j + 2] * y[j + 2];
-            f1 += x[j + 3] * y[j + 3];
-            s0 += x[j] * y[j];
-            s1 += x[j + 1] * y[j + 1];
-        }
-        for (int t = j - 1; t >= 0; --t)
-            f0 += x[t] * y[t];
-        return (f0 + s0) + (f1 + s1);
-    };
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < i; ++k) {
             if (i >= firstPaired && k >= 4) {
-                a[i][k] = a[k][i] - pairedDot(a[i].data(), a[k].data(), k);
+                const auto len = static_cast<std::size_t>(k);
+                a[i][k] = a[k][i] - DotD(std::span<const double>(a[i].data(), len),
+                                         std::span<const double>(a[k].data(), len));
             } else {
                 long double s = 0.0L;
                 for (int t = 0; t < k; ++t)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <vector>
 
 #include "numerics/worker_pool.h"
@@ -57,20 +58,44 @@ TEST(WorkerPool, ChunksFollowPoolSize)
     EXPECT_EQ(calls, 40);
 }
 
-TEST(WorkerPool, ManySmallDispatchesLoseNothing)
+// Back-to-back small jobs: each job counts into its own slot, so a chunk lost, run twice, or run
+// under the next job (a worker carrying a chunk number across jobs) shows in some slot.
+class WorkerPoolDispatches : public ::testing::TestWithParam<int> {};
+
+TEST_P(WorkerPoolDispatches, TenThousandSmallJobsLoseNothing)
 {
-    WorkerPool pool(20, 4);
-    std::atomic<long> sum{0};
-    long expected = 0;
-    for (int d = 0; d < 10000; ++d) {
-        const int n = 1 + d % 9;
-        pool.run(n, [&](int begin, int end, int) {
-            for (int i = begin; i < end; ++i)
-                sum.fetch_add(i + 1, std::memory_order_relaxed);
+    WorkerPool pool(20, GetParam());
+    const int jobs = 10000;
+    std::vector<std::atomic<int>> counted(jobs);
+    for (int d = 0; d < jobs; ++d) {
+        const int n = 1 + d % (2 * pool.size() + 3);
+        pool.run(n, [&counted, d](int begin, int end, int) {
+            counted[static_cast<std::size_t>(d)].fetch_add(end - begin, std::memory_order_relaxed);
         });
-        expected += static_cast<long>(n) * (n + 1) / 2;
+        ASSERT_EQ(counted[static_cast<std::size_t>(d)].load(), n) << "job " << d;
     }
-    EXPECT_EQ(sum.load(), expected);
+    for (int d = 0; d < jobs; ++d)
+        ASSERT_EQ(counted[static_cast<std::size_t>(d)].load(), 1 + d % (2 * pool.size() + 3)) << "job " << d;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolDispatches, ::testing::Values(2, 4, 20));
+
+TEST(WorkerPool, ExceptionOfAJobReachesTheCallerAndThePoolGoesOn)
+{
+    for (const int p : {1, 4}) {
+        WorkerPool pool(20, p);
+        std::atomic<int> ran{0};
+        EXPECT_THROW(pool.run(100, [&](int begin, int end, int) {
+            ran.fetch_add(end - begin);
+            if (begin <= 50 && 50 < end)
+                throw std::runtime_error("item 50");
+        }),
+                     std::runtime_error);
+        EXPECT_GE(ran.load(), 1);
+        std::atomic<int> after{0};
+        pool.run(100, [&](int begin, int end, int) { after.fetch_add(end - begin); });
+        EXPECT_EQ(after.load(), 100) << p;
+    }
 }
 
 TEST(WorkerPool, PumpIsCalledWhileWaitingAndItsStopIsSeen)
