@@ -136,12 +136,13 @@ void WorkerPool::run(int n, const Job &job, const std::function<void()> &pump)
     // rewritten" to the workers and is never used for a job.
     if (++m_generation == 0)
         m_generation = 1;
+    // Release stores keep each field after the "being rewritten" mark, so a worker that reads a
+    // new field also sees the mark when it checks the generation again.
     m_paramGeneration.store(0, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    m_job.store(&job, std::memory_order_relaxed);
-    m_items.store(n, std::memory_order_relaxed);
-    m_chunkSize.store(chunkSize, std::memory_order_relaxed);
-    m_chunkCount.store(chunks, std::memory_order_relaxed);
+    m_job.store(&job, std::memory_order_release);
+    m_items.store(n, std::memory_order_release);
+    m_chunkSize.store(chunkSize, std::memory_order_release);
+    m_chunkCount.store(chunks, std::memory_order_release);
     m_doneChunks.store(0, std::memory_order_relaxed);
     m_failed.store(false, std::memory_order_relaxed);
     m_error = nullptr;
@@ -181,12 +182,11 @@ bool WorkerPool::snapshot(std::uint32_t generation, Snapshot &s) const
 {
     if (m_paramGeneration.load(std::memory_order_acquire) != generation)
         return false;
-    s.job = m_job.load(std::memory_order_relaxed);
-    s.items = m_items.load(std::memory_order_relaxed);
-    s.chunkSize = m_chunkSize.load(std::memory_order_relaxed);
-    s.chunks = m_chunkCount.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return m_paramGeneration.load(std::memory_order_relaxed) == generation;
+    s.job = m_job.load(std::memory_order_acquire);
+    s.items = m_items.load(std::memory_order_acquire);
+    s.chunkSize = m_chunkSize.load(std::memory_order_acquire);
+    s.chunks = m_chunkCount.load(std::memory_order_acquire);
+    return m_paramGeneration.load(std::memory_order_acquire) == generation;
 }
 
 bool WorkerPool::waitForJob(std::uint32_t seen)

@@ -1,0 +1,82 @@
+#include "engine/res_forward_invers.h"
+
+#include <algorithm>
+
+namespace kestrane {
+
+ResForwardInvers::ResForwardInvers(int threads)
+    : m_pool(kMaxPoolSize, threads, {.flushToZero = true})
+{
+}
+
+// The pool is the last member, so it is stopped and joined before the modeller and the vectors
+// the workers read are freed.
+ResForwardInvers::~ResForwardInvers() = default;
+
+void ResForwardInvers::DoAfterCalcStep()
+{
+    if (OnAfterCalcStep)
+        OnAfterCalcStep(*this);
+    if (pumpMessages)
+        pumpMessages();
+}
+
+void ResForwardInvers::DoAfterCalc()
+{
+    if (OnAfterCalc)
+        OnAfterCalc(*this);
+}
+
+void ResForwardInvers::DoRefreshModel()
+{
+    if (OnRefreshModel)
+        OnRefreshModel(*this);
+}
+
+Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n)
+{
+    if (n <= 0)
+        return {};
+    const auto items = static_cast<std::size_t>(n);
+    if (JobInput.count() < n || ColumnScales.count() < n || JacColumns.size() < items)
+        return fail("The Jacobian product has fewer vectors than parameters.");
+    // The products read every column over the padded length of the vector they run on.
+    int shortestColumn = JacColumns[0].paddedLength();
+    int longestColumn = shortestColumn;
+    for (std::size_t i = 1; i < items; ++i) {
+        shortestColumn = std::min(shortestColumn, JacColumns[i].paddedLength());
+        longestColumn = std::max(longestColumn, JacColumns[i].paddedLength());
+    }
+    const std::size_t sums = m_pool.hasWorkers() ? static_cast<std::size_t>(m_pool.size()) : 1;
+
+    WorkerPool::Job job;
+    switch (kind) {
+    case PoolJobKind::JacobianRowProducts:
+        if (ThreadSums.size() < sums)
+            return fail("The Jacobian product has no partial sum for every worker.");
+        for (std::size_t w = 0; w < sums; ++w)
+            if (ThreadSums[w].paddedLength() > shortestColumn)
+                return fail("The Jacobian columns are shorter than the partial sums.");
+        job = [this](int begin, int end, int worker) {
+            SingleVector &sum = ThreadSums[static_cast<std::size_t>(worker)];
+            for (int i = begin; i < end; ++i)
+                sum.AxpySSE(JacColumns[static_cast<std::size_t>(i)], JobInput.GetValue(i) * ColumnScales.GetValue(i));
+        };
+        break;
+    case PoolJobKind::JacobianColumnProducts:
+        if (ThreadSums.empty() || ThreadSums[0].paddedLength() < longestColumn)
+            return fail("The Jacobian columns are longer than the summed vector.");
+        job = [this](int begin, int end, int) {
+            const SingleVector &sum = ThreadSums[0];
+            for (int i = begin; i < end; ++i)
+                JobInput.SetValue(i, ColumnScales.GetValue(i) * JacColumns[static_cast<std::size_t>(i)].Dot(sum));
+        };
+        break;
+    default:
+        return fail("Unknown job of the inversion pool.");
+    }
+    m_pool.run(n, job, pumpMessages);
+    return {};
+}
+
+} // namespace kestrane

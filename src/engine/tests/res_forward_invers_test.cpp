@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/res_forward_invers.h"
+
+using namespace kestrane;
+
+namespace {
+
+// Jacobian columns, input, scales and partial sums of small integers: every float product and
+// sum below is exact, so a lost or repeated item changes the result.
+struct Products {
+    std::vector<std::vector<int>> columns; // [parameter][datum]
+    std::vector<int> input;
+    std::vector<int> scales;
+};
+
+Products randomProducts(int params, int data, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> small(-3, 3);
+    Products p;
+    p.columns.assign(static_cast<std::size_t>(params), std::vector<int>(static_cast<std::size_t>(data)));
+    for (auto &c : p.columns)
+        for (auto &v : c)
+            v = small(gen);
+    for (int i = 0; i < params; ++i) {
+        p.input.push_back(small(gen));
+        p.scales.push_back(1 + (i % 2));
+    }
+    return p;
+}
+
+void load(ResForwardInvers &e, const Products &p, int data)
+{
+    const int params = static_cast<int>(p.columns.size());
+    e.ParamCount = params;
+    e.DataCount = data;
+    e.JacColumns.assign(static_cast<std::size_t>(params), SingleVector(data));
+    e.JobInput.SetLength(params);
+    e.ColumnScales.SetLength(params);
+    for (int i = 0; i < params; ++i) {
+        for (int d = 0; d < data; ++d)
+            e.JacColumns[static_cast<std::size_t>(i)].SetValue(d, static_cast<float>(p.columns[i][d]));
+        e.JobInput.SetValue(i, static_cast<float>(p.input[i]));
+        e.ColumnScales.SetValue(i, static_cast<float>(p.scales[i]));
+    }
+    e.ThreadSums.assign(static_cast<std::size_t>(e.PoolSize()), SingleVector(data));
+}
+
+class FirstArrivalProbe : public FirstArrivalModeller
+{
+public:
+    explicit FirstArrivalProbe(int &freed) : m_freed(freed) {}
+    ~FirstArrivalProbe() override { ++m_freed; }
+
+private:
+    int &m_freed;
+};
+
+} // namespace
+
+TEST(ResForwardInvers, ConstructionDefaults)
+{
+    ResForwardInvers e(2);
+    EXPECT_EQ(e.Options.PartnerRange, (complexM{kMissing, kMissing}));
+    EXPECT_EQ(e.msolver, 0);
+    EXPECT_FALSE(e.InCalc);
+    EXPECT_TRUE(e.GroupingGiven);
+    EXPECT_EQ(e.FocusThreshold, 0.01);
+    EXPECT_EQ(e.alfa, 0.5);
+    EXPECT_FALSE(e.StopCalc.load());
+    EXPECT_EQ(e.ParamCount, 0);
+    EXPECT_EQ(e.DataCount, 0);
+    EXPECT_EQ(e.Options.NormKind, 0);
+    EXPECT_EQ(e.Options.ResolutionPower, 3);
+    EXPECT_FALSE(e.Options.RobustSmoothing);
+    EXPECT_EQ(e.Options.sharpness, 0.1);
+    EXPECT_EQ(e.Options.CouplingWeight, 1.0);
+    EXPECT_EQ(e.Options.OffLayers, 0);
+    EXPECT_FALSE(e.Options.LayeredTerm);
+    EXPECT_EQ(e.Options.LayeredWeight, 10.0);
+    EXPECT_EQ(e.Options.LayeredTopRows, 3);
+    EXPECT_EQ(e.Options.LayeredWindow, 2);
+    EXPECT_EQ(e.Options.FocusedFilterSource, 0);
+    EXPECT_EQ(e.Switches.gradientsMultiplier, 100.0);
+    EXPECT_EQ(e.SeismicModeller, nullptr);
+}
+
+TEST(ResForwardInvers, PoolSizeIsMinOfTwentyAndProcessors)
+{
+    struct Case {
+        int processors, size;
+        bool workers;
+    } cases[] = {{1, 1, false}, {2, 2, true}, {8, 8, true}, {20, 20, true}, {32, 20, true}};
+    for (const auto &c : cases) {
+        ResForwardInvers e(c.processors);
+        EXPECT_EQ(e.PoolSize(), c.size) << c.processors;
+        EXPECT_EQ(e.hasWorkers(), c.workers) << c.processors;
+    }
+}
+
+TEST(ResForwardInvers, EventsFireWithTheEngineAsSenderAndUnassignedAreSkipped)
+{
+    ResForwardInvers e(1);
+    e.DoAfterCalcStep(); // nothing assigned: nothing happens
+    e.DoAfterCalc();
+    e.DoRefreshModel();
+
+    std::string log;
+    e.OnAfterCalcStep = [&](ResForwardInvers &s) { log += &s == &e ? "step " : "?"; };
+    e.OnAfterCalc = [&](ResForwardInvers &s) { log += &s == &e ? "calc " : "?"; };
+    e.OnRefreshModel = [&](ResForwardInvers &s) {
+        s.RMS = 4.5; // the handler's duty: store the misfit
+        log += "refresh ";
+    };
+    e.pumpMessages = [&] { log += "pump "; };
+    e.DoAfterCalcStep();
+    e.DoRefreshModel();
+    e.DoAfterCalc();
+    EXPECT_EQ(log, "step pump refresh calc ");
+    EXPECT_EQ(e.RMS, 4.5);
+}
+
+// Jacobian row products (kind 5) and column products (kind 6) against a direct sum, for every
+// pool size and the item counts that make chunks of one item, of several, and empty chunks.
+class ResForwardInversJobs : public ::testing::TestWithParam<int> {};
+
+TEST_P(ResForwardInversJobs, ProductsTakeEveryItemExactlyOnce)
+{
+    const int threads = GetParam();
+    ResForwardInvers e(threads);
+    const int p = e.PoolSize();
+    const int data = 37;
+    for (const int n : {1, 2 * p, 2 * p + 1, 1003}) {
+        const Products prod = randomProducts(n, data, 100u + static_cast<unsigned>(n));
+        load(e, prod, data);
+
+        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, n).has_value());
+        std::vector<float> total(static_cast<std::size_t>(data), 0.0f);
+        for (const auto &s : e.ThreadSums)
+            for (int d = 0; d < data; ++d)
+                total[static_cast<std::size_t>(d)] += s.GetValue(d);
+        for (int d = 0; d < data; ++d) {
+            long expected = 0;
+            for (int i = 0; i < n; ++i)
+                expected += static_cast<long>(prod.input[i]) * prod.scales[i] * prod.columns[i][d];
+            ASSERT_EQ(total[static_cast<std::size_t>(d)], static_cast<float>(expected)) << "n=" << n << " datum " << d;
+        }
+        // The padding of the partial sums stays zero.
+        for (const auto &s : e.ThreadSums)
+            for (int d = data; d < s.paddedLength(); ++d)
+                ASSERT_EQ(s.GetValue(d), 0.0f);
+
+        // Column products against the summed vector (held in the first partial sum).
+        for (int d = 0; d < data; ++d)
+            e.ThreadSums[0].SetValue(d, total[static_cast<std::size_t>(d)] / 64.0f);
+        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianColumnProducts, n).has_value());
+        for (int i = 0; i < n; ++i) {
+            double dot = 0.0;
+            for (int d = 0; d < data; ++d)
+                dot += prod.columns[i][d] * (total[static_cast<std::size_t>(d)] / 64.0);
+            ASSERT_NEAR(e.JobInput.GetValue(i), prod.scales[i] * dot, 1e-4 * (1.0 + std::abs(dot))) << "n=" << n << " item " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PoolSizes, ResForwardInversJobs, ::testing::Values(1, 2, 4, 20));
+
+TEST(ResForwardInvers, WorkersFlushDenormalsTheCallingThreadDoesNot)
+{
+    for (const int threads : {1, 2}) {
+        ResForwardInvers e(threads);
+        Products prod{{{1}}, {1}, {1}};
+        load(e, prod, 1);
+        e.JobInput.SetValue(0, 1e-20f);
+        e.JacColumns[0].SetValue(0, 1e-20f); // the product, 1e-40, is denormal in single precision
+        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 1).has_value());
+#if defined(__x86_64__)
+        if (threads == 1)
+            EXPECT_GT(e.ThreadSums[0].GetValue(0), 0.0f);
+        else
+            EXPECT_EQ(e.ThreadSums[0].GetValue(0) + e.ThreadSums[1].GetValue(0), 0.0f);
+#endif
+    }
+}
+
+TEST(ResForwardInvers, DispatchPumpsMessagesAndAStopRequestIsSeenAfterwards)
+{
+    ResForwardInvers e(2);
+    const int data = 1 << 20; // a few milliseconds of work per item
+    e.ParamCount = 4;
+    e.JacColumns.assign(4, SingleVector(data));
+    e.JobInput.SetLength(4);
+    e.ColumnScales.SetLength(4);
+    for (int i = 0; i < 4; ++i) {
+        e.JobInput.SetValue(i, 1.0f);
+        e.ColumnScales.SetValue(i, 1.0f);
+    }
+    e.ThreadSums.assign(2, SingleVector(data));
+    int pumps = 0;
+    e.pumpMessages = [&] {
+        ++pumps;
+        e.StopCalc = true; // the second press of "Run inversion"
+    };
+    for (int round = 0; round < 20 && pumps == 0; ++round)
+        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 4).has_value());
+    EXPECT_GE(pumps, 1);
+    EXPECT_TRUE(e.StopCalc.load());
+}
+
+TEST(ResForwardInvers, RefusesJobsWhoseVectorsDoNotFit)
+{
+    ResForwardInvers e(4);
+    const Products prod = randomProducts(10, 8, 3);
+    load(e, prod, 8);
+
+    struct Case {
+        const char *name;
+        std::function<void(ResForwardInvers &)> spoil;
+        PoolJobKind kind;
+    } cases[] = {
+        {"too few columns", [](ResForwardInvers &x) { x.JacColumns.resize(9); }, PoolJobKind::JacobianRowProducts},
+        {"short input", [](ResForwardInvers &x) { x.JobInput.SetLength(9); }, PoolJobKind::JacobianColumnProducts},
+        {"short scales", [](ResForwardInvers &x) { x.ColumnScales.SetLength(3); }, PoolJobKind::JacobianRowProducts},
+        {"no sum per worker", [](ResForwardInvers &x) { x.ThreadSums.resize(1); }, PoolJobKind::JacobianRowProducts},
+        {"sums longer than a column", [](ResForwardInvers &x) { x.ThreadSums[2].SetLength(12); }, PoolJobKind::JacobianRowProducts},
+        {"no summed vector", [](ResForwardInvers &x) { x.ThreadSums.clear(); }, PoolJobKind::JacobianColumnProducts},
+        {"a column longer than the sum", [](ResForwardInvers &x) { x.JacColumns[4].SetLength(20); }, PoolJobKind::JacobianColumnProducts},
+    };
+    for (const auto &c : cases) {
+        load(e, prod, 8);
+        c.spoil(e);
+        const std::vector<float> before(e.JobInput.data(), e.JobInput.data() + e.JobInput.paddedLength());
+        const auto r = e.DispatchPoolTask(c.kind, 10);
+        EXPECT_FALSE(r.has_value()) << c.name;
+        EXPECT_EQ(std::vector<float>(e.JobInput.data(), e.JobInput.data() + e.JobInput.paddedLength()), before) << c.name;
+    }
+    EXPECT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 0).has_value()); // nothing to do
+}
+
+TEST(ResForwardInvers, CreatedAndDestroyedRepeatedlyEndsItsWorkersAndFreesTheModeller)
+{
+    int freed = 0;
+    for (int i = 0; i < 100; ++i) {
+        ResForwardInvers e(1 + i % 20);
+        e.SeismicModeller = std::make_unique<FirstArrivalProbe>(freed);
+        if (i % 3 == 0) { // some engines never run a job, others do
+            const Products prod = randomProducts(5, 4, static_cast<unsigned>(i));
+            load(e, prod, 4);
+            ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 5).has_value());
+        }
+    }
+    EXPECT_EQ(freed, 100);
+}
