@@ -190,12 +190,14 @@ void factorPanel(Factorization &f, int g0, int g1)
         for (; k < ready; ++k)
             computeColumn(f, k, g0, g1);
     }
+    // Each row is handed on as soon as it is final, so the next panels go on while this one
+    // finishes its other rows.
     for (int r = g0; r < g1; ++r) {
         finishRow(f, r);
+        f.finished.store(r + 1, std::memory_order_release);
         if (r + 1 < g1)
             computeColumn(f, r, r + 1, g1);
     }
-    f.finished.store(g1, std::memory_order_release);
 }
 
 // What each worker runs: panels of the pooled rows in order until none is left.
