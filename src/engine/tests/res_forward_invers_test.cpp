@@ -39,7 +39,7 @@ void load(ResForwardInvers &e, const Products &p, int data)
     const int params = static_cast<int>(p.columns.size());
     e.ParamCount = params;
     e.DataCount = data;
-    e.JacColumns.assign(static_cast<std::size_t>(params), SingleVector(data));
+    e.JacColumns.assign(static_cast<std::size_t>(params), TSSEVector(data));
     e.JobInput.SetLength(params);
     e.ColumnScales.SetLength(params);
     for (int i = 0; i < params; ++i) {
@@ -48,7 +48,7 @@ void load(ResForwardInvers &e, const Products &p, int data)
         e.JobInput.SetValue(i, static_cast<float>(p.input[i]));
         e.ColumnScales.SetValue(i, static_cast<float>(p.scales[i]));
     }
-    e.ThreadSums.assign(static_cast<std::size_t>(e.PoolSize()), SingleVector(data));
+    e.ThreadSums.assign(static_cast<std::size_t>(e.PoolSize()), TSSEVector(data));
 }
 
 class FirstArrivalProbe : public FirstArrivalModeller
@@ -193,14 +193,14 @@ TEST(ResForwardInvers, DispatchPumpsMessagesAndAStopRequestIsSeenAfterwards)
     ResForwardInvers e(2);
     const int data = 1 << 20; // a few milliseconds of work per item
     e.ParamCount = 4;
-    e.JacColumns.assign(4, SingleVector(data));
+    e.JacColumns.assign(4, TSSEVector(data));
     e.JobInput.SetLength(4);
     e.ColumnScales.SetLength(4);
     for (int i = 0; i < 4; ++i) {
         e.JobInput.SetValue(i, 1.0f);
         e.ColumnScales.SetValue(i, 1.0f);
     }
-    e.ThreadSums.assign(2, SingleVector(data));
+    e.ThreadSums.assign(2, TSSEVector(data));
     int pumps = 0;
     e.pumpMessages = [&] {
         ++pumps;

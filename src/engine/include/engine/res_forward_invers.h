@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/single_vector.h"
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
+#include "numerics/sse_vector.h"
 #include "numerics/worker_pool.h"
 
 namespace kestrane {
@@ -126,14 +126,14 @@ public:
 
     // Fields, in their order. "Set by the main window" marks what it writes before each run.
     int DataCount = 0;             // data rows of the run
-    SingleVector DataWeights;      // DataCount
+    TSSEVector DataWeights;        // DataCount
     NotifyEvent OnAfterCalcStep;   // twice per iteration, then window messages are processed
     NotifyEvent OnAfterCalc;       // once when a run ends
     NotifyEvent OnRefreshModel;    // after each accepted model; its handler stores RMS
     bool Smoothing = false;
-    SingleVector GradientVector;   // ParamCount
-    SingleVector StepRHS;          // ParamCount
-    SingleVector ResidualVector;   // DataCount
+    TSSEVector GradientVector;     // ParamCount
+    TSSEVector StepRHS;            // ParamCount
+    TSSEVector ResidualVector;     // DataCount
     double ReliefDepth = 0.0;      // set by the main window
     std::array<double, 2> DataScales{};  // per dataset (0 active method, 1 partner field)
     std::array<double, 2> ParamScales{};
@@ -145,7 +145,7 @@ public:
     double RMS = 0.0;              // relative misfit in percent of the current model
     arofdoubleM SmoothGradient;    // ParamCount
     arofdoubleM Params;            // ParamCount
-    std::vector<SingleVector> JacColumns; // ParamCount columns of DataCount
+    std::vector<TSSEVector> JacColumns; // ParamCount columns of DataCount
     arofdoubleM XNodes;            // set by the main window
     arofdoubleM ZNodes;            // set by the main window
     arofdoubleM Relief;            // set by the main window
@@ -170,7 +170,7 @@ public:
     std::vector<points> BlockCells;
     arofintM ActiveBlocks;
     arofintM BlockSlot;
-    SingleVector ColumnScales;     // ParamCount
+    TSSEVector ColumnScales;       // ParamCount
     std::vector<std::vector<NeighbourLink>> NeighbourLinks; // per parameter
     double FocusThreshold = 0.01;  // set by the main window (es² / 10)
     double alfa = 0.5;             // set by the main window
@@ -195,8 +195,8 @@ public:
 
     // Pool work vectors: the input of the row products and output of the column products, and
     // one partial sum per worker (one when there are no workers).
-    SingleVector JobInput;
-    std::vector<SingleVector> ThreadSums;
+    TSSEVector JobInput;
+    std::vector<TSSEVector> ThreadSums;
 
     // The first-arrival modeller of joint runs with seismic data, created on first use.
     std::unique_ptr<FirstArrivalModeller> SeismicModeller;
