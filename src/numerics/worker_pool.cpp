@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <system_error>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -84,11 +85,23 @@ WorkerPool::WorkerPool(int limit, int threads, Options options)
     if (m_size < 2)
         return;
     m_threads.reserve(static_cast<std::size_t>(m_size));
-    for (int i = 0; i < m_size; ++i)
-        m_threads.emplace_back([this, i] { workerLoop(i); });
+    for (int i = 0; i < m_size; ++i) {
+        try {
+            m_threads.emplace_back([this, i] { workerLoop(i); });
+        } catch (const std::system_error &) {
+            break; // the system refuses more threads: work with those that started
+        }
+    }
+    if (m_threads.size() < 2) {
+        stopWorkers();
+        m_threads.clear();
+        m_size = 1;
+    } else {
+        m_size = static_cast<int>(m_threads.size());
+    }
 }
 
-WorkerPool::~WorkerPool()
+void WorkerPool::stopWorkers()
 {
     m_stop.store(true, std::memory_order_seq_cst);
     {
@@ -97,7 +110,13 @@ WorkerPool::~WorkerPool()
     }
     m_wake.notify_all();
     for (auto &t : m_threads)
-        t.join();
+        if (t.joinable())
+            t.join();
+}
+
+WorkerPool::~WorkerPool()
+{
+    stopWorkers();
 }
 
 bool WorkerPool::jobDone() const

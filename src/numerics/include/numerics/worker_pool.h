@@ -33,7 +33,8 @@ public:
     static int hardwareThreads();
 
     // size = min(limit, threads), threads = hardwareThreads() unless a positive override is given
-    // (tests force sizes). Workers exist only when size >= 2.
+    // (tests force sizes). Workers exist only when size >= 2. When the system refuses to start
+    // that many threads, the pool works with those that started (none if fewer than two).
     explicit WorkerPool(int limit, int threads = 0, Options options = {});
     ~WorkerPool();
     WorkerPool(const WorkerPool &) = delete;
@@ -66,6 +67,7 @@ private:
     };
 
     void workerLoop(int index);
+    void stopWorkers();
     bool waitForJob(std::uint32_t seen);
     bool snapshot(std::uint32_t generation, Snapshot &s) const;
     void runChunk(const Snapshot &s, int chunk, int worker);
