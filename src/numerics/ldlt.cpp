@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <span>
-#include <string>
 #include <thread>
 #include <vector>
 
