@@ -64,6 +64,29 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
+// Names in the order met, each once as the look-up tells names apart.
+class NameList {
+public:
+    void add(std::string_view name)
+    {
+        for (const auto &r : m_raw) {
+            if (sameName(r, name))
+                return;
+        }
+        m_raw.emplace_back(name);
+    }
+    std::vector<std::string> utf8() const
+    {
+        std::vector<std::string> out;
+        for (const auto &r : m_raw)
+            out.push_back(cp1251ToUtf8(r));
+        return out;
+    }
+
+private:
+    std::vector<std::string> m_raw;
+};
+
 // What a line of the file is.
 struct LineKind {
     enum { Other, Section, Key } kind = Other;
@@ -376,27 +399,18 @@ bool IniFile::valueExists(std::string_view section, std::string_view key) const
 
 std::vector<std::string> IniFile::sections() const
 {
-    std::vector<std::string> raw;
+    NameList names;
     for (const Line &l : m_lines) {
-        const LineKind lk = classify(l.bytes);
-        if (lk.kind != LineKind::Section)
-            continue;
-        bool seen = false;
-        for (const auto &r : raw)
-            seen = seen || sameName(r, lk.name);
-        if (!seen)
-            raw.emplace_back(lk.name);
+        if (const LineKind lk = classify(l.bytes); lk.kind == LineKind::Section)
+            names.add(lk.name);
     }
-    std::vector<std::string> out;
-    for (const auto &r : raw)
-        out.push_back(cp1251ToUtf8(r));
-    return out;
+    return names.utf8();
 }
 
 std::vector<std::string> IniFile::keys(std::string_view section) const
 {
     const std::string sec = utf8ToCp1251(section);
-    std::vector<std::string> raw;
+    NameList names;
     bool inSection = false;
     for (const Line &l : m_lines) {
         const LineKind lk = classify(l.bytes);
@@ -405,17 +419,10 @@ std::vector<std::string> IniFile::keys(std::string_view section) const
                 break;
             inSection = sameName(lk.name, sec);
         } else if (inSection && lk.kind == LineKind::Key) {
-            bool seen = false;
-            for (const auto &r : raw)
-                seen = seen || sameName(r, lk.name);
-            if (!seen)
-                raw.emplace_back(lk.name);
+            names.add(lk.name);
         }
     }
-    std::vector<std::string> out;
-    for (const auto &r : raw)
-        out.push_back(cp1251ToUtf8(r));
-    return out;
+    return names.utf8();
 }
 
 std::pair<std::size_t, std::size_t> IniFile::findSection(std::string_view section) const

@@ -7,15 +7,62 @@ namespace kestrane {
 
 namespace {
 
-// One key of section "common" and the field it fills; the table's order is the write order.
-struct CommonKey {
+// One key of a section and the field it fills; a table's order is the write order.
+template <typename S> struct Key {
     std::string_view name;
-    std::variant<std::string CommonSettings::*, int CommonSettings::*, bool CommonSettings::*,
-                 double CommonSettings::*>
-        field;
+    std::variant<std::string S::*, int S::*, bool S::*, double S::*> field;
 };
 
-const CommonKey kCommonKeys[] = {
+// Typed access chosen by the field's type.
+std::string readValue(const IniFile &ini, std::string_view sec, std::string_view key,
+                      const std::string &def)
+{
+    return ini.readString(sec, key, def);
+}
+int readValue(const IniFile &ini, std::string_view sec, std::string_view key, int def)
+{
+    return ini.readInteger(sec, key, def);
+}
+bool readValue(const IniFile &ini, std::string_view sec, std::string_view key, bool def)
+{
+    return ini.readBool(sec, key, def);
+}
+double readValue(const IniFile &ini, std::string_view sec, std::string_view key, double def)
+{
+    return ini.readFloat(sec, key, def);
+}
+void writeValue(IniFile &ini, std::string_view sec, std::string_view key, const std::string &v)
+{
+    ini.writeString(sec, key, v);
+}
+void writeValue(IniFile &ini, std::string_view sec, std::string_view key, int v)
+{
+    ini.writeInteger(sec, key, v);
+}
+void writeValue(IniFile &ini, std::string_view sec, std::string_view key, bool v)
+{
+    ini.writeBool(sec, key, v);
+}
+void writeValue(IniFile &ini, std::string_view sec, std::string_view key, double v)
+{
+    ini.writeFloat(sec, key, v);
+}
+
+template <typename S, std::size_t N>
+void readKeys(const IniFile &ini, std::string_view section, const Key<S> (&keys)[N], S &s)
+{
+    for (const Key<S> &k : keys)
+        std::visit([&](auto f) { s.*f = readValue(ini, section, k.name, s.*f); }, k.field);
+}
+
+template <typename S, std::size_t N>
+void writeKeys(IniFile &ini, std::string_view section, const Key<S> (&keys)[N], const S &s)
+{
+    for (const Key<S> &k : keys)
+        std::visit([&](auto f) { writeValue(ini, section, k.name, s.*f); }, k.field);
+}
+
+const Key<CommonSettings> kCommonKeys[] = {
     {"LastPath", &CommonSettings::LastPath},
     {"alang", &CommonSettings::LanguageIndex},
     {"msolver", &CommonSettings::msolver},
@@ -49,10 +96,17 @@ const CommonKey kCommonKeys[] = {
     {"FlatnessRatio", &CommonSettings::FlatnessRatio},
 };
 
-template <typename... F> struct Overload : F... {
-    using F::operator()...;
+const Key<NewsSettings> kNewsKeys[] = {
+    {"show", &NewsSettings::show},
+    {"date1", &NewsSettings::date1},
+    {"number", &NewsSettings::number},
 };
-template <typename... F> Overload(F...) -> Overload<F...>;
+
+const Key<MessagingSettings> kMessagingKeys[] = {
+    {"ed1", &MessagingSettings::name},
+    {"ed2", &MessagingSettings::company},
+    {"ed3", &MessagingSettings::email},
+};
 
 } // namespace
 
@@ -70,7 +124,7 @@ const std::vector<std::string_view> &CommonSettingsKeys()
 {
     static const std::vector<std::string_view> keys = [] {
         std::vector<std::string_view> k;
-        for (const CommonKey &c : kCommonKeys)
+        for (const Key<CommonSettings> &c : kCommonKeys)
             k.push_back(c.name);
         return k;
     }();
@@ -79,23 +133,7 @@ const std::vector<std::string_view> &CommonSettingsKeys()
 
 void ReadCommonSettings(const IniFile &ini, CommonSettings &s)
 {
-    for (const CommonKey &c : kCommonKeys) {
-        std::visit(Overload{
-                       [&](std::string CommonSettings::*f) {
-                           s.*f = ini.readString(kCommonSection, c.name, s.*f);
-                       },
-                       [&](int CommonSettings::*f) {
-                           s.*f = ini.readInteger(kCommonSection, c.name, s.*f);
-                       },
-                       [&](bool CommonSettings::*f) {
-                           s.*f = ini.readBool(kCommonSection, c.name, s.*f);
-                       },
-                       [&](double CommonSettings::*f) {
-                           s.*f = ini.readFloat(kCommonSection, c.name, s.*f);
-                       },
-                   },
-                   c.field);
-    }
+    readKeys(ini, kCommonSection, kCommonKeys, s);
 }
 
 int ReadLanguageIndex(const IniFile &ini, int current)
@@ -114,55 +152,31 @@ void ClampParameterLimits(CommonSettings &s)
 
 void WriteCommonSettings(IniFile &ini, const CommonSettings &s)
 {
-    for (const CommonKey &c : kCommonKeys) {
-        std::visit(Overload{
-                       [&](std::string CommonSettings::*f) {
-                           ini.writeString(kCommonSection, c.name, s.*f);
-                       },
-                       [&](int CommonSettings::*f) {
-                           ini.writeInteger(kCommonSection, c.name, s.*f);
-                       },
-                       [&](bool CommonSettings::*f) {
-                           ini.writeBool(kCommonSection, c.name, s.*f);
-                       },
-                       [&](double CommonSettings::*f) {
-                           ini.writeFloat(kCommonSection, c.name, s.*f);
-                       },
-                   },
-                   c.field);
-    }
+    writeKeys(ini, kCommonSection, kCommonKeys, s);
 }
 
 NewsSettings ReadNewsSettings(const IniFile &ini)
 {
     NewsSettings s;
-    s.show = ini.readBool(kNewsSection, "show", s.show);
-    s.date1 = ini.readInteger(kNewsSection, "date1", s.date1);
-    s.number = ini.readInteger(kNewsSection, "number", s.number);
+    readKeys(ini, kNewsSection, kNewsKeys, s);
     return s;
 }
 
 void WriteNewsSettings(IniFile &ini, const NewsSettings &s)
 {
-    ini.writeBool(kNewsSection, "show", s.show);
-    ini.writeInteger(kNewsSection, "date1", s.date1);
-    ini.writeInteger(kNewsSection, "number", s.number);
+    writeKeys(ini, kNewsSection, kNewsKeys, s);
 }
 
 MessagingSettings ReadMessagingSettings(const IniFile &ini)
 {
     MessagingSettings s;
-    s.name = ini.readString(kMessagingSection, "ed1", s.name);
-    s.company = ini.readString(kMessagingSection, "ed2", s.company);
-    s.email = ini.readString(kMessagingSection, "ed3", s.email);
+    readKeys(ini, kMessagingSection, kMessagingKeys, s);
     return s;
 }
 
 void WriteMessagingSettings(IniFile &ini, const MessagingSettings &s)
 {
-    ini.writeString(kMessagingSection, "ed1", s.name);
-    ini.writeString(kMessagingSection, "ed2", s.company);
-    ini.writeString(kMessagingSection, "ed3", s.email);
+    writeKeys(ini, kMessagingSection, kMessagingKeys, s);
 }
 
 std::string RecentFilesSection(int instance)
