@@ -19,7 +19,10 @@ namespace kestrane {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view s)
 {
@@ -33,7 +36,7 @@ std::string_view trim(std::string_view s)
 // Lower case of a Windows-1251 byte: ASCII and the Cyrillic letters of the code page.
 constexpr std::array<unsigned char, 256> makeFoldTable()
 {
-    std::array<unsigned char, 256> t{};
+    std::array<unsigned char, 256> t {};
     for (int i = 0; i < 256; ++i)
         t[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i);
     for (int c = 'A'; c <= 'Z'; ++c)
@@ -41,11 +44,20 @@ constexpr std::array<unsigned char, 256> makeFoldTable()
     for (int c = 0xC0; c <= 0xDF; ++c) // А..Я
         t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c + 32);
     // Capitals outside the main block and their small letters.
-    constexpr std::array<std::array<int, 2>, 14> pairs{{{0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A},
-                                                        {0x8C, 0x9C}, {0x8D, 0x9D}, {0x8E, 0x9E},
-                                                        {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC},
-                                                        {0xA5, 0xB4}, {0xA8, 0xB8}, {0xAA, 0xBA},
-                                                        {0xAF, 0xBF}, {0xB2, 0xB3}}};
+    constexpr std::array<std::array<int, 2>, 14> pairs {{{0x80, 0x90},
+                                                         {0x81, 0x83},
+                                                         {0x8A, 0x9A},
+                                                         {0x8C, 0x9C},
+                                                         {0x8D, 0x9D},
+                                                         {0x8E, 0x9E},
+                                                         {0x8F, 0x9F},
+                                                         {0xA1, 0xA2},
+                                                         {0xA3, 0xBC},
+                                                         {0xA5, 0xB4},
+                                                         {0xA8, 0xB8},
+                                                         {0xAA, 0xBA},
+                                                         {0xAF, 0xBF},
+                                                         {0xB2, 0xB3}}};
     for (const auto &p : pairs)
         t[static_cast<std::size_t>(p[0])] = static_cast<unsigned char>(p[1]);
     t[0xBD] = 0xBE; // Ѕ
@@ -65,7 +77,8 @@ bool sameName(std::string_view a, std::string_view b)
 }
 
 // Names in the order met, each once as the look-up tells names apart.
-class NameList {
+class NameList
+{
 public:
     void add(std::string_view name)
     {
@@ -90,7 +103,7 @@ private:
 // What a line of the file is.
 struct LineKind {
     enum { Other, Section, Key } kind = Other;
-    std::string_view name;  // section or key, trimmed
+    std::string_view name; // section or key, trimmed
     std::string_view value; // trimmed
 };
 
@@ -113,7 +126,10 @@ LineKind classify(std::string_view line)
     return {LineKind::Key, key, trim(t.substr(eq + 1))};
 }
 
-std::string errnoText(int err) { return std::generic_category().message(err); }
+std::string errnoText(int err)
+{
+    return std::generic_category().message(err);
+}
 
 // The file's bytes; nothing for a missing file; an error text when it exists but cannot be read.
 std::optional<std::string> readBytes(const std::filesystem::path &path, std::string &error)
@@ -125,7 +141,7 @@ std::optional<std::string> readBytes(const std::filesystem::path &path, std::str
             error = errnoText(errno);
         return std::nullopt;
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? errnoText(EISDIR) : "not a regular file";
         ::close(fd);
@@ -180,7 +196,7 @@ Expected<void> replaceFile(const std::filesystem::path &path, const std::string 
     };
 
     // Keep the permissions of the file replaced; a new file gets the usual ones.
-    struct stat st {};
+    struct stat st { };
     if (::stat(target.c_str(), &st) == 0) {
         if (::fchmod(fd, st.st_mode & 07777) != 0)
             return abandon(errno);
@@ -240,8 +256,8 @@ std::string FloatToGeneralText(double value)
 
     // d.dddddddddddddde±x, correctly rounded to 15 significant digits.
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                   std::chars_format::scientific, 14);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
     const auto e = sci.find('e');
     std::string digits;
@@ -307,7 +323,7 @@ void IniFile::reload()
 {
     std::string error; // an unreadable file reads as an empty one; save() refuses to replace it
     const auto bytes = readBytes(m_path, error);
-    m_lines = bytes ? parse(*bytes) : std::vector<Line>{};
+    m_lines = bytes ? parse(*bytes) : std::vector<Line> {};
     for (const Change &c : m_pending)
         apply(c);
 }
@@ -443,9 +459,8 @@ std::pair<std::size_t, std::size_t> IniFile::findSection(std::string_view sectio
 void IniFile::apply(const Change &c)
 {
     // The line ending of the file: the first line's, CR LF for a new file.
-    const std::string eol = !m_lines.empty() && !m_lines.front().eol.empty()
-                                ? m_lines.front().eol
-                                : std::string("\r\n");
+    const std::string eol = !m_lines.empty() && !m_lines.front().eol.empty() ? m_lines.front().eol
+                                                                             : std::string("\r\n");
 
     if (c.op == Op::EraseSection) {
         for (auto r = findSection(c.section); r.first < m_lines.size(); r = findSection(c.section))
@@ -479,7 +494,7 @@ void IniFile::apply(const Change &c)
         if (i < m_lines.size() && m_lines[i].eol.empty())
             m_lines[i].eol = eol;
     };
-    Line keyLine{c.key + "=" + c.value, eol};
+    Line keyLine {c.key + "=" + c.value, eol};
     if (found) {
         terminateLast(lastContent);
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(lastContent) + 1,
@@ -503,8 +518,8 @@ void IniFile::remember(Change c)
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    remember({Op::Write, utf8ToCp1251(section), utf8ToCp1251(key),
-              noLineBreaks(utf8ToCp1251(value))});
+    remember(
+        {Op::Write, utf8ToCp1251(section), utf8ToCp1251(key), noLineBreaks(utf8ToCp1251(value))});
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, int value)
@@ -540,7 +555,7 @@ Expected<void> IniFile::save()
     const auto bytes = readBytes(m_path, error);
     if (!error.empty()) // what cannot be read must not be replaced by our part of it
         return fail("Unable to write to " + m_path.string() + ": " + error);
-    m_lines = bytes ? parse(*bytes) : std::vector<Line>{};
+    m_lines = bytes ? parse(*bytes) : std::vector<Line> {};
     for (const Change &c : m_pending)
         apply(c);
     const std::string out = text();

@@ -8,7 +8,7 @@ namespace kestrane {
 namespace {
 
 // One key of a section and the field it fills; a table's order is the write order.
-template <typename S> struct Key {
+template<typename S> struct Key {
     std::string_view name;
     std::variant<std::string S::*, int S::*, bool S::*, double S::*> field;
 };
@@ -48,14 +48,14 @@ void writeValue(IniFile &ini, std::string_view sec, std::string_view key, double
     ini.writeFloat(sec, key, v);
 }
 
-template <typename S, std::size_t N>
+template<typename S, std::size_t N>
 void readKeys(const IniFile &ini, std::string_view section, const Key<S> (&keys)[N], S &s)
 {
     for (const Key<S> &k : keys)
         std::visit([&](auto f) { s.*f = readValue(ini, section, k.name, s.*f); }, k.field);
 }
 
-template <typename S, std::size_t N>
+template<typename S, std::size_t N>
 void writeKeys(IniFile &ini, std::string_view section, const Key<S> (&keys)[N], const S &s)
 {
     for (const Key<S> &k : keys)
@@ -110,7 +110,10 @@ const Key<MessagingSettings> kMessagingKeys[] = {
 
 } // namespace
 
-std::string DefaultServerAddress() { return KESTRANE_SERVER_URL; }
+std::string DefaultServerAddress()
+{
+    return KESTRANE_SERVER_URL;
+}
 
 CommonSettings DefaultCommonSettings(const EnvLookup &env)
 {
@@ -143,7 +146,9 @@ int ReadLanguageIndex(const IniFile &ini, int current)
 
 void ClampParameterLimits(CommonSettings &s)
 {
-    const auto clamp = [](double v, double low, double high) { return std::min(std::max(v, low), high); };
+    const auto clamp = [](double v, double low, double high) {
+        return std::min(std::max(v, low), high);
+    };
     s.minres0 = clamp(s.minres0, -8, 8);
     s.maxres0 = clamp(s.maxres0, -8, 8);
     s.minres1 = clamp(s.minres1, -10000, 10000);
@@ -184,7 +189,10 @@ std::string RecentFilesSection(int instance)
     return instance <= 1 ? std::string("FileOpen") : "FileOpen" + std::to_string(instance);
 }
 
-std::string RecentFilesKey(int position) { return std::to_string(position); }
+std::string RecentFilesKey(int position)
+{
+    return std::to_string(position);
+}
 
 std::string ChartSectionName(std::string_view settingsName, std::string_view suffix)
 {

@@ -37,7 +37,8 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path &executable,
     if (::access(folder.c_str(), W_OK) == 0)
         return beside;
 
-    if (const auto xdg = nonEmpty("XDG_CONFIG_HOME"); xdg && std::filesystem::path(*xdg).is_absolute())
+    if (const auto xdg = nonEmpty("XDG_CONFIG_HOME");
+        xdg && std::filesystem::path(*xdg).is_absolute())
         return std::filesystem::path(*xdg) / "kestrane" / "kestrane.in";
     if (const auto home = nonEmpty("HOME"))
         return std::filesystem::path(*home) / ".config" / "kestrane" / "kestrane.in";
@@ -47,8 +48,8 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path &executable,
 Expected<void> DeleteSettingsFile(const std::filesystem::path &path)
 {
     if (::unlink(path.c_str()) != 0)
-        return fail("Cannot delete " + path.string() + ": " +
-                    std::generic_category().message(errno));
+        return fail("Cannot delete " + path.string() + ": "
+                    + std::generic_category().message(errno));
     return {};
 }
 

@@ -20,13 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class IniFileTest : public ::testing::Test {
+class IniFileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() /
-                (std::string("kestrane_ini_") + info->name() + "_" + std::to_string(::getpid()));
+        m_dir = fs::temp_directory_path()
+            / (std::string("kestrane_ini_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
@@ -78,8 +79,8 @@ TEST_F(IniFileTest, ReadsWindowsSemantics)
     EXPECT_FALSE(ini.valueExists("common", "; a comment"));
     EXPECT_TRUE(ini.sectionExists("\\SOFTWARE\\Kestrane\\ModelSection"));
     EXPECT_EQ(ini.sections(),
-              (std::vector<std::string>{"common", "\\Software\\Kestrane\\ModelSection"}));
-    EXPECT_EQ(ini.keys("COMMON"), (std::vector<std::string>{"LastPath", "alang", "minres0"}));
+              (std::vector<std::string> {"common", "\\Software\\Kestrane\\ModelSection"}));
+    EXPECT_EQ(ini.keys("COMMON"), (std::vector<std::string> {"LastPath", "alang", "minres0"}));
 }
 
 TEST_F(IniFileTest, LfAndUnterminatedLastLineRead)
@@ -94,9 +95,9 @@ TEST_F(IniFileTest, TypedReadersFallBackToTheDefault)
 {
     struct Case {
         const char *text;
-        int integer;    // default 77
-        bool boolean;   // default true
-        double real;    // default 0.25
+        int integer; // default 77
+        bool boolean; // default true
+        double real; // default 0.25
     };
     const double kDef = 0.25;
     const Case cases[] = {
@@ -171,7 +172,8 @@ TEST_F(IniFileTest, FloatsRoundTripUnderADecimalCommaLocale)
         ~LocaleGuard() { std::setlocale(LC_ALL, saved.c_str()); }
     } guard;
     if (!std::setlocale(LC_ALL, "ru_RU.UTF-8") && !std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        FAIL() << "no locale with a decimal comma is installed (scripts/setup.sh installs locales-all)";
+        FAIL() << "no locale with a decimal comma is installed (scripts/setup.sh installs "
+                  "locales-all)";
     ASSERT_EQ(*std::localeconv()->decimal_point, ',');
 
     std::mt19937_64 rng(17);
@@ -199,29 +201,30 @@ TEST_F(IniFileTest, WriteTouchesOnlyItsLine)
 {
     put(file(), kSample);
     IniFile ini(file());
-    ini.writeInteger("COMMON", "ALANG", 0);         // an existing key: its line, its spelling
+    ini.writeInteger("COMMON", "ALANG", 0); // an existing key: its line, its spelling
     ini.writeString("common", "LastPath", "C:\\data\\line 1.gm"); // the same value: no change
-    ini.writeString("common", "spath", "/usr/bin/scripter");     // new: after the last key
-    ini.writeFloat("new one", "x", -0.5);                        // new section at the end
+    ini.writeString("common", "spath", "/usr/bin/scripter"); // new: after the last key
+    ini.writeFloat("new one", "x", -0.5); // new section at the end
     ASSERT_TRUE(ini.save());
     EXPECT_FALSE(ini.modified());
-    EXPECT_EQ(get(file()), "stray=1\r\n"
-                           "; a comment=with an equals sign\r\n"
-                           "[common]\r\n"
-                           "LastPath=C:\\data\\line 1.gm\r\n"
-                           "alang=0\r\n"
-                           "minres0=-15\r\n"
-                           "spath=/usr/bin/scripter\r\n"
-                           "\r\n"
-                           "[\\Software\\Kestrane\\ModelSection]\r\n"
-                           "params=-999 1 2 3\r\n"
-                           "\r\n"
-                           "[COMMON]\r\n"
-                           "alang=0\r\n"
-                           "extra=later section\r\n"
-                           "\r\n"
-                           "[new one]\r\n"
-                           "x=-0.5\r\n");
+    EXPECT_EQ(get(file()),
+              "stray=1\r\n"
+              "; a comment=with an equals sign\r\n"
+              "[common]\r\n"
+              "LastPath=C:\\data\\line 1.gm\r\n"
+              "alang=0\r\n"
+              "minres0=-15\r\n"
+              "spath=/usr/bin/scripter\r\n"
+              "\r\n"
+              "[\\Software\\Kestrane\\ModelSection]\r\n"
+              "params=-999 1 2 3\r\n"
+              "\r\n"
+              "[COMMON]\r\n"
+              "alang=0\r\n"
+              "extra=later section\r\n"
+              "\r\n"
+              "[new one]\r\n"
+              "x=-0.5\r\n");
 }
 
 TEST_F(IniFileTest, NewLinesTakeTheFilesLineEnding)
@@ -271,15 +274,17 @@ TEST_F(IniFileTest, LineBreaksInAValueCannotAddKeys)
 TEST_F(IniFileTest, Windows1251OnDiskUtf8Inside)
 {
     // [Профиль] Имя=Скважина №1, in Windows-1251.
-    put(file(), "[\xCF\xF0\xEE\xF4\xE8\xEB\xFC]\r\n\xC8\xEC\xFF=\xD1\xEA\xE2\xE0\xE6\xE8\xED\xE0 \xB9"
-                "1\r\n");
+    put(file(),
+        "[\xCF\xF0\xEE\xF4\xE8\xEB\xFC]\r\n\xC8\xEC\xFF=\xD1\xEA\xE2\xE0\xE6\xE8\xED\xE0 \xB9"
+        "1\r\n");
     IniFile ini(file());
     EXPECT_EQ(ini.readString("ПРОФИЛЬ", "имя"), "Скважина №1") << "Cyrillic case folds too";
     ini.writeString("профиль", "Ёж", "ёлка");
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(get(file()), "[\xCF\xF0\xEE\xF4\xE8\xEB\xFC]\r\n\xC8\xEC\xFF=\xD1\xEA\xE2\xE0\xE6\xE8\xED"
-                           "\xE0 \xB9"
-                           "1\r\n\xA8\xE6=\xB8\xEB\xEA\xE0\r\n");
+    EXPECT_EQ(get(file()),
+              "[\xCF\xF0\xEE\xF4\xE8\xEB\xFC]\r\n\xC8\xEC\xFF=\xD1\xEA\xE2\xE0\xE6\xE8\xED"
+              "\xE0 \xB9"
+              "1\r\n\xA8\xE6=\xB8\xEB\xEA\xE0\r\n");
 }
 
 TEST_F(IniFileTest, MissingFileReadsEmptyAndIsCreatedWithItsFolder)
@@ -348,7 +353,7 @@ TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks)
     ASSERT_TRUE(ini.save());
     EXPECT_TRUE(fs::is_symlink(file("link.in")));
     EXPECT_EQ(get(target), "[s]\nk=2\n");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -44,13 +44,14 @@ CommonSettings startSettings(const fs::path &p)
     return s;
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / (std::string("kestrane_settings_") + info->name() +
-                                             "_" + std::to_string(::getpid()));
+        m_dir = fs::temp_directory_path()
+            / (std::string("kestrane_settings_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_file = m_dir / "kestrane.in";
@@ -68,8 +69,8 @@ protected:
 TEST_F(SettingsTest, MissingFileGivesEveryDefaultWrittenInOrder)
 {
     const CommonSettings s = startSettings(m_file);
-    EXPECT_EQ(s, CommonSettings{});
-    EXPECT_EQ(ReadNewsSettings(IniFile(m_file)), NewsSettings{});
+    EXPECT_EQ(s, CommonSettings {});
+    EXPECT_EQ(ReadNewsSettings(IniFile(m_file)), NewsSettings {});
     EXPECT_EQ(ReadMessagingSettings(IniFile(m_file)).email, "@");
 
     IniFile ini(m_file);
@@ -77,38 +78,41 @@ TEST_F(SettingsTest, MissingFileGivesEveryDefaultWrittenInOrder)
     ASSERT_TRUE(ini.save());
     const std::string server = DefaultServerAddress();
     EXPECT_FALSE(server.empty());
-    EXPECT_EQ(bytesOf(m_file), "[common]\r\n"
-                               "LastPath=\r\n"
-                               "alang=0\r\n"
-                               "msolver=0\r\n"
-                               "apikey=\r\n"
-                               "spath=\r\n"
-                               "server=" + server + "\r\n"
-                               "FilterIndex=1\r\n"
-                               "DataType=0\r\n"
-                               "DataPlotType=0\r\n"
-                               "graphicstype=0\r\n"
-                               "ModelType=0\r\n"
-                               "ParameterType=0\r\n"
-                               "minRMS=0.1\r\n"
-                               "useRms=0\r\n"
-                               "RMSred=1\r\n"
-                               "UseRMSred=0\r\n"
-                               "IterNumb=10\r\n"
-                               "UseIterNumb=1\r\n"
-                               "minres0=-5\r\n"
-                               "maxres0=5\r\n"
-                               "minres1=-100\r\n"
-                               "maxres1=100\r\n"
-                               "robustweights=1\r\n"
-                               "startmodelasapriory=0\r\n"
-                               "correct=1\r\n"
-                               "InversionStyle=1\r\n"
-                               "SecondaryPotential=0\r\n"
-                               "DampingFac=0.1\r\n"
-                               "es=0.01\r\n"
-                               "alfa=0\r\n"
-                               "FlatnessRatio=0.5\r\n");
+    EXPECT_EQ(bytesOf(m_file),
+              "[common]\r\n"
+              "LastPath=\r\n"
+              "alang=0\r\n"
+              "msolver=0\r\n"
+              "apikey=\r\n"
+              "spath=\r\n"
+              "server="
+                  + server
+                  + "\r\n"
+                    "FilterIndex=1\r\n"
+                    "DataType=0\r\n"
+                    "DataPlotType=0\r\n"
+                    "graphicstype=0\r\n"
+                    "ModelType=0\r\n"
+                    "ParameterType=0\r\n"
+                    "minRMS=0.1\r\n"
+                    "useRms=0\r\n"
+                    "RMSred=1\r\n"
+                    "UseRMSred=0\r\n"
+                    "IterNumb=10\r\n"
+                    "UseIterNumb=1\r\n"
+                    "minres0=-5\r\n"
+                    "maxres0=5\r\n"
+                    "minres1=-100\r\n"
+                    "maxres1=100\r\n"
+                    "robustweights=1\r\n"
+                    "startmodelasapriory=0\r\n"
+                    "correct=1\r\n"
+                    "InversionStyle=1\r\n"
+                    "SecondaryPotential=0\r\n"
+                    "DampingFac=0.1\r\n"
+                    "es=0.01\r\n"
+                    "alfa=0\r\n"
+                    "FlatnessRatio=0.5\r\n");
 }
 
 TEST_F(SettingsTest, LegacyFileReadsClampedAndFallsBackPerKey)
@@ -135,8 +139,8 @@ TEST_F(SettingsTest, LegacyFileReadsClampedAndFallsBackPerKey)
 
     const IniFile ini(kLegacy);
     EXPECT_EQ(ReadMessagingSettings(ini),
-              (MessagingSettings{"Иван Петров", "ООО «Геофизика»", "ivan@example.ru"}));
-    EXPECT_EQ(ReadNewsSettings(ini), (NewsSettings{false, 738000, 12}));
+              (MessagingSettings {"Иван Петров", "ООО «Геофизика»", "ivan@example.ru"}));
+    EXPECT_EQ(ReadNewsSettings(ini), (NewsSettings {false, 738000, 12}));
     EXPECT_EQ(ini.readString(RecentFilesSection(1), RecentFilesKey(2)),
               "/home/геофизик/линия 2.gm");
     for (const std::string &section : ChartSections())
@@ -233,8 +237,8 @@ TEST_F(SettingsTest, EverySettingRoundTrips)
     s.es = 0.000015;
     s.alfa = -0.25;
     s.FlatnessRatio = 1.0 / 8;
-    const NewsSettings news{false, 2024 * 365 + 5 * 30 + 17, 41};
-    const MessagingSettings message{"Пётр", "Geo & Co", "petr@example.org"};
+    const NewsSettings news {false, 2024 * 365 + 5 * 30 + 17, 41};
+    const MessagingSettings message {"Пётр", "Geo & Co", "petr@example.org"};
 
     IniFile ini(m_file);
     WriteCommonSettings(ini, s);
@@ -258,7 +262,7 @@ TEST_F(SettingsTest, EverySettingRoundTrips)
 
 TEST_F(SettingsTest, MapServiceKeyComesFromTheDeploymentOrTheFile)
 {
-    EXPECT_TRUE(CommonSettings{}.MapServiceKey.empty()) << "no key is built in";
+    EXPECT_TRUE(CommonSettings {}.MapServiceKey.empty()) << "no key is built in";
     const EnvLookup env = [](std::string_view name) -> std::optional<std::string> {
         if (name == "KESTRANE_MAP_SERVICE_KEY")
             return "deployment-key";
@@ -276,7 +280,7 @@ TEST_F(SettingsTest, ResetDeletesTheFileSoTheNextStartHasDefaults)
 {
     copyLegacy();
     ASSERT_TRUE(DeleteSettingsFile(m_file));
-    EXPECT_EQ(startSettings(m_file), CommonSettings{});
+    EXPECT_EQ(startSettings(m_file), CommonSettings {});
     EXPECT_EQ(ReadLanguageIndex(IniFile(m_file)), 0);
     EXPECT_EQ(IniFile(m_file).readString(RecentFilesSection(1), RecentFilesKey(1)), "");
 

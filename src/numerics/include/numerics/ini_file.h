@@ -29,7 +29,8 @@ namespace kestrane {
 // decimal separator, the scientific form ("1E-6", "1.5E20") below 0.00001 and from 1E15 up.
 std::string FloatToGeneralText(double value);
 
-class IniFile {
+class IniFile
+{
 public:
     // Reads the file; a missing or unreadable file reads as an empty one.
     explicit IniFile(std::filesystem::path path);
@@ -77,7 +78,7 @@ public:
 private:
     struct Line {
         std::string bytes; // without the line ending
-        std::string eol;   // "\r\n", "\n", or empty on an unterminated last line
+        std::string eol; // "\r\n", "\n", or empty on an unterminated last line
     };
     enum class Op { Write, DeleteKey, EraseSection };
     struct Change {

@@ -22,37 +22,37 @@ std::string DefaultServerAddress();
 
 // Section "common": the main window's fields, each with its value at creation.
 struct CommonSettings {
-    std::string LastPath;       // "LastPath": the last file chosen in the open dialog
-    int LanguageIndex = 0;      // "alang": 0 English, 1 Russian
-    int msolver = 0;            // the engine's solver choice
-    std::string MapServiceKey;  // "apikey": an access key; none is built in, never log it
-    std::string ScripterPath;   // "spath": the Surfer Scripter program
+    std::string LastPath; // "LastPath": the last file chosen in the open dialog
+    int LanguageIndex = 0; // "alang": 0 English, 1 Russian
+    int msolver = 0; // the engine's solver choice
+    std::string MapServiceKey; // "apikey": an access key; none is built in, never log it
+    std::string ScripterPath; // "spath": the Surfer Scripter program
     std::string baseurl = DefaultServerAddress(); // "server": base address of the online services
-    int FilterIndex = 1;        // the open dialog's filter: 1 data and project files, 2 Geosoft
+    int FilterIndex = 1; // the open dialog's filter: 1 data and project files, 2 Geosoft
     int DataType = 0;
     int DataPlotType = 0;
     int graphicstype = 0;
-    int ModelType = 0;          // 0 contour section, 1 block section
+    int ModelType = 0; // 0 contour section, 1 block section
     int ParameterType = 0;
     // Inversion.
-    double minRMS = 0.1;        // target misfit, %
+    double minRMS = 0.1; // target misfit, %
     bool useRms = false;
-    double RMSred = 1.0;        // minimal misfit reduction
+    double RMSred = 1.0; // minimal misfit reduction
     bool UseRMSred = false;
     int IterNumb = 10;
     bool UseIterNumb = true;
-    double minres0 = -5;        // density limits, g/cm³
+    double minres0 = -5; // density limits, g/cm³
     double maxres0 = 5;
-    double minres1 = -100;      // susceptibility limits, 10⁻⁴ CGS units
+    double minres1 = -100; // susceptibility limits, 10⁻⁴ CGS units
     double maxres1 = 100;
     bool robustweights = true;
     bool startmodelasapriory = false;
     bool correct = true;
-    int InversionStyle = 1;     // 0 smoothness constrained, 1 Occam, 2 Marquardt, 3 blocks, 4 focused
+    int InversionStyle = 1; // 0 smoothness constrained, 1 Occam, 2 Marquardt, 3 blocks, 4 focused
     bool SecondaryPotential = false;
-    double DampingFac = 0.1;    // smoothing factor
-    double es = 0.01;           // focusing threshold
-    double alfa = 0;            // depth smoothing
+    double DampingFac = 0.1; // smoothing factor
+    double es = 0.01; // focusing threshold
+    double alfa = 0; // depth smoothing
     double FlatnessRatio = 0.5; // horizontal to vertical smoothness
 
     bool operator==(const CommonSettings &) const = default;
@@ -79,8 +79,8 @@ void WriteCommonSettings(IniFile &ini, const CommonSettings &s);
 inline constexpr std::string_view kNewsSection = "news";
 struct NewsSettings {
     bool show = true; // "show": fetch and show the news at start
-    int date1 = 0;    // "date1": day count of the last fetch, year·365 + month·30 + day
-    int number = 0;   // "number": number of the last news text shown
+    int date1 = 0; // "date1": day count of the last fetch, year·365 + month·30 + day
+    int number = 0; // "number": number of the last news text shown
 
     bool operator==(const NewsSettings &) const = default;
 };
@@ -90,8 +90,8 @@ void WriteNewsSettings(IniFile &ini, const NewsSettings &s);
 // Section "messaging": the sender of a message to the authors.
 inline constexpr std::string_view kMessagingSection = "messaging";
 struct MessagingSettings {
-    std::string name;        // "ed1"
-    std::string company;     // "ed2"
+    std::string name; // "ed1"
+    std::string company; // "ed2"
     std::string email = "@"; // "ed3"
 
     bool operator==(const MessagingSettings &) const = default;
@@ -104,18 +104,18 @@ void WriteMessagingSettings(IniFile &ini, const MessagingSettings &s);
 // name or empty.
 inline constexpr int kRecentFilesCount = 5;
 std::string RecentFilesSection(int instance); // instance from 1
-std::string RecentFilesKey(int position);     // position from 1
+std::string RecentFilesKey(int position); // position from 1
 
 // Sections of the chart components: a settings name, "_" and a suffix; the block section's
 // settings name is its section name.
 inline constexpr std::string_view kBlockSectionSettings = "\\Software\\Kestrane\\ModelSection";
-inline constexpr std::string_view kDataGraphColorBarSettings = "Kestrane_ps";       // "_colorbar"
+inline constexpr std::string_view kDataGraphColorBarSettings = "Kestrane_ps"; // "_colorbar"
 inline constexpr std::string_view kModelPaletteTextsSettings = "Kestrane_allaxises"; // "_difparams"
-inline constexpr std::string_view kModelAxesSettings = "ms_axi";                    // "_axes"
-inline constexpr std::string_view kStationSeriesSettings = "Kestrane_stser";        // "_serie"
-inline constexpr std::string_view kElectrodeSeriesSettings = "Kestrane_elec";       // "_serie"
-inline constexpr std::string_view kGridSeriesSettings = "Kestrane_mgrdser";         // "_serie"
-inline constexpr std::string_view kImportedSeriesSettings = "Kestrane_impser";      // "_serie"
+inline constexpr std::string_view kModelAxesSettings = "ms_axi"; // "_axes"
+inline constexpr std::string_view kStationSeriesSettings = "Kestrane_stser"; // "_serie"
+inline constexpr std::string_view kElectrodeSeriesSettings = "Kestrane_elec"; // "_serie"
+inline constexpr std::string_view kGridSeriesSettings = "Kestrane_mgrdser"; // "_serie"
+inline constexpr std::string_view kImportedSeriesSettings = "Kestrane_impser"; // "_serie"
 std::string ChartSectionName(std::string_view settingsName, std::string_view suffix);
 // Every chart section the main window reads or writes.
 std::vector<std::string> ChartSections();
