@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <system_error>
 
 #include <fcntl.h>
@@ -185,27 +186,26 @@ Expected<void> replaceFile(const std::filesystem::path &path, const std::string 
             return fail(failure + ec.message());
     }
 
-    std::string tmpl = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return fail(failure + errnoText(errno));
+    // A new name each time; created with the usual permissions (the umask applies).
+    std::string tmpl;
+    int fd = -1;
+    std::random_device seed;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        tmpl = target.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(seed());
+        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 100))
+            return fail(failure + errnoText(errno));
+    }
     const auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(tmpl.c_str());
         return fail(failure + errnoText(err));
     };
 
-    // Keep the permissions of the file replaced; a new file gets the usual ones.
+    // Keep the permissions of the file replaced.
     struct stat st { };
-    if (::stat(target.c_str(), &st) == 0) {
-        if (::fchmod(fd, st.st_mode & 07777) != 0)
-            return abandon(errno);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd, 0666 & ~mask) != 0)
-            return abandon(errno);
-    }
+    if (::stat(target.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
+        return abandon(errno);
 
     const char *p = bytes.data();
     std::size_t left = bytes.size();
@@ -559,7 +559,7 @@ Expected<void> IniFile::save()
     for (const Change &c : m_pending)
         apply(c);
     const std::string out = text();
-    if (bytes && out == *bytes) {
+    if (bytes ? out == *bytes : out.empty()) {
         m_pending.clear();
         return {};
     }

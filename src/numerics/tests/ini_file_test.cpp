@@ -297,6 +297,11 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndIsCreatedWithItsFolder)
     ini.writeBool("news", "show", false);
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(get(p), "[news]\r\nshow=0\r\n");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st { };
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "the usual permissions of a new file";
 }
 
 TEST_F(IniFileTest, TwoHoldersDoNotUndoEachOther)
