@@ -25,3 +25,6 @@ find_package(Qt6 6.4 QUIET COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Netw
 if(Qt6_FOUND)
   set(CMAKE_AUTOMOC_PATH_PREFIX ON)
 endif()
+
+# SLEEF: vectorised log and atan2 of the sensitivity-matrix kernel.
+pkg_check_modules(SLEEF REQUIRED IMPORTED_TARGET sleef)

@@ -1,0 +1,328 @@
+#include "engine/sensitivity.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "numerics/number_text.h"
+#include "numerics/worker_pool.h"
+#include "sensitivity_kernel.h"
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace kestrane {
+
+namespace fk = forward_kernel;
+
+InducingField InducingField::fromAngles(double inclination, double declination, double intensity,
+                                        double azimuth)
+{
+    constexpr double rad = 3.14159265358979323846 / 180.0;
+    InducingField f;
+    f.cx = std::cos(inclination * rad) * std::cos((azimuth - declination) * rad);
+    f.sz = std::sin(inclination * rad);
+    f.A = intensity * f.cx * 1e-4;
+    f.B = intensity * f.sz * 1e-4;
+    return f;
+}
+
+// ---- ForwardMatrix ----
+
+void ForwardMatrix::resize(int cells, int data)
+{
+    cells = std::max(cells, 0);
+    data = std::max(data, 0);
+    const std::size_t n = static_cast<std::size_t>(cells) * static_cast<std::size_t>(data);
+    if (n > m_capacity) {
+        m_values.reset(new double[n]);
+        m_capacity = n;
+    }
+    m_cells = cells;
+    m_data = data;
+}
+
+void ForwardMatrix::clear()
+{
+    m_values.reset();
+    m_capacity = 0;
+    m_cells = 0;
+    m_data = 0;
+}
+
+ForwardMatrix::ForwardMatrix(const ForwardMatrix &other)
+{
+    *this = other;
+}
+
+ForwardMatrix &ForwardMatrix::operator=(const ForwardMatrix &other)
+{
+    if (this == &other)
+        return *this;
+    resize(other.m_cells, other.m_data);
+    const std::size_t n = static_cast<std::size_t>(m_cells) * static_cast<std::size_t>(m_data);
+    if (n > 0)
+        std::memcpy(m_values.get(), other.m_values.get(), n * sizeof(double));
+    return *this;
+}
+
+// ---- kernel selection ----
+
+namespace {
+
+bool cpuHasAvx2()
+{
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+bool cpuHasAvx512()
+{
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx512f");
+#else
+    return false;
+#endif
+}
+
+fk::CellsFn kernelFor(ForwardKernel kernel)
+{
+    switch (kernel) {
+    case ForwardKernel::Base:
+        return fk::cellsBase();
+    case ForwardKernel::Avx2:
+        return cpuHasAvx2() ? fk::cellsAvx2() : nullptr;
+    case ForwardKernel::Avx512:
+        return cpuHasAvx512() ? fk::cellsAvx512() : nullptr;
+    case ForwardKernel::Automatic:
+        break;
+    }
+    return nullptr;
+}
+
+fk::CellsFn selectKernel(ForwardKernel kernel)
+{
+    if (fk::CellsFn f = kernelFor(kernel))
+        return f;
+    for (const ForwardKernel k : {ForwardKernel::Avx512, ForwardKernel::Avx2})
+        if (fk::CellsFn f = kernelFor(k))
+            return f;
+    return fk::cellsBase();
+}
+
+// Denormals flushed to zero while the kernel runs, on whichever thread runs it, so that the
+// pooled and the single-thread matrices are the same bit for bit.
+class FlushToZeroScope
+{
+public:
+#if defined(__x86_64__)
+    FlushToZeroScope() : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | 0x8000u); }
+    ~FlushToZeroScope() { _mm_setcsr(m_saved); }
+
+private:
+    unsigned m_saved;
+#endif
+};
+
+// Data per block: 16 keeps the node and edge terms of two node columns of a 50-row mesh inside
+// the first-level cache.
+constexpr int kBlockData = 16;
+
+struct Evaluation {
+    double x, z, w;
+};
+
+} // namespace
+
+bool forwardKernelAvailable(ForwardKernel kernel)
+{
+    if (kernel == ForwardKernel::Automatic)
+        return true;
+    return kernelFor(kernel) != nullptr;
+}
+
+std::string ForwardMatrixProgressText(double done, double total)
+{
+    const double percent = total > 0 ? 100.0 * done / total : 100.0;
+    return "Forward matrix calculation " + ValueToStr(percent, 0, true) + " %";
+}
+
+void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
+                        std::span<const ForwardStation> stations, int method,
+                        const InducingField &field, WorkerPool &pool,
+                        const ForwardMatrixOptions &options)
+{
+    const int columns = mesh.columns();
+    const int rows = mesh.rows();
+    if (columns > 0 && rows > 0
+        && mesh.depth.size() != static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1))
+        throw std::invalid_argument("BuildForwardMatrix: node-depth table does not match the nodes");
+
+    const int cells = columns * rows;
+    const int data = static_cast<int>(stations.size());
+    matrix.resize(cells, data);
+    if (cells == 0 || data == 0) {
+        if (options.status)
+            options.status("");
+        return;
+    }
+    const bool magnetic = method == kMethodMagnetics;
+    const int nodes = rows + 1;
+
+    // Edges from node (c, r) to (c + 1, r): their normal, as the edge formula takes it from
+    // a = z2 - z1 and b = x1 - x2, does not depend on the station.
+    std::vector<fk::TopEdgeGravity> topGravity;
+    std::vector<fk::TopEdgeMagnetic> topMagnetic;
+    if (magnetic)
+        topMagnetic.resize(static_cast<std::size_t>(columns) * nodes);
+    else
+        topGravity.resize(static_cast<std::size_t>(columns) * nodes);
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < nodes; ++r) {
+            const double x1 = mesh.x[c];
+            const double x2 = mesh.x[c + 1];
+            const double z1 = mesh.depth[static_cast<std::size_t>(c) * nodes + r];
+            const double z2 = mesh.depth[static_cast<std::size_t>(c + 1) * nodes + r];
+            const double a = z2 - z1;
+            const double b = x1 - x2;
+            const double len = std::sqrt(a * a + b * b);
+            const double nx = len == 0.0 ? 1.0 : a / len;
+            const double nz = len == 0.0 ? 1.0 : b / len;
+            const std::size_t e = static_cast<std::size_t>(c) * nodes + r;
+            if (magnetic) {
+                const double J = nx * field.A + nz * field.B;
+                topMagnetic[e] = {-2.0 * J * nx, J * nz, -2.0 * J * nz, -J * nx};
+            } else {
+                topGravity[e] = {nx * x1 + nz * z1, nx, nz, 2.0 * kGravityConstant * nz,
+                                 kGravityConstant * nx};
+            }
+        }
+    }
+
+    // Evaluation lanes. Gradients (codes 1 and 2) are central differences over 0.01 m, derivative
+    // rows horizontal differences over 0.1 m; each station is then raised by 1 mm.
+    std::vector<fk::Block> blocks;
+    std::vector<double> laneX, laneZ, laneWx, laneWz;
+    for (int j0 = 0; j0 < data; j0 += kBlockData) {
+        const int n = std::min(kBlockData, data - j0);
+        fk::Block block{j0, n, static_cast<int>(laneX.size()), kBlockData, false};
+        Evaluation first[kBlockData];
+        Evaluation second[kBlockData];
+        double fx[kBlockData];
+        double fz[kBlockData];
+        for (int s = 0; s < kBlockData; ++s) {
+            const ForwardStation &st = stations[static_cast<std::size_t>(j0 + std::min(s, n - 1))];
+            int comp = st.comp;
+            double h = 0.0;
+            if (comp == 1 || comp == 2)
+                h = 0.01;
+            if (st.derivativeRow) {
+                comp = 2;
+                h = 0.1;
+            }
+            first[s] = {st.x, st.depth, 1.0};
+            second[s] = first[s];
+            second[s].w = 0.0;
+            if (h != 0.0) {
+                if (s < n)
+                    block.twoPlanes = true;
+                if (comp == 2) {
+                    first[s].x += h / 2;
+                    second[s].x -= h / 2;
+                } else {
+                    first[s].z += h / 2;
+                    second[s].z -= h / 2;
+                }
+                first[s].w = 1.0 / h;
+                second[s].w = -1.0 / h;
+            }
+            first[s].z -= 0.001;
+            second[s].z -= 0.001;
+            if (s >= n) {
+                first[s].w = 0.0;
+                second[s].w = 0.0;
+            }
+            // Gravity has one factor, 1. Magnetic "Tx" (3) keeps the cx part, "Tz" (4) the sz
+            // part, "T" and its gradients both; by the stored code, not the one a derivative
+            // row implies.
+            fx[s] = 1.0;
+            fz[s] = 0.0;
+            if (magnetic) {
+                fx[s] = st.comp == 4 ? 0.0 : field.cx;
+                fz[s] = st.comp == 3 ? 0.0 : field.sz;
+            }
+        }
+        for (int plane = 0; plane < (block.twoPlanes ? 2 : 1); ++plane) {
+            for (int s = 0; s < kBlockData; ++s) {
+                const Evaluation &e = plane == 0 ? first[s] : second[s];
+                laneX.push_back(e.x);
+                laneZ.push_back(e.z);
+                laneWx.push_back(e.w * fx[s]);
+                laneWz.push_back(e.w * fz[s]);
+            }
+        }
+        blocks.push_back(block);
+    }
+
+    fk::Plan plan{};
+    plan.magnetic = magnetic;
+    plan.columns = columns;
+    plan.rows = rows;
+    plan.x = mesh.x.data();
+    plan.depth = mesh.depth.data();
+    plan.topGravity = topGravity.data();
+    plan.topMagnetic = topMagnetic.data();
+    plan.gravityConstant = kGravityConstant;
+    plan.fieldA = field.A;
+    plan.laneX = laneX.data();
+    plan.laneZ = laneZ.data();
+    plan.laneWx = laneWx.data();
+    plan.laneWz = laneWz.data();
+    plan.matrix = matrix.data();
+    plan.dataCount = data;
+
+    const fk::CellsFn kernel = selectKernel(options.kernel);
+    const long scratchSize = fk::scratchDoubles(plan, kBlockData);
+    const double total = static_cast<double>(cells) * static_cast<double>(blocks.size());
+    std::atomic<long> done{0};
+    std::string shown;
+    const auto report = [&] {
+        if (!options.status)
+            return;
+        std::string text = ForwardMatrixProgressText(static_cast<double>(done.load(std::memory_order_relaxed)), total);
+        if (text != shown) {
+            shown = text;
+            options.status(shown);
+        }
+    };
+    const bool callerWorks = !pool.hasWorkers();
+
+    pool.run(
+        cells,
+        [&](int begin, int end, int) {
+            FlushToZeroScope ftz;
+            std::vector<double> scratch(static_cast<std::size_t>(scratchSize));
+            for (const fk::Block &block : blocks) {
+                kernel(plan, block, begin, end, scratch.data());
+                done.fetch_add(end - begin, std::memory_order_relaxed);
+                if (callerWorks)
+                    report();
+            }
+        },
+        [&] {
+            report();
+            if (options.pump)
+                options.pump();
+        });
+
+    if (options.status)
+        options.status("");
+}
+
+} // namespace kestrane

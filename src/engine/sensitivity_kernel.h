@@ -1,0 +1,71 @@
+#pragma once
+// Private interface between the matrix builder and its vector kernels. Each instruction set has
+// its own translation unit compiled with its own flags; this header is plain data so that no
+// inline library code compiled for a wider instruction set can leak into the rest of the program.
+
+namespace kestrane::forward_kernel {
+
+// The widest vector (AVX-512: 8 doubles). Every block of stations is a multiple of it.
+inline constexpr int kMaxLanes = 8;
+
+// Coefficients of the edge from node (i, j) to (i + 1, j); station independent.
+struct TopEdgeGravity {
+    double q;  // nx * X1 + nz * Z1: the distance term p = q - nx * xs - nz * zs
+    double nx; // unit normal
+    double nz;
+    double a;  // 2 G nz: coefficient of the angle difference
+    double b;  // G nx: coefficient of the log-distance difference
+};
+struct TopEdgeMagnetic {
+    double u1, u2; // cx part: J (nx th + nz L) = u1 d + u2 L
+    double v1, v2; // sz part: J (nz th - nx L) = v1 d + v2 L
+};
+
+// A block of consecutive data and its evaluation lanes: lanes [0, planeLanes) hold the first
+// evaluation of each datum, lanes [planeLanes, 2 planeLanes) the second (gradients) when
+// twoPlanes. Unused lanes repeat a real station with weight 0.
+struct Block {
+    int firstDatum;
+    int dataCount;
+    int laneOffset; // into the lane arrays
+    int planeLanes; // multiple of kMaxLanes
+    bool twoPlanes;
+};
+
+struct Plan {
+    bool magnetic;
+    int columns;
+    int rows;
+    const double *x;     // columns + 1
+    const double *depth; // (columns + 1) * (rows + 1)
+    const TopEdgeGravity *topGravity;   // columns * (rows + 1), gravity only
+    const TopEdgeMagnetic *topMagnetic; // columns * (rows + 1), magnetics only
+    double gravityConstant;             // G of the vertical edges (gravity)
+    double fieldA;                      // A of the inducing field (vertical edges, magnetics)
+    // Per lane: station x and z (offsets and lift applied); gravity: weight in laneWx;
+    // magnetics: weight * cx factor in laneWx, weight * sz factor in laneWz.
+    const double *laneX;
+    const double *laneZ;
+    const double *laneWx;
+    const double *laneWz;
+    double *matrix;
+    int dataCount;
+};
+
+// Doubles of scratch space one call needs for a block of `planeLanes` (times two planes).
+inline long scratchDoubles(const Plan &plan, int planeLanes)
+{
+    const long lanes = 2L * planeLanes;
+    const long nodes = plan.rows + 1;
+    return lanes * (4 * nodes + 2 * nodes + 4 * plan.rows) + kMaxLanes * 2;
+}
+
+// Cells [begin, end) of one block, one function per instruction set (nullptr when not built;
+// the base kernel is SSE2 on x86-64 and plain doubles elsewhere).
+using CellsFn = void (*)(const Plan &, const Block &, int begin, int end, double *scratch);
+
+CellsFn cellsBase();
+CellsFn cellsAvx2();
+CellsFn cellsAvx512();
+
+} // namespace kestrane::forward_kernel

@@ -1,0 +1,58 @@
+// The cell kernel on four-lane AVX2 vectors with fused multiply-add. Compiled with -mavx2 -mfma;
+// called only when the processor has both.
+#include "sensitivity_kernel.h"
+
+#if defined(__x86_64__) && defined(__AVX2__) && defined(__FMA__)
+#include <immintrin.h>
+#include <sleef.h>
+
+namespace kestrane::forward_kernel {
+namespace {
+
+struct Avx2 {
+    using Reg = __m256d;
+    static constexpr int W = 4;
+    static Reg set1(double v) { return _mm256_set1_pd(v); }
+    static Reg zero() { return _mm256_setzero_pd(); }
+    static Reg load(const double *p) { return _mm256_loadu_pd(p); }
+    static void store(double *p, Reg v) { _mm256_storeu_pd(p, v); }
+    static Reg add(Reg a, Reg b) { return _mm256_add_pd(a, b); }
+    static Reg sub(Reg a, Reg b) { return _mm256_sub_pd(a, b); }
+    static Reg mul(Reg a, Reg b) { return _mm256_mul_pd(a, b); }
+    static Reg fmadd(Reg a, Reg b, Reg c) { return _mm256_fmadd_pd(a, b, c); }
+    static Reg fnmadd(Reg a, Reg b, Reg c) { return _mm256_fnmadd_pd(a, b, c); }
+    static Reg wrap(Reg d)
+    {
+        const Reg pi = _mm256_set1_pd(3.14159265358979323846);
+        const Reg minusPi = _mm256_set1_pd(-3.14159265358979323846);
+        const Reg twoPi = _mm256_set1_pd(6.28318530717958647692);
+        d = _mm256_sub_pd(d, _mm256_and_pd(_mm256_cmp_pd(d, pi, _CMP_GT_OQ), twoPi));
+        return _mm256_add_pd(d, _mm256_and_pd(_mm256_cmp_pd(d, minusPi, _CMP_LT_OQ), twoPi));
+    }
+    static Reg log(Reg v) { return Sleef_logd4_u10avx2(v); }
+    static Reg atan2(Reg y, Reg x) { return Sleef_atan2d4_u10avx2(y, x); }
+};
+
+} // namespace
+} // namespace kestrane::forward_kernel
+
+#include "sensitivity_kernel_impl.h"
+
+namespace kestrane::forward_kernel {
+namespace {
+void cells(const Plan &p, const Block &b, int begin, int end, double *scratch)
+{
+    if (p.magnetic)
+        cellsImpl<Avx2, true>(p, b, begin, end, scratch);
+    else
+        cellsImpl<Avx2, false>(p, b, begin, end, scratch);
+}
+} // namespace
+CellsFn cellsAvx2() { return &cells; }
+} // namespace kestrane::forward_kernel
+
+#else
+namespace kestrane::forward_kernel {
+CellsFn cellsAvx2() { return nullptr; }
+} // namespace kestrane::forward_kernel
+#endif

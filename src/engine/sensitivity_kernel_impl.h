@@ -1,0 +1,210 @@
+#pragma once
+// The cell kernel, written once over a small vector type V and included by each instruction-set
+// translation unit (which defines V first). Everything here has internal linkage and uses no
+// library templates: code compiled for a wide instruction set must not be shared with the rest
+// of the program through the linker.
+//
+// Each edge's line integral depends on the station only through the angle and the log-distance
+// of its two end nodes, and each edge is shared by two cells. So per station the angle
+// atan2(z, x) and ln(x^2 + z^2) are computed once per node, the edge terms once per edge, and a
+// cell adds its four edges: top(r) + right(r) - top(r + 1) - left(r), the bottom and left edges
+// run backwards. Reversing an edge flips the sign of its term.
+//
+// The angle an edge subtends, signed as the edge formula wants it (arccos of the cosine times the
+// sign of the station's distance from the edge line), is the difference of the two node angles
+// folded into (-pi, pi]; its log term is the difference of the node log-distances. A zero-length
+// edge gives exactly zero for both, as the formula requires.
+//
+// Vectors run over stations (lanes), so every lane goes through the same instructions whatever
+// the split of cells between workers: the pooled and single-thread matrices agree bit for bit.
+
+#include <cstdint>
+
+#include "sensitivity_kernel.h"
+
+namespace kestrane::forward_kernel {
+namespace {
+
+inline double *alignTo64(double *p)
+{
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    return reinterpret_cast<double *>((a + 63) & ~std::uintptr_t(63));
+}
+
+template <class V> inline void storePartial(double *out, typename V::Reg value, int n, double *tmp)
+{
+    if (n == V::W) {
+        V::store(out, value);
+        return;
+    }
+    V::store(tmp, value);
+    for (int t = 0; t < n; ++t)
+        out[t] = tmp[t];
+}
+
+template <class V, bool Magnetic>
+void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratch)
+{
+    using R = typename V::Reg;
+    constexpr int W = V::W;
+    const int rows = p.rows;
+    const int nodes = rows + 1;
+    const int E = b.planeLanes * (b.twoPlanes ? 2 : 1);
+    const int NV = E / W;
+    const int PV = b.planeLanes / W;
+    const int outVectors = (b.dataCount + W - 1) / W;
+
+    const double *lx = p.laneX + b.laneOffset;
+    const double *lz = p.laneZ + b.laneOffset;
+    const double *lwx = p.laneWx + b.laneOffset;
+    const double *lwz = p.laneWz + b.laneOffset;
+
+    double *s = alignTo64(scratch);
+    double *tmp = s;
+    s += kMaxLanes;
+    double *thPrev = s;
+    s += nodes * E;
+    double *lnPrev = s;
+    s += nodes * E;
+    double *thCur = s;
+    s += nodes * E;
+    double *lnCur = s;
+    s += nodes * E;
+    double *top1 = s;
+    s += nodes * E;
+    double *top2 = s;
+    s += nodes * E;
+    double *side1Prev = s;
+    s += rows * E;
+    double *side2Prev = s;
+    s += rows * E;
+    double *side1Cur = s;
+    s += rows * E;
+    double *side2Cur = s;
+
+    const R G = V::set1(p.gravityConstant);
+    const R minus2A = V::set1(-2.0 * p.fieldA);
+    const R minusA = V::set1(-p.fieldA);
+
+    const int c0 = begin / rows;
+    const int c1 = (end - 1) / rows;
+    for (int i = c0; i <= c1 + 1; ++i) {
+        const R X = V::set1(p.x[i]);
+        const double *di = p.depth + static_cast<long>(i) * nodes;
+
+        // Node terms of X node i.
+        for (int r = 0; r < nodes; ++r) {
+            const R D = V::set1(di[r]);
+            double *th = thCur + r * E;
+            double *ln = lnCur + r * E;
+            for (int v = 0; v < NV; ++v) {
+                const R dx = V::sub(X, V::load(lx + v * W));
+                const R dz = V::sub(D, V::load(lz + v * W));
+                V::store(th + v * W, V::atan2(dz, dx));
+                V::store(ln + v * W, V::log(V::fmadd(dx, dx, V::mul(dz, dz))));
+            }
+        }
+
+        // Edges from node (i, r) down to (i, r + 1): vertical, so nz = 0 and nx = +-1; the
+        // gravity term reduces to G (X - xs) L, the magnetic ones to A th and -A L.
+        for (int r = 0; r < rows; ++r) {
+            const double *th0 = thCur + r * E;
+            const double *ln0 = lnCur + r * E;
+            double *o1 = side1Cur + r * E;
+            double *o2 = side2Cur + r * E;
+            for (int v = 0; v < NV; ++v) {
+                const R L = V::sub(V::load(ln0 + E + v * W), V::load(ln0 + v * W));
+                if constexpr (Magnetic) {
+                    const R d = V::wrap(V::sub(V::load(th0 + E + v * W), V::load(th0 + v * W)));
+                    V::store(o1 + v * W, V::mul(minus2A, d));
+                    V::store(o2 + v * W, V::mul(minusA, L));
+                } else {
+                    const R dx = V::sub(X, V::load(lx + v * W));
+                    V::store(o1 + v * W, V::mul(V::mul(G, dx), L));
+                }
+            }
+        }
+
+        if (i > c0) {
+            const int c = i - 1;
+
+            // Edges from node (c, r) to (c + 1, r).
+            for (int r = 0; r < nodes; ++r) {
+                const double *thL = thPrev + r * E;
+                const double *lnL = lnPrev + r * E;
+                const double *thR = thCur + r * E;
+                const double *lnR = lnCur + r * E;
+                double *o1 = top1 + r * E;
+                double *o2 = top2 + r * E;
+                if constexpr (Magnetic) {
+                    const TopEdgeMagnetic &e = p.topMagnetic[static_cast<long>(c) * nodes + r];
+                    const R u1 = V::set1(e.u1), u2 = V::set1(e.u2);
+                    const R v1 = V::set1(e.v1), v2 = V::set1(e.v2);
+                    for (int v = 0; v < NV; ++v) {
+                        const R d = V::wrap(V::sub(V::load(thR + v * W), V::load(thL + v * W)));
+                        const R L = V::sub(V::load(lnR + v * W), V::load(lnL + v * W));
+                        V::store(o1 + v * W, V::fmadd(u2, L, V::mul(u1, d)));
+                        V::store(o2 + v * W, V::fmadd(v2, L, V::mul(v1, d)));
+                    }
+                } else {
+                    const TopEdgeGravity &e = p.topGravity[static_cast<long>(c) * nodes + r];
+                    const R q = V::set1(e.q), nx = V::set1(e.nx), nz = V::set1(e.nz);
+                    const R a = V::set1(e.a), bb = V::set1(e.b);
+                    for (int v = 0; v < NV; ++v) {
+                        const R d = V::wrap(V::sub(V::load(thR + v * W), V::load(thL + v * W)));
+                        const R L = V::sub(V::load(lnR + v * W), V::load(lnL + v * W));
+                        const R dist = V::fnmadd(nx, V::load(lx + v * W),
+                                                 V::fnmadd(nz, V::load(lz + v * W), q));
+                        V::store(o1 + v * W, V::mul(dist, V::fmadd(bb, L, V::mul(a, d))));
+                    }
+                }
+            }
+
+            // Cells of column c within [begin, end).
+            const int r0 = c == c0 ? begin - c * rows : 0;
+            const int r1 = c == c1 ? end - c * rows : rows;
+            for (int r = r0; r < r1; ++r) {
+                double *out = p.matrix + (static_cast<long>(c) * rows + r) * p.dataCount + b.firstDatum;
+                const int o = r * E;
+                for (int v = 0; v < outVectors; ++v) {
+                    R value = V::zero();
+                    for (int plane = 0; plane < (b.twoPlanes ? 2 : 1); ++plane) {
+                        const int at = o + (v + plane * PV) * W;
+                        const R t1 = V::sub(V::sub(V::add(V::load(top1 + at), V::load(side1Cur + at)),
+                                                   V::load(top1 + at + E)),
+                                            V::load(side1Prev + at));
+                        const int lane = (v + plane * PV) * W;
+                        R part;
+                        if constexpr (Magnetic) {
+                            const R t2 = V::sub(V::sub(V::add(V::load(top2 + at), V::load(side2Cur + at)),
+                                                       V::load(top2 + at + E)),
+                                                V::load(side2Prev + at));
+                            part = V::fmadd(V::load(lwz + lane), t2, V::mul(V::load(lwx + lane), t1));
+                        } else {
+                            part = V::mul(V::load(lwx + lane), t1);
+                        }
+                        value = plane == 0 ? part : V::add(value, part);
+                    }
+                    const int n = b.dataCount - v * W;
+                    storePartial<V>(out + v * W, value, n < W ? n : W, tmp);
+                }
+            }
+        }
+
+        double *t = thPrev;
+        thPrev = thCur;
+        thCur = t;
+        t = lnPrev;
+        lnPrev = lnCur;
+        lnCur = t;
+        t = side1Prev;
+        side1Prev = side1Cur;
+        side1Cur = t;
+        t = side2Prev;
+        side2Prev = side2Cur;
+        side2Cur = t;
+    }
+}
+
+} // namespace
+} // namespace kestrane::forward_kernel
