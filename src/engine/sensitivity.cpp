@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "numerics/number_text.h"
@@ -12,6 +14,9 @@
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace kestrane {
@@ -32,13 +37,36 @@ InducingField InducingField::fromAngles(double inclination, double declination, 
 
 // ---- ForwardMatrix ----
 
+void ForwardMatrix::FreeEntries::operator()(double *p) const
+{
+    std::free(p);
+}
+
+ForwardMatrix::Entries ForwardMatrix::allocateEntries(std::size_t n)
+{
+    // Large matrices on 2 MB pages where the system allows it: the builder writes each row in
+    // short pieces, and with 4 KB pages nearly every piece would miss the address cache.
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    const std::size_t bytes = n * sizeof(double);
+    const std::size_t align = bytes >= kHuge ? kHuge : 64;
+    const std::size_t rounded = (bytes + align - 1) / align * align;
+    void *p = std::aligned_alloc(align, rounded);
+    if (p == nullptr)
+        throw std::bad_alloc();
+#if defined(__linux__)
+    if (align == kHuge)
+        madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return Entries(static_cast<double *>(p));
+}
+
 void ForwardMatrix::resize(int cells, int data)
 {
     cells = std::max(cells, 0);
     data = std::max(data, 0);
     const std::size_t n = static_cast<std::size_t>(cells) * static_cast<std::size_t>(data);
     if (n > m_capacity) {
-        m_values.reset(new double[n]);
+        m_values = allocateEntries(n);
         m_capacity = n;
     }
     m_cells = cells;
@@ -303,13 +331,25 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
     };
     const bool callerWorks = !pool.hasWorkers();
 
+    // Tiles of whole columns times one block of data, handed out through a counter so that a
+    // worker slowed by other load takes fewer of them. A tile recomputes the node terms of its
+    // first column, so the columns are split only as far as needed for about eight tiles per
+    // worker.
+    const int blockCount = static_cast<int>(blocks.size());
+    const int groups = std::clamp((8 * pool.size() + blockCount - 1) / blockCount, 1, columns);
+    const int tiles = groups * blockCount;
+    std::atomic<int> nextTile{0};
     pool.run(
-        cells,
-        [&](int begin, int end, int) {
+        pool.size(),
+        [&](int, int, int) {
             FlushToZeroScope ftz;
             std::vector<double> scratch(static_cast<std::size_t>(scratchSize));
-            for (const fk::Block &block : blocks) {
-                kernel(plan, block, begin, end, scratch.data());
+            for (int t = nextTile.fetch_add(1, std::memory_order_relaxed); t < tiles;
+                 t = nextTile.fetch_add(1, std::memory_order_relaxed)) {
+                const int group = t / blockCount;
+                const int begin = static_cast<int>(static_cast<long>(columns) * group / groups) * rows;
+                const int end = static_cast<int>(static_cast<long>(columns) * (group + 1) / groups) * rows;
+                kernel(plan, blocks[static_cast<std::size_t>(t % blockCount)], begin, end, scratch.data());
                 done.fetch_add(end - begin, std::memory_order_relaxed);
                 if (callerWorks)
                     report();

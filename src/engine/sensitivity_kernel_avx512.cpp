@@ -29,8 +29,8 @@ struct Avx512 {
         d = _mm512_mask_sub_pd(d, _mm512_cmp_pd_mask(d, pi, _CMP_GT_OQ), d, twoPi);
         return _mm512_mask_add_pd(d, _mm512_cmp_pd_mask(d, minusPi, _CMP_LT_OQ), d, twoPi);
     }
-    static Reg log(Reg v) { return Sleef_logd8_u10avx512f(v); }
-    static Reg atan2(Reg y, Reg x) { return Sleef_atan2d8_u10avx512f(y, x); }
+    static Reg log(Reg v) { return Sleef_logd8_u35avx512f(v); }
+    static Reg atan2(Reg y, Reg x) { return Sleef_atan2d8_u35avx512f(y, x); }
 };
 
 } // namespace

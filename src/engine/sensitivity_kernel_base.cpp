@@ -28,8 +28,8 @@ struct Sse2 {
         d = _mm_sub_pd(d, _mm_and_pd(_mm_cmpgt_pd(d, pi), twoPi));
         return _mm_add_pd(d, _mm_and_pd(_mm_cmplt_pd(d, _mm_sub_pd(_mm_setzero_pd(), pi)), twoPi));
     }
-    static Reg log(Reg v) { return Sleef_logd2_u10sse2(v); }
-    static Reg atan2(Reg y, Reg x) { return Sleef_atan2d2_u10sse2(y, x); }
+    static Reg log(Reg v) { return Sleef_logd2_u35sse2(v); }
+    static Reg atan2(Reg y, Reg x) { return Sleef_atan2d2_u35sse2(y, x); }
 };
 
 } // namespace

@@ -92,9 +92,15 @@ public:
     ForwardMatrix &operator=(ForwardMatrix &&) noexcept = default;
 
 private:
+    struct FreeEntries {
+        void operator()(double *p) const;
+    };
+    using Entries = std::unique_ptr<double[], FreeEntries>;
+    static Entries allocateEntries(std::size_t n);
+
     // Not zero-filled on allocation: 40 MB of zeros that the builder overwrites at once would
     // cost more than a third of the build.
-    std::unique_ptr<double[]> m_values;
+    Entries m_values;
     std::size_t m_capacity = 0;
     int m_cells = 0;
     int m_data = 0;
