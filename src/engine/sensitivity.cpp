@@ -64,13 +64,15 @@ void ForwardMatrix::resize(int cells, int data)
 {
     cells = std::max(cells, 0);
     data = std::max(data, 0);
-    const std::size_t n = static_cast<std::size_t>(cells) * static_cast<std::size_t>(data);
+    const int pitch = (data + 7) / 8 * 8;
+    const std::size_t n = static_cast<std::size_t>(cells) * static_cast<std::size_t>(pitch);
     if (n > m_capacity) {
         m_values = allocateEntries(n);
         m_capacity = n;
     }
     m_cells = cells;
     m_data = data;
+    m_pitch = pitch;
 }
 
 void ForwardMatrix::clear()
@@ -79,6 +81,7 @@ void ForwardMatrix::clear()
     m_capacity = 0;
     m_cells = 0;
     m_data = 0;
+    m_pitch = 0;
 }
 
 ForwardMatrix::ForwardMatrix(const ForwardMatrix &other)
@@ -91,10 +94,20 @@ ForwardMatrix &ForwardMatrix::operator=(const ForwardMatrix &other)
     if (this == &other)
         return *this;
     resize(other.m_cells, other.m_data);
-    const std::size_t n = static_cast<std::size_t>(m_cells) * static_cast<std::size_t>(m_data);
+    const std::size_t n = static_cast<std::size_t>(m_cells) * static_cast<std::size_t>(m_pitch);
     if (n > 0)
         std::memcpy(m_values.get(), other.m_values.get(), n * sizeof(double));
     return *this;
+}
+
+bool ForwardMatrix::operator==(const ForwardMatrix &other) const
+{
+    if (m_cells != other.m_cells || m_data != other.m_data)
+        return false;
+    for (int k = 0; k < m_cells; ++k)
+        if (m_data > 0 && std::memcmp(row(k).data(), other.row(k).data(), sizeof(double) * m_data) != 0)
+            return false;
+    return true;
 }
 
 // ---- kernel selection ----
@@ -313,7 +326,10 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
     plan.laneWx = laneWx.data();
     plan.laneWz = laneWz.data();
     plan.matrix = matrix.data();
-    plan.dataCount = data;
+    plan.pitch = matrix.pitch();
+    // Past the caches the matrix goes straight to memory: stores that bypass the cache save
+    // reading every line before it is overwritten.
+    plan.streamStores = static_cast<double>(cells) * matrix.pitch() * sizeof(double) > 8.0 * (1 << 20);
 
     const fk::CellsFn kernel = selectKernel(options.kernel);
     const long scratchSize = fk::scratchDoubles(plan, kBlockData);

@@ -48,8 +48,9 @@ struct Plan {
     const double *laneZ;
     const double *laneWx;
     const double *laneWz;
-    double *matrix;
-    int dataCount;
+    double *matrix;    // 64-byte aligned
+    int pitch;         // entries from one row to the next, a multiple of kMaxLanes
+    bool streamStores; // non-temporal stores (large matrices)
 };
 
 // Doubles of scratch space one call needs for a block of `planeLanes` (times two planes).

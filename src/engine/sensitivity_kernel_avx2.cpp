@@ -16,6 +16,8 @@ struct Avx2 {
     static Reg zero() { return _mm256_setzero_pd(); }
     static Reg load(const double *p) { return _mm256_loadu_pd(p); }
     static void store(double *p, Reg v) { _mm256_storeu_pd(p, v); }
+    static void stream(double *p, Reg v) { _mm256_stream_pd(p, v); }
+    static void fence() { _mm_sfence(); }
     static Reg add(Reg a, Reg b) { return _mm256_add_pd(a, b); }
     static Reg sub(Reg a, Reg b) { return _mm256_sub_pd(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm256_mul_pd(a, b); }

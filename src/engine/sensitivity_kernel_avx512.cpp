@@ -16,6 +16,8 @@ struct Avx512 {
     static Reg zero() { return _mm512_setzero_pd(); }
     static Reg load(const double *p) { return _mm512_loadu_pd(p); }
     static void store(double *p, Reg v) { _mm512_storeu_pd(p, v); }
+    static void stream(double *p, Reg v) { _mm512_stream_pd(p, v); }
+    static void fence() { _mm_sfence(); }
     static Reg add(Reg a, Reg b) { return _mm512_add_pd(a, b); }
     static Reg sub(Reg a, Reg b) { return _mm512_sub_pd(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm512_mul_pd(a, b); }
@@ -29,7 +31,9 @@ struct Avx512 {
         d = _mm512_mask_sub_pd(d, _mm512_cmp_pd_mask(d, pi, _CMP_GT_OQ), d, twoPi);
         return _mm512_mask_add_pd(d, _mm512_cmp_pd_mask(d, minusPi, _CMP_LT_OQ), d, twoPi);
     }
-    static Reg log(Reg v) { return Sleef_logd8_u35avx512f(v); }
+    // The 1-ulp log: the 3.5-ulp AVX-512 one is many times slower on some processors (masked
+    // constant loads) and no more than 15 % faster on others.
+    static Reg log(Reg v) { return Sleef_logd8_u10avx512f(v); }
     static Reg atan2(Reg y, Reg x) { return Sleef_atan2d8_u35avx512f(y, x); }
 };
 

@@ -16,6 +16,8 @@ struct Sse2 {
     static Reg zero() { return _mm_setzero_pd(); }
     static Reg load(const double *p) { return _mm_loadu_pd(p); }
     static void store(double *p, Reg v) { _mm_storeu_pd(p, v); }
+    static void stream(double *p, Reg v) { _mm_stream_pd(p, v); }
+    static void fence() { _mm_sfence(); }
     static Reg add(Reg a, Reg b) { return _mm_add_pd(a, b); }
     static Reg sub(Reg a, Reg b) { return _mm_sub_pd(a, b); }
     static Reg mul(Reg a, Reg b) { return _mm_mul_pd(a, b); }
@@ -63,6 +65,8 @@ struct Scalar {
     static Reg zero() { return 0.0; }
     static Reg load(const double *p) { return *p; }
     static void store(double *p, Reg v) { *p = v; }
+    static void stream(double *p, Reg v) { *p = v; }
+    static void fence() {}
     static Reg add(Reg a, Reg b) { return a + b; }
     static Reg sub(Reg a, Reg b) { return a - b; }
     static Reg mul(Reg a, Reg b) { return a * b; }

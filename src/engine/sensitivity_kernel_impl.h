@@ -31,17 +31,6 @@ inline double *alignTo64(double *p)
     return reinterpret_cast<double *>((a + 63) & ~std::uintptr_t(63));
 }
 
-template <class V> inline void storePartial(double *out, typename V::Reg value, int n, double *tmp)
-{
-    if (n == V::W) {
-        V::store(out, value);
-        return;
-    }
-    V::store(tmp, value);
-    for (int t = 0; t < n; ++t)
-        out[t] = tmp[t];
-}
-
 template <class V, bool Magnetic>
 void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratch)
 {
@@ -52,6 +41,8 @@ void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratc
     const int E = b.planeLanes * (b.twoPlanes ? 2 : 1);
     const int NV = E / W;
     const int PV = b.planeLanes / W;
+    // Whole vectors: a row's padding up to the pitch belongs to the row, and the lanes past the
+    // block's data have weight 0.
     const int outVectors = (b.dataCount + W - 1) / W;
 
     const double *lx = p.laneX + b.laneOffset;
@@ -60,8 +51,6 @@ void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratc
     const double *lwz = p.laneWz + b.laneOffset;
 
     double *s = alignTo64(scratch);
-    double *tmp = s;
-    s += kMaxLanes;
     double *thPrev = s;
     s += nodes * E;
     double *lnPrev = s;
@@ -164,7 +153,7 @@ void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratc
             const int r0 = c == c0 ? begin - c * rows : 0;
             const int r1 = c == c1 ? end - c * rows : rows;
             for (int r = r0; r < r1; ++r) {
-                double *out = p.matrix + (static_cast<long>(c) * rows + r) * p.dataCount + b.firstDatum;
+                double *out = p.matrix + (static_cast<long>(c) * rows + r) * p.pitch + b.firstDatum;
                 const int o = r * E;
                 for (int v = 0; v < outVectors; ++v) {
                     R value = V::zero();
@@ -185,8 +174,10 @@ void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratc
                         }
                         value = plane == 0 ? part : V::add(value, part);
                     }
-                    const int n = b.dataCount - v * W;
-                    storePartial<V>(out + v * W, value, n < W ? n : W, tmp);
+                    if (p.streamStores)
+                        V::stream(out + v * W, value);
+                    else
+                        V::store(out + v * W, value);
                 }
             }
         }
@@ -204,6 +195,8 @@ void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratc
         side2Prev = side2Cur;
         side2Cur = t;
     }
+    if (p.streamStores)
+        V::fence(); // streamed stores are visible before the caller reports the tile done
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -424,9 +423,7 @@ TEST_P(InfiniteBorders, WidenTheCopyAndLeaveTheMeshAlone)
                        kMethodGravity, {}, pool);
     ASSERT_EQ(direct.cellCount(), state.forwardmatrix.cellCount());
     ASSERT_EQ(direct.dataCount(), state.forwardmatrix.dataCount());
-    EXPECT_EQ(std::memcmp(direct.data(), state.forwardmatrix.data(),
-                          sizeof(double) * direct.cellCount() * direct.dataCount()),
-              0);
+    EXPECT_TRUE(direct == state.forwardmatrix);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entry17, InfiniteBorders,

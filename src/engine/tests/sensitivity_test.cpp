@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -360,13 +359,39 @@ TEST(ForwardMatrix, PooledAndSingleThreadMatricesAreIdentical)
                 const ForwardMatrix many = build(s.mesh, s.stations, method, kField, threads, kernel);
                 ASSERT_EQ(many.cellCount(), one.cellCount());
                 ASSERT_EQ(many.dataCount(), one.dataCount());
-                EXPECT_EQ(std::memcmp(many.data(), one.data(),
-                                      sizeof(double) * one.cellCount() * one.dataCount()),
-                          0)
-                    << "method " << method << ", " << threads << " threads";
+                EXPECT_TRUE(many == one) << "method " << method << ", " << threads << " threads";
             }
         }
     }
+}
+
+TEST(ForwardMatrix, LargeMatrixWrittenPastTheCachesHasTheSameEntries)
+{
+    // 120 x 40 cells x 230 data is past 8 MB, where the rows are streamed to memory. Each datum's
+    // entries depend only on its own station, whatever block or lane it falls in.
+    std::vector<double> x, z;
+    for (int i = 0; i <= 120; ++i)
+        x.push_back(-600.0 + 10.0 * i);
+    for (int j = 0; j <= 40; ++j)
+        z.push_back(j * (1.0 + 0.1 * j));
+    std::vector<double> relief(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        relief[i] = 10 + 10 * std::sin(x[i] / 150.0);
+    const TestMesh m = reliefMesh(x, z, relief, 1.0);
+    std::vector<ForwardStation> all;
+    for (int i = 0; i < 230; ++i)
+        all.push_back({-500.0 + 4.3 * i, 10 + 10 * std::sin((-500.0 + 4.3 * i) / 150.0) - 1.0, i % 5, i % 17 == 3});
+    const ForwardMatrix one = build(m, all, kMethodMagnetics, kField, 1);
+    const ForwardMatrix many = build(m, all, kMethodMagnetics, kField, 8);
+    EXPECT_TRUE(many == one);
+    const std::vector<int> picked = {0, 17, 20, 229};
+    std::vector<ForwardStation> few;
+    for (const int j : picked)
+        few.push_back(all[static_cast<std::size_t>(j)]);
+    const ForwardMatrix small = build(m, few, kMethodMagnetics, kField, 1);
+    for (int k = 0; k < one.cellCount(); ++k)
+        for (std::size_t i = 0; i < picked.size(); ++i)
+            ASSERT_EQ(small(k, static_cast<int>(i)), one(k, picked[i])) << "cell " << k << " datum " << picked[i];
 }
 
 // ---- edges ----

@@ -59,7 +59,8 @@ struct ForwardMesh {
 };
 
 // Cells x data in one contiguous block: row k (cell k = column * rows + row, top cell first in
-// each column) holds one entry per datum.
+// each column) holds one entry per datum. Rows start every pitch() entries, a multiple of eight,
+// so that each row begins on a 64-byte boundary (the builder's full-vector stores).
 class ForwardMatrix
 {
 public:
@@ -73,18 +74,22 @@ public:
     bool empty() const { return m_cells == 0; }
     int cellCount() const { return m_cells; }
     int dataCount() const { return m_data; }
+    int pitch() const { return m_pitch; }
 
     std::span<double> row(int k)
     {
-        return {m_values.get() + static_cast<std::size_t>(k) * m_data, static_cast<std::size_t>(m_data)};
+        return {m_values.get() + static_cast<std::size_t>(k) * m_pitch, static_cast<std::size_t>(m_data)};
     }
     std::span<const double> row(int k) const
     {
-        return {m_values.get() + static_cast<std::size_t>(k) * m_data, static_cast<std::size_t>(m_data)};
+        return {m_values.get() + static_cast<std::size_t>(k) * m_pitch, static_cast<std::size_t>(m_data)};
     }
-    double operator()(int k, int j) const { return m_values[static_cast<std::size_t>(k) * m_data + j]; }
+    double operator()(int k, int j) const { return m_values[static_cast<std::size_t>(k) * m_pitch + j]; }
+    // The whole block: cellCount() rows of pitch() entries.
     double *data() { return m_values.get(); }
     const double *data() const { return m_values.get(); }
+
+    bool operator==(const ForwardMatrix &other) const; // same shape and entries, bit for bit
 
     ForwardMatrix(const ForwardMatrix &other);
     ForwardMatrix &operator=(const ForwardMatrix &other);
@@ -104,6 +109,7 @@ private:
     std::size_t m_capacity = 0;
     int m_cells = 0;
     int m_data = 0;
+    int m_pitch = 0;
 };
 
 // Vector code path of the kernel. Automatic takes the fastest the processor offers; the others
