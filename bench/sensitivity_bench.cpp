@@ -77,20 +77,20 @@ void BM_ForwardMatrix(benchmark::State &state, int method, bool allThreads, Forw
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_1thread, kMethodGravity, false, ForwardKernel::Automatic)
+BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_1thread, kGravity, false, ForwardKernel::Automatic)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_allthreads, kMethodGravity, true, ForwardKernel::Automatic)
+BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_allthreads, kGravity, true, ForwardKernel::Automatic)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_1thread, kMethodMagnetics, false, ForwardKernel::Automatic)
+BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_1thread, kMagnetics, false, ForwardKernel::Automatic)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_allthreads, kMethodMagnetics, true, ForwardKernel::Automatic)
+BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_allthreads, kMagnetics, true, ForwardKernel::Automatic)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 // The narrower code paths, for comparison on one thread.
-BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_1thread_avx2, kMethodGravity, false, ForwardKernel::Avx2)
+BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_1thread_avx2, kGravity, false, ForwardKernel::Avx2)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_1thread_base, kMethodGravity, false, ForwardKernel::Base)
+BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_1thread_base, kGravity, false, ForwardKernel::Base)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_1thread_avx2, kMethodMagnetics, false, ForwardKernel::Avx2)
+BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_1thread_avx2, kMagnetics, false, ForwardKernel::Avx2)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_1thread_base, kMethodMagnetics, false, ForwardKernel::Base)
+BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_1thread_base, kMagnetics, false, ForwardKernel::Base)
     ->Unit(benchmark::kMillisecond)->UseRealTime();

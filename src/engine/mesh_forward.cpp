@@ -13,132 +13,155 @@ const char *const kNoFieldSettings =
     "azimuth are needed for the calculation.";
 const char *const kGridMismatch = "The cell values do not match the mesh.";
 
-bool hasValue(const ForwardPoint &p, int method)
+bool hasValue(const obs &p, int method)
 {
-    return !isMissing(method == kMethodMagnetics ? p.mag : p.grav);
+    return isValid(method == kMagnetics ? p.mag : p.grav);
 }
 
 bool fieldSettingsMissing(const arofdoubleM &s)
 {
-    if (s.size() < 4)
+    if (s.size() <= kSetAzimuth)
         return true;
-    for (int i = 0; i < 4; ++i)
+    for (int i = kSetInclination; i <= kSetAzimuth; ++i)
         if (isMissing(s[static_cast<std::size_t>(i)]))
             return true;
     return false;
 }
 
 // Depth of the sensor below the model top: a height above the ground (type 0) or an elevation.
-double stationDepth(const ForwardPoint &p, int method, double modelTop)
+double stationDepth(const obs &p, int method, double modelTop)
 {
-    const bool magnetic = method == kMethodMagnetics;
+    const bool magnetic = method == kMagnetics;
     const double height = magnetic ? p.magheight : p.gravheight;
     const int type = magnetic ? p.magheighttype : p.gravheighttype;
     return type == 0 ? modelTop - height - p.surfaceelevation : modelTop - height;
 }
 
-bool gridFits(const MeshForwardModel &model)
+int columnsOf(const MeshModel &mesh)
 {
-    const std::size_t columns = model.xnodes.size() >= 2 ? model.xnodes.size() - 1 : 0;
-    const std::size_t rows = model.zNodes >= 2 ? static_cast<std::size_t>(model.zNodes - 1) : 0;
+    return mesh.xnodes.size() >= 2 ? static_cast<int>(mesh.xnodes.size()) - 1 : 0;
+}
+
+int rowsOf(const MeshModel &mesh)
+{
+    return mesh.znodes.size() >= 2 ? static_cast<int>(mesh.znodes.size()) - 1 : 0;
+}
+
+bool gridFits(const MeshModel &mesh)
+{
+    const std::size_t columns = static_cast<std::size_t>(columnsOf(mesh));
+    const std::size_t rows = static_cast<std::size_t>(rowsOf(mesh));
     if (columns == 0 || rows == 0)
         return true;
-    if (model.grid == nullptr || model.grid->size() < columns)
+    if (mesh.grids.empty() || mesh.grids[0].size() < columns)
         return false;
     for (std::size_t c = 0; c < columns; ++c)
-        if ((*model.grid)[c].size() < rows)
+        if (mesh.grids[0][c].size() < rows)
             return false;
     return true;
 }
 
+// The active line's settings; a survey without its line record has none.
+arofdoubleM *activeSettings(survey &s)
+{
+    if (s.activeline < 0 || s.activeline >= static_cast<int>(s.lines.size()))
+        return nullptr;
+    return &s.lines[static_cast<std::size_t>(s.activeline)].linesettings;
+}
+
 } // namespace
 
-Expected<void> PrepareForwardMatrix(MeshForwardState &state, std::span<const ForwardPoint> linepoints,
-                                    arofdoubleM &linesettings, int method,
-                                    const MeshForwardModel &model, WorkerPool &pool,
-                                    const MeshForwardOptions &options)
+Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const MeshModel &mesh,
+                                    WorkerPool &pool, const MeshForwardOptions &options)
 {
+    arofdoubleM none;
+    arofdoubleM *settings = activeSettings(s);
+    const arofdoubleM &ls = settings ? *settings : none;
+    const int method = s.method;
+
     InducingField field;
-    if (method == kMethodMagnetics) {
-        if (fieldSettingsMissing(linesettings)) {
+    if (method == kMagnetics) {
+        if (fieldSettingsMissing(ls)) {
             // Constants from missing entries would be meaningless: without the settings the
             // calculation is refused rather than run on them.
-            if (!options.observationSettings || !options.observationSettings(linesettings)
-                || fieldSettingsMissing(linesettings))
+            if (settings == nullptr || !options.observationSettings
+                || !options.observationSettings(*settings) || fieldSettingsMissing(*settings))
                 return fail(kNoFieldSettings);
         }
-        field = InducingField::fromAngles(linesettings[0], linesettings[1], linesettings[2],
-                                          linesettings[3]);
+        field = InducingField::fromAngles(ls[kSetInclination], ls[kSetDeclination],
+                                          ls[kSetFieldIntensity], ls[kSetAzimuth]);
     }
 
     // The mesh's own nodes are never changed: the widened X nodes and the lowered deepest Z node
-    // exist only in these copies.
-    arofdoubleM x(model.xnodes.begin(), model.xnodes.end());
-    double deepest = model.deepestZNode;
-    if (options.infinitenodes && x.size() >= 2) {
+    // exist only in these copies, so workers never see a mesh being modified.
+    arofdoubleM x = CopyDoubleArray(mesh.xnodes);
+    NodeDepthInputs depthRule = mesh.DepthInputs();
+    if (s.infinitenodes && x.size() >= 2 && !mesh.znodes.empty()) {
         double f = std::fabs(x.back() - x.front()) * 1.0;
-        if (linesettings.size() > 17 && linesettings[17] > 1 && linesettings[17] < 1e7)
-            f = linesettings[17];
+        if (ls.size() > kSetHorizontalInfinity && ls[kSetHorizontalInfinity] > 1
+            && ls[kSetHorizontalInfinity] < 1e7)
+            f = ls[kSetHorizontalInfinity];
         x.front() -= f;
         x.back() += f;
-        deepest += f * options.verticalInfinity;
+        depthRule.deepestz = mesh.znodes.back() + f * options.verticalInfinity;
     }
 
-    const int xNodes = static_cast<int>(x.size());
-    const int zNodes = model.zNodes;
+    const int columns = columnsOf(mesh);
+    const int zNodes = rowsOf(mesh) > 0 ? static_cast<int>(mesh.znodes.size()) : 0;
     arofdoubleM depth;
-    if (xNodes >= 2 && zNodes >= 2) {
-        depth.resize(static_cast<std::size_t>(xNodes) * static_cast<std::size_t>(zNodes));
-        for (int i = 0; i < xNodes; ++i)
+    if (columns > 0 && zNodes > 0) {
+        depth.resize(static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(zNodes));
+        for (int i = 0; i <= columns; ++i)
             for (int j = 0; j < zNodes; ++j)
-                depth[static_cast<std::size_t>(i) * zNodes + j] = model.nodeZ(i, j, deepest);
+                depth[static_cast<std::size_t>(i) * zNodes + j] = NodeDepth(depthRule, i, j);
     }
 
+    // The model top is the highest ground elevation at the X nodes.
     std::vector<ForwardStation> stations;
-    for (const ForwardPoint &p : linepoints) {
+    for (const obs &p : s.linepoints) {
         if (!hasValue(p, method))
             continue;
-        stations.push_back({p.position, stationDepth(p, method, model.modelTop),
-                            method == kMethodMagnetics ? p.magcomp : p.gravcomp,
-                            p.rowkind == kDerivativeRowKind});
+        stations.push_back({p.position, stationDepth(p, method, mesh.reliefmax),
+                            method == kMagnetics ? p.magcomp : p.gravcomp,
+                            p.rowkind == kDerivativeRow});
     }
 
     ForwardMatrixOptions build;
     build.kernel = options.kernel;
     build.status = options.status;
     build.pump = options.pump;
-    const ForwardMesh mesh{x, depth, xNodes >= 2 ? zNodes : 0};
-    BuildForwardMatrix(state.forwardmatrix, mesh, stations, method, field, pool, build);
+    const ForwardMesh nodes{x, depth, zNodes};
+    BuildForwardMatrix(state.forwardmatrix, nodes, stations, method, field, pool, build);
     return {};
 }
 
-Expected<void> CalcForwardMesh(MeshForwardState &state, std::vector<ForwardPoint> &linepoints,
-                               arofdoubleM &linesettings, int method, const MeshForwardModel &model,
+Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshModel &mesh,
                                WorkerPool &pool, const MeshForwardOptions &options)
 {
-    if (linepoints.empty())
+    if (s.linepoints.empty())
         return {};
-    if (!gridFits(model))
+    if (!gridFits(mesh))
         return fail(kGridMismatch);
 
-    const int columns = model.xnodes.size() >= 2 ? static_cast<int>(model.xnodes.size()) - 1 : 0;
-    const int rows = model.zNodes >= 2 ? model.zNodes - 1 : 0;
+    const int method = s.method;
+    const int columns = columnsOf(mesh);
+    const int rows = rowsOf(mesh);
     int data = 0;
-    for (const ForwardPoint &p : linepoints)
+    for (const obs &p : s.linepoints)
         data += hasValue(p, method) ? 1 : 0;
 
-    // A matrix of another shape belongs to other stations or another mesh: it is stale too.
+    // A matrix of another shape belongs to other stations or another mesh: stale as well.
     const ForwardMatrix &M = state.forwardmatrix;
     if (M.empty() || state.matrixdirty || M.cellCount() != columns * rows || M.dataCount() != data) {
-        if (auto built = PrepareForwardMatrix(state, linepoints, linesettings, method, model, pool, options); !built)
+        if (auto built = PrepareForwardMatrix(s, state, mesh, pool, options); !built)
             return built;
         state.matrixdirty = false;
     }
 
-    // Sum over the cells in matrix order, column by column, top cell first.
+    // Each datum sums its cells in matrix order, column by column, top cell first.
     arofdoubleM calc(static_cast<std::size_t>(data), 0.0);
     for (int c = 0; c < columns; ++c) {
-        const arofdoubleM &values = (*model.grid)[static_cast<std::size_t>(c)];
+        const arofdoubleM &values = mesh.grids[0][static_cast<std::size_t>(c)];
         for (int r = 0; r < rows; ++r) {
             const double g = values[static_cast<std::size_t>(r)];
             const double *row = M.row(c * rows + r).data();
@@ -147,22 +170,25 @@ Expected<void> CalcForwardMesh(MeshForwardState &state, std::vector<ForwardPoint
         }
     }
 
-    const bool addField = linesettings.size() > 9 && !isMissing(linesettings[9])
-                          && roundHalfEven(linesettings[9]) == 1.0;
-    const bool addLevel = linesettings.size() >= 9 && !isMissing(linesettings[8]);
-    int j = 0;
-    for (ForwardPoint &p : linepoints) {
+    arofdoubleM none;
+    const arofdoubleM *settings = activeSettings(s);
+    const arofdoubleM &ls = settings ? *settings : none;
+    const bool addField = ls.size() > kSetAddIncidentField && isValid(ls[kSetAddIncidentField])
+                          && roundHalfEven(ls[kSetAddIncidentField]) == 1.0;
+    const bool addLevel = ls.size() > kSetGravityLevel && isValid(ls[kSetGravityLevel]);
+    std::size_t j = 0;
+    for (obs &p : s.linepoints) {
         if (!hasValue(p, method))
             continue;
-        double value = calc[static_cast<std::size_t>(j++)];
-        const bool derivative = p.rowkind == kDerivativeRowKind;
-        if (method == kMethodMagnetics) {
-            if (!derivative && addField && p.magcomp != 1 && p.magcomp != 2)
-                value += linesettings[2];
+        double value = calc[j++];
+        const bool derivative = p.rowkind == kDerivativeRow;
+        if (method == kMagnetics) {
+            if (!derivative && addField && IsNotGradient(p.magcomp))
+                value += ls[kSetFieldIntensity];
             p.magcalc = value;
         } else {
-            if (!derivative && addLevel && p.gravcomp == 0)
-                value += linesettings[8];
+            if (!derivative && addLevel && p.gravcomp == kCompGz)
+                value += ls[kSetGravityLevel];
             p.gravcalc = value;
         }
     }

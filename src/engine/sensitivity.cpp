@@ -213,7 +213,7 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
             options.status("");
         return;
     }
-    const bool magnetic = method == kMethodMagnetics;
+    const bool magnetic = method == kMagnetics;
     const int nodes = rows + 1;
 
     // Edges from node (c, r) to (c + 1, r): their normal, as the edge formula takes it from

@@ -13,71 +13,37 @@ using namespace kestrane;
 
 namespace {
 
-// A mesh with the relief-following node rule: without relief the Z node itself, with relief
-// min((1 + f (R - r_i) / zlast) z_j + r_i, R + z_j), zlast being the deepest Z node.
-struct FakeMesh {
-    arofdoubleM xnodes;
-    arofdoubleM znodes;
-    arofdoubleM relief; // depth of the ground below the model top per X node; empty = none
-    double topocoef = 1.0;
-    double modelTop = 0.0;
-    ararofdoubleM grid;
-    mutable int nodeCalls = 0;
-
-    double nodeZ(int i, int j, double deepest) const
-    {
-        ++nodeCalls;
-        const double z = j + 1 == static_cast<int>(znodes.size()) ? deepest : znodes[static_cast<std::size_t>(j)];
-        if (relief.empty())
-            return z;
-        const double R = *std::max_element(relief.begin(), relief.end());
-        const double r = relief[static_cast<std::size_t>(i)];
-        return std::min((1 + topocoef * (R - r) / deepest) * z + r, R + z);
-    }
-
-    MeshForwardModel model() const
-    {
-        MeshForwardModel m;
-        m.xnodes = xnodes;
-        m.zNodes = static_cast<int>(znodes.size());
-        m.deepestZNode = znodes.back();
-        m.modelTop = modelTop;
-        m.nodeZ = [this](int i, int j, double d) { return nodeZ(i, j, d); };
-        m.grid = &grid;
-        return m;
-    }
-
-    void fill(double v)
-    {
-        grid.assign(xnodes.size() - 1, arofdoubleM(znodes.size() - 1, v));
-    }
-};
-
-FakeMesh smallMesh()
+// A mesh 100 m wide under a small hill, on relief points that run flat far past both ends.
+MeshModel hillMesh()
 {
-    FakeMesh m;
-    m.xnodes = {0, 10, 25, 40, 60, 80, 100};
-    m.znodes = {0, 3, 8, 15, 30, 60};
-    m.relief = {0, 2, 5, 4, 1, 0, 0};
-    m.modelTop = 250.0;
-    m.fill(0.0);
+    MeshModel m;
+    m.SetMesh({0, 10, 25, 40, 60, 80, 100}, {0, 3, 8, 15, 30, 60},
+              {{-1e6, 245}, {0, 245}, {25, 250}, {40, 249}, {80, 245}, {1e6, 245}}, 0.0);
     return m;
 }
 
-ForwardPoint gravityPoint(double x, int comp, double value = 1.0)
+void fill(MeshModel &m, double v)
 {
-    ForwardPoint p;
+    for (auto &col : m.grids[0])
+        std::fill(col.begin(), col.end(), v);
+}
+
+obs gravityPoint(double x, int comp, double value = 1.0)
+{
+    obs p;
     p.position = x;
     p.grav = value;
+    p.mag = kMissing;
     p.gravcomp = comp;
     p.surfaceelevation = 250.0;
     return p;
 }
 
-ForwardPoint magneticPoint(double x, int comp, double value = 1.0)
+obs magneticPoint(double x, int comp, double value = 1.0)
 {
-    ForwardPoint p;
+    obs p;
     p.position = x;
+    p.grav = kMissing;
     p.mag = value;
     p.magcomp = comp;
     p.surfaceelevation = 250.0;
@@ -86,20 +52,31 @@ ForwardPoint magneticPoint(double x, int comp, double value = 1.0)
 
 arofdoubleM magneticSettings()
 {
-    arofdoubleM s(18, kMissing);
-    s[0] = 60;
-    s[1] = 5;
-    s[2] = 50000;
-    s[3] = 20;
+    arofdoubleM s(kLineSettingsFullCount, kMissing);
+    s[kSetInclination] = 60;
+    s[kSetDeclination] = 5;
+    s[kSetFieldIntensity] = 50000;
+    s[kSetAzimuth] = 20;
     return s;
 }
 
-Expected<void> calc(std::vector<ForwardPoint> &points, arofdoubleM &settings, int method,
-                    const FakeMesh &mesh, MeshForwardState &state, int threads = 1,
+// A survey whose active line holds `points` with `settings`.
+survey lineSurvey(int method, std::vector<obs> points, arofdoubleM settings)
+{
+    survey s;
+    s.method = method;
+    s.lines.resize(1);
+    s.activeline = 0;
+    s.lines[0].linesettings = std::move(settings);
+    s.linepoints = std::move(points);
+    return s;
+}
+
+Expected<void> calc(survey &s, const MeshModel &mesh, MeshForwardState &state, int threads = 1,
                     MeshForwardOptions options = {})
 {
     WorkerPool pool(8, threads);
-    return CalcForwardMesh(state, points, settings, method, mesh.model(), pool, options);
+    return CalcForwardMesh(s, state, mesh, pool, options);
 }
 
 } // namespace
@@ -142,19 +119,17 @@ class Levels : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(Levels, AreAddedByTheLineRules)
 {
     const LevelCase &c = GetParam();
-    const FakeMesh mesh = smallMesh();
+    const MeshModel mesh = hillMesh();
     arofdoubleM settings = magneticSettings();
-    if (c.settingsSize > 8)
-        settings[8] = c.entry8;
-    if (c.settingsSize > 9)
-        settings[9] = c.entry9;
+    settings[kSetGravityLevel] = c.entry8;
+    settings[kSetAddIncidentField] = c.entry9;
     settings.resize(static_cast<std::size_t>(c.settingsSize)); // entries 0 to 3 stay
-    ForwardPoint p = c.method == kMethodMagnetics ? magneticPoint(30, c.comp) : gravityPoint(30, c.comp);
+    obs p = c.method == kMagnetics ? magneticPoint(30, c.comp) : gravityPoint(30, c.comp);
     p.rowkind = c.rowkind;
-    std::vector<ForwardPoint> points{p};
+    survey s = lineSurvey(c.method, {p}, settings);
     MeshForwardState state;
-    ASSERT_TRUE(calc(points, settings, c.method, mesh, state));
-    EXPECT_EQ(c.method == kMethodMagnetics ? points[0].magcalc : points[0].gravcalc, c.expected);
+    ASSERT_TRUE(calc(s, mesh, state));
+    EXPECT_EQ(c.method == kMagnetics ? s.linepoints[0].magcalc : s.linepoints[0].gravcalc, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Levels, ::testing::ValuesIn(kLevelCases), [](const auto &info) {
@@ -170,92 +145,94 @@ INSTANTIATE_TEST_SUITE_P(Cases, Levels, ::testing::ValuesIn(kLevelCases), [](con
 TEST(CalcForwardMesh, CellsOfAThinSlabAddUpToTheSlab)
 {
     // 20 cells of density 1 forming a slab 2 km wide and 1 m thick; station 1 m above it.
-    FakeMesh mesh;
+    MeshModel mesh;
+    arofdoubleM x;
     for (int i = 0; i <= 10; ++i)
-        mesh.xnodes.push_back(-1000 + 200 * i);
-    mesh.znodes = {0, 0.5, 1};
-    mesh.fill(1.0);
-    ForwardPoint p = gravityPoint(0, 0);
+        x.push_back(-1000 + 200 * i);
+    mesh.SetMesh(x, {0, 0.5, 1}, {}, 0.0);
+    fill(mesh, 1.0);
+    obs p = gravityPoint(0, kCompGz);
     p.surfaceelevation = 0;
     p.gravheight = 1.0;
-    std::vector<ForwardPoint> points{p};
-    arofdoubleM settings;
+    survey s = lineSurvey(kGravity, {p}, NewLineSettings());
     MeshForwardState state;
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state));
-    EXPECT_NEAR(points[0].gravcalc, 0.0418889, 0.0418889 * 1e-3);
-    for (auto &col : mesh.grid)
-        std::fill(col.begin(), col.end(), -2.0);
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state));
-    EXPECT_NEAR(points[0].gravcalc, -2 * 0.0418889, 2 * 0.0418889 * 1e-3);
+    ASSERT_TRUE(calc(s, mesh, state));
+    EXPECT_NEAR(s.linepoints[0].gravcalc, 0.0418889, 0.0418889 * 1e-3);
+    fill(mesh, -2.0);
+    ASSERT_TRUE(calc(s, mesh, state));
+    EXPECT_NEAR(s.linepoints[0].gravcalc, -2 * 0.0418889, 2 * 0.0418889 * 1e-3);
 }
 
 TEST(CalcForwardMesh, SensorHeightIsAboveTheGroundOrAnElevation)
 {
-    // A 1 x 1 m cell 100 m below the model top (elevation 500): a line mass.
-    FakeMesh mesh;
-    mesh.xnodes = {-0.5, 0.5};
-    mesh.znodes = {99.5, 100.5};
-    mesh.modelTop = 500;
-    mesh.fill(1.0);
+    // A 1 x 1 m cell 100 m below the model top (elevation 500, the relief flat): a line mass for
+    // gravity, a line dipole for magnetics.
+    MeshModel mesh;
+    mesh.SetMesh({-0.5, 0.5}, {99.5, 100.5}, {{-1e3, 500}, {1e3, 500}}, 0.0);
+    ASSERT_EQ(mesh.reliefmax, 500.0);
+    fill(mesh, 1.0);
     const auto lineMass = [](double x, double d) { return 2 * 0.0066732 * d / (x * x + d * d); };
 
-    ForwardPoint aboveGround = gravityPoint(50, 0); // ground 20 m below the top, sensor 5 m up
+    obs aboveGround = gravityPoint(50, kCompGz); // ground 20 m below the top, sensor 5 m up
     aboveGround.surfaceelevation = 480;
     aboveGround.gravheight = 5;
-    ForwardPoint elevation = gravityPoint(50, 0); // sensor at elevation 450
+    obs elevation = gravityPoint(50, kCompGz); // sensor at elevation 450
     elevation.gravheighttype = 1;
     elevation.gravheight = 450;
     elevation.surfaceelevation = 480;
-    ForwardPoint magnetic = magneticPoint(50, 0); // the magnetic height fields, not the gravity ones
+    obs magnetic = magneticPoint(50, kCompT); // its own height fields, not the gravity ones
     magnetic.grav = 7.0;
     magnetic.magheighttype = 1;
     magnetic.magheight = 470;
     magnetic.gravheight = 5;
     magnetic.surfaceelevation = 480;
-    std::vector<ForwardPoint> points{aboveGround, elevation, magnetic};
-    arofdoubleM settings;
+    survey s = lineSurvey(kGravity, {aboveGround, elevation, magnetic}, NewLineSettings());
     MeshForwardState state;
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state));
-    EXPECT_NEAR(points[0].gravcalc, lineMass(50, 100 - 15), lineMass(50, 85) * 1e-3);
-    EXPECT_NEAR(points[1].gravcalc, lineMass(50, 100 - 50), lineMass(50, 50) * 1e-3);
-    EXPECT_NEAR(points[2].gravcalc, lineMass(50, 85), lineMass(50, 85) * 1e-3);
+    ASSERT_TRUE(calc(s, mesh, state));
+    EXPECT_NEAR(s.linepoints[0].gravcalc, lineMass(50, 85), lineMass(50, 85) * 1e-3);
+    EXPECT_NEAR(s.linepoints[1].gravcalc, lineMass(50, 50), lineMass(50, 50) * 1e-3);
+    EXPECT_NEAR(s.linepoints[2].gravcalc, lineMass(50, 85), lineMass(50, 85) * 1e-3);
 
-    arofdoubleM field = {90, 0, 50000, 0};
+    s.method = kMagnetics;
+    s.lines[0].linesettings = {90, 0, 50000, 0};
     MeshForwardState magState;
-    ASSERT_TRUE(calc(points, field, kMethodMagnetics, mesh, magState));
+    ASSERT_TRUE(calc(s, mesh, magState));
     const double d = 70.0, x = 50.0;
     const double dipole = 2e-4 * 50000 * (d * d - x * x) / std::pow(x * x + d * d, 2);
-    EXPECT_NEAR(points[2].magcalc, dipole, std::fabs(dipole) * 1e-3);
+    EXPECT_NEAR(s.linepoints[2].magcalc, dipole, std::fabs(dipole) * 1e-3);
 }
 
 TEST(CalcForwardMesh, OnlyPointsWithAValueOfTheMethodAreWritten)
 {
-    const FakeMesh mesh = smallMesh();
-    std::vector<ForwardPoint> points{gravityPoint(5, 0), gravityPoint(15, 0, kMissing), magneticPoint(25, 0)};
+    const MeshModel mesh = hillMesh();
+    std::vector<obs> points{gravityPoint(5, kCompGz), gravityPoint(15, kCompGz, kMissing),
+                            magneticPoint(25, kCompT)};
     for (auto &p : points) {
         p.gravcalc = -1;
         p.magcalc = -2;
     }
-    arofdoubleM settings(18, kMissing);
-    settings[8] = 3.0;
+    arofdoubleM settings = NewLineSettings();
+    settings[kSetGravityLevel] = 3.0;
+    survey s = lineSurvey(kGravity, points, settings);
     MeshForwardState state;
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state));
-    EXPECT_EQ(points[0].gravcalc, 3.0);
-    EXPECT_EQ(points[1].gravcalc, -1);
-    EXPECT_EQ(points[2].gravcalc, -1);
-    for (const auto &p : points)
+    ASSERT_TRUE(calc(s, mesh, state));
+    EXPECT_EQ(s.linepoints[0].gravcalc, 3.0);
+    EXPECT_EQ(s.linepoints[1].gravcalc, -1);
+    EXPECT_EQ(s.linepoints[2].gravcalc, -1);
+    for (const auto &p : s.linepoints)
         EXPECT_EQ(p.magcalc, -2);
     EXPECT_EQ(state.forwardmatrix.dataCount(), 1);
 }
 
 TEST(CalcForwardMesh, NoDataOfTheMethodWritesNothing)
 {
-    const FakeMesh mesh = smallMesh();
-    std::vector<ForwardPoint> points{magneticPoint(5, 0)};
-    arofdoubleM settings;
+    const MeshModel mesh = hillMesh();
+    obs p = magneticPoint(5, kCompT);
+    p.gravcalc = -1;
+    survey s = lineSurvey(kGravity, {p}, NewLineSettings());
     MeshForwardState state;
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state));
-    EXPECT_EQ(points[0].gravcalc, kMissing);
+    ASSERT_TRUE(calc(s, mesh, state));
+    EXPECT_EQ(s.linepoints[0].gravcalc, -1);
     EXPECT_EQ(state.forwardmatrix.cellCount(), 30);
     EXPECT_EQ(state.forwardmatrix.dataCount(), 0);
 }
@@ -264,118 +241,118 @@ TEST(CalcForwardMesh, NoDataOfTheMethodWritesNothing)
 
 TEST(CalcForwardMesh, MatrixIsBuiltOnlyWhenMissingOrStale)
 {
-    FakeMesh mesh = smallMesh();
-    mesh.fill(0.3);
-    std::vector<ForwardPoint> points{gravityPoint(5, 0), gravityPoint(50, 1), gravityPoint(70, 2)};
-    arofdoubleM settings;
+    MeshModel mesh = hillMesh();
+    fill(mesh, 0.3);
+    survey s = lineSurvey(kGravity, {gravityPoint(5, kCompGz), gravityPoint(50, kCompGrz), gravityPoint(70, kCompGrx)},
+                          NewLineSettings());
     MeshForwardState state;
     int builds = 0;
     MeshForwardOptions options;
     options.status = [&](const std::string &t) { builds += t.empty() ? 1 : 0; };
 
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state, 1, options));
-    const double first = points[1].gravcalc;
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state, 1, options));
+    ASSERT_TRUE(calc(s, mesh, state, 1, options));
+    const double first = s.linepoints[1].gravcalc;
+    ASSERT_TRUE(calc(s, mesh, state, 1, options));
     EXPECT_EQ(builds, 1);
-    EXPECT_EQ(points[1].gravcalc, first);
+    EXPECT_EQ(s.linepoints[1].gravcalc, first);
 
     // New cell values reuse the matrix.
-    mesh.fill(0.6);
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state, 1, options));
+    fill(mesh, 0.6);
+    ASSERT_TRUE(calc(s, mesh, state, 1, options));
     EXPECT_EQ(builds, 1);
-    EXPECT_NEAR(points[1].gravcalc, 2 * first, 1e-15);
+    EXPECT_NEAR(s.linepoints[1].gravcalc, 2 * first, 1e-15);
 
     state.matrixdirty = true;
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state, 1, options));
+    ASSERT_TRUE(calc(s, mesh, state, 1, options));
     EXPECT_EQ(builds, 2);
     EXPECT_FALSE(state.matrixdirty);
 
     state.forwardmatrix.clear();
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state, 1, options));
+    ASSERT_TRUE(calc(s, mesh, state, 1, options));
     EXPECT_EQ(builds, 3);
 
     // Another point count is another set of stations: never read past the matrix.
-    points.push_back(gravityPoint(90, 0));
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state, 1, options));
+    s.linepoints.push_back(gravityPoint(90, kCompGz));
+    ASSERT_TRUE(calc(s, mesh, state, 1, options));
     EXPECT_EQ(builds, 4);
     EXPECT_EQ(state.forwardmatrix.dataCount(), 4);
 }
 
 TEST(CalcForwardMesh, SameValuesOnOneThreadAndOnSeveral)
 {
-    FakeMesh mesh = smallMesh();
-    for (std::size_t c = 0; c < mesh.grid.size(); ++c)
-        for (std::size_t r = 0; r < mesh.grid[c].size(); ++r)
-            mesh.grid[c][r] = std::sin(1.0 + c * 0.7 + r * 1.3);
-    std::vector<ForwardPoint> points;
+    MeshModel mesh = hillMesh();
+    for (std::size_t c = 0; c < mesh.grids[0].size(); ++c)
+        for (std::size_t r = 0; r < mesh.grids[0][c].size(); ++r)
+            mesh.grids[0][c][r] = std::sin(1.0 + c * 0.7 + r * 1.3);
+    std::vector<obs> points;
     for (int i = 0; i < 23; ++i)
         points.push_back(magneticPoint(-5 + 5 * i, i % 5));
-    arofdoubleM settings = magneticSettings();
-    MeshForwardState one, many;
-    auto a = points, b = points;
-    ASSERT_TRUE(calc(a, settings, kMethodMagnetics, mesh, one, 1));
-    ASSERT_TRUE(calc(b, settings, kMethodMagnetics, mesh, many, 8));
+    survey one = lineSurvey(kMagnetics, points, magneticSettings());
+    survey many = one;
+    MeshForwardState a, b;
+    ASSERT_TRUE(calc(one, mesh, a, 1));
+    ASSERT_TRUE(calc(many, mesh, b, 8));
     for (std::size_t i = 0; i < points.size(); ++i)
-        EXPECT_EQ(a[i].magcalc, b[i].magcalc) << i;
+        EXPECT_EQ(one.linepoints[i].magcalc, many.linepoints[i].magcalc) << i;
 }
 
 // ---- field settings ----
 
 TEST(CalcForwardMesh, MissingFieldSettingsAreAskedForAndARefusalWritesNothing)
 {
-    FakeMesh mesh = smallMesh();
-    mesh.fill(1.0);
-    std::vector<ForwardPoint> points{magneticPoint(30, 0)};
-    points[0].magcalc = -7;
+    MeshModel mesh = hillMesh();
+    fill(mesh, 1.0);
+    obs p = magneticPoint(30, kCompT);
+    p.magcalc = -7;
     MeshForwardState state;
     int asked = 0;
 
     for (const bool withProvider : {false, true}) {
-        arofdoubleM settings(18, kMissing);
+        survey s = lineSurvey(kMagnetics, {p}, NewLineSettings());
         MeshForwardOptions options;
         if (withProvider)
             options.observationSettings = [&](arofdoubleM &) {
                 ++asked;
                 return false;
             };
-        const auto r = calc(points, settings, kMethodMagnetics, mesh, state, 1, options);
+        const auto r = calc(s, mesh, state, 1, options);
         ASSERT_FALSE(r);
         EXPECT_NE(r.error().message.find("magnetic field"), std::string::npos);
-        EXPECT_EQ(points[0].magcalc, -7);
+        EXPECT_EQ(s.linepoints[0].magcalc, -7);
         EXPECT_TRUE(state.forwardmatrix.empty());
     }
     EXPECT_EQ(asked, 1);
 
     // Confirmed but still without an azimuth: refused as well.
-    arofdoubleM settings{60, 5, 50000};
+    survey s = lineSurvey(kMagnetics, {p}, {60, 5, 50000});
     MeshForwardOptions options;
-    options.observationSettings = [](arofdoubleM &s) {
-        s.resize(18, kMissing);
+    options.observationSettings = [](arofdoubleM &ls) {
+        ls.resize(kLineSettingsFullCount, kMissing);
         return true;
     };
-    EXPECT_FALSE(calc(points, settings, kMethodMagnetics, mesh, state, 1, options));
-    EXPECT_EQ(points[0].magcalc, -7);
+    EXPECT_FALSE(calc(s, mesh, state, 1, options));
+    EXPECT_EQ(s.linepoints[0].magcalc, -7);
 
     // Filled in by the user: the calculation runs with them.
-    options.observationSettings = [](arofdoubleM &s) {
-        s = magneticSettings();
+    options.observationSettings = [](arofdoubleM &ls) {
+        ls = magneticSettings();
         return true;
     };
-    settings = {60, 5, 50000};
-    ASSERT_TRUE(calc(points, settings, kMethodMagnetics, mesh, state, 1, options));
-    EXPECT_EQ(settings.size(), 18u);
-    EXPECT_NE(points[0].magcalc, -7);
+    s.lines[0].linesettings = {60, 5, 50000};
+    ASSERT_TRUE(calc(s, mesh, state, 1, options));
+    EXPECT_EQ(s.lines[0].linesettings.size(), static_cast<std::size_t>(kLineSettingsFullCount));
+    EXPECT_NE(s.linepoints[0].magcalc, -7);
 }
 
 TEST(CalcForwardMesh, CellValuesThatDoNotFitTheMeshAreRefused)
 {
-    FakeMesh mesh = smallMesh();
-    mesh.grid.pop_back();
-    std::vector<ForwardPoint> points{gravityPoint(30, 0)};
-    arofdoubleM settings;
+    MeshModel mesh = hillMesh();
+    mesh.grids[0].pop_back();
+    survey s = lineSurvey(kGravity, {gravityPoint(30, kCompGz)}, NewLineSettings());
+    s.linepoints[0].gravcalc = -1;
     MeshForwardState state;
-    EXPECT_FALSE(calc(points, settings, kMethodGravity, mesh, state));
-    EXPECT_EQ(points[0].gravcalc, kMissing);
+    EXPECT_FALSE(calc(s, mesh, state));
+    EXPECT_EQ(s.linepoints[0].gravcalc, -1);
 }
 
 // ---- infinite borders ----
@@ -387,43 +364,39 @@ struct InfiniteCase {
 
 class InfiniteBorders : public ::testing::TestWithParam<InfiniteCase> {};
 
-TEST_P(InfiniteBorders, WidenTheCopyAndLeaveTheMeshAlone)
+TEST_P(InfiniteBorders, WidenACopyAndLeaveTheMeshAlone)
 {
     const InfiniteCase c = GetParam();
-    const FakeMesh mesh = smallMesh(); // 100 m wide
-    const FakeMesh before = mesh;
-    std::vector<ForwardPoint> points;
+    const MeshModel mesh = hillMesh(); // 100 m wide
+    const MeshModel before = mesh;
+    std::vector<obs> points;
     for (int i = 0; i < 9; ++i)
         points.push_back(gravityPoint(12.0 * i, i % 3));
-    arofdoubleM settings(18, kMissing);
-    settings[17] = c.entry17;
+    arofdoubleM settings(kLineSettingsFullCount, kMissing);
+    settings[kSetHorizontalInfinity] = c.entry17;
+    survey s = lineSurvey(kGravity, points, settings);
+    s.infinitenodes = true;
     MeshForwardState state;
     MeshForwardOptions options;
-    options.infinitenodes = true;
     options.verticalInfinity = 0.1;
-    ASSERT_TRUE(calc(points, settings, kMethodGravity, mesh, state, 4, options));
+    ASSERT_TRUE(calc(s, mesh, state, 4, options));
     EXPECT_EQ(mesh.xnodes, before.xnodes);
     EXPECT_EQ(mesh.znodes, before.znodes);
+    EXPECT_EQ(mesh.relief, before.relief);
 
-    // The same matrix from the widened nodes and the lowered deepest Z node, built directly.
-    FakeMesh wide = mesh;
-    wide.xnodes.front() -= c.expectedWidth;
-    wide.xnodes.back() += c.expectedWidth;
-    wide.znodes.back() += 0.1 * c.expectedWidth;
-    arofdoubleM depth;
-    for (std::size_t i = 0; i < wide.xnodes.size(); ++i)
-        for (std::size_t j = 0; j < wide.znodes.size(); ++j)
-            depth.push_back(wide.nodeZ(static_cast<int>(i), static_cast<int>(j), wide.znodes.back()));
-    std::vector<ForwardStation> stations;
-    for (const auto &p : points)
-        stations.push_back({p.position, 250.0 - p.surfaceelevation - p.gravheight, p.gravcomp, false});
-    WorkerPool pool(1, 1);
-    ForwardMatrix direct;
-    BuildForwardMatrix(direct, {wide.xnodes, depth, static_cast<int>(wide.znodes.size())}, stations,
-                       kMethodGravity, {}, pool);
-    ASSERT_EQ(direct.cellCount(), state.forwardmatrix.cellCount());
-    ASSERT_EQ(direct.dataCount(), state.forwardmatrix.dataCount());
-    EXPECT_TRUE(direct == state.forwardmatrix);
+    // The same matrix as a mesh that really has the widened ends and the lowered bottom: the
+    // lowered deepest node reaches every node through the relief-following rule.
+    arofdoubleM x = mesh.xnodes, z = mesh.znodes;
+    x.front() -= c.expectedWidth;
+    x.back() += c.expectedWidth;
+    z.back() += 0.1 * c.expectedWidth;
+    MeshModel wide;
+    wide.SetMesh(x, z, {{-1e6, 245}, {0, 245}, {25, 250}, {40, 249}, {80, 245}, {1e6, 245}}, 0.0);
+    ASSERT_EQ(wide.relief, mesh.relief);
+    survey t = lineSurvey(kGravity, points, NewLineSettings());
+    MeshForwardState direct;
+    ASSERT_TRUE(calc(t, wide, direct, 1));
+    EXPECT_TRUE(direct.forwardmatrix == state.forwardmatrix);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entry17, InfiniteBorders,

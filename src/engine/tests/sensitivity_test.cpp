@@ -104,7 +104,7 @@ std::vector<double> referenceMatrix(const TestMesh &m, const std::vector<Forward
                     const T c = (x1 / r1) * (x2 / r2) + (z1 / r1) * (z2 / r2);
                     const T th = std::acos(sign(c) * std::min(std::fabs(c), 1.0L)) * (-2 * sign(p));
                     const T L = 2 * std::log(r2 / r1);
-                    if (method != kMethodMagnetics) {
+                    if (method != kMagnetics) {
                         out -= T(kGravityConstant) * w * p * (nz * th - nx * L);
                     } else {
                         const T J = nx * T(f.A) + nz * T(f.B);
@@ -152,7 +152,7 @@ Scene valleyScene(int method)
         relief.push_back(xi < -30 || xi > 50 ? 0.0 : 8.0 * std::exp(-(xi - 5) * (xi - 5) / 300.0));
     Scene s;
     s.mesh = reliefMesh(x, z, relief, 0.7);
-    const int codes = method == kMethodMagnetics ? 5 : 3;
+    const int codes = method == kMagnetics ? 5 : 3;
     for (int i = 0; i < 37; ++i) {
         ForwardStation st;
         st.x = -50.0 + 3.1 * i;
@@ -193,7 +193,7 @@ TEST(ForwardMatrix, SlabOfOneMetreGivesTheInfiniteSlabValue)
 {
     // 2 km wide, 1 m thick, station 1 m above its top: 2 pi G t less the missing far ends.
     const TestMesh m = flatMesh({-1000, 1000}, {0, 1});
-    const ForwardMatrix M = build(m, {{0.0, -1.0, 0, false}}, kMethodGravity, {});
+    const ForwardMatrix M = build(m, {{0.0, -1.0, 0, false}}, kGravity, {});
     ASSERT_EQ(M.cellCount(), 1);
     ASSERT_EQ(M.dataCount(), 1);
     EXPECT_NEAR(M(0, 0), 0.0418889, 0.0418889 * 1e-3);
@@ -211,11 +211,11 @@ struct LineCase {
 // A 1 x 1 m cell at 100 m depth is a line mass (gravity) or a line dipole (magnetics) for
 // stations on the surface; susceptibility 1 with T0 = 50000 gives a moment of 1e-4 T0 per m^2.
 const LineCase kLineCases[] = {
-    {"gravity", kMethodGravity, 0, 0, 0, 0,
+    {"gravity", kGravity, 0, 0, 0, 0,
      [](double x, double d) { return 2 * 0.0066732 * d / (x * x + d * d); }},
-    {"vertical field", kMethodMagnetics, 90, 0, 0, 0,
+    {"vertical field", kMagnetics, 90, 0, 0, 0,
      [](double x, double d) { return 2e-4 * 50000 * (d * d - x * x) / std::pow(x * x + d * d, 2); }},
-    {"horizontal field along the profile", kMethodMagnetics, 0, 25, 25, 0,
+    {"horizontal field along the profile", kMagnetics, 0, 25, 25, 0,
      [](double x, double d) { return 2e-4 * 50000 * (x * x - d * d) / std::pow(x * x + d * d, 2); }},
 };
 
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineSource, ::testing::ValuesIn(kLineCases),
 
 TEST(ForwardMatrix, HorizontalAndVerticalComponentsAddUpToTotalField)
 {
-    Scene s = valleyScene(kMethodMagnetics);
+    Scene s = valleyScene(kMagnetics);
     for (auto &st : s.stations) {
         st.comp = 0;
         st.derivativeRow = false;
@@ -252,9 +252,9 @@ TEST(ForwardMatrix, HorizontalAndVerticalComponentsAddUpToTotalField)
         st.comp = 3;
     for (auto &st : tz)
         st.comp = 4;
-    const ForwardMatrix T = build(s.mesh, s.stations, kMethodMagnetics, kField);
-    const ForwardMatrix X = build(s.mesh, tx, kMethodMagnetics, kField);
-    const ForwardMatrix Z = build(s.mesh, tz, kMethodMagnetics, kField);
+    const ForwardMatrix T = build(s.mesh, s.stations, kMagnetics, kField);
+    const ForwardMatrix X = build(s.mesh, tx, kMagnetics, kField);
+    const ForwardMatrix Z = build(s.mesh, tz, kMagnetics, kField);
     for (int k = 0; k < T.cellCount(); ++k)
         for (int j = 0; j < T.dataCount(); ++j)
             ASSERT_NEAR(X(k, j) + Z(k, j), T(k, j), 1e-12 * (std::fabs(X(k, j)) + std::fabs(Z(k, j))) + 1e-300)
@@ -270,12 +270,12 @@ struct GradientCase {
 };
 
 const GradientCase kGradientCases[] = {
-    {"gravity Grz", kMethodGravity, 1, false, 0, 0.005},
-    {"gravity Grx", kMethodGravity, 2, false, 0.005, 0},
-    {"gravity derivative row", kMethodGravity, 0, true, 0.05, 0},
-    {"magnetic Grz", kMethodMagnetics, 1, false, 0, 0.005},
-    {"magnetic Grx", kMethodMagnetics, 2, false, 0.005, 0},
-    {"magnetic derivative row of Tz", kMethodMagnetics, 4, true, 0.05, 0},
+    {"gravity Grz", kGravity, 1, false, 0, 0.005},
+    {"gravity Grx", kGravity, 2, false, 0.005, 0},
+    {"gravity derivative row", kGravity, 0, true, 0.05, 0},
+    {"magnetic Grz", kMagnetics, 1, false, 0, 0.005},
+    {"magnetic Grx", kMagnetics, 2, false, 0.005, 0},
+    {"magnetic derivative row of Tz", kMagnetics, 4, true, 0.05, 0},
 };
 
 class Gradient : public ::testing::TestWithParam<GradientCase> {};
@@ -343,7 +343,7 @@ TEST_P(AgainstReference, EveryEntryAgreesWithTheEdgeFormula)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, AgainstReference,
-                         ::testing::Combine(::testing::Values(kMethodGravity, kMethodMagnetics),
+                         ::testing::Combine(::testing::Values(kGravity, kMagnetics),
                                             ::testing::Values(ForwardKernel::Base, ForwardKernel::Avx2,
                                                               ForwardKernel::Avx512)));
 
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, AgainstReference,
 
 TEST(ForwardMatrix, PooledAndSingleThreadMatricesAreIdentical)
 {
-    for (const int method : {kMethodGravity, kMethodMagnetics}) {
+    for (const int method : {kGravity, kMagnetics}) {
         const Scene s = valleyScene(method);
         for (const ForwardKernel kernel : availableKernels()) {
             const ForwardMatrix one = build(s.mesh, s.stations, method, kField, 1, kernel);
@@ -381,14 +381,14 @@ TEST(ForwardMatrix, LargeMatrixWrittenPastTheCachesHasTheSameEntries)
     std::vector<ForwardStation> all;
     for (int i = 0; i < 230; ++i)
         all.push_back({-500.0 + 4.3 * i, 10 + 10 * std::sin((-500.0 + 4.3 * i) / 150.0) - 1.0, i % 5, i % 17 == 3});
-    const ForwardMatrix one = build(m, all, kMethodMagnetics, kField, 1);
-    const ForwardMatrix many = build(m, all, kMethodMagnetics, kField, 8);
+    const ForwardMatrix one = build(m, all, kMagnetics, kField, 1);
+    const ForwardMatrix many = build(m, all, kMagnetics, kField, 8);
     EXPECT_TRUE(many == one);
     const std::vector<int> picked = {0, 17, 20, 229};
     std::vector<ForwardStation> few;
     for (const int j : picked)
         few.push_back(all[static_cast<std::size_t>(j)]);
-    const ForwardMatrix small = build(m, few, kMethodMagnetics, kField, 1);
+    const ForwardMatrix small = build(m, few, kMagnetics, kField, 1);
     for (int k = 0; k < one.cellCount(); ++k)
         for (std::size_t i = 0; i < picked.size(); ++i)
             ASSERT_EQ(small(k, static_cast<int>(i)), one(k, picked[i])) << "cell " << k << " datum " << picked[i];
@@ -399,7 +399,7 @@ TEST(ForwardMatrix, LargeMatrixWrittenPastTheCachesHasTheSameEntries)
 TEST(ForwardMatrix, NoDataGivesRowsOfLengthZero)
 {
     const TestMesh m = flatMesh({0, 10, 20}, {0, 5, 10, 20});
-    const ForwardMatrix M = build(m, {}, kMethodGravity, {}, 4);
+    const ForwardMatrix M = build(m, {}, kGravity, {}, 4);
     EXPECT_FALSE(M.empty());
     EXPECT_EQ(M.cellCount(), 6);
     EXPECT_EQ(M.dataCount(), 0);
@@ -408,7 +408,7 @@ TEST(ForwardMatrix, NoDataGivesRowsOfLengthZero)
 TEST(ForwardMatrix, MeshWithoutCellsGivesAnEmptyMatrix)
 {
     const TestMesh m = flatMesh({0}, {0, 5});
-    const ForwardMatrix M = build(m, {{0, 0, 0, false}}, kMethodGravity, {});
+    const ForwardMatrix M = build(m, {{0, 0, 0, false}}, kGravity, {});
     EXPECT_TRUE(M.empty());
 }
 
@@ -419,7 +419,7 @@ TEST(ForwardMatrix, CellOfZeroThicknessContributesNothing)
     std::vector<ForwardStation> st;
     for (int i = 0; i < 9; ++i)
         st.push_back({-2.0 + 3 * i, -1.0, i % 5, false});
-    for (const int method : {kMethodGravity, kMethodMagnetics}) {
+    for (const int method : {kGravity, kMagnetics}) {
         const ForwardMatrix M = build(m, st, method, kField);
         for (const int col : {0, 1})
             for (int j = 0; j < M.dataCount(); ++j) {
@@ -432,14 +432,14 @@ TEST(ForwardMatrix, CellOfZeroThicknessContributesNothing)
 TEST(ForwardMatrix, ProgressTextAndItsEnd)
 {
     EXPECT_EQ(ForwardMatrixProgressText(2, 5), "Forward matrix calculation 40 %");
-    const Scene s = valleyScene(kMethodGravity);
+    const Scene s = valleyScene(kGravity);
     for (const int threads : {1, 4}) {
         WorkerPool pool(8, threads);
         ForwardMatrix M;
         std::vector<std::string> texts;
         ForwardMatrixOptions options;
         options.status = [&](const std::string &t) { texts.push_back(t); };
-        BuildForwardMatrix(M, s.mesh.view(), s.stations, kMethodGravity, {}, pool, options);
+        BuildForwardMatrix(M, s.mesh.view(), s.stations, kGravity, {}, pool, options);
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back(), "");
         if (threads == 1) {

@@ -5,81 +5,48 @@
 // inversion calls for every trial model.
 
 #include <functional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "engine/sensitivity.h"
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
+#include "survey/mesh_model.h"
+#include "survey/survey.h"
 
 namespace kestrane {
 
 class WorkerPool;
 
-// The fields of an observation point that the mesh forward calculation reads and writes, named
-// as in the survey's point record so that record can take its place.
-struct ForwardPoint {
-    double position = 0.0;
-    double grav = kMissing;
-    double mag = kMissing;
-    double gravheight = 0.0;
-    double magheight = 0.0;
-    double surfaceelevation = 0.0;
-    int gravheighttype = 0;
-    int magheighttype = 0;
-    int gravcomp = 0;
-    int magcomp = 0;
-    int rowkind = 0;
-    double gravcalc = kMissing;
-    double magcalc = kMissing;
-};
-
-// Depth of mesh node (X node i, Z node j) by the mesh's relief-following rule, evaluated as if
-// the deepest Z node were `deepestZNode` (infinite borders lower it for the build only). Called
-// on the calling thread before the workers start.
-using NodeDepthFn = std::function<double(int i, int j, double deepestZNode)>;
-
-// What the calculation reads of the mesh model.
-struct MeshForwardModel {
-    std::span<const double> xnodes; // X nodes of the mesh
-    int zNodes = 0;                 // number of Z nodes
-    double deepestZNode = 0.0;      // the last Z node
-    double modelTop = 0.0;          // highest ground elevation at the X nodes, 0 without relief
-    NodeDepthFn nodeZ;
-    const ararofdoubleM *grid = nullptr; // cell values [column][row] (the first grid)
-};
-
-// The matrix of the active line and its stale flag (set by whoever changes the mesh, the
-// stations or the infinite borders).
+// The matrix of the active line and its stale flag. Whoever changes the mesh, the stations or
+// the infinite borders sets matrixdirty; a line switch or new observation settings clear the
+// matrix.
 struct MeshForwardState {
     ForwardMatrix forwardmatrix;
     bool matrixdirty = false;
 };
 
 struct MeshForwardOptions {
-    bool infinitenodes = false;    // the survey's infinite-nodes mode
     double verticalInfinity = 0.1; // the "Vertical infinity, %" value / 100
     // Asked when a magnetic line lacks its field settings (entries 0 to 3): may fill them and
-    // returns false when the user declines. The calculation is then refused.
+    // returns false when the user declines; the calculation is then refused. Whatever it opens
+    // must not start a calculation of its own.
     std::function<bool(arofdoubleM &linesettings)> observationSettings;
     ForwardKernel kernel = ForwardKernel::Automatic;
     std::function<void(const std::string &)> status; // "Forward matrix calculation .. %", then ""
     std::function<void()> pump;                       // while the workers run
 };
 
-// Rebuilds state.forwardmatrix for the points of `linepoints` that carry a value of `method`
-// (0 gravity, 1 magnetics). Fails, changing nothing, when a magnetic line has no field settings.
-Expected<void> PrepareForwardMatrix(MeshForwardState &state, std::span<const ForwardPoint> linepoints,
-                                    arofdoubleM &linesettings, int method,
-                                    const MeshForwardModel &model, WorkerPool &pool,
-                                    const MeshForwardOptions &options);
+// Rebuilds state.forwardmatrix for the active line's points that carry a value of the active
+// method, on the mesh's nodes (widened for the survey's infinite borders in a copy; the mesh is
+// not changed). Fails, changing nothing, when a magnetic line has no field settings.
+Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const MeshModel &mesh,
+                                    WorkerPool &pool, const MeshForwardOptions &options = {});
 
-// Writes gravcalc (method 0) or magcalc (method 1) of every point that carries an observed value
-// of the method; other values are not touched. Fails, writing nothing, when the field settings
-// are refused or the cell values do not fit the mesh.
-Expected<void> CalcForwardMesh(MeshForwardState &state, std::vector<ForwardPoint> &linepoints,
-                               arofdoubleM &linesettings, int method, const MeshForwardModel &model,
+// Writes gravcalc (gravity) or magcalc (magnetics) of every point of s.linepoints that carries
+// an observed value of the active method, from the mesh's first grid; other values are not
+// touched. Fails, writing nothing, when the field settings are refused or the cell values do not
+// fit the mesh.
+Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshModel &mesh,
                                WorkerPool &pool, const MeshForwardOptions &options = {});
 
 } // namespace kestrane

@@ -14,18 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "survey/survey.h"
+
 namespace kestrane {
 
 class WorkerPool;
 
 // 6.6732e-11 m^3 kg^-1 s^-2 for densities in g/cm^3, distances in metres and gravity in mGal.
 inline constexpr double kGravityConstant = 0.0066732;
-
-inline constexpr int kMethodGravity = 0;
-inline constexpr int kMethodMagnetics = 1;
-
-// rowkind of the derivative rows the inversion with derivatives appends.
-inline constexpr int kDerivativeRowKind = 99;
 
 // Inducing-field constants of the magnetic kernel (susceptibility in 1e-4 CGS units).
 struct InducingField {
@@ -129,7 +125,7 @@ struct ForwardMatrixOptions {
 };
 
 // Fills `matrix` (resized to mesh cells x stations) with the field of every cell at every
-// station. Method 0 is gravity (mGal per g/cm^3), 1 magnetics (nT per 1e-4 CGS unit; `field` is
+// station. Method kGravity gives mGal per g/cm^3, kMagnetics nT per 1e-4 CGS unit (`field` is
 // used only there). Rows are spread over `pool`; without workers the calling thread does the
 // work, with the same numbers entry for entry.
 void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
