@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/sensitivity.h"
@@ -77,20 +78,28 @@ void BM_ForwardMatrix(benchmark::State &state, int method, bool allThreads, Forw
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_1thread, kGravity, false, ForwardKernel::Automatic)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_allthreads, kGravity, true, ForwardKernel::Automatic)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_1thread, kMagnetics, false, ForwardKernel::Automatic)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_allthreads, kMagnetics, true, ForwardKernel::Automatic)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-// The narrower code paths, for comparison on one thread.
-BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_1thread_avx2, kGravity, false, ForwardKernel::Avx2)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, gravity_1thread_base, kGravity, false, ForwardKernel::Base)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_1thread_avx2, kMagnetics, false, ForwardKernel::Avx2)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ForwardMatrix, magnetics_1thread_base, kMagnetics, false, ForwardKernel::Base)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+// Both methods on one thread and on all; the narrower code paths on one thread for comparison.
+static const bool registered = [] {
+    struct Case {
+        const char *name;
+        int method;
+        bool allThreads;
+        ForwardKernel kernel;
+    };
+    const Case cases[] = {
+        {"gravity_1thread", kGravity, false, ForwardKernel::Automatic},
+        {"gravity_allthreads", kGravity, true, ForwardKernel::Automatic},
+        {"magnetics_1thread", kMagnetics, false, ForwardKernel::Automatic},
+        {"magnetics_allthreads", kMagnetics, true, ForwardKernel::Automatic},
+        {"gravity_1thread_avx2", kGravity, false, ForwardKernel::Avx2},
+        {"gravity_1thread_base", kGravity, false, ForwardKernel::Base},
+        {"magnetics_1thread_avx2", kMagnetics, false, ForwardKernel::Avx2},
+        {"magnetics_1thread_base", kMagnetics, false, ForwardKernel::Base},
+    };
+    for (const Case &c : cases)
+        benchmark::RegisterBenchmark((std::string("BM_ForwardMatrix/") + c.name).c_str(), BM_ForwardMatrix,
+                                     c.method, c.allThreads, c.kernel)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    return true;
+}();

@@ -1,6 +1,6 @@
 // The cell kernel on four-lane AVX2 vectors with fused multiply-add. Compiled with -mavx2 -mfma;
 // called only when the processor has both.
-#include "sensitivity_kernel.h"
+#include "sensitivity_kernel_impl.h"
 
 #if defined(__x86_64__) && defined(__AVX2__) && defined(__FMA__)
 #include <immintrin.h>
@@ -36,21 +36,9 @@ struct Avx2 {
 };
 
 } // namespace
-} // namespace kestrane::forward_kernel
 
-#include "sensitivity_kernel_impl.h"
+CellsFn cellsAvx2() { return &cellsFor<Avx2>; }
 
-namespace kestrane::forward_kernel {
-namespace {
-void cells(const Plan &p, const Block &b, int begin, int end, double *scratch)
-{
-    if (p.magnetic)
-        cellsImpl<Avx2, true>(p, b, begin, end, scratch);
-    else
-        cellsImpl<Avx2, false>(p, b, begin, end, scratch);
-}
-} // namespace
-CellsFn cellsAvx2() { return &cells; }
 } // namespace kestrane::forward_kernel
 
 #else

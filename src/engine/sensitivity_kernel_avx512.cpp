@@ -1,6 +1,6 @@
 // The cell kernel on eight-lane AVX-512 vectors. Compiled with -mavx512f -mfma; called only when
 // the processor and the operating system support AVX-512F.
-#include "sensitivity_kernel.h"
+#include "sensitivity_kernel_impl.h"
 
 #if defined(__x86_64__) && defined(__AVX512F__)
 #include <immintrin.h>
@@ -38,21 +38,9 @@ struct Avx512 {
 };
 
 } // namespace
-} // namespace kestrane::forward_kernel
 
-#include "sensitivity_kernel_impl.h"
+CellsFn cellsAvx512() { return &cellsFor<Avx512>; }
 
-namespace kestrane::forward_kernel {
-namespace {
-void cells(const Plan &p, const Block &b, int begin, int end, double *scratch)
-{
-    if (p.magnetic)
-        cellsImpl<Avx512, true>(p, b, begin, end, scratch);
-    else
-        cellsImpl<Avx512, false>(p, b, begin, end, scratch);
-}
-} // namespace
-CellsFn cellsAvx512() { return &cells; }
 } // namespace kestrane::forward_kernel
 
 #else

@@ -1,6 +1,6 @@
 // The baseline cell kernel: two-lane SSE2 vectors on x86-64 (every such processor has them),
 // plain doubles elsewhere.
-#include "sensitivity_kernel.h"
+#include "sensitivity_kernel_impl.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,7 +9,7 @@
 namespace kestrane::forward_kernel {
 namespace {
 
-struct Sse2 {
+struct Base {
     using Reg = __m128d;
     static constexpr int W = 2;
     static Reg set1(double v) { return _mm_set1_pd(v); }
@@ -37,28 +37,13 @@ struct Sse2 {
 } // namespace
 } // namespace kestrane::forward_kernel
 
-#include "sensitivity_kernel_impl.h"
-
-namespace kestrane::forward_kernel {
-namespace {
-void cells(const Plan &p, const Block &b, int begin, int end, double *scratch)
-{
-    if (p.magnetic)
-        cellsImpl<Sse2, true>(p, b, begin, end, scratch);
-    else
-        cellsImpl<Sse2, false>(p, b, begin, end, scratch);
-}
-} // namespace
-CellsFn cellsBase() { return &cells; }
-} // namespace kestrane::forward_kernel
-
 #else
 #include <cmath>
 
 namespace kestrane::forward_kernel {
 namespace {
 
-struct Scalar {
+struct Base {
     using Reg = double;
     static constexpr int W = 1;
     static Reg set1(double v) { return v; }
@@ -88,19 +73,8 @@ struct Scalar {
 
 } // namespace
 } // namespace kestrane::forward_kernel
-
-#include "sensitivity_kernel_impl.h"
+#endif
 
 namespace kestrane::forward_kernel {
-namespace {
-void cells(const Plan &p, const Block &b, int begin, int end, double *scratch)
-{
-    if (p.magnetic)
-        cellsImpl<Scalar, true>(p, b, begin, end, scratch);
-    else
-        cellsImpl<Scalar, false>(p, b, begin, end, scratch);
-}
-} // namespace
-CellsFn cellsBase() { return &cells; }
+CellsFn cellsBase() { return &cellsFor<Base>; }
 } // namespace kestrane::forward_kernel
-#endif

@@ -17,6 +17,9 @@
 //
 // Vectors run over stations (lanes), so every lane goes through the same instructions whatever
 // the split of cells between workers: the pooled and single-thread matrices agree bit for bit.
+//
+// V provides Reg, W (lanes), set1, zero, load, store, stream, fence, add, sub, mul, fmadd(a, b,
+// c) = a b + c, fnmadd(a, b, c) = c - a b, wrap (fold into (-pi, pi]), log and atan2(y, x).
 
 #include <cstdint>
 
@@ -51,25 +54,21 @@ void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratc
     const double *lwz = p.laneWz + b.laneOffset;
 
     double *s = alignTo64(scratch);
-    double *thPrev = s;
-    s += nodes * E;
-    double *lnPrev = s;
-    s += nodes * E;
-    double *thCur = s;
-    s += nodes * E;
-    double *lnCur = s;
-    s += nodes * E;
-    double *top1 = s;
-    s += nodes * E;
-    double *top2 = s;
-    s += nodes * E;
-    double *side1Prev = s;
-    s += rows * E;
-    double *side2Prev = s;
-    s += rows * E;
-    double *side1Cur = s;
-    s += rows * E;
-    double *side2Cur = s;
+    const auto take = [&s](int n) {
+        double *p = s;
+        s += n;
+        return p;
+    };
+    double *thPrev = take(nodes * E);
+    double *lnPrev = take(nodes * E);
+    double *thCur = take(nodes * E);
+    double *lnCur = take(nodes * E);
+    double *top1 = take(nodes * E);
+    double *top2 = take(nodes * E);
+    double *side1Prev = take(rows * E);
+    double *side2Prev = take(rows * E);
+    double *side1Cur = take(rows * E);
+    double *side2Cur = take(rows * E);
 
     const R G = V::set1(p.gravityConstant);
     const R minus2A = V::set1(-2.0 * p.fieldA);
@@ -197,6 +196,14 @@ void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratc
     }
     if (p.streamStores)
         V::fence(); // streamed stores are visible before the caller reports the tile done
+}
+
+template <class V> void cellsFor(const Plan &p, const Block &b, int begin, int end, double *scratch)
+{
+    if (p.magnetic)
+        cellsImpl<V, true>(p, b, begin, end, scratch);
+    else
+        cellsImpl<V, false>(p, b, begin, end, scratch);
 }
 
 } // namespace

@@ -28,27 +28,20 @@ void fill(MeshModel &m, double v)
         std::fill(col.begin(), col.end(), v);
 }
 
-obs gravityPoint(double x, int comp, double value = 1.0)
+// A point on the ground at the model top with a value of one method only.
+obs point(int method, double x, int comp, double value = 1.0)
 {
     obs p;
     p.position = x;
-    p.grav = value;
-    p.mag = kMissing;
-    p.gravcomp = comp;
+    p.grav = method == kGravity ? value : kMissing;
+    p.mag = method == kMagnetics ? value : kMissing;
+    (method == kGravity ? p.gravcomp : p.magcomp) = comp;
     p.surfaceelevation = 250.0;
     return p;
 }
 
-obs magneticPoint(double x, int comp, double value = 1.0)
-{
-    obs p;
-    p.position = x;
-    p.grav = kMissing;
-    p.mag = value;
-    p.magcomp = comp;
-    p.surfaceelevation = 250.0;
-    return p;
-}
+obs gravityPoint(double x, int comp, double value = 1.0) { return point(kGravity, x, comp, value); }
+obs magneticPoint(double x, int comp, double value = 1.0) { return point(kMagnetics, x, comp, value); }
 
 arofdoubleM magneticSettings()
 {
