@@ -171,8 +171,9 @@ private:
 #endif
 };
 
-// Data per block: 16 keeps the node and edge terms of two node columns of a 50-row mesh inside
-// the first-level cache.
+// Data per block. 16 writes each matrix row in 128-byte pieces (two whole cache lines) and keeps
+// a block's node and edge terms near the core (about 64 KB for a 50-row mesh); 8 and 32 measured
+// no faster.
 constexpr int kBlockData = 16;
 
 struct Evaluation {
