@@ -1,0 +1,148 @@
+#pragma once
+// Everything a chart shows, as plain data: title, margins, four axes, series, image items,
+// legend, and the zoom state. The chart widget, the picture export, printing and the tests all
+// draw it with the one free function `paint` (plot/paint.h).
+
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "charts/plot/axis.h"
+#include "charts/plot/image_item.h"
+#include "charts/plot/series.h"
+#include "charts/plot/style.h"
+
+class QPainter;
+
+namespace kestrane::plot {
+
+struct ChartTitle {
+    QString text; // rich text
+    Font font;
+    bool visible = true;
+};
+
+struct Legend {
+    bool visible = true;
+    bool checkBoxes = false; // each entry switches its series on and off
+    Font font;
+    Pen frame;
+    Brush brush;
+    int symbolWidth = 20;
+};
+
+struct LegendItem {
+    Series *series = nullptr;
+    QRectF rect;
+    QRectF checkBox;
+};
+
+// Where the last paint (or layout) put things, in pixels.
+struct ChartLayout {
+    QRectF chartRect;
+    QRectF plotRect;
+    QRectF titleRect;
+    QRectF legendRect;
+    std::vector<LegendItem> legendItems;
+    std::array<QRectF, 4> axisBands{}; // indexed by AxisSide: the axis line, ticks, labels, title
+    std::array<bool, 4> axisDrawn{};
+};
+
+class ChartData : public AxisOwner {
+public:
+    ChartData();
+    ~ChartData() override;
+    ChartData(const ChartData &) = delete;
+    ChartData &operator=(const ChartData &) = delete;
+
+    ChartTitle title;
+    Legend legend;
+    int MarginLeft = 10; // pixels around the chart's contents
+    int MarginTop = 10;
+    int MarginRight = 10;
+    int MarginBottom = 10;
+    int color = kColorWhite; // background of the whole picture
+    Brush plotBrush;         // background of the plot rectangle
+    Pen plotFrame;
+    bool AxisBehind = true; // grid and axes drawn before the images and series
+    bool View3D = false;    // always drawn flat; kept for the settings that test it
+    std::function<void(QPainter &, ChartData &)> OnBeforeDraw;
+    std::function<void(QPainter &, ChartData &)> OnAfterDraw;
+
+    Axis &axis(AxisSide side) { return m_axes[std::size_t(side)]; }
+    const Axis &axis(AxisSide side) const { return m_axes[std::size_t(side)]; }
+    Axis &leftAxis() { return axis(AxisSide::Left); }
+    Axis &rightAxis() { return axis(AxisSide::Right); }
+    Axis &topAxis() { return axis(AxisSide::Top); }
+    Axis &bottomAxis() { return axis(AxisSide::Bottom); }
+    const Axis &leftAxis() const { return axis(AxisSide::Left); }
+    const Axis &rightAxis() const { return axis(AxisSide::Right); }
+    const Axis &topAxis() const { return axis(AxisSide::Top); }
+    const Axis &bottomAxis() const { return axis(AxisSide::Bottom); }
+    // Which side an axis of this chart sits on; nothing for a foreign axis.
+    std::optional<AxisSide> sideOf(const Axis &axis) const;
+
+    template <typename S> S *addSeries()
+    {
+        auto s = std::make_unique<S>();
+        S *raw = s.get();
+        m_series.push_back(std::move(s));
+        return raw;
+    }
+    Series *addSeries(std::unique_ptr<Series> series);
+    void removeSeries(const Series *series);
+    void clearSeries() { m_series.clear(); }
+    int seriesCount() const { return int(m_series.size()); }
+    Series *series(int i) const { return m_series[std::size_t(i)].get(); }
+    int indexOf(const Series *series) const;
+
+    // Image items are drawn in list order (the first lies lowest).
+    ImageItem *addImage();
+    void removeImage(const ImageItem *item);
+    int imageCount() const { return int(m_images.size()); }
+    ImageItem *image(int i) const { return m_images[std::size_t(i)].get(); }
+    void moveImage(const ImageItem *item, int newIndex);
+
+    // An axis is in use when an active series or image item draws on it.
+    bool axisInUse(AxisSide side) const;
+
+    // AxisOwner
+    std::optional<std::pair<double, double>> axisDataLimits(const Axis &axis) const override;
+    bool axesZoomed() const override { return m_zoomed; }
+
+    // Range adjustment of all four axes.
+    void adjustAxes();
+    // Zooms every axis to the rectangle given in pixels of the last layout.
+    void zoomToPixels(const QRectF &r);
+    // Shifts every axis so that the value under `from` comes under `to`, in the units of its
+    // scale (linear, logarithmic or pseudo-logarithmic).
+    void panPixels(const QPointF &from, const QPointF &to);
+    // Back to the limits and automatic flags from before the first zoom or pan.
+    void undoZoom();
+    bool isZoomed() const { return m_zoomed; }
+
+    const ChartLayout &layout() const { return m_layout; }
+    ChartLayout &layout() { return m_layout; }
+    DrawContext drawContext(const Series &series) const;
+
+private:
+    struct SavedScale {
+        bool automatic, automaticMinimum, automaticMaximum;
+        double minimum, maximum;
+    };
+    void saveScales();
+
+    std::array<Axis, 4> m_axes;
+    std::vector<std::unique_ptr<Series>> m_series;
+    std::vector<std::unique_ptr<ImageItem>> m_images;
+    bool m_zoomed = false;
+    std::array<SavedScale, 4> m_saved{};
+    ChartLayout m_layout;
+};
+
+} // namespace kestrane::plot

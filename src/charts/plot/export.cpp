@@ -1,0 +1,133 @@
+#include "charts/plot/export.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include "charts/plot/chart_data.h"
+#include "charts/plot/paint.h"
+
+namespace kestrane::plot {
+
+namespace {
+
+// Puts the chart's layout back to the rectangle it had before an export drew it elsewhere.
+class LayoutKeeper {
+public:
+    explicit LayoutKeeper(ChartData &d) : m_data(d), m_rect(d.layout().chartRect) {}
+    ~LayoutKeeper()
+    {
+        if (m_rect.isValid())
+            layoutChart(m_data, m_rect);
+    }
+
+private:
+    ChartData &m_data;
+    QRectF m_rect;
+};
+
+Expected<void> openFailed(const QSaveFile &f)
+{
+    return fail("Cannot create file \"" + f.fileName().toStdString() + "\": "
+                + f.errorString().toStdString());
+}
+
+Expected<void> commit(QSaveFile &f)
+{
+    if (!f.commit())
+        return fail("Cannot write file \"" + f.fileName().toStdString() + "\": "
+                    + f.errorString().toStdString());
+    return {};
+}
+
+} // namespace
+
+QImage renderChartImage(ChartData &data, QSize size)
+{
+    LayoutKeeper keep(data);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paint(p, data, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+Expected<void> exportChartPng(ChartData &data, const QString &fileName, QSize size)
+{
+    const QImage image = renderChartImage(data, size);
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return openFailed(f);
+    if (!image.save(&f, "PNG")) {
+        f.cancelWriting();
+        return fail("Cannot write file \"" + fileName.toStdString() + "\".");
+    }
+    return commit(f);
+}
+
+Expected<void> exportChartSvg(ChartData &data, const QString &fileName, QSize size)
+{
+    LayoutKeeper keep(data);
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return openFailed(f);
+    {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&f);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setResolution(kPixelsPerInch);
+        QPainter p(&svg);
+        paint(p, data, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return commit(f);
+}
+
+Expected<void> exportChartPdf(ChartData &data, const QString &fileName, QSize size)
+{
+    LayoutKeeper keep(data);
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return openFailed(f);
+    {
+        QPdfWriter pdf(&f);
+        // One PDF unit per screen pixel: fonts and pens keep their pixel sizes.
+        pdf.setResolution(kPixelsPerInch);
+        pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / kPixelsPerInch,
+                                         size.height() * 72.0 / kPixelsPerInch),
+                                  QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&pdf);
+        paint(p, data, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return commit(f);
+}
+
+void printChart(ChartData &data, QPrinter &printer, QSize chartSize)
+{
+    LayoutKeeper keep(data);
+    QPainter p(&printer);
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double sx = page.width() / chartSize.width();
+    const double sy = page.height() / chartSize.height();
+    const double s = std::min(sx, sy);
+    p.translate((page.width() - chartSize.width() * s) / 2, (page.height() - chartSize.height() * s) / 2);
+    p.scale(s, s);
+    paint(p, data, QRectF(QPointF(0, 0), QSizeF(chartSize)));
+}
+
+void showChartPrintPreview(ChartData &data, QSize chartSize, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(chartSize.width() >= chartSize.height() ? QPageLayout::Landscape
+                                                                       : QPageLayout::Portrait);
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter *pr) { printChart(data, *pr, chartSize); });
+    dialog.exec();
+}
+
+} // namespace kestrane::plot

@@ -1,0 +1,444 @@
+#include "charts/plot/paint.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/plot/chart_data.h"
+#include "charts/plot/rich_text.h"
+
+namespace kestrane::plot {
+
+namespace {
+
+constexpr std::array<AxisSide, 4> kSides = {AxisSide::Left, AxisSide::Right, AxisSide::Top,
+                                            AxisSide::Bottom};
+constexpr double kGap = 2;
+
+bool isHorizontalSide(AxisSide s)
+{
+    return s == AxisSide::Top || s == AxisSide::Bottom;
+}
+
+bool axisShown(const ChartData &d, AxisSide side)
+{
+    const Axis &a = d.axis(side);
+    if (!a.Visible)
+        return false;
+    if (d.axisInUse(side))
+        return true;
+    // Without any series on either axis of a direction the left and bottom axes still show.
+    if (side == AxisSide::Left)
+        return !d.axisInUse(AxisSide::Right);
+    if (side == AxisSide::Bottom)
+        return !d.axisInUse(AxisSide::Top);
+    return false;
+}
+
+bool labelTurned(const Axis &a)
+{
+    return (a.LabelsAngle % 180) != 0;
+}
+
+// Room the labels take across the axis.
+double labelsAcross(const Axis &a, const std::vector<AxisLabel> &labels)
+{
+    if (!a.Labels || a.LabelStyle == AxisLabelStyle::None)
+        return 0;
+    if (a.LabelsSize > 0)
+        return a.LabelsSize;
+    const QFontMetricsF fm(toQFont(a.labelsFont));
+    const bool alongWidth = isHorizontalSide(a.side()) != labelTurned(a);
+    if (alongWidth)
+        return labels.empty() ? 0 : fm.height();
+    double w = 0;
+    for (const AxisLabel &l : labels)
+        w = std::max(w, fm.horizontalAdvance(fontText(a.labelsFont, l.text)));
+    return w;
+}
+
+double titleAcross(const Axis &a)
+{
+    if (!a.titleVisible || a.titleCaption.isEmpty())
+        return 0;
+    if (a.TitleSize > 0)
+        return a.TitleSize;
+    const QSizeF s = RichText(a.titleCaption, a.titleFont).size();
+    const bool turned = (a.titleAngle % 180) != 0;
+    return isHorizontalSide(a.side()) != turned ? s.height() : s.width();
+}
+
+double across(const Axis &a, const std::vector<AxisLabel> &labels)
+{
+    const double labelRoom = labelsAcross(a, labels);
+    const double titleRoom = titleAcross(a);
+    double r = std::max(0, a.TickLength) + kGap + labelRoom;
+    if (titleRoom > 0)
+        r += kGap + titleRoom;
+    return r + kGap;
+}
+
+void setRanges(ChartData &d, const QRectF &plot)
+{
+    for (const AxisSide side : kSides) {
+        Axis &a = d.axis(side);
+        const bool h = isHorizontalSide(side);
+        const double origin = h ? plot.left() : plot.top();
+        const double length = h ? plot.width() : plot.height();
+        a.setPixelRange(origin + a.StartPosition / 100.0 * length,
+                        origin + a.EndPosition / 100.0 * length);
+        const double extent = h ? plot.height() : plot.width();
+        const double shift = a.PositionUnits == PositionUnits::Percent
+                                 ? a.PositionPercent / 100.0 * extent
+                                 : a.PositionPercent;
+        switch (side) {
+        case AxisSide::Left: a.setLinePosition(plot.left() + shift); break;
+        case AxisSide::Right: a.setLinePosition(plot.right() - shift); break;
+        case AxisSide::Top: a.setLinePosition(plot.top() + shift); break;
+        case AxisSide::Bottom: a.setLinePosition(plot.bottom() - shift); break;
+        }
+    }
+}
+
+std::vector<Series *> legendSeries(const ChartData &d)
+{
+    std::vector<Series *> out;
+    for (int i = 0; i < d.seriesCount(); ++i) {
+        Series *s = d.series(i);
+        if (s->showInLegend && (s->active || d.legend.checkBoxes))
+            out.push_back(s);
+    }
+    return out;
+}
+
+constexpr double kCheckBox = 11;
+
+void layoutLegend(ChartData &d, QRectF &inner)
+{
+    ChartLayout &L = d.layout();
+    L.legendItems.clear();
+    L.legendRect = QRectF();
+    if (!d.legend.visible)
+        return;
+    const auto entries = legendSeries(d);
+    if (entries.empty())
+        return;
+    const QFontMetricsF fm(toQFont(d.legend.font));
+    const double itemHeight = std::max(fm.height(), 12.0) + 2;
+    double width = 0;
+    for (Series *s : entries) {
+        double w = d.legend.symbolWidth + 4 + RichText(s->title, d.legend.font).size().width();
+        if (d.legend.checkBoxes)
+            w += kCheckBox + 4;
+        width = std::max(width, w);
+    }
+    width += 12;
+    const double height = entries.size() * itemHeight + 8;
+    L.legendRect = QRectF(inner.right() - width, inner.top(), width, height);
+    double y = L.legendRect.top() + 4;
+    for (Series *s : entries) {
+        LegendItem item;
+        item.series = s;
+        item.rect = QRectF(L.legendRect.left() + 6, y, width - 12, itemHeight);
+        if (d.legend.checkBoxes)
+            item.checkBox = QRectF(item.rect.left(), y + (itemHeight - kCheckBox) / 2, kCheckBox, kCheckBox);
+        L.legendItems.push_back(item);
+        y += itemHeight;
+    }
+    inner.setRight(inner.right() - width - 6);
+}
+
+void drawLegend(QPainter &p, const ChartData &d)
+{
+    const ChartLayout &L = d.layout();
+    if (L.legendItems.empty())
+        return;
+    p.setPen(toQPen(d.legend.frame));
+    p.setBrush(toQBrush(d.legend.brush));
+    p.drawRect(L.legendRect);
+    for (const LegendItem &item : L.legendItems) {
+        double x = item.rect.left();
+        if (d.legend.checkBoxes) {
+            p.setPen(QPen(Qt::black));
+            p.setBrush(Qt::white);
+            p.drawRect(item.checkBox);
+            if (item.series->active) {
+                const QRectF c = item.checkBox.adjusted(2, 2, -2, -2);
+                p.drawLine(QPointF(c.left(), c.center().y()), QPointF(c.center().x(), c.bottom()));
+                p.drawLine(QPointF(c.center().x(), c.bottom()), QPointF(c.right(), c.top()));
+            }
+            x += kCheckBox + 4;
+        }
+        const QRectF symbol(x, item.rect.top() + 2, d.legend.symbolWidth, item.rect.height() - 4);
+        item.series->drawLegendSymbol(p, symbol);
+        const RichText text(item.series->title, d.legend.font);
+        text.draw(p, QPointF(symbol.right() + 4, item.rect.center().y() - text.size().height() / 2));
+    }
+}
+
+void drawText(QPainter &p, const QString &text, const QPointF &anchor, double angle,
+              Qt::Alignment align)
+{
+    const QFontMetricsF fm(p.font());
+    const double w = fm.horizontalAdvance(text);
+    const double h = fm.height();
+    p.save();
+    p.translate(anchor);
+    if (angle != 0)
+        p.rotate(-angle);
+    double x = -w / 2;
+    double y = -h / 2;
+    if (align & Qt::AlignLeft)
+        x = 0;
+    if (align & Qt::AlignRight)
+        x = -w;
+    if (align & Qt::AlignTop)
+        y = 0;
+    if (align & Qt::AlignBottom)
+        y = -h;
+    p.drawText(QPointF(x, y + fm.ascent()), text);
+    p.restore();
+}
+
+void drawRuler(QPainter &p, const Axis &a, const std::vector<AxisLabel> &labels)
+{
+    if (labels.empty())
+        return;
+    const double w = std::max(1, a.pen.width);
+    const double start = a.IStartPos();
+    const double end = a.IEndPos();
+    std::vector<double> cuts;
+    for (const AxisLabel &l : labels) {
+        if (l.pixel >= start - 2 && l.pixel <= end + 2)
+            cuts.push_back(l.pixel);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<double> edges;
+    edges.push_back(start);
+    edges.insert(edges.end(), cuts.begin(), cuts.end());
+    edges.push_back(end);
+    p.setPen(QPen(Qt::black, 1));
+    const double line = a.linePosition();
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        p.setBrush(i % 2 == 0 ? Qt::black : Qt::white);
+        const double a0 = edges[i];
+        const double a1 = edges[i + 1];
+        if (a.Horizontal)
+            p.drawRect(QRectF(a0, line - w, a1 - a0, 2 * w));
+        else
+            p.drawRect(QRectF(line - w, a0, 2 * w, a1 - a0));
+    }
+}
+
+void drawGrid(QPainter &p, const ChartData &d)
+{
+    const QRectF plot = d.layout().plotRect;
+    for (const AxisSide side : kSides) {
+        if (!d.layout().axisDrawn[std::size_t(side)])
+            continue;
+        const Axis &a = d.axis(side);
+        const auto labels = a.tickLabels();
+        auto line = [&](double pix) {
+            if (a.Horizontal)
+                p.drawLine(QPointF(pix, plot.top()), QPointF(pix, plot.bottom()));
+            else
+                p.drawLine(QPointF(plot.left(), pix), QPointF(plot.right(), pix));
+        };
+        if (a.minorGridPen.visible) {
+            p.setPen(toQPen(a.minorGridPen));
+            for (const double v : a.minorTickValues(labels))
+                line(a.valueToPixel(v));
+        }
+        if (a.gridPen.visible) {
+            p.setPen(toQPen(a.gridPen));
+            for (const AxisLabel &l : labels) {
+                if (l.pixel > a.IStartPos() && l.pixel < a.IEndPos())
+                    line(l.pixel);
+            }
+        }
+    }
+}
+
+void drawAxis(QPainter &p, const Axis &a)
+{
+    const auto labels = a.tickLabels();
+    const double line = a.linePosition();
+    const double start = a.IStartPos();
+    const double end = a.IEndPos();
+    // Outward is left for the left axis, down for the bottom axis …
+    const double out = (a.side() == AxisSide::Left || a.side() == AxisSide::Top) ? -1 : 1;
+    auto point = [&](double along, double off) {
+        return a.Horizontal ? QPointF(along, line + out * off) : QPointF(line + out * off, along);
+    };
+
+    if (a.pen.visible) {
+        p.setPen(toQPen(a.pen));
+        p.drawLine(point(start, 0), point(end, 0));
+    }
+    auto inside = [&](double pix) { return pix >= start - 0.5 && pix <= end + 0.5; };
+    if (a.ticksPen.visible && a.TickLength > 0) {
+        p.setPen(toQPen(a.ticksPen));
+        for (const AxisLabel &l : labels) {
+            if (inside(l.pixel))
+                p.drawLine(point(l.pixel, 0), point(l.pixel, a.TickLength));
+        }
+    }
+    if (a.innerTicksPen.visible && a.TickInnerLength > 0) {
+        p.setPen(toQPen(a.innerTicksPen));
+        for (const AxisLabel &l : labels) {
+            if (inside(l.pixel))
+                p.drawLine(point(l.pixel, 0), point(l.pixel, -a.TickInnerLength));
+        }
+    }
+    if (a.minorTicksPen.visible && a.MinorTickLength > 0) {
+        p.setPen(toQPen(a.minorTicksPen));
+        for (const double v : a.minorTickValues(labels)) {
+            const double pix = a.valueToPixel(v);
+            if (inside(pix))
+                p.drawLine(point(pix, 0), point(pix, a.MinorTickLength));
+        }
+    }
+    if (a.DrawRuler)
+        drawRuler(p, a, labels);
+
+    double reach = std::max(0, a.TickLength) + kGap;
+    if (a.Labels && a.LabelStyle != AxisLabelStyle::None) {
+        p.setFont(toQFont(a.labelsFont));
+        p.setPen(toQColor(a.labelsFont.color));
+        const bool turned = labelTurned(a);
+        Qt::Alignment align;
+        switch (a.side()) {
+        case AxisSide::Left: align = turned ? Qt::AlignBottom : Qt::AlignRight; break;
+        case AxisSide::Right: align = turned ? Qt::AlignTop : Qt::AlignLeft; break;
+        case AxisSide::Top: align = turned ? Qt::AlignLeft : Qt::AlignBottom; break;
+        case AxisSide::Bottom: align = turned ? Qt::AlignRight : Qt::AlignTop; break;
+        }
+        for (const AxisLabel &l : labels) {
+            if (inside(l.pixel))
+                drawText(p, fontText(a.labelsFont, l.text), point(l.pixel, reach), a.LabelsAngle, align);
+        }
+        reach += labelsAcross(a, labels) + kGap;
+    }
+    const double titleRoom = titleAcross(a);
+    if (titleRoom > 0) {
+        const RichText title(a.titleCaption, a.titleFont);
+        title.drawCentered(p, point((start + end) / 2, reach + titleRoom / 2), a.titleAngle);
+    }
+}
+
+} // namespace
+
+void layoutChart(ChartData &d, const QRectF &rect)
+{
+    d.adjustAxes();
+    ChartLayout &L = d.layout();
+    L.chartRect = rect;
+    QRectF inner = rect.adjusted(d.MarginLeft, d.MarginTop, -d.MarginRight, -d.MarginBottom);
+
+    L.titleRect = QRectF();
+    if (d.title.visible && !d.title.text.isEmpty()) {
+        const QSizeF s = RichText(d.title.text, d.title.font).size();
+        L.titleRect = QRectF(inner.left(), inner.top(), inner.width(), s.height());
+        inner.setTop(inner.top() + s.height() + 4);
+    }
+    layoutLegend(d, inner);
+
+    for (const AxisSide side : kSides)
+        L.axisDrawn[std::size_t(side)] = axisShown(d, side);
+
+    // Two passes: the labels' room depends on the pixel length, which depends on the room.
+    QRectF plot = inner;
+    std::array<double, 4> room{};
+    for (int pass = 0; pass < 2; ++pass) {
+        setRanges(d, plot);
+        for (const AxisSide side : kSides) {
+            const std::size_t i = std::size_t(side);
+            room[i] = L.axisDrawn[i] ? across(d.axis(side), d.axis(side).tickLabels()) : 0;
+        }
+        // Whole pixels: axis lines, grid and points fall on pixel rows and columns.
+        const double left = std::ceil(inner.left() + room[0]);
+        const double top = std::ceil(inner.top() + room[2]);
+        const double right = std::floor(inner.right() - room[1]);
+        const double bottom = std::floor(inner.bottom() - room[3]);
+        plot = QRectF(left, top, std::max(1.0, right - left), std::max(1.0, bottom - top));
+    }
+    setRanges(d, plot);
+    L.plotRect = plot;
+    for (const AxisSide side : kSides) {
+        const std::size_t i = std::size_t(side);
+        const Axis &a = d.axis(side);
+        const double r = room[i];
+        const double line = a.linePosition();
+        switch (side) {
+        case AxisSide::Left: L.axisBands[i] = QRectF(line - r, a.IStartPos(), r, a.IEndPos() - a.IStartPos()); break;
+        case AxisSide::Right: L.axisBands[i] = QRectF(line, a.IStartPos(), r, a.IEndPos() - a.IStartPos()); break;
+        case AxisSide::Top: L.axisBands[i] = QRectF(a.IStartPos(), line - r, a.IEndPos() - a.IStartPos(), r); break;
+        case AxisSide::Bottom: L.axisBands[i] = QRectF(a.IStartPos(), line, a.IEndPos() - a.IStartPos(), r); break;
+        }
+    }
+}
+
+void paint(QPainter &p, ChartData &d, const QRectF &rect)
+{
+    layoutChart(d, rect);
+    const ChartLayout &L = d.layout();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.fillRect(rect, toQColor(d.color));
+    if (d.OnBeforeDraw)
+        d.OnBeforeDraw(p, d);
+
+    if (d.plotBrush.style != BrushStyle::Clear)
+        p.fillRect(L.plotRect, toQBrush(d.plotBrush));
+
+    auto gridAndAxes = [&] {
+        drawGrid(p, d);
+        for (const AxisSide side : kSides) {
+            if (L.axisDrawn[std::size_t(side)])
+                drawAxis(p, d.axis(side));
+        }
+    };
+    if (d.AxisBehind)
+        gridAndAxes();
+
+    auto images = [&](bool afterSeries) {
+        for (int i = 0; i < d.imageCount(); ++i) {
+            ImageItem *im = d.image(i);
+            if (im->active && im->drawAfterSeries == afterSeries)
+                im->draw(p, d.axis(im->horizAxis), d.axis(im->vertAxis), L.plotRect);
+        }
+    };
+    images(false);
+    for (int i = 0; i < d.seriesCount(); ++i) {
+        const Series *s = d.series(i);
+        if (!s->active)
+            continue;
+        p.save();
+        p.setClipRect(L.plotRect.adjusted(0, 0, 1, 1), Qt::IntersectClip);
+        s->draw(p, d.drawContext(*s));
+        p.restore();
+    }
+    images(true);
+
+    if (!d.AxisBehind)
+        gridAndAxes();
+
+    if (d.plotFrame.visible) {
+        p.setPen(toQPen(d.plotFrame));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(L.plotRect);
+    }
+    if (!L.titleRect.isNull()) {
+        const RichText title(d.title.text, d.title.font);
+        title.drawCentered(p, L.titleRect.center());
+    }
+    drawLegend(p, d);
+    if (d.OnAfterDraw)
+        d.OnAfterDraw(p, d);
+    p.restore();
+}
+
+} // namespace kestrane::plot

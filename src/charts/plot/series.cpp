@@ -1,0 +1,560 @@
+#include "charts/plot/series.h"
+
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrane::plot {
+
+namespace {
+
+bool placeable(double v)
+{
+    return std::isfinite(v) && !isMissing(v);
+}
+
+double snap(double pixel)
+{
+    return std::floor(pixel + 0.5);
+}
+
+double segmentDistance(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF d = b - a;
+    const double len2 = d.x() * d.x() + d.y() * d.y();
+    double t = 0;
+    if (len2 > 0)
+        t = std::clamp(((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / len2, 0.0, 1.0);
+    const QPointF q = a + t * d;
+    return std::hypot(p.x() - q.x(), p.y() - q.y());
+}
+
+} // namespace
+
+Series::Series() = default;
+Series::~Series() = default;
+
+int Series::addXY(double x, double y, const QString &label, int pointColor)
+{
+    m_x.push_back(x);
+    m_y.push_back(y);
+    m_labels.push_back(label);
+    m_colors.push_back(pointColor);
+    for (ValueList &l : m_lists)
+        l.values.push_back(l.pending);
+    return count() - 1;
+}
+
+void Series::clear()
+{
+    m_x.clear();
+    m_y.clear();
+    m_labels.clear();
+    m_colors.clear();
+    for (ValueList &l : m_lists)
+        l.values.clear();
+}
+
+void Series::deletePoint(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    const auto i = std::ptrdiff_t(index);
+    m_x.erase(m_x.begin() + i);
+    m_y.erase(m_y.begin() + i);
+    m_labels.erase(m_labels.begin() + i);
+    m_colors.erase(m_colors.begin() + i);
+    for (ValueList &l : m_lists) {
+        if (i < std::ptrdiff_t(l.values.size()))
+            l.values.erase(l.values.begin() + i);
+    }
+}
+
+void Series::setXY(int i, double x, double y)
+{
+    m_x[std::size_t(i)] = x;
+    m_y[std::size_t(i)] = y;
+}
+
+int Series::valueColor(int i) const
+{
+    const int c = m_colors[std::size_t(i)];
+    return c == kColorDefault ? color : c;
+}
+
+bool Series::isNull(int i) const
+{
+    return m_colors[std::size_t(i)] == kColorNone || !placeable(xValue(i)) || !placeable(yValue(i));
+}
+
+int Series::addValueList(const QString &name)
+{
+    ValueList l;
+    l.name = name;
+    l.values.assign(m_x.size(), 0.0);
+    m_lists.push_back(std::move(l));
+    return int(m_lists.size()) - 1;
+}
+
+ValueList *Series::valueList(const QString &name, int index)
+{
+    for (ValueList &l : m_lists) {
+        if (l.name == name && index-- == 0)
+            return &l;
+    }
+    return nullptr;
+}
+
+const ValueList *Series::valueList(const QString &name, int index) const
+{
+    return const_cast<Series *>(this)->valueList(name, index);
+}
+
+bool Series::extentX(double &lo, double &hi) const
+{
+    bool any = false;
+    for (int i = 0; i < count(); ++i) {
+        const double v = xValue(i);
+        if (!placeable(v) || !placeable(yValue(i)))
+            continue;
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    }
+    return any;
+}
+
+bool Series::extentY(double &lo, double &hi) const
+{
+    bool any = false;
+    for (int i = 0; i < count(); ++i) {
+        const double v = yValue(i);
+        if (!placeable(v) || !placeable(xValue(i)))
+            continue;
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    }
+    return any;
+}
+
+QPointF Series::toPixel(int i, const DrawContext &ctx) const
+{
+    // Whole pixels, as the axes' calcPosValue gives them: a point lies exactly on its pixel.
+    return {snap(ctx.horiz.valueToPixel(xValue(i))), snap(ctx.vert.valueToPixel(yValue(i)))};
+}
+
+QString Series::markText(int i) const
+{
+    const QString y = formatNumber(yValue(i), QStringLiteral("##0.###"));
+    const QString x = formatNumber(xValue(i), QStringLiteral("##0.###"));
+    const QString &l = label(i);
+    switch (marks.style) {
+    case MarksStyle::Label:
+    case MarksStyle::Legend: return l.isEmpty() ? y : l;
+    case MarksStyle::LabelValue:
+    case MarksStyle::LabelPercent:
+    case MarksStyle::LabelPercentTotal: return l.isEmpty() ? y : l + QLatin1Char(' ') + y;
+    case MarksStyle::XValue: return x;
+    case MarksStyle::XY: return x + QLatin1Char(' ') + y;
+    default: return y;
+    }
+}
+
+void Series::drawMarks(QPainter &p, const DrawContext &ctx) const
+{
+    if (!marks.visible)
+        return;
+    const QFont font = toQFont(marks.font);
+    const QFontMetricsF fm(font);
+    p.save();
+    p.setFont(font);
+    const int every = std::max(1, marks.drawEvery);
+    for (int i = 0; i < count(); i += every) {
+        if (isNull(i))
+            continue;
+        const QString text = fontText(marks.font, markText(i));
+        if (text.isEmpty())
+            continue;
+        const QPointF c = toPixel(i, ctx);
+        const QPointF top(c.x(), c.y() - marks.arrowLength);
+        const double w = fm.horizontalAdvance(text) + 4;
+        const double h = fm.height() + 2;
+        const QRectF box(top.x() - w / 2, top.y() - h, w, h);
+        if (marks.arrowLength > 0 && marks.arrow.visible) {
+            p.setPen(toQPen(marks.arrow));
+            p.drawLine(c, top);
+        }
+        if (!marks.transparent) {
+            p.setPen(toQPen(marks.pen));
+            p.setBrush(toQBrush(marks.brush, marks.color));
+            p.drawRect(box);
+        }
+        p.setPen(toQColor(marks.font.color));
+        p.drawText(box, Qt::AlignCenter, text);
+    }
+    p.restore();
+}
+
+void Series::drawPointer(QPainter &p, const Pointer &ptr, const QPointF &c, int fill) const
+{
+    const double h = ptr.horizSize;
+    const double v = ptr.vertSize;
+    const int fillColor = ptr.color != kColorDefault ? ptr.color : fill;
+    p.setPen(toQPen(ptr.pen));
+    p.setBrush(toQBrush(ptr.brush, fillColor));
+    const double x = c.x();
+    const double y = c.y();
+    switch (ptr.style) {
+    case PointerStyle::Rectangle: p.drawRect(QRectF(x - h, y - v, 2 * h, 2 * v)); break;
+    case PointerStyle::Circle: p.drawEllipse(QRectF(x - h, y - v, 2 * h, 2 * v)); break;
+    case PointerStyle::Triangle:
+        p.drawPolygon(QPolygonF({{x - h, y + v}, {x + h, y + v}, {x, y - v}}));
+        break;
+    case PointerStyle::DownTriangle:
+        p.drawPolygon(QPolygonF({{x - h, y - v}, {x + h, y - v}, {x, y + v}}));
+        break;
+    case PointerStyle::LeftTriangle:
+        p.drawPolygon(QPolygonF({{x + h, y - v}, {x + h, y + v}, {x - h, y}}));
+        break;
+    case PointerStyle::RightTriangle:
+        p.drawPolygon(QPolygonF({{x - h, y - v}, {x - h, y + v}, {x + h, y}}));
+        break;
+    case PointerStyle::Diamond:
+        p.drawPolygon(QPolygonF({{x, y - v}, {x + h, y}, {x, y + v}, {x - h, y}}));
+        break;
+    case PointerStyle::Cross:
+    case PointerStyle::DiagCross:
+    case PointerStyle::Star: {
+        // Line-only markers take the fill colour, as the pen would hide them otherwise.
+        QPen pen = toQPen(ptr.pen, fillColor);
+        if (pen.style() == Qt::NoPen)
+            pen = QPen(toQColor(fillColor));
+        p.setPen(pen);
+        if (ptr.style != PointerStyle::DiagCross) {
+            p.drawLine(QPointF(x - h, y), QPointF(x + h, y));
+            p.drawLine(QPointF(x, y - v), QPointF(x, y + v));
+        }
+        if (ptr.style != PointerStyle::Cross) {
+            p.drawLine(QPointF(x - h, y - v), QPointF(x + h, y + v));
+            p.drawLine(QPointF(x - h, y + v), QPointF(x + h, y - v));
+        }
+        break;
+    }
+    case PointerStyle::SmallDot:
+        p.setPen(toQColor(fillColor));
+        p.drawPoint(QPointF(x, y));
+        break;
+    case PointerStyle::Nothing: break;
+    }
+}
+
+bool Series::pointHit(const QPointF &pixel, const DrawContext &ctx, double radius, int &index) const
+{
+    for (int i = count() - 1; i >= 0; --i) {
+        if (isNull(i))
+            continue;
+        const QPointF c = toPixel(i, ctx);
+        if (std::fabs(c.x() - pixel.x()) <= radius && std::fabs(c.y() - pixel.y()) <= radius) {
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Series::insideHit(const QPointF &pixel, const DrawContext &ctx) const
+{
+    QPolygonF poly;
+    for (int i = 0; i < count(); ++i) {
+        if (!isNull(i))
+            poly << toPixel(i, ctx);
+    }
+    return poly.size() >= 3 && poly.containsPoint(pixel, Qt::OddEvenFill);
+}
+
+SeriesHit Series::hitTest(const QPointF &pixel, const DrawContext &ctx) const
+{
+    SeriesHit hit;
+    int index = -1;
+    if (pointHit(pixel, ctx, 3, index))
+        hit.index = index;
+    else if (ClickInside && insideHit(pixel, ctx))
+        hit.index = -999;
+    return hit;
+}
+
+void Series::drawLegendSymbol(QPainter &p, const QRectF &r) const
+{
+    p.setPen(toQPen(pen));
+    p.setBrush(toQBrush(brush, color));
+    p.drawRect(r.adjusted(2, 2, -2, -2));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+LineSeries::LineSeries()
+{
+    pointer.visible = false;
+}
+
+void LineSeries::drawLine(QPainter &p, const DrawContext &ctx) const
+{
+    if (!linePen.visible || linePen.style == PenStyle::Clear || count() < 2)
+        return;
+    bool plain = !OnPointPen;
+    for (int i = 0; plain && i < count(); ++i)
+        plain = m_colors[std::size_t(i)] == kColorDefault || m_colors[std::size_t(i)] == kColorNone;
+    p.setBrush(Qt::NoBrush);
+    if (plain) {
+        // One polyline per run of drawable points.
+        p.setPen(toQPen(linePen, color));
+        QPolygonF run;
+        auto flush = [&] {
+            if (run.size() >= 2)
+                p.drawPolyline(run);
+            run.clear();
+        };
+        for (int i = 0; i < count(); ++i) {
+            if (isNull(i)) {
+                flush();
+                continue;
+            }
+            run << toPixel(i, ctx);
+        }
+        flush();
+        return;
+    }
+    for (int i = 1; i < count(); ++i) {
+        if (isNull(i) || isNull(i - 1))
+            continue;
+        int c = valueColor(i);
+        int w = linePen.width;
+        if (OnPointPen)
+            OnPointPen(*this, i, c, w);
+        Pen segPen = linePen;
+        segPen.width = w;
+        p.setPen(toQPen(segPen, c));
+        p.drawLine(toPixel(i - 1, ctx), toPixel(i, ctx));
+    }
+}
+
+void LineSeries::drawGates(QPainter &p, const DrawContext &ctx) const
+{
+    if (!ErrorGates)
+        return;
+    const ValueList *lower = valueList(QStringLiteral("StdError"), 0);
+    const ValueList *upper = valueList(QStringLiteral("StdError"), 1);
+    if (!lower || !upper)
+        return;
+    for (int i = 0; i < count(); ++i) {
+        if (isNull(i) || std::size_t(i) >= lower->values.size() || std::size_t(i) >= upper->values.size())
+            continue;
+        const double a = lower->values[std::size_t(i)];
+        const double b = upper->values[std::size_t(i)];
+        if (a == b || !placeable(a) || !placeable(b))
+            continue;
+        const double x = snap(ctx.horiz.valueToPixel(xValue(i)));
+        const double ya = snap(ctx.vert.valueToPixel(a));
+        const double yb = snap(ctx.vert.valueToPixel(b));
+        p.setPen(toQPen(linePen, valueColor(i)));
+        p.drawLine(QPointF(x, ya), QPointF(x, yb));
+        p.drawLine(QPointF(x - 1, ya), QPointF(x + 1, ya));
+        p.drawLine(QPointF(x - 1, yb), QPointF(x + 1, yb));
+    }
+}
+
+void LineSeries::drawPointers(QPainter &p, const DrawContext &ctx) const
+{
+    if (!pointer.visible || pointer.style == PointerStyle::Nothing)
+        return;
+    for (int i = 0; i < count(); ++i) {
+        if (!isNull(i))
+            drawPointer(p, pointer, toPixel(i, ctx), valueColor(i));
+    }
+}
+
+void LineSeries::draw(QPainter &p, const DrawContext &ctx) const
+{
+    drawLine(p, ctx);
+    drawGates(p, ctx);
+    drawPointers(p, ctx);
+    drawMarks(p, ctx);
+}
+
+SeriesHit LineSeries::hitTest(const QPointF &pixel, const DrawContext &ctx) const
+{
+    SeriesHit hit;
+    int index = -1;
+    const double radius = pointer.visible ? std::max({3, pointer.horizSize, pointer.vertSize}) : 3;
+    if (pointHit(pixel, ctx, radius, index)) {
+        hit.index = index;
+        return hit;
+    }
+    if (linePen.visible && linePen.style != PenStyle::Clear) {
+        const double tolerance = 3 + linePen.width / 2.0;
+        for (int i = count() - 1; i >= 1; --i) {
+            if (isNull(i) || isNull(i - 1))
+                continue;
+            if (segmentDistance(pixel, toPixel(i - 1, ctx), toPixel(i, ctx)) <= tolerance) {
+                hit.index = i - 1;
+                hit.onSegment = true;
+                return hit;
+            }
+        }
+    }
+    if (ClickInside && insideHit(pixel, ctx))
+        hit.index = -999;
+    return hit;
+}
+
+void LineSeries::drawLegendSymbol(QPainter &p, const QRectF &r) const
+{
+    const QPointF a(r.left() + 1, r.center().y());
+    const QPointF b(r.right() - 1, r.center().y());
+    if (linePen.visible && linePen.style != PenStyle::Clear) {
+        p.setPen(toQPen(linePen, color));
+        p.drawLine(a, b);
+    }
+    if (pointer.visible) {
+        Pointer small = pointer;
+        small.horizSize = std::min(small.horizSize, int(r.height() / 2) - 1);
+        small.vertSize = std::min(small.vertSize, int(r.height() / 2) - 1);
+        drawPointer(p, small, r.center(), color);
+    }
+}
+
+PointSeries::PointSeries()
+{
+    linePen.visible = false;
+    pointer.visible = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AreaSeries::AreaSeries() = default;
+
+void AreaSeries::draw(QPainter &p, const DrawContext &ctx) const
+{
+    const double base = ctx.vert.pixelOfMinimum;
+    QPolygonF run;
+    auto flush = [&] {
+        if (run.size() >= 2) {
+            QPolygonF area = run;
+            area << QPointF(run.last().x(), base) << QPointF(run.first().x(), base);
+            p.setPen(Qt::NoPen);
+            p.setBrush(toQBrush(brush, color));
+            p.drawPolygon(area);
+            if (linePen.visible) {
+                p.setPen(toQPen(linePen, color));
+                p.setBrush(Qt::NoBrush);
+                p.drawPolyline(run);
+            }
+        }
+        run.clear();
+    };
+    for (int i = 0; i < count(); ++i) {
+        if (isNull(i)) {
+            flush();
+            continue;
+        }
+        run << toPixel(i, ctx);
+    }
+    flush();
+    drawMarks(p, ctx);
+}
+
+void AreaSeries::drawLegendSymbol(QPainter &p, const QRectF &r) const
+{
+    p.setPen(toQPen(linePen, color));
+    p.setBrush(toQBrush(brush, color));
+    p.drawRect(r.adjusted(2, 2, -2, -2));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MapSeries::MapSeries() = default;
+
+bool MapSeries::extentX(double &lo, double &hi) const
+{
+    bool any = false;
+    for (const Shape &s : shapes) {
+        for (const complexM &pt : s.points) {
+            if (!placeable(pt.re))
+                continue;
+            lo = any ? std::min(lo, pt.re) : pt.re;
+            hi = any ? std::max(hi, pt.re) : pt.re;
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool MapSeries::extentY(double &lo, double &hi) const
+{
+    bool any = false;
+    for (const Shape &s : shapes) {
+        for (const complexM &pt : s.points) {
+            if (!placeable(pt.im))
+                continue;
+            lo = any ? std::min(lo, pt.im) : pt.im;
+            hi = any ? std::max(hi, pt.im) : pt.im;
+            any = true;
+        }
+    }
+    return any;
+}
+
+QPolygonF MapSeries::shapePolygon(const Shape &s, const DrawContext &ctx) const
+{
+    QPolygonF poly;
+    poly.reserve(qsizetype(s.points.size()));
+    for (const complexM &pt : s.points)
+        poly << QPointF(snap(ctx.horiz.valueToPixel(pt.re)), snap(ctx.vert.valueToPixel(pt.im)));
+    return poly;
+}
+
+void MapSeries::draw(QPainter &p, const DrawContext &ctx) const
+{
+    const int alpha = std::clamp(255 - transparency * 255 / 100, 0, 255);
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const Shape &s = shapes[i];
+        if (s.points.size() < 2)
+            continue;
+        const int c = s.color == kColorDefault ? color : s.color;
+        QBrush b = toQBrush(Brush{c, s.brushStyle});
+        if (b.style() != Qt::NoBrush) {
+            QColor qc = b.color();
+            qc.setAlpha(alpha);
+            b.setColor(qc);
+        }
+        p.setBrush(b);
+        p.setPen(toQPen(s.pen));
+        p.drawPolygon(shapePolygon(s, ctx), Qt::OddEvenFill);
+        if (OnShapeDrawn)
+            OnShapeDrawn(p, int(i));
+    }
+}
+
+SeriesHit MapSeries::hitTest(const QPointF &pixel, const DrawContext &ctx) const
+{
+    SeriesHit hit;
+    for (std::size_t i = shapes.size(); i-- > 0;) {
+        if (shapes[i].points.size() >= 3
+            && shapePolygon(shapes[i], ctx).containsPoint(pixel, Qt::OddEvenFill)) {
+            hit.index = int(i);
+            return hit;
+        }
+    }
+    return hit;
+}
+
+void MapSeries::drawLegendSymbol(QPainter &p, const QRectF &r) const
+{
+    p.setPen(toQPen(pen));
+    p.setBrush(toQBrush(brush, color));
+    p.drawRect(r.adjusted(2, 2, -2, -2));
+}
+
+} // namespace kestrane::plot
