@@ -252,6 +252,53 @@ std::pair<double, double> Axis::workingLimits() const
     return {lo, hi};
 }
 
+bool Axis::stepLimit(bool maximum, bool raise)
+{
+    const ScaleMap m = scaleMap();
+    const double lo = m.transform(Minimum);
+    const double hi = m.transform(Maximum);
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return false;
+    double t = maximum ? hi : lo;
+    if (Logarithmic && RoundedLimits) {
+        t += raise ? 1.0 : -1.0;
+        if (!maximum && raise)
+            t = std::min(t, hi);
+        if (maximum && !raise)
+            t = std::max(t, lo);
+    } else {
+        const double step = 0.1 * (hi - lo);
+        if (step == 0)
+            return false;
+        t += raise ? step : -step;
+    }
+    const double v = m.inverse(t);
+    if (!std::isfinite(v) || v == (maximum ? Maximum : Minimum))
+        return false;
+    Automatic = false;
+    if (maximum) {
+        AutomaticMaximum = false;
+        Maximum = v;
+    } else {
+        AutomaticMinimum = false;
+        Minimum = v;
+    }
+    if (OnChange)
+        OnChange(*this);
+    return true;
+}
+
+void Axis::scroll(bool up)
+{
+    const ScaleMap m = scaleMap();
+    const double lo = m.transform(Minimum);
+    const double hi = m.transform(Maximum);
+    const double d = 0.1 * (hi - lo) * (up ? 1 : -1);
+    if (!std::isfinite(d) || d == 0)
+        return;
+    setMinMax(m.inverse(lo + d), m.inverse(hi + d));
+}
+
 ScaleKind Axis::scaleKind() const
 {
     if (!Logarithmic)

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 #include "charts/plot/paint.h"
 
 namespace kestrane::plot {
@@ -109,11 +111,47 @@ ChartMouseEvent Chart::makeEvent(QMouseEvent *event) const
     return e;
 }
 
+bool Chart::axisArrowPress(const QPoint &pos)
+{
+    for (int i = 0; i < 4; ++i) {
+        const AxisArrows &tool = axisArrows[std::size_t(i)];
+        if (!tool.active || !m_data.layout().axisDrawn[std::size_t(i)])
+            continue;
+        Axis &a = m_data.axis(AxisSide(i));
+        const double across = a.Horizontal ? pos.y() : pos.x();
+        const double along = a.Horizontal ? pos.x() : pos.y();
+        if (std::fabs(across - a.linePosition()) > 2)
+            continue;
+        const ScaleMap m = a.scaleMap();
+        for (const bool atMaximum : {false, true}) {
+            const double end = atMaximum ? m.pixelOfMaximum : m.pixelOfMinimum;
+            const double dist = std::fabs(along - end);
+            if (dist > tool.length)
+                continue;
+            const bool outer = dist <= tool.length / 2.0;
+            if (tool.limitMode) {
+                // Outward lowers the minimum and raises the maximum.
+                if (!a.stepLimit(atMaximum, atMaximum == outer))
+                    return true;
+            } else {
+                a.scroll(atMaximum);
+            }
+            relayout();
+            update();
+            emit axisArrowClicked(&a);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Chart::mousePressEvent(QMouseEvent *event)
 {
     ChartMouseEvent e = makeEvent(event);
     emit mousePressed(&e);
     if (e.handled)
+        return;
+    if (e.button == Qt::LeftButton && axisArrowPress(e.pos))
         return;
     switch (e.part) {
     case ChartPart::Legend:

@@ -330,3 +330,54 @@ TEST(FormatNumber, Patterns)
     for (const Case &c : cases)
         EXPECT_EQ(formatNumber(c.v, c.pattern), c.text) << c.v << " " << c.pattern;
 }
+
+TEST(AxisLimits, ArrowStepsOnEveryScale)
+{
+    {
+        Axis a(AxisSide::Left);
+        a.setMinMax(0, 100);
+        EXPECT_TRUE(a.stepLimit(false, true));
+        EXPECT_DOUBLE_EQ(a.Minimum, 10);
+        EXPECT_FALSE(a.AutomaticMinimum);
+        EXPECT_TRUE(a.stepLimit(true, true));
+        EXPECT_DOUBLE_EQ(a.Maximum, 109);
+    }
+    {
+        // Rounded logarithmic axis: one decade a step, the minimum stops at the maximum.
+        Axis a(AxisSide::Left);
+        a.setAutomatic(true);
+        a.RoundedLimits = true;
+        a.setLogarithmic(true);
+        a.adjustRange(std::make_pair(1.0, 100.0), false);
+        EXPECT_TRUE(a.stepLimit(false, true));
+        EXPECT_NEAR(a.Minimum, 10, 1e-12);
+        EXPECT_FALSE(a.Automatic);
+        EXPECT_TRUE(a.AutomaticMaximum); // the other limit keeps following the data
+        EXPECT_TRUE(a.stepLimit(false, true));
+        EXPECT_NEAR(a.Minimum, 100, 1e-9);
+        EXPECT_FALSE(a.stepLimit(false, true));
+        EXPECT_TRUE(a.stepLimit(true, true));
+        EXPECT_NEAR(a.Maximum, 1000, 1e-9);
+    }
+    {
+        // Plain logarithmic axis: a tenth of the range in log10 units.
+        Axis a(AxisSide::Left);
+        a.setMinMax(1, 1e10);
+        a.setLogarithmic(true);
+        ASSERT_FALSE(a.PseudoLogActive);
+        EXPECT_TRUE(a.stepLimit(true, false));
+        EXPECT_NEAR(a.Maximum, 1e9, 1e-3);
+    }
+    {
+        // Pseudo-logarithmic axis: steps in its own units.
+        Axis a(AxisSide::Left);
+        a.setMinMax(-1000, 1000);
+        a.setLogarithmic(true);
+        ASSERT_TRUE(a.PseudoLogActive);
+        const double s = a.PseudoLogScale;
+        const double lo = AxisPseudoLog(s, -1000);
+        const double hi = AxisPseudoLog(s, 1000);
+        EXPECT_TRUE(a.stepLimit(false, false));
+        EXPECT_NEAR(a.Minimum, AxisPseudoLogInv(s, lo - 0.1 * (hi - lo)), 1e-6);
+    }
+}

@@ -133,6 +133,15 @@ public:
     void AdjustRange();
     void adjustRange(std::optional<std::pair<double, double>> data, bool zoomed);
 
+    // One step of a limit arrow: the minimum or the maximum raised or lowered by a tenth of the
+    // range, or by one decade on a logarithmic axis with RoundedLimits (the minimum never
+    // passes the maximum nor the maximum the minimum). Logarithmic axes step in log10 units,
+    // pseudo-logarithmic ones in their own. The moved limit stops being automatic.
+    // False when nothing moved.
+    bool stepLimit(bool maximum, bool raise);
+    // Shifts both limits by a tenth of the range toward larger (or smaller) values.
+    void scroll(bool up);
+
     ScaleKind scaleKind() const;
     // Limits the map uses: Minimum and Maximum, widened when they are equal.
     double workingMinimum() const;

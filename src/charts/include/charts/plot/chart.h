@@ -13,6 +13,15 @@ namespace kestrane::plot {
 
 enum class ChartPart { None, PlotArea, Axis, Series, Legend, Title };
 
+// Arrows at both ends of an axis: a click within 2 pixels of the axis line and within `length`
+// pixels of an end scrolls the axis that way, or, in limit mode, moves the limit of that end:
+// the outer half of the arrow zone moves it outward, the inner half inward.
+struct AxisArrows {
+    bool active = false;
+    bool limitMode = false;
+    int length = 16;
+};
+
 struct ChartMouseEvent {
     QPoint pos;
     Qt::MouseButton button = Qt::NoButton;
@@ -47,6 +56,7 @@ public:
     bool ZoomFromSeries = false; // a click on a series that nobody handled may start a zoom
     int MinimumZoomPixels = 16;
     Qt::MouseButton PanButton = Qt::RightButton;
+    std::array<AxisArrows, 4> axisArrows{}; // indexed by AxisSide
 
     // Lays the chart out for its current size without painting, so that axis conversions and
     // tick labels are valid after data or size changes.
@@ -73,6 +83,8 @@ signals:
     void zoomed();
     void unzoomed();
     void scrolled();
+    // An axis arrow moved the axis.
+    void axisArrowClicked(kestrane::plot::Axis *axis);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -84,6 +96,7 @@ protected:
 
 private:
     ChartMouseEvent makeEvent(QMouseEvent *event) const;
+    bool axisArrowPress(const QPoint &pos);
 
     ChartData m_data;
     bool m_zooming = false;
