@@ -8,16 +8,11 @@
 #include <sstream>
 #include <system_error>
 
-#include "charts/plot/color_value.h"
+#include "numerics/color_values.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
 
-using plot::blueOf;
-using plot::greenOf;
-using plot::redOf;
-using plot::resolveColor;
-using plot::rgbColor;
 
 namespace {
 
@@ -68,33 +63,6 @@ arofdoubleM evenPositions(std::size_t n)
     for (std::size_t i = 0; i < n; ++i)
         p[i] = n > 1 ? double(i) / double(n - 1) * 100.0 : 0.0;
     return p;
-}
-
-// n + 1 colours from the m + 1 keys, the keys evenly spaced: key interval i covers the indices
-// floor(n*i/m) .. floor(n*(i+1)/m), channels interpolated and rounded; with m >= n the first
-// n + 1 keys unchanged. This is the toolkit's InterpolateColors, kept here until the toolkit
-// routine is on main; the palette calls nothing else of it.
-arofintM interpolateColors(int n, const arofintM &keys)
-{
-    const int m = int(keys.size()) - 1;
-    arofintM out(std::size_t(std::max(0, n + 1)), 0);
-    if (n < 0)
-        return out;
-    if (m >= n) {
-        std::copy(keys.begin(), keys.begin() + (n + 1), out.begin());
-        return out;
-    }
-    for (int i = 0; i < m; ++i) {
-        const int c0 = resolveColor(keys[std::size_t(i)]);
-        const int c1 = resolveColor(keys[std::size_t(i + 1)]);
-        const long long a = (long long)n * i / m;
-        const long long b = (long long)n * (i + 1) / m;
-        for (long long j = a; j <= b; ++j) {
-            const double f = b > a ? double(j - a) / double(b - a) : 0.0;
-            out[std::size_t(j)] = mix(c0, c1, f);
-        }
-    }
-    return out;
 }
 
 Expected<void> ioError(const std::filesystem::path &file, const char *what)
@@ -216,7 +184,7 @@ void TGradPalette::CheckPositions()
 
 void TGradPalette::MakeColorTable()
 {
-    ColorTable = interpolateColors(250, Colors);
+    ColorTable = InterpolateColors(250, Colors);
 }
 
 arofintM TGradPalette::GetColors(int n)
@@ -261,8 +229,8 @@ arofintM PaletteColors(int n, const arofintM &colors, const arofdoubleM &positio
         const long long l = (long long)std::floor(std::clamp(pl, -1.0, n + 1.0));
         if (l < e)
             continue;
-        const int c0 = resolveColor(colors[i]);
-        const int c1 = resolveColor(colors[i + 1]);
+        const int c0 = ColorToRGB(colors[i]);
+        const int c1 = ColorToRGB(colors[i + 1]);
         for (long long j = std::max(0LL, e); j <= std::min<long long>(l, n); ++j) {
             if (e == l) {
                 out[std::size_t(j)] = c0;
@@ -411,7 +379,9 @@ Expected<void> LoadColorScaleFile(const std::filesystem::path &file, TGradPalett
     while (readLine(in, line)) {
         const arofdoubleM v = ParseDoubleLine(line);
         if (v.size() >= 4)
-            palette.Colors.push_back(rgbColor(roundColor(v[1]), roundColor(v[2]), roundColor(v[3])));
+            // Each channel is taken as a byte, as the colour macro of the file's origin does.
+            palette.Colors.push_back(rgbColor(roundColor(v[1]) & 0xFF, roundColor(v[2]) & 0xFF,
+                                              roundColor(v[3]) & 0xFF));
     }
     palette.Positions = evenPositions(palette.Colors.size());
     return {};

@@ -28,7 +28,7 @@ namespace {
 
 QColor qcolor(int c)
 {
-    return plot::toQColor(plot::resolveColor(c));
+    return plot::toQColor(ColorToRGB(c));
 }
 
 // The scale picture: paints through DrawPaletteScale and hands its mouse to the dialog.

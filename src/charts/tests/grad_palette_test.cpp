@@ -10,7 +10,6 @@
 #include "charts/plot/color_value.h"
 
 using namespace kestrane;
-using plot::rgbColor;
 
 namespace {
 
@@ -182,10 +181,11 @@ TEST(GradPalette, ColourTable)
     EXPECT_EQ(gray.ColorTable[125], rgbColor(128, 128, 128));
     EXPECT_EQ(gray.ColorTable[250], 0);
 
+    // One key colour fills the table with it (the toolkit's interpolation), as GetColors does.
     TGradPalette single;
     single.Colors = {0x00FF00};
     single.MakeColorTable();
-    EXPECT_EQ(single.ColorTable, arofintM(251, 0));
+    EXPECT_EQ(single.ColorTable, arofintM(251, 0x00FF00));
     EXPECT_EQ(single.GetColors(0), arofintM{0x00FF00});
     single.CheckPositions();
     EXPECT_EQ(single.Positions, arofdoubleM{0});

@@ -4,7 +4,11 @@
 // system colours (window, button face …), resolved to fixed RGB values before they are drawn or
 // interpolated. Two markers stand outside that range: "none" (a point so coloured is not drawn
 // and breaks its line) and "default" (take the colour of the owner, e.g. the series colour).
-// This header needs no Qt; plot/colors.h adds the conversions to Qt colours.
+// This header needs no Qt; plot/colors.h adds the conversions to Qt colours. The channel
+// helpers (rgbColor, redOf …) and the resolution of system colours (ColorToRGB) are the numeric
+// toolkit's.
+
+#include "numerics/color_values.h"
 
 namespace kestrane::plot {
 
@@ -25,13 +29,5 @@ inline constexpr int systemColor(int index) { return static_cast<int>(0xFF000000
 inline constexpr int kColorWindow = systemColor(5);
 inline constexpr int kColorWindowText = systemColor(8);
 inline constexpr int kColorBtnFace = systemColor(15);
-
-constexpr int rgbColor(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
-constexpr int redOf(int c) { return c & 0xFF; }
-constexpr int greenOf(int c) { return (c >> 8) & 0xFF; }
-constexpr int blueOf(int c) { return (c >> 16) & 0xFF; }
-
-// A system colour code becomes its RGB value; any other value is returned as it is.
-int resolveColor(int color);
 
 } // namespace kestrane::plot
