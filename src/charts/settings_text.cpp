@@ -65,6 +65,12 @@ double toReal(const QString &s)
     return StrToValue(s.toStdString());
 }
 
+bool readNested(const QString &t, Pen &o) { return StrToPen(t, o); }
+bool readNested(const QString &t, Brush &o) { return StrToBrush(t, o); }
+bool readNested(const QString &t, Gradient &o) { return StrToGradient(t, o); }
+bool readNested(const QString &t, Font &o) { return StrToFont(t, o); }
+bool readNested(const QString &t, Shadow &o) { return StrToShadow(t, o); }
+
 // Reads the integer items of an axis or series text; the first item that is not an integer
 // stops the reading.
 class ItemReader {
@@ -115,7 +121,12 @@ public:
         if (!m_failed && i < m_items.size())
             out = toReal(m_items[i]);
     }
-    const QString &text(std::size_t i) const { return m_items[i]; }
+    // A nested object, read when no integer item failed before it.
+    template <typename T> void nested(std::size_t i, T &object)
+    {
+        if (!m_failed && i < m_items.size())
+            readNested(m_items[i], object);
+    }
 
 private:
     const TEEarofstr &m_items;
@@ -408,10 +419,8 @@ Expected<void> StrToAxis(Axis &a, const QString &text, bool placement)
         return {};
     ItemReader r(s);
     r.boolean(0, a.Automatic);
-    if (!r.failed())
-        StrToPen(s[1], a.pen);
-    if (!r.failed())
-        StrToPen(s[2], a.gridPen);
+    r.nested(1, a.pen);
+    r.nested(2, a.gridPen);
     r.boolean(3, a.GridCentered);
     r.boolean(4, a.Inverted);
     if (placement) {
@@ -422,8 +431,7 @@ Expected<void> StrToAxis(Axis &a, const QString &text, bool placement)
     r.enumeration(8, a.LabelsAlign);
     r.number(9, a.LabelsAngle);
     r.boolean(10, a.LabelsExponent);
-    if (!r.failed())
-        StrToFont(s[11], a.labelsFont);
+    r.nested(11, a.labelsFont);
     r.boolean(12, a.LabelsMultiLine);
     r.boolean(13, a.LabelsOnAxis);
     r.number(14, a.LabelsSeparation);
@@ -431,12 +439,10 @@ Expected<void> StrToAxis(Axis &a, const QString &text, bool placement)
     r.enumeration(16, a.LabelStyle);
     r.number(18, a.MaximumOffset);
     r.number(19, a.MinimumOffset);
-    if (!r.failed())
-        StrToPen(s[20], a.minorGridPen);
+    r.nested(20, a.minorGridPen);
     r.number(21, a.MinorTickCount);
     r.number(22, a.MinorTickLength);
-    if (!r.failed())
-        StrToPen(s[23], a.minorTicksPen);
+    r.nested(23, a.minorTicksPen);
     r.number(24, a.StartPosition);
     r.number(25, a.EndPosition);
     r.number(26, a.PositionPercent);
@@ -444,14 +450,11 @@ Expected<void> StrToAxis(Axis &a, const QString &text, bool placement)
     r.boolean(28, a.RoundFirstLabel);
     r.number(29, a.TickInnerLength);
     r.number(30, a.TickLength);
-    if (!r.failed())
-        StrToPen(s[31], a.ticksPen);
-    if (!r.failed())
-        StrToPen(s[32], a.innerTicksPen);
+    r.nested(31, a.ticksPen);
+    r.nested(32, a.innerTicksPen);
     r.boolean(33, a.TickOnLabelsOnly);
     r.number(34, a.titleAngle);
-    if (!r.failed())
-        StrToFont(s[35], a.titleFont);
+    r.nested(35, a.titleFont);
     r.boolean(36, a.titleVisible);
     r.number(37, a.TitleSize);
     r.number(39, a.Decades);
@@ -596,77 +599,63 @@ bool StrToSeries(Series *series, const QString &text)
     const bool wasActive = t.active;
     t.active = false;
     ItemReader r(s);
-    auto pen = [&](std::size_t i, Pen &p) {
-        if (!r.failed())
-            StrToPen(s[i], p);
-    };
-    auto brush = [&](std::size_t i, Brush &br) {
-        if (!r.failed())
-            StrToBrush(s[i], br);
-    };
-    auto gradient = [&](std::size_t i, Gradient &g) {
-        if (!r.failed())
-            StrToGradient(s[i], g);
-    };
     r.number(0, t.color);
     r.number(1, t.color);
     r.boolean(2, t.colorEachPoint);
-    brush(3, t.brush);
-    pen(4, t.pen);
+    r.nested(3, t.brush);
+    r.nested(4, t.pen);
     r.number(5, t.cursor);
     r.number(6, m.angle);
-    pen(7, m.arrow);
+    r.nested(7, m.arrow);
     r.number(8, m.arrowLength);
     r.number(9, c.length);
     r.boolean(10, c.visible);
-    pen(11, c.arrow);
+    r.nested(11, c.arrow);
     r.enumeration(12, c.arrowHead);
     r.number(13, c.arrowHeadSize);
     r.number(14, c.distance);
     r.enumeration(15, c.style);
     r.number(16, c.color);
-    brush(17, c.brush);
+    r.nested(17, c.brush);
     r.number(18, c.horizSize);
-    pen(19, c.pen);
+    r.nested(19, c.pen);
     r.number(20, c.vertSize);
-    pen(21, c.pen);
-    gradient(22, c.gradient);
+    r.nested(21, c.pen);
+    r.nested(22, c.gradient);
     r.number(23, m.backColor);
     r.enumeration(24, m.bevel);
     r.number(25, m.bevelWidth);
-    brush(26, m.brush);
+    r.nested(26, m.brush);
     r.boolean(27, m.clip);
     r.number(28, m.color);
-    if (!r.failed())
-        StrToFont(s[29], m.font);
-    pen(30, m.pen);
-    gradient(31, m.gradient);
+    r.nested(29, m.font);
+    r.nested(30, m.pen);
+    r.nested(31, m.gradient);
     r.boolean(32, m.multiLine);
     r.enumeration(33, m.shapeStyle);
     r.enumeration(34, m.style);
     r.boolean(35, m.visible);
-    pen(36, m.pen);
+    r.nested(36, m.pen);
     r.number(37, m.transparency);
-    if (!r.failed())
-        StrToShadow(s[38], m.shadow);
+    r.nested(38, m.shadow);
     r.boolean(39, t.drawFlag);
     r.boolean(40, m.transparent);
 
     if (line && !r.failed()) {
-        pen(42, line->linePen);
+        r.nested(42, line->linePen);
         std::size_t next = 44;
         if (s[43] == QLatin1String("1")) {
             Pointer &p = line->pointer;
             r.number(44, p.color);
-            brush(45, p.brush);
+            r.nested(45, p.brush);
             r.boolean(46, p.dark3D);
-            gradient(47, p.gradient);
+            r.nested(47, p.gradient);
             r.number(48, p.horizSize);
-            pen(49, p.pen);
+            r.nested(49, p.pen);
             r.enumeration(50, p.style);
             r.number(51, p.vertSize);
             r.boolean(52, p.visible);
-            pen(53, p.pen);
+            r.nested(53, p.pen);
             next = 54;
         }
         if (next < s.size())

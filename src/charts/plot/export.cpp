@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <memory>
+
 #include "charts/plot/chart_data.h"
 #include "charts/plot/paint.h"
 
@@ -43,6 +45,22 @@ Expected<void> commit(QSaveFile &f)
     return {};
 }
 
+// Paints the chart on a vector device that writes into a file saved through a rename.
+template <typename MakeDevice>
+Expected<void> paintToFile(ChartData &data, const QString &fileName, QSize size, MakeDevice make)
+{
+    LayoutKeeper keep(data);
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return openFailed(f);
+    {
+        const std::unique_ptr<QPaintDevice> device = make(f);
+        QPainter p(device.get());
+        paint(p, data, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return commit(f);
+}
+
 } // namespace
 
 QImage renderChartImage(ChartData &data, QSize size)
@@ -70,40 +88,28 @@ Expected<void> exportChartPng(ChartData &data, const QString &fileName, QSize si
 
 Expected<void> exportChartSvg(ChartData &data, const QString &fileName, QSize size)
 {
-    LayoutKeeper keep(data);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return openFailed(f);
-    {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&f);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setResolution(kPixelsPerInch);
-        QPainter p(&svg);
-        paint(p, data, QRectF(QPointF(0, 0), QSizeF(size)));
-    }
-    return commit(f);
+    return paintToFile(data, fileName, size, [&](QIODevice &out) {
+        auto svg = std::make_unique<QSvgGenerator>();
+        svg->setOutputDevice(&out);
+        svg->setSize(size);
+        svg->setViewBox(QRect(QPoint(0, 0), size));
+        svg->setResolution(kPixelsPerInch);
+        return std::unique_ptr<QPaintDevice>(std::move(svg));
+    });
 }
 
 Expected<void> exportChartPdf(ChartData &data, const QString &fileName, QSize size)
 {
-    LayoutKeeper keep(data);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return openFailed(f);
-    {
-        QPdfWriter pdf(&f);
+    return paintToFile(data, fileName, size, [&](QIODevice &out) {
+        auto pdf = std::make_unique<QPdfWriter>(&out);
         // One PDF unit per screen pixel: fonts and pens keep their pixel sizes.
-        pdf.setResolution(kPixelsPerInch);
-        pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / kPixelsPerInch,
-                                         size.height() * 72.0 / kPixelsPerInch),
-                                  QPageSize::Point));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter p(&pdf);
-        paint(p, data, QRectF(QPointF(0, 0), QSizeF(size)));
-    }
-    return commit(f);
+        pdf->setResolution(kPixelsPerInch);
+        pdf->setPageSize(QPageSize(QSizeF(size.width() * 72.0 / kPixelsPerInch,
+                                          size.height() * 72.0 / kPixelsPerInch),
+                                   QPageSize::Point));
+        pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+        return std::unique_ptr<QPaintDevice>(std::move(pdf));
+    });
 }
 
 void printChart(ChartData &data, QPrinter &printer, QSize chartSize)

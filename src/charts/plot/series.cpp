@@ -19,6 +19,21 @@ double snap(double pixel)
     return std::floor(pixel + 0.5);
 }
 
+// Smallest and largest of the first values of `n` pairs whose both values can be placed.
+template <typename Pair> bool extentOf(int n, Pair pair, double &lo, double &hi)
+{
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        const auto [v, other] = pair(i);
+        if (!placeable(v) || !placeable(other))
+            continue;
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    }
+    return any;
+}
+
 double segmentDistance(const QPointF &p, const QPointF &a, const QPointF &b)
 {
     const QPointF d = b - a;
@@ -113,36 +128,32 @@ const ValueList *Series::valueList(const QString &name, int index) const
 
 bool Series::extentX(double &lo, double &hi) const
 {
-    bool any = false;
-    for (int i = 0; i < count(); ++i) {
-        const double v = xValue(i);
-        if (!placeable(v) || !placeable(yValue(i)))
-            continue;
-        lo = any ? std::min(lo, v) : v;
-        hi = any ? std::max(hi, v) : v;
-        any = true;
-    }
-    return any;
+    return extentOf(count(), [this](int i) { return std::make_pair(xValue(i), yValue(i)); }, lo, hi);
 }
 
 bool Series::extentY(double &lo, double &hi) const
 {
-    bool any = false;
-    for (int i = 0; i < count(); ++i) {
-        const double v = yValue(i);
-        if (!placeable(v) || !placeable(xValue(i)))
-            continue;
-        lo = any ? std::min(lo, v) : v;
-        hi = any ? std::max(hi, v) : v;
-        any = true;
-    }
-    return any;
+    return extentOf(count(), [this](int i) { return std::make_pair(yValue(i), xValue(i)); }, lo, hi);
 }
 
 QPointF Series::toPixel(int i, const DrawContext &ctx) const
 {
     // Whole pixels, as the axes' calcPosValue gives them: a point lies exactly on its pixel.
     return {snap(ctx.horiz.valueToPixel(xValue(i))), snap(ctx.vert.valueToPixel(yValue(i)))};
+}
+
+std::vector<QPolygonF> Series::runs(const DrawContext &ctx) const
+{
+    std::vector<QPolygonF> out(1);
+    for (int i = 0; i < count(); ++i) {
+        if (isNull(i)) {
+            if (!out.back().isEmpty())
+                out.emplace_back();
+            continue;
+        }
+        out.back() << toPixel(i, ctx);
+    }
+    return out;
 }
 
 QString Series::markText(int i) const
@@ -308,22 +319,11 @@ void LineSeries::drawLine(QPainter &p, const DrawContext &ctx) const
         plain = m_colors[std::size_t(i)] == kColorDefault || m_colors[std::size_t(i)] == kColorNone;
     p.setBrush(Qt::NoBrush);
     if (plain) {
-        // One polyline per run of drawable points.
         p.setPen(toQPen(linePen, color));
-        QPolygonF run;
-        auto flush = [&] {
+        for (const QPolygonF &run : runs(ctx)) {
             if (run.size() >= 2)
                 p.drawPolyline(run);
-            run.clear();
-        };
-        for (int i = 0; i < count(); ++i) {
-            if (isNull(i)) {
-                flush();
-                continue;
-            }
-            run << toPixel(i, ctx);
         }
-        flush();
         return;
     }
     for (int i = 1; i < count(); ++i) {
@@ -438,30 +438,20 @@ AreaSeries::AreaSeries() = default;
 void AreaSeries::draw(QPainter &p, const DrawContext &ctx) const
 {
     const double base = ctx.vert.pixelOfMinimum;
-    QPolygonF run;
-    auto flush = [&] {
-        if (run.size() >= 2) {
-            QPolygonF area = run;
-            area << QPointF(run.last().x(), base) << QPointF(run.first().x(), base);
-            p.setPen(Qt::NoPen);
-            p.setBrush(toQBrush(brush, color));
-            p.drawPolygon(area);
-            if (linePen.visible) {
-                p.setPen(toQPen(linePen, color));
-                p.setBrush(Qt::NoBrush);
-                p.drawPolyline(run);
-            }
-        }
-        run.clear();
-    };
-    for (int i = 0; i < count(); ++i) {
-        if (isNull(i)) {
-            flush();
+    for (const QPolygonF &run : runs(ctx)) {
+        if (run.size() < 2)
             continue;
+        QPolygonF area = run;
+        area << QPointF(run.last().x(), base) << QPointF(run.first().x(), base);
+        p.setPen(Qt::NoPen);
+        p.setBrush(toQBrush(brush, color));
+        p.drawPolygon(area);
+        if (linePen.visible) {
+            p.setPen(toQPen(linePen, color));
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(run);
         }
-        run << toPixel(i, ctx);
     }
-    flush();
     drawMarks(p, ctx);
 }
 
@@ -478,32 +468,24 @@ MapSeries::MapSeries() = default;
 
 bool MapSeries::extentX(double &lo, double &hi) const
 {
-    bool any = false;
-    for (const Shape &s : shapes) {
-        for (const complexM &pt : s.points) {
-            if (!placeable(pt.re))
-                continue;
-            lo = any ? std::min(lo, pt.re) : pt.re;
-            hi = any ? std::max(hi, pt.re) : pt.re;
-            any = true;
-        }
-    }
-    return any;
+    const arofcomplexM all = allPoints();
+    return extentOf(int(all.size()), [&](int i) { return std::make_pair(all[std::size_t(i)].re, 0.0); },
+                    lo, hi);
 }
 
 bool MapSeries::extentY(double &lo, double &hi) const
 {
-    bool any = false;
-    for (const Shape &s : shapes) {
-        for (const complexM &pt : s.points) {
-            if (!placeable(pt.im))
-                continue;
-            lo = any ? std::min(lo, pt.im) : pt.im;
-            hi = any ? std::max(hi, pt.im) : pt.im;
-            any = true;
-        }
-    }
-    return any;
+    const arofcomplexM all = allPoints();
+    return extentOf(int(all.size()), [&](int i) { return std::make_pair(all[std::size_t(i)].im, 0.0); },
+                    lo, hi);
+}
+
+arofcomplexM MapSeries::allPoints() const
+{
+    arofcomplexM all;
+    for (const Shape &s : shapes)
+        all.insert(all.end(), s.points.begin(), s.points.end());
+    return all;
 }
 
 QPolygonF MapSeries::shapePolygon(const Shape &s, const DrawContext &ctx) const

@@ -168,6 +168,8 @@ public:
 
 protected:
     QPointF toPixel(int i, const DrawContext &ctx) const;
+    // Pixels of the drawable points, cut where a point is null.
+    std::vector<QPolygonF> runs(const DrawContext &ctx) const;
     void drawMarks(QPainter &p, const DrawContext &ctx) const;
     void drawPointer(QPainter &p, const Pointer &ptr, const QPointF &c, int fill) const;
     bool pointHit(const QPointF &pixel, const DrawContext &ctx, double radius, int &index) const;
@@ -255,6 +257,7 @@ public:
 
 private:
     QPolygonF shapePolygon(const Shape &s, const DrawContext &ctx) const;
+    arofcomplexM allPoints() const;
 };
 
 } // namespace kestrane::plot
