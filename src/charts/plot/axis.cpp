@@ -419,8 +419,12 @@ std::vector<AxisLabel> Axis::labels(const LabelMetrics &metrics) const
             return out;
         const double k0 = std::ceil(dlo / step - 1e-9);
         const double k1 = std::floor(dhi / step + 1e-9);
-        for (double k = k0; k <= k1 && out.size() < kMaxLabels; k += 1) {
-            double shown = k * step;
+        // Counted from k0 by whole numbers: far from zero k0 + 1 may equal k0 in doubles.
+        const double steps = k1 - k0;
+        if (!(steps >= 0) || steps > kMaxLabels)
+            return out;
+        for (int j = 0; j <= int(steps); ++j) {
+            double shown = (k0 + j) * step;
             if (std::fabs(shown) < step * 1e-9)
                 shown = 0;
             push(shown / af - DisplayOffset, shown);

@@ -22,12 +22,6 @@ void Chart::relayout()
     layoutChart(m_data, QRectF(rect()));
 }
 
-void Chart::render(QPainter &p, const QRectF &r)
-{
-    paint(p, m_data, r);
-    relayout();
-}
-
 void Chart::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -94,7 +94,6 @@ TEST(AxisEditor, ControlsActOnTheAxis)
     EXPECT_TRUE(a.MinDecadeOn);
     EXPECT_TRUE(minDecade->isEnabled());
     EXPECT_FALSE(editor.findChild<QSpinBox *>("decades")->isEnabled());
-    QTest::keyClicks(minDecade, QString()); // focus only
     minDecade->setText("5");
     emit minDecade->textEdited("5");
     EXPECT_EQ(a.MinDecadeValue, 5);

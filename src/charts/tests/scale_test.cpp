@@ -381,3 +381,13 @@ TEST(AxisLimits, ArrowStepsOnEveryScale)
         EXPECT_NEAR(a.Minimum, AxisPseudoLogInv(s, lo - 0.1 * (hi - lo)), 1e-6);
     }
 }
+
+TEST(AxisLabels, NarrowRangeFarFromZero)
+{
+    // A range of 1e-9 around 1e6: steps far below the spacing of doubles there.
+    Axis a(AxisSide::Left);
+    a.setPixelRange(0, 500);
+    a.setMinMax(1e6, 1e6 + 1e-9);
+    const auto labels = a.labels(fixedMetrics());
+    EXPECT_LE(labels.size(), 60u);
+}

@@ -59,10 +59,9 @@ public:
     std::array<AxisArrows, 4> axisArrows{}; // indexed by AxisSide
 
     // Lays the chart out for its current size without painting, so that axis conversions and
-    // tick labels are valid after data or size changes.
+    // tick labels are valid after data or size changes. (Pictures and prints of the chart go
+    // through plot/export.h, which puts this layout back afterwards.)
     void relayout();
-    // Draws the chart into any painter (picture, printer); the widget's own layout is restored.
-    void render(QPainter &p, const QRectF &rect);
 
     ChartMouseEvent hitTest(const QPoint &pos) const;
     void undoZoom();
