@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/interpolation.h"
+
 namespace kestrane {
 
 namespace {
-
-// Linear interpolation through (x1, y1) and (x2, y2); y1 when x1 = x2.
-// Kept here until the numeric toolkit's LinInterp is available to this module.
-double linInterp(double x, double x1, double x2, double y1, double y2)
-{
-    if (x1 == x2)
-        return y1;
-    return y1 + (x - x1) / (x2 - x1) * (y2 - y1);
-}
 
 complexM nodePoint(const tnode &n) { return {n.x, n.z}; }
 
@@ -454,11 +447,11 @@ void SnapPointToSegment(complexM &p, complexM a, complexM b, double sx, double s
                         const PolyPixelConversion &px)
 {
     if (std::abs(a.re - b.re) * sx > std::abs(a.im - b.im) * sz)
-        p.im = px.PolyPixelToZ(linInterp(px.PolyXToPixel(p.re), px.PolyXToPixel(a.re),
+        p.im = px.PolyPixelToZ(LinInterp(px.PolyXToPixel(p.re), px.PolyXToPixel(a.re),
                                          px.PolyXToPixel(b.re), px.PolyZToPixel(a.im),
                                          px.PolyZToPixel(b.im)));
     else
-        p.re = px.PolyPixelToX(linInterp(px.PolyZToPixel(p.im), px.PolyZToPixel(a.im),
+        p.re = px.PolyPixelToX(LinInterp(px.PolyZToPixel(p.im), px.PolyZToPixel(a.im),
                                          px.PolyZToPixel(b.im), px.PolyXToPixel(a.re),
                                          px.PolyXToPixel(b.re)));
 }
