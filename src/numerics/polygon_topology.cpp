@@ -42,6 +42,15 @@ bool usedOutsideGroup(int node, int group, const AllSpolygon &polys)
     return false;
 }
 
+// Position where the frame list returns to its first node: the start of its backward part.
+int frameReturn(const arofintM &f)
+{
+    for (int k = 1; k < static_cast<int>(f.size()); ++k)
+        if (f[k] == f[0])
+            return k;
+    return -1;
+}
+
 // The frame list is the outline forward, its first node again, then the outline backward. Its
 // corners are that first node and the last three entries; removing one would destroy the box.
 bool isFrameCorner(int node, const AllSpolygon &polys)
@@ -50,12 +59,7 @@ bool isFrameCorner(int node, const AllSpolygon &polys)
         return false;
     const arofintM &f = polys[0][0].nodes;
     const int n = static_cast<int>(f.size());
-    int m = -1;
-    for (int k = 1; k < n; ++k)
-        if (f[k] == f[0]) {
-            m = k;
-            break;
-        }
+    const int m = frameReturn(f);
     if (m < 0)
         return false;
     if (node == f[0])
@@ -185,6 +189,7 @@ bool groupOverlapsOthers(int group, const AllSpolygon &polys, const Tnodes &node
     return false;
 }
 
+// The deletion itself. When it returns false it has changed node lists and nodes only.
 bool deleteNodeInPlace(int node, int group, AllSpolygon &polys, Tnodes &nodes)
 {
     const int cls = nodes[node].topoclass;
@@ -435,13 +440,7 @@ void PruneFrameNodes(AllSpolygon &polys, Tnodes &nodes)
         if (polys.empty() || polys[0].empty())
             return;
         const arofintM &f = polys[0][0].nodes;
-        const int n = static_cast<int>(f.size());
-        int m = -1;
-        for (int k = 1; k < n; ++k)
-            if (f[k] == f[0]) {
-                m = k;
-                break;
-            }
+        const int m = frameReturn(f);
         if (m < 0)
             return;
         int removable = -1;
@@ -578,41 +577,42 @@ bool AddSubPolygonByLine(int a, int b, int group, bool reverse, Tnodes &nodes, A
         current = best.node;
     }
 
-    // Build on copies: a failure below leaves the caller's arrays as they were.
-    Tnodes newNodes = nodes;
-    AllSpolygon newPolys = polys;
+    // Build in place; a refusal below takes the new sub-polygon and nodes away again.
+    const std::size_t oldCount = nodes.size();
     Polygon poly;
     poly.nodes.push_back(a);
     for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
-        newNodes.push_back(newNodeAt(pts[i]));
-        poly.nodes.push_back(static_cast<int>(newNodes.size()) - 1);
+        nodes.push_back(newNodeAt(pts[i]));
+        poly.nodes.push_back(static_cast<int>(nodes.size()) - 1);
     }
     poly.nodes.push_back(b);
     poly.nodes.insert(poly.nodes.end(), path.rbegin(), path.rend());
-    if (NodePolygonOrientation(poly.nodes, newNodes))
+    if (distinctCount(poly.nodes) < 3) {
+        nodes.resize(oldCount);
+        return false;
+    }
+    if (NodePolygonOrientation(poly.nodes, nodes))
         std::reverse(poly.nodes.begin(), poly.nodes.end());
     poly.props = defaults.slots;
-    const bool enoughNodes = distinctCount(poly.nodes) >= 3;
-    newPolys[group].push_back(std::move(poly));
-    for (int j = 0; j < static_cast<int>(newPolys.size()); ++j)
-        if (GroupsNest(group, j, newPolys, newNodes))
-            return false;
+    SPolygon &target = polys[group];
+    target.push_back(std::move(poly));
+    const auto refuse = [&] {
+        target.pop_back();
+        nodes.resize(oldCount);
+        return false;
+    };
+    for (int j = 0; j < static_cast<int>(polys.size()); ++j)
+        if (GroupsNest(group, j, polys, nodes))
+            return refuse();
     // The first-node test misses polygons whose nodes all lie on the new ring (pieces left by
     // uncoupling, or the group's own sub-polygons when the walk went round the far side).
-    if (groupOverlapsOthers(group, newPolys, newNodes))
-        return false;
-    {
-        const arofcomplexM ring = NodesToPoints(newPolys[group].back().nodes, newNodes);
-        for (int s = 0; s + 1 < static_cast<int>(newPolys[group].size()); ++s)
-            if (!isFramePolygon(group, s)
-                && ringEntersRing(NodesToPoints(newPolys[group][s].nodes, newNodes), ring))
-                return false;
-    }
-    if (!enoughNodes)
-        return false;
-    RecomputeGroupClasses(group, newPolys, newNodes);
-    nodes = std::move(newNodes);
-    polys = std::move(newPolys);
+    if (groupOverlapsOthers(group, polys, nodes))
+        return refuse();
+    const arofcomplexM ring = NodesToPoints(target.back().nodes, nodes);
+    for (int s = 0; s + 1 < static_cast<int>(target.size()); ++s)
+        if (!isFramePolygon(group, s) && ringEntersRing(NodesToPoints(target[s].nodes, nodes), ring))
+            return refuse();
+    RecomputeGroupClasses(group, polys, nodes);
     return true;
 }
 
@@ -765,13 +765,19 @@ bool DeleteNode(int node, int group, AllSpolygon &polys, Tnodes &nodes)
     if (!validNode(node, nodes) || !validGroup(group, polys) || usedOutsideGroup(node, group, polys)
         || isFrameCorner(node, polys))
         return false;
-    AllSpolygon newPolys = polys;
-    Tnodes newNodes = nodes;
-    if (!deleteNodeInPlace(node, group, newPolys, newNodes))
-        return false;
-    polys = std::move(newPolys);
-    nodes = std::move(newNodes);
-    return true;
+    // Until its checks pass the deletion changes only node lists and nodes: keep those.
+    std::vector<ararofintM> lists(polys.size());
+    for (std::size_t g = 0; g < polys.size(); ++g)
+        for (const Polygon &p : polys[g])
+            lists[g].push_back(p.nodes);
+    Tnodes kept = nodes;
+    if (deleteNodeInPlace(node, group, polys, nodes))
+        return true;
+    for (std::size_t g = 0; g < polys.size(); ++g)
+        for (std::size_t s = 0; s < polys[g].size(); ++s)
+            polys[g][s].nodes = std::move(lists[g][s]);
+    nodes = std::move(kept);
+    return false;
 }
 
 bool DeleteSubPolygon(int sub, int group, AllSpolygon &polys, Tnodes &nodes)

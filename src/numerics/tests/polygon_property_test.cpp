@@ -250,13 +250,12 @@ TEST(PolygonEditProperty, RandomEditSequencesKeepTheModelValid)
         std::mt19937 opRng(seq * 7919u + 1u);
         for (int step = 0; step < 12; ++step) {
             const Op op = static_cast<Op>(std::uniform_int_distribution<>(0, kOpCount - 1)(opRng));
-            const Model prev = m;
             const bool changed = editor.step(m, op);
             ++(changed ? succeeded : refused)[op];
             history += std::string(kOpNames[op]) + (changed ? " done\n" : " refused\n");
             const std::string broken = checkInvariants(m);
             ASSERT_EQ(broken, "") << "sequence " << seq << ", step " << step << ": " << kOpNames[op]
-                                  << "\n" << history << describe(m) << "before:\n" << describe(prev);
+                                  << "\n" << history << describe(m);
             if (testing::Test::HasFailure())
                 FAIL() << "sequence " << seq << ", step " << step << ": " << kOpNames[op];
         }

@@ -81,6 +81,7 @@ inline void classify(Model &m)
 inline std::string modelBytes(const Model &m)
 {
     std::string out;
+    out.reserve(64 * m.nodes.size() + 4096);
     auto put = [&](const void *p, std::size_t n) { out.append(static_cast<const char *>(p), n); };
     auto putInt = [&](int v) { put(&v, sizeof v); };
     auto putDouble = [&](double v) { put(&v, sizeof v); };

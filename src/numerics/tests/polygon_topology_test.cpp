@@ -457,6 +457,25 @@ TEST(AddSubPolygonByLine, ABumpOnAnEdge)
     EXPECT_EQ(checkInvariants(m), "");
 }
 
+TEST(AddSubPolygonByLine, ALayerAlongTheFrameOnEitherSide)
+{
+    Model m = frameModel(100, 60);
+    const int a = addNode(m, 0, 30), b = addNode(m, 100, 30);
+    m.polys[0][0].nodes = {0, a, 1, 2, b, 3, 0, 3, 2, 1};
+    classify(m);
+    const arofcomplexM line{{0, 30}, {50, 35}, {100, 30}};
+    Model upper = m, lower = m;
+    ASSERT_TRUE(AddSubPolygonByLine(a, b, 0, false, upper.nodes, upper.polys, line, kDefaults));
+    ASSERT_TRUE(AddSubPolygonByLine(a, b, 0, true, lower.nodes, lower.polys, line, kDefaults));
+    EXPECT_EQ(ringSet(upper.polys[0][1]), std::set<int>({0, 3, a, b, 6}));
+    EXPECT_EQ(ringSet(lower.polys[0][1]), std::set<int>({1, 2, a, b, 6}));
+    for (const Model *r : {&upper, &lower}) {
+        EXPECT_FALSE(NodePolygonOrientation(r->polys[0][1].nodes, r->nodes));
+        EXPECT_EQ(r->polys[0][0].nodes, m.polys[0][0].nodes); // the frame list stays
+        EXPECT_EQ(checkInvariants(*r), "");
+    }
+}
+
 TEST(AddSubPolygonByLine, RefusalsChangeNothing)
 {
     Model m = squareModel();
