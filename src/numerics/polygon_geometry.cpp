@@ -47,7 +47,8 @@ bool chordCrossesEdges(int a, int b, const arofintM &list, int c, const Tnodes &
 {
     bool hit = false;
     forEachRangeEdge(list, c, [&](int, int u, int v) {
-        if (!hit && u != a && u != b && v != a && v != b && NodeSegmentsIntersect(a, b, u, v, nodes))
+        if (!hit && u != a && u != b && v != a && v != b
+            && NodeSegmentsIntersect(a, b, u, v, nodes))
             hit = true;
     });
     return hit;

@@ -20,7 +20,10 @@ tnode newNodeAt(complexM p)
 }
 
 bool validNode(int k, const Tnodes &nodes) { return k >= 0 && k < static_cast<int>(nodes.size()); }
-bool validGroup(int g, const AllSpolygon &polys) { return g >= 0 && g < static_cast<int>(polys.size()); }
+bool validGroup(int g, const AllSpolygon &polys)
+{
+    return g >= 0 && g < static_cast<int>(polys.size());
+}
 bool validSub(int g, int s, const AllSpolygon &polys)
 {
     return validGroup(g, polys) && s >= 0 && s < static_cast<int>(polys[g].size());
@@ -124,9 +127,8 @@ bool strictlyInside(complexM p, const arofcomplexM &ring)
     for (std::size_t i = 0; i < n; ++i) {
         const complexM a = ring[i], b = ring[(i + 1) % n];
         const double dx = b.re - a.re, dz = b.im - a.im, len2 = dx * dx + dz * dz;
-        const double t = len2 > 0
-                             ? std::clamp(((p.re - a.re) * dx + (p.im - a.im) * dz) / len2, 0.0, 1.0)
-                             : 0.0;
+        const double t =
+            len2 > 0 ? std::clamp(((p.re - a.re) * dx + (p.im - a.im) * dz) / len2, 0.0, 1.0) : 0.0;
         if (std::hypot(a.re + t * dx - p.re, a.im + t * dz - p.im) <= eps)
             return false;
     }
@@ -139,7 +141,8 @@ bool ringEntersRing(const arofcomplexM &inner, const arofcomplexM &outer)
     const std::size_t n = inner.size();
     for (std::size_t i = 0; i < n; ++i) {
         const complexM a = inner[i], b = inner[(i + 1) % n];
-        if (strictlyInside(a, outer) || strictlyInside({(a.re + b.re) / 2, (a.im + b.im) / 2}, outer))
+        if (strictlyInside(a, outer)
+            || strictlyInside({(a.re + b.re) / 2, (a.im + b.im) / 2}, outer))
             return true;
     }
     complexM p;
@@ -610,7 +613,8 @@ bool AddSubPolygonByLine(int a, int b, int group, bool reverse, Tnodes &nodes, A
         return refuse();
     const arofcomplexM ring = NodesToPoints(target.back().nodes, nodes);
     for (int s = 0; s + 1 < static_cast<int>(target.size()); ++s)
-        if (!isFramePolygon(group, s) && ringEntersRing(NodesToPoints(target[s].nodes, nodes), ring))
+        if (!isFramePolygon(group, s)
+            && ringEntersRing(NodesToPoints(target[s].nodes, nodes), ring))
             return refuse();
     RecomputeGroupClasses(group, polys, nodes);
     return true;
@@ -680,7 +684,8 @@ bool InsertNodeOnEdge(int a, int b, int group, complexM p, AllSpolygon &polys, T
     if (!validGroup(group, polys) || !validNode(a, nodes) || !validNode(b, nodes))
         return false;
     const complexM pa = nodePoint(nodes[a]), pb = nodePoint(nodes[b]);
-    if (std::hypot(p.re - pa.re, p.im - pa.im) < 1e-4 || std::hypot(p.re - pb.re, p.im - pb.im) < 1e-4)
+    if (std::hypot(p.re - pa.re, p.im - pa.im) < 1e-4
+        || std::hypot(p.re - pb.re, p.im - pb.im) < 1e-4)
         return false;
     SnapPointToSegment(p, pa, pb, sx, sz, px);
 

@@ -263,7 +263,8 @@ TEST(FindNearestBoundaryEdge, SkipsInnerEdges)
 
 TEST(LineSearches, NearestVertexAndSegment)
 {
-    const lines ls{line{{{0, 0}, {10, 0}, {10, 10}}, {}, "a", ""}, line{{{20, 5}, {30, 5}}, {}, "b", ""}};
+    const lines ls {line {{{0, 0}, {10, 0}, {10, 10}}, {}, "a", ""},
+                    line {{{20, 5}, {30, 5}}, {}, "b", ""}};
     const NearestLineVertex v = FindNearestLineVertex({11, 9}, ls, kIdentity);
     EXPECT_EQ(v.line, 0);
     EXPECT_EQ(v.vertex, 2);

@@ -134,7 +134,8 @@ private:
             if (gs.x < 0)
                 return false;
             const arofintM &l = m.polys[gs.x][gs.y].nodes;
-            const int a = l[pick(static_cast<int>(l.size()))], b = l[pick(static_cast<int>(l.size()))];
+            const int a = l[pick(static_cast<int>(l.size()))],
+                      b = l[pick(static_cast<int>(l.size()))];
             int id = 0;
             const auto r = DividePolygon(a, b, gs.x, m.polys, m.nodes, id);
             EXPECT_TRUE(r.has_value());
@@ -215,7 +216,10 @@ private:
         }
     }
 
-    static bool listHolds(const arofintM &l, int k) { return std::find(l.begin(), l.end(), k) != l.end(); }
+    static bool listHolds(const arofintM &l, int k)
+    {
+        return std::find(l.begin(), l.end(), k) != l.end();
+    }
 };
 
 } // namespace

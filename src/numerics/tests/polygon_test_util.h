@@ -140,7 +140,8 @@ inline bool boxesMeet(const arofcomplexM &a, const arofcomplexM &b)
     const auto box = [](const arofcomplexM &r) {
         std::array<double, 4> x{1e300, -1e300, 1e300, -1e300};
         for (const complexM &p : r)
-            x = {std::min(x[0], p.re), std::max(x[1], p.re), std::min(x[2], p.im), std::max(x[3], p.im)};
+            x = {std::min(x[0], p.re), std::max(x[1], p.re), std::min(x[2], p.im),
+                 std::max(x[3], p.im)};
         return x;
     };
     const auto p = box(a), q = box(b);
@@ -155,7 +156,8 @@ inline bool strictlyInside(complexM p, const arofcomplexM &ring)
     for (std::size_t i = 0; i < n; ++i) {
         const complexM a = ring[i], b = ring[(i + 1) % n];
         const double dx = b.re - a.re, dz = b.im - a.im, len2 = dx * dx + dz * dz;
-        const double t = len2 > 0 ? std::clamp(((p.re - a.re) * dx + (p.im - a.im) * dz) / len2, 0.0, 1.0) : 0.0;
+        const double t =
+            len2 > 0 ? std::clamp(((p.re - a.re) * dx + (p.im - a.im) * dz) / len2, 0.0, 1.0) : 0.0;
         if (std::hypot(a.re + t * dx - p.re, a.im + t * dz - p.im) < 1e-7)
             return false;
         if ((a.im > p.im) != (b.im > p.im) && p.re < a.re + (p.im - a.im) * dx / dz)
@@ -247,14 +249,15 @@ inline std::string checkInvariants(const Model &m)
                     forEachRangeEdge(
                         m.polys[g2][s2].nodes, edgeRangeLast(m.polys, g2, s2),
                         [&](int, int p, int q) {
-                            const complexM mid{(pt(p).re + pt(q).re) / 2, (pt(p).im + pt(q).im) / 2};
-                            bad = bad || strictlyInside(pt(p), outline) || strictlyInside(mid, outline);
+                            const complexM mid {(pt(p).re + pt(q).re) / 2,
+                                                (pt(p).im + pt(q).im) / 2};
+                            bad = bad || strictlyInside(pt(p), outline)
+                                || strictlyInside(mid, outline);
                             if (g1 < g2)
-                                forEachRangeEdge(ring, edgeRangeLast(m.polys, g1, s1),
-                                                 [&](int, int u, int v) {
-                                                     bad = bad
-                                                           || properlyCross(pt(u), pt(v), pt(p), pt(q));
-                                                 });
+                                forEachRangeEdge(
+                                    ring, edgeRangeLast(m.polys, g1, s1), [&](int, int u, int v) {
+                                        bad = bad || properlyCross(pt(u), pt(v), pt(p), pt(q));
+                                    });
                         });
                     if (bad) {
                         why << "groups " << g1 << " and " << g2 << " overlap";
@@ -275,7 +278,8 @@ inline Model layeredModel()
     m.nodes = {node(0, 0, 1),    node(0, 60, 2),   node(100, 60, 4), node(100, 0, 5),
                node(0, 20, 1),   node(0, 40, 1),   node(100, 40, 5), node(100, 20, 5),
                node(50, 22),     node(50, 41)};
-    m.polys = {{poly({0, 4, 5, 1, 2, 6, 7, 3, 0, 3, 2, 1}), poly(normalised({0, 4, 8, 7, 3}, m.nodes), 1),
+    m.polys = {{poly({0, 4, 5, 1, 2, 6, 7, 3, 0, 3, 2, 1}),
+                poly(normalised({0, 4, 8, 7, 3}, m.nodes), 1),
                 poly(normalised({5, 1, 2, 6, 9}, m.nodes), 2)}};
     const int a = addNode(m, 20, 26), b = addNode(m, 30, 26), c = addNode(m, 30, 34),
               d = addNode(m, 20, 34);

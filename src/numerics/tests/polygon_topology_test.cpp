@@ -131,10 +131,16 @@ TEST(InsertNodeOnEdge, TooCloseToAnEndIsRefused)
 {
     Model m = squareModel();
     expectRefusedUnchanged(
-        m, [](Model &mm) { return InsertNodeOnEdge(4, 5, 1, {20 + 5e-5, 20}, mm.polys, mm.nodes, 1, 1, kIdentity); },
+        m,
+        [](Model &mm) {
+            return InsertNodeOnEdge(4, 5, 1, {20 + 5e-5, 20}, mm.polys, mm.nodes, 1, 1, kIdentity);
+        },
         "5e-5 from an end");
     expectRefusedUnchanged(
-        m, [](Model &mm) { return InsertNodeOnEdge(4, 6, 1, {30, 30}, mm.polys, mm.nodes, 1, 1, kIdentity); },
+        m,
+        [](Model &mm) {
+            return InsertNodeOnEdge(4, 6, 1, {30, 30}, mm.polys, mm.nodes, 1, 1, kIdentity);
+        },
         "no such edge in the group: the node would dangle");
 }
 
@@ -251,8 +257,9 @@ TEST(JoinNodes, RefusalsChangeNothing)
     g.polys.push_back(grid);
     classify(g);
     ASSERT_EQ(g.nodes[base + 4].topoclass, 2);
-    expectRefusedUnchanged(g, [&](Model &mm) { return JoinNodes(base + 4, 0, 1, 0, mm.polys, mm.nodes); },
-                           "an interior node into another group");
+    expectRefusedUnchanged(
+        g, [&](Model &mm) { return JoinNodes(base + 4, 0, 1, 0, mm.polys, mm.nodes); },
+        "an interior node into another group");
 }
 
 // ---- DeleteNode -------------------------------------------------------------------------------
@@ -376,8 +383,9 @@ TEST(UncoupleSubPolygon, ASubPolygonSharingAnEdgeBecomesAGroupAtTheEnd)
     EXPECT_EQ(m.nodes.size(), 16u);
     EXPECT_EQ(m.nodes[14].x, 40);
     EXPECT_EQ(checkInvariants(m), "");
-    expectRefusedUnchanged(m, [](Model &mm) { return UncoupleSubPolygon(0, 0, mm.polys, mm.nodes); },
-                           "the frame polygon");
+    expectRefusedUnchanged(
+        m, [](Model &mm) { return UncoupleSubPolygon(0, 0, mm.polys, mm.nodes); },
+        "the frame polygon");
 }
 
 TEST(UncoupleNode, CopiesForEveryLaterSubPolygon)
@@ -446,8 +454,8 @@ TEST(PruneFrameNodes, KeepsANodeWhoseRemovalWouldCrossALayer)
 TEST(AddSubPolygonByLine, ABumpOnAnEdge)
 {
     Model m = squareModel();
-    ASSERT_TRUE(AddSubPolygonByLine(4, 5, 1, false, m.nodes, m.polys, {{20, 20}, {30, 10}, {40, 20}},
-                                    kDefaults));
+    ASSERT_TRUE(AddSubPolygonByLine(4, 5, 1, false, m.nodes, m.polys,
+                                    {{20, 20}, {30, 10}, {40, 20}}, kDefaults));
     ASSERT_EQ(m.polys[1].size(), 2u);
     EXPECT_EQ(ringSet(m.polys[1][1]), std::set<int>({4, 5, 8}));
     EXPECT_EQ(m.nodes[8].x, 30);
@@ -482,21 +490,22 @@ TEST(AddSubPolygonByLine, RefusalsChangeNothing)
     expectRefusedUnchanged(
         m,
         [](Model &mm) {
-            return AddSubPolygonByLine(4, 5, 1, false, mm.nodes, mm.polys, {{20, 20}, {40, 20}}, kDefaults);
+            return AddSubPolygonByLine(4, 5, 1, false, mm.nodes, mm.polys, {{20, 20}, {40, 20}},
+                                       kDefaults);
         },
         "fewer than three distinct nodes");
     expectRefusedUnchanged(
         m,
         [](Model &mm) {
-            return AddSubPolygonByLine(4, 5, 1, true, mm.nodes, mm.polys, {{20, 20}, {30, 10}, {40, 20}},
-                                       kDefaults);
+            return AddSubPolygonByLine(4, 5, 1, true, mm.nodes, mm.polys,
+                                       {{20, 20}, {30, 10}, {40, 20}}, kDefaults);
         },
         "the far side: the ring would cover the square");
     expectRefusedUnchanged(
         m,
         [](Model &mm) {
-            return AddSubPolygonByLine(5, 4, 1, false, mm.nodes, mm.polys, {{20, 20}, {30, 10}, {40, 20}},
-                                       kDefaults);
+            return AddSubPolygonByLine(5, 4, 1, false, mm.nodes, mm.polys,
+                                       {{20, 20}, {30, 10}, {40, 20}}, kDefaults);
         },
         "points that start at the end node");
 }
@@ -513,8 +522,8 @@ TEST(AddSubPolygonByLine, AnUnreachableEndStopsTheWalk)
     expectRefusedUnchanged(
         m,
         [&](Model &mm) {
-            return AddSubPolygonByLine(5, a, 1, false, mm.nodes, mm.polys, {{40, 20}, {50, 10}, {60, 20}},
-                                       kDefaults);
+            return AddSubPolygonByLine(5, a, 1, false, mm.nodes, mm.polys,
+                                       {{40, 20}, {50, 10}, {60, 20}}, kDefaults);
         },
         "end on another ring");
 }
@@ -526,7 +535,8 @@ TEST(AddPolygonFromPoints, ANewGroupAtTheEnd)
     Model m = squareModel();
     // Drawn the other way round: the ring is normalised.
     const arofcomplexM drawn{{60, 60}, {60, 80}, {80, 80}, {80, 60}};
-    ASSERT_TRUE(NodePolygonOrientation({0, 1, 2, 3}, {node(60, 60), node(60, 80), node(80, 80), node(80, 60)}));
+    ASSERT_TRUE(NodePolygonOrientation({0, 1, 2, 3},
+                                       {node(60, 60), node(60, 80), node(80, 80), node(80, 60)}));
     ASSERT_TRUE(AddPolygonFromPoints(drawn, m.polys, m.nodes, kDefaults));
     ASSERT_EQ(m.polys.size(), 3u);
     EXPECT_EQ(m.nodes.size(), 12u);
@@ -535,18 +545,23 @@ TEST(AddPolygonFromPoints, ANewGroupAtTheEnd)
     EXPECT_EQ(checkInvariants(m), "");
 
     expectRefusedUnchanged(
-        m, [](Model &mm) { return AddPolygonFromPoints({{5, 5}, {10, 5}}, mm.polys, mm.nodes, kDefaults); },
+        m,
+        [](Model &mm) {
+            return AddPolygonFromPoints({{5, 5}, {10, 5}}, mm.polys, mm.nodes, kDefaults);
+        },
         "two points");
     expectRefusedUnchanged(
         m,
         [](Model &mm) {
-            return AddPolygonFromPoints({{30, 30}, {50, 30}, {50, 50}}, mm.polys, mm.nodes, kDefaults);
+            return AddPolygonFromPoints({{30, 30}, {50, 30}, {50, 50}}, mm.polys, mm.nodes,
+                                        kDefaults);
         },
         "first point inside a polygon");
     expectRefusedUnchanged(
         m,
         [](Model &mm) {
-            return AddPolygonFromPoints({{10, 10}, {50, 10}, {50, 50}, {10, 50}}, mm.polys, mm.nodes, kDefaults);
+            return AddPolygonFromPoints({{10, 10}, {50, 10}, {50, 50}, {10, 50}}, mm.polys,
+                                        mm.nodes, kDefaults);
         },
         "around a polygon");
 }
