@@ -24,7 +24,9 @@ bool AddPolygonFromPoints(const arofcomplexM &pts, AllSpolygon &polys, Tnodes &n
 bool CheckNewPolylinePoint(const arofcomplexM &pts, const AllSpolygon &polys, const Tnodes &nodes,
                            bool closing);
 // Adds to the group the sub-polygon enclosed by the drawn points (from node a to node b) and the
-// group's boundary walked from a to b.
+// group's boundary walked from a to b; the reverse flag takes the other side of the line. False
+// when the walk cannot reach b, when the points do not run from a to b, when the new ring would
+// cover another polygon or hold fewer than three distinct nodes.
 bool AddSubPolygonByLine(int a, int b, int group, bool reverse, Tnodes &nodes, AllSpolygon &polys,
                          const arofcomplexM &pts, const PolygonDefaults &defaults);
 // Splits the sub-polygon of the group that holds a and b along the chord a-b. id receives slot 0
@@ -36,12 +38,19 @@ bool InsertNodeOnEdge(int a, int b, int group, complexM p, AllSpolygon &polys, T
                       double sx, double sz, const PolyPixelConversion &px);
 // Replaces node a by node b (the caller has already put a onto b) and removes a. Nodes of two
 // groups join only when both are boundary nodes; the groups then merge (group 0 survives).
+// False for a = b, for an interior node of two groups, and when a ring would keep fewer than
+// three distinct nodes.
 bool JoinNodes(int a, int b, int groupA, int groupB, AllSpolygon &polys, Tnodes &nodes);
+// False when a ring would keep fewer than three distinct nodes, when an edge would cross or a
+// ring cover another group, and for the frame's corners.
 bool DeleteNode(int node, int group, AllSpolygon &polys, Tnodes &nodes);
+// Removes the sub-polygon, the nodes only it used and a group left empty. The frame polygon
+// cannot be deleted.
 bool DeleteSubPolygon(int sub, int group, AllSpolygon &polys, Tnodes &nodes);
 // Gives every sub-polygon after the first that lists the node a copy of its own.
 bool UncoupleNode(int node, int group, AllSpolygon &polys, Tnodes &nodes);
 // Detaches the sub-polygon from the rest of its group; a detached part becomes a group of its own.
+// The frame polygon is never detached.
 bool UncoupleSubPolygon(int sub, int group, AllSpolygon &polys, Tnodes &nodes);
 // Is the group still valid after its listed nodes moved? mode 0 tests every edge at a moved node,
 // mode 1 only boundary edges.
@@ -50,7 +59,8 @@ bool CheckGroupGeometry(const arofintM &moved, int group, const AllSpolygon &pol
 // Splits the group into its connected components: the component of sub-polygon 0 stays, the
 // others become new groups at the end.
 void RegroupConnected(int group, AllSpolygon &polys, Tnodes &nodes);
-// Removes the nodes on frame edges that no sub-polygon but the frame uses.
+// Removes the nodes on frame edges that no sub-polygon but the frame uses; one whose removal
+// DeleteNode refuses stays.
 void PruneFrameNodes(AllSpolygon &polys, Tnodes &nodes);
 
 // ---- Supporting operations --------------------------------------------------------------------
