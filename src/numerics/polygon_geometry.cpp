@@ -11,6 +11,27 @@ namespace {
 
 complexM nodePoint(const tnode &n) { return {n.x, n.z}; }
 
+// The even-odd test over vertex(0) .. vertex(n - 1); a point within 1e-10 of a vertex in both
+// coordinates is outside. Templated so that node lists need no point copy.
+template <typename Vertex> bool pointInRing(complexM p, std::size_t n, Vertex vertex)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const complexM v = vertex(i);
+        if (std::abs(v.re - p.re) < 1e-10 && std::abs(v.im - p.im) < 1e-10)
+            return false;
+    }
+    bool inside = false;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const complexM a = vertex(i), b = vertex(j);
+        if ((a.im <= p.im && p.im < b.im) || (b.im <= p.im && p.im < a.im)) {
+            const double x = a.re + (b.re - a.re) * (p.im - a.im) / (b.im - a.im);
+            if (x > p.re)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
 double pixelDistance(complexM p, complexM q, const PolyPixelConversion &px)
 {
     return std::hypot(px.PolyXToPixel(p.re) - px.PolyXToPixel(q.re),
@@ -142,20 +163,7 @@ bool SegmentsIntersect(complexM p1, complexM p2, complexM q1, complexM q2)
 
 bool PointInPolygon(complexM p, const arofcomplexM &pts)
 {
-    for (const complexM &v : pts)
-        if (std::abs(v.re - p.re) < 1e-10 && std::abs(v.im - p.im) < 1e-10)
-            return false;
-    bool inside = false;
-    const std::size_t n = pts.size();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const complexM &a = pts[i], &b = pts[j];
-        if ((a.im <= p.im && p.im < b.im) || (b.im <= p.im && p.im < a.im)) {
-            const double x = a.re + (b.re - a.re) * (p.im - a.im) / (b.im - a.im);
-            if (x > p.re)
-                inside = !inside;
-        }
-    }
-    return inside;
+    return pointInRing(p, pts.size(), [&](std::size_t i) { return pts[i]; });
 }
 
 arofcomplexM NodesToPoints(const arofintM &list, const Tnodes &nodes)
@@ -169,7 +177,7 @@ arofcomplexM NodesToPoints(const arofintM &list, const Tnodes &nodes)
 
 bool PointInPolygonByNodes(complexM p, const arofintM &list, const Tnodes &nodes)
 {
-    return PointInPolygon(p, NodesToPoints(list, nodes));
+    return pointInRing(p, list.size(), [&](std::size_t i) { return nodePoint(nodes[list[i]]); });
 }
 
 bool PolygonOrientation(const arofcomplexM &pts)

@@ -235,24 +235,28 @@ inline std::string checkInvariants(const Model &m)
 
     // Groups neither cross nor overlap; they may touch.
     const auto pt = [&](int k) { return complexM{m.nodes[k].x, m.nodes[k].z}; };
+    std::vector<std::vector<arofcomplexM>> outlines(m.polys.size());
+    for (std::size_t g = 0; g < m.polys.size(); ++g)
+        for (const Polygon &p : m.polys[g])
+            outlines[g].push_back(NodesToPoints(p.nodes, m.nodes));
     for (int g1 = 0; g1 < static_cast<int>(m.polys.size()); ++g1)
         for (int g2 = 0; g2 < static_cast<int>(m.polys.size()); ++g2) {
             if (g1 == g2)
                 continue;
             for (int s1 = 0; s1 < static_cast<int>(m.polys[g1].size()); ++s1) {
                 const arofintM &ring = m.polys[g1][s1].nodes;
-                const arofcomplexM outline = NodesToPoints(ring, m.nodes);
+                const arofcomplexM &outline = outlines[g1][s1];
                 for (int s2 = 0; s2 < static_cast<int>(m.polys[g2].size()); ++s2) {
-                    if (!boxesMeet(outline, NodesToPoints(m.polys[g2][s2].nodes, m.nodes)))
+                    if (!boxesMeet(outline, outlines[g2][s2]))
                         continue;
                     bool bad = false;
                     forEachRangeEdge(
                         m.polys[g2][s2].nodes, edgeRangeLast(m.polys, g2, s2),
                         [&](int, int p, int q) {
-                            const complexM mid {(pt(p).re + pt(q).re) / 2,
-                                                (pt(p).im + pt(q).im) / 2};
+                            const complexM mid{(pt(p).re + pt(q).re) / 2,
+                                               (pt(p).im + pt(q).im) / 2};
                             bad = bad || strictlyInside(pt(p), outline)
-                                || strictlyInside(mid, outline);
+                                  || strictlyInside(mid, outline);
                             if (g1 < g2)
                                 forEachRangeEdge(
                                     ring, edgeRangeLast(m.polys, g1, s1), [&](int, int u, int v) {
