@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "numerics/arrays.h"
+#include "numerics/expected.h"
 
 namespace kestrane {
 
@@ -31,6 +32,23 @@ using PolyProp = std::variant<int, double, std::string>;
 inline constexpr int kPolyPropCount = 30;
 using aaa = std::array<PolyProp, kPolyPropCount>;
 
+// Reads a slot as a number. An integer or a number converts (to an integer with halves to even);
+// a text converts when it is a number; anything else is an error, never an exception or a crash.
+Expected<int> PropToInt(const PolyProp &p);
+Expected<double> PropToDouble(const PolyProp &p);
+// The slot as text: numbers in the program's number form, texts as they stand.
+std::string PropToText(const PolyProp &p);
+
+// The 30 slots every polygon and sub-polygon created by an edit receives. The owner of the model
+// (the polygon chart) keeps one and passes it to the operations that create polygons.
+struct PolygonDefaults {
+    aaa slots = standardSlots();
+    // The slots a new polygon chart starts from: no shape, a light grey solid fill, a grey border,
+    // an invisible red-yellow-blue gradient, "Susceptibility" caption, zero physical values and
+    // unset inversion limits.
+    static aaa standardSlots();
+};
+
 // One sub-polygon: node indices in ring order (the first index is not repeated at the end).
 struct Polygon {
     arofintM nodes;
@@ -49,5 +67,12 @@ struct line {
     friend bool operator==(const line &, const line &) = default;
 };
 using lines = std::vector<line>;
+
+// Deep copies for callers that keep independent models (undo, line switching, the clipboard).
+// The types are values, so a copy is an assignment; the names say the intent at the call site.
+inline Tnodes CopyNodes(const Tnodes &n) { return n; }
+inline lines CopyLines(const lines &l) { return l; }
+inline SPolygon CopySPolygon(const SPolygon &s) { return s; }
+inline AllSpolygon CopyAllSpolygon(const AllSpolygon &a) { return a; }
 
 } // namespace kestrane
