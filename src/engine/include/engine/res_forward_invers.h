@@ -9,12 +9,18 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/first_arrival_modeller.h"
+#include "engine/joint_coupling.h"
+#include "engine/param_transforms.h"
+#include "engine/picture_filter.h"
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
 #include "numerics/sse_vector.h"
 #include "numerics/worker_pool.h"
+#include "survey/soundings.h"
 
 namespace kestrane {
 
@@ -30,14 +36,6 @@ struct NeighbourLink {
     int direction = 0; // 1 .. 8
     double w = 0.0;    // weight
     double lw = 0.0;   // linearised weight
-};
-
-// The first-arrival modeller the engine keeps for joint inversion with seismic data. The
-// sounding layer supplies it; the engine only owns it.
-class FirstArrivalModeller
-{
-public:
-    virtual ~FirstArrivalModeller() = default;
 };
 
 // Options of the inversion that belong to the program rather than to one run: the main window's
@@ -79,9 +77,9 @@ struct InversionSwitches {
 // State that a run sets up at its start and works with; kept between runs.
 struct InversionRunState {
     double NormEpsilon = 0.0;
-    bool PseudoLogNorm = false;
+    bool PseudoLogNorm = true;  // pseudo-logarithmic parameters of datasets 0 and 1
     bool JointMode = false;
-    int JointKind = 0;
+    int JointKind = -1;         // -1 none, 0 the other potential field, 1 seismic first arrivals
     int PartnerMethod = 0;
     bool PictureMode = false;
     bool LevelInverted = false;
@@ -100,6 +98,17 @@ struct InversionRunState {
     arofboolM BorderBlock;     // per block
     arofdoubleM LimWeights;    // per parameter
     ararofdoubleM RobustWeights; // nine arrays of ParamCount values
+};
+
+// Work data of the optional terms, kept between runs.
+struct InversionTermData {
+    // The partner model on the mesh cells [column][row]: the other potential field's values, or
+    // for the seismic partner ln(slowness). The main window fills it before a run.
+    ararofdoubleM PartnerModel;
+    std::vector<confrec> BlockNeighbours; // per block; rebuilt at the start of a coupled run
+    std::vector<amrec> CouplingColumns;   // per parameter of the coupled sets; every iteration
+    std::vector<picrec> PictureWeights;   // per block; rebuilt on every run in picture mode
+    BoundedTransform SlownessBounds;      // the seismic partner's limits ("Lim based inv")
 };
 
 // Work of the engine's pool besides the sensitivity matrix.
@@ -188,21 +197,85 @@ public:
     double es = 0.0;
     int msolver = 0;               // 0 CG, 1 Seidel
 
-    // Program-wide options, the switches a run reads and the run state.
+    // Program-wide options, the switches a run reads, the run state and the terms' work data.
     InversionOptions Options;
     InversionSwitches Switches;
     InversionRunState Run;
+    InversionTermData Terms;
 
     // Pool work vectors: the input of the row products and output of the column products, and
     // one partial sum per worker (one when there are no workers).
     TSSEVector JobInput;
     std::vector<TSSEVector> ThreadSums;
 
-    // The first-arrival modeller of joint runs with seismic data, created on first use.
+    // The first-arrival modeller of joint runs with seismic data, created on first use by
+    // CreateSeismicModeller (the sounding layer's modeller); without a factory the engine keeps
+    // a modeller that only holds the data it is given.
     std::unique_ptr<FirstArrivalModeller> SeismicModeller;
+    std::function<std::unique_ptr<FirstArrivalModeller>()> CreateSeismicModeller;
 
     // Processes pending window messages; the GUI sets it, headless callers leave it empty.
     std::function<void()> pumpMessages;
+    // Shows a message to the user (the run goes on); headless callers may leave it empty.
+    std::function<void(const std::string &)> showMessage;
+
+    // --- value <-> parameter mappings ----------------------------------------------------
+    // Datasets: 0 the active method's cell values, 1 the partner potential field's, 2 the
+    // seismic partner's cell slowness. Pure functions of the scales and PseudoLogNorm.
+    double ToParam(int dataset, double value) const;
+    double FromParam(int dataset, double parameter) const;
+    // d value / d parameter at the given value, times the data scale for datasets 0 and 1.
+    double ParamDerivative(int dataset, double value) const;
+    // datum x DataScales[dataset]; datasets 0 and 1.
+    double DataScale(int dataset, double datum) const;
+    // SlownessBounds from PartnerRange (a velocity range): ln-scaled slowness 1/vmax .. 1/vmin,
+    // 0.125 .. 100 where a velocity limit is unset.
+    void SetupSlownessBounds();
+    // Depth of the flat depth z along X node xNode on the engine's copy of the mesh, following
+    // the relief.
+    double NodeZ(int xNode, double z) const;
+
+    // --- inversion blocks ----------------------------------------------------------------
+    // CellBlock, BlockCells, ActiveBlocks, BlockSlot and ParamCount from the cells grouping
+    // (or, for InversionStyle 3, from regions of equal value). excludeFixed keeps fixed cells
+    // out of the blocks.
+    void BuildBlocks(bool excludeFixed);
+    // The block style's blocks: connected regions of cells whose values agree to 0.01 (cells
+    // meeting at a side), numbered in the order met column by column from the top. A cell
+    // holding the missing value belongs to no block.
+    void BlocksFromPicture();
+    // Each block's cells get the mean of their values, limited to low .. high (the active
+    // method's limits); with startmodelasapriory the reference model is taken from them.
+    void UniformBlocks(double low, double high);
+    // Params from the cell values (and the partner model in joint mode); the level stays 0.
+    void CellsToParams();
+
+    // --- joint coupling ------------------------------------------------------------------
+    // Terms.BlockNeighbours from BlockCells and CellBlock.
+    void BuildBlockNeighbours();
+    // Coupling values of params (block parameters, then the partner's at + block count): one
+    // cross-gradient per block, or with "CC criteria" one correlation value.
+    void CouplingValues(const arofdoubleM &params, arofdoubleM &t) const;
+    // Terms.CouplingColumns: the derivatives of the coupling values at params, one sparse
+    // column per parameter of the two sets.
+    void CouplingRows(const arofdoubleM &params);
+    // g[k] := StepScales[k] x (column k . t), one entry per column; a column beyond StepScales
+    // is unscaled.
+    void CouplingTransposeProduct(const arofdoubleM &t, arofdoubleM &g) const;
+    // Creates the first-arrival modeller when missing and gives it the mesh, the blocks and the
+    // shots and receivers of the line's seismic data.
+    void SetupSeismicModeller(const adatasurv &data);
+    // Gives the modeller the partner's slowness model (a default velocity profile when the
+    // partner model is empty), limited to PartnerRange; only with seismic coupling.
+    void PrepareSeismicModel();
+    // Copies the modeller's computed times into the seismic data; only with seismic coupling.
+    void StoreSeismicTimes(adatasurv &data) const;
+
+    // --- picture filter ------------------------------------------------------------------
+    // Terms.PictureWeights from the section picture placed with pixel corners p1 (smallest x, z)
+    // and p2 (largest x, z); switches Run.PictureMode off when the picture gives no usable
+    // contrast.
+    void BuildPictureWeights(const SectionPicture &picture, complexM p1, complexM p2);
 
     // Fire the events; an unassigned event is skipped. DoAfterCalcStep then processes pending
     // window messages.
@@ -223,6 +296,9 @@ public:
     Expected<void> DispatchPoolTask(PoolJobKind kind, int n);
 
 private:
+    // The first-arrival modeller, created when missing.
+    FirstArrivalModeller &seismicModeller();
+
     WorkerPool m_pool; // last: stopped before anything else is freed
 };
 
