@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/res_forward_invers.h"
@@ -17,28 +18,41 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// A [pixel column][pixel row] grid of doubles in one block of storage.
+// A [pixel column][pixel row] grid in one block of storage. Grey levels (0 .. 255), their
+// second differences (-510 .. 510) and three-pixel sums of those are whole numbers, so small
+// integer cells hold them exactly.
+template <typename T>
 class PixelGrid
 {
 public:
-    PixelGrid(int w, int h) : m_h(h), m_v(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0.0) {}
-    double &operator()(int c, int r) { return m_v[at(c) * at(m_h) + at(r)]; }
-    double operator()(int c, int r) const { return m_v[at(c) * at(m_h) + at(r)]; }
+    PixelGrid(int w, int h) : m_h(h), m_v(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), T{0}) {}
+    T &operator()(int c, int r) { return m_v[at(c) * at(m_h) + at(r)]; }
+    T operator()(int c, int r) const { return m_v[at(c) * at(m_h) + at(r)]; }
 
 private:
     int m_h;
-    std::vector<double> m_v;
+    std::vector<T> m_v;
 };
 
-// Positions [first, last) of an ascending list that lie within lo .. hi; the whole list when it
-// is not ascending (the caller tests every position then).
-std::pair<int, int> indexRange(const arofdoubleM &v, double lo, double hi)
+// Positions [first, last) of a list that lie within lo .. hi when it is ascending; the whole
+// list when it is not (the caller tests every position then).
+std::pair<int, int> indexRange(const arofdoubleM &v, bool ascending, double lo, double hi)
 {
-    if (!std::is_sorted(v.begin(), v.end()))
+    if (!ascending)
         return {0, static_cast<int>(v.size())};
     const auto first = std::lower_bound(v.begin(), v.end(), lo);
     const auto last = std::upper_bound(first, v.end(), hi);
     return {static_cast<int>(first - v.begin()), static_cast<int>(last - v.begin())};
+}
+
+// InsidePolygon(MakeRectangle(x1, x2, z1, z2), x, z) without building the outline: a vertex
+// within the tolerance, or the half-open box of the even-odd rule.
+bool insideRectangle(double x1, double x2, double z1, double z2, double x, double z)
+{
+    const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-10; };
+    if ((near(x, x1) || near(x, x2)) && (near(z, z1) || near(z, z2)))
+        return true;
+    return ((z1 <= z && z < z2) || (z2 <= z && z < z1)) && ((x1 <= x && x < x2) || (x2 <= x && x < x1));
 }
 
 // Weighted sum of one side of a block.
@@ -116,36 +130,48 @@ void ResForwardInvers::BuildPictureWeights(const SectionPicture &picture, comple
     const int h = picture.height;
 
     // Grey level and second differences; border pixels keep 0.
-    PixelGrid grey(w, h), dx(w, h), dz(w, h);
+    PixelGrid<std::uint8_t> grey(w, h);
+    PixelGrid<std::int16_t> dx(w, h), dz(w, h);
     for (int c = 0; c < w; ++c)
         for (int r = 0; r < h; ++r) {
             const int rgb = static_cast<int>(picture.pixel(c, r) & 0xFFFFFFu);
-            grey(c, r) = roundHalfEven(0.3 * redOf(rgb) + 0.6 * greenOf(rgb) + 0.1 * blueOf(rgb));
+            grey(c, r) = static_cast<std::uint8_t>(
+                roundHalfEven(0.3 * redOf(rgb) + 0.6 * greenOf(rgb) + 0.1 * blueOf(rgb)));
         }
     for (int c = 1; c < w - 1; ++c)
         for (int r = 1; r < h - 1; ++r) {
-            dx(c, r) = (grey(c + 1, r) - grey(c, r)) - (grey(c, r) - grey(c - 1, r));
-            dz(c, r) = (grey(c, r + 1) - grey(c, r)) - (grey(c, r) - grey(c, r - 1));
+            const int g = grey(c, r);
+            dx(c, r) = static_cast<std::int16_t>((grey(c + 1, r) - g) - (g - grey(c - 1, r)));
+            dz(c, r) = static_cast<std::int16_t>((grey(c, r + 1) - g) - (g - grey(c, r - 1)));
         }
-    // Smoothed across three pixels, z first, each from the unsmoothed grid.
-    {
-        PixelGrid old = dz;
-        for (int c = 0; c < w; ++c)
-            for (int r = 1; r < h - 1; ++r)
-                dz(c, r) = std::fabs(old(c, r - 1) + old(c, r) + old(c, r + 1)) / 3.0;
+    // Smoothed across three pixels, z first, each from the unsmoothed values (kept a column at
+    // a time). The grids keep |sum of three|; the smoothed value is that sum / 3, and border
+    // pixels, whose sum stays 0, keep their 0.
+    std::vector<std::int16_t> before(at(h)), current(at(h));
+    for (int c = 0; c < w; ++c) {
+        for (int r = 0; r < h; ++r)
+            current[at(r)] = dz(c, r);
+        for (int r = 1; r < h - 1; ++r)
+            dz(c, r) = static_cast<std::int16_t>(std::abs(current[at(r - 1)] + current[at(r)] + current[at(r + 1)]));
     }
-    {
-        PixelGrid old = dx;
-        for (int c = 1; c < w - 1; ++c)
-            for (int r = 0; r < h; ++r)
-                dx(c, r) = std::fabs(old(c - 1, r) + old(c, r) + old(c + 1, r)) / 3.0;
+    for (int r = 0; r < h; ++r)
+        before[at(r)] = dx(0, r);
+    for (int c = 1; c < w - 1; ++c) {
+        for (int r = 0; r < h; ++r)
+            current[at(r)] = dx(c, r);
+        for (int r = 0; r < h; ++r)
+            dx(c, r) = static_cast<std::int16_t>(std::abs(before[at(r)] + current[at(r)] + dx(c + 1, r)));
+        std::swap(before, current);
     }
+    const auto smoothed = [](std::int16_t sum) { return sum / 3.0; };
 
     arofdoubleM xs(at(w)), zs(at(h));
     for (int c = 0; c < w; ++c)
         xs[at(c)] = p1.re + (p2.re - p1.re) * (c + 0.5) / w;
     for (int r = 0; r < h; ++r)
         zs[at(r)] = p1.im + (p2.im - p1.im) * (r + 0.5) / h;
+    const bool xsAscending = std::is_sorted(xs.begin(), xs.end());
+    const bool zsAscending = std::is_sorted(zs.begin(), zs.end());
     const auto square = [](double v) { return v * v; };
 
     const int xNodes = static_cast<int>(XNodes.size());
@@ -172,10 +198,11 @@ void ResForwardInvers::BuildPictureWeights(const SectionPicture &picture, comple
         }
         const double bw = xmax - xmin;
         const double bh = zmax - zmin;
-        const arofcomplexM leftThird = MakeRectangle(xmin, xmin + 0.33 * bw, zmin, zmax);
-        const arofcomplexM rightThird = MakeRectangle(xmax - 0.33 * bw, xmax, zmin, zmax);
-        const arofcomplexM upperThird = MakeRectangle(xmin, xmax, zmin, zmin + 0.33 * bh);
-        const arofcomplexM lowerThird = MakeRectangle(xmin, xmax, zmax - 0.33 * bh, zmax);
+        // The thirds of the box; the factor is 0.33, as the stored results were made with it.
+        const double leftEnd = xmin + 0.33 * bw;
+        const double rightStart = xmax - 0.33 * bw;
+        const double upperEnd = zmin + 0.33 * bh;
+        const double lowerStart = zmax - 0.33 * bh;
 
         SideSum left, right, upper, lower;
         double greySum = 0.0;
@@ -189,8 +216,8 @@ void ResForwardInvers::BuildPictureWeights(const SectionPicture &picture, comple
                 cz0 = std::min(cz0, v.im);
                 cz1 = std::max(cz1, v.im);
             }
-            const auto [cFirst, cLast] = indexRange(xs, cx0 - 1e-10, cx1 + 1e-10);
-            const auto [rFirst, rLast] = indexRange(zs, cz0 - 1e-10, cz1 + 1e-10);
+            const auto [cFirst, cLast] = indexRange(xs, xsAscending, cx0 - 1e-10, cx1 + 1e-10);
+            const auto [rFirst, rLast] = indexRange(zs, zsAscending, cz0 - 1e-10, cz1 + 1e-10);
             for (int c = cFirst; c < cLast; ++c) {
                 const double x = xs[at(c)];
                 if (x < xmin || x > xmax)
@@ -199,17 +226,19 @@ void ResForwardInvers::BuildPictureWeights(const SectionPicture &picture, comple
                     const double z = zs[at(r)];
                     if (z < zmin || z > zmax || !InsidePolygon(outline, x, z))
                         continue;
-                    const int side = sideClass(InsidePolygon(leftThird, x, z), InsidePolygon(rightThird, x, z),
-                                               InsidePolygon(upperThird, x, z), InsidePolygon(lowerThird, x, z));
+                    const int side = sideClass(insideRectangle(xmin, leftEnd, zmin, zmax, x, z),
+                                               insideRectangle(rightStart, xmax, zmin, zmax, x, z),
+                                               insideRectangle(xmin, xmax, zmin, upperEnd, x, z),
+                                               insideRectangle(xmin, xmax, lowerStart, zmax, x, z));
                     if (side == 1 || side == 11 || side == 21)
-                        left.add(dx(c, r), std::fabs(1.0 - square((x - p1.re) / (p2.re - p1.re))));
+                        left.add(smoothed(dx(c, r)), std::fabs(1.0 - square((x - p1.re) / (p2.re - p1.re))));
                     if (side == 2 || side == 12 || side == 22)
-                        right.add(dx(c, r), std::fabs(1.0 - square((x - p2.re) / (p2.re - p1.re))));
+                        right.add(smoothed(dx(c, r)), std::fabs(1.0 - square((x - p2.re) / (p2.re - p1.re))));
                     if (side == 3 || side == 11 || side == 12)
-                        upper.add(dz(c, r), std::fabs(1.0 - square((z - p1.im) / (p1.im - p2.im))));
+                        upper.add(smoothed(dz(c, r)), std::fabs(1.0 - square((z - p1.im) / (p1.im - p2.im))));
                     if (side == 4 || side == 21 || side == 22)
-                        lower.add(dz(c, r), std::fabs(1.0 - square((z - p2.im) / (p1.im - p2.im))));
-                    greySum += std::fabs(grey(c, r));
+                        lower.add(smoothed(dz(c, r)), std::fabs(1.0 - square((z - p2.im) / (p1.im - p2.im))));
+                    greySum += grey(c, r);
                     ++pixels;
                 }
             }

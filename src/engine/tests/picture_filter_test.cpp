@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 #include "engine/picture_filter.h"
@@ -70,8 +69,11 @@ TEST(PictureFilter, InsidePolygon)
 }
 
 // A vertical black-white edge along the boundary between block columns 1 and 2: the two sides
-// that face the edge get small values (the strongest exactly 0.001), every other side 10; the
-// grey levels become -1 and +1.
+// that face the edge get small values, every other side 10; the grey levels become -1 and +1.
+// The edge-facing sides of the middle block row see the full contrast (mapped to 0.001); those
+// of the top and bottom rows see 9 of their 10 pixel rows (the picture's border rows have no
+// second difference), so s_min = 0.9 s_max, which maps to
+// 0.001 + 9.999 (1/1.8 - 1/1.9) / (1/0.9 - 1/1.9) = 0.001 + 9.999 x 0.05.
 TEST(PictureFilter, VerticalEdgeWeakensTheLinksAcrossIt)
 {
     ResForwardInvers e(1);
@@ -81,28 +83,23 @@ TEST(PictureFilter, VerticalEdgeWeakensTheLinksAcrossIt)
     ASSERT_TRUE(e.Run.PictureMode);
     const auto &w = e.Terms.PictureWeights;
     ASSERT_EQ(w.size(), 12u);
-    double smallest = 10.0;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) {
             const picrec &p = w[static_cast<std::size_t>(r * 4 + c)];
             SCOPED_TRACE(::testing::Message() << "block row " << r << " column " << c);
+            const double facing = r == 1 ? 0.001 : 0.001 + 9.999 * 0.05;
             EXPECT_DOUBLE_EQ(p.upper, 10.0);
             EXPECT_DOUBLE_EQ(p.lower, 10.0);
             EXPECT_EQ(p.grey, c < 2 ? -1.0 : 1.0);
-            if (c == 1) {
-                EXPECT_LT(p.right, 0.6);
-                smallest = std::min(smallest, p.right);
-            } else {
+            if (c == 1)
+                EXPECT_NEAR(p.right, facing, 1e-9);
+            else
                 EXPECT_DOUBLE_EQ(p.right, 10.0);
-            }
-            if (c == 2) {
-                EXPECT_LT(p.left, 0.6);
-                smallest = std::min(smallest, p.left);
-            } else {
+            if (c == 2)
+                EXPECT_NEAR(p.left, facing, 1e-9);
+            else
                 EXPECT_DOUBLE_EQ(p.left, 10.0);
-            }
         }
-    EXPECT_NEAR(smallest, 0.001, 1e-12);
 }
 
 TEST(PictureFilter, PicturesWithoutUsableContrastSwitchPictureModeOff)
