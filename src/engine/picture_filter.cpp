@@ -198,7 +198,7 @@ void ResForwardInvers::BuildPictureWeights(const SectionPicture &picture, comple
         }
         const double bw = xmax - xmin;
         const double bh = zmax - zmin;
-        // The thirds of the box; the factor is 0.33, as the stored results were made with it.
+        // The thirds of the box, each 0.33 of its width or height.
         const double leftEnd = xmin + 0.33 * bw;
         const double rightStart = xmax - 0.33 * bw;
         const double upperEnd = zmin + 0.33 * bh;
