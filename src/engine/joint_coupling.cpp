@@ -32,6 +32,21 @@ double meanOver(const arofdoubleM &params, const arofintM &blocks, int offset, d
     return sum / static_cast<double>(blocks.size());
 }
 
+// The values of block b and the means over its right-hand and lower neighbours, in both
+// parameter sets (the partner's at + nb); an empty list stands in the block's own value.
+struct Stencil {
+    double m, q, mR, qR, mB, qB;
+    Stencil(const arofdoubleM &params, const confrec &nbr, int b, int nb)
+        : m(params[at(b)]),
+          q(params[at(b + nb)]),
+          mR(meanOver(params, nbr.Right, 0, m)),
+          qR(meanOver(params, nbr.Right, nb, q)),
+          mB(meanOver(params, nbr.Below, 0, m)),
+          qB(meanOver(params, nbr.Below, nb, q))
+    {
+    }
+};
+
 // The sums of the correlation criterion over the included blocks.
 struct Correlation {
     int n = 0;
@@ -167,14 +182,8 @@ void ResForwardInvers::CouplingValues(const arofdoubleM &params, arofdoubleM &t)
     for (int b = 0; b < nb && at(b) < neighbours.size(); ++b) {
         if (!included[at(b)])
             continue;
-        const confrec &nbr = neighbours[at(b)];
-        const double m = params[at(b)];
-        const double q = params[at(b + nb)];
-        const double mR = meanOver(params, nbr.Right, 0, m);
-        const double qR = meanOver(params, nbr.Right, nb, q);
-        const double mB = meanOver(params, nbr.Below, 0, m);
-        const double qB = meanOver(params, nbr.Below, nb, q);
-        t[at(b)] = m * (qB - qR) + (q - qB) * mR + (qR - q) * mB;
+        const Stencil s(params, neighbours[at(b)], b, nb);
+        t[at(b)] = s.m * (s.qB - s.qR) + (s.q - s.qB) * s.mR + (s.qR - s.q) * s.mB;
     }
 }
 
@@ -223,25 +232,20 @@ void ResForwardInvers::CouplingRows(const arofdoubleM &params)
         if (!included[at(b)])
             continue;
         const confrec &nbr = neighbours[at(b)];
-        const double m = params[at(b)];
-        const double q = params[at(b + nb)];
-        const double mR = meanOver(params, nbr.Right, 0, m);
-        const double qR = meanOver(params, nbr.Right, nb, q);
-        const double mB = meanOver(params, nbr.Below, 0, m);
-        const double qB = meanOver(params, nbr.Below, nb, q);
+        const Stencil s(params, nbr, b, nb);
         const double nR = static_cast<double>(nbr.Right.size());
         const double nB = static_cast<double>(nbr.Below.size());
         // An empty list's stand-in (m or q) is a constant: it adds no derivative.
-        AddToSparseColumn(columns[at(b)], b, qB - qR);
+        AddToSparseColumn(columns[at(b)], b, s.qB - s.qR);
         for (const int k : nbr.Right)
-            AddToSparseColumn(columns[at(k)], b, (q - qB) / nR);
+            AddToSparseColumn(columns[at(k)], b, (s.q - s.qB) / nR);
         for (const int k : nbr.Below)
-            AddToSparseColumn(columns[at(k)], b, (qR - q) / nB);
-        AddToSparseColumn(columns[at(b + nb)], b, mR - mB);
+            AddToSparseColumn(columns[at(k)], b, (s.qR - s.q) / nB);
+        AddToSparseColumn(columns[at(b + nb)], b, s.mR - s.mB);
         for (const int k : nbr.Right)
-            AddToSparseColumn(columns[at(k + nb)], b, (mB - m) / nR);
+            AddToSparseColumn(columns[at(k + nb)], b, (s.mB - s.m) / nR);
         for (const int k : nbr.Below)
-            AddToSparseColumn(columns[at(k + nb)], b, (m - mR) / nB);
+            AddToSparseColumn(columns[at(k + nb)], b, (s.m - s.mR) / nB);
     }
 }
 
