@@ -267,6 +267,27 @@ TEST(JointCoupling, OffLayersLeaveUpperBlocksOutButKeepTheirColumns)
     EXPECT_EQ(e.Terms.CouplingColumns[9][0].row, 6);
 }
 
+// Every block touches the top OffLayers rows: nothing is coupled, and the correlation, which
+// divides by the number of included blocks, is 0 rather than undefined.
+TEST(JointCoupling, NoIncludedBlockCouplesNothing)
+{
+    for (const bool correlation : {false, true}) {
+        ResForwardInvers e(1);
+        irregularBlocks(e);
+        e.Options.OffLayers = 10;
+        e.Switches.GCcriteria1 = correlation;
+        const int nb = static_cast<int>(e.BlockCells.size());
+        const arofdoubleM params = randomParams(2 * nb, 13);
+        arofdoubleM t;
+        e.CouplingValues(params, t);
+        EXPECT_EQ(t.size(), correlation ? 1u : static_cast<std::size_t>(nb));
+        for (const double v : t)
+            EXPECT_EQ(v, 0.0) << correlation;
+        e.CouplingRows(params);
+        EXPECT_FALSE(anyEntry(e)) << correlation;
+    }
+}
+
 TEST(JointCoupling, ABlockWithoutNeighboursHasNoRow)
 {
     ResForwardInvers e(1);
