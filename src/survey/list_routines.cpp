@@ -56,6 +56,53 @@ void AddTopoPoint(arpoi3d &list, double x, double y, double z)
     list.push_back({x, y, z, {}});
 }
 
+void AddDistinctValue(arofdoubleM &list, double value, double tolerance)
+{
+    if (isMissing(value))
+        return;
+    for (const double v : list) {
+        if (std::fabs(v - value) < tolerance)
+            return;
+    }
+    list.push_back(value);
+}
+
+void AddUniqueInt(arofintM &list, int value)
+{
+    if (FindInt(list, value) < 0)
+        list.push_back(value);
+}
+
+int FindInt(const arofintM &list, int value)
+{
+    for (std::size_t i = list.size(); i-- > 0;) {
+        if (list[i] == value)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int IndexOfValue(const arofdoubleM &list, double value)
+{
+    if (isMissing(value))
+        return -1;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (std::fabs(list[i] - value) < 1e-5)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool HasColumn(const ararofdoubleM &table, int c)
+{
+    const auto column = static_cast<std::size_t>(c);
+    for (const auto &row : table) {
+        if (column < row.size() && isValid(row[column]))
+            return true;
+    }
+    return false;
+}
+
 DistinctPointAdder::DistinctPointAdder(arofcomplexM &list, double tolerance)
     : m_list(list), m_tolerance(tolerance)
 {

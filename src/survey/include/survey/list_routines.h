@@ -16,6 +16,17 @@ void AddDistinctPoint(arofcomplexM &list, complexM point, double tolerance);
 // Appends (x, y, z) unless x is missing or a point lies strictly within 1e-5 of it in both x and y.
 void AddTopoPoint(arpoi3d &list, double x, double y, double z);
 
+// Appends value unless it is missing or an element lies strictly closer than tolerance to it.
+void AddDistinctValue(arofdoubleM &list, double value, double tolerance);
+// Appends value unless it is already present.
+void AddUniqueInt(arofintM &list, int value);
+// Index of value, searching from the end; -1 when absent.
+int FindInt(const arofintM &list, int value);
+// Index of the first element strictly within 1e-5 of value; -1 when value is missing or none is.
+int IndexOfValue(const arofdoubleM &list, double value);
+// Some row of the point table has a valid value in column c.
+bool HasColumn(const ararofdoubleM &table, int c);
+
 // AddDistinctPoint and AddTopoPoint for many points in a row: the same rules, with an index over
 // the list so that a file of many stations is not quadratic. The list must change only through
 // the adder while it lives.

@@ -1,0 +1,206 @@
+#pragma once
+// A contoured section of a value field: its points, its triangle mesh, its contour levels and
+// band colours, and its settings text. The data and every operation of the contour section chart
+// that does not draw; the chart widget owns one and draws it, and other code uses one without a
+// window to triangulate points (the survey's topography) or to make levels.
+//
+// The field is either scattered points, which Rebuild triangulates (Delaunay), or a regular grid
+// of node values on X nodes and Z nodes that follow a relief (gridmode), which Rebuild splits
+// into two triangles per cell. Indices are 0-based everywhere: vertices[0] is the first point and
+// triangles[0] the first triangle.
+//
+// Typical use: clearPoints(), AddPoint for every point (or fill the grid fields and set
+// gridmode), Rebuild(true), MakeLevels(). Callers that change only values call Rebuild(false).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numerics/arrays.h"
+
+namespace kestrane {
+
+// One point of the field.
+struct dVertex3d {
+    double x = 0.0; // horizontal position in display coordinates (the chart may map ox onto a
+                    // logarithmic axis); what the triangulation uses
+    double z = 0.0; // vertical position in display coordinates
+    double value = 0.0;
+    bool flag = false; // the caller's mark; in grid mode true for nodes on the grid's border
+    double ox = 0.0;   // horizontal position in data units (metres along the line)
+    double oz = 0.0;   // vertical position in data units (depth, down positive)
+    std::string text;  // the value as a label: ValueToStr(value, 0, relative)
+};
+
+inline constexpr int kNoNeighbour = -1;
+inline constexpr std::uint8_t kNoEdge = 255;
+
+// One triangle of the mesh. Edge 0 joins c[0] and c[1], edge 1 joins c[1] and c[2], edge 2
+// joins c[2] and c[0].
+struct dTriangle {
+    std::array<int, 3> c{};                                  // corners: indices into vertices
+    std::array<int, 3> t{kNoNeighbour, kNoNeighbour, kNoNeighbour}; // triangle across each edge
+    std::array<std::uint8_t, 3> e{kNoEdge, kNoEdge, kNoEdge}; // that edge's number there
+    std::array<std::uint8_t, 3> h{};                         // 1: the edge lies on the outer boundary
+    std::array<bool, 3> s{}; // edge already crossed by the isoline being traced
+};
+
+// Key colours of a continuous colour scale, each at a position in percent of the value range.
+struct KeyColors {
+    arofintM Colors;      // 0x00BBGGRR
+    arofdoubleM Positions; // ascending, one per colour
+
+    // When the positions do not match the colours (count or order), they are spaced evenly.
+    void CheckPositions();
+};
+
+// n + 1 colours of a scale at evenly spaced values from 0 % to 100 %. The chart installs its
+// palette's lookup; without one the key colours are interpolated linearly at their positions.
+using ScaleColors = std::function<arofintM(const KeyColors &keys, int n)>;
+// The lookup used when none is installed.
+arofintM KeyColorsAt(const KeyColors &keys, int n);
+
+// Margins of the chart in pixels, kept with the section because its settings text carries them.
+struct SectionMargins {
+    int left = 35;
+    int top = 1;
+    int right = 70;
+    int bottom = 20;
+    friend bool operator==(const SectionMargins &, const SectionMargins &) = default;
+};
+
+// The field's extent in display coordinates, set by every full rebuild.
+struct SectionExtent {
+    double xmin = 0.0;
+    double xmax = 0.0;
+    double zmin = 0.0;
+    double zmax = 0.0;
+};
+
+// Grids with more nodes than this lose Z nodes from the bottom.
+inline constexpr long kMaxGridNodes = 40000;
+inline constexpr std::string_view kLargeGridWarning = "Very large nodes number!";
+// Counts a settings text may carry.
+inline constexpr int kMaxLevelCount = 1000;
+inline constexpr int kMaxKeyColors = 1000;
+
+class ScatteredSection
+{
+public:
+    ScatteredSection();
+
+    // The field.
+    std::vector<dVertex3d> vertices;
+    std::vector<dTriangle> triangles;
+
+    // Grid inputs.
+    bool gridmode = false;
+    arofdoubleM gridx;
+    arofdoubleM gridz;       // top first, before the relief is applied
+    arofdoubleM gridrelief;  // per X node: depth of the surface below the highest point
+    ararofdoubleM gridvalues; // [X node][Z node]
+    double topocoef = 0.0;
+    bool extendbottom = false; // the last Z node row lies flat at the bottom
+
+    // Colours and levels.
+    KeyColors palette;     // bands
+    KeyColors linepalette; // isolines
+    ScaleColors scalecolors; // palette lookup; empty: KeyColorsAt
+    int levelcount = 15;
+    arofdoubleM levels; // ascending
+    arofboolM lineshown;
+    arofintM bandcolors; // levelcount + 1: below levels[0], between levels, above the last
+    arofintM linecolors;
+    bool fixedlevels = false;
+    double minvalue = 0.0;
+    double maxvalue = 0.0;
+    double datamin = 0.0;
+    double datamax = 0.0;
+    bool userrange = false;
+    double usermin = kMissing;
+    double usermax = kMissing;
+    bool logscale = false;
+
+    // Display settings the settings text carries.
+    bool showisolines = true;
+    bool showlabels = false;
+    bool showcolorbar = true;
+    bool smoothmode = false;
+    bool gridpointsvisible = true;
+    SectionMargins margins;
+    // Set when a settings text asks for the smooth picture's palette texture to be rebuilt; the
+    // chart clears it when it has done so.
+    bool smoothtexturestale = false;
+
+    // Triangulate in data proportions instead of mapping the vertical range onto the horizontal
+    // one (the 3-D viewer's choice).
+    bool rawtriangulation = false;
+
+    SectionExtent extent;
+
+    // Receives "Very large nodes number!" once per grid size that had to be reduced.
+    std::function<void(std::string_view message)> onWarning;
+
+    // showcolorbar on, logscale off, the default key colours, margins and 15 levels.
+    void SetDefaults();
+
+    int pointcount() const { return static_cast<int>(vertices.size()); }
+    int trianglecount() const { return static_cast<int>(triangles.size()); }
+    // Empties the point list; the triangles go with the next rebuild.
+    void clearPoints() { vertices.clear(); }
+    // Appends one point (x and ox = x, z and oz = z). Nothing is rebuilt.
+    void AddPoint(bool flag, double x, double z, double value);
+    // Corner k (0..2) of triangle t: a 0-based index into vertices.
+    int corner(int t, int k) const
+    {
+        return triangles[static_cast<std::size_t>(t)].c[static_cast<std::size_t>(k)];
+    }
+
+    // Levels, shown flags and colours from the value range and the palettes.
+    void MakeLevels();
+    // The band colour of a value; a value equal to a level belongs to the band below it.
+    int LevelColor(double value) const;
+
+    // The settings text: blank-separated items beginning with "-999 ".
+    std::string SettingsToStr();
+    // Applies a settings text. A text that is too short or carries impossible counts changes
+    // nothing. Level tables are taken only while fixedlevels is on.
+    void StrToSettings(std::string_view text);
+
+    // full: the mesh and the value range; otherwise only what depends on the values.
+    void Rebuild(bool full);
+    // Grid mode of Rebuild, on copies of the inputs.
+    void BuildRegularGrid(const arofdoubleM &X, const arofdoubleM &Z, bool full,
+                          const ararofdoubleM &V, const arofdoubleM &relief);
+    // Triangulates the first n points (full) and sets the value range; returns the triangle
+    // count (0 without full).
+    int Triangulate(int n, bool full);
+    // Neighbours, neighbour edge numbers and hull flags of triangles 0..count-1.
+    void BuildAdjacency(int count);
+    // datamin and datamax: of the node values in grid mode (missing values skipped); of the
+    // points otherwise, leaving out 2 % of the values at each end.
+    void DataRange();
+
+private:
+    arofintM colorsOf(const KeyColors &keys, int n) const;
+    void applyValueRange(double widening);
+    bool trianglesFitPoints() const;
+
+    long m_warnedNodes = 0; // node count of the last grid that was reported too large
+    std::size_t m_lastGridNodes = 0;
+};
+
+// Gives each level the coarsest round value that moves it by less than tolerance times its gap
+// (on the logarithmic scale when logarithmic), then snaps a level next to a sign change to 0.
+void RoundLevels(arofdoubleM &levels, bool logarithmic, double tolerance = 0.05);
+
+// The circle through (x1, z1), (x2, z2), (x3, z3) and whether (xp, zp) lies in it (on the circle
+// counts). Corners on one horizontal or one vertical line have no circle: the point counts as
+// inside and r2 is kMissing (xc, zc untouched).
+bool CircumCircle(double xp, double zp, double x1, double z1, double x2, double z2, double x3,
+                  double z3, double &xc, double &zc, double &r2);
+
+} // namespace kestrane

@@ -1,0 +1,621 @@
+#include "survey/survey_lines.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numeric>
+#include <tuple>
+
+#include "numerics/interpolation.h"
+#include "numerics/number_text.h"
+#include "numerics/statistics.h"
+#include "survey/line_projection.h"
+#include "survey/list_routines.h"
+#include "survey/topography.h"
+
+namespace kestrane {
+
+namespace {
+
+constexpr double kLineNumberTolerance = 1e-5;
+constexpr double kPositionTolerance = 1e-5;
+constexpr double kHeightTolerance = 1e-5;
+constexpr double kMeanFieldForAnomaly = 7000.0; // nT: below it the values are anomalies
+
+// Round of a table code; a value beyond the integer range has no code and gives 0.
+int roundCode(double v)
+{
+    const double r = roundHalfEven(v);
+    return std::isfinite(r) && std::fabs(r) <= INT_MAX ? static_cast<int>(r) : 0;
+}
+
+bool validIndices(const arofintM &indices, std::size_t count)
+{
+    return std::all_of(indices.begin(), indices.end(),
+                       [count](int i) { return i >= 0 && static_cast<std::size_t>(i) < count; });
+}
+
+const obs &pointAt(const survey &s, int i) { return s.allpoints[static_cast<std::size_t>(i)]; }
+
+// Line numbers of the table, ascending; rows without one join a new line after the survey's.
+arofdoubleM collectLineNumbers(ararofdoubleM &table, std::size_t existingLines)
+{
+    arofdoubleM numbers;
+    for (auto &row : table) {
+        if (row[ptcol::line] == 0.0 && existingLines > 0)
+            row[ptcol::line] = static_cast<double>(existingLines + 1);
+        AddDistinctValue(numbers, row[ptcol::line], kLineNumberTolerance);
+    }
+    sortarray(numbers);
+    return numbers;
+}
+
+void sortRows(ararofdoubleM &table)
+{
+    std::stable_sort(table.begin(), table.end(), [](const arofdoubleM &a, const arofdoubleM &b) {
+        return std::tie(a[ptcol::line], a[ptcol::station], a[ptcol::position])
+               < std::tie(b[ptcol::line], b[ptcol::station], b[ptcol::position]);
+    });
+}
+
+struct FarthestPair {
+    std::size_t first = 0;
+    std::size_t second = 0;
+    double distance = 0.0; // 0 also when there is no pair
+};
+
+// The pair (j < k, in list order) with the largest distance, the first such pair in the scan
+// order of j, then k. Such a pair joins two corners of the convex hull, so a large list is
+// scanned only over the points that sit on hull corners.
+FarthestPair farthestPair(const arofcomplexM &pts)
+{
+    const std::size_t n = pts.size();
+    std::vector<std::size_t> candidates(n);
+    std::iota(candidates.begin(), candidates.end(), 0);
+    const bool finite = std::all_of(pts.begin(), pts.end(), [](complexM p) {
+        return std::isfinite(p.re) && std::isfinite(p.im);
+    });
+    if (n > 64 && finite) {
+        std::vector<std::size_t> order = candidates;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return std::tie(pts[a].re, pts[a].im) < std::tie(pts[b].re, pts[b].im);
+        });
+        const auto cross = [&](std::size_t o, std::size_t a, std::size_t b) {
+            return (pts[a].re - pts[o].re) * (pts[b].im - pts[o].im)
+                   - (pts[a].im - pts[o].im) * (pts[b].re - pts[o].re);
+        };
+        std::vector<std::size_t> hull;
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::size_t base = hull.size();
+            for (const std::size_t i : order) {
+                while (hull.size() >= base + 2 && cross(hull[hull.size() - 2], hull.back(), i) <= 0)
+                    hull.pop_back();
+                hull.push_back(i);
+            }
+            std::reverse(order.begin(), order.end());
+        }
+        const auto onHull = [&](std::size_t i) {
+            return std::any_of(hull.begin(), hull.end(), [&](std::size_t h) {
+                return pts[h].re == pts[i].re && pts[h].im == pts[i].im;
+            });
+        };
+        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                        [&](std::size_t i) { return !onHull(i); }),
+                         candidates.end());
+    }
+    FarthestPair best;
+    double bestDistance = -1.0;
+    for (std::size_t a = 0; a < candidates.size(); ++a) {
+        for (std::size_t b = a + 1; b < candidates.size(); ++b) {
+            const complexM p = pts[candidates[a]], q = pts[candidates[b]];
+            const double d = std::sqrt((q.re - p.re) * (q.re - p.re) + (q.im - p.im) * (q.im - p.im));
+            if (d > bestDistance) {
+                bestDistance = d;
+                best = {candidates[a], candidates[b], d};
+            }
+        }
+    }
+    return best;
+}
+
+// Plan lines: each runs between its two farthest rows. False when no line so far has any plan
+// extent: the data are then taken as profile data.
+bool layOutPlanLines(const ararofdoubleM &table, const arofdoubleM &numbers,
+                     std::vector<tlinesd> &made)
+{
+    double largest = 0.0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        arofcomplexM pts;
+        for (const auto &row : table) {
+            if (row[ptcol::line] == numbers[i])
+                pts.push_back({row[ptcol::x], row[ptcol::y]});
+        }
+        const FarthestPair pair = farthestPair(pts);
+        largest = std::max(largest, pair.distance);
+        if (largest == 0.0)
+            return false;
+        tlinesd &line = made[i];
+        // A line of one row (after lines with extent) runs from that row to itself.
+        complexM a = pts.empty() ? complexM{} : pts[pair.first];
+        complexM b = pts.empty() ? complexM{} : pts[pair.second];
+        const double dx = b.re - a.re, dy = b.im - a.im;
+        if ((std::fabs(dx) > std::fabs(dy) && dx < 0) || (std::fabs(dy) > std::fabs(dx) && dy < 0))
+            std::swap(a, b);
+        line.polyline = {a, b};
+        line.name = ValueToStr(numbers[i], 0, true);
+        line.linesettings = NewLineSettings();
+        line.geocoords = line.polyline;
+    }
+    return true;
+}
+
+void applyGeoBlocks(const ModuleState &state, const arofdoubleM &numbers, std::size_t firstNew,
+                    bool addIncidentField, survey &s)
+{
+    for (const econrec &block : state.geoblocks) {
+        if (std::fabs(block.linenumber - kUnboundLineNumber) < 0.001)
+            continue;
+        const int i = IndexOfValue(numbers, block.linenumber);
+        if (i < 0)
+            continue;
+        tlinesd &line = s.lines[firstNew + static_cast<std::size_t>(i)];
+        if (line.linesettings.empty()) {
+            line.linesettings = NewLineSettings();
+            if (addIncidentField)
+                line.linesettings[kSetAddIncidentField] = 1.0;
+        }
+        if (!block.pairs.empty())
+            line.geocoords = block.pairs;
+        const std::size_t n = std::min(block.settings.size(), line.linesettings.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            if (isValid(block.settings[k]))
+                line.linesettings[k] = block.settings[k];
+        }
+    }
+}
+
+// Elevations for a table without any: from the plan topography or the profile topography.
+void fillElevations(ararofdoubleM &table, bool areal, survey &s)
+{
+    if (HasColumn(table, ptcol::z))
+        return;
+    if (areal) {
+        if (s.topo3d.size() >= 4) {
+            BuildTopoTriangles(s);
+            for (auto &row : table)
+                row[ptcol::z] = TopoElevation(s, row[ptcol::x], row[ptcol::y]);
+        } else if (s.topo3d.empty()) {
+            for (auto &row : table)
+                row[ptcol::z] = kNoElevation;
+        }
+        return;
+    }
+    if (s.profiletopo.size() >= 3) {
+        const int along = HasColumn(table, ptcol::position) ? ptcol::position : ptcol::x;
+        for (auto &row : table)
+            row[ptcol::z] = InterpPoints(s.profiletopo, row[static_cast<std::size_t>(along)]);
+    } else if (s.profiletopo.empty()) {
+        for (auto &row : table)
+            row[ptcol::z] = kNoElevation;
+    }
+}
+
+obs pointOfRow(const arofdoubleM &row)
+{
+    obs o;
+    o.x = row[ptcol::x];
+    o.y = row[ptcol::y];
+    o.z = row[ptcol::z];
+    o.position = row[ptcol::position];
+    o.gravheight = row[ptcol::gravheight];
+    o.magheight = row[ptcol::magheight];
+    o.gravheighttype = roundCode(row[ptcol::gravheighttype]);
+    o.magheighttype = roundCode(row[ptcol::magheighttype]);
+    o.gravcomp = roundCode(row[ptcol::gravcomp]);
+    o.magcomp = roundCode(row[ptcol::magcomp]);
+    o.gravbase = roundHalfEven(row[ptcol::gravbase]);
+    o.magbase = roundHalfEven(row[ptcol::magbase]);
+    o.gravweight = row[ptcol::gravweight];
+    o.magweight = row[ptcol::magweight];
+    o.grav = o.gravread = row[ptcol::grav];
+    o.mag = o.magread = row[ptcol::mag];
+    o.linenumber = row[ptcol::line];
+    o.gravbelow = !(o.gravheight >= 0);
+    o.magbelow = !(o.magheight >= 0);
+    return o;
+}
+
+// The distinct positions, extended by one mean spacing at both ends, and 0 with the distinct
+// depths of sensors below the surface.
+void positionsAndHeights(const adata &points, double positionTolerance, survey &s)
+{
+    s.positions.clear();
+    for (const obs &p : points)
+        AddDistinctValue(s.positions, p.position, positionTolerance);
+    s.heights = {0.0};
+    for (const obs &p : points) {
+        if (p.gravbelow && isValid(p.grav))
+            AddDistinctValue(s.heights, std::fabs(p.gravheight), kHeightTolerance);
+    }
+    for (const obs &p : points) {
+        if (p.magbelow && isValid(p.mag))
+            AddDistinctValue(s.heights, std::fabs(p.magheight), kHeightTolerance);
+    }
+    sortarray(s.positions);
+    sortarray(s.heights);
+    const std::size_t n = s.positions.size();
+    if (n > 1) {
+        const double first = s.positions.front(), last = s.positions.back();
+        const double step = (last - first) / static_cast<double>(n - 1);
+        s.positions.push_back(last + step);
+        s.positions.push_back(first - step);
+        sortarray(s.positions);
+    }
+}
+
+void updateBelowFlag(bool &below, double height, double value, bool singlePosition)
+{
+    if (!isValid(value))
+        return;
+    if (height < -0.0001)
+        below = true;
+    else if (height > 0)
+        below = false;
+    else if (height == 0 && singlePosition)
+        below = true;
+}
+
+void markLineActive(survey &s, int line)
+{
+    for (obs &p : s.allpoints)
+        p.active = false;
+    for (const int i : s.lines[static_cast<std::size_t>(line)].pointindex)
+        s.allpoints[static_cast<std::size_t>(i)].active = true;
+}
+
+void refillLineSelector(const survey &s, SurveyLinesView *view)
+{
+    if (!view)
+        return;
+    arofstrM items;
+    for (const tlinesd &line : s.lines)
+        items.push_back(LineCaption(line));
+    const int last = static_cast<int>(s.lines.size()) - 1;
+    view->setLineSelector(items, std::min(s.activeline, last), s.lines.size() > 1);
+}
+
+void polylinesToGeocoords(survey &s)
+{
+    for (tlinesd &line : s.lines) {
+        if (line.polyline.size() > 1)
+            line.geocoords = line.polyline;
+    }
+}
+
+std::string componentText(int method, int code)
+{
+    const auto inRange = [code](const auto &texts) {
+        return code >= 0 && static_cast<std::size_t>(code) < texts.size();
+    };
+    if (method == kGravity && inRange(kGravityComponentTexts))
+        return std::string(kGravityComponentTexts[static_cast<std::size_t>(code)]);
+    if (method != kGravity && inRange(kMagneticComponentTexts))
+        return std::string(kMagneticComponentTexts[static_cast<std::size_t>(code)]);
+    return std::to_string(code);
+}
+
+} // namespace
+
+std::string LineCaption(const tlinesd &line)
+{
+    return line.name.empty() ? ValueToStr(line.linenumber, 0, true) : line.name;
+}
+
+void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField)
+{
+    ararofdoubleM &table = state.pointtable;
+    for (auto &row : table) {
+        if (row.size() < static_cast<std::size_t>(kPointTableColumns))
+            row.resize(static_cast<std::size_t>(kPointTableColumns), kMissing);
+    }
+    const bool replace = mode == kReplaceLines;
+    bool areal = HasColumn(table, ptcol::y);
+    arofdoubleM numbers;
+    std::vector<tlinesd> made;
+    for (;;) {
+        if (!replace && !s.allpoints.empty() && areal != s.areal) {
+            state.autolines = false; // plan data and profile data do not mix
+            return;
+        }
+        numbers = collectLineNumbers(table, s.lines.size());
+        sortRows(table);
+        made.assign(numbers.size(), tlinesd{});
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            made[i].linenumber = numbers[i];
+        if (areal && !layOutPlanLines(table, numbers, made)) {
+            areal = false; // every row so far at one plan point: a profile
+            continue;
+        }
+        break;
+    }
+
+    if (replace)
+        s.activeline = 0;
+    state.autolines = s.lines.empty() && state.nolinecolumn && areal && replace;
+    if (replace || s.allpoints.empty())
+        s.areal = areal;
+    if (replace)
+        s.lines.clear();
+    const std::size_t firstNew = s.lines.size();
+    for (auto &line : made)
+        s.lines.push_back(std::move(line));
+
+    applyGeoBlocks(state, numbers, firstNew, addIncidentField, s);
+    fillElevations(table, areal, s);
+
+    if (replace)
+        s.allpoints.clear();
+    const std::size_t d = s.allpoints.size();
+    s.allpoints.reserve(d + table.size());
+    for (std::size_t j = 0; j < table.size(); ++j) {
+        const double number = table[j][ptcol::line];
+        const auto it = std::lower_bound(numbers.begin(), numbers.end(), number);
+        if (it != numbers.end() && *it == number) {
+            const auto i = static_cast<std::size_t>(it - numbers.begin());
+            s.lines[firstNew + i].pointindex.push_back(static_cast<int>(d + j));
+        }
+        s.allpoints.push_back(pointOfRow(table[j]));
+    }
+
+    s.maxz = -1e19;
+    for (const obs &p : s.allpoints)
+        s.maxz = std::max(s.maxz, p.z);
+
+    if (!replace) {
+        s.activeline = static_cast<int>(s.lines.size()) - 1;
+        return;
+    }
+    arofdoubleM mags;
+    mags.reserve(s.allpoints.size());
+    for (const obs &p : s.allpoints)
+        mags.push_back(p.mag);
+    const double mean = MeanValid(mags);
+    if (isValid(mean) && std::fabs(mean) < kMeanFieldForAnomaly && !s.lines.empty()) {
+        // Anomalies: the incident field is not added to the calculated values unless set.
+        arofdoubleM &settings = s.lines.front().linesettings;
+        if (settings.empty())
+            settings = NewLineSettings();
+        if (settings.size() > kSetAddIncidentField && isMissing(settings[kSetAddIncidentField]))
+            settings[kSetAddIncidentField] = 0.0;
+    }
+}
+
+void SelectLine(int index, survey &s)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= s.lines.size())
+        return;
+    tlinesd &line = s.lines[static_cast<std::size_t>(index)];
+    if (line.pointindex.empty() || !validIndices(line.pointindex, s.allpoints.size()))
+        return;
+    s.activeline = index;
+    if (s.areal) {
+        markLineActive(s, index);
+        ProjectStations(s, index);
+    }
+    std::stable_sort(line.pointindex.begin(), line.pointindex.end(), [&](int a, int b) {
+        return pointAt(s, a).position < pointAt(s, b).position;
+    });
+    s.linepoints.clear();
+    s.linepoints.reserve(line.pointindex.size());
+    for (const int i : line.pointindex) {
+        s.linepoints.push_back(pointAt(s, i));
+        s.linepoints.back().index = static_cast<int>(s.linepoints.size()) - 1;
+    }
+    positionsAndHeights(s.linepoints, kPositionTolerance, s);
+
+    const bool singlePosition = s.positions.size() <= 1;
+    bool anyBelow = false, anyAbove = false;
+    for (obs &p : s.linepoints) {
+        updateBelowFlag(p.gravbelow, p.gravheight, p.grav, singlePosition);
+        updateBelowFlag(p.magbelow, p.magheight, p.mag, singlePosition);
+        for (const bool below : {p.gravbelow, p.magbelow}) {
+            anyBelow = anyBelow || below;
+            anyAbove = anyAbove || !below;
+        }
+    }
+    line.sensorkind = anyBelow && anyAbove ? 2 : (anyBelow ? 1 : 0);
+
+    SortLinePoints(index, s);
+    line.hasgrav = std::any_of(line.pointindex.begin(), line.pointindex.end(),
+                               [&](int i) { return isValid(pointAt(s, i).grav); });
+    line.hasmag = std::any_of(line.pointindex.begin(), line.pointindex.end(),
+                              [&](int i) { return isValid(pointAt(s, i).mag); });
+}
+
+void SortLinePoints(int index, survey &s)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= s.lines.size())
+        return;
+    tlinesd &line = s.lines[static_cast<std::size_t>(index)];
+    if (!validIndices(line.pointindex, s.allpoints.size()))
+        return;
+    const auto order = [&](auto key) {
+        arofintM o(line.pointindex.size());
+        std::iota(o.begin(), o.end(), 0);
+        std::stable_sort(o.begin(), o.end(), [&](int a, int b) {
+            return key(pointAt(s, line.pointindex[static_cast<std::size_t>(a)]))
+                   < key(pointAt(s, line.pointindex[static_cast<std::size_t>(b)]));
+        });
+        return o;
+    };
+    // Each run of equal (below, component, group) is one curve of the data plots.
+    line.gravorder = order([](const obs &p) {
+        return std::make_tuple(p.gravbelow, p.gravcomp, p.gravgroup, p.position,
+                               std::fabs(p.gravheight));
+    });
+    line.magorder = order([](const obs &p) {
+        return std::make_tuple(p.magbelow, p.magcomp, p.maggroup, p.position,
+                               std::fabs(p.magheight));
+    });
+}
+
+void SortAllLines(survey &s)
+{
+    for (std::size_t i = 0; i < s.lines.size(); ++i)
+        SortLinePoints(static_cast<int>(i), s);
+}
+
+void FillComponentList(survey &s, SurveyLinesView *view)
+{
+    SelectLine(s.activeline, s);
+
+    arofintM components;
+    for (const obs &p : s.linepoints)
+        AddUniqueInt(components, s.method == kGravity ? p.gravcomp : p.magcomp);
+    std::sort(components.begin(), components.end());
+    s.components = components;
+    if (!components.empty() && FindInt(components, s.component) < 0)
+        s.component = components.front();
+    if (view) {
+        view->hideComponentSelector();
+        if (components.size() > 1) {
+            arofstrM items;
+            for (const int c : components)
+                items.push_back(componentText(s.method, c));
+            view->showComponentSelector(items, std::max(FindInt(components, s.component), 0));
+        }
+    }
+
+    positionsAndHeights(s.linepoints, 0.1, s);
+
+    arofcomplexM relief;
+    for (const obs &p : s.linepoints) {
+        if (std::fabs(p.z - kNoElevation) >= 1e-11)
+            AddDistinctPoint(relief, {p.position, p.z}, kPositionTolerance);
+    }
+    std::stable_sort(relief.begin(), relief.end(),
+                     [](complexM a, complexM b) { return a.re < b.re; });
+    s.relief = relief;
+    if (s.activeline >= 0 && static_cast<std::size_t>(s.activeline) < s.lines.size())
+        s.lines[static_cast<std::size_t>(s.activeline)].relief = relief;
+}
+
+void SetupSurveyLines(survey &s, ModuleState &state, bool showDialog, bool restoreOnCancel,
+                      SurveyLinesView *view, LineLayoutDialog *dialog)
+{
+    if (s.lines.empty())
+        return;
+    if (s.areal) {
+        if (!showDialog) {
+            s.activeline = std::max(s.activeline, 0);
+            SelectLine(s.activeline, s);
+            refillLineSelector(s, view);
+            return;
+        }
+        if (dialog) {
+            dialog->load(s, std::max(s.activeline, 0));
+            if (state.autolines)
+                dialog->createLinesAuto();
+            state.autolines = false;
+            if (!dialog->exec()) {
+                if (restoreOnCancel) {
+                    // The survey keeps its own lines; the stored copies of the last change
+                    // test are what a cancelled edit returns to.
+                    dialog->restore();
+                    for (tlinesd &line : s.lines) {
+                        line.pointindex = line.savedpointindex;
+                        line.linepositions = line.savedlinepositions;
+                        line.polyline = line.savedpolyline;
+                    }
+                    polylinesToGeocoords(s);
+                    return;
+                }
+                dialog->gotoInterpretationMode();
+            }
+            s = dialog->takeSurvey();
+        } else {
+            // Without a layout window the lines stay as they were built.
+            state.autolines = false;
+        }
+    }
+
+    if (view)
+        view->clearAnnotations();
+    for (tlinesd &line : s.lines)
+        line.annotations.clear();
+
+    // Every line's stations are projected on it, the first line last.
+    if (s.areal) {
+        for (int i = static_cast<int>(s.lines.size()) - 1; i >= 0; --i) {
+            markLineActive(s, i);
+            ProjectStations(s, i);
+        }
+    }
+    s.activeline = 0;
+    if (s.areal && !s.lines.empty())
+        ProjectStations(s, 0);
+
+    SelectLine(s.activeline, s);
+    if (view && !s.lines.empty()) {
+        const tlinesd &active = s.lines.front();
+        view->setMethodButtons(active.hasgrav, active.hasmag, s.method);
+    }
+    CheckAllLinesChanged(s);
+
+    refillLineSelector(s, view);
+    if (view)
+        view->plotGraphs();
+    polylinesToGeocoords(s);
+}
+
+void CheckLineChanged(int index, survey &s)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= s.lines.size())
+        return;
+    tlinesd &line = s.lines[static_cast<std::size_t>(index)];
+    if (!line.geometrychanged
+        && (line.linepositions != line.savedlinepositions || line.polyline != line.savedpolyline
+            || line.pointindex != line.savedpointindex)) {
+        line.geometrychanged = true;
+        line.meshsettings.clear(); // the mesh must be built again
+    }
+    line.savedlinepositions = line.linepositions;
+    line.savedpolyline = line.polyline;
+    line.savedpointindex = line.pointindex;
+}
+
+void CheckAllLinesChanged(survey &s)
+{
+    for (std::size_t i = 0; i < s.lines.size(); ++i)
+        CheckLineChanged(static_cast<int>(i), s);
+}
+
+void StoreCurrentLine(survey &s)
+{
+    if (s.activeline < 0 || static_cast<std::size_t>(s.activeline) >= s.lines.size())
+        return;
+    const tlinesd &line = s.lines[static_cast<std::size_t>(s.activeline)];
+    if (line.pointindex.size() != s.linepoints.size()
+        || !validIndices(line.pointindex, s.allpoints.size()))
+        return;
+    for (std::size_t i = 0; i < line.pointindex.size(); ++i)
+        s.allpoints[static_cast<std::size_t>(line.pointindex[i])] = s.linepoints[i];
+}
+
+void CollectUsedComponents(const survey &s, ModuleState &state, bool dataLoaded)
+{
+    state.gravcomponents.clear();
+    state.magcomponents.clear();
+    const bool anyMag = std::any_of(s.lines.begin(), s.lines.end(),
+                                    [](const tlinesd &l) { return l.hasmag; });
+    const bool anyGrav = std::any_of(s.lines.begin(), s.lines.end(),
+                                     [](const tlinesd &l) { return l.hasgrav; });
+    for (const obs &p : s.allpoints) {
+        if (anyMag && (!dataLoaded || isValid(p.mag)))
+            AddUniqueInt(state.magcomponents, p.magcomp);
+        if (anyGrav && (!dataLoaded || isValid(p.grav)))
+            AddUniqueInt(state.gravcomponents, p.gravcomp);
+    }
+}
+
+} // namespace kestrane
