@@ -421,8 +421,7 @@ void ScatteredSection::Rebuild(bool full)
     }
     if (vertices.size() >= 3) {
         if (full) {
-            Triangulate(pointcount(), true);
-            BuildAdjacency(trianglecount());
+            Triangulate(pointcount(), true); // with the adjacency BuildAdjacency would find
         } else {
             Triangulate(pointcount(), false);
         }
@@ -508,9 +507,24 @@ int ScatteredSection::Triangulate(int n, bool full)
     }
     const auto mesh = delaunay::Triangulate(
         xs, zs, rawtriangulation ? delaunay::Scaling::Equal : delaunay::Scaling::PerAxis);
-    triangles.assign(mesh.size(), dTriangle{});
-    for (std::size_t i = 0; i < mesh.size(); ++i)
-        triangles[i].c = mesh[i];
+    // The triangulation knows its neighbours: adjacency comes with it.
+    triangles.assign(mesh.corners.size(), dTriangle{});
+    for (std::size_t i = 0; i < mesh.corners.size(); ++i) {
+        dTriangle &t = triangles[i];
+        t.c = mesh.corners[i];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const int m = mesh.neighbours[i][k];
+            t.t[k] = m;
+            t.h[k] = m < 0 ? 1 : 0;
+            if (m < 0)
+                continue;
+            const auto &other = mesh.corners[static_cast<std::size_t>(m)];
+            for (std::size_t j = 0; j < 3; ++j) {
+                if (other[j] == t.c[(k + 1) % 3] && other[(j + 1) % 3] == t.c[k])
+                    t.e[k] = static_cast<std::uint8_t>(j);
+            }
+        }
+    }
     return trianglecount();
 }
 
@@ -599,20 +613,50 @@ void ScatteredSection::BuildRegularGrid(const arofdoubleM &X, const arofdoubleM 
     extent = {X[0], X[nx - 1], Z[0] + rmin, Z[nz - 1] + R};
     triangles.assign(2 * (nx - 1) * (nz - 1), dTriangle{});
     const auto node = [nz](std::size_t j, std::size_t k) { return static_cast<int>(j * nz + k); };
+    // Where each side of a cell lies: (triangle 0 or 1 of the cell, its edge), for the cells
+    // whose diagonal joins (j, k) and (j + 1, k + 1) and for the others.
+    struct Side {
+        std::size_t tri, edge;
+    };
+    enum { kLeft, kTop, kRight, kBottom };
+    static constexpr Side kEven[4] = {{0, 0}, {1, 2}, {1, 1}, {0, 1}};
+    static constexpr Side kOdd[4] = {{0, 0}, {0, 2}, {1, 1}, {1, 2}};
+    const auto cellOf = [nz](std::size_t j, std::size_t k) { return j * (nz - 1) + k; };
+    const auto link = [&](std::size_t c1, const Side &s1, std::size_t c2, const Side &s2) {
+        dTriangle &a = triangles[2 * c1 + s1.tri];
+        dTriangle &b = triangles[2 * c2 + s2.tri];
+        a.t[s1.edge] = static_cast<int>(2 * c2 + s2.tri);
+        a.e[s1.edge] = static_cast<std::uint8_t>(s2.edge);
+        b.t[s2.edge] = static_cast<int>(2 * c1 + s1.tri);
+        b.e[s2.edge] = static_cast<std::uint8_t>(s1.edge);
+    };
     for (std::size_t j = 0; j + 1 < nx; ++j) {
         for (std::size_t k = 0; k + 1 < nz; ++k) {
-            const std::size_t c = j * (nz - 1) + k;
+            const std::size_t c = cellOf(j, k);
+            const bool even = (j + k) % 2 == 0;
             // The diagonals alternate like a chessboard.
-            if ((j + k) % 2 == 0) {
+            if (even) {
                 triangles[2 * c].c = {node(j, k), node(j, k + 1), node(j + 1, k + 1)};
                 triangles[2 * c + 1].c = {node(j, k), node(j + 1, k + 1), node(j + 1, k)};
+                link(c, {0, 2}, c, {1, 0});
             } else {
                 triangles[2 * c].c = {node(j, k), node(j, k + 1), node(j + 1, k)};
                 triangles[2 * c + 1].c = {node(j, k + 1), node(j + 1, k), node(j + 1, k + 1)};
+                link(c, {0, 1}, c, {1, 0});
             }
+            const Side *sides = even ? kEven : kOdd;
+            // Neighbouring cells have the other parity.
+            const Side *next = even ? kOdd : kEven;
+            if (j + 2 < nx)
+                link(c, sides[kRight], cellOf(j + 1, k), next[kLeft]);
+            if (k + 2 < nz)
+                link(c, sides[kBottom], cellOf(j, k + 1), next[kTop]);
         }
     }
-    BuildAdjacency(trianglecount());
+    for (auto &t : triangles) {
+        for (std::size_t i = 0; i < 3; ++i)
+            t.h[i] = t.t[i] == kNoNeighbour ? 1 : 0;
+    }
 }
 
 bool CircumCircle(double xp, double zp, double x1, double z1, double x2, double z2, double x3,

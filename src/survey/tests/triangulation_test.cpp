@@ -217,6 +217,21 @@ TEST(Triangulate, LatticeOfCocircularPointsCoversItsRectangle)
     expectEmptyCircles(sameMesh(s, unit), unit);
 }
 
+TEST(Triangulate, PlanGridFarFromTheOrigin)
+{
+    // A 10 m topography grid in UTM metres: large coordinates, tiny cocircular cells.
+    std::vector<P> pts;
+    for (int i = 0; i < 25; ++i)
+        for (int k = 0; k < 15; ++k)
+            pts.push_back({512345.5 + 10.0 * i, 6012345.25 + 10.0 * k});
+    for (const bool raw : {true, false}) {
+        const ScatteredSection s = triangulated(pts, raw);
+        EXPECT_EQ(s.trianglecount(), 2 * 24 * 14);
+        EXPECT_NEAR(totalArea(s), 240.0 * 140.0, 1e-6);
+        EXPECT_EQ(checkAdjacency(s), 2 * 24 + 2 * 14);
+    }
+}
+
 TEST(Triangulate, DuplicatesAreUsedOnce)
 {
     auto pts = randomPoints(60, 9);
@@ -350,6 +365,33 @@ TEST(RegularGrid, TwoByTwoGivesTwoTrianglesOnTheEvenDiagonal)
     EXPECT_TRUE(s.vertices[0].flag && s.vertices[3].flag);
     EXPECT_EQ(s.vertices[3].value, 4);
     EXPECT_EQ(s.vertices[2].ox, 10);
+}
+
+TEST(RegularGrid, NeighboursFromTheLayoutAreThoseOfTheSearch)
+{
+    for (const auto &[nx, nz] : {std::pair{5, 4}, std::pair{2, 7}, std::pair{6, 2}}) {
+        ScatteredSection s;
+        s.gridmode = true;
+        for (int j = 0; j < nx; ++j)
+            s.gridx.push_back(j);
+        for (int k = 0; k < nz; ++k)
+            s.gridz.push_back(k);
+        s.gridvalues.assign(static_cast<std::size_t>(nx), arofdoubleM(static_cast<std::size_t>(nz), 1.0));
+        s.Rebuild(true);
+        const auto direct = s.triangles;
+        s.BuildAdjacency(s.trianglecount());
+        for (std::size_t i = 0; i < direct.size(); ++i) {
+            EXPECT_EQ(direct[i].t, s.triangles[i].t) << nx << "x" << nz << " triangle " << i;
+            EXPECT_EQ(direct[i].e, s.triangles[i].e);
+            EXPECT_EQ(direct[i].h, s.triangles[i].h);
+        }
+        EXPECT_EQ(checkAdjacency(s), 2 * (nx - 1) + 2 * (nz - 1));
+        // The layout's corner order alternates with the diagonals: the areas count unsigned.
+        double area = 0;
+        for (int t = 0; t < s.trianglecount(); ++t)
+            area += std::fabs(cross(at(s, t, 0), at(s, t, 1), at(s, t, 2))) / 2;
+        EXPECT_NEAR(area, (nx - 1.0) * (nz - 1.0), 1e-12);
+    }
 }
 
 TEST(RegularGrid, OversizedGridLosesBottomRowsAndWarnsOncePerDataSet)
