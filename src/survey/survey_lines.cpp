@@ -182,8 +182,9 @@ void fillElevations(ararofdoubleM &table, bool areal, survey &s)
     if (areal) {
         if (s.topo3d.size() >= 4) {
             BuildTopoTriangles(s);
+            const TopoLocator topo(s);
             for (auto &row : table)
-                row[ptcol::z] = TopoElevation(s, row[ptcol::x], row[ptcol::y]);
+                row[ptcol::z] = topo.elevation(row[ptcol::x], row[ptcol::y]);
         } else if (s.topo3d.empty()) {
             for (auto &row : table)
                 row[ptcol::z] = kNoElevation;

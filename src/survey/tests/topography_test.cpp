@@ -71,3 +71,34 @@ TEST(PointInTriangle, BoundaryCountsAndSliversHoldNothing)
     EXPECT_FALSE(PointInTriangle({1, 1}, {0, 1, 9}, s)) << "a corner that does not exist";
     EXPECT_DOUBLE_EQ(TriangleArea({0, 0}, {4, 0}, {0, 3}), 6);
 }
+
+TEST(TopoLocator, GivesWhatTheScanGives)
+{
+    // A jittered lattice with repeated rows, so that points near points, points on edges and
+    // points outside the hull all occur.
+    survey s;
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    for (int i = 0; i < 30; ++i)
+        for (int k = 0; k < 20; ++k)
+            s.topo3d.push_back({i * 10 + jitter(rng), k * 10 + jitter(rng), i * 0.5 - k, {}});
+    BuildTopoTriangles(s);
+    const TopoLocator locator(s);
+    std::uniform_real_distribution<double> u(-30, 320);
+    std::uniform_int_distribution<std::size_t> pick(0, s.topo3d.size() - 1);
+    for (int q = 0; q < 3000; ++q) {
+        double x = u(rng), y = u(rng);
+        if (q % 4 == 0) { // at or next to a point
+            const poi3d &p = s.topo3d[pick(rng)];
+            x = p.x + (q % 8 == 0 ? 0.0 : 0.009);
+            y = p.y;
+        } else if (q % 4 == 1) { // on an edge
+            const arofintM &t = s.topotriangles[pick(rng) % s.topotriangles.size()];
+            const poi3d &a = s.topo3d[static_cast<std::size_t>(t[0])];
+            const poi3d &b = s.topo3d[static_cast<std::size_t>(t[1])];
+            x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
+        }
+        EXPECT_EQ(locator.elevation(x, y), TopoElevation(s, x, y)) << x << " " << y;
+    }
+    EXPECT_EQ(TopoLocator(survey{}).elevation(1, 2), 0);
+}
