@@ -300,8 +300,10 @@ public:
             // Edge k runs from corner k to corner k + 1, opposite corner k + 2.
             const Tri &t = m_t[i];
             std::array<int, 3> across{};
-            for (int k = 0; k < 3; ++k)
-                across[static_cast<std::size_t>(k)] = number[static_cast<std::size_t>(t.n[prev3(k)])];
+            for (int k = 0; k < 3; ++k) {
+                const auto n = static_cast<std::size_t>(t.n[prev3(k)]);
+                across[static_cast<std::size_t>(k)] = number[n];
+            }
             mesh.neighbours.push_back(across);
         }
         return mesh;

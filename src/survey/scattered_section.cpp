@@ -102,8 +102,11 @@ arofintM KeyColorsAt(const KeyColors &keys, int n)
         if (l < e)
             continue;
         const int a = ColorToRGB(k.Colors[i]), b = ColorToRGB(k.Colors[i + 1]);
-        const double lo = std::max(e, 0.0), hi = std::min(l, static_cast<double>(n));
-        for (double j = lo; j <= hi; ++j) {
+        // Only the entries 0..n: positions outside 0..100 % cover fewer.
+        const double from = std::max(e, 0.0), to = std::min(l, static_cast<double>(n));
+        if (!(from <= to))
+            continue;
+        for (int j = static_cast<int>(from); j <= static_cast<int>(to); ++j) {
             const auto channel = [&](int ca, int cb) {
                 return static_cast<int>(roundHalfEven((j - e) * (cb - ca) / (l - e) + ca));
             };
@@ -541,7 +544,8 @@ void ScatteredSection::BuildAdjacency(int count)
         for (std::uint32_t i = 0; i < 3; ++i) {
             const auto a = static_cast<std::uint32_t>(tri.c[i]);
             const auto b = static_cast<std::uint32_t>(tri.c[(i + 1) % 3]);
-            const std::uint64_t key = (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+            const std::uint64_t key =
+                (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
             edges.emplace_back(key, static_cast<std::uint32_t>(3 * t + i));
         }
     }

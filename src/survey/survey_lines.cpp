@@ -108,7 +108,8 @@ FarthestPair farthestPair(const arofcomplexM &pts)
     for (std::size_t a = 0; a < candidates.size(); ++a) {
         for (std::size_t b = a + 1; b < candidates.size(); ++b) {
             const complexM p = pts[candidates[a]], q = pts[candidates[b]];
-            const double d = std::sqrt((q.re - p.re) * (q.re - p.re) + (q.im - p.im) * (q.im - p.im));
+            const double dx = q.re - p.re, dy = q.im - p.im;
+            const double d = std::sqrt(dx * dx + dy * dy);
             if (d > bestDistance) {
                 bestDistance = d;
                 best = {candidates[a], candidates[b], d};
@@ -258,12 +259,11 @@ void updateBelowFlag(bool &below, double height, double value, bool singlePositi
 {
     if (!isValid(value))
         return;
-    if (height < -0.0001)
+    // A height between -0.0001 and 0 leaves the flag as it is.
+    if (height < -0.0001 || (height == 0 && singlePosition))
         below = true;
     else if (height > 0)
         below = false;
-    else if (height == 0 && singlePosition)
-        below = true;
 }
 
 void markLineActive(survey &s, int line)

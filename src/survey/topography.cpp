@@ -169,7 +169,7 @@ TopoLocator::TopoLocator(const survey &s) : m_s(s)
     m_triangles.resize(count);
     for (std::size_t i = 0; i < topo.size(); ++i) {
         const int cx = column(topo[i].x), cy = row(topo[i].y);
-        m_points[static_cast<std::size_t>(cy * m_nx + cx)].push_back(static_cast<int>(i));
+        m_points[cellIndex(cx, cy)].push_back(static_cast<int>(i));
     }
     for (std::size_t t = 0; t < s.topotriangles.size(); ++t) {
         const arofintM &tri = s.topotriangles[t];
@@ -182,10 +182,18 @@ TopoLocator::TopoLocator(const survey &s) : m_s(s)
             ya = std::min(ya, p.y), yb = std::max(yb, p.y);
         }
         for (int cy = row(ya); cy <= row(yb); ++cy) {
-            for (int cx = column(xa); cx <= column(xb); ++cx)
-                m_triangles[static_cast<std::size_t>(cy * m_nx + cx)].push_back(static_cast<int>(t));
+            for (int cx = column(xa); cx <= column(xb); ++cx) {
+                auto &list = m_triangles[cellIndex(cx, cy)];
+                list.push_back(static_cast<int>(t));
+            }
         }
     }
+}
+
+std::size_t TopoLocator::cellIndex(int column, int row) const
+{
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_nx)
+           + static_cast<std::size_t>(column);
 }
 
 int TopoLocator::column(double x) const
@@ -209,7 +217,7 @@ double TopoLocator::elevation(double x, double y) const
     int first = -1;
     for (int cy = row(y - kSamePoint); cy <= row(y + kSamePoint); ++cy) {
         for (int cx = column(x - kSamePoint); cx <= column(x + kSamePoint); ++cx) {
-            for (const int i : m_points[static_cast<std::size_t>(cy * m_nx + cx)]) {
+            for (const int i : m_points[cellIndex(cx, cy)]) {
                 if ((first < 0 || i < first) && samePoint(topo[static_cast<std::size_t>(i)], x, y))
                     first = i;
             }
@@ -220,7 +228,7 @@ double TopoLocator::elevation(double x, double y) const
     // A triangle holds the point only when its box does; the cell lists are ascending.
     const bool inside = x >= m_x0 && y >= m_y0 && x <= m_x1 && y <= m_y1;
     if (inside) {
-        for (const int t : m_triangles[static_cast<std::size_t>(row(y) * m_nx + column(x))]) {
+        for (const int t : m_triangles[cellIndex(column(x), row(y))]) {
             const arofintM &tri = m_s.topotriangles[static_cast<std::size_t>(t)];
             if (PointInTriangle({x, y}, tri, m_s))
                 return elevationIn(m_s, tri, x, y);

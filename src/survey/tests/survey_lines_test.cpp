@@ -91,7 +91,10 @@ public:
     {
         componentItems = items, componentIndex = index, componentShown = true;
     }
-    void setMethodButtons(bool g, bool m, int active) override { grav = g, mag = m, method = active; }
+    void setMethodButtons(bool g, bool m, int active) override
+    {
+        grav = g, mag = m, method = active;
+    }
     void clearAnnotations() override { ++clears; }
     void plotGraphs() override { ++plots; }
 };
@@ -191,7 +194,8 @@ TEST(BuildSurveyLines, MagneticMeanDecidesTheIncidentFieldEntry)
         bool settingsMade;
     };
     for (const Case c : {Case{120, true}, Case{50000, false}, Case{-6999, true}}) {
-        const survey s = built({{1, 0, kMissing, 0, 1, c.mean - 10}, {1, 1, kMissing, 1, 1, c.mean + 10},
+        const survey s = built({{1, 0, kMissing, 0, 1, c.mean - 10},
+                                {1, 1, kMissing, 1, 1, c.mean + 10},
                                 {2, 0, kMissing, 0, 1, kMissing}});
         if (c.settingsMade) {
             ASSERT_EQ(s.lines[0].linesettings.size(), 15u) << c.mean;
@@ -317,7 +321,8 @@ TEST(BuildSurveyLines, AutomaticLinesForAFreshPlanFileWithoutLineColumn)
 
 TEST(SelectLine, WorkingCopyPositionsAndFlags)
 {
-    survey s = built({{1, 0, kMissing, 20, 1.2}, {1, 0, kMissing, 0, 1.0}, {1, 0, kMissing, 10, 1.1}});
+    survey s =
+        built({{1, 0, kMissing, 20, 1.2}, {1, 0, kMissing, 0, 1.0}, {1, 0, kMissing, 10, 1.1}});
     SelectLine(0, s);
     EXPECT_EQ(positionsOf(s.linepoints), (arofdoubleM{0, 10, 20}));
     EXPECT_EQ(s.linepoints[2].grav, 1.2);
@@ -329,7 +334,8 @@ TEST(SelectLine, WorkingCopyPositionsAndFlags)
     EXPECT_EQ(s.lines[0].sensorkind, 0);
 
     // Sensors below the surface give heights and a mixed sensor kind.
-    s = built({{1, 0, kMissing, 0, 1, 5, kMissing, -0.00005, -3}, {1, 0, kMissing, 10, 1, 5, kMissing, 2, 0}});
+    s = built({{1, 0, kMissing, 0, 1, 5, kMissing, -0.00005, -3},
+               {1, 0, kMissing, 10, 1, 5, kMissing, 2, 0}});
     SelectLine(0, s);
     EXPECT_TRUE(s.linepoints[0].gravbelow) << "-0.00005 keeps the flag it was built with";
     EXPECT_TRUE(s.linepoints[0].magbelow);
@@ -367,7 +373,8 @@ TEST(SortLinePoints, BelowFlagThenComponentThenPosition)
 
 TEST(FillComponentList, ComponentsSelectorPositionsAndRelief)
 {
-    survey s = built({{1, 0, kMissing, 0, 1, 5, 100, 0, 0, 0, 3}, {1, 0, kMissing, 0.05, 1, 6, kNoElevation, 0, 0, 0, 0},
+    survey s = built({{1, 0, kMissing, 0, 1, 5, 100, 0, 0, 0, 3},
+                      {1, 0, kMissing, 0.05, 1, 6, kNoElevation, 0, 0, 0, 0},
                       {1, 0, kMissing, 10, 1, 7, 110, 0, 0, 0, 3}});
     s.method = kMagnetics;
     s.component = 4;
@@ -426,7 +433,8 @@ TEST(StoreCurrentLine, WorkingCopyGoesBackToItsPoints)
 
 TEST(CollectUsedComponents, ComponentsOfPointsWithValues)
 {
-    survey s = built({{1, 0, kMissing, 0, 1, 5, kMissing, 0, 0, 1, 3}, {1, 0, kMissing, 1, kMissing, kMissing, kMissing, 0, 0, 2, 4}});
+    survey s = built({{1, 0, kMissing, 0, 1, 5, kMissing, 0, 0, 1, 3},
+                      {1, 0, kMissing, 1, kMissing, kMissing, kMissing, 0, 0, 2, 4}});
     SelectLine(0, s);
     ModuleState st;
     CollectUsedComponents(s, st);

@@ -376,7 +376,8 @@ TEST(RegularGrid, NeighboursFromTheLayoutAreThoseOfTheSearch)
             s.gridx.push_back(j);
         for (int k = 0; k < nz; ++k)
             s.gridz.push_back(k);
-        s.gridvalues.assign(static_cast<std::size_t>(nx), arofdoubleM(static_cast<std::size_t>(nz), 1.0));
+        s.gridvalues.assign(static_cast<std::size_t>(nx),
+                            arofdoubleM(static_cast<std::size_t>(nz), 1.0));
         s.Rebuild(true);
         const auto direct = s.triangles;
         s.BuildAdjacency(s.trianglecount());

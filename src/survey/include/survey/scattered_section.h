@@ -41,11 +41,11 @@ inline constexpr std::uint8_t kNoEdge = 255;
 // One triangle of the mesh. Edge 0 joins c[0] and c[1], edge 1 joins c[1] and c[2], edge 2
 // joins c[2] and c[0].
 struct dTriangle {
-    std::array<int, 3> c{};                                  // corners: indices into vertices
+    std::array<int, 3> c{}; // corners: indices into vertices
     std::array<int, 3> t{kNoNeighbour, kNoNeighbour, kNoNeighbour}; // triangle across each edge
-    std::array<std::uint8_t, 3> e{kNoEdge, kNoEdge, kNoEdge}; // that edge's number there
-    std::array<std::uint8_t, 3> h{};                         // 1: the edge lies on the outer boundary
-    std::array<bool, 3> s{}; // edge already crossed by the isoline being traced
+    std::array<std::uint8_t, 3> e{kNoEdge, kNoEdge, kNoEdge};     // that edge's number there
+    std::array<std::uint8_t, 3> h{}; // 1: the edge lies on the outer boundary
+    std::array<bool, 3> s{};         // edge already crossed by the isoline being traced
 };
 
 // Key colours of a continuous colour scale, each at a position in percent of the value range.

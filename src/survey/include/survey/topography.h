@@ -31,6 +31,7 @@ public:
 private:
     int column(double x) const;
     int row(double y) const;
+    std::size_t cellIndex(int column, int row) const;
 
     const survey &m_s;
     double m_x0 = 0.0, m_y0 = 0.0, m_x1 = 0.0, m_y1 = 0.0; // extent of the points
