@@ -155,6 +155,8 @@ TEST(KeyColorsAt, InterpolatesAtThePositions)
     EXPECT_EQ(half, (arofintM{0, 0, 0x0000FF, rgbColor(0x80, 0, 0x80), 0xFF0000}));
     // As many keys as colours asked for: copied.
     EXPECT_EQ(KeyColorsAt({{1, 2, 3}, {}}, 2), (arofintM{1, 2, 3}));
+    // Positions from a settings text may lie far outside 0..100 %.
+    EXPECT_EQ(KeyColorsAt({{0x0000FF, 0xFF0000}, {0, 1e300}}, 4), arofintM(5, 0x0000FF));
     // Positions that do not fit are spaced evenly.
     KeyColors bad{{1, 2, 3}, {50, 10}};
     bad.CheckPositions();
