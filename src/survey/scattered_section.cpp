@@ -76,47 +76,14 @@ private:
 void KeyColors::CheckPositions()
 {
     bool ok = Positions.size() == Colors.size();
-    for (std::size_t i = 1; ok && i < Positions.size(); ++i)
-        ok = !(Positions[i - 1] > Positions[i]);
+    for (std::size_t i = 0; ok && i < Positions.size(); ++i)
+        ok = std::isfinite(Positions[i]) && (i == 0 || !(Positions[i - 1] > Positions[i]));
     if (ok)
         return;
     const std::size_t n = Colors.size();
     Positions.assign(n, 0.0);
     for (std::size_t i = 0; n > 1 && i < n; ++i)
         Positions[i] = static_cast<double>(i) / static_cast<double>(n - 1) * 100.0;
-}
-
-arofintM KeyColorsAt(const KeyColors &keys, int n)
-{
-    if (n < 0)
-        return {};
-    const auto count = static_cast<std::size_t>(n) + 1;
-    if (keys.Colors.size() >= count)
-        return arofintM(keys.Colors.begin(), keys.Colors.begin() + static_cast<long>(count));
-    KeyColors k = keys;
-    k.CheckPositions();
-    arofintM out(count, 0);
-    for (std::size_t i = 0; i + 1 < k.Colors.size(); ++i) {
-        const double e = std::floor(n * k.Positions[i] / 100.0);
-        const double l = std::floor(n * k.Positions[i + 1] / 100.0);
-        if (l < e)
-            continue;
-        const int a = ColorToRGB(k.Colors[i]), b = ColorToRGB(k.Colors[i + 1]);
-        // Only the entries 0..n: positions outside 0..100 % cover fewer.
-        const double from = std::max(e, 0.0), to = std::min(l, static_cast<double>(n));
-        if (!(from <= to))
-            continue;
-        for (int j = static_cast<int>(from); j <= static_cast<int>(to); ++j) {
-            const auto channel = [&](int ca, int cb) {
-                return static_cast<int>(roundHalfEven((j - e) * (cb - ca) / (l - e) + ca));
-            };
-            out[static_cast<std::size_t>(j)] =
-                e == l ? a
-                       : rgbColor(channel(redOf(a), redOf(b)), channel(greenOf(a), greenOf(b)),
-                                  channel(blueOf(a), blueOf(b)));
-        }
-    }
-    return out;
 }
 
 ScatteredSection::ScatteredSection() { SetDefaults(); }
@@ -140,7 +107,7 @@ void ScatteredSection::AddPoint(bool flag, double x, double z, double value)
 
 arofintM ScatteredSection::colorsOf(const KeyColors &keys, int n) const
 {
-    arofintM c = scalecolors ? scalecolors(keys, n) : KeyColorsAt(keys, n);
+    arofintM c = scalecolors ? scalecolors(keys, n) : InterpolateColors(n, keys.Colors);
     c.resize(static_cast<std::size_t>(std::max(n + 1, 0)), 0);
     return c;
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "numerics/color_values.h"
 #include "survey/scattered_section.h"
 
 using namespace kestrane;
@@ -143,24 +142,17 @@ TEST(MakeLevels, PaletteLookupIsInstalledByTheChart)
     EXPECT_EQ(s.linecolors, arofintM(15, 2));
 }
 
-TEST(KeyColorsAt, InterpolatesAtThePositions)
+TEST(KeyColors, PositionsThatDoNotFitAreSpacedEvenly)
 {
-    const KeyColors keys{{0x000000, 0xFFFFFF}, {0, 100}};
-    const arofintM grey = KeyColorsAt(keys, 4);
-    ASSERT_EQ(grey.size(), 5u);
-    EXPECT_EQ(grey[2], 0x808080); // 127.5 rounds to even
-    EXPECT_EQ(grey[4], 0xFFFFFF);
-    // Keys pinned at 50 %: the lower half takes the first colour's slot only.
-    const arofintM half = KeyColorsAt({{0x0000FF, 0xFF0000}, {50, 100}}, 4);
-    EXPECT_EQ(half, (arofintM{0, 0, 0x0000FF, rgbColor(0x80, 0, 0x80), 0xFF0000}));
-    // As many keys as colours asked for: copied.
-    EXPECT_EQ(KeyColorsAt({{1, 2, 3}, {}}, 2), (arofintM{1, 2, 3}));
-    // Positions from a settings text may lie far outside 0..100 %.
-    EXPECT_EQ(KeyColorsAt({{0x0000FF, 0xFF0000}, {0, 1e300}}, 4), arofintM(5, 0x0000FF));
-    // Positions that do not fit are spaced evenly.
     KeyColors bad{{1, 2, 3}, {50, 10}};
     bad.CheckPositions();
     EXPECT_EQ(bad.Positions, (arofdoubleM{0, 50, 100}));
+    KeyColors good{{1, 2, 3}, {0, 10, 100}};
+    good.CheckPositions();
+    EXPECT_EQ(good.Positions, (arofdoubleM{0, 10, 100}));
+    KeyColors few{{1, 2}, {0, 1, 2}};
+    few.CheckPositions();
+    EXPECT_EQ(few.Positions, (arofdoubleM{0, 100}));
 }
 
 TEST(LevelColor, BandsIncludeTheirUpperLevel)

@@ -544,14 +544,28 @@ TEST(SetupSurveyLines, TheLayoutWindowRoad)
     }
 }
 
-TEST(SurveyLinesFromFile, ProfileFileSelectsLineTwoInPositionOrder)
+namespace {
+
+// The load road of the main window: read, build, set up, sort.
+survey linesFromFile(const std::string &name)
 {
     survey s;
     ModuleState st;
-    ASSERT_TRUE(ReadDataFile(std::string(KESTRANE_TEST_DATA) + "/gm/lines_by_station.gm", s, st));
-    BuildSurveyLines(kReplaceLines, s, st);
-    SetupSurveyLines(s, st, true, false);
-    SortAllLines(s);
+    const auto read = ReadDataFile(std::string(KESTRANE_TEST_DATA) + "/gm/" + name, s, st);
+    EXPECT_TRUE(read) << name;
+    if (read && !st.pointtable.empty()) {
+        BuildSurveyLines(kReplaceLines, s, st);
+        SetupSurveyLines(s, st, true, false);
+        SortAllLines(s);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(SurveyLinesFromFile, ProfileFileSelectsLineTwoInPositionOrder)
+{
+    survey s = linesFromFile("lines_by_station.gm");
     ASSERT_EQ(s.lines.size(), 2u);
     // Rows are sorted by line and station: line 2's stations 1, 2, 3 lie at 20, 0 and 10.
     EXPECT_EQ(s.lines[1].pointindex.size(), 3u);
@@ -572,11 +586,7 @@ TEST(SurveyLinesFromFile, ProfileFileSelectsLineTwoInPositionOrder)
 
 TEST(SurveyLinesFromFile, PlanFileTakesElevationsFromItsTopography)
 {
-    survey s;
-    ModuleState st;
-    ASSERT_TRUE(ReadDataFile(std::string(KESTRANE_TEST_DATA) + "/gm/plan_lines.gm", s, st));
-    BuildSurveyLines(kReplaceLines, s, st);
-    SetupSurveyLines(s, st, true, false);
+    survey s = linesFromFile("plan_lines.gm");
     ASSERT_TRUE(s.areal);
     ASSERT_EQ(s.lines.size(), 2u);
     EXPECT_EQ(s.lines[1].polyline, (arofcomplexM{{0, 100}, {0, 200}}));

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "survey/scattered_section.h"
@@ -135,6 +137,16 @@ ScatteredSection sameMesh(const ScatteredSection &s, const std::vector<P> &pts)
         out.AddPoint(false, p.x, p.z, 0);
     out.triangles = s.triangles;
     return out;
+}
+
+ScatteredSection gridSection(arofdoubleM x, arofdoubleM z, ararofdoubleM values)
+{
+    ScatteredSection s;
+    s.gridmode = true;
+    s.gridx = std::move(x);
+    s.gridz = std::move(z);
+    s.gridvalues = std::move(values);
+    return s;
 }
 
 std::vector<P> randomPoints(int n, unsigned seed, double w = 1, double h = 1)
@@ -349,11 +361,7 @@ TEST(CircumCircle, CasesOfThePerpendicularBisectors)
 
 TEST(RegularGrid, TwoByTwoGivesTwoTrianglesOnTheEvenDiagonal)
 {
-    ScatteredSection s;
-    s.gridmode = true;
-    s.gridx = {0, 10};
-    s.gridz = {0, 5};
-    s.gridvalues = {{1, 2}, {3, 4}};
+    ScatteredSection s = gridSection({0, 10}, {0, 5}, {{1, 2}, {3, 4}});
     s.Rebuild(true);
     ASSERT_EQ(s.pointcount(), 4);
     ASSERT_EQ(s.trianglecount(), 2);
@@ -370,14 +378,12 @@ TEST(RegularGrid, TwoByTwoGivesTwoTrianglesOnTheEvenDiagonal)
 TEST(RegularGrid, NeighboursFromTheLayoutAreThoseOfTheSearch)
 {
     for (const auto &[nx, nz] : {std::pair{5, 4}, std::pair{2, 7}, std::pair{6, 2}}) {
-        ScatteredSection s;
-        s.gridmode = true;
-        for (int j = 0; j < nx; ++j)
-            s.gridx.push_back(j);
-        for (int k = 0; k < nz; ++k)
-            s.gridz.push_back(k);
-        s.gridvalues.assign(static_cast<std::size_t>(nx),
-                            arofdoubleM(static_cast<std::size_t>(nz), 1.0));
+        const auto n = [](int count) {
+            arofdoubleM v(static_cast<std::size_t>(count));
+            std::iota(v.begin(), v.end(), 0.0);
+            return v;
+        };
+        ScatteredSection s = gridSection(n(nx), n(nz), ararofdoubleM(n(nx).size(), n(nz)));
         s.Rebuild(true);
         const auto direct = s.triangles;
         s.BuildAdjacency(s.trianglecount());
@@ -424,12 +430,8 @@ TEST(RegularGrid, OversizedGridLosesBottomRowsAndWarnsOncePerDataSet)
 
 TEST(RegularGrid, NodeDepthsFollowTheRelief)
 {
-    ScatteredSection s;
-    s.gridmode = true;
-    s.gridx = {0, 10, 20};
-    s.gridz = {0, 10, 20};
+    ScatteredSection s = gridSection({0, 10, 20}, {0, 10, 20}, ararofdoubleM(3, arofdoubleM(3, 1)));
     s.gridrelief = {0, 4, 2};
-    s.gridvalues.assign(3, arofdoubleM(3, 1.0));
     s.topocoef = 0.5;
     s.Rebuild(true);
     // R = 4: min(r + z (1 + f (R - r) / zlast), R + z).
@@ -451,11 +453,7 @@ TEST(RegularGrid, NodeDepthsFollowTheRelief)
 
 TEST(RegularGrid, EmptyAxesGiveNoField)
 {
-    ScatteredSection s;
-    s.gridmode = true;
-    s.gridx = {0, 1};
-    s.gridz = {0, 1};
-    s.gridvalues = {{1, 2}, {3, 4}};
+    ScatteredSection s = gridSection({0, 1}, {0, 1}, {{1, 2}, {3, 4}});
     s.Rebuild(true);
     ASSERT_EQ(s.trianglecount(), 2);
     s.gridz.clear();
@@ -491,10 +489,7 @@ TEST(ValueRange, DataRangeAndWidening)
     for (const auto &c : cases) {
         ScatteredSection e;
         if (c.grid) {
-            e.gridmode = true;
-            e.gridx = {0, 1, 2};
-            e.gridz = {0, 1};
-            e.gridvalues.assign(3, arofdoubleM(2, c.value));
+            e = gridSection({0, 1, 2}, {0, 1}, ararofdoubleM(3, arofdoubleM(2, c.value)));
         } else {
             for (const P p : std::vector<P>{{0, 0}, {1, 0}, {0, 1}, {1, 1}})
                 e.AddPoint(false, p.x, p.z, c.value);

@@ -58,10 +58,9 @@ struct KeyColors {
 };
 
 // n + 1 colours of a scale at evenly spaced values from 0 % to 100 %. The chart installs its
-// palette's lookup; without one the key colours are interpolated linearly at their positions.
+// palette's lookup (TGradPalette::GetColors, which honours the positions); without one the key
+// colours are spread evenly (InterpolateColors), as the default scales have them.
 using ScaleColors = std::function<arofintM(const KeyColors &keys, int n)>;
-// The lookup used when none is installed.
-arofintM KeyColorsAt(const KeyColors &keys, int n);
 
 // Margins of the chart in pixels, kept with the section because its settings text carries them.
 struct SectionMargins {
@@ -108,7 +107,7 @@ public:
     // Colours and levels.
     KeyColors palette;     // bands
     KeyColors linepalette; // isolines
-    ScaleColors scalecolors; // palette lookup; empty: KeyColorsAt
+    ScaleColors scalecolors; // palette lookup; empty: evenly spread key colours
     int levelcount = 15;
     arofdoubleM levels; // ascending
     arofboolM lineshown;
