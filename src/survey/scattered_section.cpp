@@ -375,6 +375,26 @@ void ScatteredSection::StrToSettings(std::string_view text)
         smoothtexturestale = true;
 }
 
+namespace {
+
+std::string colorbarSection(std::string_view prefix)
+{
+    return std::string(prefix) + "_colorbar";
+}
+
+} // namespace
+
+Expected<void> ScatteredSection::SaveSettings(IniFile &file, std::string_view prefix)
+{
+    file.writeString(colorbarSection(prefix), "params", SettingsToStr());
+    return file.save();
+}
+
+void ScatteredSection::LoadSettings(const IniFile &file, std::string_view prefix)
+{
+    StrToSettings(file.readString(colorbarSection(prefix), "params"));
+}
+
 bool ScatteredSection::trianglesFitPoints() const
 {
     const auto n = static_cast<int>(vertices.size());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "survey/scattered_section.h"
@@ -272,4 +273,30 @@ TEST(SettingsText, OlderFormAndMissingUserRange)
     EXPECT_EQ(s.usermax, kMissing);
     EXPECT_EQ(s.usermin, kMissing) << "one missing end makes both missing";
     EXPECT_FALSE(s.showlabels);
+}
+
+TEST(SettingsText, SettingsFileSection)
+{
+    const auto dir = std::filesystem::path(testing::TempDir()) / "scattered_section_settings";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "kestrane.in";
+    std::filesystem::remove(path);
+
+    ScatteredSection a;
+    a.levelcount = 9;
+    a.margins.left = 44;
+    IniFile out(path);
+    ASSERT_TRUE(a.SaveSettings(out, "Kestrane_ps"));
+
+    const IniFile in(path);
+    EXPECT_EQ(in.readString("Kestrane_ps_colorbar", "params"), a.SettingsToStr());
+    ScatteredSection b;
+    b.LoadSettings(in, "Kestrane_ps");
+    EXPECT_EQ(b.levelcount, 9);
+    EXPECT_EQ(b.margins.left, 44);
+    // A missing section changes nothing.
+    ScatteredSection c;
+    c.LoadSettings(in, "Other");
+    EXPECT_EQ(c.SettingsToStr(), ScatteredSection().SettingsToStr());
+    std::filesystem::remove_all(dir);
 }

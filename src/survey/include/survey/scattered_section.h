@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "numerics/arrays.h"
+#include "numerics/expected.h"
+#include "numerics/ini_file.h"
 
 namespace kestrane {
 
@@ -168,6 +170,10 @@ public:
     // Applies a settings text. A text that is too short or carries impossible counts changes
     // nothing. Level tables are taken only while fixedlevels is on.
     void StrToSettings(std::string_view text);
+    // The settings text as the value "params" of the section prefix + "_colorbar"; saving writes
+    // the file.
+    Expected<void> SaveSettings(IniFile &file, std::string_view prefix);
+    void LoadSettings(const IniFile &file, std::string_view prefix);
 
     // full: the mesh and the value range; otherwise only what depends on the values.
     void Rebuild(bool full);
