@@ -460,6 +460,14 @@ TEST(RegularGrid, EmptyAxesGiveNoField)
     s.Rebuild(true);
     EXPECT_EQ(s.pointcount(), 0);
     EXPECT_EQ(s.trianglecount(), 0);
+    // A values-only rebuild of a grid that changed its shape builds the triangles again.
+    s = gridSection({0, 1, 2}, {0, 1, 2}, ararofdoubleM(3, arofdoubleM(3, 1)));
+    s.Rebuild(true);
+    s.gridz = {0, 1};
+    s.Rebuild(false);
+    EXPECT_EQ(s.trianglecount(), 4);
+    for (const auto &t : s.triangles)
+        EXPECT_LT(*std::max_element(t.c.begin(), t.c.end()), s.pointcount());
     // Values missing for some nodes are read as missing, not past the rows.
     s.gridz = {0, 1, 2};
     s.gridvalues = {{1}};
