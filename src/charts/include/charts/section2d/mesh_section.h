@@ -1,0 +1,134 @@
+#pragma once
+// The mesh model section: a chart that owns the headless mesh model and shows it as a coloured
+// picture over its plot, with a colour bar and its value scale right of the plot. The model's
+// arrays are reached through model(); the chart adds the display settings, the model picture
+// (block or smooth), the colour bar with the cursor-value mark, partial redraws after edits and
+// the cursor cell's outline. What the model reports, the chart passes on as signals.
+//
+// Painting the chart changes nothing: the scale switch of a logarithmic range that reaches 0 and
+// the cursor value's limit happen in the setters, and afterChangeCB fires only from setters that
+// changed something.
+
+#include <QImage>
+
+#include "charts/plot/chart.h"
+#include "charts/plot/series.h"
+#include "charts/section2d/mesh_picture.h"
+#include "survey/mesh_model.h"
+
+namespace kestrane {
+
+class TTModelSection2d : public plot::Chart, public MeshChartSettings {
+    Q_OBJECT
+
+public:
+    explicit TTModelSection2d(QWidget *parent = nullptr);
+    ~TTModelSection2d() override;
+
+    // The colour scale, not the widget's Qt palette (reach that as QWidget::palette()).
+    using MeshChartSettings::palette;
+
+    MeshModel &model() { return m_model; }
+    const MeshModel &model() const { return m_model; }
+
+    // Chart objects: the model picture, the background picture (inactive until a picture is
+    // set), the two points spanning the model for the automatic axes, and the series the main
+    // window fills with stations and markers.
+    plot::ImageItem *modelimage = nullptr;
+    plot::ImageItem *overlaytool = nullptr;
+    plot::PointSeries *extentseries = nullptr;
+    plot::PointSeries *crossseries = nullptr;
+    plot::PointSeries *circleseries = nullptr;
+    plot::PointSeries *markerseries = nullptr;
+
+    // The model data's defaults and the display defaults, with the chart's margins.
+    void SetDefaults();
+    // Installs a mesh in the model, spans the axes over it and draws it.
+    void SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofcomplexM &reliefPoints, double h);
+
+    // --- the model picture -----------------------------------------------------------------
+    // Clears the picture and draws the model again (a mesh of at least two columns and rows).
+    void Redraw();
+    void DrawModel();
+    void DrawCell(int x0, int yTL, int x1, int yBL, int yTR, int yBR, int column, int row, bool fullBorders);
+    void RedrawCell(int column, int row);
+    void RedrawColumns(int k); // after X node k moved
+    void RedrawRows(int k);    // after Z node k moved
+    // The cursor cell's outline, drawn by inverting pixels; EraseCursorCell draws the cell again.
+    void DrawCursorCell(int column, int row);
+    void EraseCursorCell(int column, int row);
+    const QImage &picture() const;
+
+    // --- values and colours ----------------------------------------------------------------
+    ColorScale colorScale() const { return ColorScale::of(m_model); }
+    double CellValue(int column, int row) const { return m_model.CellValue(column, row); }
+    int ValueToColor(double v) const;
+    double ValueToTexCoord(double v) const;
+    double ValueDifference(double a, double b) const;
+    // Sets the colour range (mode 0 around the half-space value, mode 1 as given), the scale
+    // type (0 linear, 1 logarithmic, 2 pseudo-logarithmic), then redraws. A logarithmic scale
+    // over a range that does not lie above 0 becomes pseudo-logarithmic.
+    void SetRange(int mode, double max, double min);
+    void SetScaleType(int scaletype);
+    void CalcPseudoLogPrecision() { m_model.CalcPseudoLogPrecision(); }
+    // The colour table at colorcount colours from the palette (histogram colours off).
+    void RebuildColorTable();
+    // Histogram-equalised colours over grids[0] with the colour range and 25 bins.
+    void ApplyHistogramColors();
+
+    // --- conversions -----------------------------------------------------------------------
+    int XToPixel(double x) const;
+    int ZToPixel(double z) const;
+    double PixelToX(double px) const;
+    double PixelToZ(double py) const;
+    PictureMap pictureMap() const;
+
+    // --- size --------------------------------------------------------------------------------
+    void ChartResize();
+    void CheckImageSize();
+
+    // --- colour bar ----------------------------------------------------------------------------
+    void DrawColorBar(QPainter &p, int left, int top, int height, int width) const;
+    void DrawCursorMark(QPainter &p, double v) const;
+    // The cursor value; a value not above 0 on the logarithmic scale becomes the minimum.
+    // Fires afterChangeCB when the value changed.
+    void SetCursorValue(double v);
+    void CursorValueFromBar(int y);
+    // Text of the cursor value under the bar.
+    static QString CursorValueText(double v);
+
+    // --- smooth mode -----------------------------------------------------------------------
+    void SetSmoothMode(bool on);
+    void MakePaletteTexture();
+    void FreeTexture() { m_texture = {}; }
+    void UpdateSmooth();
+    void ResetGL();
+    void RenderSmooth();
+
+signals:
+    void afterChangingParameter();
+    void changingGrid();
+    void afterChangeCB();
+    void cursorMove();
+    // The cursor cell's depths (bottom-right, bottom-left, top-right, top-left) and X edges.
+    void cursorCell(double bottomRight, double bottomLeft, double topRight, double topLeft, double rightX,
+                    double leftX);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refreshExtent();
+    void clearPicture();
+    void drawCells();
+    void checkScaleType();
+    void afterDraw(QPainter &p);
+    QSize wantedPictureSize() const;
+    bool validCell(int column, int row) const;
+
+    MeshModel m_model;
+    raster::PaletteTexture m_texture;
+    bool m_settingMesh = false;
+};
+
+} // namespace kestrane
