@@ -4,15 +4,28 @@
 
 namespace kestrane::raster {
 
+std::uint32_t opaquePixel(int color)
+{
+    const int rgb = ColorToRGB(color);
+    return 0xFF000000u | (std::uint32_t(redOf(rgb)) << 16) | (std::uint32_t(greenOf(rgb)) << 8)
+           | std::uint32_t(blueOf(rgb));
+}
+
+void drawPolygonOutline(Canvas &canvas, std::span<const IntPoint> pts, std::uint32_t pixel)
+{
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+        const IntPoint &a = pts[k];
+        const IntPoint &b = pts[(k + 1) % pts.size()];
+        drawLine(canvas, a.x, a.y, b.x, b.y, pixel);
+    }
+}
+
 PaletteTexture PaletteTexture::fromColors(const arofintM &colors)
 {
     std::vector<std::uint32_t> texels;
     texels.reserve(colors.size());
-    for (const int c : colors) {
-        const int rgb = ColorToRGB(c);
-        texels.push_back(0xFF000000u | (std::uint32_t(redOf(rgb)) << 16) | (std::uint32_t(greenOf(rgb)) << 8)
-                         | std::uint32_t(blueOf(rgb)));
-    }
+    for (const int c : colors)
+        texels.push_back(opaquePixel(c));
     return PaletteTexture(std::move(texels));
 }
 

@@ -10,7 +10,6 @@
 #include "charts/plot/axis.h"
 #include "charts/plot/colors.h"
 #include "charts/plot/image_item.h"
-#include "charts/plot/picture_tools.h"
 #include "numerics/color_values.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
@@ -161,15 +160,6 @@ int CellMarkColor(bool selected, bool fixed, int selectcolor, int fixedcolor, in
 
 namespace {
 
-// A one-pixel pen that puts exactly the pixels of its lines, ends included.
-QPen pixelPen(const QColor &c)
-{
-    QPen pen(c, 1);
-    pen.setCapStyle(Qt::SquareCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
-
 bool cellFlag(const ararofboolM &mask, int i, int j)
 {
     return std::size_t(i) < mask.size() && std::size_t(j) < mask[std::size_t(i)].size()
@@ -178,43 +168,56 @@ bool cellFlag(const ararofboolM &mask, int i, int j)
 
 } // namespace
 
-void DrawMeshCell(QPainter &p, const MeshModel &m, const MeshChartSettings &s, const ColorScale &scale,
-                  const CellCorners &c, int i, int j, bool fullBorders, int pictureHeight)
+raster::Canvas pictureCanvas(QImage &picture)
 {
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    raster::Canvas c;
+    if (picture.isNull())
+        return c;
+    c.bits = reinterpret_cast<std::uint32_t *>(picture.bits());
+    c.width = picture.width();
+    c.height = picture.height();
+    c.stride = picture.bytesPerLine() / 4;
+    return c;
+}
+
+void DrawMeshCell(raster::Canvas &cv, const MeshModel &m, const MeshChartSettings &s, const ColorScale &scale,
+                  const CellCorners &c, int i, int j, bool fullBorders)
+{
+    if (cv.bits == nullptr)
+        return;
     const double v = m.CellValue(i, j);
     const int color = ValueToColor(scale, s.palette.ColorTable, v);
-    const QColor qc = plot::toQColor(color);
+    const std::uint32_t pc = raster::opaquePixel(color);
 
-    // Fill: plain, or the dot pattern of selected and fixed cells.
+    // Fill: plain, or the dot pattern of selected and fixed cells (a dot where the picture's
+    // column is a multiple of 4 and its row one more than a multiple of 4).
     const bool sel = cellFlag(m.selected, i, j);
     const bool fix = cellFlag(m.fixedcells, i, j);
-    if (sel || fix) {
-        const int mark = CellMarkColor(sel, fix, s.selectcolor, s.fixedcolor, color);
-        p.setBrush(plot::patternBrush(CellPatternRows(), plot::toQColor(mark), qc));
-    } else {
-        p.setBrush(qc);
-    }
+    const std::uint32_t pm = sel || fix ? raster::opaquePixel(CellMarkColor(sel, fix, s.selectcolor, s.fixedcolor, color)) : pc;
+    const auto shade = [&](int x, int y) { return (x & 3) == 0 && (y & 3) == 1 ? pm : pc; };
 
     // The bottom row reaches down to the picture's bottom edge where the relief is drawn.
     if (j == m.lastrow && m.reliefx.size() >= 3) {
-        p.setPen(pixelPen(qc));
-        const QPoint pts[] = {{c.x0, c.yTL}, {c.x0, pictureHeight}, {c.x1, pictureHeight}, {c.x1, c.yTR}};
-        p.drawPolygon(pts, 4);
+        const IntPoint pts[] = {{c.x0, c.yTL}, {c.x0, cv.height}, {c.x1, cv.height}, {c.x1, c.yTR}};
+        raster::fillConvex(cv, pts, shade);
+        raster::drawPolygonOutline(cv, pts, pc);
     }
 
     if (s.showmesh) {
-        p.setPen(pixelPen(plot::toQColor(s.meshcolor)));
-        const QPoint pts[] = {{c.x0, c.yTL}, {c.x0, c.yBL}, {c.x1, c.yBR}, {c.x1, c.yTR}};
-        p.drawPolygon(pts, 4);
+        const IntPoint pts[] = {{c.x0, c.yTL}, {c.x0, c.yBL}, {c.x1, c.yBR}, {c.x1, c.yTR}};
+        raster::fillConvex(cv, pts, shade);
+        raster::drawPolygonOutline(cv, pts, raster::opaquePixel(s.meshcolor));
     } else {
         // The cell covers its left and top edges; the right and bottom ones are the neighbours',
         // except at the mesh's last column and row.
-        p.setPen(pixelPen(qc));
         const int a = (i == m.lastcol || c.x0 == c.x1) ? 1 : 0;
         const int b = (j == m.lastrow || c.yTL == c.yBL) ? 1 : 0;
-        const QPoint pts[] = {{c.x0, c.yTL}, {c.x0, c.yBL - 1 + b}, {c.x1 - 1 + a, c.yBR - 1 + b}, {c.x1 - 1 + a, c.yTR}};
-        p.drawPolygon(pts, 4);
-        p.drawPoint(c.x0, c.yTL);
+        const IntPoint pts[] = {{c.x0, c.yTL}, {c.x0, c.yBL - 1 + b}, {c.x1 - 1 + a, c.yBR - 1 + b}, {c.x1 - 1 + a, c.yTR}};
+        raster::fillConvex(cv, pts, shade);
+        raster::drawPolygonOutline(cv, pts, pc);
+        raster::setPixel(cv, c.x0, c.yTL, pc);
     }
 
     // Borders between contrasting cells.
@@ -226,38 +229,27 @@ void DrawMeshCell(QPainter &p, const MeshModel &m, const MeshChartSettings &s, c
     const bool top = j == 0 || differs(i, j - 1);
     const bool right = (fullBorders || i == m.lastcol) && (i == m.lastcol || differs(i + 1, j));
     const bool bottom = fullBorders && j != m.lastrow && differs(i, j + 1);
-    if (!(left || top || right || bottom))
-        return;
-    p.setPen(pixelPen(plot::toQColor(s.bordercolor)));
-    if (left) {
-        p.drawLine(c.x0, c.yTL, c.x0, c.yBL);
-        p.drawPoint(c.x0, c.yBL);
-    }
-    if (right) {
-        p.drawLine(c.x1, c.yTR, c.x1, c.yBR);
-        p.drawPoint(c.x1, c.yBR);
-    }
-    if (top) {
-        p.drawLine(c.x0, c.yTL, c.x1, c.yTR);
-        p.drawPoint(c.x1, c.yTR);
-    }
-    if (bottom) {
-        p.drawLine(c.x0, c.yBL, c.x1, c.yBR);
-        p.drawPoint(c.x1, c.yBR);
-    }
+    const std::uint32_t pb = raster::opaquePixel(s.bordercolor);
+    if (left)
+        raster::drawLine(cv, c.x0, c.yTL, c.x0, c.yBL, pb);
+    if (right)
+        raster::drawLine(cv, c.x1, c.yTR, c.x1, c.yBR, pb);
+    if (top)
+        raster::drawLine(cv, c.x0, c.yTL, c.x1, c.yTR, pb);
+    if (bottom)
+        raster::drawLine(cv, c.x0, c.yBL, c.x1, c.yBR, pb);
 }
 
 void DrawMeshCells(QImage &picture, const MeshModel &m, const MeshChartSettings &s, const PictureMap &map)
 {
     if (picture.isNull() || m.grids.empty() || m.lastcol < 0 || m.lastrow < 0)
         return;
+    raster::Canvas cv = pictureCanvas(picture);
     const MeshPixels px = MeshPixels::of(m, map);
     const ColorScale scale = ColorScale::of(m);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i <= m.lastcol; ++i) {
         for (int j = 0; j <= m.lastrow; ++j)
-            DrawMeshCell(p, m, s, scale, px.cell(i, j), i, j, false, picture.height());
+            DrawMeshCell(cv, m, s, scale, px.cell(i, j), i, j, false);
     }
 }
 
@@ -286,16 +278,6 @@ ararofdoubleM SmoothNodeValues(const ararofdoubleM &grid, int scaletype)
 }
 
 namespace {
-
-raster::Canvas canvasOf(QImage &image)
-{
-    raster::Canvas c;
-    c.bits = reinterpret_cast<std::uint32_t *>(image.bits());
-    c.width = image.width();
-    c.height = image.height();
-    c.stride = image.bytesPerLine() / 4;
-    return c;
-}
 
 void renderCells(raster::Canvas &canvas, const MeshModel &m, const PictureMap &map, const ColorScale &scale,
                  const raster::PaletteTexture &texture)
@@ -355,7 +337,7 @@ double layerTop(const MeshModel &m, int i, double x)
     return i == 0 ? m.ReliefDepthAt(x) : InterpPoints(m.layers[std::size_t(i)].boundary, x);
 }
 
-void renderLayers(raster::Canvas &canvas, QPainter &p, const MeshModel &m, const MeshChartSettings &s,
+void renderLayers(raster::Canvas &canvas, const MeshModel &m, const MeshChartSettings &s,
                   const PictureMap &map, const ColorScale &scale, const SmoothInputs &in)
 {
     const int n = int(m.layers.size());
@@ -376,7 +358,7 @@ void renderLayers(raster::Canvas &canvas, QPainter &p, const MeshModel &m, const
     const bool fill = in.standalone || !s.layeredview.transparent;
     const std::size_t count = xs.size();
     std::vector<raster::Vertex<1>> top(count), bottom(count);
-    p.setPen(pixelPen(Qt::black));
+    const std::uint32_t black = raster::opaquePixel(plot::kColorBlack);
     for (int i = 0; i < n; ++i) {
         const arofdoubleM &values = m.layers[std::size_t(i)].params[std::size_t(kind)];
         for (std::size_t k = 0; k < count; ++k) {
@@ -395,7 +377,7 @@ void renderLayers(raster::Canvas &canvas, QPainter &p, const MeshModel &m, const
         }
         // The layer's top line over the band; the painter draws on the same pixels.
         for (std::size_t k = 0; k + 1 < count; ++k)
-            p.drawLine(QPointF(top[k].x, top[k].y), QPointF(top[k + 1].x, top[k + 1].y));
+            raster::drawLine(canvas, int(top[k].x), int(top[k].y), int(top[k + 1].x), int(top[k + 1].y), black);
     }
 }
 
@@ -453,18 +435,16 @@ void RenderSmoothPicture(QImage &picture, const MeshModel &m, const MeshChartSet
 {
     if (picture.isNull())
         return;
-    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32)
-        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    raster::Canvas canvas = canvasOf(picture);
+    raster::Canvas canvas = pictureCanvas(picture);
     const ColorScale scale = ColorScale::of(m);
     if (!m.layered || (s.layeredview.transparent && !in.standalone))
         renderCells(canvas, m, map, scale, in.texture);
     if (!m.layered)
         return;
+    renderLayers(canvas, m, s, map, scale, in);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing, false);
-    renderLayers(canvas, p, m, s, map, scale, in);
     drawLayerOverlays(p, m, s, map, in);
 }
 

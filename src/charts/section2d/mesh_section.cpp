@@ -210,10 +210,8 @@ void TTModelSection2d::DrawCell(int x0, int yTL, int x1, int yBL, int yTR, int y
 {
     if (smoothmode || modelimage->image.isNull() || !validCell(column, row))
         return;
-    QPainter p(&modelimage->image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    DrawMeshCell(p, m_model, *this, colorScale(), {x0, yTL, x1, yBL, yTR, yBR}, column, row, fullBorders,
-                 modelimage->image.height());
+    raster::Canvas cv = pictureCanvas(modelimage->image);
+    DrawMeshCell(cv, m_model, *this, colorScale(), {x0, yTL, x1, yBL, yTR, yBR}, column, row, fullBorders);
     update();
 }
 
@@ -232,12 +230,10 @@ void TTModelSection2d::RedrawColumns(int k)
         return;
     const PictureMap map = pictureMap();
     const ColorScale scale = colorScale();
-    QPainter p(&modelimage->image);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    raster::Canvas cv = pictureCanvas(modelimage->image);
     for (int i = k - 1; i <= k; ++i) {
         for (int j = 0; j <= m_model.lastrow; ++j)
-            DrawMeshCell(p, m_model, *this, scale, cellCorners(m_model, map, i, j), i, j, true,
-                         modelimage->image.height());
+            DrawMeshCell(cv, m_model, *this, scale, cellCorners(m_model, map, i, j), i, j, true);
     }
     update();
 }
@@ -249,12 +245,10 @@ void TTModelSection2d::RedrawRows(int k)
         return;
     const PictureMap map = pictureMap();
     const ColorScale scale = colorScale();
-    QPainter p(&modelimage->image);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    raster::Canvas cv = pictureCanvas(modelimage->image);
     for (int i = 0; i <= m_model.lastcol; ++i) {
         for (int j = k - 1; j <= k; ++j)
-            DrawMeshCell(p, m_model, *this, scale, cellCorners(m_model, map, i, j), i, j, true,
-                         modelimage->image.height());
+            DrawMeshCell(cv, m_model, *this, scale, cellCorners(m_model, map, i, j), i, j, true);
     }
     update();
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct Edge {
         owned = dy < 0 || (dy == 0 && dx > 0);
     }
     double at(double px, double py) const { return sign * ((bx - ax) * (py - ay) - (by - ay) * (px - ax)); }
+    // Change of `at` per pixel to the right.
+    double slope() const { return -sign * (by - ay); }
     bool inside(double w) const { return w > 0 || (w == 0 && owned); }
 };
 
@@ -99,26 +102,29 @@ void fillTriangle(const Vertex<N> &v0, const Vertex<N> &v1, const Vertex<N> &v2,
         || !detail::pixelSpan(std::min({p0.y, p1.y, p2.y}), std::max({p0.y, p1.y, p2.y}), height, yFirst,
                               yLast))
         return;
+    // Edge functions exact at each row's first pixel, then stepped pixel by pixel: the steps of
+    // two triangles sharing an edge are exact negatives, so the edge still splits cleanly.
+    const double s0 = e0.slope(), s1 = e1.slope(), s2 = e2.slope();
+    const double inv = 1.0 / twice;
+    std::array<double, N> d1, d2;
+    for (std::size_t k = 0; k < std::size_t(N); ++k) {
+        d1[k] = p1.a[k] - p0.a[k];
+        d2[k] = p2.a[k] - p0.a[k];
+    }
     std::array<double, N> attr;
     for (int y = yFirst; y <= yLast; ++y) {
         const double cy = y + 0.5;
-        for (int x = xFirst; x <= xLast; ++x) {
-            const double cx = x + 0.5;
-            const double w0 = e0.at(cx, cy);
-            if (!e0.inside(w0))
-                continue;
-            const double w1 = e1.at(cx, cy);
-            if (!e1.inside(w1))
-                continue;
-            const double w2 = e2.at(cx, cy);
-            if (!e2.inside(w2))
+        const double cx = xFirst + 0.5;
+        double w0 = e0.at(cx, cy), w1 = e1.at(cx, cy), w2 = e2.at(cx, cy);
+        for (int x = xFirst; x <= xLast; ++x, w0 += s0, w1 += s1, w2 += s2) {
+            if (!e0.inside(w0) || !e1.inside(w1) || !e2.inside(w2))
                 continue;
             // Relative to the first corner, so that an attribute equal at all corners comes out
             // exactly (a uniform model is one colour).
-            const double l1 = w1 / twice;
-            const double l2 = w2 / twice;
+            const double l1 = w1 * inv;
+            const double l2 = w2 * inv;
             for (std::size_t k = 0; k < std::size_t(N); ++k)
-                attr[k] = p0.a[k] + l1 * (p1.a[k] - p0.a[k]) + l2 * (p2.a[k] - p0.a[k]);
+                attr[k] = p0.a[k] + l1 * d1[k] + l2 * d2[k];
             shade(x, y, attr);
         }
     }
@@ -131,6 +137,77 @@ void fillFan(std::span<const Vertex<N>> pts, int width, int height, Shade &&shad
 {
     for (std::size_t k = 1; k + 1 < pts.size(); ++k)
         fillTriangle<N>(pts[0], pts[k], pts[k + 1], width, height, shade);
+}
+
+// --- flat drawing, for pictures painted pixel by pixel -----------------------------------------
+
+// An opaque pixel of a colour stored as 0x00BBGGRR (system colours resolved).
+std::uint32_t opaquePixel(int color);
+
+// Calls plot(x, y) for the pixels of the segment from (x0, y0) to (x1, y1), both ends included,
+// that lie in a width x height picture: one pixel per column of a shallow segment (per row of a
+// steep one), the nearest to the exact line, halves rounded up; the same pixels whichever end
+// comes first. Only the visible part is walked, so segments far beyond the picture cost nothing.
+template <typename Plot>
+void forEachLinePixel(int x0, int y0, int x1, int y1, int width, int height, Plot &&plot)
+{
+    const bool steep = std::abs(std::int64_t(y1) - y0) > std::abs(std::int64_t(x1) - x0);
+    // Walk along the major axis: u is the major coordinate, v the minor one.
+    std::int64_t u0 = steep ? y0 : x0, v0 = steep ? x0 : y0;
+    std::int64_t u1 = steep ? y1 : x1, v1 = steep ? x1 : y1;
+    if (u1 < u0) {
+        std::swap(u0, u1);
+        std::swap(v0, v1);
+    }
+    const std::int64_t du = u1 - u0;
+    const std::int64_t dv = v1 - v0;
+    const std::int64_t uSize = steep ? height : width;
+    const std::int64_t vSize = steep ? width : height;
+    const std::int64_t first = std::max<std::int64_t>(u0, 0);
+    const std::int64_t last = std::min<std::int64_t>(u1, uSize - 1);
+    for (std::int64_t u = first; u <= last; ++u) {
+        std::int64_t v = v0;
+        if (du != 0) {
+            // v0 + round((u - u0) dv / du), halves up, in integers.
+            const std::int64_t num = 2 * (u - u0) * dv + du;
+            const std::int64_t den = 2 * du;
+            v += num >= 0 ? num / den : -((-num + den - 1) / den);
+        }
+        if (v < 0 || v >= vSize)
+            continue;
+        if (steep)
+            plot(int(v), int(u));
+        else
+            plot(int(u), int(v));
+    }
+}
+
+inline void setPixel(Canvas &canvas, int x, int y, std::uint32_t pixel)
+{
+    if (x >= 0 && y >= 0 && x < canvas.width && y < canvas.height)
+        canvas.row(y)[x] = pixel;
+}
+
+inline void drawLine(Canvas &canvas, int x0, int y0, int x1, int y1, std::uint32_t pixel)
+{
+    forEachLinePixel(x0, y0, x1, y1, canvas.width, canvas.height,
+                     [&](int x, int y) { canvas.row(y)[x] = pixel; });
+}
+
+// The outline of a closed polygon: every edge, the last point joined to the first.
+void drawPolygonOutline(Canvas &canvas, std::span<const IntPoint> pts, std::uint32_t pixel);
+
+// A convex polygon filled by pixel centres with the coverage rule above, each covered pixel
+// taking shade(x, y).
+template <typename Shade>
+void fillConvex(Canvas &canvas, std::span<const IntPoint> pts, Shade &&shade)
+{
+    if (canvas.bits == nullptr)
+        return;
+    for (std::size_t k = 1; k + 1 < pts.size(); ++k)
+        fillTriangle<0>({double(pts[0].x), double(pts[0].y), {}}, {double(pts[k].x), double(pts[k].y), {}},
+                        {double(pts[k + 1].x), double(pts[k + 1].y), {}}, canvas.width, canvas.height,
+                        [&](int x, int y, const std::array<double, 0> &) { canvas.row(y)[x] = shade(x, y); });
 }
 
 // A one-dimensional colour texture looked up the way GL looks up a clamped texture with nearest

@@ -19,8 +19,6 @@
 #include "charts/section2d/mesh_colors.h"
 #include "numerics/arrays.h"
 
-class QPainter;
-
 namespace kestrane {
 
 class MeshModel;
@@ -124,15 +122,18 @@ const std::array<std::uint8_t, 8> &CellPatternRows();
 // colour or, for a cell that is both, their mean; white dots turn black on a light cell.
 int CellMarkColor(bool selected, bool fixed, int selectcolor, int fixedcolor, int cell);
 
-// Draws cell (i, j) with the given corners into the picture the painter draws on (no
-// antialiasing): fill or dot pattern, relief extension of the bottom row down to the picture's
-// bottom edge, mesh outline or the cell's own edges, and object borders (right and bottom ones
-// too with fullBorders, as after an edit).
-void DrawMeshCell(QPainter &p, const MeshModel &m, const MeshChartSettings &s, const ColorScale &scale,
-                  const CellCorners &c, int i, int j, bool fullBorders, int pictureHeight);
+// Draws cell (i, j) with the given corners into the picture (pixel by pixel, no antialiasing):
+// fill or dot pattern, relief extension of the bottom row down to the picture's bottom edge,
+// mesh outline or the cell's own edges, and object borders (right and bottom ones too with
+// fullBorders, as after an edit).
+void DrawMeshCell(raster::Canvas &picture, const MeshModel &m, const MeshChartSettings &s,
+                  const ColorScale &scale, const CellCorners &c, int i, int j, bool fullBorders);
 
 // Draws every cell, column by column from the left, each column from the top down.
 void DrawMeshCells(QImage &picture, const MeshModel &m, const MeshChartSettings &s, const PictureMap &map);
+
+// A picture's pixels for the drawing routines (32-bit ARGB formats only; others are converted).
+raster::Canvas pictureCanvas(QImage &picture);
 
 // Node values of the smooth picture, [X node][Z node]: the mean of the four cells around each node
 // (indices limited to the mesh, so border nodes repeat their own cells), geometric on the
