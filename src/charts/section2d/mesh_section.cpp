@@ -71,7 +71,6 @@ TTModelSection2d::TTModelSection2d(QWidget *parent) : plot::Chart(parent)
     d.title.font.name = QStringLiteral("Small fonts");
     d.title.font.size = 7;
     AllowPanning = false;
-    resize(783, 324);
     setupSectionAxis(bottomAxis());
     setupSectionAxis(leftAxis());
     leftAxis().Inverted = true;
@@ -112,6 +111,7 @@ TTModelSection2d::TTModelSection2d(QWidget *parent) : plot::Chart(parent)
     m_model.passive = false;
     m_model.standalone = false;
     refreshExtent();
+    resize(783, 324);
 }
 
 TTModelSection2d::~TTModelSection2d()
@@ -425,6 +425,9 @@ void TTModelSection2d::afterDraw(QPainter &p)
         return;
     const QRectF P = data().layout().plotRect;
     DrawColorBar(p, int(P.right()) + bargap, int(P.top()), int(P.height()), barwidth);
+    // The cursor mark belongs beside this chart's own bar, also when other charts draw the bar.
+    if (showcolorbar && showcursormark && !m_model.passive)
+        DrawCursorMark(p, m_model.cursorvalue);
 }
 
 void TTModelSection2d::DrawColorBar(QPainter &p, int left, int top, int h, int w) const
@@ -454,8 +457,6 @@ void TTModelSection2d::DrawColorBar(QPainter &p, int left, int top, int h, int w
     DrawValueScale(steps, p, true, true, QString(), QString(), st == kScalePseudoLog ? m_model.logprecision : 1.0, h,
                    top, left + w, m_model.maxvalue, m_model.minvalue, st, 0);
 
-    if (showcursormark && !m_model.passive)
-        DrawCursorMark(p, m_model.cursorvalue);
 
     plot::Font titleFont = colorbarfont;
     titleFont.size += 2;

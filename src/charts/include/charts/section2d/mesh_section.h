@@ -88,7 +88,10 @@ public:
     void CheckImageSize();
 
     // --- colour bar ----------------------------------------------------------------------------
+    // The colour bar with its value scale and title; other charts draw it on their own canvas.
+    // This chart's paint adds the cursor mark beside its own bar.
     void DrawColorBar(QPainter &p, int left, int top, int height, int width) const;
+    // The cursor-value mark left of this chart's bar and the value's text below it.
     void DrawCursorMark(QPainter &p, double v) const;
     // The cursor value; a value not above 0 on the logarithmic scale becomes the minimum.
     // Fires afterChangeCB when the value changed.
