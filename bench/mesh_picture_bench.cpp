@@ -1,10 +1,10 @@
 // The mesh section's model picture at the size a geophysicist works with: 500 x 200 cells
 // following a relief, drawn into a 1600 x 800 picture, as blocks (with and without mesh lines)
-// and smooth (node values through the palette texture by the triangle rasteriser).
+// and smooth (node values through the palette texture by the triangle rasteriser). The pictures
+// are drawn pixel by pixel into a QImage, which needs no application object.
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 
 #include <cmath>
@@ -79,14 +79,3 @@ static void BM_MeshPictureSmooth(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kColumns * kRows);
 }
 BENCHMARK(BM_MeshPictureSmooth)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -223,34 +223,31 @@ void TTModelSection2d::RedrawCell(int column, int row)
     DrawCell(c.x0, c.yTL, c.x1, c.yBL, c.yTR, c.yBR, column, row, true);
 }
 
-void TTModelSection2d::RedrawColumns(int k)
+void TTModelSection2d::redrawCells(int firstColumn, int lastColumn, int firstRow, int lastRow)
 {
-    const int nx = int(m_model.xnodes.size());
-    if (k <= 0 || k >= nx - 1 || smoothmode || modelimage->image.isNull() || m_model.grids.empty())
+    if (smoothmode || modelimage->image.isNull() || m_model.grids.empty())
         return;
     const PictureMap map = pictureMap();
     const ColorScale scale = colorScale();
     raster::Canvas cv = pictureCanvas(modelimage->image);
-    for (int i = k - 1; i <= k; ++i) {
-        for (int j = 0; j <= m_model.lastrow; ++j)
+    for (int i = std::max(firstColumn, 0); i <= std::min(lastColumn, m_model.lastcol); ++i) {
+        for (int j = std::max(firstRow, 0); j <= std::min(lastRow, m_model.lastrow); ++j)
             DrawMeshCell(cv, m_model, *this, scale, cellCorners(m_model, map, i, j), i, j, true);
     }
     update();
 }
 
+void TTModelSection2d::RedrawColumns(int k)
+{
+    // The two columns beside X node k cover the strip where its line was and is.
+    if (k > 0 && k < int(m_model.xnodes.size()) - 1)
+        redrawCells(k - 1, k, 0, m_model.lastrow);
+}
+
 void TTModelSection2d::RedrawRows(int k)
 {
-    const int nz = int(m_model.znodes.size());
-    if (k <= 0 || k >= nz - 1 || smoothmode || modelimage->image.isNull() || m_model.grids.empty())
-        return;
-    const PictureMap map = pictureMap();
-    const ColorScale scale = colorScale();
-    raster::Canvas cv = pictureCanvas(modelimage->image);
-    for (int i = 0; i <= m_model.lastcol; ++i) {
-        for (int j = k - 1; j <= k; ++j)
-            DrawMeshCell(cv, m_model, *this, scale, cellCorners(m_model, map, i, j), i, j, true);
-    }
-    update();
+    if (k > 0 && k < int(m_model.znodes.size()) - 1)
+        redrawCells(0, m_model.lastcol, k - 1, k);
 }
 
 void TTModelSection2d::DrawCursorCell(int column, int row)

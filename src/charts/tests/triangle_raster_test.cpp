@@ -36,27 +36,23 @@ struct Coverage {
 
 TEST(TriangleRaster, SquareOfTwoTrianglesCoversItsPixelsOnce)
 {
-    // A 4 x 4 square from (0, 0) to (4, 4): the pixel centres 0.5 .. 3.5 lie inside, the
-    // right and bottom edges belong to the neighbours.
-    Coverage c(8, 8);
-    c.triangle({0, 0, {0}}, {4, 0, {0}}, {4, 4, {0}});
-    c.triangle({0, 0, {0}}, {4, 4, {0}}, {0, 4, {0}});
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(c.at(x, y), x < 4 && y < 4 ? 1 : 0) << x << "," << y;
-    }
-}
-
-TEST(TriangleRaster, EdgesThroughPixelCentresGoToOneSide)
-{
-    // The square's edges run through pixel centres (half-pixel coordinates): the top and left
-    // edges are inside, the bottom and right ones outside, whatever the winding.
-    Coverage c(8, 8);
-    c.triangle({0.5, 0.5, {0}}, {3.5, 3.5, {0}}, {3.5, 0.5, {0}});
-    c.triangle({0.5, 0.5, {0}}, {0.5, 3.5, {0}}, {3.5, 3.5, {0}});
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(c.at(x, y), x < 3 && y < 3 ? 1 : 0) << x << "," << y;
+    // A square split along its diagonal, given in either winding: its top and left edges are
+    // inside, the bottom and right ones belong to the neighbours. Corners on pixel corners cover
+    // the centres 0.5 .. 3.5; edges through pixel centres (half coordinates) keep the first row
+    // and column and leave the last.
+    struct Case {
+        double lo, hi;
+        int pixels; // covered columns (and rows) 0 .. pixels - 1
+    };
+    const Case cases[] = {{0, 4, 4}, {0.5, 3.5, 3}};
+    for (const Case &k : cases) {
+        Coverage c(8, 8);
+        c.triangle({k.lo, k.lo, {0}}, {k.hi, k.lo, {0}}, {k.hi, k.hi, {0}});
+        c.triangle({k.lo, k.lo, {0}}, {k.lo, k.hi, {0}}, {k.hi, k.hi, {0}});
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(c.at(x, y), x < k.pixels && y < k.pixels ? 1 : 0) << k.lo << ": " << x << "," << y;
+        }
     }
 }
 

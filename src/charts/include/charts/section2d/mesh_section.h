@@ -124,6 +124,8 @@ private:
     void refreshExtent();
     void clearPicture();
     void drawCells();
+    // Cells of the given columns and rows drawn again with full borders.
+    void redrawCells(int firstColumn, int lastColumn, int firstRow, int lastRow);
     void checkScaleType();
     void afterDraw(QPainter &p);
     QSize wantedPictureSize() const;
