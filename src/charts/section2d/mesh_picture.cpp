@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>

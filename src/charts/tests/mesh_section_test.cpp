@@ -243,6 +243,12 @@ TEST(MeshSection, CursorValueTextAndMark)
     // The triangle points at the bar, one row above the value's row.
     EXPECT_EQ(shot.pixelColor(X0 - 3, y - 1), QColor(Qt::black));
     EXPECT_EQ(shot.pixelColor(X0 - 3, y - 8), QColor(Qt::white));
+    // The value's text is written below the bar, right of its left edge.
+    int ink = 0;
+    for (int yy = int(P.bottom()) + 5; yy < std::min(shot.height(), int(P.bottom()) + 18); ++yy)
+        for (int xx = X0 + c.barwidth; xx < X0 + c.barwidth + 12; ++xx)
+            ink += shot.pixelColor(xx, yy).lightness() < 128;
+    EXPECT_GT(ink, 3);
 
     // With the range 0..0 the mark is only cleared.
     c.model().minvalue = c.model().maxvalue = 0;
