@@ -58,18 +58,16 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n)
             if (ThreadSums[w].paddedLength() > shortestColumn)
                 return fail("The Jacobian columns are shorter than the partial sums.");
         job = [this](int begin, int end, int worker) {
-            TSSEVector &sum = ThreadSums[static_cast<std::size_t>(worker)];
             for (int i = begin; i < end; ++i)
-                sum.AxpySSE(JacColumns[static_cast<std::size_t>(i)], JobInput.GetValue(i) * ColumnScales.GetValue(i));
+                JacRowTask(worker, i);
         };
         break;
     case PoolJobKind::JacobianColumnProducts:
         if (ThreadSums.empty() || ThreadSums[0].paddedLength() < longestColumn)
             return fail("The Jacobian columns are longer than the summed vector.");
         job = [this](int begin, int end, int) {
-            const TSSEVector &sum = ThreadSums[0];
             for (int i = begin; i < end; ++i)
-                JobInput.SetValue(i, ColumnScales.GetValue(i) * JacColumns[static_cast<std::size_t>(i)].Dot(sum));
+                JacColTask(i);
         };
         break;
     default:

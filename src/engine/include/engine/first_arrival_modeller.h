@@ -23,6 +23,8 @@ struct receiver {
     int point = -1;        // index into the point list; -1 when the position is unknown
     double distance = 0.0; // straight distance to the shot; kMissing without a shot or point
     double time = 0.0;     // computed first-arrival time
+    double observed = kMissing; // observed first-arrival time (the pick)
+    double reference = 1.0;     // times are divided by it before their logarithm is taken
 };
 
 // One shot with its receivers.
@@ -53,6 +55,15 @@ public:
 
     // Cell slowness [column][row], written before every time computation.
     ararofdoubleM Slowness;
+
+    // Per block: rays of the last time computation cross it. Empty: every block counts as
+    // crossed.
+    arofboolM BlockCrossed;
+    // After CalcJacobian: d ln(time of pick k) / d (slowness parameter of block j) as
+    // Jacobian[j][k], picks counted source by source, receiver by receiver.
+    std::vector<arofdoubleM> Jacobian;
+    // Fills Jacobian for the current slowness model. The engine's stand-in computes nothing.
+    virtual void CalcJacobian() {}
 };
 
 } // namespace kestrane

@@ -16,11 +16,13 @@
 #include "engine/joint_coupling.h"
 #include "engine/param_transforms.h"
 #include "engine/picture_filter.h"
+#include "engine/sensitivity.h"
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
 #include "numerics/sse_vector.h"
 #include "numerics/worker_pool.h"
 #include "survey/soundings.h"
+#include "survey/survey.h"
 
 namespace kestrane {
 
@@ -109,6 +111,26 @@ struct InversionTermData {
     std::vector<amrec> CouplingColumns;   // per parameter of the coupled sets; every iteration
     std::vector<picrec> PictureWeights;   // per block; rebuilt on every run in picture mode
     BoundedTransform SlownessBounds;      // the seismic partner's limits ("Lim based inv")
+    // The partner potential field's sensitivity matrix, taken when a joint run starts.
+    ForwardMatrix PartnerMatrix;
+    // Derivatives of the layered term's values: one sparse column per parameter of the inverted
+    // sets (the partner's after the active method's); rebuilt every iteration.
+    std::vector<amrec> LayeredColumns;
+    // The a priori boundaries of the section, (x, z) polylines; the main window copies in its
+    // boundary lines. Lines of fewer than two points are ignored.
+    std::vector<arofcomplexM> BoundaryLines;
+    // The section's background picture and its placement (two opposite corners in model
+    // coordinates); the main window leaves the picture empty when the mesh chart or its picture
+    // is not shown. Read by the smoothness set-up in picture mode.
+    SectionPicture Picture;
+    complexM PictureCorner1{};
+    complexM PictureCorner2{};
+};
+
+// The smoothness term of a parameter vector: the model part and the partner part.
+struct SmoothnessValue {
+    double M = 0.0;
+    double P = 0.0;
 };
 
 // Work of the engine's pool besides the sensitivity matrix.
@@ -218,6 +240,8 @@ public:
     std::function<void()> pumpMessages;
     // Shows a message to the user (the run goes on); headless callers may leave it empty.
     std::function<void(const std::string &)> showMessage;
+    // The main window's stage text (status panel 7); headless callers may leave it empty.
+    std::function<void(const std::string &)> showStatus;
 
     // --- value <-> parameter mappings ----------------------------------------------------
     // Datasets: 0 the active method's cell values, 1 the partner potential field's, 2 the
@@ -277,6 +301,83 @@ public:
     // contrast.
     void BuildPictureWeights(const SectionPicture &picture, complexM p1, complexM p2);
 
+    // --- smoothness ----------------------------------------------------------------------
+    // NeighbourLinks of the blocks (and, in picture mode, the picture weights from
+    // Terms.Picture; picture mode ends when there is no picture). Needs the blocks and
+    // Run.BorderBlock.
+    void BuildSmoothness();
+    // Weight of a pair of block values by InversionStyle: focusing T / (T + d^2), Occam
+    // atan|d| / |d|, 1 otherwise; never below 0.001.
+    double SmoothWeight(double x, double y) const;
+    // 4 for a link between a border block and an interior block, else 1.
+    double BorderWeight(int i, int j) const;
+    // The reference model m0 chosen by the "Median", "Previous" or zero-reference item; the
+    // current Reference when none is ticked.
+    arofdoubleM ReferenceModel() const;
+    // The smoothness term of m about Reference: model part M and partner part P.
+    SmoothnessValue SmoothnessNorm(const arofdoubleM &m) const;
+    // The linearised link weights at m, then g := the term's gradient (ParamCount entries).
+    void SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g);
+    // SmoothGradient := SmoothnessGradient(Params).
+    void PrepareSmoothGradient();
+    // r += factor x (the smoothness operator at m) x v, with the linearised weights of the last
+    // SmoothnessGradient.
+    void SmoothnessMatVec(const arofdoubleM &m, const TFVector &v, TFVector &r, double factor);
+    // Run.RobustWeights at m, each array normalised to mean 1 over its blocks (and over the
+    // partner's entries apart).
+    void CalcRobustWeights(const arofdoubleM &m);
+    // ApplyBoundaries when the a priori boundaries are switched on.
+    void SetBoundaries();
+
+    // --- picture coupling and a priori boundaries ---------------------------------------
+    // One value per block: the cross-gradient of the parameters with the picture's grey
+    // levels; 0 for blocks in the top OffLayers rows or without a grey level.
+    void PictureCouplingValues(const arofdoubleM &params, arofdoubleM &values) const;
+    // Terms.CouplingColumns: the derivatives of the picture values, one column per block.
+    void BuildPictureColumns(const arofdoubleM &params);
+    // Weakens the smoothness links across the a priori boundaries (Terms.BoundaryLines).
+    void ApplyBoundaries();
+
+    // --- layered term --------------------------------------------------------------------
+    // 1 - correlation of the parameter columns at lags 1 .. LayeredWindow below the top
+    // LayeredTopRows rows, per lag and column pair, the partner's set after the active one's in
+    // a joint run. Rows of a pair where either cell is fixed are left out; no values when no
+    // row is used.
+    void LayeredValues(const arofdoubleM &params, arofdoubleM &values) const;
+    // Terms.LayeredColumns at params (central differences per cell); params are not changed.
+    void BuildLayeredColumns(const arofdoubleM &params);
+    // gradient[n] := StepScales[n] x (column n . values).
+    void LayeredGradient(const arofdoubleM &values, arofdoubleM &gradient) const;
+    // r += weight x S Ct C S x over Terms.LayeredColumns.
+    void LayeredMatVec(const TFVector &x, TFVector &r, double weight);
+
+    // --- scales, Jacobian, normal products and the step solver --------------------------
+    // DataScales, ParamScales and PseudoLogA of the active dataset (and of the partner field in
+    // a joint run) from the active line's stations, their settings and the sensitivity
+    // matrices (matrix: the active method's; Terms.PartnerMatrix the partner's).
+    void CalcScales(const survey &s, const ForwardMatrix &matrix);
+    // JacColumns, StepScales and ColumnScales. The first call of a run (Run.IterationNo = 0)
+    // sums the sensitivities over the blocks and weights the columns; later calls refresh the
+    // seismic rows and ColumnScales.
+    void BuildJacobian(const survey &s, const ForwardMatrix &matrix);
+    // Residuals and ResidualVector: weighted scaled residuals in the Jacobian's row order.
+    void CalcResiduals(const survey &s);
+    // GradientVector[i] := ColumnScales[i] x (JacColumns[i] . ResidualVector).
+    void CalcGradient();
+    // r := the regularised normal matrix times v: S Jt J S v (S = ColumnScales) + the coupling
+    // and layered shares + factor x the smoothness operator (or factor x v without smoothing).
+    // Runs on the pool when it has workers.
+    void NormalMatVec(const TSSEVector &v, TSSEVector &r, double factor);
+    // Pool jobs 5 and 6 for item i.
+    void JacRowTask(int worker, int i);
+    void JacColTask(int i);
+    // x := the step of the normal system for TrialFactor with right-hand side b (BiCGSTAB,
+    // single-precision vectors, double scalars): at least 31 steps unless a residual is not a
+    // number, at most maxSteps, and the iterate of the smallest relative residual is returned.
+    void SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM &x, const TSSEVector &b);
+    // Frees the step solver's vectors and the single-thread product's vector.
+    void FreeSolverVectors();
+
     // Fire the events; an unassigned event is skipped. DoAfterCalcStep then processes pending
     // window messages.
     void DoAfterCalcStep();
@@ -298,6 +399,22 @@ public:
 private:
     // The first-arrival modeller, created when missing.
     FirstArrivalModeller &seismicModeller();
+
+    // Partner parameters start here (0: no partner set in this run).
+    int partnerOffset() const;
+    // Block k of a seismic run whose partner cell is crossed by no ray.
+    bool seismicUncovered(int k) const;
+    // Robust weight of entry i of array d (1 while robust weighting is off).
+    double robustWeight(int d, int i) const;
+    // Number of smoothness directions b.
+    int smoothDirections() const;
+    // r += weight x S Ct C S v over sparse columns.
+    void sparseNormalProduct(const std::vector<amrec> &columns, const TFVector &v, TFVector &r, double weight);
+
+    // Work vectors of the products and the step solver, kept between calls of a run.
+    arofdoubleM m_smoothU, m_smoothT, m_smoothF, m_sparseY;
+    TSSEVector m_serialSum; // DataCount: the single-thread normal product
+    std::array<TSSEVector, 7> m_solver; // r, r^, x, best x, v, t, p
 
     WorkerPool m_pool; // last: stopped before anything else is freed
 };

@@ -1,0 +1,446 @@
+// The linear algebra of an inversion step: scales that make data and parameters dimensionless,
+// the Jacobian of the scaled data by the block parameters, the weighted residuals and gradient,
+// and the product of the regularised normal matrix with a vector (on the engine's pool).
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/res_forward_invers.h"
+
+namespace kestrane {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+bool hasValue(const obs &p, int method) { return isValid(method == kMagnetics ? p.mag : p.grav); }
+double observedValue(const obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
+double calculatedValue(const obs &p, int method) { return method == kMagnetics ? p.magcalc : p.gravcalc; }
+int componentOf(const obs &p, int method) { return method == kMagnetics ? p.magcomp : p.gravcomp; }
+
+const arofdoubleM &activeLineSettings(const survey &s)
+{
+    static const arofdoubleM none;
+    if (s.activeline < 0 || at(s.activeline) >= s.lines.size())
+        return none;
+    return s.lines[at(s.activeline)].linesettings;
+}
+
+// Sum of squares of a single-precision column, accumulated in double.
+double energy(const TFVector &v)
+{
+    double e = 0.0;
+    const float *x = v.data();
+    for (int k = 0; k < v.count(); ++k)
+        e += static_cast<double>(x[k]) * x[k];
+    return e;
+}
+
+// Exponent of the depth weighting by ResolutionPower 1 .. 4.
+constexpr double kDepthPowers[] = {0.0, 0.5, 0.8, 1.0, 1.2};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Scales.
+
+void ResForwardInvers::CalcScales(const survey &s, const ForwardMatrix &matrix)
+{
+    const arofdoubleM &settings = activeLineSettings(s);
+    const int rows = static_cast<int>(CellBlock.size());
+    const int columns = rows > 0 ? static_cast<int>(CellBlock[0].size()) : 0;
+    // Cells of the blocks, without the infinitely extended edge cells.
+    const auto counted = [&](int c, int r) {
+        if (CellBlock[at(r)][at(c)] < 0)
+            return false;
+        return !(s.infinitenodes && (c == 0 || c == columns - 1 || r == rows - 1));
+    };
+
+    // One dataset's (data scale, parameter scale); false when its data norm is 0.
+    const auto scalesOf = [&](int method, const ForwardMatrix &m, double &dataScale, double &paramScale) {
+        int n = 0;
+        double D = 0.0;
+        for (const obs &p : s.linepoints) {
+            if (!hasValue(p, method))
+                continue;
+            if (p.rowkind == kDerivativeRow)
+                break;
+            double d = observedValue(p, method);
+            if (componentOf(p, method) == 0) {
+                if (method == kGravity && settings.size() > kSetGravityLevel && isValid(settings[kSetGravityLevel]))
+                    d -= settings[kSetGravityLevel];
+                if (method == kMagnetics && settings.size() > kSetAddIncidentField &&
+                    isValid(settings[kSetAddIncidentField]) && roundHalfEven(settings[kSetAddIncidentField]) == 1.0)
+                    d -= settings[kSetFieldIntensity];
+            }
+            D += d * d;
+            ++n;
+        }
+        if (std::sqrt(D) == 0.0)
+            return false;
+
+        // Sensitivity energy: per datum the summed sensitivity of the counted cells.
+        const int data = std::min(n, m.dataCount());
+        arofdoubleM c(at(data), 0.0);
+        for (int col = 0; col < columns; ++col)
+            for (int r = 0; r < rows; ++r) {
+                const int k = col * rows + r;
+                if (k >= m.cellCount() || !counted(col, r))
+                    continue;
+                const auto row = m.row(k);
+                for (int j = 0; j < data; ++j)
+                    c[at(j)] += row[at(j)];
+            }
+        double E = 0.0;
+        for (const double cm : c)
+            E += cm * cm;
+
+        dataScale = 1.0 / (2.0 * std::sqrt(D / n));
+        // Data that no block can change give no parameter scale; 1 keeps the mappings defined.
+        paramScale = E > 0.0 ? std::sqrt(E) / (2.0 * std::sqrt(D)) : 1.0;
+        return true;
+    };
+
+    const bool jointField = Run.JointMode && Run.JointKind == 0;
+    if (!scalesOf(s.method, matrix, DataScales[0], ParamScales[0])) {
+        DataScales = {1.0, 1.0};
+        ParamScales = {1.0, 1.0};
+        PseudoLogA = {1.0, 1.0};
+        return;
+    }
+    PseudoLogA[0] = 1.0;
+    if (!jointField)
+        return;
+    if (!scalesOf(Run.PartnerMethod, Terms.PartnerMatrix, DataScales[1], ParamScales[1])) {
+        DataScales[1] = 1.0;
+        ParamScales[1] = 1.0;
+    }
+    PseudoLogA[1] = 1.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Jacobian.
+
+void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matrix)
+{
+    const int nb = static_cast<int>(BlockCells.size());
+    const int rows = static_cast<int>(CellBlock.size());
+    const bool jointField = Run.JointMode && Run.JointKind == 0;
+    const bool seismic = Run.JointMode && Run.JointKind == 1;
+    const auto params = at(std::max(ParamCount, 0));
+    const auto firstCell = [&](int b) { return BlockCells[at(b)].front(); };
+
+    if (Run.IterationNo == 0) {
+        JacColumns.assign(params, TSSEVector(DataCount));
+        StepScales.assign(params, 1.0);
+        ColumnScales.SetLength(ParamCount);
+        ColumnScales.Clear();
+
+        // The sensitivities of a block's cells add up into its column (in double, then stored).
+        const int activeRows = std::min(matrix.dataCount(), DataCount);
+        const int partnerRows = jointField ? std::min(Terms.PartnerMatrix.dataCount(), DataCount - Run.FirstDataCount) : 0;
+        arofdoubleM sum(at(std::max(activeRows, partnerRows)));
+        const auto addBlock = [&](int b, const ForwardMatrix &m, int count, int column, int firstRow) {
+            if (at(column) >= params || count <= 0)
+                return;
+            std::fill(sum.begin(), sum.begin() + count, 0.0);
+            for (const IntPoint &cell : BlockCells[at(b)]) {
+                const int k = cell.x * rows + cell.y;
+                if (k >= m.cellCount())
+                    continue;
+                const double *row = m.row(k).data();
+                for (int j = 0; j < count; ++j)
+                    sum[at(j)] += row[j];
+            }
+            TSSEVector &jc = JacColumns[at(column)];
+            for (int j = 0; j < count; ++j)
+                jc.SetValue(firstRow + j, static_cast<float>(sum[at(j)]));
+        };
+        for (int b = 0; b < nb; ++b) {
+            addBlock(b, matrix, activeRows, b, 0);
+            if (jointField)
+                addBlock(b, Terms.PartnerMatrix, partnerRows, nb + b, Run.FirstDataCount);
+        }
+
+        // The level column: 1 where the level enters a row (gravity "Gz" stations). The active
+        // method's derivative rows are differences, to which the forward adds no level.
+        if (Run.LevelInverted && Run.BlockParamCount >= 0 && at(Run.BlockParamCount) < params) {
+            TSSEVector &level = JacColumns[at(Run.BlockParamCount)];
+            if (Run.LevelDataset == 1 && s.method == kGravity) {
+                int k = 0;
+                for (const obs &p : s.linepoints)
+                    if (hasValue(p, kGravity) && k < DataCount) {
+                        level.SetValue(k, p.gravcomp == kCompGz && p.rowkind != kDerivativeRow ? 1.0f : 0.0f);
+                        ++k;
+                    }
+            } else if (Run.LevelDataset == 2) {
+                int k = Run.FirstDataCount;
+                for (const obs &p : s.linepoints)
+                    if (hasValue(p, kGravity) && k < DataCount) {
+                        level.SetValue(k, p.gravcomp == kCompGz ? 1.0f : 0.0f);
+                        ++k;
+                    }
+            }
+        }
+
+        // Depth weighting, so deep blocks are not starved by their small sensitivities.
+        const double zLast = ZNodes.empty() ? 0.0 : ZNodes.back();
+        const int power = std::clamp(Options.ResolutionPower, 0, 4);
+        for (int b = 0; b < nb && at(b) < params; ++b) {
+            double w = 1.0;
+            if (power > 0 && zLast != 0.0) {
+                int rMin = rows, rMax = -1;
+                for (const IntPoint &cell : BlockCells[at(b)]) {
+                    rMin = std::min(rMin, cell.y);
+                    rMax = std::max(rMax, cell.y);
+                }
+                const double zMid = (ZNodes[at(rMin)] + ZNodes[at(rMax + 1)]) / 2.0;
+                w = std::pow(std::atanh(0.762 * zMid / zLast), kDepthPowers[power]);
+            }
+            StepScales[at(b)] = std::sqrt(w);
+            if (Run.JointMode && at(nb + b) < params)
+                StepScales[at(nb + b)] = jointField ? StepScales[at(b)] : 1.0;
+        }
+
+        // Energy equalisation: every column gets the same weight in the normal matrix, a third
+        // power root of its energy. A column without energy keeps its depth scale.
+        arofdoubleM e(params, 1.0);
+        arofdoubleM g(params, 0.0);
+        const auto ratio = [&](int d) {
+            const double q = DataScales[at(d)] / ParamScales[at(d)];
+            return q * q;
+        };
+        for (int b = 0; b < nb && at(b) < params; ++b) {
+            e[at(b)] = energy(JacColumns[at(b)]);
+            g[at(b)] = ratio(0) * e[at(b)];
+            if (jointField && at(nb + b) < params) {
+                e[at(nb + b)] = energy(JacColumns[at(nb + b)]);
+                g[at(nb + b)] = ratio(1) * e[at(nb + b)];
+            }
+        }
+        for (std::size_t i = 0; i < params; ++i)
+            if (e[i] != 0.0)
+                StepScales[i] *= std::pow(e[i], -1.0 / 3.0);
+
+        // Joint balance of the two potential fields: the magnetic set is rescaled to the
+        // gravity set's geometric mean energy.
+        if (jointField && params >= at(2 * nb) && nb > 0) {
+            const auto geometricMean = [&](int from) {
+                double sumLog = 0.0;
+                for (int b = 0; b < nb; ++b)
+                    if (g[at(from + b)] > 0.0)
+                        sumLog += std::log(StepScales[at(from + b)] * StepScales[at(from + b)] * g[at(from + b)]);
+                return std::exp(sumLog / nb);
+            };
+            const double ga = geometricMean(0);
+            const double gb = geometricMean(nb);
+            if (s.method == kGravity) {
+                const double f = std::pow(ga / gb, 0.25);
+                for (int b = 0; b < nb; ++b)
+                    StepScales[at(nb + b)] *= f;
+            } else {
+                const double f = std::pow(gb / ga, 0.25);
+                for (int b = 0; b < nb; ++b)
+                    StepScales[at(b)] *= f;
+            }
+        }
+    }
+
+    // The seismic rows follow the partner model at every call.
+    if (seismic) {
+        PrepareSeismicModel();
+        FirstArrivalModeller &modeller = seismicModeller();
+        modeller.CalcJacobian();
+        for (int j = 0; j < nb && at(j) < modeller.Jacobian.size() && at(nb + j) < params; ++j) {
+            const arofdoubleM &rowsOfBlock = modeller.Jacobian[at(j)];
+            TSSEVector &column = JacColumns[at(nb + j)];
+            for (std::size_t k = 0; k < rowsOfBlock.size() && Run.FirstDataCount + static_cast<int>(k) < DataCount; ++k)
+                column.SetValue(Run.FirstDataCount + static_cast<int>(k), static_cast<float>(rowsOfBlock[k]));
+        }
+    }
+
+    if (Run.IterationNo == 0) {
+        const int weights = std::min(DataWeights.count(), DataCount);
+        for (TSSEVector &column : JacColumns) {
+            float *x = column.data();
+            for (int k = 0; k < weights; ++k)
+                x[k] *= DataWeights.GetValue(k);
+        }
+    }
+
+    // Column scales follow the current model through the parameter mapping's slope.
+    if (ColumnScales.count() != ParamCount) {
+        ColumnScales.SetLength(ParamCount);
+        ColumnScales.Clear();
+    }
+    const auto cellValue = [](const ararofdoubleM &grid, IntPoint cell) {
+        if (at(cell.x) < grid.size() && at(cell.y) < grid[at(cell.x)].size())
+            return grid[at(cell.x)][at(cell.y)];
+        return 0.0;
+    };
+    for (int b = 0; b < nb && at(b) < params; ++b) {
+        if (BlockCells[at(b)].empty())
+            continue;
+        const IntPoint cell = firstCell(b);
+        ColumnScales.SetValue(b, static_cast<float>(ParamDerivative(0, cellValue(CellValues, cell)) * StepScales[at(b)]));
+        if (!Run.JointMode || at(nb + b) >= params)
+            continue;
+        double slope = 1.0;
+        if (jointField)
+            slope = ParamDerivative(1, cellValue(Terms.PartnerModel, cell));
+        else if (seismic)
+            slope = ParamDerivative(2, cellValue(seismicModeller().Slowness, cell));
+        ColumnScales.SetValue(nb + b, static_cast<float>(slope * StepScales[at(nb + b)]));
+    }
+    if (Run.LevelInverted && Run.BlockParamCount >= 0 && Run.BlockParamCount < ParamCount)
+        ColumnScales.SetValue(Run.BlockParamCount, 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Residuals and gradient.
+
+void ResForwardInvers::CalcResiduals(const survey &s)
+{
+    Residuals.assign(at(std::max(DataCount, 0)), 0.0);
+    const auto weight = [&](int k) { return k < DataWeights.count() ? static_cast<double>(DataWeights.GetValue(k)) : 1.0; };
+    int k = 0;
+    for (const obs &p : s.linepoints)
+        if (hasValue(p, s.method) && k < DataCount) {
+            Residuals[at(k)] = (DataScale(0, observedValue(p, s.method)) - DataScale(0, calculatedValue(p, s.method))) * weight(k);
+            ++k;
+        }
+    if (Run.JointMode && Run.JointKind == 0) {
+        k = Run.FirstDataCount;
+        const int method = Run.PartnerMethod;
+        for (const obs &p : s.linepoints)
+            if (hasValue(p, method) && k < DataCount) {
+                Residuals[at(k)] = (DataScale(1, observedValue(p, method)) - DataScale(1, calculatedValue(p, method))) * weight(k);
+                ++k;
+            }
+    } else if (Run.JointMode && Run.JointKind == 1 && SeismicModeller) {
+        k = Run.FirstDataCount;
+        for (const source &src : SeismicModeller->Asource)
+            for (const receiver &rcv : src.receivers) {
+                if (k >= DataCount)
+                    break;
+                const double w = weight(k);
+                if (w != 0.0)
+                    Residuals[at(k)] = (std::log(rcv.observed / rcv.reference) - std::log(rcv.time / rcv.reference)) * w;
+                ++k;
+            }
+    }
+    if (ResidualVector.count() != DataCount)
+        ResidualVector.SetLength(DataCount);
+    for (int j = 0; j < DataCount; ++j)
+        ResidualVector.SetValue(j, static_cast<float>(Residuals[at(j)]));
+}
+
+void ResForwardInvers::CalcGradient()
+{
+    if (GradientVector.count() != ParamCount)
+        GradientVector.SetLength(ParamCount);
+    if (StepRHS.count() != ParamCount) {
+        StepRHS.SetLength(ParamCount);
+        StepRHS.Clear();
+    }
+    for (int i = 0; i < ParamCount && at(i) < JacColumns.size(); ++i)
+        GradientVector.SetValue(i, ColumnScales.GetValue(i) * JacColumns[at(i)].Dot(ResidualVector));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The normal-matrix product.
+
+void ResForwardInvers::JacRowTask(int worker, int i)
+{
+    ThreadSums[at(worker)].AxpySSE(JacColumns[at(i)], JobInput.GetValue(i) * ColumnScales.GetValue(i));
+}
+
+void ResForwardInvers::JacColTask(int i)
+{
+    JobInput.SetValue(i, ColumnScales.GetValue(i) * JacColumns[at(i)].Dot(ThreadSums[0]));
+}
+
+void ResForwardInvers::sparseNormalProduct(const std::vector<amrec> &columns, const TFVector &v, TFVector &r,
+                                           double weight)
+{
+    const int n = std::min({static_cast<int>(columns.size()), v.count(), r.count()});
+    const auto scale = [&](int i) { return at(i) < StepScales.size() ? StepScales[at(i)] : 1.0; };
+    int values = 0;
+    for (int i = 0; i < n; ++i)
+        for (const SparseEntry &e : columns[at(i)])
+            values = std::max(values, e.row + 1);
+    if (values == 0)
+        return;
+    arofdoubleM &y = m_sparseY;
+    y.assign(at(values), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const double u = v.GetValue(i) * scale(i);
+        for (const SparseEntry &e : columns[at(i)])
+            if (e.row >= 0)
+                y[at(e.row)] += e.coefficient * u;
+    }
+    for (int i = 0; i < n; ++i) {
+        double sum = 0.0;
+        for (const SparseEntry &e : columns[at(i)])
+            if (e.row >= 0)
+                sum += e.coefficient * y[at(e.row)];
+        if (sum != 0.0)
+            r.SetValue(i, static_cast<float>(r.GetValue(i) + weight * sum * scale(i)));
+    }
+}
+
+void ResForwardInvers::NormalMatVec(const TSSEVector &v, TSSEVector &r, double factor)
+{
+    const int n = ParamCount;
+    if (r.count() != n)
+        r.SetLength(n);
+    const bool sized = v.count() >= n && ColumnScales.count() >= n && JacColumns.size() >= at(n);
+
+    // Jacobian part: S Jt (J S v), two passes over the columns.
+    bool done = false;
+    if (sized && hasWorkers() && n > 0) {
+        const auto workers = at(PoolSize());
+        if (ThreadSums.size() < workers || ThreadSums[0].count() != DataCount)
+            ThreadSums.assign(workers, TSSEVector(DataCount));
+        for (TSSEVector &sum : ThreadSums)
+            sum.Clear();
+        JobInput.SetLength(n);
+        std::memcpy(JobInput.data(), v.data(), sizeof(float) * at(n));
+        if (DispatchPoolTask(PoolJobKind::JacobianRowProducts, n)) {
+            for (std::size_t w = 1; w < ThreadSums.size(); ++w)
+                ThreadSums[0].Add(ThreadSums[w]);
+            JobInput.Clear();
+            if (DispatchPoolTask(PoolJobKind::JacobianColumnProducts, n)) {
+                r.Clear();
+                std::memcpy(r.data(), JobInput.data(), sizeof(float) * at(n));
+                done = true;
+            }
+        }
+    }
+    if (!done) {
+        r.Clear();
+        if (sized) {
+            if (m_serialSum.count() != DataCount)
+                m_serialSum.SetLength(DataCount);
+            m_serialSum.Clear();
+            for (int i = 0; i < n; ++i)
+                m_serialSum.AxpySSE(JacColumns[at(i)], v.GetValue(i) * ColumnScales.GetValue(i));
+            for (int i = 0; i < n; ++i)
+                r.SetValue(i, ColumnScales.GetValue(i) * JacColumns[at(i)].Dot(m_serialSum));
+        }
+    }
+
+    if (Run.JointMode || Run.PictureMode)
+        sparseNormalProduct(Terms.CouplingColumns, v, r, Options.CouplingWeight);
+    if (Options.LayeredTerm)
+        LayeredMatVec(v, r, Options.LayeredWeight);
+    if (Smoothing) {
+        SmoothnessMatVec(Params, v, r, factor);
+    } else {
+        for (int i = 0; i < n && i < v.count(); ++i)
+            r.SetValue(i, static_cast<float>(r.GetValue(i) + factor * v.GetValue(i)));
+    }
+}
+
+} // namespace kestrane
