@@ -1,6 +1,8 @@
-// The step solver of the mesh inversion: BiCGSTAB on the regularised normal equations, with
-// single-precision vectors and double scalars. The smoothness operator with linearised weights
-// is not symmetric, hence BiCGSTAB rather than conjugate gradients.
+// The step solver of the mesh inversion: BiCGSTAB on the regularised normal equations. The
+// smoothness operator with linearised weights is not symmetric, hence BiCGSTAB rather than
+// conjugate gradients.
+
+#include "engine/bicgstab.h"
 
 #include <cmath>
 
@@ -8,60 +10,38 @@
 
 namespace kestrane {
 
-namespace {
-
-// The solve always runs this many steps (unless a residual is not a number) before its
-// convergence test may end it.
-constexpr int kMinimumSteps = 30;
-
-} // namespace
-
-void ResForwardInvers::FreeSolverVectors()
+void BiCGStab(const NormalProduct &A, int n, double tolerance, int maxSteps, const TSSEVector &b,
+              arofdoubleM &x, BiCGStabWork &work)
 {
-    for (TSSEVector &v : m_solver)
-        v.SetLength(0);
-    m_serialSum.SetLength(0);
-}
-
-void ResForwardInvers::SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM &x, const TSSEVector &b)
-{
-    const int n = ParamCount;
     x.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
-    for (TSSEVector &v : m_solver) {
+    for (TSSEVector &v : work) {
         if (v.count() != n)
             v.SetLength(n);
         v.Clear();
     }
-    TSSEVector &r = m_solver[0];
-    TSSEVector &rHat = m_solver[1];
-    TSSEVector &xi = m_solver[2];
-    TSSEVector &best = m_solver[3];
-    TSSEVector &v = m_solver[4];
-    TSSEVector &t = m_solver[5];
-    TSSEVector &p = m_solver[6];
-
+    auto &[r, rHat, xi, best, v, t, p] = work;
     if (n <= 0 || b.count() < n)
         return;
     for (int i = 0; i < n; ++i)
         r.SetValue(i, b.GetValue(i));
     rHat.Assign(r);
     const double c = r.Dot(r);
-    if (c == 0.0) {
-        if (pumpMessages)
-            pumpMessages();
+    if (c == 0.0)
         return;
-    }
     p.Assign(r);
     double bestResidual = 1e30;
 
     for (int i = 0; i < maxSteps;) {
-        NormalMatVec(p, v, Run.TrialFactor);
+        A(p, v);
         const double rho = r.Dot(rHat);
         const double alpha = rho / static_cast<double>(v.Dot(rHat));
 
         r.AxpySSE(v, static_cast<float>(-alpha)); // r is s from here
-        NormalMatVec(r, t, Run.TrialFactor);
-        const double omega = static_cast<double>(t.Dot(r)) / static_cast<double>(t.Dot(t));
+        A(r, t);
+        // s = 0 (the step ended on the solution) gives t = 0: no second half-step, rather than
+        // 0/0 losing the solution.
+        const double tt = t.Dot(t);
+        const double omega = tt == 0.0 ? 0.0 : static_cast<double>(t.Dot(r)) / tt;
 
         xi.AxpySSE(p, static_cast<float>(alpha));
         xi.AxpySSE(r, static_cast<float>(omega));
@@ -77,12 +57,12 @@ void ResForwardInvers::SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM
             break;
         ++i;
         const double q = m / c;
-        if (i <= kMinimumSteps || (q > tolerance && m / n >= 1e-20)) {
+        if (i <= kBiCGStabMinimumSteps || (q > tolerance && m / n >= 1e-20)) {
             if (q < bestResidual) {
                 best.Assign(xi);
                 bestResidual = q;
             }
-            // A zero rho or omega leaves no direction to go on (breakdown).
+            // With rho or omega zero no further direction exists (breakdown).
             if (rhoNext == 0.0 || omega == 0.0)
                 break;
             continue;
@@ -91,11 +71,25 @@ void ResForwardInvers::SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM
             best.Assign(xi);
         break;
     }
-
     for (int i = 0; i < n; ++i)
         x[static_cast<std::size_t>(i)] = best.GetValue(i);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void ResForwardInvers::SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM &x, const TSSEVector &b)
+{
+    BiCGStab([this](const TSSEVector &v, TSSEVector &r) { NormalMatVec(v, r, Run.TrialFactor); }, ParamCount,
+             tolerance, maxSteps, b, x, m_solver);
     if (pumpMessages)
         pumpMessages();
+}
+
+void ResForwardInvers::FreeSolverVectors()
+{
+    for (TSSEVector &v : m_solver)
+        v.SetLength(0);
+    m_serialSum.SetLength(0);
 }
 
 } // namespace kestrane

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bicgstab.h"
 #include "engine/first_arrival_modeller.h"
 #include "engine/joint_coupling.h"
 #include "engine/param_transforms.h"
@@ -414,7 +415,7 @@ private:
     // Work vectors of the products and the step solver, kept between calls of a run.
     arofdoubleM m_smoothU, m_smoothT, m_smoothF, m_sparseY;
     TSSEVector m_serialSum; // DataCount: the single-thread normal product
-    std::array<TSSEVector, 7> m_solver; // r, r^, x, best x, v, t, p
+    BiCGStabWork m_solver;
 
     WorkerPool m_pool; // last: stopped before anything else is freed
 };
