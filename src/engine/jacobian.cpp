@@ -186,6 +186,7 @@ void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matri
 
         // Depth weighting, so deep blocks are not starved by their small sensitivities.
         const double zLast = ZNodes.empty() ? 0.0 : ZNodes.back();
+        const auto zNode = [&](int j) { return j >= 0 && at(j) < ZNodes.size() ? ZNodes[at(j)] : zLast; };
         const int power = std::clamp(Options.ResolutionPower, 0, 4);
         for (int b = 0; b < nb && at(b) < params; ++b) {
             double w = 1.0;
@@ -195,7 +196,7 @@ void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matri
                     rMin = std::min(rMin, cell.y);
                     rMax = std::max(rMax, cell.y);
                 }
-                const double zMid = (ZNodes[at(rMin)] + ZNodes[at(rMax + 1)]) / 2.0;
+                const double zMid = (zNode(rMin) + zNode(rMax + 1)) / 2.0;
                 w = std::pow(std::atanh(0.762 * zMid / zLast), kDepthPowers[power]);
             }
             StepScales[at(b)] = std::sqrt(w);

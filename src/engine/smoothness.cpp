@@ -128,6 +128,7 @@ void ResForwardInvers::BuildSmoothness()
 
     NeighbourLinks.assign(at(nb), {});
     const double zLast = ZNodes.empty() ? 0.0 : ZNodes.back();
+    const auto zNode = [&](int j) { return at(j) < ZNodes.size() ? ZNodes[at(j)] : zLast; };
     const int rows = static_cast<int>(CellBlock.size());
     const int columns = rows > 0 ? static_cast<int>(CellBlock[0].size()) : 0;
     const auto blockAt = [&](int r, int c) {
@@ -141,7 +142,7 @@ void ResForwardInvers::BuildSmoothness()
             continue;
         const int c1 = cells.front().x, r1 = cells.front().y;
         const int c2 = cells.back().x, r2 = cells.back().y;
-        const double zMid = (ZNodes[at(r1)] + ZNodes[at(r2 + 1)]) / 2.0;
+        const double zMid = (zNode(r1) + zNode(r2 + 1)) / 2.0;
         const double depthFactor = zLast != 0.0 ? 1.0 + alfa * zMid / zLast : 1.0;
         auto &links = NeighbourLinks[at(i)];
 
@@ -257,7 +258,9 @@ arofdoubleM ResForwardInvers::ReferenceModel() const
 
 SmoothnessValue ResForwardInvers::SmoothnessNorm(const arofdoubleM &m) const
 {
-    const int nb = std::min(static_cast<int>(NeighbourLinks.size()), static_cast<int>(m.size()));
+    const int nb = static_cast<int>(NeighbourLinks.size());
+    if (m.size() < at(nb))
+        return {};
     const int p = partnerOffset();
     const bool partner = p > 0 && m.size() >= at(p + nb);
     const arofdoubleM &m0 = Reference;
@@ -315,7 +318,10 @@ SmoothnessValue ResForwardInvers::SmoothnessNorm(const arofdoubleM &m) const
 
 void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
 {
-    const int nb = std::min(static_cast<int>(NeighbourLinks.size()), static_cast<int>(m.size()));
+    g.assign(at(std::max(ParamCount, static_cast<int>(m.size()))), 0.0);
+    const int nb = static_cast<int>(NeighbourLinks.size());
+    if (m.size() < at(nb))
+        return;
     const int p = partnerOffset();
     const bool partner = p > 0 && m.size() >= at(p + nb);
     const arofdoubleM &m0 = Reference;
@@ -339,7 +345,6 @@ void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
                       (SmoothWeight(mi, mj + 1e-4) - SmoothWeight(mi, mj - 1e-4)) / 2e-4 * (u(i) - u(j));
         }
 
-    g.assign(at(std::max(ParamCount, static_cast<int>(m.size()))), 0.0);
     const int b = smoothDirections();
     for (int i = 0; i < nb; ++i) {
         const double focus = InversionStyle == 4 ? SmoothWeight(valueAt(m0, i), m[at(i)]) : 0.0;
@@ -403,7 +408,9 @@ void ResForwardInvers::PrepareSmoothGradient()
 void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v, TFVector &r, double factor)
 {
     const int n = std::min(v.count(), r.count());
-    const int nb = std::min({static_cast<int>(NeighbourLinks.size()), static_cast<int>(m.size()), n});
+    const int nb = static_cast<int>(NeighbourLinks.size());
+    if (m.size() < at(nb) || n < nb)
+        return;
     const int p = partnerOffset();
     const bool partner = p > 0 && m.size() >= at(p + nb) && n >= p + nb;
     const arofdoubleM &m0 = Reference;
@@ -507,7 +514,9 @@ void ResForwardInvers::CalcRobustWeights(const arofdoubleM &m)
     const int count = std::max(ParamCount, static_cast<int>(m.size()));
     auto &rw = Run.RobustWeights;
     rw.assign(kMaxDirections + 1, arofdoubleM(at(count), -1e-9));
-    const int nb = std::min(static_cast<int>(NeighbourLinks.size()), static_cast<int>(m.size()));
+    const int nb = static_cast<int>(NeighbourLinks.size());
+    if (m.size() < at(nb))
+        return;
     const int p = partnerOffset();
     const bool partner = p > 0 && m.size() >= at(p + nb);
 
