@@ -128,32 +128,25 @@ PictureStencil pictureStencil(const arofdoubleM &params, const confrec &nbr, con
     s.g = weights[at(i)].grey;
     s.p = params[at(i)];
     const auto known = [&](int n) { return n >= 0 && at(n) < weights.size() && isValid(weights[at(n)].grey); };
-    for (const int n : nbr.Below)
-        if (known(n)) {
-            s.d += weights[at(n)].grey;
-            s.mL += params[at(n)];
-            ++s.j;
+    // Mean grey level and parameter of the listed neighbours that have a grey level; the block's
+    // own stand in when none has.
+    const auto average = [&](const arofintM &list, double &grey, double &param, int &count) {
+        for (const int n : list)
+            if (known(n)) {
+                grey += weights[at(n)].grey;
+                param += params[at(n)];
+                ++count;
+            }
+        if (count > 0) {
+            grey /= count;
+            param /= count;
+        } else {
+            grey = s.g;
+            param = s.p;
         }
-    for (const int n : nbr.Right)
-        if (known(n)) {
-            s.e += weights[at(n)].grey;
-            s.mR += params[at(n)];
-            ++s.k;
-        }
-    if (s.j > 0) {
-        s.d /= s.j;
-        s.mL /= s.j;
-    } else {
-        s.d = s.g;
-        s.mL = s.p;
-    }
-    if (s.k > 0) {
-        s.e /= s.k;
-        s.mR /= s.k;
-    } else {
-        s.e = s.g;
-        s.mR = s.p;
-    }
+    };
+    average(nbr.Below, s.d, s.mL, s.j);
+    average(nbr.Right, s.e, s.mR, s.k);
     return s;
 }
 

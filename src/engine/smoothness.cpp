@@ -256,6 +256,62 @@ arofdoubleM ResForwardInvers::ReferenceModel() const
 // Value, gradient and operator. W_ij = w_ij x SmoothWeight(m_i, m_j) from the block values; the
 // partner's rows use the same weights with the partner's values in the differences.
 
+namespace {
+
+// The rows of the term at block i (and its partner entry), before robust weighting: the L1 form
+// e, and per direction d the direction's form with the sums of W and of the plain weights w.
+struct SmoothRows {
+    double e = 0.0, q = 0.0;
+    std::array<double, kMaxDirections + 1> ed{}, qd{}; // 0 where the direction has no weight
+    std::array<double, kMaxDirections + 1> weighted{}, plain{};
+};
+
+// m: the parameters; p: where the partner's start (0: none); uncovered: a seismic block no ray
+// crosses, whose partner rows are doubled and have no epsilon and focusing terms.
+SmoothRows smoothRows(const ResForwardInvers &engine, const arofdoubleM &m, int i, int p, bool uncovered, int b)
+{
+    const arofdoubleM &m0 = engine.Reference;
+    const double eps = engine.Run.NormEpsilon;
+    const double sigma = engine.Options.sharpness;
+    const auto u = [&](int k) { return m[at(k)] - valueAt(m0, k); };
+    const double focus = engine.InversionStyle == 4 ? engine.SmoothWeight(valueAt(m0, i), m[at(i)]) : 0.0;
+
+    SmoothRows rows;
+    DirectionSums own, theirs;
+    double sumW = 0.0, cross = 0.0, crossPartner = 0.0;
+    for (const NeighbourLink &link : engine.NeighbourLinks[at(i)]) {
+        const int j = link.other;
+        const double W = link.w * engine.SmoothWeight(m[at(i)], m[at(j)]);
+        const int d = std::clamp(link.direction, 0, kMaxDirections);
+        sumW += W;
+        cross += W * u(j);
+        own.w[at(d)] += W;
+        own.cross[at(d)] += W * u(j);
+        rows.plain[at(d)] += link.w;
+        if (p > 0) {
+            crossPartner += W * u(p + j);
+            theirs.cross[at(d)] += W * u(p + j);
+        }
+    }
+    rows.weighted = own.w;
+    rows.e = (sumW + eps + sigma * focus) * u(i) - cross;
+    if (p > 0)
+        rows.q = uncovered ? (sumW * u(p + i) - crossPartner) * 2.0
+                           : (sumW + eps + sigma * focus) * u(p + i) - crossPartner;
+    for (int d = 1; d <= b; ++d) {
+        const double w = own.w[at(d)];
+        if (w == 0.0)
+            continue;
+        rows.ed[at(d)] = (w + eps / b + sigma * focus / b) * u(i) - own.cross[at(d)];
+        if (p > 0)
+            rows.qd[at(d)] = uncovered ? (w * u(p + i) - theirs.cross[at(d)]) * 2.0
+                                       : (w + eps / b + sigma * focus / b) * u(p + i) - theirs.cross[at(d)];
+    }
+    return rows;
+}
+
+} // namespace
+
 SmoothnessValue ResForwardInvers::SmoothnessNorm(const arofdoubleM &m) const
 {
     const int nb = static_cast<int>(NeighbourLinks.size());
@@ -263,53 +319,25 @@ SmoothnessValue ResForwardInvers::SmoothnessNorm(const arofdoubleM &m) const
         return {};
     const int p = partnerOffset();
     const bool partner = p > 0 && m.size() >= at(p + nb);
-    const arofdoubleM &m0 = Reference;
-    const double eps = Run.NormEpsilon;
-    const double sigma = Options.sharpness;
-    const auto u = [&](int k) { return m[at(k)] - valueAt(m0, k); };
+    const int b = smoothDirections();
 
     SmoothnessValue result;
-    const int b = smoothDirections();
     for (int i = 0; i < nb; ++i) {
-        const double focus = InversionStyle == 4 ? SmoothWeight(valueAt(m0, i), m[at(i)]) : 0.0;
-        DirectionSums own, theirs;
-        double sumW = 0.0, cross = 0.0, crossPartner = 0.0;
-        for (const NeighbourLink &link : NeighbourLinks[at(i)]) {
-            const int j = link.other;
-            const double W = link.w * SmoothWeight(m[at(i)], m[at(j)]);
-            const int d = std::clamp(link.direction, 0, kMaxDirections);
-            sumW += W;
-            cross += W * u(j);
-            own.w[at(d)] += W;
-            own.cross[at(d)] += W * u(j);
-            if (partner) {
-                crossPartner += W * u(p + j);
-                theirs.cross[at(d)] += W * u(p + j);
-            }
-        }
-        const bool uncovered = partner && seismicUncovered(i);
+        const SmoothRows rows = smoothRows(*this, m, i, partner ? p : 0, partner && seismicUncovered(i), b);
         if (Options.NormKind == 0) {
-            const double e = (sumW + eps + sigma * focus) * u(i) - cross;
-            result.M += std::fabs(e * robustWeight(0, i));
-            if (partner) {
-                const double q = uncovered ? (sumW * u(p + i) - crossPartner) * 2.0
-                                           : (sumW + eps + sigma * focus) * u(p + i) - crossPartner;
-                result.P += std::fabs(q * robustWeight(0, p + i));
-            }
+            result.M += std::fabs(rows.e * robustWeight(0, i));
+            if (partner)
+                result.P += std::fabs(rows.q * robustWeight(0, p + i));
             continue;
         }
         for (int d = 1; d <= b; ++d) {
-            const double w = own.w[at(d)];
-            if (w == 0.0)
+            if (rows.weighted[at(d)] == 0.0)
                 continue;
-            const double e = (w + eps / b + sigma * focus / b) * u(i) - own.cross[at(d)];
-            const double er = e * robustWeight(d, i);
-            result.M += er * er;
+            const double e = rows.ed[at(d)] * robustWeight(d, i);
+            result.M += e * e;
             if (partner) {
-                const double q = uncovered ? (w * u(p + i) - theirs.cross[at(d)]) * 2.0
-                                           : (w + eps / b + sigma * focus / b) * u(p + i) - theirs.cross[at(d)];
-                const double qr = q * robustWeight(d, p + i);
-                result.P += qr * qr;
+                const double q = rows.qd[at(d)] * robustWeight(d, p + i);
+                result.P += q * q;
             }
         }
     }
@@ -326,7 +354,6 @@ void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
     const bool partner = p > 0 && m.size() >= at(p + nb);
     const arofdoubleM &m0 = Reference;
     const double eps = Run.NormEpsilon;
-    const double sigma = Options.sharpness;
     const auto u = [&](int k) { return m[at(k)] - valueAt(m0, k); };
     const auto scale = [&](int k) { return at(k) < StepScales.size() ? StepScales[at(k)] : 1.0; };
 
@@ -347,54 +374,33 @@ void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
 
     const int b = smoothDirections();
     for (int i = 0; i < nb; ++i) {
-        const double focus = InversionStyle == 4 ? SmoothWeight(valueAt(m0, i), m[at(i)]) : 0.0;
-        DirectionSums own, theirs;
-        std::array<double, kMaxDirections + 1> plain{};
-        double sumW = 0.0, cross = 0.0, crossPartner = 0.0;
-        for (const NeighbourLink &link : NeighbourLinks[at(i)]) {
-            const int j = link.other;
-            const double W = link.w * SmoothWeight(m[at(i)], m[at(j)]);
-            const int d = std::clamp(link.direction, 0, kMaxDirections);
-            sumW += W;
-            cross += W * u(j);
-            own.w[at(d)] += W;
-            own.cross[at(d)] += W * u(j);
-            plain[at(d)] += link.w;
-            if (partner) {
-                crossPartner += W * u(p + j);
-                theirs.cross[at(d)] += W * u(p + j);
-            }
-        }
         const bool uncovered = partner && seismicUncovered(i);
+        const SmoothRows rows = smoothRows(*this, m, i, partner ? p : 0, uncovered, b);
         if (Options.NormKind == 0) {
-            const double e = (sumW + eps + sigma * focus) * u(i) - cross;
-            g[at(i)] = e * robustWeight(0, i) / scale(i);
-            if (partner) {
-                const double q = uncovered ? (sumW * u(p + i) - crossPartner) * 2.0
-                                           : (sumW + eps + sigma * focus) * u(p + i) - crossPartner;
-                g[at(p + i)] = q * robustWeight(0, p + i) / scale(p + i);
-            }
+            g[at(i)] = rows.e * robustWeight(0, i) / scale(i);
+            if (partner)
+                g[at(p + i)] = rows.q * robustWeight(0, p + i) / scale(p + i);
             continue;
         }
+        // The transposed step: each row value goes back to the block and its neighbours with the
+        // plain link weights.
         for (int d = 1; d <= b; ++d) {
-            const double w = own.w[at(d)];
-            if (w == 0.0 || plain[at(d)] == 0.0)
+            const double plain = rows.plain[at(d)];
+            if (rows.weighted[at(d)] == 0.0 || plain == 0.0)
                 continue;
-            const double t = ((w + eps / b + sigma * focus / b) * u(i) - own.cross[at(d)]) * robustWeight(d, i);
+            const double t = rows.ed[at(d)] * robustWeight(d, i);
             for (const NeighbourLink &link : NeighbourLinks[at(i)])
                 if (link.direction == d)
                     g[at(link.other)] -= link.w * t;
-            g[at(i)] += (plain[at(d)] + eps / b) * t;
+            g[at(i)] += (plain + eps / b) * t;
             if (!partner)
                 continue;
-            const double q = (uncovered ? (w * u(p + i) - theirs.cross[at(d)]) * 2.0
-                                        : (w + eps / b + sigma * focus / b) * u(p + i) - theirs.cross[at(d)]) *
-                             robustWeight(d, p + i);
+            const double q = rows.qd[at(d)] * robustWeight(d, p + i);
             const double doubling = uncovered ? 2.0 : 1.0;
             for (const NeighbourLink &link : NeighbourLinks[at(i)])
                 if (link.direction == d)
                     g[at(p + link.other)] -= doubling * link.w * q;
-            g[at(p + i)] += (uncovered ? plain[at(d)] * 2.0 : plain[at(d)] + eps / b) * q;
+            g[at(p + i)] += (uncovered ? plain * 2.0 : plain + eps / b) * q;
         }
     }
 }

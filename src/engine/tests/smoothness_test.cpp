@@ -377,12 +377,7 @@ TEST(Smoothness, L1NormSumsTheAbsoluteRowValues)
 {
     // Two blocks side by side, one link each way of weight 1: e_0 = (1 + eps)(u0) - u1.
     ResForwardInvers e(1);
-    setMesh(e, 2, 1);
-    e.BuildBlocks(true);
-    e.alfa = 0.0;
-    e.FlatnessRatio = 1.0;
-    e.Run.BorderBlock.assign(2, false);
-    e.BuildSmoothness();
+    kestrane::testing::setLinkedMesh(e, 2, 1);
     e.Run.NormEpsilon = 0.5;
     e.Reference = {0.0, 1.0};
     const arofdoubleM m = {2.0, 0.0};

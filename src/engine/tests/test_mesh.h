@@ -25,4 +25,16 @@ inline void setMesh(ResForwardInvers &e, int columns, int rows, double dx = 10.0
     e.GroupingGiven = true;
 }
 
+// The same with its blocks (one per cell) and smoothness links: flatness 1, no depth growth, no
+// border blocks.
+inline void setLinkedMesh(ResForwardInvers &e, int columns, int rows)
+{
+    setMesh(e, columns, rows);
+    e.BuildBlocks(true);
+    e.alfa = 0.0;
+    e.FlatnessRatio = 1.0;
+    e.Run.BorderBlock.assign(static_cast<std::size_t>(e.ParamCount), false);
+    e.BuildSmoothness();
+}
+
 } // namespace kestrane::testing
