@@ -8,13 +8,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "forward_common.h"
 #include "numerics/number_text.h"
 #include "numerics/worker_pool.h"
-#include "sensitivity_kernel.h"
 
-#if defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -132,44 +129,20 @@ bool cpuHasAvx512()
 #endif
 }
 
-fk::CellsFn kernelFor(ForwardKernel kernel)
+fk::Kernels kernelFor(ForwardKernel kernel)
 {
     switch (kernel) {
     case ForwardKernel::Base:
-        return fk::cellsBase();
+        return fk::kernelsBase();
     case ForwardKernel::Avx2:
-        return cpuHasAvx2() ? fk::cellsAvx2() : nullptr;
+        return cpuHasAvx2() ? fk::kernelsAvx2() : fk::Kernels{nullptr, nullptr};
     case ForwardKernel::Avx512:
-        return cpuHasAvx512() ? fk::cellsAvx512() : nullptr;
+        return cpuHasAvx512() ? fk::kernelsAvx512() : fk::Kernels{nullptr, nullptr};
     case ForwardKernel::Automatic:
         break;
     }
-    return nullptr;
+    return {nullptr, nullptr};
 }
-
-fk::CellsFn selectKernel(ForwardKernel kernel)
-{
-    if (fk::CellsFn f = kernelFor(kernel))
-        return f;
-    for (const ForwardKernel k : {ForwardKernel::Avx512, ForwardKernel::Avx2})
-        if (fk::CellsFn f = kernelFor(k))
-            return f;
-    return fk::cellsBase();
-}
-
-// Denormals flushed to zero while the kernel runs, on whichever thread runs it, so that the
-// pooled and the single-thread matrices are the same bit for bit.
-class FlushToZeroScope
-{
-public:
-#if defined(__x86_64__)
-    FlushToZeroScope() : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | 0x8000u); }
-    ~FlushToZeroScope() { _mm_setcsr(m_saved); }
-
-private:
-    unsigned m_saved;
-#endif
-};
 
 // Data per block. 16 writes each matrix row in 128-byte pieces (two whole cache lines) and keeps
 // a block's node and edge terms near the core (about 64 KB for a 50-row mesh); 8 and 32 measured
@@ -182,83 +155,29 @@ struct Evaluation {
 
 } // namespace
 
-bool forwardKernelAvailable(ForwardKernel kernel)
+fk::Kernels fk::selectKernels(ForwardKernel kernel)
 {
-    if (kernel == ForwardKernel::Automatic)
-        return true;
-    return kernelFor(kernel) != nullptr;
+    if (Kernels k = kernelFor(kernel); k.cells != nullptr)
+        return k;
+    for (const ForwardKernel wide : {ForwardKernel::Avx512, ForwardKernel::Avx2})
+        if (Kernels k = kernelFor(wide); k.cells != nullptr)
+            return k;
+    return kernelsBase();
 }
 
-std::string ForwardMatrixProgressText(double done, double total)
+fk::Lanes fk::BuildLanes(std::span<const ForwardStation> stations, bool magnetic,
+                         const InducingField &field, int blockData)
 {
-    const double percent = total > 0 ? 100.0 * done / total : 100.0;
-    return "Forward matrix calculation " + ValueToStr(percent, 0, true) + " %";
-}
-
-void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
-                        std::span<const ForwardStation> stations, int method,
-                        const InducingField &field, WorkerPool &pool,
-                        const ForwardMatrixOptions &options)
-{
-    const int columns = mesh.columns();
-    const int rows = mesh.rows();
-    if (columns > 0 && rows > 0
-        && mesh.depth.size() != static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1))
-        throw std::invalid_argument("BuildForwardMatrix: node-depth table does not match the nodes");
-
-    const int cells = columns * rows;
+    Lanes lanes;
     const int data = static_cast<int>(stations.size());
-    matrix.resize(cells, data);
-    if (cells == 0 || data == 0) {
-        if (options.status)
-            options.status("");
-        return;
-    }
-    const bool magnetic = method == kMagnetics;
-    const int nodes = rows + 1;
-
-    // Edges from node (c, r) to (c + 1, r): their normal, as the edge formula takes it from
-    // a = z2 - z1 and b = x1 - x2, does not depend on the station.
-    std::vector<fk::TopEdgeGravity> topGravity;
-    std::vector<fk::TopEdgeMagnetic> topMagnetic;
-    if (magnetic)
-        topMagnetic.resize(static_cast<std::size_t>(columns) * nodes);
-    else
-        topGravity.resize(static_cast<std::size_t>(columns) * nodes);
-    for (int c = 0; c < columns; ++c) {
-        for (int r = 0; r < nodes; ++r) {
-            const double x1 = mesh.x[c];
-            const double x2 = mesh.x[c + 1];
-            const double z1 = mesh.depth[static_cast<std::size_t>(c) * nodes + r];
-            const double z2 = mesh.depth[static_cast<std::size_t>(c + 1) * nodes + r];
-            const double a = z2 - z1;
-            const double b = x1 - x2;
-            const double len = std::sqrt(a * a + b * b);
-            const double nx = len == 0.0 ? 1.0 : a / len;
-            const double nz = len == 0.0 ? 1.0 : b / len;
-            const std::size_t e = static_cast<std::size_t>(c) * nodes + r;
-            if (magnetic) {
-                const double J = nx * field.A + nz * field.B;
-                topMagnetic[e] = {-2.0 * J * nx, J * nz, -2.0 * J * nz, -J * nx};
-            } else {
-                topGravity[e] = {nx * x1 + nz * z1, nx, nz, 2.0 * kGravityConstant * nz,
-                                 kGravityConstant * nx};
-            }
-        }
-    }
-
-    // Evaluation lanes. Gradients (codes 1 and 2) are central differences over 0.01 m, derivative
-    // rows horizontal differences over 0.1 m; each station is then raised by 1 mm.
-    std::vector<fk::Block> blocks;
-    std::vector<double> laneX, laneZ, laneWx, laneWz;
-    for (int j0 = 0; j0 < data; j0 += kBlockData) {
-        const int n = std::min(kBlockData, data - j0);
-        fk::Block block{j0, n, static_cast<int>(laneX.size()), kBlockData, false};
-        Evaluation first[kBlockData];
-        Evaluation second[kBlockData];
-        double fx[kBlockData];
-        double fz[kBlockData];
-        for (int s = 0; s < kBlockData; ++s) {
+    std::vector<Evaluation> first(static_cast<std::size_t>(blockData));
+    std::vector<Evaluation> second(first.size());
+    std::vector<double> fx(first.size()), fz(first.size());
+    for (int j0 = 0; j0 < data; j0 += blockData) {
+        const int n = std::min(blockData, data - j0);
+        Block block{j0, n, static_cast<int>(lanes.x.size()), blockData, false};
+        for (int s = 0; s < blockData; ++s) {
+            // Lanes past the data repeat a real station with weight 0.
             const ForwardStation &st = stations[static_cast<std::size_t>(j0 + std::min(s, n - 1))];
             int comp = st.comp;
             double h = 0.0;
@@ -290,9 +209,8 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
                 first[s].w = 0.0;
                 second[s].w = 0.0;
             }
-            // Gravity has one factor, 1. Magnetic "Tx" (3) keeps the cx part, "Tz" (4) the sz
-            // part, "T" and its gradients both; by the stored code, not the one a derivative
-            // row implies.
+            // Gravity has one factor, 1. The magnetic parts follow the stored code, not the one
+            // a derivative row implies.
             fx[s] = 1.0;
             fz[s] = 0.0;
             if (magnetic) {
@@ -301,16 +219,77 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
             }
         }
         for (int plane = 0; plane < (block.twoPlanes ? 2 : 1); ++plane) {
-            for (int s = 0; s < kBlockData; ++s) {
+            for (int s = 0; s < blockData; ++s) {
                 const Evaluation &e = plane == 0 ? first[s] : second[s];
-                laneX.push_back(e.x);
-                laneZ.push_back(e.z);
-                laneWx.push_back(e.w * fx[s]);
-                laneWz.push_back(e.w * fz[s]);
+                lanes.x.push_back(e.x);
+                lanes.z.push_back(e.z);
+                lanes.wx.push_back(e.w * fx[s]);
+                lanes.wz.push_back(e.w * fz[s]);
             }
         }
-        blocks.push_back(block);
+        lanes.blocks.push_back(block);
     }
+    return lanes;
+}
+
+bool forwardKernelAvailable(ForwardKernel kernel)
+{
+    if (kernel == ForwardKernel::Automatic)
+        return true;
+    return kernelFor(kernel).cells != nullptr;
+}
+
+std::string ForwardMatrixProgressText(double done, double total)
+{
+    const double percent = total > 0 ? 100.0 * done / total : 100.0;
+    return "Forward matrix calculation " + ValueToStr(percent, 0, true) + " %";
+}
+
+void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
+                        std::span<const ForwardStation> stations, int method,
+                        const InducingField &field, WorkerPool &pool,
+                        const ForwardMatrixOptions &options)
+{
+    const int columns = mesh.columns();
+    const int rows = mesh.rows();
+    if (columns > 0 && rows > 0
+        && mesh.depth.size() != static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1))
+        throw std::invalid_argument("BuildForwardMatrix: node-depth table does not match the nodes");
+
+    const int cells = columns * rows;
+    const int data = static_cast<int>(stations.size());
+    matrix.resize(cells, data);
+    if (cells == 0 || data == 0) {
+        if (options.status)
+            options.status("");
+        return;
+    }
+    const bool magnetic = method == kMagnetics;
+    const int nodes = rows + 1;
+
+    // Edges from node (c, r) to (c + 1, r): their coefficients do not depend on the station.
+    std::vector<fk::EdgeGravity> topGravity;
+    std::vector<fk::EdgeMagnetic> topMagnetic;
+    if (magnetic)
+        topMagnetic.resize(static_cast<std::size_t>(columns) * nodes);
+    else
+        topGravity.resize(static_cast<std::size_t>(columns) * nodes);
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < nodes; ++r) {
+            const double x1 = mesh.x[c];
+            const double x2 = mesh.x[c + 1];
+            const double z1 = mesh.depth[static_cast<std::size_t>(c) * nodes + r];
+            const double z2 = mesh.depth[static_cast<std::size_t>(c + 1) * nodes + r];
+            const std::size_t e = static_cast<std::size_t>(c) * nodes + r;
+            if (magnetic)
+                topMagnetic[e] = fk::magneticEdge(x1, z1, x2, z2, field.A, field.B);
+            else
+                topGravity[e] = fk::gravityEdge(x1, z1, x2, z2);
+        }
+    }
+
+    const fk::Lanes lanes = fk::BuildLanes(stations, magnetic, field, kBlockData);
+    const std::vector<fk::Block> &blocks = lanes.blocks;
 
     fk::Plan plan{};
     plan.magnetic = magnetic;
@@ -322,17 +301,17 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
     plan.topMagnetic = topMagnetic.data();
     plan.gravityConstant = kGravityConstant;
     plan.fieldA = field.A;
-    plan.laneX = laneX.data();
-    plan.laneZ = laneZ.data();
-    plan.laneWx = laneWx.data();
-    plan.laneWz = laneWz.data();
+    plan.laneX = lanes.x.data();
+    plan.laneZ = lanes.z.data();
+    plan.laneWx = lanes.wx.data();
+    plan.laneWz = lanes.wz.data();
     plan.matrix = matrix.data();
     plan.pitch = matrix.pitch();
     // Past the caches the matrix goes straight to memory: stores that bypass the cache save
     // reading every line before it is overwritten.
     plan.streamStores = static_cast<double>(cells) * matrix.pitch() * sizeof(double) > 8.0 * (1 << 20);
 
-    const fk::CellsFn kernel = selectKernel(options.kernel);
+    const fk::CellsFn kernel = fk::selectKernels(options.kernel).cells;
     const long scratchSize = fk::scratchDoubles(plan, kBlockData);
     const double total = static_cast<double>(cells) * static_cast<double>(blocks.size());
     std::atomic<long> done{0};
@@ -359,7 +338,7 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
     pool.run(
         pool.size(),
         [&](int, int, int) {
-            FlushToZeroScope ftz;
+            fk::FlushToZeroScope ftz;
             std::vector<double> scratch(static_cast<std::size_t>(scratchSize));
             for (int t = nextTile.fetch_add(1, std::memory_order_relaxed); t < tiles;
                  t = nextTile.fetch_add(1, std::memory_order_relaxed)) {

@@ -1,5 +1,6 @@
-// The cell kernel on four-lane AVX2 vectors with fused multiply-add. Compiled with -mavx2 -mfma;
-// called only when the processor has both.
+// The cell and polygon kernels on four-lane AVX2 vectors with fused multiply-add. Compiled with
+// -mavx2 -mfma; called only when the processor has both.
+#include "polygon_kernel_impl.h"
 #include "sensitivity_kernel_impl.h"
 
 #if defined(__x86_64__) && defined(__AVX2__) && defined(__FMA__)
@@ -37,12 +38,12 @@ struct Avx2 {
 
 } // namespace
 
-CellsFn cellsAvx2() { return &cellsFor<Avx2>; }
+Kernels kernelsAvx2() { return {&cellsFor<Avx2>, &polygonsFor<Avx2>}; }
 
 } // namespace kestrane::forward_kernel
 
 #else
 namespace kestrane::forward_kernel {
-CellsFn cellsAvx2() { return nullptr; }
+Kernels kernelsAvx2() { return {nullptr, nullptr}; }
 } // namespace kestrane::forward_kernel
 #endif

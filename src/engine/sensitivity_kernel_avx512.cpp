@@ -1,5 +1,6 @@
-// The cell kernel on eight-lane AVX-512 vectors. Compiled with -mavx512f -mfma; called only when
-// the processor and the operating system support AVX-512F.
+// The cell and polygon kernels on eight-lane AVX-512 vectors. Compiled with -mavx512f -mfma;
+// called only when the processor and the operating system support AVX-512F.
+#include "polygon_kernel_impl.h"
 #include "sensitivity_kernel_impl.h"
 
 #if defined(__x86_64__) && defined(__AVX512F__)
@@ -39,12 +40,12 @@ struct Avx512 {
 
 } // namespace
 
-CellsFn cellsAvx512() { return &cellsFor<Avx512>; }
+Kernels kernelsAvx512() { return {&cellsFor<Avx512>, &polygonsFor<Avx512>}; }
 
 } // namespace kestrane::forward_kernel
 
 #else
 namespace kestrane::forward_kernel {
-CellsFn cellsAvx512() { return nullptr; }
+Kernels kernelsAvx512() { return {nullptr, nullptr}; }
 } // namespace kestrane::forward_kernel
 #endif

@@ -1,5 +1,6 @@
-// The baseline cell kernel: two-lane SSE2 vectors on x86-64 (every such processor has them),
+// The baseline kernels: two-lane SSE2 vectors on x86-64 (every such processor has them),
 // plain doubles elsewhere.
+#include "polygon_kernel_impl.h"
 #include "sensitivity_kernel_impl.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
@@ -76,5 +77,5 @@ struct Base {
 #endif
 
 namespace kestrane::forward_kernel {
-CellsFn cellsBase() { return &cellsFor<Base>; }
+Kernels kernelsBase() { return {&cellsFor<Base>, &polygonsFor<Base>}; }
 } // namespace kestrane::forward_kernel

@@ -1,38 +1,21 @@
 #pragma once
-// The cell kernel, written once over a small vector type V and included by each instruction-set
-// translation unit (which defines V first). Everything here has internal linkage and uses no
-// library templates: code compiled for a wide instruction set must not be shared with the rest
-// of the program through the linker.
+// The cell kernel of the mesh matrix, written once over a small vector type V (edge_term.h) and
+// included by each instruction-set translation unit (which defines V first). Everything here has
+// internal linkage and uses no library templates: code compiled for a wide instruction set must
+// not be shared with the rest of the program through the linker.
 //
-// Each edge's line integral depends on the station only through the angle and the log-distance
-// of its two end nodes, and each edge is shared by two cells. So per station the angle
-// atan2(z, x) and ln(x^2 + z^2) are computed once per node, the edge terms once per edge, and a
-// cell adds its four edges: top(r) + right(r) - top(r + 1) - left(r), the bottom and left edges
-// run backwards. Reversing an edge flips the sign of its term.
-//
-// The angle an edge subtends, signed as the edge formula wants it (arccos of the cosine times the
-// sign of the station's distance from the edge line), is the difference of the two node angles
-// folded into (-pi, pi]; its log term is the difference of the node log-distances. A zero-length
-// edge gives exactly zero for both, as the formula requires.
+// Each edge is shared by two cells, so per station the node terms are computed once per node,
+// the edge terms once per edge, and a cell adds its four edges: top(r) + right(r) - top(r + 1) -
+// left(r), the bottom and left edges run backwards.
 //
 // Vectors run over stations (lanes), so every lane goes through the same instructions whatever
 // the split of cells between workers: the pooled and single-thread matrices agree bit for bit.
-//
-// V provides Reg, W (lanes), set1, zero, load, store, stream, fence, add, sub, mul, fmadd(a, b,
-// c) = a b + c, fnmadd(a, b, c) = c - a b, wrap (fold into (-pi, pi]), log and atan2(y, x).
 
-#include <cstdint>
-
+#include "edge_term.h"
 #include "sensitivity_kernel.h"
 
 namespace kestrane::forward_kernel {
 namespace {
-
-inline double *alignTo64(double *p)
-{
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    return reinterpret_cast<double *>((a + 63) & ~std::uintptr_t(63));
-}
 
 template <class V, bool Magnetic>
 void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratch)
@@ -80,30 +63,21 @@ void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratc
         const R X = V::set1(p.x[i]);
         const double *di = p.depth + static_cast<long>(i) * nodes;
 
-        // Node terms of X node i.
-        for (int r = 0; r < nodes; ++r) {
-            const R D = V::set1(di[r]);
-            double *th = thCur + r * E;
-            double *ln = lnCur + r * E;
-            for (int v = 0; v < NV; ++v) {
-                const R dx = V::sub(X, V::load(lx + v * W));
-                const R dz = V::sub(D, V::load(lz + v * W));
-                V::store(th + v * W, V::atan2(dz, dx));
-                V::store(ln + v * W, V::log(V::fmadd(dx, dx, V::mul(dz, dz))));
-            }
-        }
+        for (int r = 0; r < nodes; ++r)
+            nodeTerms<V>(p.x[i], di[r], lx, lz, NV, thCur + r * E, lnCur + r * E);
 
-        // Edges from node (i, r) down to (i, r + 1): vertical, so nz = 0 and nx = +-1; the
-        // gravity term reduces to G (X - xs) L, the magnetic ones to A th and -A L.
+        // Edges from node (i, r) down to (i, r + 1): the vertical case of the edge term, nz = 0,
+        // nx = 1 and p = X - xs, so gravity reduces to G (X - xs) L and magnetics (J = A) to
+        // -2 A d and -A L. A zero-length edge still gives zero: d = L = 0.
         for (int r = 0; r < rows; ++r) {
             const double *th0 = thCur + r * E;
             const double *ln0 = lnCur + r * E;
             double *o1 = side1Cur + r * E;
             double *o2 = side2Cur + r * E;
             for (int v = 0; v < NV; ++v) {
-                const R L = V::sub(V::load(ln0 + E + v * W), V::load(ln0 + v * W));
+                const R L = logDifference<V>(V::load(ln0 + v * W), V::load(ln0 + E + v * W));
                 if constexpr (Magnetic) {
-                    const R d = V::wrap(V::sub(V::load(th0 + E + v * W), V::load(th0 + v * W)));
+                    const R d = angleDifference<V>(V::load(th0 + v * W), V::load(th0 + E + v * W));
                     V::store(o1 + v * W, V::mul(minus2A, d));
                     V::store(o2 + v * W, V::mul(minusA, L));
                 } else {
@@ -125,25 +99,20 @@ void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratc
                 double *o1 = top1 + r * E;
                 double *o2 = top2 + r * E;
                 if constexpr (Magnetic) {
-                    const TopEdgeMagnetic &e = p.topMagnetic[static_cast<long>(c) * nodes + r];
-                    const R u1 = V::set1(e.u1), u2 = V::set1(e.u2);
-                    const R v1 = V::set1(e.v1), v2 = V::set1(e.v2);
+                    const MagneticEdge<V> e(p.topMagnetic[static_cast<long>(c) * nodes + r]);
                     for (int v = 0; v < NV; ++v) {
-                        const R d = V::wrap(V::sub(V::load(thR + v * W), V::load(thL + v * W)));
-                        const R L = V::sub(V::load(lnR + v * W), V::load(lnL + v * W));
-                        V::store(o1 + v * W, V::fmadd(u2, L, V::mul(u1, d)));
-                        V::store(o2 + v * W, V::fmadd(v2, L, V::mul(v1, d)));
+                        const R d = angleDifference<V>(V::load(thL + v * W), V::load(thR + v * W));
+                        const R L = logDifference<V>(V::load(lnL + v * W), V::load(lnR + v * W));
+                        V::store(o1 + v * W, e.cxPart(d, L));
+                        V::store(o2 + v * W, e.szPart(d, L));
                     }
                 } else {
-                    const TopEdgeGravity &e = p.topGravity[static_cast<long>(c) * nodes + r];
-                    const R q = V::set1(e.q), nx = V::set1(e.nx), nz = V::set1(e.nz);
-                    const R a = V::set1(e.a), bb = V::set1(e.b);
+                    const GravityEdge<V> e(p.topGravity[static_cast<long>(c) * nodes + r]);
                     for (int v = 0; v < NV; ++v) {
-                        const R d = V::wrap(V::sub(V::load(thR + v * W), V::load(thL + v * W)));
-                        const R L = V::sub(V::load(lnR + v * W), V::load(lnL + v * W));
-                        const R dist = V::fnmadd(nx, V::load(lx + v * W),
-                                                 V::fnmadd(nz, V::load(lz + v * W), q));
-                        V::store(o1 + v * W, V::mul(dist, V::fmadd(bb, L, V::mul(a, d))));
+                        const R d = angleDifference<V>(V::load(thL + v * W), V::load(thR + v * W));
+                        const R L = logDifference<V>(V::load(lnL + v * W), V::load(lnR + v * W));
+                        V::store(o1 + v * W,
+                                 e.term(d, L, V::load(lx + v * W), V::load(lz + v * W)));
                     }
                 }
             }

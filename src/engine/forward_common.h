@@ -1,0 +1,78 @@
+#pragma once
+// What the mesh matrix builder and the polygon field share besides the vector kernels: the
+// choice of kernels, the flush-to-zero scope of the threads that run them, the evaluation lanes
+// of a list of stations and the station-independent coefficients of an edge. Not for the
+// instruction-set translation units (library code here is compiled for the baseline only).
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "engine/sensitivity.h"
+#include "sensitivity_kernel.h"
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace kestrane::forward_kernel {
+
+// The fastest kernels the processor offers, or the asked ones when it has them.
+Kernels selectKernels(ForwardKernel kernel);
+
+// Denormals flushed to zero while a kernel runs, on whichever thread runs it, so that the pooled
+// and the single-thread results are the same bit for bit.
+class FlushToZeroScope
+{
+public:
+#if defined(__x86_64__)
+    FlushToZeroScope() : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | 0x8000u); }
+    ~FlushToZeroScope() { _mm_setcsr(m_saved); }
+
+private:
+    unsigned m_saved;
+#endif
+};
+
+// Stations in blocks of `blockData` data, each datum one lane of the first plane and, for a
+// gradient or a derivative row, one of the second. Gradients (codes 1 and 2) are central
+// differences over 0.01 m, derivative rows horizontal differences over 0.1 m; each station is
+// then raised by 1 mm. Magnetic "Tx" (3) keeps the cx part, "Tz" (4) the sz part, the other
+// codes both.
+struct Lanes {
+    std::vector<Block> blocks;
+    std::vector<double> x, z, wx, wz;
+};
+Lanes BuildLanes(std::span<const ForwardStation> stations, bool magnetic,
+                 const InducingField &field, int blockData);
+
+// The unit normal of the edge from (x1, z1) to (x2, z2) as the edge formula takes it from
+// a = z2 - z1 and b = x1 - x2; (1, 1) for a zero-length edge, whose term is zero anyway.
+struct EdgeNormal {
+    double nx, nz;
+};
+inline EdgeNormal edgeNormal(double x1, double z1, double x2, double z2)
+{
+    const double a = z2 - z1;
+    const double b = x1 - x2;
+    const double len = std::sqrt(a * a + b * b);
+    return {len == 0.0 ? 1.0 : a / len, len == 0.0 ? 1.0 : b / len};
+}
+
+// Gravity of the edge for a density of `density` g/cm^3.
+inline EdgeGravity gravityEdge(double x1, double z1, double x2, double z2, double density = 1.0)
+{
+    const EdgeNormal n = edgeNormal(x1, z1, x2, z2);
+    const double g = kGravityConstant * density;
+    return {n.nx * x1 + n.nz * z1, n.nx, n.nz, 2.0 * g * n.nz, g * n.nx};
+}
+
+// Magnetics of the edge for the magnetisation (mx, mz), in nT.
+inline EdgeMagnetic magneticEdge(double x1, double z1, double x2, double z2, double mx, double mz)
+{
+    const EdgeNormal n = edgeNormal(x1, z1, x2, z2);
+    const double J = n.nx * mx + n.nz * mz;
+    return {-2.0 * J * n.nx, J * n.nz, -2.0 * J * n.nz, -J * n.nx};
+}
+
+} // namespace kestrane::forward_kernel
