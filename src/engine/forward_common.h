@@ -1,15 +1,18 @@
 #pragma once
-// What the mesh matrix builder and the polygon field share besides the vector kernels: the
-// choice of kernels, the flush-to-zero scope of the threads that run them, the evaluation lanes
-// of a list of stations and the station-independent coefficients of an edge. Not for the
+// What the mesh and polygon fields share besides the vector kernels: the line settings they read,
+// the choice of kernels, the flush-to-zero scope of the threads that run them, the evaluation
+// lanes of a list of stations and the station-independent coefficients of an edge. Not for the
 // instruction-set translation units (library code here is compiled for the baseline only).
 
 #include <cmath>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "engine/sensitivity.h"
+#include "numerics/expected.h"
 #include "sensitivity_kernel.h"
+#include "survey/survey.h"
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
@@ -76,3 +79,67 @@ inline EdgeMagnetic magneticEdge(double x1, double z1, double x2, double z2, dou
 }
 
 } // namespace kestrane::forward_kernel
+
+namespace kestrane {
+
+inline constexpr const char *kNoFieldSettings =
+    "The magnetic field of the line is not set: the inclination, declination, intensity and "
+    "azimuth are needed for the calculation.";
+
+// The active line's settings; a survey without its line record has none.
+inline arofdoubleM *activeLineSettings(survey &s)
+{
+    if (s.activeline < 0 || s.activeline >= static_cast<int>(s.lines.size()))
+        return nullptr;
+    return &s.lines[static_cast<std::size_t>(s.activeline)].linesettings;
+}
+
+// Are the inducing-field entries (inclination, declination, intensity, azimuth) missing?
+inline bool fieldSettingsMissing(const arofdoubleM &s)
+{
+    if (s.size() <= kSetAzimuth)
+        return true;
+    for (int i = kSetInclination; i <= kSetAzimuth; ++i)
+        if (isMissing(s[static_cast<std::size_t>(i)]))
+            return true;
+    return false;
+}
+
+// The inducing field of the line, asking `provide` for missing settings. Constants from missing
+// entries would be meaningless, so without the settings the calculation is refused.
+inline Expected<InducingField> lineInducingField(
+    arofdoubleM *settings, const std::function<bool(arofdoubleM &)> &provide)
+{
+    if (settings == nullptr)
+        return fail(kNoFieldSettings);
+    if (fieldSettingsMissing(*settings)
+        && (!provide || !provide(*settings) || fieldSettingsMissing(*settings)))
+        return fail(kNoFieldSettings);
+    const arofdoubleM &ls = *settings;
+    return InducingField::fromAngles(ls[kSetInclination], ls[kSetDeclination],
+                                     ls[kSetFieldIntensity], ls[kSetAzimuth]);
+}
+
+// Entry 9 rounds to 1: calculated magnetics get the incident-field intensity (entry 2).
+inline bool addsIncidentField(const arofdoubleM &ls)
+{
+    return ls.size() > kSetAddIncidentField && isValid(ls[kSetAddIncidentField])
+           && roundHalfEven(ls[kSetAddIncidentField]) == 1.0;
+}
+
+// Entry 8 is set: calculated "Gz" gets it.
+inline bool hasGravityLevel(const arofdoubleM &ls)
+{
+    return ls.size() > kSetGravityLevel && isValid(ls[kSetGravityLevel]);
+}
+
+// The infinite borders' reach: entry 17 when 1 < entry 17 < 1e7 ("*" lies above), else `width`.
+inline double horizontalInfinity(const arofdoubleM &ls, double width)
+{
+    if (ls.size() > kSetHorizontalInfinity && ls[kSetHorizontalInfinity] > 1
+        && ls[kSetHorizontalInfinity] < 1e7)
+        return std::fabs(ls[kSetHorizontalInfinity]);
+    return width;
+}
+
+} // namespace kestrane

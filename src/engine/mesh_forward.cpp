@@ -2,30 +2,18 @@
 
 #include <cmath>
 
+#include "forward_common.h"
 #include "numerics/worker_pool.h"
 
 namespace kestrane {
 
 namespace {
 
-const char *const kNoFieldSettings =
-    "The magnetic field of the line is not set: the inclination, declination, intensity and "
-    "azimuth are needed for the calculation.";
 const char *const kGridMismatch = "The cell values do not match the mesh.";
 
 bool hasValue(const obs &p, int method)
 {
     return isValid(method == kMagnetics ? p.mag : p.grav);
-}
-
-bool fieldSettingsMissing(const arofdoubleM &s)
-{
-    if (s.size() <= kSetAzimuth)
-        return true;
-    for (int i = kSetInclination; i <= kSetAzimuth; ++i)
-        if (isMissing(s[static_cast<std::size_t>(i)]))
-            return true;
-    return false;
 }
 
 // Depth of the sensor below the model top: a height above the ground (type 0) or an elevation.
@@ -61,35 +49,22 @@ bool gridFits(const MeshModel &mesh)
     return true;
 }
 
-// The active line's settings; a survey without its line record has none.
-arofdoubleM *activeSettings(survey &s)
-{
-    if (s.activeline < 0 || s.activeline >= static_cast<int>(s.lines.size()))
-        return nullptr;
-    return &s.lines[static_cast<std::size_t>(s.activeline)].linesettings;
-}
-
 } // namespace
 
 Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const MeshModel &mesh,
                                     WorkerPool &pool, const MeshForwardOptions &options)
 {
     arofdoubleM none;
-    arofdoubleM *settings = activeSettings(s);
+    arofdoubleM *settings = activeLineSettings(s);
     const arofdoubleM &ls = settings ? *settings : none;
     const int method = s.method;
 
     InducingField field;
     if (method == kMagnetics) {
-        if (fieldSettingsMissing(ls)) {
-            // Constants from missing entries would be meaningless: without the settings the
-            // calculation is refused rather than run on them.
-            if (settings == nullptr || !options.observationSettings
-                || !options.observationSettings(*settings) || fieldSettingsMissing(*settings))
-                return fail(kNoFieldSettings);
-        }
-        field = InducingField::fromAngles(ls[kSetInclination], ls[kSetDeclination],
-                                          ls[kSetFieldIntensity], ls[kSetAzimuth]);
+        const auto f = lineInducingField(settings, options.observationSettings);
+        if (!f)
+            return fail(f.error().message);
+        field = *f;
     }
 
     // The mesh's own nodes are never changed: the widened X nodes and the lowered deepest Z node
@@ -97,10 +72,7 @@ Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const Me
     arofdoubleM x = CopyDoubleArray(mesh.xnodes);
     NodeDepthInputs depthRule = mesh.DepthInputs();
     if (s.infinitenodes && x.size() >= 2 && !mesh.znodes.empty()) {
-        double f = std::fabs(x.back() - x.front()) * 1.0;
-        if (ls.size() > kSetHorizontalInfinity && ls[kSetHorizontalInfinity] > 1
-            && ls[kSetHorizontalInfinity] < 1e7)
-            f = ls[kSetHorizontalInfinity];
+        const double f = horizontalInfinity(ls, std::fabs(x.back() - x.front()));
         x.front() -= f;
         x.back() += f;
         depthRule.deepestz = mesh.znodes.back() + f * options.verticalInfinity;
@@ -171,11 +143,10 @@ Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshMod
     }
 
     arofdoubleM none;
-    const arofdoubleM *settings = activeSettings(s);
+    const arofdoubleM *settings = activeLineSettings(s);
     const arofdoubleM &ls = settings ? *settings : none;
-    const bool addField = ls.size() > kSetAddIncidentField && isValid(ls[kSetAddIncidentField])
-                          && roundHalfEven(ls[kSetAddIncidentField]) == 1.0;
-    const bool addLevel = ls.size() > kSetGravityLevel && isValid(ls[kSetGravityLevel]);
+    const bool addField = addsIncidentField(ls);
+    const bool addLevel = hasGravityLevel(ls);
     std::size_t j = 0;
     for (obs &p : s.linepoints) {
         if (!hasValue(p, method))
