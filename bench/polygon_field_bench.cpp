@@ -16,8 +16,8 @@ namespace {
 
 struct Scene {
     Tnodes nodes;
-    AllSpolygon polys{SPolygon{}};
-    ModelBox box{-500, 2500, 0, 400};
+    AllSpolygon polys {SPolygon {}};
+    ModelBox box {-500, 2500, 0, 400};
     survey s;
 };
 
@@ -58,7 +58,7 @@ void BM_PolygonField(benchmark::State &state, bool matrixMode, bool allThreads)
 {
     Scene sc = makeScene(10000, 100);
     WorkerPool pool(64, allThreads ? 0 : 1);
-    const PolygonModelView model{sc.polys, sc.nodes, sc.box, 10.0};
+    const PolygonModelView model {sc.polys, sc.nodes, sc.box, 10.0};
     PolygonFieldRequest request;
     request.matrixMode = matrixMode;
     ararofdoubleM matrix;
@@ -72,7 +72,8 @@ void BM_PolygonField(benchmark::State &state, bool matrixMode, bool allThreads)
     }
     state.counters["threads"] = pool.size();
     state.counters["per_edge_station"] = benchmark::Counter(
-        600.0 * 10000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        600.0 * 10000.0,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -30,8 +30,27 @@ inline double *alignTo64(double *p)
     return reinterpret_cast<double *>((a + 63) & ~std::uintptr_t(63));
 }
 
+// One block's lanes as a kernel walks them: E lanes in NV vectors (PV to a plane), of which the
+// first outVectors hold the block's data, and its lane arrays.
+struct BlockLanes {
+    int E, NV, PV, outVectors;
+    const double *lx, *lz, *lwx, *lwz;
+};
+inline BlockLanes blockLanes(const LaneData &l, const Block &b, int W)
+{
+    const int E = b.planeLanes * (b.twoPlanes ? 2 : 1);
+    return {E,
+            E / W,
+            b.planeLanes / W,
+            (b.dataCount + W - 1) / W,
+            l.x + b.laneOffset,
+            l.z + b.laneOffset,
+            l.wx + b.laneOffset,
+            l.wz + b.laneOffset};
+}
+
 // Angle and log squared distance of the node (x, z) seen from `vectors` vectors of lanes.
-template <class V>
+template<class V>
 inline void nodeTerms(double x, double z, const double *laneX, const double *laneZ, int vectors,
                       double *th, double *ln)
 {
@@ -47,24 +66,23 @@ inline void nodeTerms(double x, double z, const double *laneX, const double *lan
 }
 
 // d: the signed angle from node 1 to node 2.
-template <class V> inline typename V::Reg angleDifference(typename V::Reg th1, typename V::Reg th2)
+template<class V> inline typename V::Reg angleDifference(typename V::Reg th1, typename V::Reg th2)
 {
     return V::wrap(V::sub(th2, th1));
 }
 
 // L: the log-distance difference from node 1 to node 2.
-template <class V> inline typename V::Reg logDifference(typename V::Reg ln1, typename V::Reg ln2)
+template<class V> inline typename V::Reg logDifference(typename V::Reg ln1, typename V::Reg ln2)
 {
     return V::sub(ln2, ln1);
 }
 
 // An edge's gravity coefficients broadcast over the lanes.
-template <class V> struct GravityEdge {
+template<class V> struct GravityEdge {
     typename V::Reg q, nx, nz, a, b;
     explicit GravityEdge(const EdgeGravity &e)
         : q(V::set1(e.q)), nx(V::set1(e.nx)), nz(V::set1(e.nz)), a(V::set1(e.a)), b(V::set1(e.b))
-    {
-    }
+    { }
     // p (b L + a d) with p = q - nx xs - nz zs.
     typename V::Reg term(typename V::Reg d, typename V::Reg L, typename V::Reg xs,
                          typename V::Reg zs) const
@@ -75,12 +93,11 @@ template <class V> struct GravityEdge {
 };
 
 // An edge's magnetic coefficients broadcast over the lanes.
-template <class V> struct MagneticEdge {
+template<class V> struct MagneticEdge {
     typename V::Reg u1, u2, v1, v2;
     explicit MagneticEdge(const EdgeMagnetic &e)
         : u1(V::set1(e.u1)), u2(V::set1(e.u2)), v1(V::set1(e.v1)), v2(V::set1(e.v2))
-    {
-    }
+    { }
     typename V::Reg cxPart(typename V::Reg d, typename V::Reg L) const
     {
         return V::fmadd(u2, L, V::mul(u1, d));

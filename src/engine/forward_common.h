@@ -29,8 +29,14 @@ class FlushToZeroScope
 {
 public:
 #if defined(__x86_64__)
-    FlushToZeroScope() : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | 0x8000u); }
-    ~FlushToZeroScope() { _mm_setcsr(m_saved); }
+    FlushToZeroScope() : m_saved(_mm_getcsr())
+    {
+        _mm_setcsr(m_saved | 0x8000u);
+    }
+    ~FlushToZeroScope()
+    {
+        _mm_setcsr(m_saved);
+    }
 
 private:
     unsigned m_saved;
@@ -45,6 +51,7 @@ private:
 struct Lanes {
     std::vector<Block> blocks;
     std::vector<double> x, z, wx, wz;
+    LaneData data() const { return {x.data(), z.data(), wx.data(), wz.data()}; }
 };
 Lanes BuildLanes(std::span<const ForwardStation> stations, bool magnetic,
                  const InducingField &field, int blockData);
@@ -86,6 +93,22 @@ inline constexpr const char *kNoFieldSettings =
     "The magnetic field of the line is not set: the inclination, declination, intensity and "
     "azimuth are needed for the calculation.";
 
+// Does the point carry an observed value of the method?
+inline bool hasValue(const obs &p, int method)
+{
+    return isValid(method == kMagnetics ? p.mag : p.grav);
+}
+
+// Depth of the method's sensor below the model top: its height above the ground elevation
+// `ground` (height type 0) or its elevation.
+inline double sensorDepth(const obs &p, int method, double modelTop, double ground)
+{
+    const bool magnetic = method == kMagnetics;
+    const double height = magnetic ? p.magheight : p.gravheight;
+    const int type = magnetic ? p.magheighttype : p.gravheighttype;
+    return type == 0 ? modelTop - height - ground : modelTop - height;
+}
+
 // The active line's settings; a survey without its line record has none.
 inline arofdoubleM *activeLineSettings(survey &s)
 {
@@ -107,8 +130,8 @@ inline bool fieldSettingsMissing(const arofdoubleM &s)
 
 // The inducing field of the line, asking `provide` for missing settings. Constants from missing
 // entries would be meaningless, so without the settings the calculation is refused.
-inline Expected<InducingField> lineInducingField(
-    arofdoubleM *settings, const std::function<bool(arofdoubleM &)> &provide)
+inline Expected<InducingField> lineInducingField(arofdoubleM *settings,
+                                                 const std::function<bool(arofdoubleM &)> &provide)
 {
     if (settings == nullptr)
         return fail(kNoFieldSettings);
@@ -124,7 +147,7 @@ inline Expected<InducingField> lineInducingField(
 inline bool addsIncidentField(const arofdoubleM &ls)
 {
     return ls.size() > kSetAddIncidentField && isValid(ls[kSetAddIncidentField])
-           && roundHalfEven(ls[kSetAddIncidentField]) == 1.0;
+        && roundHalfEven(ls[kSetAddIncidentField]) == 1.0;
 }
 
 // Entry 8 is set: calculated "Gz" gets it.

@@ -11,20 +11,6 @@ namespace {
 
 const char *const kGridMismatch = "The cell values do not match the mesh.";
 
-bool hasValue(const obs &p, int method)
-{
-    return isValid(method == kMagnetics ? p.mag : p.grav);
-}
-
-// Depth of the sensor below the model top: a height above the ground (type 0) or an elevation.
-double stationDepth(const obs &p, int method, double modelTop)
-{
-    const bool magnetic = method == kMagnetics;
-    const double height = magnetic ? p.magheight : p.gravheight;
-    const int type = magnetic ? p.magheighttype : p.gravheighttype;
-    return type == 0 ? modelTop - height - p.surfaceelevation : modelTop - height;
-}
-
 int columnsOf(const MeshModel &mesh)
 {
     return mesh.xnodes.size() >= 2 ? static_cast<int>(mesh.xnodes.size()) - 1 : 0;
@@ -93,7 +79,7 @@ Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const Me
     for (const obs &p : s.linepoints) {
         if (!hasValue(p, method))
             continue;
-        stations.push_back({p.position, stationDepth(p, method, mesh.reliefmax),
+        stations.push_back({p.position, sensorDepth(p, method, mesh.reliefmax, p.surfaceelevation),
                             method == kMagnetics ? p.magcomp : p.gravcomp,
                             p.rowkind == kDerivativeRow});
     }

@@ -26,27 +26,12 @@ constexpr int kSlotRemanentInclination = 21;
 constexpr int kSlotRemanentDeclination = 22;
 constexpr int kSlotRemanentIntensity = 23;
 
-bool hasValue(const obs &p, int method)
-{
-    return isValid(method == kMagnetics ? p.mag : p.grav);
-}
-
-// Depth of the sensor below the model top: a height above the ground at the point (type 0) or
-// an elevation.
-double stationDepth(const obs &p, int method, double modelTop)
-{
-    const bool magnetic = method == kMagnetics;
-    const double height = magnetic ? p.magheight : p.gravheight;
-    const int type = magnetic ? p.magheighttype : p.gravheighttype;
-    return type == 0 ? modelTop - height - p.z : modelTop - height;
-}
-
 // Does the edge between nodes of frame classes a and b lie on the frame's sides or bottom?
 bool onFrameOutline(int a, int b)
 {
     const bool sides = a >= kFrameLeft && a <= kFrameRight && b >= kFrameLeft && b <= kFrameRight;
     return (sides && std::abs(a - b) <= 1) || (a == kFrameBottomLeft && b == kFrameBottomRight)
-           || (a == kFrameBottomRight && b == kFrameBottomLeft);
+        || (a == kFrameBottomRight && b == kFrameBottomLeft);
 }
 
 // One edge of the evaluated geometry. Ends are vertex keys: node k is k, its image outside the
@@ -74,8 +59,7 @@ class PolygonField
 public:
     PolygonField(const PolygonModelView &model, double reach, double verticalInfinity)
         : m_model(model), m_reach(reach), m_vertical(verticalInfinity)
-    {
-    }
+    { }
 
     Expected<void> checkNodes() const
     {
@@ -137,36 +121,12 @@ public:
     {
         const int count = static_cast<int>(m_model.nodes.size());
         const tnode &n = m_model.nodes[static_cast<std::size_t>(key < count ? key : key - count)];
-        complexM p{n.x, n.z};
-        if (key < count)
-            return p;
-        const double down = m_reach * m_vertical;
-        switch (n.frameclass) {
-        case kFrameLeft:
-            p.re -= m_reach;
-            break;
-        case kFrameBottomLeft:
-            p.re -= m_reach;
-            p.im += down;
-            break;
-        case kFrameBottom:
-            p.im += down;
-            break;
-        case kFrameBottomRight:
-            p.re += m_reach;
-            p.im += down;
-            break;
-        case kFrameRight:
-            p.re += m_reach;
-            break;
-        default:
-            break;
-        }
-        return p;
+        const complexM p {n.x, n.z};
+        return key < count ? p : FrameOutward(p, n.frameclass, m_reach, m_reach * m_vertical);
     }
 
     // Calls f(polygon) for every polygon but the frame, in group then sub-polygon order.
-    template <typename F> void forEachPolygon(F &&f) const
+    template<typename F> void forEachPolygon(F &&f) const
     {
         for (std::size_t g = 0; g < m_model.polygons.size(); ++g)
             for (std::size_t s = 0; s < m_model.polygons[g].size(); ++s)
@@ -186,7 +146,7 @@ struct MethodPlan {
     std::vector<int> from, to;
     std::vector<fk::EdgeGravity> gravity;
     std::vector<fk::EdgeMagnetic> magnetic;
-    std::vector<int> groupStart{0};
+    std::vector<int> groupStart {0};
     std::vector<double *> rows;
 };
 
@@ -249,7 +209,7 @@ void runPlan(const MethodPlan &m, bool magnetic, std::span<const ForwardStation>
     if (m.rows.empty() || stations.empty())
         return;
     const fk::Lanes lanes = fk::BuildLanes(stations, magnetic, induced, kPolygonBlockData);
-    fk::PolygonPlan plan{};
+    fk::PolygonPlan plan {};
     plan.magnetic = magnetic;
     plan.vertexCount = static_cast<int>(m.vx.size());
     plan.vx = m.vx.data();
@@ -261,16 +221,13 @@ void runPlan(const MethodPlan &m, bool magnetic, std::span<const ForwardStation>
     plan.groups = static_cast<int>(m.rows.size());
     plan.groupStart = m.groupStart.data();
     plan.rows = m.rows.data();
-    plan.laneX = lanes.x.data();
-    plan.laneZ = lanes.z.data();
-    plan.laneWx = lanes.wx.data();
-    plan.laneWz = lanes.wz.data();
+    plan.lanes = lanes.data();
 
     const fk::PolygonFn kernel = fk::selectKernels(options.kernel).polygons;
     const long scratchSize = fk::polygonScratchDoubles(plan, kPolygonBlockData);
     const int blocks = static_cast<int>(lanes.blocks.size());
     // Blocks through a counter, so that a worker slowed by other load takes fewer of them.
-    std::atomic<int> next{0};
+    std::atomic<int> next {0};
     pool.run(
         pool.size(),
         [&](int, int, int) {
@@ -288,7 +245,8 @@ std::vector<ForwardStation> stationsOf(const adata &points, int method, double m
     std::vector<ForwardStation> stations;
     for (const obs &p : points)
         if (hasValue(p, method))
-            stations.push_back({p.position, stationDepth(p, method, modelTop),
+            // The ground is the point's own elevation (the mesh uses its relief there).
+            stations.push_back({p.position, sensorDepth(p, method, modelTop, p.z),
                                 method == kMagnetics ? p.magcomp : p.gravcomp, false});
     return stations;
 }
@@ -374,11 +332,12 @@ Expected<void> CalcForwardPolygons(survey &s, const PolygonModelView &model, ara
 
     if (request.matrixMode) {
         const int method = request.method == kMagnetics ? kMagnetics : kGravity;
-        const std::vector<ForwardStation> stations = stationsOf(s.linepoints, method, model.modelTop);
+        const std::vector<ForwardStation> stations =
+            stationsOf(s.linepoints, method, model.modelTop);
         ararofdoubleM result(static_cast<std::size_t>(geo.polygons),
                              arofdoubleM(stations.size(), 0.0));
-        const MethodPlan plan = makePlan(field, geo, method == kMagnetics, induced, nullptr,
-                                         nullptr, &result);
+        const MethodPlan plan =
+            makePlan(field, geo, method == kMagnetics, induced, nullptr, nullptr, &result);
         runPlan(plan, method == kMagnetics, stations, induced, pool, options);
         matrix = std::move(result);
         return {};
@@ -394,7 +353,8 @@ Expected<void> CalcForwardPolygons(survey &s, const PolygonModelView &model, ara
         if (method == kGravity ? !hasGravity : !hasMagnetics)
             continue;
         const bool magnetic = method == kMagnetics;
-        const std::vector<ForwardStation> stations = stationsOf(s.linepoints, method, model.modelTop);
+        const std::vector<ForwardStation> stations =
+            stationsOf(s.linepoints, method, model.modelTop);
         calc[method].assign(stations.size(), 0.0);
         const MethodPlan plan =
             makePlan(field, geo, magnetic, induced, &*props, calc[method].data(), nullptr);

@@ -14,21 +14,13 @@
 namespace kestrane::forward_kernel {
 namespace {
 
-template <class V, bool Magnetic>
+template<class V, bool Magnetic>
 void polygonImpl(const PolygonPlan &p, const Block &b, double *scratch)
 {
     using R = typename V::Reg;
     constexpr int W = V::W;
     const int planes = b.twoPlanes ? 2 : 1;
-    const int E = b.planeLanes * planes;
-    const int NV = E / W;
-    const int PV = b.planeLanes / W;
-    const int outVectors = (b.dataCount + W - 1) / W;
-
-    const double *lx = p.laneX + b.laneOffset;
-    const double *lz = p.laneZ + b.laneOffset;
-    const double *lwx = p.laneWx + b.laneOffset;
-    const double *lwz = p.laneWz + b.laneOffset;
+    const auto [E, NV, PV, outVectors, lx, lz, lwx, lwz] = blockLanes(p.lanes, b, W);
 
     double *th = alignTo64(scratch);
     double *ln = th + static_cast<long>(p.vertexCount) * E;
@@ -78,7 +70,7 @@ void polygonImpl(const PolygonPlan &p, const Block &b, double *scratch)
     }
 }
 
-template <class V> void polygonsFor(const PolygonPlan &p, const Block &b, double *scratch)
+template<class V> void polygonsFor(const PolygonPlan &p, const Block &b, double *scratch)
 {
     if (p.magnetic)
         polygonImpl<V, true>(p, b, scratch);

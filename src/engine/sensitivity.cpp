@@ -301,10 +301,7 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
     plan.topMagnetic = topMagnetic.data();
     plan.gravityConstant = kGravityConstant;
     plan.fieldA = field.A;
-    plan.laneX = lanes.x.data();
-    plan.laneZ = lanes.z.data();
-    plan.laneWx = lanes.wx.data();
-    plan.laneWz = lanes.wz.data();
+    plan.lanes = lanes.data();
     plan.matrix = matrix.data();
     plan.pitch = matrix.pitch();
     // Past the caches the matrix goes straight to memory: stores that bypass the cache save

@@ -35,6 +35,15 @@ struct Block {
     bool twoPlanes;
 };
 
+// Per lane: station x and z (offsets and lift applied); gravity: weight in wx; magnetics:
+// weight * cx factor in wx, weight * sz factor in wz.
+struct LaneData {
+    const double *x;
+    const double *z;
+    const double *wx;
+    const double *wz;
+};
+
 struct Plan {
     bool magnetic;
     int columns;
@@ -45,12 +54,7 @@ struct Plan {
     const EdgeMagnetic *topMagnetic; // the same, magnetics only
     double gravityConstant;             // G of the vertical edges (gravity)
     double fieldA;                      // A of the inducing field (vertical edges, magnetics)
-    // Per lane: station x and z (offsets and lift applied); gravity: weight in laneWx;
-    // magnetics: weight * cx factor in laneWx, weight * sz factor in laneWz.
-    const double *laneX;
-    const double *laneZ;
-    const double *laneWx;
-    const double *laneWz;
+    LaneData lanes;
     double *matrix;    // 64-byte aligned
     int pitch;         // entries from one row to the next, a multiple of kMaxLanes
     bool streamStores; // non-temporal stores (large matrices)
@@ -79,11 +83,7 @@ struct PolygonPlan {
     int groups;
     const int *groupStart; // groups + 1 entries: the edges of group g are [start[g], start[g+1])
     double *const *rows;   // output row of each group
-    // Lanes as in Plan.
-    const double *laneX;
-    const double *laneZ;
-    const double *laneWx;
-    const double *laneWz;
+    LaneData lanes;
 };
 
 inline long polygonScratchDoubles(const PolygonPlan &plan, int planeLanes)

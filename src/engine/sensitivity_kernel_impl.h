@@ -24,17 +24,9 @@ void cellsImpl(const Plan &p, const Block &b, int begin, int end, double *scratc
     constexpr int W = V::W;
     const int rows = p.rows;
     const int nodes = rows + 1;
-    const int E = b.planeLanes * (b.twoPlanes ? 2 : 1);
-    const int NV = E / W;
-    const int PV = b.planeLanes / W;
-    // Whole vectors: a row's padding up to the pitch belongs to the row, and the lanes past the
-    // block's data have weight 0.
-    const int outVectors = (b.dataCount + W - 1) / W;
-
-    const double *lx = p.laneX + b.laneOffset;
-    const double *lz = p.laneZ + b.laneOffset;
-    const double *lwx = p.laneWx + b.laneOffset;
-    const double *lwz = p.laneWz + b.laneOffset;
+    // Whole output vectors: a row's padding up to the pitch belongs to the row, and the lanes
+    // past the block's data have weight 0.
+    const auto [E, NV, PV, outVectors, lx, lz, lwx, lwz] = blockLanes(p.lanes, b, W);
 
     double *s = alignTo64(scratch);
     const auto take = [&s](int n) {

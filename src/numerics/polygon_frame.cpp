@@ -23,7 +23,10 @@ tnode frameNode(double x, double z, int frameclass)
     return n;
 }
 
-bool validNode(int k, const Tnodes &nodes) { return k >= 0 && k < static_cast<int>(nodes.size()); }
+bool validNode(int k, const Tnodes &nodes)
+{
+    return k >= 0 && k < static_cast<int>(nodes.size());
+}
 
 bool allValid(const arofintM &list, const Tnodes &nodes)
 {
@@ -76,7 +79,7 @@ int CreateModelFrame(Tnodes &nodes, SPolygon &group0, const arofcomplexM &relief
     nodes.push_back(frameNode(box.xmin, box.zmax, kFrameBottomLeft));
     nodes.push_back(frameNode(box.xmax, box.zmax, kFrameBottomRight));
     nodes.push_back(frameNode(box.xmax, top(box.xmax), kFrameRight));
-    arofintM forward{0, 1, 2, 3};
+    arofintM forward {0, 1, 2, 3};
     if (on) {
         for (int i = static_cast<int>(tx.size()) - 1; i >= 0; --i) {
             if (tx[i] > box.xmin && tx[i] < box.xmax) {
@@ -120,8 +123,7 @@ int FrameNodeClass(int node, const AllSpolygon &polys, const Tnodes &nodes, cons
     }
     if (const arofintM *f = frameList(polys))
         for (const int k : *f)
-            if (validNode(k, nodes)
-                && std::hypot(nodes[k].x - x, nodes[k].z - z) < kFrameTolerance)
+            if (validNode(k, nodes) && std::hypot(nodes[k].x - x, nodes[k].z - z) < kFrameTolerance)
                 return kFrameTop;
     return kFrameFree;
 }
@@ -167,30 +169,43 @@ bool NodesFitBox(const Tnodes &nodes, const ModelBox &box)
     return !any || (e.xmin >= box.xmin && e.xmax <= box.xmax && e.zmax <= box.zmax);
 }
 
+namespace {
+
+bool onLeft(int c)
+{
+    return c == kFrameLeft || c == kFrameBottomLeft;
+}
+bool onRight(int c)
+{
+    return c == kFrameRight || c == kFrameBottomRight;
+}
+bool onBottom(int c)
+{
+    return c >= kFrameBottomLeft && c <= kFrameBottomRight;
+}
+
+} // namespace
+
+complexM FrameOutward(complexM p, int frameclass, double dx, double dz)
+{
+    if (onLeft(frameclass))
+        p.re -= dx;
+    if (onRight(frameclass))
+        p.re += dx;
+    if (onBottom(frameclass))
+        p.im += dz;
+    return p;
+}
+
 void MoveFrameNodes(Tnodes &nodes, const ModelBox &box)
 {
     for (tnode &n : nodes) {
-        switch (n.frameclass) {
-        case kFrameLeft:
+        if (onLeft(n.frameclass))
             n.x = box.xmin;
-            break;
-        case kFrameBottomLeft:
-            n.x = box.xmin;
-            n.z = box.zmax;
-            break;
-        case kFrameBottom:
-            n.z = box.zmax;
-            break;
-        case kFrameBottomRight:
+        if (onRight(n.frameclass))
             n.x = box.xmax;
+        if (onBottom(n.frameclass))
             n.z = box.zmax;
-            break;
-        case kFrameRight:
-            n.x = box.xmax;
-            break;
-        default:
-            break;
-        }
     }
 }
 
@@ -317,29 +332,8 @@ arofcomplexM BuildFrameOutline(const AllSpolygon &polys, const Tnodes &nodes)
         const int i = (*f)[k];
         if (!validNode(i, nodes))
             continue;
-        complexM p{nodes[i].x, nodes[i].z};
-        switch (nodes[i].frameclass) {
-        case kFrameLeft:
-            p.re -= kFrameTolerance;
-            break;
-        case kFrameBottomLeft:
-            p.re -= kFrameTolerance;
-            p.im += kFrameTolerance;
-            break;
-        case kFrameBottom:
-            p.im += kFrameTolerance;
-            break;
-        case kFrameBottomRight:
-            p.im += kFrameTolerance;
-            p.re += kFrameTolerance;
-            break;
-        case kFrameRight:
-            p.re += kFrameTolerance;
-            break;
-        default:
-            break;
-        }
-        outline.push_back(p);
+        const tnode &n = nodes[i];
+        outline.push_back(FrameOutward({n.x, n.z}, n.frameclass, kFrameTolerance, kFrameTolerance));
     }
     return outline;
 }
@@ -350,7 +344,7 @@ bool CheckNodeInFrame(int node, const arofintM &neighbours, const points &pairs,
 {
     if (!validNode(node, nodes))
         return false;
-    const complexM p{nodes[node].x, nodes[node].z};
+    const complexM p {nodes[node].x, nodes[node].z};
     if (!PointInPolygon(p, outline))
         return false;
     for (const int c : neighbours) {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "forward_test_util.h"
 #include "engine/mesh_forward.h"
 #include "numerics/worker_pool.h"
 
 using namespace kestrane;
+using kestrane::testing::magneticSettings;
 
 namespace {
 
@@ -42,16 +44,6 @@ obs point(int method, double x, int comp, double value = 1.0)
 
 obs gravityPoint(double x, int comp, double value = 1.0) { return point(kGravity, x, comp, value); }
 obs magneticPoint(double x, int comp, double value = 1.0) { return point(kMagnetics, x, comp, value); }
-
-arofdoubleM magneticSettings()
-{
-    arofdoubleM s(kLineSettingsFullCount, kMissing);
-    s[kSetInclination] = 60;
-    s[kSetDeclination] = 5;
-    s[kSetFieldIntensity] = 50000;
-    s[kSetAzimuth] = 20;
-    return s;
-}
 
 // A survey whose active line holds `points` with `settings`.
 survey lineSurvey(int method, std::vector<obs> points, arofdoubleM settings)
@@ -125,13 +117,7 @@ TEST_P(Levels, AreAddedByTheLineRules)
     EXPECT_EQ(c.method == kMagnetics ? s.linepoints[0].magcalc : s.linepoints[0].gravcalc, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Levels, ::testing::ValuesIn(kLevelCases), [](const auto &info) {
-    std::string n = info.param.name;
-    for (char &ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Levels, ::testing::ValuesIn(kLevelCases), kestrane::testing::CaseName());
 
 // ---- the product and the station heights ----
 

@@ -6,10 +6,12 @@
 
 #include "engine/mesh_forward.h"
 #include "engine/polygon_field.h"
+#include "forward_test_util.h"
 #include "numerics/polygon_geometry.h"
 #include "numerics/worker_pool.h"
 
 using namespace kestrane;
+using kestrane::testing::magneticSettings;
 
 namespace {
 
@@ -20,7 +22,7 @@ constexpr double G = 0.0066732;
 
 struct Model {
     Tnodes nodes;
-    AllSpolygon polys{SPolygon{}};
+    AllSpolygon polys {SPolygon {}};
     ModelBox box;
     double modelTop = 0.0;
 
@@ -28,7 +30,7 @@ struct Model {
 
     int node(double x, double z)
     {
-        nodes.push_back(tnode{});
+        nodes.push_back(tnode {});
         nodes.back().x = x;
         nodes.back().z = z;
         return static_cast<int>(nodes.size()) - 1;
@@ -67,16 +69,6 @@ obs point(double x, double grav, double mag, int gravcomp = 0, int magcomp = 0)
     p.gravcomp = gravcomp;
     p.magcomp = magcomp;
     return p;
-}
-
-arofdoubleM magneticSettings()
-{
-    arofdoubleM s(kLineSettingsFullCount, kMissing);
-    s[kSetInclination] = 60;
-    s[kSetDeclination] = 5;
-    s[kSetFieldIntensity] = 50000;
-    s[kSetAzimuth] = 20;
-    return s;
 }
 
 survey lineSurvey(std::vector<obs> points, arofdoubleM settings = magneticSettings())
@@ -118,27 +110,33 @@ ararofdoubleM matrixOf(survey &s, const Model &m, int method, PolygonFieldReques
 
 // ---- an independent edge term: the edge formula as written, with arccos and square roots ----
 
+// In long double: the arccosine of a cosine near 1 loses half the digits of a small angle.
 double referenceEdgeGravity(complexM P1, complexM P2, double xs, double zs)
 {
-    const double x1 = P1.re - xs, z1 = P1.im - zs, x2 = P2.re - xs, z2 = P2.im - zs;
-    const double a = z2 - z1, b = x1 - x2, len = std::sqrt(a * a + b * b);
-    const double nx = len == 0 ? 1.0 : a / len, nz = len == 0 ? 1.0 : b / len;
-    const double p = nx * x1 + nz * z1;
-    const double r1 = std::sqrt(x1 * x1 + z1 * z1), r2 = std::sqrt(x2 * x2 + z2 * z2);
-    const double c = (x1 / r1) * (x2 / r2) + (z1 / r1) * (z2 / r2);
-    const auto sign = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
-    const double th = std::acos(sign(c) * std::min(std::fabs(c), 1.0)) * (-2 * sign(p));
-    const double L = 2 * std::log(r2 / r1);
-    return -G * p * (nz * th - nx * L);
+    using T = long double;
+    const T x1 = T(P1.re) - xs, z1 = T(P1.im) - zs, x2 = T(P2.re) - xs, z2 = T(P2.im) - zs;
+    const T a = z2 - z1, b = x1 - x2, len = std::sqrt(a * a + b * b);
+    const T nx = len == 0 ? 1.0L : a / len, nz = len == 0 ? 1.0L : b / len;
+    const T p = nx * x1 + nz * z1;
+    const T r1 = std::sqrt(x1 * x1 + z1 * z1), r2 = std::sqrt(x2 * x2 + z2 * z2);
+    const T c = (x1 / r1) * (x2 / r2) + (z1 / r1) * (z2 / r2);
+    const auto sign = [](T v) { return v > 0 ? 1.0L : v < 0 ? -1.0L : 0.0L; };
+    const T th = std::acos(sign(c) * std::min(std::fabs(c), 1.0L)) * (-2 * sign(p));
+    const T L = 2 * std::log(r2 / r1);
+    return static_cast<double>(-T(G) * p * (nz * th - nx * L));
 }
 
-double relErr(double a, double b) { return std::fabs(a - b) / std::max(std::fabs(b), 1e-300); }
+double relErr(double a, double b)
+{
+    return std::fabs(a - b) / std::max(std::fabs(b), 1e-300);
+}
 
 } // namespace
 
 // ---- the 2D cylinder ----
 
-class Cylinder : public ::testing::TestWithParam<ForwardKernel> {};
+class Cylinder : public ::testing::TestWithParam<ForwardKernel>
+{ };
 
 TEST_P(Cylinder, RegularPolygonMatchesTheLineMassOfItsArea)
 {
@@ -153,7 +151,7 @@ TEST_P(Cylinder, RegularPolygonMatchesTheLineMassOfItsArea)
     m.polygon(ring);
     ASSERT_FALSE(NodePolygonOrientation(m.polys[1][0].nodes, m.nodes)); // the kept orientation
 
-    const std::vector<double> xs{0, 30, 100};
+    const std::vector<double> xs {0, 30, 100};
     survey s = lineSurvey(gravityPoints(xs), NewLineSettings());
     PolygonFieldOptions o;
     o.kernel = GetParam();
@@ -305,8 +303,8 @@ std::vector<obs> mixedPoints()
 {
     std::vector<obs> pts;
     for (int k = 0; k < 40; ++k) {
-        obs p = point(-30 + 4 * k, k % 4 == 3 ? kMissing : 1.0, k % 3 == 2 ? kMissing : 1.0,
-                      k % 3, k % 5);
+        obs p = point(-30 + 4 * k, k % 4 == 3 ? kMissing : 1.0, k % 3 == 2 ? kMissing : 1.0, k % 3,
+                      k % 5);
         p.z = -0.5 * k;
         p.gravheight = 1;
         pts.push_back(p);
@@ -424,10 +422,10 @@ TEST(PolygonField, ExtensionQuadsContinueAPolygonBeyondLeftSideAndBottom)
     for (std::size_t j = 0; j < s.linepoints.size(); ++j) {
         // Independently, from the edge formula itself.
         double ref = 0;
-        const arofcomplexM r{{-1000, 40}, {20, 40}, {20, 160}, {-1000, 160}};
+        const arofcomplexM r {{-1000, 40}, {20, 40}, {20, 160}, {-1000, 160}};
         for (int i = 0; i < 4; ++i)
-            ref += 0.7 * referenceEdgeGravity(r[i], r[(i + 1) % 4], s.linepoints[j].position,
-                                              -0.001);
+            ref +=
+                0.7 * referenceEdgeGravity(r[i], r[(i + 1) % 4], s.linepoints[j].position, -0.001);
         EXPECT_LT(relErr(s.linepoints[j].gravcalc, ref), 1e-10) << j;
         EXPECT_LT(relErr(finite.linepoints[j].gravcalc, ref), 1e-10) << j;
     }
@@ -465,7 +463,7 @@ double referenceNodeSum(const Model &m, int node, double f, double v, double xs,
 {
     const auto image = [&](int k) {
         const tnode &t = m.nodes[k];
-        complexM p{t.x, t.z};
+        complexM p {t.x, t.z};
         const int c = t.frameclass;
         if (c == 1 || c == 2)
             p.re -= f;
@@ -475,7 +473,7 @@ double referenceNodeSum(const Model &m, int node, double f, double v, double xs,
             p.im += f * v;
         return p;
     };
-    const auto at = [&](int k) { return complexM{m.nodes[k].x, m.nodes[k].z}; };
+    const auto at = [&](int k) { return complexM {m.nodes[k].x, m.nodes[k].z}; };
     double sum = 0;
     for (std::size_t g = 1; g < m.polys.size(); ++g)
         for (const Polygon &poly : m.polys[g]) {
@@ -487,8 +485,7 @@ double referenceNodeSum(const Model &m, int node, double f, double v, double xs,
                     sum += rho * referenceEdgeGravity(at(b), at(c), xs, zs);
                 const int cb = m.nodes[b].frameclass, cc = m.nodes[c].frameclass;
                 const bool quad = cb >= 1 && cb <= 5 && cc >= 1 && cc <= 5
-                                  && (std::abs(cb - cc) <= 1 || (cb == 2 && cc == 4)
-                                      || (cb == 4 && cc == 2));
+                    && (std::abs(cb - cc) <= 1 || (cb == 2 && cc == 4) || (cb == 4 && cc == 2));
                 if (!quad || (b != node && c != node))
                     continue;
                 sum += rho * referenceEdgeGravity(at(c), at(b), xs, zs);
@@ -507,7 +504,7 @@ double referenceNodeSum(const Model &m, int node, double f, double v, double xs,
 TEST(PolygonField, NodeFilterSumsTheEdgesEndingAtTheNodeQuadsIncluded)
 {
     const Model m = threeBodies();
-    const std::vector<double> xs{-60, 5, 45, 90};
+    const std::vector<double> xs {-60, 5, 45, 90};
     survey s = lineSurvey(gravityPoints(xs), NewLineSettings());
     s.lines[0].linesettings.resize(kLineSettingsFullCount, kMissing);
     s.lines[0].linesettings[kSetHorizontalInfinity] = 300;
@@ -578,7 +575,8 @@ const PolygonLevelCase kPolygonLevelCases[] = {
     {"exactly 9 entries", true, 0, 9, 2.5, kMissing, 2.5},
 };
 
-class PolygonLevels : public ::testing::TestWithParam<PolygonLevelCase> {};
+class PolygonLevels : public ::testing::TestWithParam<PolygonLevelCase>
+{ };
 
 TEST_P(PolygonLevels, AFrameOnlyModelGivesTheLevels)
 {
@@ -596,13 +594,8 @@ TEST_P(PolygonLevels, AFrameOnlyModelGivesTheLevels)
     EXPECT_EQ(c.gravity ? s.linepoints[0].magcalc : s.linepoints[0].gravcalc, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PolygonLevels, ::testing::ValuesIn(kPolygonLevelCases), [](const auto &info) {
-    std::string n = info.param.name;
-    for (char &ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, PolygonLevels, ::testing::ValuesIn(kPolygonLevelCases),
+                         kestrane::testing::CaseName());
 
 TEST(PolygonField, SensorHeightIsAboveThePointsGroundOrAnElevation)
 {
@@ -680,12 +673,12 @@ TEST(PolygonField, NoPointsDoNothingAndMatrixWithoutDataHasEmptyRows)
     Model m = framed({0, 100, 0, 50});
     m.polygon({{30, 10}, {50, 10}, {50, 30}});
     survey empty = lineSurvey({});
-    ararofdoubleM M{{1.0}};
+    ararofdoubleM M {{1.0}};
     WorkerPool pool(8, 1);
     PolygonFieldRequest r;
     r.matrixMode = true;
     ASSERT_TRUE(CalcForwardPolygons(empty, m.view(), M, r, pool));
-    EXPECT_EQ(M, (ararofdoubleM{{1.0}}));
+    EXPECT_EQ(M, (ararofdoubleM {{1.0}}));
 
     survey gravityOnly = lineSurvey(gravityPoints({10, 20}), NewLineSettings());
     const ararofdoubleM Mm = matrixOf(gravityOnly, m, kMagnetics);

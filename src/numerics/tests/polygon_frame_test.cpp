@@ -11,11 +11,11 @@ using namespace kestrane;
 
 namespace {
 
-const ModelBox kBox{0, 100, 0, 50};
+const ModelBox kBox {0, 100, 0, 50};
 
 struct Frame {
     Tnodes nodes;
-    AllSpolygon polys{SPolygon{}};
+    AllSpolygon polys {SPolygon {}};
     int created = 0;
 };
 
@@ -44,6 +44,18 @@ std::vector<std::pair<int, int>> rangeEdges(const Polygon &frame)
     return edges;
 }
 
+// gtest accepts letters, digits and '_' in case names.
+struct CaseName {
+    template<class Info> std::string operator()(const Info &info) const
+    {
+        std::string n = info.param.name;
+        std::replace_if(
+            n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+            '_');
+        return n;
+    }
+};
+
 // The same ring read from any starting entry.
 bool sameRing(const arofintM &a, const arofintM &b)
 {
@@ -67,9 +79,9 @@ TEST(CreateModelFrame, WithoutReliefListsTheBoxForwardAndBackward)
     const Frame f = makeFrame({}, false);
     EXPECT_EQ(f.created, 4);
     ASSERT_EQ(f.nodes.size(), 4u);
-    EXPECT_EQ(f.polys[0][0].nodes, (arofintM{0, 1, 2, 3, 0, 3, 2, 1}));
+    EXPECT_EQ(f.polys[0][0].nodes, (arofintM {0, 1, 2, 3, 0, 3, 2, 1}));
     EXPECT_EQ(rangeEdges(f.polys[0][0]),
-              (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}, {3, 0}}));
+              (std::vector<std::pair<int, int>> {{0, 1}, {1, 2}, {2, 3}, {3, 0}}));
     EXPECT_EQ(PropToInt(f.polys[0][0].props[0]).value(), -1);
     const double expected[4][3] = {{0, 0, 1}, {0, 50, 2}, {100, 50, 4}, {100, 0, 5}};
     for (int k = 0; k < 4; ++k) {
@@ -87,10 +99,9 @@ TEST(CreateModelFrame, ReliefInsideTheBoxGivesTopNodesRightToLeft)
 {
     // Points at xmin and xmax bound the top but give no top node; -20 and 130 lie beyond the
     // neighbours of the box and are dropped.
-    const Frame f =
-        makeFrame({{-20, 9}, {0, 3}, {30, 1}, {60, 0}, {100, 4}, {130, 9}}, true);
+    const Frame f = makeFrame({{-20, 9}, {0, 3}, {30, 1}, {60, 0}, {100, 4}, {130, 9}}, true);
     EXPECT_EQ(f.created, 6);
-    EXPECT_EQ(f.polys[0][0].nodes, (arofintM{0, 1, 2, 3, 4, 5, 0, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(f.polys[0][0].nodes, (arofintM {0, 1, 2, 3, 4, 5, 0, 5, 4, 3, 2, 1}));
     EXPECT_EQ(f.nodes[0].z, 3);
     EXPECT_EQ(f.nodes[3].z, 4);
     EXPECT_EQ(f.nodes[4].x, 60);
@@ -112,12 +123,12 @@ TEST(CreateModelFrame, TopCornersInterpolateBetweenNeighboursOutsideTheBox)
 
 TEST(CreateModelFrame, ReliefOffOrOnOneSideGivesAFlatTopAtZmin)
 {
-    const ModelBox box{0, 100, 2, 50};
-    for (const auto &[relief, on] : std::vector<std::pair<arofcomplexM, bool>>{
-             {{{-50, 5}, {-10, 7}}, true},   // all left of the box
-             {{{150, 5}, {200, 7}}, true},   // all right of it
-             {{{10, 5}, {60, 7}}, false},    // flag off
-             {{}, true}}) {                  // no points
+    const ModelBox box {0, 100, 2, 50};
+    for (const auto &[relief, on] : std::vector<std::pair<arofcomplexM, bool>> {
+             {{{-50, 5}, {-10, 7}}, true}, // all left of the box
+             {{{150, 5}, {200, 7}}, true}, // all right of it
+             {{{10, 5}, {60, 7}}, false}, // flag off
+             {{}, true}}) { // no points
         const Frame f = makeFrame(relief, on, box);
         EXPECT_EQ(f.created, 4);
         EXPECT_EQ(f.nodes[0].z, 2);
@@ -147,30 +158,25 @@ const ClassCase kClassCases[] = {
     {"bottom within the tolerance but off the sides", 50, 5e-6, 3},
 };
 
-class FrameClasses : public ::testing::TestWithParam<ClassCase> {};
+class FrameClasses : public ::testing::TestWithParam<ClassCase>
+{ };
 
 TEST_P(FrameClasses, FollowThePositionOnTheBox)
 {
     // The bottom at depth 0 makes 1e-5 from it exact.
-    const ModelBox box{0, 100, -50, 0};
+    const ModelBox box {0, 100, -50, 0};
     Frame f = makeFrame({{0, -50}, {60, -48}, {100, -50}}, true, box);
     const int k = addNode(f, GetParam().x, GetParam().z);
     EXPECT_EQ(FrameNodeClass(k, f.polys, f.nodes, box), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FrameClasses, ::testing::ValuesIn(kClassCases),
-                         [](const auto &info) {
-                             std::string n = info.param.name;
-                             std::replace_if(n.begin(), n.end(),
-                                             [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                                             '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FrameClasses, ::testing::ValuesIn(kClassCases), CaseName());
 
 TEST(FrameNodeClass, CornersAndListedTopNodes)
 {
     const Frame f = makeFrame({{0, 3}, {60, 0}, {100, 4}}, true);
-    EXPECT_EQ(FrameNodeClass(0, f.polys, f.nodes, kBox), kFrameLeft); // not a corner class of its own
+    EXPECT_EQ(FrameNodeClass(0, f.polys, f.nodes, kBox),
+              kFrameLeft); // not a corner class of its own
     EXPECT_EQ(FrameNodeClass(1, f.polys, f.nodes, kBox), kFrameBottomLeft);
     EXPECT_EQ(FrameNodeClass(2, f.polys, f.nodes, kBox), kFrameBottomRight);
     EXPECT_EQ(FrameNodeClass(3, f.polys, f.nodes, kBox), kFrameRight);
@@ -189,13 +195,13 @@ TEST(NodesFitBox, OnlyFrameNodesFitAnyBox)
 TEST(NodesFitBox, FreeBottomAndSideNodesLimitTheBox)
 {
     Frame f = makeFrame({}, false);
-    addNode(f, 50, 30);                 // free
-    addNode(f, 70, 50, kFrameBottom);   // on the bottom
-    addNode(f, 0, 45, kFrameLeft);      // on the left side
+    addNode(f, 50, 30); // free
+    addNode(f, 70, 50, kFrameBottom); // on the bottom
+    addNode(f, 0, 45, kFrameLeft); // on the left side
     EXPECT_TRUE(NodesFitBox(f.nodes, kBox));
     EXPECT_TRUE(NodesFitBox(f.nodes, {50, 70, 40, 45})); // zmin is not tested
     EXPECT_FALSE(NodesFitBox(f.nodes, {55, 100, 0, 50}));
-    EXPECT_FALSE(NodesFitBox(f.nodes, {0, 65, 0, 50}));  // the bottom node
+    EXPECT_FALSE(NodesFitBox(f.nodes, {0, 65, 0, 50})); // the bottom node
     EXPECT_FALSE(NodesFitBox(f.nodes, {0, 100, 0, 40})); // the side node
 }
 
@@ -262,28 +268,24 @@ const LimitCase kLimitCases[] = {
     {"free node: clamps only", kFrameFree, true, 150, 80, false, 100, 50},
 };
 
-class MoveLimits : public ::testing::TestWithParam<LimitCase> {};
+class MoveLimits : public ::testing::TestWithParam<LimitCase>
+{ };
 
 TEST_P(MoveLimits, ConstrainTheDraggedNode)
 {
     const LimitCase &c = GetParam();
-    const arofcomplexM relief{{0, 3}, {60, 0}, {100, 4}};
+    const arofcomplexM relief {{0, 3}, {60, 0}, {100, 4}};
     Frame f = makeFrame(relief, true);
-    const int k = c.frameclass == -1 ? 0 : c.frameclass == -2 ? 4 : addNode(f, 50, 10, c.frameclass);
+    const int k = c.frameclass == -1 ? 0
+        : c.frameclass == -2         ? 4
+                                     : addNode(f, 50, 10, c.frameclass);
     double x = c.x, z = c.z;
     EXPECT_EQ(NodeMoveLimits(k, relief, c.reliefOn, kBox, f.polys[0][0], f.nodes, x, z), c.result);
     EXPECT_DOUBLE_EQ(x, c.ex);
     EXPECT_DOUBLE_EQ(z, c.ez);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MoveLimits, ::testing::ValuesIn(kLimitCases),
-                         [](const auto &info) {
-                             std::string n = info.param.name;
-                             std::replace_if(n.begin(), n.end(),
-                                             [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                                             '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, MoveLimits, ::testing::ValuesIn(kLimitCases), CaseName());
 
 // ---- ReorderReliefNodes ----
 
@@ -297,8 +299,8 @@ Frame layeredFrame()
     const int left = addNode(f, 0, 20, kFrameLeft);
     const int right = addNode(f, 100, 20, kFrameRight);
     arofintM &frame = f.polys[0][0].nodes;
-    frame.insert(frame.begin() + 1, left);                                 // on edge 0-1
-    frame.insert(std::find(frame.begin(), frame.end(), 2) + 1, right);     // on edge 2-3
+    frame.insert(frame.begin() + 1, left); // on edge 0-1
+    frame.insert(std::find(frame.begin(), frame.end(), 2) + 1, right); // on edge 2-3
     Polygon layer;
     layer.nodes = {0, 6, 5, 4, 3, right, left};
     layer.props = PolygonDefaults::standardSlots();
@@ -325,7 +327,7 @@ TEST(ReorderReliefNodes, MovePastANeighbourReordersFrameAndLayer)
     f.nodes[5].x = 80; // past node 4 at 75
     ReorderReliefNodes(5, true, f.polys, f.nodes);
     // Forward top right to left, backward left to right, each node once.
-    EXPECT_EQ(f.polys[0][0].nodes, (arofintM{0, 7, 1, 2, 8, 3, 5, 4, 6, 0, 6, 4, 5, 3, 2, 1}));
+    EXPECT_EQ(f.polys[0][0].nodes, (arofintM {0, 7, 1, 2, 8, 3, 5, 4, 6, 0, 6, 4, 5, 3, 2, 1}));
     EXPECT_TRUE(sameRing(f.polys[0][1].nodes, {0, 6, 4, 5, 3, 8, 7}));
     // Off, or for a node that is not on the top, nothing changes.
     Frame g = layeredFrame();
@@ -344,14 +346,14 @@ TEST(BuildFrameOutline, NodesOnTheFrameLieInside)
     const arofcomplexM outline = BuildFrameOutline(f.polys, f.nodes);
     ASSERT_EQ(outline.size(), 5u); // 0, top node, 3, 2, 1
     EXPECT_DOUBLE_EQ(outline[0].re, -1e-5); // corner 0, class 1
-    EXPECT_EQ(outline[1].re, 60);           // top nodes stay
+    EXPECT_EQ(outline[1].re, 60); // top nodes stay
     EXPECT_EQ(outline[1].im, 0);
     EXPECT_DOUBLE_EQ(outline[2].re, 100 + 1e-5); // corner 3
-    EXPECT_DOUBLE_EQ(outline[3].im, 50 + 1e-5);  // corner 2
+    EXPECT_DOUBLE_EQ(outline[3].im, 50 + 1e-5); // corner 2
     EXPECT_DOUBLE_EQ(outline[3].re, 100 + 1e-5);
-    EXPECT_TRUE(PointInPolygon({0, 25}, outline));   // on the left side
+    EXPECT_TRUE(PointInPolygon({0, 25}, outline)); // on the left side
     EXPECT_TRUE(PointInPolygon({100, 25}, outline)); // on the right side
-    EXPECT_TRUE(PointInPolygon({50, 50}, outline));  // on the bottom
+    EXPECT_TRUE(PointInPolygon({50, 50}, outline)); // on the bottom
     EXPECT_FALSE(PointInPolygon({-0.001, 25}, outline));
     EXPECT_FALSE(PointInPolygon({50, 50.001}, outline));
 }
@@ -381,7 +383,7 @@ TEST(CheckNodeInFrame, InsideWithoutCrossingChords)
 
 TEST(ListSteps, WrapAroundBothEnds)
 {
-    const arofintM list{7, 8, 9};
+    const arofintM list {7, 8, 9};
     EXPECT_EQ(NextIndex(0, list).position, 1);
     EXPECT_EQ(NextIndex(2, list).position, 0);
     EXPECT_EQ(NextIndex(2, list).value, 7);
@@ -406,7 +408,7 @@ TEST(AddSubPolygonToFrame, NewLayerNodesGetTheirFrameClasses)
     for (int k = 0; k < static_cast<int>(f.nodes.size()); ++k)
         f.nodes[k].topoclass = NodeTopologyClass(k, 0, f.polys, f.nodes);
     const PolygonDefaults defaults;
-    const arofcomplexM line{{0, 20}, {50, 25}, {100, 20}};
+    const arofcomplexM line {{0, 20}, {50, 25}, {100, 20}};
     ASSERT_TRUE(AddSubPolygonToFrame(left, right, false, f.nodes, f.polys, line, kBox, defaults));
     ASSERT_EQ(f.polys[0].size(), 2u);
     for (const int k : f.polys[0][1].nodes)

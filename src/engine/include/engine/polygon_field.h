@@ -25,7 +25,7 @@ class WorkerPool;
 struct PolygonModelView {
     const AllSpolygon &polygons; // group 0, sub-polygon 0 is the frame and has no field
     const Tnodes &nodes;
-    ModelBox box;          // its width is the default reach of the infinite borders
+    ModelBox box; // its width is the default reach of the infinite borders
     double modelTop = 0.0; // elevation of depth 0: the highest ground elevation of the section
 };
 

@@ -19,12 +19,12 @@ namespace kestrane {
 
 // Frame-position classes (tnode::frameclass).
 inline constexpr int kFrameFree = 0;
-inline constexpr int kFrameLeft = 1;        // left side above the bottom, left top corner included
-inline constexpr int kFrameBottomLeft = 2;  // bottom left corner
-inline constexpr int kFrameBottom = 3;      // bottom side between the corners
+inline constexpr int kFrameLeft = 1; // left side above the bottom, left top corner included
+inline constexpr int kFrameBottomLeft = 2; // bottom left corner
+inline constexpr int kFrameBottom = 3; // bottom side between the corners
 inline constexpr int kFrameBottomRight = 4; // bottom right corner
-inline constexpr int kFrameRight = 5;       // right side above the bottom, right top corner included
-inline constexpr int kFrameTop = 6;         // top boundary (relief)
+inline constexpr int kFrameRight = 5; // right side above the bottom, right top corner included
+inline constexpr int kFrameTop = 6; // top boundary (relief)
 
 struct ModelBox {
     double xmin = 0.0;
@@ -61,6 +61,10 @@ NodesExtent InteriorNodesExtent(const Tnodes &nodes);
 // Can every node stay inside, or move with, the new box? Free and bottom nodes must lie within
 // the new sides, free and side nodes above the new bottom; zmin is not tested.
 bool NodesFitBox(const Tnodes &nodes, const ModelBox &box);
+
+// p moved away from the box by a node's class: dx to the left of the left side or right of the
+// right side, dz below the bottom; free and top nodes stay.
+complexM FrameOutward(complexM p, int frameclass, double dx, double dz);
 
 // Puts the side, corner and bottom nodes on the new box by their class; the top corners keep
 // their depth.

@@ -1,0 +1,35 @@
+#pragma once
+// Helpers of the field tests.
+
+#include <cctype>
+#include <string>
+
+#include "survey/survey.h"
+
+namespace kestrane::testing {
+
+// Names of parameterised cases from their `name` field: gtest accepts letters, digits and '_'.
+struct CaseName {
+    template<class Info> std::string operator()(const Info &info) const
+    {
+        std::string n = info.param.name;
+        for (char &ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    }
+};
+
+// Full line settings with an inducing field of I = 60, D = 5, T0 = 50000 nT on a line at
+// azimuth 20; every other entry missing.
+inline arofdoubleM magneticSettings()
+{
+    arofdoubleM s(kLineSettingsFullCount, kMissing);
+    s[kSetInclination] = 60;
+    s[kSetDeclination] = 5;
+    s[kSetFieldIntensity] = 50000;
+    s[kSetAzimuth] = 20;
+    return s;
+}
+
+} // namespace kestrane::testing
