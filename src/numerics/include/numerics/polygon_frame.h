@@ -77,8 +77,10 @@ void MoveFrameNodes(Tnodes &nodes, const ModelBox &box);
 bool NodeMoveLimits(int node, const arofcomplexM &relief, bool reliefOn, const ModelBox &box,
                     const Polygon &frame, const Tnodes &nodes, double &x, double &z);
 
-// After a top node moved (relief on): re-sorts the frame's top by x and rebuilds the runs of top
-// nodes in the other sub-polygons of group 0 that hold the node.
+// After a top node moved (relief on): re-sorts the frame's top by x, in the forward and the
+// backward part, and in every other sub-polygon of group 0 that holds the node rebuilds the run
+// of top nodes around it in the new order, so that a node dragged past its neighbour is listed
+// once, in its new place.
 void ReorderReliefNodes(int node, bool reliefOn, AllSpolygon &polys, const Tnodes &nodes);
 
 // The backward part of the frame list as points, each moved 1e-5 outward by its class, so that
