@@ -3,6 +3,8 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "survey/survey.h"
 
@@ -29,6 +31,18 @@ inline arofdoubleM magneticSettings()
     s[kSetDeclination] = 5;
     s[kSetFieldIntensity] = 50000;
     s[kSetAzimuth] = 20;
+    return s;
+}
+
+// A survey whose active line holds `points` with `settings`.
+inline survey lineSurvey(int method, std::vector<obs> points, arofdoubleM settings)
+{
+    survey s;
+    s.method = method;
+    s.lines.resize(1);
+    s.activeline = 0;
+    s.lines[0].linesettings = std::move(settings);
+    s.linepoints = std::move(points);
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include "numerics/worker_pool.h"
 
 using namespace kestrane;
+using kestrane::testing::lineSurvey;
 using kestrane::testing::magneticSettings;
 
 namespace {
@@ -44,18 +45,6 @@ obs point(int method, double x, int comp, double value = 1.0)
 
 obs gravityPoint(double x, int comp, double value = 1.0) { return point(kGravity, x, comp, value); }
 obs magneticPoint(double x, int comp, double value = 1.0) { return point(kMagnetics, x, comp, value); }
-
-// A survey whose active line holds `points` with `settings`.
-survey lineSurvey(int method, std::vector<obs> points, arofdoubleM settings)
-{
-    survey s;
-    s.method = method;
-    s.lines.resize(1);
-    s.activeline = 0;
-    s.lines[0].linesettings = std::move(settings);
-    s.linepoints = std::move(points);
-    return s;
-}
 
 Expected<void> calc(survey &s, const MeshModel &mesh, MeshForwardState &state, int threads = 1,
                     MeshForwardOptions options = {})

@@ -73,12 +73,7 @@ obs point(double x, double grav, double mag, int gravcomp = 0, int magcomp = 0)
 
 survey lineSurvey(std::vector<obs> points, arofdoubleM settings = magneticSettings())
 {
-    survey s;
-    s.lines.resize(1);
-    s.activeline = 0;
-    s.lines[0].linesettings = std::move(settings);
-    s.linepoints = std::move(points);
-    return s;
+    return kestrane::testing::lineSurvey(kGravity, std::move(points), std::move(settings));
 }
 
 // Gravity stations at the model top (depth 0 before the 1 mm lift).
