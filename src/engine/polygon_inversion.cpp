@@ -156,10 +156,10 @@ Expected<arofdoubleM> SolvePolygonStep(const PolygonSystem &sys, double lambda,
 PolygonInversion::PolygonInversion(survey &s, PolygonModelRef model,
                                    const PolygonInversionSettings &settings,
                                    PolygonInversionContext &context)
-    : m_s(s), m_model(model), m_settings(settings), m_ctx(context)
+    : m_s(s), m_model(model), m_settings(settings), m_ctx(context), m_field(context.field)
 {
-    if (!m_ctx.field.pump)
-        m_ctx.field.pump = m_ctx.feedback.pump;
+    if (!m_field.pump)
+        m_field.pump = m_ctx.feedback.pump;
 }
 
 PolygonModelView PolygonInversion::view() const
@@ -171,7 +171,7 @@ Expected<void> PolygonInversion::forward(int nodeFilter, int polygonFilter)
 {
     ararofdoubleM unused;
     return CalcForwardPolygons(m_s, view(), unused, {nodeFilter, polygonFilter, false, kGravity},
-                               m_ctx.pool, m_ctx.field);
+                               m_ctx.pool, m_field);
 }
 
 arofdoubleM PolygonInversion::response() const
@@ -511,7 +511,7 @@ Expected<void> PolygonInversion::buildJacobian()
         const int method = density ? kGravity : kMagnetics;
         ararofdoubleM M;
         if (auto ok = CalcForwardPolygons(m_s, view(), M, {-1, -1, true, method}, m_ctx.pool,
-                                          m_ctx.field);
+                                          m_field);
             !ok)
             return ok;
         std::size_t first = 0;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/polygon_field.h"
@@ -192,10 +193,12 @@ public:
     // when the Escape flag ended it.
     Expected<bool> searchFactor(double lo, double hi);
 
-    // Node moves and the property check of one step from the iteration start: each node goes
-    // to start + f delta for the fractions in order until a position fails the frame test; it
-    // then stays at its last valid position and its entries of D are multiplied by that
-    // fraction. Properties outside their limits get D divided by 5. True when anything was cut.
+    // Node moves and the property check of one step, on the working model at the iteration
+    // start (beginIteration first): the nodes go to start + f delta, fraction by fraction and
+    // node by node, until a node's position fails its test (inside the frame, no edge at it
+    // crossing another edge, none of its rings turned inside out); it then stays at its last
+    // valid position and its entries of D are multiplied by that position's fraction.
+    // Properties that would leave their limits get D divided by 5. True when anything was cut.
     bool checkStep(const arofdoubleM &delta, arofdoubleM &D);
     // The same node moves, then the properties set (clamped into their limits), then c and the
     // objective: sum ((c - d) w)^2, plus lambda/2 |m - m_k|^2 with InversionStyle.
@@ -254,6 +257,7 @@ private:
     PolygonModelRef m_model;
     PolygonInversionSettings m_settings;
     PolygonInversionContext &m_ctx;
+    PolygonFieldOptions m_field; // the context's, pumping while the field's workers run
 
     AllSpolygon m_polys; // the working model
     Tnodes m_nodes;
