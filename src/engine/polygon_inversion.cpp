@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/misfit.h"
 #include "forward_common.h"
 #include "numerics/dense_solvers.h"
 #include "numerics/polygon_geometry.h"
@@ -269,7 +270,7 @@ Expected<PolygonInversionResult> PolygonInversion::run()
         if (fb.showGauge)
             fb.showGauge(roundToInt(100.0 * result.iterations / iterations));
         if (fb.showMisfit)
-            fb.showMisfit(m_s);
+            fb.showMisfit(RMSText(m_s));
 
         const bool done = result.iterations >= iterations;
         if (done || m_ctx.flags.StopCalc.load()) {
@@ -308,8 +309,8 @@ Expected<void> PolygonInversion::prepare()
             if (hasValue(p, method))
                 values.push_back(method == kMagnetics ? p.mag : p.grav);
         lineHas[method] = !values.empty();
-        const bool shown = method == kMagnetics ? m_settings.magneticsShown
-                                                : m_settings.gravityShown;
+        const bool shown =
+            method == kMagnetics ? m_settings.magneticsShown : m_settings.gravityShown;
         if (!shown || values.empty())
             continue;
         const double centre = RobustMean(values);
@@ -398,8 +399,8 @@ Expected<void> PolygonInversion::prepare()
         if (m_nodes[k].zindex >= 0 || m_nodes[k].xindex >= 0)
             m_moving.push_back(k);
     m_densityBlock = m_settings.parameters && lineHas[kGravity] && m_settings.gravityShown;
-    m_susceptibilityBlock = m_settings.parameters && lineHas[kMagnetics]
-        && m_settings.magneticsShown;
+    m_susceptibilityBlock =
+        m_settings.parameters && lineHas[kMagnetics] && m_settings.magneticsShown;
     const int polygons = static_cast<int>(m_polygonAt.size());
     if (m_densityBlock)
         for (int p = 0; p < polygons; ++p)
@@ -451,8 +452,7 @@ Expected<void> PolygonInversion::readLimits()
                 lim.lowWhole = lim.lowSet ? roundHalfEven(*lowSlot) : 0.0;
                 lim.highWhole = lim.highSet ? roundHalfEven(*highSlot) : 0.0;
             }
-            (density ? m_densityLimits : m_susceptibilityLimits)[static_cast<std::size_t>(p)] =
-                lim;
+            (density ? m_densityLimits : m_susceptibilityLimits)[static_cast<std::size_t>(p)] = lim;
         }
     }
     return {};
@@ -510,8 +510,8 @@ Expected<void> PolygonInversion::buildJacobian()
             continue;
         const int method = density ? kGravity : kMagnetics;
         ararofdoubleM M;
-        if (auto ok = CalcForwardPolygons(m_s, view(), M, {-1, -1, true, method}, m_ctx.pool,
-                                          m_field);
+        if (auto ok =
+                CalcForwardPolygons(m_s, view(), M, {-1, -1, true, method}, m_ctx.pool, m_field);
             !ok)
             return ok;
         std::size_t first = 0;
@@ -519,7 +519,8 @@ Expected<void> PolygonInversion::buildJacobian()
             ++first;
         for (std::size_t i = 0; i < m_params.size(); ++i) {
             const PolygonParameter &par = m_params[i];
-            if (par.kind != (density ? PolygonParameter::Density : PolygonParameter::Susceptibility))
+            if (par.kind
+                != (density ? PolygonParameter::Density : PolygonParameter::Susceptibility))
                 continue;
             const arofdoubleM &row = M[static_cast<std::size_t>(par.index)];
             for (std::size_t j = 0; j < row.size() && first + j < nd; ++j)
@@ -793,9 +794,9 @@ Expected<double> PolygonInversion::applyStep(const arofdoubleM &delta, double la
         double v = propertyValue(p) + delta[i] / kPropertyScale;
         v = std::min(std::max(v, lim.low), lim.high);
         const IntPoint at = m_polygonAt[static_cast<std::size_t>(p.index)];
-        PolyProp &slot = m_polys[at.x][at.y].props[p.kind == PolygonParameter::Density
-                                                       ? kSlotDensity
-                                                       : kSlotSusceptibility];
+        PolyProp &slot =
+            m_polys[at.x][at.y]
+                .props[p.kind == PolygonParameter::Density ? kSlotDensity : kSlotSusceptibility];
         if (lim.whole) {
             v = roundHalfEven(v);
             if (lim.lowSet)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/misfit.h"
 #include "engine/polygon_field.h"
 #include "engine/polygon_inversion.h"
 #include "forward_test_util.h"
@@ -117,7 +118,8 @@ constexpr int kPar = 0, kZ = 1, kX = 2, kZX = 3, kPZX = 5;
 
 double slot(const Model &m, int group, int k)
 {
-    return *PropToDouble(m.polys[static_cast<std::size_t>(group)][0].props[static_cast<std::size_t>(k)]);
+    return *PropToDouble(
+        m.polys[static_cast<std::size_t>(group)][0].props[static_cast<std::size_t>(k)]);
 }
 
 // Every node inside the box, every ring simple, and no edge of one sub-polygon crossing an edge
@@ -372,7 +374,8 @@ TEST_P(Numbering, FollowsTheFrameClassesAndTheFixedFlag)
         EXPECT_EQ(inv.workingNodes()[k].zindex, expectedZ++);
     for (const int k : c.xNodes)
         EXPECT_EQ(inv.workingNodes()[k].xindex, expectedZ++);
-    const bool properties = kPolygonInversionCommands[static_cast<std::size_t>(c.command)].parameters;
+    const bool properties =
+        kPolygonInversionCommands[static_cast<std::size_t>(c.command)].parameters;
     EXPECT_EQ(inv.parameters().size(), c.zNodes.size() + c.xNodes.size() + (properties ? 1u : 0u));
 }
 
@@ -455,8 +458,10 @@ TEST(PolygonInversion, NodeRowsAreTheDerivativesOfTheWholeField)
             const int k = par.kind == PolygonParameter::Density ? 12 : 13;
             Polygon &pl = lo.polys[static_cast<std::size_t>(par.index + 1)][0];
             Polygon &ph = hi.polys[static_cast<std::size_t>(par.index + 1)][0];
-            pl.props[static_cast<std::size_t>(k)] = *PropToDouble(pl.props[static_cast<std::size_t>(k)]) - h / 20;
-            ph.props[static_cast<std::size_t>(k)] = *PropToDouble(ph.props[static_cast<std::size_t>(k)]) + h / 20;
+            pl.props[static_cast<std::size_t>(k)] =
+                *PropToDouble(pl.props[static_cast<std::size_t>(k)]) - h / 20;
+            ph.props[static_cast<std::size_t>(k)] =
+                *PropToDouble(ph.props[static_cast<std::size_t>(k)]) + h / 20;
         }
         const arofdoubleM a = field(lo), b = field(hi);
         const arofdoubleM &row = inv.jacobian()[i];
@@ -737,8 +742,7 @@ struct ControlRun {
     }
     Expected<PolygonInversionResult> run(int cmd, int iterations)
     {
-        return InvertPolygons(s, {m.polys, m.nodes, m.box, 0.0}, command(cmd, iterations),
-                              rig.ctx);
+        return InvertPolygons(s, {m.polys, m.nodes, m.box, 0.0}, command(cmd, iterations), rig.ctx);
     }
 };
 
@@ -747,12 +751,16 @@ struct ControlRun {
 TEST(PolygonInversionRun, ReportsStagesGaugeAndMisfitPerIteration)
 {
     ControlRun c;
-    int misfits = 0;
-    c.rig.ctx.feedback.showMisfit = [&](const survey &) { ++misfits; };
+    std::vector<std::string> misfits;
+    c.rig.ctx.feedback.showMisfit = [&](const std::string &t) { misfits.push_back(t); };
     const auto r = c.run(kPar, 2);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->iterations, 2);
-    EXPECT_EQ(misfits, 2);
+    // The text of the line's final calculated values; a gravity-only line has no magnetic part.
+    ASSERT_EQ(misfits.size(), 2u);
+    EXPECT_EQ(misfits.back(), RMSText(c.s));
+    EXPECT_NE(misfits.front(), misfits.back());
+    EXPECT_EQ(misfits.back().substr(misfits.back().size() - 2), "/*");
     EXPECT_EQ(c.gauges, (std::vector<int> {0, 50, 100, 0}));
     const std::vector<std::string> one = {kPolygonStageJacobian, kPolygonStageSystem,
                                           kPolygonStageFactor, kPolygonStageUpdate};
@@ -806,8 +814,6 @@ TEST_P(EscapeDuringTheFactorSearch, LeavesTheModelOfTheLastFinishedIteration)
         if (factorStages == GetParam().iteration && ++pumpsInSearch == 4)
             c.rig.escape = true;
     };
-    // What the run gets to see is the model once the escape came in.
-    c.rig.ctx.feedback.showMisfit = [&](const survey &) {};
     const auto r = c.run(kPar, 3);
     ASSERT_TRUE(r) << r.error().message;
     EXPECT_EQ(r->end, PolygonInversionEnd::Escaped);

@@ -61,11 +61,11 @@ inline constexpr const char *kPolygonNoSensitivity =
 
 // What the main window sets for a run.
 struct PolygonInversionSettings {
-    int IterNumb = 1;        // model updates; a value below 1 counts as 1
-    bool zNodes = false;     // depths of free nodes and of side nodes
+    int IterNumb = 1; // model updates; a value below 1 counts as 1
+    bool zNodes = false; // depths of free nodes and of side nodes
     bool parameters = false; // density and susceptibility of every polygon
-    bool xNodes = false;     // positions of free nodes and of bottom nodes
-    bool gravityShown = true;   // the observed-gravity series is shown: its data are fitted
+    bool xNodes = false; // positions of free nodes and of bottom nodes
+    bool gravityShown = true; // the observed-gravity series is shown: its data are fitted
     bool magneticsShown = true; // likewise the observed magnetic series
     double minres0 = -5.0; // density limits, g/cm^3
     double maxres0 = 5.0;
@@ -78,20 +78,20 @@ struct PolygonInversionSettings {
 // The flags the run shares with the mesh inversion engine and the main window.
 struct PolygonInversionFlags {
     std::atomic<bool> &StopCalc; // a second "Run inversion": ends the run after the iteration
-    bool &InCalc;                // set while the run lasts
-    std::atomic<bool> &Escape;   // the Escape key: ends the run before the next model update
+    bool &InCalc; // set while the run lasts
+    std::atomic<bool> &Escape; // the Escape key: ends the run before the next model update
 };
 
 // How the run reports to the window; every member may be left empty.
 struct PolygonInversionFeedback {
-    std::function<void()> pump;                          // pending window messages
+    std::function<void()> pump; // pending window messages
     std::function<void(const std::string &)> showStatus; // the stage text
-    std::function<void(int)> showGauge;                  // 0 .. 100
+    std::function<void(int)> showGauge; // 0 .. 100
     // After each finished iteration, when the caller's model holds the new model: the window
     // rebuilds the chart's shapes, pushes an undo snapshot and replots.
     std::function<void(int iteration)> modelUpdated;
-    // After each finished iteration: the misfit text of the line's calculated values.
-    std::function<void(const survey &)> showMisfit;
+    // After each finished iteration: the misfit text ("gravity/magnetics", RMSText).
+    std::function<void(const std::string &)> showMisfit;
 };
 
 // The caller's polygon model: read at the start, rewritten after every finished iteration.
@@ -103,7 +103,7 @@ struct PolygonModelRef {
 };
 
 struct PolygonInversionContext {
-    WorkerPool &pool;  // the field's stations
+    WorkerPool &pool; // the field's stations
     LdlSolver &solver; // systems above kPolygonSvdLimit parameters
     PolygonInversionFlags flags;
     PolygonInversionFeedback feedback;
@@ -114,9 +114,9 @@ struct PolygonInversionContext {
 inline constexpr int kPolygonSvdLimit = 1001;
 
 enum class PolygonInversionEnd {
-    Done,            // the iteration count was reached
-    Stopped,         // StopCalc after a model update
-    Escaped,         // the Escape flag; the caller's model is that of the last finished iteration
+    Done, // the iteration count was reached
+    Stopped, // StopCalc after a model update
+    Escaped, // the Escape flag; the caller's model is that of the last finished iteration
     NothingToInvert, // no parameter (or no datum): nothing changed
 };
 
@@ -136,9 +136,9 @@ struct PolygonParameter {
 // the scales: the scaled system is N_ij s_i t_j, g_i s_i, its unknowns y with step y_i t_i.
 struct PolygonSystem {
     ararofdoubleM N; // symmetric, unscaled
-    arofdoubleM g;   // unscaled
-    arofdoubleM s;   // row scales: 1 / sqrt(N_ii), 1 where N_ii <= 1e-9
-    arofdoubleM t;   // column scales: sqrt(s_i) for polygon properties, 1 for node coordinates
+    arofdoubleM g; // unscaled
+    arofdoubleM s; // row scales: 1 / sqrt(N_ii), 1 where N_ii <= 1e-9
+    arofdoubleM t; // column scales: sqrt(s_i) for polygon properties, 1 for node coordinates
     int size() const { return static_cast<int>(g.size()); }
 };
 
@@ -224,7 +224,7 @@ private:
     };
     struct NodeLinks {
         arofintM neighbours;
-        points pairs;      // (group, sub-polygon) of every list that holds the node
+        points pairs; // (group, sub-polygon) of every list that holds the node
         arofintM polygons; // running numbers of the polygons among them
         int group = -1;
     };
@@ -264,8 +264,8 @@ private:
     AllSpolygon m_startPolys; // the iteration start
     Tnodes m_startNodes;
     std::vector<IntPoint> m_polygonAt; // running number -> (group, sub-polygon)
-    std::vector<NodeLinks> m_links;    // per node
-    arofintM m_moving;                 // nodes with a zindex or xindex, in index order
+    std::vector<NodeLinks> m_links; // per node
+    arofintM m_moving; // nodes with a zindex or xindex, in index order
     arofcomplexM m_outline;
     std::vector<Limits> m_densityLimits, m_susceptibilityLimits; // per polygon
     std::vector<int> m_areaSign; // per polygon: the sign of its signed area at the start
