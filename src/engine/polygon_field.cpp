@@ -20,12 +20,6 @@ namespace {
 // run over them: 16 lanes and two planes keep 600 vertices within 300 KB.
 constexpr int kPolygonBlockData = 16;
 
-constexpr int kSlotDensity = 12;
-constexpr int kSlotSusceptibility = 13;
-constexpr int kSlotRemanentInclination = 21;
-constexpr int kSlotRemanentDeclination = 22;
-constexpr int kSlotRemanentIntensity = 23;
-
 // Does the edge between nodes of frame classes a and b lie on the frame's sides or bottom?
 bool onFrameOutline(int a, int b)
 {

@@ -20,13 +20,6 @@ namespace kestrane {
 
 namespace {
 
-constexpr int kSlotDensity = 12;
-constexpr int kSlotSusceptibility = 13;
-constexpr int kSlotDensityLow = 24;
-constexpr int kSlotDensityHigh = 25;
-constexpr int kSlotSusceptibilityLow = 26;
-constexpr int kSlotSusceptibilityHigh = 27;
-
 // Properties enter the parameter vector divided by this.
 constexpr double kPropertyScale = 20.0;
 // Half the finite-difference step of node coordinates, m.
@@ -35,8 +28,6 @@ constexpr double kNodeStep = 0.01;
 constexpr int kFactorTrials = 10;
 constexpr int kFactorSamples = 26;
 constexpr int kSolveAttempts = 3;
-// The unset value of a limit slot (its magnitude).
-constexpr double kUnsetLimit = 123456789.0;
 
 bool isProperty(const PolygonParameter &p)
 {
@@ -441,8 +432,8 @@ Expected<void> PolygonInversion::readLimits()
                 return fail(lowSlot.error().message);
             if (!highSlot)
                 return fail(highSlot.error().message);
-            lim.lowSet = std::fabs(*lowSlot) != kUnsetLimit;
-            lim.highSet = std::fabs(*highSlot) != kUnsetLimit;
+            lim.lowSet = std::fabs(*lowSlot) != kUnsetLimitSlot;
+            lim.highSet = std::fabs(*highSlot) != kUnsetLimitSlot;
             if (lim.lowSet)
                 lim.low = std::max(lim.low, *lowSlot);
             if (lim.highSet)

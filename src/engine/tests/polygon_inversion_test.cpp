@@ -155,6 +155,24 @@ std::string invalidity(const Model &m)
     return {};
 }
 
+// A run that checks the model after every iteration.
+struct ValidRun {
+    Expected<PolygonInversionResult> result = PolygonInversionResult {};
+    std::vector<std::string> problems;
+};
+ValidRun runValid(survey &s, Model &m, int cmd, int iterations)
+{
+    Rig rig;
+    ValidRun run;
+    rig.ctx.feedback.modelUpdated = [&](int) {
+        if (const std::string e = invalidity(m); !e.empty())
+            run.problems.push_back(e);
+    };
+    run.result =
+        InvertPolygons(s, {m.polys, m.nodes, m.box, 0.0}, command(cmd, iterations), rig.ctx);
+    return run;
+}
+
 } // namespace
 
 // ---- recovery of known models -----------------------------------------------------------------
@@ -225,16 +243,10 @@ TEST(PolygonInversion, ZNodesRecoverTheDepthOfTheLowerNodesAndKeepTheModelValid)
             n.fixed = true; // the second body is known
     const Tnodes before = m.nodes;
 
-    Rig rig;
-    std::vector<std::string> problems;
-    rig.ctx.feedback.modelUpdated = [&](int) {
-        if (const std::string e = invalidity(m); !e.empty())
-            problems.push_back(e);
-    };
-    const auto r = InvertPolygons(s, {m.polys, m.nodes, m.box, 0.0}, command(kZ, 8), rig.ctx);
-    ASSERT_TRUE(r) << r.error().message;
-    EXPECT_EQ(r->iterations, 8);
-    EXPECT_TRUE(problems.empty()) << problems.front();
+    const ValidRun run = runValid(s, m, kZ, 8);
+    ASSERT_TRUE(run.result) << run.result.error().message;
+    EXPECT_EQ(run.result->iterations, 8);
+    EXPECT_TRUE(run.problems.empty()) << run.problems.front();
     EXPECT_NEAR(m.nodes[lowerLeft].z, 30.0, 0.5);
     EXPECT_NEAR(m.nodes[lowerRight].z, 30.0, 0.5);
     for (std::size_t k = 0; k < before.size(); ++k) {
@@ -397,15 +409,9 @@ TEST(PolygonInversion, SideNodesMoveAlongTheirSide)
     survey s = stations(true, false);
     observe(s, truth);
     Model m = layered();
-    Rig rig;
-    std::vector<std::string> problems;
-    rig.ctx.feedback.modelUpdated = [&](int) {
-        if (const std::string e = invalidity(m); !e.empty())
-            problems.push_back(e);
-    };
-    const auto r = InvertPolygons(s, {m.polys, m.nodes, m.box, 0.0}, command(kZX, 3), rig.ctx);
-    ASSERT_TRUE(r) << r.error().message;
-    EXPECT_TRUE(problems.empty()) << problems.front();
+    const ValidRun run = runValid(s, m, kZX, 3);
+    ASSERT_TRUE(run.result) << run.result.error().message;
+    EXPECT_TRUE(run.problems.empty()) << run.problems.front();
     EXPECT_EQ(m.nodes[4].x, 0.0);
     EXPECT_EQ(m.nodes[5].x, 200.0);
     EXPECT_EQ(m.nodes[6].z, 60.0);

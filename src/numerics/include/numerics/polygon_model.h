@@ -32,6 +32,19 @@ using PolyProp = std::variant<int, double, std::string>;
 inline constexpr int kPolyPropCount = 30;
 using aaa = std::array<PolyProp, kPolyPropCount>;
 
+// Slots of the physical properties and of their inversion limits.
+inline constexpr int kSlotDensity = 12;             // g/cm^3
+inline constexpr int kSlotSusceptibility = 13;      // 1e-4 CGS units
+inline constexpr int kSlotRemanentInclination = 21; // degrees
+inline constexpr int kSlotRemanentDeclination = 22; // degrees
+inline constexpr int kSlotRemanentIntensity = 23;   // nT; 0: no remanence
+inline constexpr int kSlotDensityLow = 24;
+inline constexpr int kSlotDensityHigh = 25;
+inline constexpr int kSlotSusceptibilityLow = 26;
+inline constexpr int kSlotSusceptibilityHigh = 27;
+// A limit slot is unset when its magnitude is this (new polygons hold its negative).
+inline constexpr double kUnsetLimitSlot = 123456789.0;
+
 // Reads a slot as a number. An integer or a number converts (to an integer with halves to even);
 // a text converts when it is a number; anything else is an error, never an exception or a crash.
 Expected<int> PropToInt(const PolyProp &p);
