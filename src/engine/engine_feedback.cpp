@@ -20,8 +20,7 @@ void call(const std::function<void()> &f)
 
 EngineFeedback::EngineFeedback(const survey &data, EngineFeedbackView view)
     : m_data(data), m_view(std::move(view))
-{
-}
+{ }
 
 void EngineFeedback::bind(ResForwardInvers &engine)
 {

@@ -10,13 +10,25 @@ namespace kestrane {
 
 namespace {
 
-double observedOf(const obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
-double calculatedOf(const obs &p, int method) { return method == kMagnetics ? p.magcalc : p.gravcalc; }
-double weightOf(const obs &p, int method) { return method == kMagnetics ? p.magweight : p.gravweight; }
+double observedOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
+double calculatedOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.magcalc : p.gravcalc;
+}
+double weightOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.magweight : p.gravweight;
+}
 
 // A point counts for a method when its observed value is not the missing value, whatever its
 // sign.
-bool counts(const obs &p, int method) { return std::fabs(observedOf(p, method)) != kMissing; }
+bool counts(const obs &p, int method)
+{
+    return std::fabs(observedOf(p, method)) != kMissing;
+}
 
 // One point's term: w |o - c| / max(max(|o - n0|, |c - n0|) + epsilon, 1e-8); n0 only for
 // magnetics.
@@ -74,9 +86,12 @@ double MethodMisfit(const survey &s, int method)
 std::string RMSText(const survey &s)
 {
     return ValueToStr(MethodMisfit(s, kGravity), 0, true) + "/"
-         + ValueToStr(MethodMisfit(s, kMagnetics), 0, true);
+        + ValueToStr(MethodMisfit(s, kMagnetics), 0, true);
 }
 
-std::string RMSValueText(double rms) { return ValueToStr(rms, 1, true); }
+std::string RMSValueText(double rms)
+{
+    return ValueToStr(rms, 1, true);
+}
 
 } // namespace kestrane

@@ -59,28 +59,64 @@ struct RmsCase {
 const RmsCase kRmsCases[] = {
     {"exact fit gives 0", kGravity, {{1.5, 1.5}, {-2.0, -2.0}, {0.0, 0.0}}, {}, 0.0, 0.0, "0/*"},
     // 100 * 0.5 / (0.5 + 1e-6) against exactly 100.
-    {"observed 0 calculated half", kGravity, {{0.0, 0.5}}, {}, 100.0 * 0.5 / (0.5 + 1e-6), 1e-12,
+    {"observed 0 calculated half",
+     kGravity,
+     {{0.0, 0.5}},
+     {},
+     100.0 * 0.5 / (0.5 + 1e-6),
+     1e-12,
      "100/*"},
-    {"weights scale the terms", kGravity, {{2.0, 1.0, 3.0}, {4.0, 4.0, 1.0}},
-     {}, 100.0 * (3.0 * 1.0 / (2.0 + 1e-6)) / 2.0, 1e-9, "75/*"},
+    {"weights scale the terms",
+     kGravity,
+     {{2.0, 1.0, 3.0}, {4.0, 4.0, 1.0}},
+     {},
+     100.0 * (3.0 * 1.0 / (2.0 + 1e-6)) / 2.0,
+     1e-9,
+     "75/*"},
     // Without the incident field taken off the misfit would be 0.02 %.
-    {"T0 taken off the magnetic denominator", kMagnetics, {{50010.0, 50000.0}}, addingField(50000),
-     100.0 * 10.0 / (10.0 + 1e-6), 1e-9, "*/100"},
-    {"flag 1.4 rounds to 1", kMagnetics, {{50010.0, 50000.0}}, addingField(50000, 1.4),
-     100.0 * 10.0 / (10.0 + 1e-6), 1e-9, "*/100"},
-    {"flag 0 keeps the whole field", kMagnetics, {{50010.0, 50000.0}}, addingField(50000, 0.0),
-     100.0 * 10.0 / (50010.0 + 1e-6), 1e-12, "*/0.02"},
-    {"T0 never enters gravity", kGravity, {{10.0, 5.0}}, addingField(50000),
-     100.0 * 5.0 / (10.0 + 1e-6), 1e-9, "50/*"},
+    {"T0 taken off the magnetic denominator",
+     kMagnetics,
+     {{50010.0, 50000.0}},
+     addingField(50000),
+     100.0 * 10.0 / (10.0 + 1e-6),
+     1e-9,
+     "*/100"},
+    {"flag 1.4 rounds to 1",
+     kMagnetics,
+     {{50010.0, 50000.0}},
+     addingField(50000, 1.4),
+     100.0 * 10.0 / (10.0 + 1e-6),
+     1e-9,
+     "*/100"},
+    {"flag 0 keeps the whole field",
+     kMagnetics,
+     {{50010.0, 50000.0}},
+     addingField(50000, 0.0),
+     100.0 * 10.0 / (50010.0 + 1e-6),
+     1e-12,
+     "*/0.02"},
+    {"T0 never enters gravity",
+     kGravity,
+     {{10.0, 5.0}},
+     addingField(50000),
+     100.0 * 5.0 / (10.0 + 1e-6),
+     1e-9,
+     "50/*"},
     // A derivative row ends CalcRMS's walk; RMSText counts every row: (0 + 100 + 100) / 3.
-    {"derivative rows", kGravity, {{1.0, 1.0}, {1.0, 0.0, 1.0, kDerivativeRow}, {1.0, 0.0}},
-     {}, 0.0, 0.0, "66.7/*"},
+    {"derivative rows",
+     kGravity,
+     {{1.0, 1.0}, {1.0, 0.0, 1.0, kDerivativeRow}, {1.0, 0.0}},
+     {},
+     0.0,
+     0.0,
+     "66.7/*"},
     // The missing value counts by its magnitude: -123456789 is missing as well.
     {"no counted point", kGravity, {{kMissing, 1.0}, {-kMissing, 2.0}}, {}, kMissing, 0.0, "*/*"},
     {"no points at all", kMagnetics, {}, {}, kMissing, 0.0, "*/*"},
 };
 
-class Misfit : public ::testing::TestWithParam<RmsCase> {};
+class Misfit : public ::testing::TestWithParam<RmsCase>
+{ };
 
 TEST_P(Misfit, BothMeasures)
 {
@@ -93,7 +129,7 @@ TEST_P(Misfit, BothMeasures)
     EXPECT_EQ(RMSText(s), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Misfit, ::testing::ValuesIn(kRmsCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, Misfit, ::testing::ValuesIn(kRmsCases), CaseName {});
 
 TEST(Misfit, TextOfBothMethodsAndMissingShownAsStar)
 {
@@ -163,10 +199,10 @@ TEST(EngineFeedback, GaugeMovesOnlyForwardPastTheWindowsPosition)
     engine.GaugeSteps = 3;
     feedback.InvAfterCalcStep(engine); // 33: behind the gauge
     feedback.InvAfterCalcStep(engine); // 67
-    EXPECT_EQ(log.gauge, std::vector<int>{67});
+    EXPECT_EQ(log.gauge, std::vector<int> {67});
     engine.GaugeSteps = 0;
     feedback.InvAfterCalcStep(engine); // no scale: nothing
-    EXPECT_EQ(log.gauge, std::vector<int>{67});
+    EXPECT_EQ(log.gauge, std::vector<int> {67});
 }
 
 TEST(EngineFeedback, EndOfRunShowsTheFinalMisfitNotTheStar)
@@ -181,7 +217,7 @@ TEST(EngineFeedback, EndOfRunShowsTheFinalMisfitNotTheStar)
     // The engine ends a run with OnAfterCalc, then OnRefreshModel.
     engine.DoAfterCalc();
     engine.DoRefreshModel();
-    EXPECT_EQ(log.gauge, (std::vector<int>{25, 100, 0}));
+    EXPECT_EQ(log.gauge, (std::vector<int> {25, 100, 0}));
     EXPECT_EQ(feedback.accumulator(), 0.0);
     EXPECT_NEAR(engine.RMS, 100.0 * 0.5 / (1.0 + 0.5e-6) / 2.0, 1e-9);
     ASSERT_EQ(log.misfit.size(), 2u);

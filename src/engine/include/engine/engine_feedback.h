@@ -13,12 +13,12 @@ namespace kestrane {
 class ResForwardInvers;
 
 struct EngineFeedbackView {
-    std::function<int()> gaugePosition;    // the gauge's present position (0 .. 100)
-    std::function<void(int)> setGauge;     // status panel 5
+    std::function<int()> gaugePosition; // the gauge's present position (0 .. 100)
+    std::function<void(int)> setGauge; // status panel 5
     std::function<void(const std::string &)> setMisfitText; // status panel 6
     std::function<void()> processMessages; // pending window messages
-    std::function<void()> plotGraphs;      // the observed and calculated curves
-    std::function<void()> redrawModel;     // the model section of the active method
+    std::function<void()> plotGraphs; // the observed and calculated curves
+    std::function<void()> redrawModel; // the model section of the active method
     // The model section is redrawn after each accepted model only when this says so (the main
     // window's ParameterType is 0 or its ModelType 1); unset means always.
     std::function<bool()> redrawsModel;

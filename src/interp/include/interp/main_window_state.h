@@ -1,0 +1,55 @@
+#pragma once
+// The main window's data that its calculation commands work on, and the parts of the window they
+// reach. The main window owns one MainWindowState; its charts own their models (the mesh model of
+// the mesh chart, the polygon model of the polygon chart) and are reached through
+// MainWindowParts, as are the dialogs and the other subsystems. A part left null is absent: a
+// command skips what only that part would do.
+//
+// The sensitivity matrix of the active line is `forward` here, with its stale flag; the survey's
+// own `forwardmatrix` field is not used.
+
+#include "engine/mesh_forward.h"
+#include "interp/window_services.h"
+#include "survey/mesh_model.h"
+#include "survey/survey.h"
+
+namespace kestrane {
+
+class ResForwardInvers;
+class WorkerPool;
+
+struct MainWindowState {
+    survey survdata;
+    ModuleState readerstate; // what the data readers leave for the line builder
+    MeshForwardState forward; // the active line's sensitivity matrix and `matrixdirty`
+    ardec eulersolutions; // the Euler deconvolution solutions shown with the active line
+    arcar shownboreholes; // the active line's boreholes on the sections
+    bool dataloaded = false;
+    bool modelchanged = false; // the undo button acts only while it is set
+    bool srtloaded = false; // the active line's seismic first arrivals are loaded
+    bool tdemloaded = false; // its TEM soundings are loaded
+    // Line switches made by batch operations (saving, model buffers, exports) calculate nothing.
+    bool nolineforward = false;
+    // The observation-settings command runs "Forward problem" after OK; cleared while the mesh
+    // or polygon field opens the command itself.
+    bool recalcAfterSettings = true;
+    double vertinfinity = 0.1; // "Vertical infinity, %" / 100
+};
+
+struct MainWindowParts {
+    MeshModel *mesh = nullptr; // the mesh chart's model; required
+    PolygonChartModel *polygonChart = nullptr;
+    GeologicalEditor *geologicalEditor = nullptr;
+    AnnotationToolbox *annotations = nullptr;
+    BoreholeViews *boreholes = nullptr;
+    LayeredModelDialog *layeredModel = nullptr;
+    SoundingEngines *soundings = nullptr;
+    MeshConstructorDialog *meshConstructor = nullptr; // nodes made without a window when null
+    ObservationSettingsDialog *observationSettings = nullptr;
+    LineLayoutDialog *lineLayout = nullptr;
+    MainWindowView *view = nullptr;
+    ResForwardInvers *engine = nullptr; // takes the cell values and the misfit of mesh forwards
+    WorkerPool *pool = nullptr; // the engine's pool, or the caller's thread when null
+};
+
+} // namespace kestrane
