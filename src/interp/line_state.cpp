@@ -306,29 +306,33 @@ void LineStateStore::finish()
     }
 }
 
+void LineStateStore::leaveActiveLine(bool store, int method)
+{
+    survey &s = m_state.survdata;
+    const MeshModel &mesh = *m_parts.mesh;
+    if (!validLine(s, s.activeline))
+        return;
+    tlinesd &current = lineAt(s, s.activeline);
+    if (current.buffers.empty()) {
+        current.buffers.resize(kModelBufferCount);
+        for (int k = 0; k < kModelBufferCount; ++k)
+            current.buffers[static_cast<std::size_t>(k)].name = "Model " + std::to_string(k + 1);
+    }
+    StoreCurrentLine(s);
+    // The value range of the colour bar; 0 .. x is the range of a model never shown.
+    if (mesh.minvalue != 0.0 && mesh.minvalue != mesh.maxvalue)
+        s.valuerange[static_cast<std::size_t>(method == kMagnetics)] = {mesh.minvalue,
+                                                                        mesh.maxvalue};
+    if (store && !mesh.xnodes.empty() && !mesh.grids.empty() && !mesh.grids[0].empty())
+        storeLine(current, LineGridSlots(current, s.method));
+}
+
 void LineStateStore::SwitchLineState(int index, bool store, int method, bool newMesh)
 {
     if (index == -1)
         return;
     survey &s = m_state.survdata;
-    MeshModel &mesh = *m_parts.mesh;
-
-    if (validLine(s, s.activeline)) {
-        tlinesd &current = lineAt(s, s.activeline);
-        if (current.buffers.empty()) {
-            current.buffers.resize(kModelBufferCount);
-            for (int k = 0; k < kModelBufferCount; ++k)
-                current.buffers[static_cast<std::size_t>(k)].name =
-                    "Model " + std::to_string(k + 1);
-        }
-        StoreCurrentLine(s);
-        // The value range of the colour bar; 0 .. x is the range of a model never shown.
-        if (mesh.minvalue != 0.0 && mesh.minvalue != mesh.maxvalue)
-            s.valuerange[static_cast<std::size_t>(method == kMagnetics)] = {mesh.minvalue,
-                                                                            mesh.maxvalue};
-        if (store && !mesh.xnodes.empty() && !mesh.grids.empty() && !mesh.grids[0].empty())
-            storeLine(current, LineGridSlots(current, s.method));
-    }
+    leaveActiveLine(store, method);
 
     s.method = method == kMagnetics ? kMagnetics : kGravity;
     if (validLine(s, index)) {
@@ -439,13 +443,16 @@ Expected<void> LineStateStore::SetSurveyLines()
     if (!s.areal)
         return {};
     MainWindowView &v = view();
+    // The layout makes line 0 active: the shown model is stored into the line it belongs to
+    // first, and the switch that follows must not store it again into line 0.
+    leaveActiveLine(true, s.method);
     SetupSurveyLines(s, m_state.readerstate, true, true, &v, m_parts.lineLayout);
     if (validLine(s, s.activeline)) {
         const tlinesd &line = lineAt(s, s.activeline);
         v.setMethodButtons(line.hasgrav, line.hasmag, s.method);
     }
     const int selected = s.lines.empty() ? -1 : s.activeline;
-    Expected<void> result = ActiveLineChanged(selected, true);
+    Expected<void> result = ActiveLineChanged(selected, false);
 
     arofstrM captions;
     for (const tlinesd &line : s.lines)

@@ -3,11 +3,11 @@
 // are asked, and a small survey to switch between.
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "../../engine/tests/forward_test_util.h" // shared with the field tests
 #include "engine/sensitivity.h"
 #include "interp/forward_service.h"
 #include "interp/line_state.h"
@@ -16,18 +16,6 @@
 #include "numerics/polygon_frame.h"
 
 namespace kestrane::testing {
-
-// Names of parameterised cases from their `name` field: gtest accepts letters, digits and '_'.
-struct CaseName {
-    template<class Info> std::string operator()(const Info &info) const
-    {
-        std::string n = info.param.name;
-        for (char &ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    }
-};
 
 // The polygon chart's model: a new model is the bare frame on the box, the relief turned into
 // depths below its highest point.
@@ -250,17 +238,6 @@ public:
     }
 };
 
-// Full magnetic field settings: I = 60, D = 5, T0 = 50000 nT, azimuth 20.
-inline arofdoubleM fieldSettings()
-{
-    arofdoubleM s(kLineSettingsFullCount, kMissing);
-    s[kSetInclination] = 60;
-    s[kSetDeclination] = 5;
-    s[kSetFieldIntensity] = 50000;
-    s[kSetAzimuth] = 20;
-    return s;
-}
-
 // A line of `count` stations every `step` metres from `x0` over a gentle hill, with gravity,
 // magnetics or both.
 inline void addLine(survey &s, double number, int count, double step, bool gravity, bool magnetic,
@@ -268,7 +245,7 @@ inline void addLine(survey &s, double number, int count, double step, bool gravi
 {
     tlinesd line;
     line.linenumber = number;
-    line.linesettings = fieldSettings();
+    line.linesettings = magneticSettings();
     for (int k = 0; k < count; ++k) {
         obs p;
         p.x = x0 + k * step;

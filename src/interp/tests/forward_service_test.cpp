@@ -18,7 +18,7 @@ void fill(ararofdoubleM &grid, double v)
             x = v;
 }
 
-// Observation settings as a user fills them: the field of fieldSettings().
+// Observation settings as a user fills them: the field of magneticSettings().
 class FillingSettingsDialog : public ObservationSettingsDialog
 {
 public:
@@ -28,7 +28,7 @@ public:
     bool exec(survey &s, int line) override
     {
         if (accept)
-            s.lines[static_cast<std::size_t>(line)].linesettings = fieldSettings();
+            s.lines[static_cast<std::size_t>(line)].linesettings = magneticSettings();
         return accept;
     }
     bool copyToOtherLines() const override { return false; }

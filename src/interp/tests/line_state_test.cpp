@@ -532,3 +532,87 @@ TEST(LineSwitch, StoredGridThatDoesNotFitTheMeshIsNotLoaded)
     EXPECT_EQ(m.grids[0][0].size(), static_cast<std::size_t>(m.lastrow + 1));
     EXPECT_TRUE(w.forward.ForwardProblem());
 }
+
+namespace {
+
+// The line layout window closed with OK and nothing changed.
+class KeptLayout : public LineLayoutDialog
+{
+public:
+    survey copy;
+    int shown = 0;
+    void load(const survey &s, int) override { copy = s; }
+    void createLinesAuto() override { }
+    bool exec() override
+    {
+        ++shown;
+        return true;
+    }
+    void restore() override { }
+    void gotoInterpretationMode() override { }
+    survey takeSurvey() override { return copy; }
+};
+
+// twoLines() on a plan: line k runs east along y = 50 k.
+survey planSurvey()
+{
+    survey s = twoLines();
+    s.areal = true;
+    for (std::size_t k = 0; k < s.lines.size(); ++k) {
+        tlinesd &line = s.lines[k];
+        for (int i : line.pointindex)
+            s.allpoints[static_cast<std::size_t>(i)].y = 50.0 * static_cast<double>(k);
+        const obs &first = s.allpoints[static_cast<std::size_t>(line.pointindex.front())];
+        const obs &last = s.allpoints[static_cast<std::size_t>(line.pointindex.back())];
+        line.polyline = {{first.x, first.y}, {last.x, last.y}};
+        line.name = "P" + std::to_string(k + 1);
+    }
+    CheckAllLinesChanged(s);
+    for (tlinesd &line : s.lines)
+        line.geometrychanged = false;
+    return s;
+}
+
+} // namespace
+
+TEST(LineSwitch, SetSurveyLinesKeepsEveryLinesModelInItsOwnRecord)
+{
+    Window w(planSurvey());
+    KeptLayout layout;
+    w.parts.lineLayout = &layout;
+    w.state.nolineforward = true;
+    ASSERT_TRUE(w.store.ActiveLineChanged(0, false));
+    editModel(w, 1.0);
+    Snapshot a = Snapshot::of(w);
+    ASSERT_TRUE(w.store.ActiveLineChanged(1, true));
+    editModel(w, 2.0);
+    Snapshot b = Snapshot::of(w);
+
+    ASSERT_TRUE(w.store.SetSurveyLines());
+    // The layout discards every line's annotations.
+    a.annotations.clear();
+    b.annotations.clear();
+    EXPECT_EQ(layout.shown, 1);
+    // The layout made line 0 active: it shows its own model, and line 1's record holds the
+    // model that was shown.
+    EXPECT_EQ(w.state.survdata.activeline, 0);
+    expectSame(Snapshot::of(w), a);
+    const tlinesd &line1 = w.state.survdata.lines[1];
+    EXPECT_EQ(line1.cellvalues[0], b.grid);
+    EXPECT_EQ(line1.nodes, b.nodes);
+    EXPECT_EQ(line1.decs, b.euler);
+    EXPECT_EQ(w.view.selectorItems, (arofstrM {"P1", "P2"}));
+    EXPECT_EQ(w.view.selectorIndex, 0);
+
+    ASSERT_TRUE(w.store.ActiveLineChanged(1, true));
+    expectSame(Snapshot::of(w), b);
+}
+
+TEST(LineSwitch, SetSurveyLinesNeedsPlanData)
+{
+    Window w;
+    KeptLayout layout;
+    w.parts.lineLayout = &layout;
+    ASSERT_TRUE(w.store.SetSurveyLines());
+    EXPECT_EQ(layout.shown, 0);
+}

@@ -87,7 +87,7 @@ public:
 
 arofdoubleM settingsWithAzimuth(double azimuth)
 {
-    arofdoubleM s = fieldSettings();
+    arofdoubleM s = magneticSettings();
     s[kSetAzimuth] = azimuth;
     s[kSetGravityLevel] = 0.25;
     return s;

@@ -60,8 +60,9 @@ public:
     // button is disabled (the active line lacks that method's data).
     Expected<void> SwitchMethod(int method);
 
-    // "Set survey lines" (plan data only): the line layout, the method buttons, the line
-    // selector's change as a user change and its captions.
+    // "Set survey lines" (plan data only): the shown model stored into its line, the line
+    // layout (which makes line 0 active), the method buttons, the switch to the selected line
+    // and the selector's captions.
     Expected<void> SetSurveyLines();
 
     // The node maker of the mesh constructor; kept from one switch to the next.
@@ -69,6 +70,9 @@ public:
 
 private:
     MainWindowView &view();
+    // Steps of leaving the active line: its model buffers, its points back into the survey, the
+    // value range of `method`, and with `store` its model state into its record.
+    void leaveActiveLine(bool store, int method);
     void storeLine(tlinesd &line, GridSlots slots);
     void buildMesh(int index, GridSlots slots);
     void loadMesh(int index, GridSlots slots);
