@@ -73,6 +73,8 @@ MainWindowView &LineStateStore::view()
 
 void LineStateStore::ObsHeightsFromTopo()
 {
+    if (!m_parts.mesh)
+        return;
     const MeshModel &mesh = *m_parts.mesh;
     for (obs &p : m_state.survdata.linepoints)
         p.surfaceelevation = mesh.reliefmax - mesh.ReliefDepthAt(p.position);
@@ -329,7 +331,7 @@ void LineStateStore::leaveActiveLine(bool store, int method)
 
 void LineStateStore::SwitchLineState(int index, bool store, int method, bool newMesh)
 {
-    if (index == -1)
+    if (index == -1 || !m_parts.mesh)
         return;
     survey &s = m_state.survdata;
     leaveActiveLine(store, method);

@@ -49,7 +49,7 @@ struct MainWindowParts {
     LineLayoutDialog *lineLayout = nullptr;
     MainWindowView *view = nullptr;
     ResForwardInvers *engine = nullptr; // takes the cell values and the misfit of mesh forwards
-    WorkerPool *pool = nullptr; // the engine's pool, or the caller's thread when null
+    WorkerPool *pool = nullptr; // when null: the engine's pool, else the calling thread
 };
 
 } // namespace kestrane
