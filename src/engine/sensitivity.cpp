@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "forward_common.h"
 #include "numerics/number_text.h"
@@ -94,6 +95,23 @@ ForwardMatrix &ForwardMatrix::operator=(const ForwardMatrix &other)
     const std::size_t n = static_cast<std::size_t>(m_cells) * static_cast<std::size_t>(m_pitch);
     if (n > 0)
         std::memcpy(m_values.get(), other.m_values.get(), n * sizeof(double));
+    return *this;
+}
+
+ForwardMatrix::ForwardMatrix(ForwardMatrix &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+ForwardMatrix &ForwardMatrix::operator=(ForwardMatrix &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_values = std::move(other.m_values);
+    m_capacity = std::exchange(other.m_capacity, 0);
+    m_cells = std::exchange(other.m_cells, 0);
+    m_data = std::exchange(other.m_data, 0);
+    m_pitch = std::exchange(other.m_pitch, 0);
     return *this;
 }
 

@@ -64,6 +64,19 @@ public:
     std::vector<arofdoubleM> Jacobian;
     // Fills Jacobian for the current slowness model. The engine's stand-in computes nothing.
     virtual void CalcJacobian() {}
+    // Computes the time of every receiver of every source on the current slowness model, first
+    // rebuilding the node graph from the mesh when rebuildGraph is set. The engine's stand-in
+    // computes nothing.
+    virtual void CalcTimes(bool rebuildGraph) { (void)rebuildGraph; }
+
+    // The number of picks: the receivers of all sources.
+    int PickCount() const
+    {
+        std::size_t n = 0;
+        for (const source &s : Asource)
+            n += s.receivers.size();
+        return static_cast<int>(n);
+    }
 };
 
 } // namespace kestrane

@@ -14,6 +14,7 @@
 
 #include "engine/bicgstab.h"
 #include "engine/first_arrival_modeller.h"
+#include "engine/inversion_context.h"
 #include "engine/joint_coupling.h"
 #include "engine/param_transforms.h"
 #include "engine/picture_filter.h"
@@ -237,6 +238,10 @@ public:
     std::unique_ptr<FirstArrivalModeller> SeismicModeller;
     std::function<std::unique_ptr<FirstArrivalModeller>()> CreateSeismicModeller;
 
+    // The main window's state that the forward response and the run read and write; the main
+    // window sets it when it creates the engine.
+    InversionContext Context;
+
     // Processes pending window messages; the GUI sets it, headless callers leave it empty.
     std::function<void()> pumpMessages;
     // Shows a message to the user (the run goes on); headless callers may leave it empty.
@@ -378,6 +383,24 @@ public:
     void SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM &x, const TSSEVector &b);
     // Frees the step solver's vectors and the single-thread product's vector.
     void FreeSolverVectors();
+
+    // --- forward response of the inverted datasets and the run ---------------------------
+    // The calculated values of CellValues at the stations of Context: grid 0 of the mesh holds
+    // CellValues for one mesh forward calculation of the active method and gets its own values
+    // back. During a run (InCalc) a joint run also computes the partner field from
+    // Terms.PartnerMatrix and Terms.PartnerModel, or the first-arrival times of the partner
+    // velocity model (the modeller rebuilding its node graph when rebuildGraph is set). Fails
+    // when the mesh forward calculation fails or the partner matrix does not fit the stations.
+    Expected<void> CalcForward(bool rebuildGraph);
+    // The mesh inversion of the active line's observed data on Context, with the settings and
+    // model copied into the engine: iterates until a stop test ends it, writing each accepted
+    // model into the mesh and announcing it by the events. Refused, changing nothing, without
+    // two observed values of the active method or a free cell to invert; a failing forward
+    // calculation ends the run with its message.
+    Expected<void> RunInversion();
+    // The objective of the current model: the data misfit, plus the coupling and layered terms,
+    // plus with `regularised` half the damping factor times the mean smoothness norm.
+    double CalcMisfit(bool regularised);
 
     // Fire the events; an unassigned event is skipped. DoAfterCalcStep then processes pending
     // window messages.

@@ -89,8 +89,9 @@ public:
 
     ForwardMatrix(const ForwardMatrix &other);
     ForwardMatrix &operator=(const ForwardMatrix &other);
-    ForwardMatrix(ForwardMatrix &&) noexcept = default;
-    ForwardMatrix &operator=(ForwardMatrix &&) noexcept = default;
+    // A moved-from matrix is empty and can be resized like a new one.
+    ForwardMatrix(ForwardMatrix &&other) noexcept;
+    ForwardMatrix &operator=(ForwardMatrix &&other) noexcept;
 
 private:
     struct FreeEntries {

@@ -1,0 +1,884 @@
+// The mesh inversion run: set-up from the main window's settings and model, then iterations of
+// linearisation, a search of the smoothing factor on a logarithmic grid (one step solve and one
+// forward calculation per trial factor), acceptance of the best model and the stop tests.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "engine/res_forward_invers.h"
+#include "numerics/number_text.h"
+
+namespace kestrane {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// The objective of a step that is thrown away: never chosen while another trial is lower.
+constexpr double kRejected = 1e19;
+
+const char *const kNoContext = "The inversion engine has no survey, mesh or sensitivity matrix to work on.";
+const char *const kTooFewData = "The inversion needs at least two observed values of the active method.";
+const char *const kNoFreeCell = "The inversion has no free cell to change: every cell of the mesh is fixed.";
+const char *const kOutOfRange = "During inversion, parameters went out of range. Change range for better RMS";
+
+bool hasValue(const obs &p, int method) { return isValid(method == kMagnetics ? p.mag : p.grav); }
+double observedValue(const obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
+double calculatedValue(const obs &p, int method) { return method == kMagnetics ? p.magcalc : p.gravcalc; }
+int componentOf(const obs &p, int method) { return method == kMagnetics ? p.magcomp : p.gravcomp; }
+double weightOf(const obs &p, int method) { return method == kMagnetics ? p.magweight : p.gravweight; }
+
+int dataOf(const survey &s, int method)
+{
+    int n = 0;
+    for (const obs &p : s.linepoints)
+        n += hasValue(p, method) ? 1 : 0;
+    return n;
+}
+
+double MeanAbs(const arofdoubleM &a)
+{
+    if (a.empty())
+        return 0.0;
+    double sum = 0.0;
+    for (const double v : a)
+        sum += std::fabs(v);
+    return sum / static_cast<double>(a.size());
+}
+
+double ClampLow(double low, double v, bool &outOfRange)
+{
+    if (v < low)
+        outOfRange = true;
+    return std::max(low, v);
+}
+
+double ClampHigh(double high, double v, bool &outOfRange)
+{
+    if (v > high)
+        outOfRange = true;
+    return std::min(high, v);
+}
+
+double sumOfSquares(const arofdoubleM &v)
+{
+    double sum = 0.0;
+    for (const double x : v)
+        sum += x * x;
+    return sum;
+}
+
+// The locals of one run and its nested steps.
+class InversionRun
+{
+public:
+    explicit InversionRun(ResForwardInvers &engine)
+        : e(engine), ctx(engine.Context), s(*ctx.data), mesh(*ctx.mesh), fwd(*ctx.forward)
+    {
+    }
+
+    Expected<void> run();
+
+private:
+    ResForwardInvers &e;
+    InversionContext &ctx;
+    survey &s;
+    MeshModel &mesh;
+    MeshForwardState &fwd;
+
+    int method = kGravity;
+    int nb = 0;                       // blocks
+    bool derivativeRows = false;
+    bool limitWeighting = false;
+    double previousObjective = kMissing;
+    arofdoubleM x;                    // the step of the current trial
+    ararofdoubleM startCells, startPartner; // the model at the start of the iteration's search
+    arofdoubleM noSettings;           // stands in for the settings of a survey without its line
+    std::string error;                // why the run ended early; empty when it did not
+
+    arofdoubleM &settings()
+    {
+        if (s.activeline >= 0 && at(s.activeline) < s.lines.size())
+            return s.lines[at(s.activeline)].linesettings;
+        return noSettings;
+    }
+    bool jointField() const { return e.Run.JointMode && e.Run.JointKind == 0; }
+    bool jointSeismic() const { return e.Run.JointMode && e.Run.JointKind == 1; }
+    bool stopped() const { return e.StopCalc.load() || !error.empty(); }
+    void status(const std::string &text) const
+    {
+        if (e.showStatus)
+            e.showStatus(text);
+    }
+    // Records the first failure; the run then ends at its next stop test.
+    bool check(const Expected<void> &done)
+    {
+        if (!done && error.empty())
+            error = done.error().message;
+        return static_cast<bool>(done);
+    }
+    std::pair<double, double> limitsOf(int m) const
+    {
+        return m == kMagnetics ? std::pair{ctx.minres1, ctx.maxres1} : std::pair{ctx.minres0, ctx.maxres0};
+    }
+    // The active method's limits narrowed by the cell's own pair when both its members are set.
+    std::pair<double, double> cellLimits(IntPoint cell) const
+    {
+        auto [low, high] = limitsOf(method);
+        const auto &limits = e.CellLimits;
+        if (at(cell.x) < limits.size() && at(cell.y) < limits[at(cell.x)].size()) {
+            const complexM pair = limits[at(cell.x)][at(cell.y)];
+            if (pair.re != 0.0 && pair.im != 0.0) {
+                low = std::max(low, pair.re);
+                high = std::min(high, pair.im);
+            }
+        }
+        return {low, high};
+    }
+    static double &cellOf(ararofdoubleM &grid, IntPoint cell) { return grid[at(cell.x)][at(cell.y)]; }
+    static void setBlock(ararofdoubleM &grid, const points &cells, double v)
+    {
+        for (const IntPoint &c : cells)
+            if (at(c.x) < grid.size() && at(c.y) < grid[at(c.x)].size())
+                grid[at(c.x)][at(c.y)] = v;
+    }
+    double partnerAt(IntPoint cell) const
+    {
+        const auto &model = e.Terms.PartnerModel;
+        if (at(cell.x) < model.size() && at(cell.y) < model[at(cell.x)].size())
+            return model[at(cell.x)][at(cell.y)];
+        return 0.0;
+    }
+
+    Expected<void> refusal() const;
+    bool setUp();
+    void appendDerivativeRows();
+    void fillDataWeights();
+    bool iterate();
+    void factorBounds(double &low, double &high) const;
+    void acceptModel(double objective);
+    void endRun();
+
+    std::pair<double, double> SearchSmoothingFactor(int trials, double lnHigh, double lnLow);
+    double SmoothingFactorObjective(double lnFactor);
+    double ApplyStep(double factor, double b);
+    bool AdaptLimWeights();
+};
+
+Expected<void> InversionRun::refusal() const
+{
+    if (dataOf(s, s.method) < 2)
+        return fail(kTooFewData);
+    // The block style forms regions of all cells, fixed ones included; the others only of free
+    // cells.
+    bool freeCell = false;
+    for (std::size_t c = 0; c < e.CellValues.size() && !freeCell; ++c)
+        for (std::size_t r = 0; r < e.CellValues[c].size() && !freeCell; ++r) {
+            const bool fixed = c < e.FixedCells.size() && r < e.FixedCells[c].size() && e.FixedCells[c][r];
+            freeCell = e.InversionStyle == 3 || !fixed;
+        }
+    if (!freeCell)
+        return fail(kNoFreeCell);
+    return {};
+}
+
+void InversionRun::appendDerivativeRows()
+{
+    const auto hasDerivatives = [&](int m) {
+        const std::size_t slot = m == kGravity ? 0 : 2;
+        for (const obs &p : s.linepoints)
+            if (hasValue(p, m) && p.deriv[slot] != 0.0 && isValid(p.deriv[slot]))
+                return true;
+        return false;
+    };
+    const int partner = method ^ 1;
+    if (ctx.calcderiv11) {
+        if (!hasDerivatives(method))
+            ctx.calcderiv11(method);
+        if (jointField() && !hasDerivatives(partner))
+            ctx.calcderiv11(partner);
+    }
+
+    const std::size_t before = s.linepoints.size();
+    for (std::size_t i = 0; i < before; ++i) {
+        obs row = s.linepoints[i];
+        const double g = row.deriv[0];
+        const double m = row.deriv[2];
+        if (jointField()) {
+            if (!isValid(row.deriv[0]) && !isValid(row.deriv[3]))
+                continue;
+            row.grav = isValid(g) && isValid(row.grav) ? g : kMissing;
+            row.mag = isValid(m) && isValid(row.mag) ? m : kMissing;
+        } else if (method == kGravity) {
+            if (!isValid(g) || !isValid(row.grav))
+                continue;
+            row.grav = g;
+            row.mag = kMissing;
+        } else {
+            if (!isValid(m) || !isValid(row.mag))
+                continue;
+            row.mag = m;
+            row.grav = kMissing;
+        }
+        row.rowkind = kDerivativeRow;
+        s.linepoints.push_back(std::move(row));
+    }
+    fwd.matrixdirty = true;
+}
+
+bool InversionRun::setUp()
+{
+    InversionRunState &run = e.Run;
+    const InversionSwitches &sw = e.Switches;
+    method = s.method;
+
+    // 1 - 5: what this run inverts.
+    const arofdoubleM &ls = settings();
+    run.LevelInverted = ls.size() >= kLineSettingsFullCount && isValid(ls[kSetInvertGravityLevel]) &&
+                        roundHalfEven(ls[kSetInvertGravityLevel]) != 1.0;
+    run.RobustActive = false;
+    e.Smoothing = e.InversionStyle != 2 && e.InversionStyle != 3;
+    if (e.InversionStyle == 4)
+        run.NormEpsilon = e.Options.NormKind == 2 ? 0.01 : 0.001;
+    else if (e.InversionStyle == 1 && e.Options.NormKind == 2)
+        run.NormEpsilon = 0.1;
+    else
+        run.NormEpsilon = 0.01;
+    run.PseudoLogNorm = sw.Lognorm1;
+    run.FirstIterations = sw.Lognorm1 || sw.Limbasedinv1 ? 3 : 1;
+
+    run.JointKind = -1;
+    run.JointMode = sw.Invert1 || sw.Seismicdata2;
+    if (sw.Invert1)
+        run.JointKind = 0;
+    if (sw.Seismicdata2)
+        run.JointKind = 1;
+    run.PictureMode = sw.BGimage1;
+    if (sw.BGimage1)
+        run.JointMode = false;
+    if (run.JointMode && run.JointKind == 0) {
+        // The partner grid must cover the mesh cell for cell.
+        bool partnerFits = !e.Terms.PartnerModel.empty() && e.Terms.PartnerModel.size() >= e.CellValues.size();
+        for (std::size_t c = 0; partnerFits && c < e.CellValues.size(); ++c)
+            partnerFits = e.Terms.PartnerModel[c].size() >= e.CellValues[c].size();
+        if (!partnerFits || dataOf(s, kGravity) == 0 || dataOf(s, kMagnetics) == 0)
+            run.JointMode = false;
+    }
+
+    // 6: derivative rows, and a sensitivity matrix that holds every row.
+    derivativeRows = sw.withderivatives1 && s.components == arofintM{0};
+    if (derivativeRows)
+        appendDerivativeRows();
+    if (!check(CalcForwardMesh(s, fwd, mesh, e.pool(), ctx.forwardOptions)))
+        return false;
+
+    // 7: the partner field's own matrix.
+    if (jointField()) {
+        ForwardMatrix saved;
+        std::swap(saved, fwd.forwardmatrix);
+        const bool savedDirty = fwd.matrixdirty;
+        run.PartnerMethod = method ^ 1;
+        s.method = run.PartnerMethod;
+        const Expected<void> built = PrepareForwardMatrix(s, fwd, mesh, e.pool(), ctx.forwardOptions);
+        s.method = method;
+        e.Terms.PartnerMatrix = std::move(fwd.forwardmatrix);
+        fwd.forwardmatrix = std::move(saved);
+        fwd.matrixdirty = savedDirty;
+        if (!check(built))
+            return false;
+    } else if (jointSeismic()) {
+        e.Terms.PartnerModel.clear();
+    }
+
+    // 8 - 13: blocks, links and scales.
+    previousObjective = kMissing;
+    e.StopCalc = false;
+    e.DataCount = dataOf(s, method);
+    if (!e.GroupingGiven) {
+        e.CellsGrouping.clear();
+        for (std::size_t r = 0; r + 1 < e.ZNodes.size(); ++r)
+            e.CellsGrouping.push_back({1, static_cast<int>(r)});
+    }
+    e.BuildBlocks(true);
+    nb = static_cast<int>(e.BlockCells.size());
+    const int rows = static_cast<int>(e.CellBlock.size());
+    const int columns = rows > 0 ? static_cast<int>(e.CellBlock[0].size()) : 0;
+    run.BorderBlock.assign(at(nb), false);
+    if (s.infinitenodes)
+        for (int b = 0; b < nb; ++b)
+            for (const IntPoint &c : e.BlockCells[at(b)])
+                if (c.x == 0 || c.x == columns - 1 || c.y == rows - 1)
+                    run.BorderBlock[at(b)] = true;
+    if (e.Smoothing) {
+        e.BuildSmoothness();
+        e.SetBoundaries();
+    } else {
+        // No links: the smoothness gradient of a run without the term is zero.
+        e.NeighbourLinks.clear();
+    }
+    e.CalcScales(s, fwd.forwardmatrix);
+
+    // 14 - 17: parameters.
+    limitWeighting = sw.Limbasedinv1;
+    if (limitWeighting && jointSeismic())
+        e.SetupSlownessBounds();
+    if (run.JointMode)
+        e.ParamCount *= 2;
+    run.LevelDataset = 0;
+    run.BlockParamCount = e.ParamCount;
+    if (run.LevelInverted) {
+        arofdoubleM &line = settings();
+        if (method == kGravity) {
+            ++e.ParamCount;
+            run.LevelDataset = 1;
+        } else if (jointField()) {
+            ++e.ParamCount;
+            run.LevelDataset = 2;
+        }
+        if (run.LevelDataset != 0 && isMissing(line[kSetGravityLevel]))
+            line[kSetGravityLevel] = 0.0;
+    }
+    if (run.JointMode || run.PictureMode)
+        e.BuildBlockNeighbours();
+    if (jointSeismic() && s.activeline >= 0 && at(s.activeline) < s.lines.size())
+        e.SetupSeismicModeller(s.lines[at(s.activeline)].srtdata);
+
+    // 18 - 25: the first forward calculation, weights, Jacobian and start parameters.
+    e.InCalc = true;
+    if (!check(e.CalcForward(true)))
+        return false;
+    if (run.JointMode) {
+        run.FirstDataCount = e.DataCount;
+        if (jointField())
+            e.DataCount += dataOf(s, run.PartnerMethod);
+        else if (e.SeismicModeller)
+            e.DataCount += e.SeismicModeller->PickCount();
+    }
+    e.GaugeSteps = 2 * e.IterNumb;
+    x.assign(at(e.ParamCount), 0.0);
+    run.IterationNo = 0;
+    fillDataWeights();
+    e.BuildJacobian(s, fwd.forwardmatrix);
+    const auto [low, high] = limitsOf(method);
+    e.UniformBlocks(low, high);
+    e.CellsToParams();
+    e.PrevParams = e.Params;
+    e.Reference = e.Params;
+    if (e.PoolSize() > 1)
+        e.ThreadSums.assign(at(e.PoolSize()), TSSEVector(e.DataCount));
+    if (ctx.iterations) {
+        ctx.iterations->lists[0].clear();
+        ctx.iterations->lists[1].clear();
+    }
+    return true;
+}
+
+void InversionRun::fillDataWeights()
+{
+    e.DataWeights.SetLength(e.DataCount);
+    e.DataWeights.Clear();
+    int k = 0;
+    const auto put = [&](double w) {
+        if (k < e.DataCount)
+            e.DataWeights.SetValue(k, static_cast<float>(w));
+        ++k;
+    };
+    for (const obs &p : s.linepoints)
+        if (hasValue(p, method)) {
+            const int comp = componentOf(p, method);
+            const bool gradient = comp == kCompGrz || comp == kCompGrx;
+            put(weightOf(p, method) * (gradient ? e.Switches.gradientsMultiplier : 1.0));
+        }
+    if (jointField()) {
+        for (const obs &p : s.linepoints)
+            if (hasValue(p, e.Run.PartnerMethod))
+                put(weightOf(p, e.Run.PartnerMethod));
+    } else if (jointSeismic() && e.SeismicModeller) {
+        for (const source &src : e.SeismicModeller->Asource)
+            for (const receiver &rcv : src.receivers) {
+                const bool usable = isValid(rcv.observed) && rcv.observed > 0.0 && rcv.point != src.point;
+                put(usable ? ctx.wsrt : 0.0);
+            }
+    }
+}
+
+void InversionRun::factorBounds(double &low, double &high) const
+{
+    low = 1e30;
+    high = -1e30;
+    for (int i = 0; i < e.Run.BlockParamCount && at(i) < e.JacColumns.size(); ++i) {
+        const double c = e.ColumnScales.GetValue(i);
+        const double q = c * c * static_cast<double>(e.JacColumns[at(i)].Dot(e.JacColumns[at(i)]));
+        if (q > 0.0)
+            low = std::min(low, q);
+        high = std::max(high, q);
+    }
+    low = std::min(e.DampingFac / 2.0, std::max(low / 2.0, 1e-7));
+    high = std::max(e.DampingFac, 3.0 * high);
+}
+
+// One iteration; false when a stop test ends the run.
+bool InversionRun::iterate()
+{
+    InversionRunState &run = e.Run;
+    const InversionOptions &opt = e.Options;
+    const bool display = e.Switches.Displayprocess1 && ctx.progressPlot;
+
+    ++run.IterationNo;
+    if (run.IterationNo > 1)
+        e.BuildJacobian(s, fwd.forwardmatrix);
+    const std::string iteration = std::to_string(run.IterationNo);
+    status("Iteration " + iteration);
+    if (stopped())
+        return false;
+    e.CalcResiduals(s);
+    e.CellsToParams();
+    if (stopped())
+        return false;
+
+    run.PartnerOffset = 0;
+    if (run.JointMode) {
+        run.PartnerOffset = nb;
+        e.CouplingValues(e.Params, e.CouplingTerm);
+        e.CouplingRows(e.Params);
+        e.CouplingTransposeProduct(e.CouplingTerm, e.CouplingGradient);
+    }
+    if (opt.LayeredTerm) {
+        e.LayeredValues(e.Params, e.LayeredTermValues);
+        e.BuildLayeredColumns(e.Params);
+        e.LayeredGradient(e.LayeredTermValues, e.LayeredTermGradient);
+    }
+    if (run.PictureMode) {
+        e.PictureCouplingValues(e.Params, e.CouplingTerm);
+        e.BuildPictureColumns(e.Params);
+        e.CouplingTransposeProduct(e.CouplingTerm, e.CouplingGradient);
+    }
+    e.CalcGradient();
+    if (e.Smoothing && !e.startmodelasapriory)
+        e.Reference = e.ReferenceModel();
+
+    double low = 0.0, high = 0.0;
+    factorBounds(low, high);
+    startCells = e.CellValues;
+    startPartner = e.Terms.PartnerModel;
+    status("Smoothing factor optimize Iter " + iteration + " RMS " + ValueToStr(previousObjective, 1, true));
+    if (stopped())
+        return false;
+
+    const auto subtract = [&](const arofdoubleM &gradient, double weight) {
+        for (int j = 0; j < e.ParamCount && at(j) < gradient.size(); ++j)
+            e.GradientVector.SetValue(
+                j, static_cast<float>(e.GradientVector.GetValue(j) - gradient[at(j)] * weight));
+    };
+    if (run.JointMode || run.PictureMode)
+        subtract(e.CouplingGradient, opt.CouplingWeight);
+    if (opt.LayeredTerm)
+        subtract(e.LayeredTermGradient, opt.LayeredWeight);
+
+    InversionProgressPlot *plot = ctx.progressPlot;
+    if (run.IterationNo == 1 && display) {
+        for (arofcomplexM &series : plot->series)
+            series.clear();
+        plot->bottomMin = 1.0;
+        plot->bottomMax = e.IterNumb;
+        if (plot->show)
+            plot->show();
+    }
+    run.IterStartParams = e.Params;
+    run.SavedLineSettings = settings();
+
+    const int trials = run.IterationNo <= run.FirstIterations ? 10 : 6;
+    const auto [objective, lnFactor] = SearchSmoothingFactor(trials, std::log(high), std::log(low));
+    (void)lnFactor;
+    if (stopped())
+        return false;
+    if (display) {
+        if (run.IterationNo == 1)
+            for (int i = 0; i < InversionProgressPlot::kSeriesCount; ++i)
+                plot->inLegend[at(i)] = !plot->series[at(i)].empty();
+        if (plot->repaint)
+            plot->repaint();
+    }
+    if (stopped())
+        return false;
+
+    e.PrevParams = run.IterStartParams;
+    e.DoAfterCalcStep();
+    if (stopped())
+        return false;
+    e.DoAfterCalcStep();
+    previousObjective = objective;
+    if (stopped())
+        return false;
+
+    acceptModel(objective);
+    e.LastMisfit = objective;
+    status("Done... Iter " + iteration + " RMS " + ValueToStr(e.LastMisfit, 1, true));
+    e.DoRefreshModel();
+    mesh.SaveUndo();
+
+    if (e.useRms && !(e.RMS >= e.minRMS))
+        return false;
+    if (e.UseIterNumb && run.IterationNo >= e.IterNumb)
+        return false;
+    return true;
+}
+
+void InversionRun::acceptModel(double objective)
+{
+    if (mesh.grids.empty())
+        mesh.grids.emplace_back();
+    mesh.grids[0] = e.CellValues;
+    alliter *records = ctx.meshShown ? ctx.iterations : nullptr;
+    if (records)
+        records->lists[0].push_back({mesh.grids[0], objective});
+    if (jointField()) {
+        mesh.secondgrid = e.Terms.PartnerModel;
+        if (records)
+            records->lists[1].push_back({e.Terms.PartnerModel, objective});
+    } else if (jointSeismic()) {
+        ararofdoubleM velocities = e.Terms.PartnerModel;
+        for (arofdoubleM &column : velocities)
+            for (double &v : column)
+                v = 1.0 / e.FromParam(2, v);
+        if (ctx.drawVelocityModel)
+            ctx.drawVelocityModel(velocities);
+        if (records)
+            records->lists[1].push_back({velocities, objective});
+        if (ctx.velmodel)
+            *ctx.velmodel = std::move(velocities);
+        if (ctx.redrawSeismicData)
+            ctx.redrawSeismicData();
+    }
+}
+
+void InversionRun::endRun()
+{
+    InversionRunState &run = e.Run;
+    if (ctx.iterations) {
+        ctx.iterations->method = method;
+        if (ctx.meshShown)
+            ctx.iterations->jointKind = run.JointMode ? run.JointKind : -1;
+    }
+    if (derivativeRows) {
+        const auto first = std::find_if(s.linepoints.begin(), s.linepoints.end(),
+                                        [](const obs &p) { return p.rowkind == kDerivativeRow; });
+        s.linepoints.erase(first, s.linepoints.end());
+        fwd.matrixdirty = true;
+    }
+    e.DoAfterCalc();
+    e.DoRefreshModel();
+    e.InCalc = false;
+    status("");
+
+    e.ThreadSums.clear();
+    e.FreeSolverVectors();
+    e.JacColumns.clear();
+    e.ColumnScales.SetLength(0);
+    e.GradientVector.SetLength(0);
+    e.StepRHS.SetLength(0);
+    e.DataWeights.SetLength(0);
+    e.ResidualVector.SetLength(0);
+    if (run.OutOfRange) {
+        status(kOutOfRange);
+        run.OutOfRange = false;
+    }
+}
+
+std::pair<double, double> InversionRun::SearchSmoothingFactor(int trials, double lnHigh, double lnLow)
+{
+    const auto lnFactorOf = [&](int i) { return lnLow + (lnHigh - lnLow) * i / (trials - 1); };
+    arofdoubleM score(at(trials), 0.0);
+    for (int i = trials - 1; i >= 0; --i)
+        score[at(i)] = std::log(SmoothingFactorObjective(lnFactorOf(i)));
+
+    // The lowest score; a tie keeps the smaller factor.
+    int chosen = 0;
+    double best = kRejected;
+    for (int i = 0; i < trials; ++i)
+        if (score[at(i)] < best) {
+            best = score[at(i)];
+            chosen = i;
+        }
+
+    const double lnFactor = lnFactorOf(chosen);
+    e.Run.DrawProcess = e.Switches.Displayprocess1;
+    const double objective = SmoothingFactorObjective(lnFactor);
+    e.Run.DrawProcess = false;
+    if (!e.StopCalc.load() && e.pumpMessages)
+        e.pumpMessages();
+    return {objective, lnFactor};
+}
+
+double InversionRun::SmoothingFactorObjective(double lnFactor)
+{
+    InversionRunState &run = e.Run;
+    if (stopped())
+        return kRejected;
+    run.TrialFactor = std::exp(lnFactor);
+    if (limitWeighting)
+        run.LimWeights.assign(at(e.ParamCount), 1.0);
+    run.RobustActive = false;
+    if (e.Options.RobustSmoothing) {
+        e.CalcRobustWeights(e.Params);
+        run.RobustActive = true;
+    }
+
+    const double smoothing = 0.5 * e.DampingFac * run.TrialFactor;
+    const bool smoothRhs = e.InversionStyle != 0 && e.Smoothing;
+    for (int pass = 0; pass < 2; ++pass) {
+        e.Params = run.IterStartParams;
+        e.PrepareSmoothGradient();
+        for (int i = 0; i < e.ParamCount; ++i) {
+            const double g = e.GradientVector.GetValue(i);
+            const double limit = limitWeighting ? run.LimWeights[at(i)] : 1.0;
+            const double rhs = smoothRhs ? limit * g - e.SmoothGradient[at(i)] * smoothing : limit * g;
+            e.StepRHS.SetValue(i, static_cast<float>(rhs));
+        }
+        x.assign(at(e.ParamCount), 0.0);
+        e.SolveBiCGStab(1e-7, 60, x, e.StepRHS);
+        if (!limitWeighting)
+            break;
+        for (int i = 0; i < e.ParamCount; ++i)
+            x[at(i)] *= run.LimWeights[at(i)];
+        if (!AdaptLimWeights())
+            break;
+    }
+
+    if (MeanAbs(x) > 1000.0)
+        return kRejected;
+    const double result = ApplyStep(run.TrialFactor, 1.0);
+    run.RobustActive = false;
+    return result;
+}
+
+double InversionRun::ApplyStep(double /*factor*/, double b)
+{
+    InversionRunState &run = e.Run;
+    if (stopped())
+        return kRejected;
+    e.CellValues = startCells;
+    run.OutOfRange = false;
+    settings() = run.SavedLineSettings;
+    if (run.JointMode)
+        e.Terms.PartnerModel = startPartner;
+
+    for (int i = 0; i < nb; ++i) {
+        const points &cells = e.BlockCells[at(i)];
+        const IntPoint first = cells.front();
+        double v = e.FromParam(0, e.ToParam(0, cellOf(e.CellValues, first)) + e.StepScales[at(i)] * x[at(i)] * b);
+        const auto [low, high] = cellLimits(first);
+        v = ClampHigh(high, ClampLow(low, v, run.OutOfRange), run.OutOfRange);
+        setBlock(e.CellValues, cells, v);
+    }
+    if (jointField()) {
+        const auto [low, high] = limitsOf(run.PartnerMethod);
+        for (int k = 0; k < nb; ++k) {
+            const int i = nb + k;
+            const points &cells = e.BlockCells[at(k)];
+            double v = e.FromParam(1, e.ToParam(1, partnerAt(cells.front())) + b * x[at(i)] * e.StepScales[at(i)]);
+            v = ClampHigh(high, ClampLow(low, v, run.OutOfRange), run.OutOfRange);
+            setBlock(e.Terms.PartnerModel, cells, v);
+        }
+    } else if (jointSeismic()) {
+        for (int k = 0; k < nb; ++k) {
+            const int i = nb + k;
+            const points &cells = e.BlockCells[at(k)];
+            setBlock(e.Terms.PartnerModel, cells, b * x[at(i)] * e.StepScales[at(i)] + partnerAt(cells.front()));
+        }
+    }
+    if (run.LevelInverted && run.BlockParamCount < e.ParamCount) {
+        arofdoubleM &line = settings();
+        const double step = x[at(run.BlockParamCount)] * b;
+        if (run.LevelDataset == 1 && method == kGravity)
+            line[kSetGravityLevel] += step / e.DataScales[0];
+        else if (run.LevelDataset == 2 && method == kMagnetics)
+            line[kSetGravityLevel] += step / e.DataScales[1];
+    }
+
+    if (!check(e.CalcForward(false)))
+        return kRejected;
+
+    const arofdoubleM kept = e.Reference;
+    e.CellsToParams();
+    double result = 0.0;
+    if (e.InversionStyle != 0 && e.Smoothing) {
+        if (!e.startmodelasapriory)
+            e.Reference = e.ReferenceModel();
+        if (e.Switches.Previous1)
+            e.Reference = run.IterStartParams;
+        result = e.CalcMisfit(true);
+    } else {
+        result = e.CalcMisfit(false);
+    }
+    e.Reference = kept;
+    return result;
+}
+
+bool InversionRun::AdaptLimWeights()
+{
+    InversionRunState &run = e.Run;
+    if (stopped())
+        return false;
+    e.CellValues = startCells;
+    e.Terms.PartnerModel = startPartner;
+
+    bool outside = false;
+    // Lowers the weight of parameter i by how far its step overshoots the limit it leaves
+    // (everything in parameter units): d to the limit, e to the unclipped value.
+    const auto lower = [&](int i, double d, double ev) {
+        run.LimWeights[at(i)] = (2.0 * d / std::max(ev, 1e-7) + 1.0) * run.LimWeights[at(i)] / 3.0;
+        outside = true;
+    };
+    const auto adapt = [&](int i, int dataset, double v, double low, double high) {
+        const double start = run.IterStartParams[at(i)];
+        const double ev = std::fabs(e.ToParam(dataset, v) - start);
+        if (v < low)
+            lower(i, std::fabs(e.ToParam(dataset, low) - start), ev);
+        else if (v > high)
+            lower(i, std::fabs(e.ToParam(dataset, high) - start), ev);
+    };
+    for (int i = 0; i < nb; ++i) {
+        const IntPoint first = e.BlockCells[at(i)].front();
+        const double v = e.FromParam(0, e.ToParam(0, cellOf(e.CellValues, first)) + e.StepScales[at(i)] * x[at(i)]);
+        const auto [low, high] = cellLimits(first);
+        adapt(i, 0, v, low, high);
+    }
+    if (jointField()) {
+        const auto [low, high] = limitsOf(run.PartnerMethod);
+        for (int k = 0; k < nb; ++k) {
+            const int i = nb + k;
+            const IntPoint first = e.BlockCells[at(k)].front();
+            const double v = e.FromParam(1, e.ToParam(1, partnerAt(first)) + x[at(i)] * e.StepScales[at(i)]);
+            adapt(i, 1, v, low, high);
+        }
+    } else if (jointSeismic()) {
+        // Velocities against the partner range, measured in ln(slowness).
+        const double vmin = e.Options.PartnerRange.re;
+        const double vmax = e.Options.PartnerRange.im;
+        for (int k = 0; k < nb; ++k) {
+            const int i = nb + k;
+            const IntPoint first = e.BlockCells[at(k)].front();
+            const double v =
+                1.0 / BoundedFromParam(e.Terms.SlownessBounds, x[at(i)] * e.StepScales[at(i)] + partnerAt(first));
+            const double start = run.IterStartParams[at(i)];
+            const double ev = std::fabs(std::log(1.0 / v) - start);
+            if (v < vmin)
+                lower(i, std::fabs(std::log(1.0 / vmin) - start), ev);
+            else if (v > vmax)
+                lower(i, std::fabs(std::log(1.0 / vmax) - start), ev);
+        }
+    }
+    return outside;
+}
+
+Expected<void> InversionRun::run()
+{
+    if (auto refused = refusal(); !refused)
+        return refused;
+    if (setUp())
+        while (iterate()) {
+        }
+    endRun();
+    if (!error.empty())
+        return fail(error);
+    return {};
+}
+
+} // namespace
+
+Expected<void> ResForwardInvers::RunInversion()
+{
+    if (!Context.data || !Context.mesh || !Context.forward)
+        return fail(kNoContext);
+    InversionRun run(*this);
+    return run.run();
+}
+
+double ResForwardInvers::CalcMisfit(bool regularised)
+{
+    static const survey none;
+    const survey &s = Context.data ? *Context.data : none;
+    InversionProgressPlot *plot = Run.DrawProcess ? Context.progressPlot : nullptr;
+    const auto draw = [&](int series, double value) {
+        if (plot)
+            plot->series[at(series)].push_back({static_cast<double>(Run.IterationNo), value});
+    };
+    const auto weight = [&](int k) {
+        return k < DataWeights.count() ? static_cast<double>(DataWeights.GetValue(k)) : 1.0;
+    };
+
+    int row = 0;
+    double S = 0.0;
+    for (const obs &p : s.linepoints)
+        if (hasValue(p, s.method)) {
+            const double r = (DataScale(0, observedValue(p, s.method)) - DataScale(0, calculatedValue(p, s.method))) * weight(row);
+            S += r * r;
+            ++row;
+        }
+    draw(0, S / (row - 1));
+
+    if (Run.JointMode && (Run.JointKind == 0 || (Run.JointKind == 1 && SeismicModeller))) {
+        double T = 0.0;
+        int k = 0;
+        if (Run.JointKind == 0) {
+            const int partner = Run.PartnerMethod;
+            for (const obs &p : s.linepoints)
+                if (hasValue(p, partner)) {
+                    const double r = (DataScale(1, observedValue(p, partner)) - DataScale(1, calculatedValue(p, partner))) * weight(row);
+                    T += r * r;
+                    ++row;
+                    ++k;
+                }
+        } else {
+            for (const source &src : SeismicModeller->Asource)
+                for (const receiver &rcv : src.receivers) {
+                    const double w = weight(row);
+                    if (w != 0.0) {
+                        const double d = rcv.reference;
+                        const double r = (std::log(rcv.observed / d) - std::log(rcv.time / d)) * w;
+                        T += r * r;
+                    }
+                    ++row;
+                    ++k;
+                }
+        }
+        draw(2, T / k);
+        S += T;
+    }
+    const double m = row - 1;
+    double result = std::sqrt(m / ParamCount) * S / m;
+
+    const double blocks = static_cast<double>(BlockCells.size());
+    arofdoubleM values;
+    if (Run.JointMode || Run.PictureMode) {
+        if (Run.JointMode)
+            CouplingValues(Params, values);
+        else
+            PictureCouplingValues(Params, values);
+        const double sum = sumOfSquares(values);
+        if (!values.empty())
+            result += sum * Options.CouplingWeight / static_cast<double>(values.size());
+        draw(4, sum / blocks);
+    }
+    if (Options.LayeredTerm) {
+        LayeredValues(Params, values);
+        const double sum = sumOfSquares(values);
+        // No used rows give no values and no term.
+        if (!values.empty())
+            result += sum * Options.LayeredWeight / static_cast<double>(values.size());
+        draw(5, sum / blocks);
+    }
+    if (regularised) {
+        const SmoothnessValue norm = SmoothnessNorm(Params);
+        result += (norm.M + norm.P) / ParamCount * 0.5 * DampingFac;
+        draw(1, norm.M / blocks);
+        if (norm.P != 0.0)
+            draw(3, norm.P / blocks);
+    }
+    return result;
+}
+
+} // namespace kestrane

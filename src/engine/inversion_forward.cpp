@@ -1,0 +1,123 @@
+// The forward response of the datasets a mesh inversion fits: the active method through the
+// mesh forward driver, and in a joint run the partner potential field or the seismic first
+// arrivals.
+
+#include <utility>
+
+#include "engine/res_forward_invers.h"
+
+namespace kestrane {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+const char *const kNoContext = "The inversion engine has no survey, mesh or sensitivity matrix to work on.";
+const char *const kPartnerMismatch = "The partner method's sensitivity matrix does not match the stations or the mesh.";
+
+bool hasValue(const obs &p, int method) { return isValid(method == kMagnetics ? p.mag : p.grav); }
+
+// Grid 0 of the mesh holds the engine's values while it lives; the previous grid goes back
+// whatever the calculation does.
+class LentGrid
+{
+public:
+    LentGrid(MeshModel &mesh, const ararofdoubleM &values) : m_mesh(mesh), m_added(mesh.grids.empty())
+    {
+        if (m_added)
+            mesh.grids.emplace_back();
+        m_kept = std::exchange(mesh.grids[0], values);
+    }
+    ~LentGrid()
+    {
+        if (m_added)
+            m_mesh.grids.erase(m_mesh.grids.begin());
+        else
+            m_mesh.grids[0] = std::move(m_kept);
+    }
+    LentGrid(const LentGrid &) = delete;
+    LentGrid &operator=(const LentGrid &) = delete;
+
+private:
+    MeshModel &m_mesh;
+    bool m_added;
+    ararofdoubleM m_kept;
+};
+
+} // namespace
+
+Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
+{
+    if (!Context.data || !Context.mesh || !Context.forward)
+        return fail(kNoContext);
+    survey &s = *Context.data;
+    MeshModel &mesh = *Context.mesh;
+
+    {
+        const LentGrid lent(mesh, CellValues);
+        if (auto done = CalcForwardMesh(s, *Context.forward, mesh, pool(), Context.forwardOptions); !done)
+            return done;
+    }
+    if (!InCalc || !Run.JointMode)
+        return {};
+
+    const bool lineKnown = s.activeline >= 0 && at(s.activeline) < s.lines.size();
+    if (Run.JointKind == 0) {
+        static const arofdoubleM none;
+        const arofdoubleM &ls = lineKnown ? s.lines[at(s.activeline)].linesettings : none;
+        const int method = Run.PartnerMethod;
+        const int columns = mesh.xnodes.size() >= 2 ? static_cast<int>(mesh.xnodes.size()) - 1 : 0;
+        const int rows = mesh.znodes.size() >= 2 ? static_cast<int>(mesh.znodes.size()) - 1 : 0;
+        const ForwardMatrix &M = Terms.PartnerMatrix;
+        const ararofdoubleM &model = Terms.PartnerModel;
+
+        int data = 0;
+        for (const obs &p : s.linepoints)
+            data += hasValue(p, method) ? 1 : 0;
+        bool fits = M.cellCount() == columns * rows && M.dataCount() == data && model.size() >= at(columns);
+        for (int c = 0; fits && c < columns; ++c)
+            fits = model[at(c)].size() >= at(rows);
+        if (!fits)
+            return fail(kPartnerMismatch);
+
+        // Each datum sums its cells in matrix order, column by column, top cell first.
+        arofdoubleM calc(at(data), 0.0);
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < rows; ++r) {
+                const double v = model[at(c)][at(r)];
+                const double *row = M.row(c * rows + r).data();
+                for (int j = 0; j < data; ++j)
+                    calc[at(j)] += row[j] * v;
+            }
+
+        // The incident field follows the active method's rule: every non-gradient component
+        // ("T", "Tx", "Tz") but no derivative row. The gravity level goes to every "Gz" row, as
+        // the level parameter's Jacobian column has it.
+        const bool addField = ls.size() > kSetAddIncidentField && isValid(ls[kSetAddIncidentField]) &&
+                              roundHalfEven(ls[kSetAddIncidentField]) == 1.0;
+        const bool addLevel = ls.size() > kSetGravityLevel && isValid(ls[kSetGravityLevel]);
+        std::size_t j = 0;
+        for (obs &p : s.linepoints) {
+            if (!hasValue(p, method))
+                continue;
+            double value = calc[j++];
+            if (method == kMagnetics) {
+                if (addField && IsNotGradient(p.magcomp) && p.rowkind != kDerivativeRow)
+                    value += ls[kSetFieldIntensity];
+                p.magcalc = value;
+            } else {
+                if (addLevel && p.gravcomp == kCompGz)
+                    value += ls[kSetGravityLevel];
+                p.gravcalc = value;
+            }
+        }
+    } else if (Run.JointKind == 1) {
+        PrepareSeismicModel();
+        seismicModeller().CalcTimes(rebuildGraph);
+        if (lineKnown)
+            StoreSeismicTimes(s.lines[at(s.activeline)].srtdata);
+    }
+    return {};
+}
+
+} // namespace kestrane
