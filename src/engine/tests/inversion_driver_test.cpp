@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "inversion_scene.h"
+
+using namespace kestrane;
+using namespace kestrane::testing;
+
+namespace {
+
+constexpr int kColumns = 30;
+constexpr int kRows = 12;
+
+// The true body: 4 x 3 cells, columns 13 .. 16, rows 3 .. 5.
+constexpr int kBodyColumn = 13;
+constexpr int kBodyRow = 3;
+
+// 31 stations every 10 m over a 30 x 12 mesh of 10 m cells, observed data of a 4 x 3 cell body
+// in a zero background, the start model zero.
+Scene bodyScene(bool gravity, bool magnetics, int threads = 1)
+{
+    Scene sc(kColumns, kRows, 10.0, 10.0, 31, 0.0, 10.0, gravity, magnetics, threads);
+    if (gravity) {
+        ararofdoubleM density = gridOf(kColumns, kRows, 0.0);
+        fillBlock(density, kBodyColumn, kBodyRow, 4, 3, 0.5);
+        sc.synthesise(kGravity, density);
+    }
+    if (magnetics) {
+        ararofdoubleM susceptibility = gridOf(kColumns, kRows, 0.0);
+        fillBlock(susceptibility, kBodyColumn, kBodyRow, 4, 3, 50.0);
+        sc.synthesise(kMagnetics, susceptibility);
+    }
+    if (!gravity)
+        sc.s.method = kMagnetics;
+    return sc;
+}
+
+// The relative misfit of the start model of a method.
+double startMisfit(Scene &sc, int method)
+{
+    const int active = sc.s.method;
+    sc.s.method = method;
+    sc.handOver();
+    MeshForwardState state;
+    EXPECT_TRUE(CalcForwardMesh(sc.s, state, sc.mesh, sc.engine->pool()));
+    const double misfit = relativeMisfit(sc.s);
+    sc.s.method = active;
+    return misfit;
+}
+
+bool insideBodyWithMargin(IntPoint cell)
+{
+    return cell.x >= kBodyColumn - 1 && cell.x <= kBodyColumn + 4 && cell.y >= kBodyRow - 1 && cell.y <= kBodyRow + 3;
+}
+
+// A cross-hole survey for the seismic partner: shots down the left edge, receivers down the
+// right edge; the observed picks are those of the default velocity profile.
+StraightRayModeller *crossHole(Scene &sc)
+{
+    auto *modeller = new StraightRayModeller;
+    sc.engine->SeismicModeller.reset(modeller);
+    adatasurv &data = sc.s.lines[0].srtdata;
+    for (double depth : {15.0, 55.0, 95.0}) {
+        aasource shot;
+        shot.x = 0.0;
+        shot.depth = depth;
+        shot.receiverx.assign(4, 300.0);
+        shot.receiverdepth = {5.0, 35.0, 65.0, 105.0};
+        data.push_back(shot);
+    }
+    modeller->trueSlowness = gridOf(kColumns, kRows, 0.0);
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r)
+            modeller->trueSlowness[idx(c)][idx(r)] = 1.0 / (0.2 + 1.8 * r / (kRows - 1));
+    return modeller;
+}
+
+} // namespace
+
+// ---- recovery of a known body ----
+
+struct RecoveryCase {
+    const char *name;
+    int method;
+    bool pseudoLog;
+    int resolution;
+    double flatness;
+    double alfa;
+};
+
+void PrintTo(const RecoveryCase &c, std::ostream *os) { *os << c.name; }
+
+class Recovery : public ::testing::TestWithParam<RecoveryCase>
+{
+};
+
+TEST_P(Recovery, TenOccamIterationsFindTheBody)
+{
+    const RecoveryCase c = GetParam();
+    Scene sc = bodyScene(c.method == kGravity, c.method == kMagnetics);
+    ResForwardInvers &e = *sc.engine;
+    e.Switches.Lognorm1 = c.pseudoLog;
+    e.Options.ResolutionPower = c.resolution;
+    e.FlatnessRatio = c.flatness;
+    e.alfa = c.alfa;
+    const double start = startMisfit(sc, c.method);
+
+    ASSERT_TRUE(sc.run());
+
+    EXPECT_NEAR(start, 100.0, 0.01);
+    EXPECT_LE(e.RMS, start / 5.0);
+    const IntPoint largest = largestCell(sc.mesh.grids[0]);
+    EXPECT_TRUE(insideBodyWithMargin(largest)) << largest.x << ", " << largest.y;
+    EXPECT_GT(sc.mesh.grids[0][idx(largest.x)][idx(largest.y)], 0.0);
+    ASSERT_EQ(sc.records.lists[0].size(), 10u);
+    EXPECT_EQ(sc.records.lists[0].back().grid, sc.mesh.grids[0]);
+    EXPECT_EQ(sc.records.lists[0].back().objective, e.LastMisfit);
+    EXPECT_TRUE(sc.records.lists[1].empty());
+    EXPECT_EQ(sc.records.method, c.method);
+    EXPECT_EQ(sc.records.jointKind, -1);
+    EXPECT_FALSE(e.InCalc);
+}
+
+// Settings that suit each case: gravity with moderate depth weighting, magnetics with none (its
+// column energies already weight the depth).
+INSTANTIATE_TEST_SUITE_P(Body, Recovery,
+                         ::testing::Values(RecoveryCase{"gravity", kGravity, false, 2, 0.5, 0.5},
+                                           RecoveryCase{"gravity_pseudolog", kGravity, true, 3, 0.5, 0.5},
+                                           RecoveryCase{"magnetics_pseudolog", kMagnetics, true, 0, 0.5, 0.0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(InversionRun, JointGravityAndMagneticsWithCrossGradient)
+{
+    Scene sc = bodyScene(true, true);
+    ResForwardInvers &e = *sc.engine;
+    e.Switches.Invert1 = true;
+    e.Switches.Displayprocess1 = true;
+    sc.mesh.secondgrid = gridOf(kColumns, kRows, 0.0);
+    const double gravityStart = startMisfit(sc, kGravity);
+    const double magneticStart = startMisfit(sc, kMagnetics);
+
+    ASSERT_TRUE(sc.run());
+
+    EXPECT_TRUE(e.Run.JointMode);
+    EXPECT_EQ(e.Run.PartnerMethod, kMagnetics);
+    EXPECT_EQ(e.ParamCount, 2 * kColumns * kRows);
+    EXPECT_LE(relativeMisfit(sc.s), gravityStart / 5.0);
+    sc.s.method = kMagnetics;
+    EXPECT_LE(relativeMisfit(sc.s), magneticStart / 5.0);
+    sc.s.method = kGravity;
+    // The progress plot: the data terms of both fields and the coupling term fall.
+    for (const int series : {0, 2, 4}) {
+        const arofcomplexM &points = sc.plot.series[idx(series)];
+        ASSERT_EQ(points.size(), 10u) << series;
+        EXPECT_LT(points.back().im, points.front().im) << series;
+    }
+    EXPECT_EQ(sc.mesh.secondgrid, e.Terms.PartnerModel);
+    EXPECT_EQ(sc.records.lists[1].size(), 10u);
+    EXPECT_EQ(sc.records.jointKind, 0);
+}
+
+TEST(InversionRun, JointAskedForALineWithoutThePartnerFieldRunsAlone)
+{
+    Scene sc = bodyScene(true, false);
+    sc.engine->Switches.Invert1 = true;
+    sc.mesh.secondgrid = gridOf(kColumns, kRows, 0.0);
+    sc.engine->IterNumb = 1;
+    ASSERT_TRUE(sc.run());
+    EXPECT_FALSE(sc.engine->Run.JointMode);
+    EXPECT_EQ(sc.engine->ParamCount, kColumns * kRows);
+    EXPECT_EQ(sc.records.jointKind, -1);
+}
+
+// ---- the order of a run ----
+
+TEST(InversionRun, TrialForwardsAndStepEventsPerIteration)
+{
+    // With the seismic partner every forward calculation computes first arrivals, so the
+    // modeller's calls count them.
+    Scene sc = bodyScene(true, false);
+    StraightRayModeller *modeller = crossHole(sc);
+    ResForwardInvers &e = *sc.engine;
+    e.Switches.Seismicdata2 = true;
+    e.IterNumb = 2;
+    std::string log;
+    modeller->onCalcTimes = [&] { log += modeller->calls.back() ? 'G' : 'f'; };
+    e.OnAfterCalcStep = [&](ResForwardInvers &) { log += 'S'; };
+    e.OnRefreshModel = [&](ResForwardInvers &sender) {
+        sender.RMS = relativeMisfit(sc.s);
+        log += 'R';
+    };
+    e.OnAfterCalc = [&](ResForwardInvers &) { log += 'E'; };
+    ararofdoubleM velocities;
+    e.Context.velmodel = &velocities;
+    int drawn = 0;
+    e.Context.redrawSeismicData = [&] { ++drawn; };
+
+    ASSERT_TRUE(sc.run());
+
+    // Set-up, 10 trials and the re-evaluation; then 6 trials and the re-evaluation; the end.
+    const std::string expected = "G" + std::string(11, 'f') + "SSR" + std::string(7, 'f') + "SSR" + "ER";
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(e.GaugeSteps, 4);
+    // The seismic partner: the picks joined the data rows, the velocities reached the main
+    // window.
+    EXPECT_EQ(e.Run.FirstDataCount, 31);
+    EXPECT_EQ(e.DataCount, 31 + 12);
+    EXPECT_EQ(sc.records.jointKind, 1);
+    ASSERT_EQ(sc.records.lists[1].size(), 2u);
+    EXPECT_EQ(sc.records.lists[1].back().grid, velocities);
+    EXPECT_EQ(drawn, 2);
+    ASSERT_EQ(velocities.size(), idx(kColumns));
+    EXPECT_NEAR(velocities[0][0], 0.2, 0.05);
+    EXPECT_NEAR(velocities[0][kRows - 1], 2.0, 0.5);
+}
+
+TEST(InversionRun, StopFromAnEventHandlerEndsTheRun)
+{
+    Scene sc = bodyScene(true, false);
+    ResForwardInvers &e = *sc.engine;
+    int steps = 0, ends = 0, refreshes = 0;
+    e.OnAfterCalcStep = [&](ResForwardInvers &sender) {
+        ++steps;
+        sender.StopCalc = true;
+    };
+    e.OnAfterCalc = [&](ResForwardInvers &) { ++ends; };
+    e.OnRefreshModel = [&](ResForwardInvers &) { ++refreshes; };
+    const ararofdoubleM before = sc.mesh.grids[0];
+
+    ASSERT_TRUE(sc.run());
+
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(refreshes, 1); // the end's refresh only: no model was accepted
+    EXPECT_EQ(sc.mesh.grids[0], before);
+    EXPECT_TRUE(sc.records.lists[0].empty());
+    EXPECT_FALSE(e.InCalc);
+}
+
+TEST(InversionRun, StopDuringTheSearchEndsTheRunBeforeTheNextTrial)
+{
+    Scene sc = bodyScene(true, false);
+    ResForwardInvers &e = *sc.engine;
+    int pumps = 0;
+    // The step solver pumps messages after every solve; the first pump asks for the stop.
+    e.pumpMessages = [&] {
+        if (++pumps == 1)
+            e.StopCalc = true;
+    };
+    int steps = 0;
+    e.OnAfterCalcStep = [&](ResForwardInvers &) { ++steps; };
+    ASSERT_TRUE(sc.run());
+    EXPECT_EQ(steps, 0);
+    EXPECT_TRUE(sc.records.lists[0].empty());
+    EXPECT_FALSE(e.InCalc);
+}
+
+TEST(InversionRun, SerialRunsAreBitIdentical)
+{
+    ararofdoubleM results[2];
+    for (ararofdoubleM &cells : results) {
+        Scene sc = bodyScene(true, false, 1);
+        sc.engine->IterNumb = 3;
+        ASSERT_TRUE(sc.run());
+        cells = sc.mesh.grids[0];
+    }
+    for (int c = 0; c < kColumns; ++c)
+        EXPECT_EQ(std::memcmp(results[0][idx(c)].data(), results[1][idx(c)].data(), sizeof(double) * kRows), 0);
+}
+
+TEST(InversionRun, PooledRunFindsTheSameModelAsTheSerialOne)
+{
+    ararofdoubleM results[2];
+    for (int k = 0; k < 2; ++k) {
+        Scene sc = bodyScene(true, false, k == 0 ? 1 : 4);
+        sc.engine->IterNumb = 3;
+        ASSERT_TRUE(sc.run());
+        results[k] = sc.mesh.grids[0];
+    }
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r)
+            EXPECT_NEAR(results[1][idx(c)][idx(r)], results[0][idx(c)][idx(r)], 2e-3) << c << ", " << r;
+}
+
+// ---- refusals ----
+
+TEST(InversionRun, RefusedWithoutTwoDataOrAFreeCell)
+{
+    struct Case {
+        const char *name;
+        int stations;
+        bool allFixed;
+        const char *message;
+    } cases[] = {
+        {"one station", 1, false, "The inversion needs at least two observed values of the active method."},
+        {"every cell fixed", 31, true, "The inversion has no free cell to change: every cell of the mesh is fixed."},
+    };
+    for (const Case &c : cases) {
+        Scene sc(6, 4, 10.0, 10.0, c.stations, 5.0, 10.0, true, false);
+        sc.s.linepoints[0].grav = 1.0;
+        if (c.allFixed)
+            for (auto &column : sc.mesh.fixedcells)
+                std::fill(column.begin(), column.end(), true);
+        int events = 0;
+        sc.engine->OnAfterCalc = [&](ResForwardInvers &) { ++events; };
+        const survey before = sc.s;
+        const Expected<void> done = sc.run();
+        ASSERT_FALSE(done) << c.name;
+        EXPECT_EQ(done.error().message, c.message);
+        EXPECT_EQ(events, 0) << c.name;
+        EXPECT_EQ(sc.s, before) << c.name;
+        EXPECT_FALSE(sc.engine->InCalc) << c.name;
+    }
+}
+
+TEST(InversionRun, FailingForwardCalculationEndsTheRunWithItsMessage)
+{
+    // A magnetic line without its field settings, and nobody to ask for them.
+    Scene sc = bodyScene(false, true);
+    sc.s.lines[0].linesettings = NewLineSettings();
+    int ends = 0;
+    sc.engine->OnAfterCalc = [&](ResForwardInvers &) { ++ends; };
+    const Expected<void> done = sc.run();
+    ASSERT_FALSE(done);
+    EXPECT_NE(done.error().message.find("magnetic field of the line is not set"), std::string::npos);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(sc.engine->InCalc);
+}
