@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <ostream>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "inversion_scene.h"
+#include "numerics/number_text.h"
 
 using namespace kestrane;
 using namespace kestrane::testing;
@@ -330,4 +333,282 @@ TEST(InversionRun, FailingForwardCalculationEndsTheRunWithItsMessage)
     EXPECT_NE(done.error().message.find("magnetic field of the line is not set"), std::string::npos);
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(sc.engine->InCalc);
+}
+
+// ---- what a run leaves behind ----
+
+TEST(InversionRun, AcceptedModelsGoToTheMeshAndItsUndoRing)
+{
+    Scene sc = bodyScene(true, false);
+    sc.engine->IterNumb = 3;
+    const int stamp = sc.mesh.undobuf.currentStamp();
+    ASSERT_TRUE(sc.run());
+    EXPECT_EQ(sc.mesh.undobuf.currentStamp(), stamp + 3);
+    ASSERT_EQ(sc.records.lists[0].size(), 3u);
+    EXPECT_EQ(sc.records.lists[0].back().grid, sc.mesh.grids[0]);
+    // The engine keeps the accepted model: the last evaluation of the search was at the chosen
+    // factor.
+    EXPECT_EQ(sc.engine->CellValues, sc.mesh.grids[0]);
+    EXPECT_EQ(sc.engine->LastMisfit, sc.records.lists[0].back().objective);
+    // The run's work vectors are freed.
+    EXPECT_TRUE(sc.engine->JacColumns.empty());
+    EXPECT_EQ(sc.engine->DataWeights.count(), 0);
+}
+
+TEST(InversionRun, StatusTextsOfTheRun)
+{
+    Scene sc = bodyScene(true, false);
+    sc.engine->IterNumb = 2;
+    std::vector<std::string> texts;
+    sc.engine->showStatus = [&](const std::string &t) { texts.push_back(t); };
+    ASSERT_TRUE(sc.run());
+    const auto has = [&](const std::string &t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    EXPECT_TRUE(has("Iteration 1"));
+    EXPECT_TRUE(has("Smoothing factor optimize Iter 1 RMS *"));
+    EXPECT_TRUE(has("Iteration 2"));
+    EXPECT_TRUE(has("Smoothing factor optimize Iter 2 RMS " + ValueToStr(sc.records.lists[0][0].objective, 1, true)));
+    EXPECT_TRUE(has("Done... Iter 2 RMS " + ValueToStr(sc.engine->LastMisfit, 1, true)));
+    EXPECT_EQ(texts.back(), "");
+}
+
+TEST(InversionRun, ValuesClippedToTheirLimitsAreReportedAtTheEnd)
+{
+    Scene sc = bodyScene(true, false);
+    sc.engine->Context.maxres0 = 0.02;
+    sc.engine->IterNumb = 2;
+    std::vector<std::string> texts;
+    sc.engine->showStatus = [&](const std::string &t) { texts.push_back(t); };
+    ASSERT_TRUE(sc.run());
+    EXPECT_EQ(texts.back(), "During inversion, parameters went out of range. Change range for better RMS");
+    EXPECT_FALSE(sc.engine->Run.OutOfRange);
+    for (const arofdoubleM &column : sc.mesh.grids[0])
+        for (const double v : column)
+            EXPECT_LE(v, 0.02);
+}
+
+TEST(InversionRun, PerCellLimitsNarrowTheMethodLimits)
+{
+    Scene sc = bodyScene(true, false);
+    sc.engine->IterNumb = 2;
+    for (int c = kBodyColumn; c < kBodyColumn + 4; ++c)
+        sc.mesh.limits[idx(c)][idx(kBodyRow)] = {0.001, 0.004};
+    ASSERT_TRUE(sc.run());
+    for (int c = kBodyColumn; c < kBodyColumn + 4; ++c) {
+        EXPECT_GE(sc.mesh.grids[0][idx(c)][idx(kBodyRow)], 0.001);
+        EXPECT_LE(sc.mesh.grids[0][idx(c)][idx(kBodyRow)], 0.004);
+    }
+}
+
+TEST(InversionRun, FixedCellsKeepTheirValues)
+{
+    Scene sc = bodyScene(true, false);
+    sc.engine->IterNumb = 2;
+    sc.mesh.grids[0][14][4] = 0.25;
+    sc.mesh.fixedcells[14][4] = true;
+    ASSERT_TRUE(sc.run());
+    EXPECT_EQ(sc.mesh.grids[0][14][4], 0.25);
+    EXPECT_EQ(sc.engine->ParamCount, kColumns * kRows - 1);
+}
+
+TEST(InversionRun, ProgressPlotSeriesOfARegularisedSingleFieldRun)
+{
+    Scene sc = bodyScene(true, false);
+    sc.engine->IterNumb = 3;
+    sc.engine->Switches.Displayprocess1 = true;
+    sc.plot.series[5] = {{1.0, 1.0}}; // left from an earlier run
+    int shown = 0, repainted = 0;
+    sc.plot.show = [&] { ++shown; };
+    sc.plot.repaint = [&] { ++repainted; };
+    ASSERT_TRUE(sc.run());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(repainted, 3);
+    EXPECT_EQ(sc.plot.bottomMin, 1.0);
+    EXPECT_EQ(sc.plot.bottomMax, 3.0);
+    EXPECT_EQ(sc.plot.inLegend, (std::array<bool, 6>{true, true, false, false, false, false}));
+    for (const int series : {0, 1}) {
+        const arofcomplexM &points = sc.plot.series[idx(series)];
+        ASSERT_EQ(points.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(points[idx(i)].re, i + 1.0);
+            EXPECT_GT(points[idx(i)].im, 0.0);
+        }
+    }
+    for (const int series : {2, 3, 4, 5})
+        EXPECT_TRUE(sc.plot.series[idx(series)].empty());
+}
+
+TEST(InversionRun, WithoutDisplayProcessThePlotIsLeftAlone)
+{
+    Scene sc = bodyScene(true, false);
+    sc.engine->IterNumb = 1;
+    sc.plot.series[0] = {{1.0, 1.0}};
+    ASSERT_TRUE(sc.run());
+    EXPECT_EQ(sc.plot.series[0].size(), 1u);
+}
+
+TEST(InversionRun, StopTests)
+{
+    struct Case {
+        const char *name;
+        bool useIterNumb;
+        int iterNumb;
+        bool useRms;
+        double minRMS;
+        int iterations;
+    } cases[] = {
+        {"iteration limit 1", true, 1, false, 0.1, 1},
+        {"misfit target reached at once", false, 10, true, 50.0, 1},
+        {"misfit target reached before the limit", true, 10, true, 8.0, 2},
+    };
+    for (const Case &c : cases) {
+        Scene sc = bodyScene(true, false);
+        ResForwardInvers &e = *sc.engine;
+        e.UseIterNumb = c.useIterNumb;
+        e.IterNumb = c.iterNumb;
+        e.useRms = c.useRms;
+        e.minRMS = c.minRMS;
+        int steps = 0;
+        e.OnAfterCalcStep = [&](ResForwardInvers &) { ++steps; };
+        ASSERT_TRUE(sc.run()) << c.name;
+        EXPECT_EQ(sc.records.lists[0].size(), idx(c.iterations)) << c.name;
+        EXPECT_EQ(steps, 2 * c.iterations) << c.name;
+        EXPECT_EQ(e.GaugeSteps, 2 * c.iterNumb) << c.name;
+    }
+}
+
+TEST(InversionRun, WithoutAnyLimitOnlyTheStopRequestEndsTheRun)
+{
+    Scene sc = bodyScene(true, false);
+    ResForwardInvers &e = *sc.engine;
+    e.UseIterNumb = false;
+    e.useRms = false;
+    e.OnRefreshModel = [&](ResForwardInvers &sender) {
+        sender.RMS = relativeMisfit(sc.s);
+        if (sc.records.lists[0].size() == 12)
+            sender.StopCalc = true;
+    };
+    ASSERT_TRUE(sc.run());
+    EXPECT_EQ(sc.records.lists[0].size(), 12u);
+}
+
+// ---- derivative rows ----
+
+namespace {
+
+// Field derivatives by central differences of the observed values along the line, into the
+// method's first slot, as the transformations would compute them.
+void horizontalDerivatives(survey &s, int method)
+{
+    const std::size_t slot = method == kGravity ? 0 : 2;
+    const std::size_t n = s.linepoints.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        obs &p = s.linepoints[i];
+        p.deriv.fill(kMissing);
+        const obs &a = s.linepoints[i == 0 ? 0 : i - 1];
+        const obs &b = s.linepoints[i + 1 == n ? n - 1 : i + 1];
+        const double va = method == kGravity ? a.grav : a.mag;
+        const double vb = method == kGravity ? b.grav : b.mag;
+        p.deriv[slot] = (vb - va) / (b.position - a.position);
+    }
+}
+
+} // namespace
+
+TEST(InversionRun, DerivativeRowsLiveForTheRunOnly)
+{
+    Scene sc = bodyScene(true, false);
+    ResForwardInvers &e = *sc.engine;
+    e.Switches.withderivatives1 = true;
+    e.IterNumb = 2;
+    for (obs &p : sc.s.linepoints)
+        p.deriv.fill(kMissing);
+    int computed = 0;
+    e.Context.calcderiv11 = [&](int method) {
+        ++computed;
+        horizontalDerivatives(sc.s, method);
+    };
+    std::size_t rowsDuringRun = 0;
+    int dataDuringRun = 0;
+    e.OnAfterCalcStep = [&](ResForwardInvers &sender) {
+        rowsDuringRun = sc.s.linepoints.size();
+        dataDuringRun = sender.DataCount;
+    };
+    double refreshMisfit = -1.0;
+    e.OnRefreshModel = [&](ResForwardInvers &sender) { refreshMisfit = sender.RMS = relativeMisfit(sc.s); };
+
+    ASSERT_TRUE(sc.run());
+
+    EXPECT_EQ(computed, 1);
+    EXPECT_EQ(rowsDuringRun, 62u);
+    EXPECT_EQ(dataDuringRun, 62);
+    ASSERT_EQ(sc.s.linepoints.size(), 31u);
+    for (const obs &p : sc.s.linepoints)
+        EXPECT_NE(p.rowkind, kDerivativeRow);
+    EXPECT_TRUE(sc.forward.matrixdirty);
+    EXPECT_LT(refreshMisfit, 100.0);
+}
+
+TEST(InversionRun, NoDerivativeRowsWithGradientComponentsOrStoredDerivativesKept)
+{
+    struct Case {
+        const char *name;
+        arofintM components;
+        bool stored;
+        std::size_t rows;
+        int computed;
+    } cases[] = {
+        {"gradient components present", {0, 1}, false, 31, 0},
+        {"derivatives already stored", {0}, true, 62, 0},
+    };
+    for (const Case &c : cases) {
+        Scene sc = bodyScene(true, false);
+        ResForwardInvers &e = *sc.engine;
+        e.Switches.withderivatives1 = true;
+        e.IterNumb = 1;
+        sc.s.components = c.components;
+        horizontalDerivatives(sc.s, kGravity);
+        if (!c.stored)
+            for (obs &p : sc.s.linepoints)
+                p.deriv.fill(kMissing);
+        int computed = 0;
+        e.Context.calcderiv11 = [&](int) { ++computed; };
+        std::size_t rows = 0;
+        e.OnAfterCalcStep = [&](ResForwardInvers &) { rows = sc.s.linepoints.size(); };
+        ASSERT_TRUE(sc.run()) << c.name;
+        EXPECT_EQ(rows, c.rows) << c.name;
+        EXPECT_EQ(computed, c.computed) << c.name;
+        EXPECT_EQ(sc.s.linepoints.size(), 31u) << c.name;
+    }
+}
+
+// ---- the line's gravity level ----
+
+TEST(InversionRun, GravityLevelIsInvertedWithTheModel)
+{
+    Scene sc = bodyScene(true, false);
+    for (obs &p : sc.s.linepoints)
+        p.grav += 1.5;
+    arofdoubleM &ls = sc.s.lines[0].linesettings;
+    ls.assign(kLineSettingsFullCount, kMissing);
+    ls[kSetInvertGravityLevel] = 0.0;
+    ResForwardInvers &e = *sc.engine;
+    ASSERT_TRUE(sc.run());
+    EXPECT_TRUE(e.Run.LevelInverted);
+    EXPECT_EQ(e.Run.LevelDataset, 1);
+    EXPECT_EQ(e.ParamCount, kColumns * kRows + 1);
+    // A missing level starts at 0 and moves to the data's offset.
+    EXPECT_NEAR(ls[kSetGravityLevel], 1.5, 0.02);
+}
+
+TEST(InversionRun, GravityLevelIsKeptWhenNotInverted)
+{
+    Scene sc = bodyScene(true, false);
+    arofdoubleM &ls = sc.s.lines[0].linesettings;
+    ls.assign(kLineSettingsFullCount, kMissing);
+    ls[kSetInvertGravityLevel] = 1.0; // 1: the level stays fixed
+    ls[kSetGravityLevel] = 0.25;
+    sc.engine->IterNumb = 1;
+    ASSERT_TRUE(sc.run());
+    EXPECT_FALSE(sc.engine->Run.LevelInverted);
+    EXPECT_EQ(ls[kSetGravityLevel], 0.25);
 }
