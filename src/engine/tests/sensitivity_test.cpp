@@ -448,3 +448,27 @@ TEST(ForwardMatrix, ProgressTextAndItsEnd)
         }
     }
 }
+
+TEST(ForwardMatrix, MovedFromMatrixIsEmptyAndBuildsAgain)
+{
+    const TestMesh mesh = flatMesh({0, 10, 20}, {0, 5, 10});
+    const std::vector<ForwardStation> stations = {{5.0, 0.0, 0, false}, {15.0, 0.0, 0, false}};
+    WorkerPool pool(1, 1);
+    ForwardMatrix built;
+    BuildForwardMatrix(built, mesh.view(), stations, kGravity, {}, pool);
+    const ForwardMatrix expected = built;
+
+    ForwardMatrix taken = std::move(built);
+    EXPECT_EQ(taken, expected);
+    EXPECT_TRUE(built.empty());
+    EXPECT_EQ(built.dataCount(), 0);
+    // Built again into the moved-from matrix: it must get storage of its own.
+    BuildForwardMatrix(built, mesh.view(), stations, kGravity, {}, pool);
+    EXPECT_EQ(built, expected);
+
+    ForwardMatrix assigned;
+    assigned = std::move(taken);
+    EXPECT_TRUE(taken.empty());
+    BuildForwardMatrix(taken, mesh.view(), stations, kGravity, {}, pool);
+    EXPECT_EQ(taken, expected);
+}
