@@ -25,23 +25,24 @@ constexpr int kBodyRow = 3;
 
 // 31 stations every 10 m over a 30 x 12 mesh of 10 m cells, observed data of a 4 x 3 cell body
 // in a zero background, the start model zero.
-Scene bodyScene(bool gravity, bool magnetics, int threads = 1)
-{
-    Scene sc(kColumns, kRows, 10.0, 10.0, 31, 0.0, 10.0, gravity, magnetics, threads);
-    if (gravity) {
-        ararofdoubleM density = gridOf(kColumns, kRows, 0.0);
-        fillBlock(density, kBodyColumn, kBodyRow, 4, 3, 0.5);
-        sc.synthesise(kGravity, density);
+struct BodyScene : Scene {
+    BodyScene(bool gravity, bool magnetics, int threads = 1)
+        : Scene(kColumns, kRows, 10.0, 10.0, 31, 0.0, 10.0, gravity, magnetics, threads)
+    {
+        if (gravity) {
+            ararofdoubleM density = gridOf(kColumns, kRows, 0.0);
+            fillBlock(density, kBodyColumn, kBodyRow, 4, 3, 0.5);
+            synthesise(kGravity, density);
+        }
+        if (magnetics) {
+            ararofdoubleM susceptibility = gridOf(kColumns, kRows, 0.0);
+            fillBlock(susceptibility, kBodyColumn, kBodyRow, 4, 3, 50.0);
+            synthesise(kMagnetics, susceptibility);
+        }
+        if (!gravity)
+            s.method = kMagnetics;
     }
-    if (magnetics) {
-        ararofdoubleM susceptibility = gridOf(kColumns, kRows, 0.0);
-        fillBlock(susceptibility, kBodyColumn, kBodyRow, 4, 3, 50.0);
-        sc.synthesise(kMagnetics, susceptibility);
-    }
-    if (!gravity)
-        sc.s.method = kMagnetics;
-    return sc;
-}
+};
 
 // The relative misfit of the start model of a method.
 double startMisfit(Scene &sc, int method)
@@ -51,7 +52,7 @@ double startMisfit(Scene &sc, int method)
     sc.handOver();
     MeshForwardState state;
     EXPECT_TRUE(CalcForwardMesh(sc.s, state, sc.mesh, sc.engine->pool()));
-    const double misfit = relativeMisfit(sc.s);
+    const double misfit = CalcRMS(sc.s);
     sc.s.method = active;
     return misfit;
 }
@@ -105,7 +106,7 @@ class Recovery : public ::testing::TestWithParam<RecoveryCase>
 TEST_P(Recovery, TenOccamIterationsFindTheBody)
 {
     const RecoveryCase c = GetParam();
-    Scene sc = bodyScene(c.method == kGravity, c.method == kMagnetics);
+    BodyScene sc(c.method == kGravity, c.method == kMagnetics);
     ResForwardInvers &e = *sc.engine;
     e.Switches.Lognorm1 = c.pseudoLog;
     e.Options.ResolutionPower = c.resolution;
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Body, Recovery,
 
 TEST(InversionRun, JointGravityAndMagneticsWithCrossGradient)
 {
-    Scene sc = bodyScene(true, true);
+    BodyScene sc(true, true);
     ResForwardInvers &e = *sc.engine;
     e.Switches.Invert1 = true;
     e.Switches.Displayprocess1 = true;
@@ -152,9 +153,9 @@ TEST(InversionRun, JointGravityAndMagneticsWithCrossGradient)
     EXPECT_TRUE(e.Run.JointMode);
     EXPECT_EQ(e.Run.PartnerMethod, kMagnetics);
     EXPECT_EQ(e.ParamCount, 2 * kColumns * kRows);
-    EXPECT_LE(relativeMisfit(sc.s), gravityStart / 5.0);
+    EXPECT_LE(CalcRMS(sc.s), gravityStart / 5.0);
     sc.s.method = kMagnetics;
-    EXPECT_LE(relativeMisfit(sc.s), magneticStart / 5.0);
+    EXPECT_LE(CalcRMS(sc.s), magneticStart / 5.0);
     sc.s.method = kGravity;
     // The progress plot: the data terms of both fields and the coupling term fall.
     for (const int series : {0, 2, 4}) {
@@ -169,7 +170,7 @@ TEST(InversionRun, JointGravityAndMagneticsWithCrossGradient)
 
 TEST(InversionRun, JointAskedForALineWithoutThePartnerFieldRunsAlone)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     sc.engine->Switches.Invert1 = true;
     sc.mesh.secondgrid = gridOf(kColumns, kRows, 0.0);
     sc.engine->IterNumb = 1;
@@ -185,7 +186,7 @@ TEST(InversionRun, TrialForwardsAndStepEventsPerIteration)
 {
     // With the seismic partner every forward calculation computes first arrivals, so the
     // modeller's calls count them.
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     StraightRayModeller *modeller = crossHole(sc);
     ResForwardInvers &e = *sc.engine;
     e.Switches.Seismicdata2 = true;
@@ -194,7 +195,7 @@ TEST(InversionRun, TrialForwardsAndStepEventsPerIteration)
     modeller->onCalcTimes = [&] { log += modeller->calls.back() ? 'G' : 'f'; };
     e.OnAfterCalcStep = [&](ResForwardInvers &) { log += 'S'; };
     e.OnRefreshModel = [&](ResForwardInvers &sender) {
-        sender.RMS = relativeMisfit(sc.s);
+        sender.RMS = CalcRMS(sc.s);
         log += 'R';
     };
     e.OnAfterCalc = [&](ResForwardInvers &) { log += 'E'; };
@@ -224,7 +225,7 @@ TEST(InversionRun, TrialForwardsAndStepEventsPerIteration)
 
 TEST(InversionRun, StopFromAnEventHandlerEndsTheRun)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     ResForwardInvers &e = *sc.engine;
     int steps = 0, ends = 0, refreshes = 0;
     e.OnAfterCalcStep = [&](ResForwardInvers &sender) {
@@ -247,7 +248,7 @@ TEST(InversionRun, StopFromAnEventHandlerEndsTheRun)
 
 TEST(InversionRun, StopDuringTheSearchEndsTheRunBeforeTheNextTrial)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     ResForwardInvers &e = *sc.engine;
     int pumps = 0;
     // The step solver pumps messages after every solve; the first pump asks for the stop.
@@ -267,7 +268,7 @@ TEST(InversionRun, SerialRunsAreBitIdentical)
 {
     ararofdoubleM results[2];
     for (ararofdoubleM &cells : results) {
-        Scene sc = bodyScene(true, false, 1);
+        BodyScene sc(true, false, 1);
         sc.engine->IterNumb = 3;
         ASSERT_TRUE(sc.run());
         cells = sc.mesh.grids[0];
@@ -280,7 +281,7 @@ TEST(InversionRun, PooledRunFindsTheSameModelAsTheSerialOne)
 {
     ararofdoubleM results[2];
     for (int k = 0; k < 2; ++k) {
-        Scene sc = bodyScene(true, false, k == 0 ? 1 : 4);
+        BodyScene sc(true, false, k == 0 ? 1 : 4);
         sc.engine->IterNumb = 3;
         ASSERT_TRUE(sc.run());
         results[k] = sc.mesh.grids[0];
@@ -324,7 +325,7 @@ TEST(InversionRun, RefusedWithoutTwoDataOrAFreeCell)
 TEST(InversionRun, FailingForwardCalculationEndsTheRunWithItsMessage)
 {
     // A magnetic line without its field settings, and nobody to ask for them.
-    Scene sc = bodyScene(false, true);
+    BodyScene sc(false, true);
     sc.s.lines[0].linesettings = NewLineSettings();
     int ends = 0;
     sc.engine->OnAfterCalc = [&](ResForwardInvers &) { ++ends; };
@@ -339,7 +340,7 @@ TEST(InversionRun, FailingForwardCalculationEndsTheRunWithItsMessage)
 
 TEST(InversionRun, AcceptedModelsGoToTheMeshAndItsUndoRing)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     sc.engine->IterNumb = 3;
     const int stamp = sc.mesh.undobuf.currentStamp();
     ASSERT_TRUE(sc.run());
@@ -357,7 +358,7 @@ TEST(InversionRun, AcceptedModelsGoToTheMeshAndItsUndoRing)
 
 TEST(InversionRun, StatusTextsOfTheRun)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     sc.engine->IterNumb = 2;
     std::vector<std::string> texts;
     sc.engine->showStatus = [&](const std::string &t) { texts.push_back(t); };
@@ -373,7 +374,7 @@ TEST(InversionRun, StatusTextsOfTheRun)
 
 TEST(InversionRun, ValuesClippedToTheirLimitsAreReportedAtTheEnd)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     sc.engine->Context.maxres0 = 0.02;
     sc.engine->IterNumb = 2;
     std::vector<std::string> texts;
@@ -388,7 +389,7 @@ TEST(InversionRun, ValuesClippedToTheirLimitsAreReportedAtTheEnd)
 
 TEST(InversionRun, PerCellLimitsNarrowTheMethodLimits)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     sc.engine->IterNumb = 2;
     for (int c = kBodyColumn; c < kBodyColumn + 4; ++c)
         sc.mesh.limits[idx(c)][idx(kBodyRow)] = {0.001, 0.004};
@@ -401,7 +402,7 @@ TEST(InversionRun, PerCellLimitsNarrowTheMethodLimits)
 
 TEST(InversionRun, FixedCellsKeepTheirValues)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     sc.engine->IterNumb = 2;
     sc.mesh.grids[0][14][4] = 0.25;
     sc.mesh.fixedcells[14][4] = true;
@@ -412,7 +413,7 @@ TEST(InversionRun, FixedCellsKeepTheirValues)
 
 TEST(InversionRun, ProgressPlotSeriesOfARegularisedSingleFieldRun)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     sc.engine->IterNumb = 3;
     sc.engine->Switches.Displayprocess1 = true;
     sc.plot.series[5] = {{1.0, 1.0}}; // left from an earlier run
@@ -439,7 +440,7 @@ TEST(InversionRun, ProgressPlotSeriesOfARegularisedSingleFieldRun)
 
 TEST(InversionRun, WithoutDisplayProcessThePlotIsLeftAlone)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     sc.engine->IterNumb = 1;
     sc.plot.series[0] = {{1.0, 1.0}};
     ASSERT_TRUE(sc.run());
@@ -461,7 +462,7 @@ TEST(InversionRun, StopTests)
         {"misfit target reached before the limit", true, 10, true, 8.0, 2},
     };
     for (const Case &c : cases) {
-        Scene sc = bodyScene(true, false);
+        BodyScene sc(true, false);
         ResForwardInvers &e = *sc.engine;
         e.UseIterNumb = c.useIterNumb;
         e.IterNumb = c.iterNumb;
@@ -478,12 +479,12 @@ TEST(InversionRun, StopTests)
 
 TEST(InversionRun, WithoutAnyLimitOnlyTheStopRequestEndsTheRun)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     ResForwardInvers &e = *sc.engine;
     e.UseIterNumb = false;
     e.useRms = false;
     e.OnRefreshModel = [&](ResForwardInvers &sender) {
-        sender.RMS = relativeMisfit(sc.s);
+        sender.RMS = CalcRMS(sc.s);
         if (sc.records.lists[0].size() == 12)
             sender.StopCalc = true;
     };
@@ -516,7 +517,7 @@ void horizontalDerivatives(survey &s, int method)
 
 TEST(InversionRun, DerivativeRowsLiveForTheRunOnly)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     ResForwardInvers &e = *sc.engine;
     e.Switches.withderivatives1 = true;
     e.IterNumb = 2;
@@ -534,7 +535,7 @@ TEST(InversionRun, DerivativeRowsLiveForTheRunOnly)
         dataDuringRun = sender.DataCount;
     };
     double refreshMisfit = -1.0;
-    e.OnRefreshModel = [&](ResForwardInvers &sender) { refreshMisfit = sender.RMS = relativeMisfit(sc.s); };
+    e.OnRefreshModel = [&](ResForwardInvers &sender) { refreshMisfit = sender.RMS = CalcRMS(sc.s); };
 
     ASSERT_TRUE(sc.run());
 
@@ -561,7 +562,7 @@ TEST(InversionRun, NoDerivativeRowsWithGradientComponentsOrStoredDerivativesKept
         {"derivatives already stored", {0}, true, 62, 0},
     };
     for (const Case &c : cases) {
-        Scene sc = bodyScene(true, false);
+        BodyScene sc(true, false);
         ResForwardInvers &e = *sc.engine;
         e.Switches.withderivatives1 = true;
         e.IterNumb = 1;
@@ -585,7 +586,7 @@ TEST(InversionRun, NoDerivativeRowsWithGradientComponentsOrStoredDerivativesKept
 
 TEST(InversionRun, GravityLevelIsInvertedWithTheModel)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     for (obs &p : sc.s.linepoints)
         p.grav += 1.5;
     arofdoubleM &ls = sc.s.lines[0].linesettings;
@@ -602,7 +603,7 @@ TEST(InversionRun, GravityLevelIsInvertedWithTheModel)
 
 TEST(InversionRun, GravityLevelIsKeptWhenNotInverted)
 {
-    Scene sc = bodyScene(true, false);
+    BodyScene sc(true, false);
     arofdoubleM &ls = sc.s.lines[0].linesettings;
     ls.assign(kLineSettingsFullCount, kMissing);
     ls[kSetInvertGravityLevel] = 1.0; // 1: the level stays fixed

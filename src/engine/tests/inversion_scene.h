@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_feedback.h"
+#include "engine/misfit.h"
 #include "engine/res_forward_invers.h"
 #include "numerics/worker_pool.h"
 
@@ -43,41 +45,16 @@ inline arofdoubleM magneticLineSettings(bool addField = false)
     return s;
 }
 
-// The misfit the main window's refresh handler stores in RMS: the mean relative misfit in
-// percent of the active method, derivative rows left out.
-inline double relativeMisfit(const survey &s)
-{
-    const arofdoubleM &ls = s.lines[idx(s.activeline)].linesettings;
-    double n0 = 0.0;
-    if (ls.size() > kSetAddIncidentField && isValid(ls[kSetAddIncidentField]) &&
-        roundHalfEven(ls[kSetAddIncidentField]) == 1.0)
-        n0 = ls[kSetFieldIntensity];
-    double sum = 0.0;
-    int n = 0;
-    for (const obs &p : s.linepoints) {
-        const bool magnetic = s.method == kMagnetics;
-        const double o = magnetic ? p.mag : p.grav;
-        if (std::fabs(o) == kMissing)
-            continue;
-        if (p.rowkind == kDerivativeRow)
-            break;
-        const double c = magnetic ? p.magcalc : p.gravcalc;
-        const double w = magnetic ? p.magweight : p.gravweight;
-        const double shift = magnetic ? n0 : 0.0;
-        sum += w * std::fabs(o - c) / std::max(std::max(std::fabs(o - shift), std::fabs(c - shift)) + 1e-6, 1e-8);
-        ++n;
-    }
-    return 100.0 * sum / n;
-}
-
 // A mesh of columns x rows cells of dx x dz metres, stations every spacing metres from x0 along
 // its top, each carrying a value of the given methods.
+// The main window's handlers of the engine's events are bound (the refresh stores CalcRMS).
 struct Scene {
     survey s;
     MeshModel mesh;
     MeshForwardState forward;
     alliter records;
     InversionProgressPlot plot;
+    EngineFeedback feedback{s, {}};
     std::unique_ptr<ResForwardInvers> engine;
     int columns = 0;
     int rows = 0;
@@ -121,8 +98,11 @@ struct Scene {
         e.UseIterNumb = true;
         e.useRms = false;
         e.minRMS = 0.1;
-        e.OnRefreshModel = [this](ResForwardInvers &sender) { sender.RMS = relativeMisfit(s); };
+        feedback.bind(e);
     }
+    // The engine and the feedback hold pointers into the scene.
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
 
     // Observed values of the method := the field of `model` (noise-free), from a matrix of its
     // own; calculated values cleared.
