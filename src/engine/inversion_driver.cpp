@@ -755,7 +755,9 @@ bool InversionRun::AdaptLimWeights()
             adapt(i, 1, v, low, high);
         }
     } else if (jointSeismic()) {
-        // Velocities against the partner range, measured in ln(slowness).
+        // Velocities against the partner range, measured in ln(slowness). An unset end of the
+        // range is no limit: taken as a velocity of 123456789 it would make every velocity "too
+        // low" and raise the weight by the distance to that number, blowing the step up.
         const double vmin = e.Options.PartnerRange.re;
         const double vmax = e.Options.PartnerRange.im;
         for (int k = 0; k < nb; ++k) {
@@ -765,9 +767,9 @@ bool InversionRun::AdaptLimWeights()
                 1.0 / BoundedFromParam(e.Terms.SlownessBounds, x[at(i)] * e.StepScales[at(i)] + partnerAt(first));
             const double start = run.IterStartParams[at(i)];
             const double ev = std::fabs(std::log(1.0 / v) - start);
-            if (v < vmin)
+            if (isValid(vmin) && v < vmin)
                 lower(i, std::fabs(std::log(1.0 / vmin) - start), ev);
-            else if (v > vmax)
+            else if (isValid(vmax) && v > vmax)
                 lower(i, std::fabs(std::log(1.0 / vmax) - start), ev);
         }
     }

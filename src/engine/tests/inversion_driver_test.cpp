@@ -223,6 +223,64 @@ TEST(InversionRun, TrialForwardsAndStepEventsPerIteration)
     EXPECT_NEAR(velocities[0][kRows - 1], 2.0, 0.5);
 }
 
+TEST(InversionRun, PseudoLogOrLimitWeightingSearchTenFactorsInTheFirstThreeIterations)
+{
+    struct Case {
+        const char *name;
+        bool pseudoLog;
+        bool limits;
+    } cases[] = {{"pseudo-log norm", true, false}, {"limit weighting, partner range unset", false, true}};
+    for (const Case &c : cases) {
+        BodyScene sc(true, false);
+        StraightRayModeller *modeller = crossHole(sc);
+        ResForwardInvers &e = *sc.engine;
+        e.Switches.Seismicdata2 = true;
+        e.Switches.Lognorm1 = c.pseudoLog;
+        e.Switches.Limbasedinv1 = c.limits;
+        e.IterNumb = 4;
+        std::string log;
+        modeller->onCalcTimes = [&] { log += modeller->calls.back() ? 'G' : 'f'; };
+        e.OnAfterCalcStep = [&](ResForwardInvers &) { log += 'S'; };
+        ASSERT_TRUE(sc.run()) << c.name;
+        const std::string ten = std::string(11, 'f') + "SS";
+        EXPECT_EQ(log, "G" + ten + ten + ten + std::string(7, 'f') + "SS") << c.name;
+        EXPECT_EQ(e.Run.FirstIterations, 3) << c.name;
+        for (const arofdoubleM &column : sc.mesh.grids[0])
+            for (const double v : column)
+                EXPECT_TRUE(v >= sc.engine->Context.minres0 && v <= sc.engine->Context.maxres0) << c.name;
+    }
+}
+
+TEST(InversionRun, LimitWeightingSolvesASecondTimeButNeverAThird)
+{
+    // Every step solve ends by pumping messages, and so does the search: the pumps of the first
+    // iteration count its solves.
+    struct Case {
+        const char *name;
+        bool limits;
+        double maxDensity;
+        int fewest, most;
+    } cases[] = {{"no limit weighting", false, 0.02, 11, 11},
+                 {"limit weighting inside the limits", true, 5.0, 11, 11},
+                 {"limit weighting with steps over the limits", true, 0.02, 12, 22}};
+    for (const Case &c : cases) {
+        BodyScene sc(true, false);
+        ResForwardInvers &e = *sc.engine;
+        e.Switches.Limbasedinv1 = c.limits;
+        e.Context.maxres0 = c.maxDensity;
+        e.IterNumb = 1;
+        int pumps = 0, solves = -1;
+        e.pumpMessages = [&] { ++pumps; };
+        e.OnAfterCalcStep = [&](ResForwardInvers &) {
+            if (solves < 0)
+                solves = pumps - 1;
+        };
+        ASSERT_TRUE(sc.run()) << c.name;
+        EXPECT_GE(solves, c.fewest) << c.name;
+        EXPECT_LE(solves, c.most) << c.name;
+    }
+}
+
 TEST(InversionRun, StopFromAnEventHandlerEndsTheRun)
 {
     BodyScene sc(true, false);
