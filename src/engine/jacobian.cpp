@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/res_forward_invers.h"
+#include "jacobian_kernel.h"
 
 namespace kestrane {
 
@@ -425,10 +426,27 @@ void ResForwardInvers::NormalMatVec(const TSSEVector &v, TSSEVector &r, double f
             if (m_serialSum.count() != DataCount)
                 m_serialSum.SetLength(DataCount);
             m_serialSum.Clear();
-            for (int i = 0; i < n; ++i)
-                m_serialSum.AxpySSE(JacColumns[at(i)], v.GetValue(i) * ColumnScales.GetValue(i));
-            for (int i = 0; i < n; ++i)
-                r.SetValue(i, ColumnScales.GetValue(i) * JacColumns[at(i)].Dot(m_serialSum));
+            const int length = m_serialSum.paddedLength();
+            bool uniform = true;
+            for (int i = 0; i < n && uniform; ++i)
+                uniform = JacColumns[at(i)].paddedLength() == length;
+            if (uniform) {
+                // The same grouped kernels as the pool's jobs, over all columns at once.
+                const jacobian_kernel::Kernels &kernels = jacobian_kernel::chosenKernels();
+                m_columnData.resize(at(n));
+                m_columnWeights.resize(at(n));
+                for (int i = 0; i < n; ++i) {
+                    m_columnData[at(i)] = JacColumns[at(i)].data();
+                    m_columnWeights[at(i)] = v.GetValue(i) * ColumnScales.GetValue(i);
+                }
+                kernels.accumulate(m_serialSum.data(), m_columnData.data(), m_columnWeights.data(), n, length);
+                kernels.dots(r.data(), m_columnData.data(), ColumnScales.data(), m_serialSum.data(), n, length);
+            } else {
+                for (int i = 0; i < n; ++i)
+                    m_serialSum.AxpySSE(JacColumns[at(i)], v.GetValue(i) * ColumnScales.GetValue(i));
+                for (int i = 0; i < n; ++i)
+                    r.SetValue(i, ColumnScales.GetValue(i) * JacColumns[at(i)].Dot(m_serialSum));
+            }
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "jacobian_kernel.h"
+
 namespace kestrane {
 
 ResForwardInvers::ResForwardInvers(int threads)
@@ -49,6 +51,14 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n)
     }
     const std::size_t sums = m_pool.hasWorkers() ? static_cast<std::size_t>(m_pool.size()) : 1;
 
+    // Columns of one length go through the grouped kernels, four columns per pass over the
+    // data-space vector; the items and the order in which each element receives them are those
+    // of JacRowTask and JacColTask.
+    const bool grouped = shortestColumn == longestColumn;
+    if (grouped)
+        prepareColumnProducts(kind, n);
+    const jacobian_kernel::Kernels &kernels = jacobian_kernel::chosenKernels();
+
     WorkerPool::Job job;
     switch (kind) {
     case PoolJobKind::JacobianRowProducts:
@@ -57,24 +67,50 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n)
         for (std::size_t w = 0; w < sums; ++w)
             if (ThreadSums[w].paddedLength() > shortestColumn)
                 return fail("The Jacobian columns are shorter than the partial sums.");
-        job = [this](int begin, int end, int worker) {
-            for (int i = begin; i < end; ++i)
-                JacRowTask(worker, i);
-        };
+        if (grouped)
+            job = [this, &kernels](int begin, int end, int worker) {
+                TSSEVector &sum = ThreadSums[static_cast<std::size_t>(worker)];
+                kernels.accumulate(sum.data(), m_columnData.data() + begin, m_columnWeights.data() + begin,
+                                   end - begin, sum.paddedLength());
+            };
+        else
+            job = [this](int begin, int end, int worker) {
+                for (int i = begin; i < end; ++i)
+                    JacRowTask(worker, i);
+            };
         break;
     case PoolJobKind::JacobianColumnProducts:
         if (ThreadSums.empty() || ThreadSums[0].paddedLength() < longestColumn)
             return fail("The Jacobian columns are longer than the summed vector.");
-        job = [this](int begin, int end, int) {
-            for (int i = begin; i < end; ++i)
-                JacColTask(i);
-        };
+        if (grouped)
+            job = [this, &kernels, longestColumn](int begin, int end, int) {
+                kernels.dots(JobInput.data() + begin, m_columnData.data() + begin, ColumnScales.data() + begin,
+                             ThreadSums[0].data(), end - begin, longestColumn);
+            };
+        else
+            job = [this](int begin, int end, int) {
+                for (int i = begin; i < end; ++i)
+                    JacColTask(i);
+            };
         break;
     default:
         return fail("Unknown job of the inversion pool.");
     }
     m_pool.run(n, job, pumpMessages);
     return {};
+}
+
+void ResForwardInvers::prepareColumnProducts(PoolJobKind kind, int n)
+{
+    const auto items = static_cast<std::size_t>(n);
+    m_columnData.resize(items);
+    for (std::size_t i = 0; i < items; ++i)
+        m_columnData[i] = JacColumns[i].data();
+    if (kind != PoolJobKind::JacobianRowProducts)
+        return;
+    m_columnWeights.resize(items);
+    for (int i = 0; i < n; ++i)
+        m_columnWeights[static_cast<std::size_t>(i)] = JobInput.GetValue(i) * ColumnScales.GetValue(i);
 }
 
 } // namespace kestrane

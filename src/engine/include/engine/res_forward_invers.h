@@ -435,9 +435,15 @@ private:
     // r += weight x S Ct C S v over sparse columns.
     void sparseNormalProduct(const std::vector<amrec> &columns, const TFVector &v, TFVector &r, double weight);
 
+    // The column pointers (and for the row products the column weights) of the grouped product
+    // kernels, for items 0 .. n - 1.
+    void prepareColumnProducts(PoolJobKind kind, int n);
+
     // Work vectors of the products and the step solver, kept between calls of a run.
     arofdoubleM m_smoothU, m_smoothT, m_smoothF, m_sparseY;
     TSSEVector m_serialSum; // DataCount: the single-thread normal product
+    std::vector<const float *> m_columnData; // JacColumns[i].data()
+    std::vector<float> m_columnWeights;      // JobInput[i] x ColumnScales[i]
     BiCGStabWork m_solver;
 
     WorkerPool m_pool; // last: stopped before anything else is freed

@@ -1,0 +1,74 @@
+// The baseline kernels: four-lane SSE vectors on x86-64 (multiply, then add), plain floats
+// elsewhere.
+#include "jacobian_kernel_impl.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <xmmintrin.h>
+
+namespace kestrane::jacobian_kernel {
+namespace {
+
+struct Base {
+    using Reg = __m128;
+    static constexpr int W = 4;
+    static Reg load(const float *p) { return _mm_loadu_ps(p); }
+    static void store(float *p, Reg v) { _mm_storeu_ps(p, v); }
+    static Reg set1(float v) { return _mm_set1_ps(v); }
+    static Reg zero() { return _mm_setzero_ps(); }
+    static Reg fmadd(Reg a, Reg b, Reg c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
+    static float fma1(float a, float b, float c) { return a * b + c; }
+    static float sum(Reg v)
+    {
+        alignas(16) float x[4];
+        _mm_store_ps(x, v);
+        return (x[0] + x[1]) + (x[2] + x[3]);
+    }
+};
+
+} // namespace
+} // namespace kestrane::jacobian_kernel
+
+#else
+
+namespace kestrane::jacobian_kernel {
+namespace {
+
+struct Base {
+    using Reg = float;
+    static constexpr int W = 1;
+    static Reg load(const float *p) { return *p; }
+    static void store(float *p, Reg v) { *p = v; }
+    static Reg set1(float v) { return v; }
+    static Reg zero() { return 0.0f; }
+    static Reg fmadd(Reg a, Reg b, Reg c) { return a * b + c; }
+    static float fma1(float a, float b, float c) { return a * b + c; }
+    static float sum(Reg v) { return v; }
+};
+
+} // namespace
+} // namespace kestrane::jacobian_kernel
+
+#endif
+
+namespace kestrane::jacobian_kernel {
+
+Kernels kernelsBase() { return {&accumulateFor<Base>, &dotsFor<Base>}; }
+
+const Kernels &chosenKernels()
+{
+    static const Kernels chosen = [] {
+#if defined(__x86_64__)
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f"))
+            if (const Kernels k = kernelsAvx512(); k.accumulate)
+                return k;
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+            if (const Kernels k = kernelsAvx2(); k.accumulate)
+                return k;
+#endif
+        return kernelsBase();
+    }();
+    return chosen;
+}
+
+} // namespace kestrane::jacobian_kernel
