@@ -98,5 +98,5 @@ void BM_Inversion(benchmark::State &state, bool allThreads)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Inversion, one_thread, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK_CAPTURE(BM_Inversion, all_threads, true)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Inversion, one_thread, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Inversion, all_threads, true)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/res_forward_invers.h"
+#include "forward_common.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -24,7 +25,6 @@ const char *const kTooFewData = "The inversion needs at least two observed value
 const char *const kNoFreeCell = "The inversion has no free cell to change: every cell of the mesh is fixed.";
 const char *const kOutOfRange = "During inversion, parameters went out of range. Change range for better RMS";
 
-bool hasValue(const obs &p, int method) { return isValid(method == kMagnetics ? p.mag : p.grav); }
 double observedValue(const obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
 double calculatedValue(const obs &p, int method) { return method == kMagnetics ? p.magcalc : p.gravcalc; }
 int componentOf(const obs &p, int method) { return method == kMagnetics ? p.magcomp : p.gravcomp; }
@@ -100,9 +100,8 @@ private:
 
     arofdoubleM &settings()
     {
-        if (s.activeline >= 0 && at(s.activeline) < s.lines.size())
-            return s.lines[at(s.activeline)].linesettings;
-        return noSettings;
+        arofdoubleM *line = activeLineSettings(s);
+        return line ? *line : noSettings;
     }
     bool jointField() const { return e.Run.JointMode && e.Run.JointKind == 0; }
     bool jointSeismic() const { return e.Run.JointMode && e.Run.JointKind == 1; }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/res_forward_invers.h"
+#include "forward_common.h"
 
 namespace kestrane {
 
@@ -14,8 +15,6 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 const char *const kNoContext = "The inversion engine has no survey, mesh or sensitivity matrix to work on.";
 const char *const kPartnerMismatch = "The partner method's sensitivity matrix does not match the stations or the mesh.";
-
-bool hasValue(const obs &p, int method) { return isValid(method == kMagnetics ? p.mag : p.grav); }
 
 // Grid 0 of the mesh holds the engine's values while it lives; the previous grid goes back
 // whatever the calculation does.
@@ -61,10 +60,10 @@ Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
     if (!InCalc || !Run.JointMode)
         return {};
 
-    const bool lineKnown = s.activeline >= 0 && at(s.activeline) < s.lines.size();
+    arofdoubleM *settings = activeLineSettings(s);
     if (Run.JointKind == 0) {
         static const arofdoubleM none;
-        const arofdoubleM &ls = lineKnown ? s.lines[at(s.activeline)].linesettings : none;
+        const arofdoubleM &ls = settings ? *settings : none;
         const int method = Run.PartnerMethod;
         const int columns = mesh.xnodes.size() >= 2 ? static_cast<int>(mesh.xnodes.size()) - 1 : 0;
         const int rows = mesh.znodes.size() >= 2 ? static_cast<int>(mesh.znodes.size()) - 1 : 0;
@@ -93,9 +92,8 @@ Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
         // The incident field follows the active method's rule: every non-gradient component
         // ("T", "Tx", "Tz") but no derivative row. The gravity level goes to every "Gz" row, as
         // the level parameter's Jacobian column has it.
-        const bool addField = ls.size() > kSetAddIncidentField && isValid(ls[kSetAddIncidentField]) &&
-                              roundHalfEven(ls[kSetAddIncidentField]) == 1.0;
-        const bool addLevel = ls.size() > kSetGravityLevel && isValid(ls[kSetGravityLevel]);
+        const bool addField = addsIncidentField(ls);
+        const bool addLevel = hasGravityLevel(ls);
         std::size_t j = 0;
         for (obs &p : s.linepoints) {
             if (!hasValue(p, method))
@@ -114,7 +112,7 @@ Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
     } else if (Run.JointKind == 1) {
         PrepareSeismicModel();
         seismicModeller().CalcTimes(rebuildGraph);
-        if (lineKnown)
+        if (settings)
             StoreSeismicTimes(s.lines[at(s.activeline)].srtdata);
     }
     return {};
