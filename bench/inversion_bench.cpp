@@ -91,12 +91,20 @@ void BM_Inversion(benchmark::State &state, bool allThreads)
         benchmark::DoNotOptimize(line.mesh.grids[0][0][0]);
     }
     // Seconds per inversion iteration.
-    state.counters["per_iteration"] =
-        benchmark::Counter(kIterations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_iteration"] = benchmark::Counter(
+        kIterations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["threads"] = e.PoolSize();
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Inversion, one_thread, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Inversion, all_threads, true)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Inversion, one_thread, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Inversion, all_threads, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();

@@ -15,20 +15,39 @@ namespace kestrane {
 
 namespace {
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
+std::size_t at(int i)
+{
+    return static_cast<std::size_t>(i);
+}
 
 // The objective of a step that is thrown away: never chosen while another trial is lower.
 constexpr double kRejected = 1e19;
 
-const char *const kNoContext = "The inversion engine has no survey, mesh or sensitivity matrix to work on.";
-const char *const kTooFewData = "The inversion needs at least two observed values of the active method.";
-const char *const kNoFreeCell = "The inversion has no free cell to change: every cell of the mesh is fixed.";
-const char *const kOutOfRange = "During inversion, parameters went out of range. Change range for better RMS";
+const char *const kNoContext =
+    "The inversion engine has no survey, mesh or sensitivity matrix to work on.";
+const char *const kTooFewData =
+    "The inversion needs at least two observed values of the active method.";
+const char *const kNoFreeCell =
+    "The inversion has no free cell to change: every cell of the mesh is fixed.";
+const char *const kOutOfRange =
+    "During inversion, parameters went out of range. Change range for better RMS";
 
-double observedValue(const obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
-double calculatedValue(const obs &p, int method) { return method == kMagnetics ? p.magcalc : p.gravcalc; }
-int componentOf(const obs &p, int method) { return method == kMagnetics ? p.magcomp : p.gravcomp; }
-double weightOf(const obs &p, int method) { return method == kMagnetics ? p.magweight : p.gravweight; }
+double observedValue(const obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
+double calculatedValue(const obs &p, int method)
+{
+    return method == kMagnetics ? p.magcalc : p.gravcalc;
+}
+int componentOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.magcomp : p.gravcomp;
+}
+double weightOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.magweight : p.gravweight;
+}
 
 int dataOf(const survey &s, int method)
 {
@@ -76,8 +95,7 @@ class InversionRun
 public:
     explicit InversionRun(ResForwardInvers &engine)
         : e(engine), ctx(engine.Context), s(*ctx.data), mesh(*ctx.mesh), fwd(*ctx.forward)
-    {
-    }
+    { }
 
     Expected<void> run();
 
@@ -89,14 +107,14 @@ private:
     MeshForwardState &fwd;
 
     int method = kGravity;
-    int nb = 0;                       // blocks
+    int nb = 0; // blocks
     bool derivativeRows = false;
     bool limitWeighting = false;
     double previousObjective = kMissing;
-    arofdoubleM x;                    // the step of the current trial
+    arofdoubleM x; // the step of the current trial
     ararofdoubleM startCells, startPartner; // the model at the start of the iteration's search
-    arofdoubleM noSettings;           // stands in for the settings of a survey without its line
-    std::string error;                // why the run ended early; empty when it did not
+    arofdoubleM noSettings; // stands in for the settings of a survey without its line
+    std::string error; // why the run ended early; empty when it did not
 
     arofdoubleM &settings()
     {
@@ -120,7 +138,8 @@ private:
     }
     std::pair<double, double> limitsOf(int m) const
     {
-        return m == kMagnetics ? std::pair{ctx.minres1, ctx.maxres1} : std::pair{ctx.minres0, ctx.maxres0};
+        return m == kMagnetics ? std::pair {ctx.minres1, ctx.maxres1}
+                               : std::pair {ctx.minres0, ctx.maxres0};
     }
     // The active method's limits narrowed by the cell's own pair when both its members are set.
     std::pair<double, double> cellLimits(IntPoint cell) const
@@ -136,7 +155,10 @@ private:
         }
         return {low, high};
     }
-    static double &cellOf(ararofdoubleM &grid, IntPoint cell) { return grid[at(cell.x)][at(cell.y)]; }
+    static double &cellOf(ararofdoubleM &grid, IntPoint cell)
+    {
+        return grid[at(cell.x)][at(cell.y)];
+    }
     static void setBlock(ararofdoubleM &grid, const points &cells, double v)
     {
         for (const IntPoint &c : cells)
@@ -175,7 +197,8 @@ Expected<void> InversionRun::refusal() const
     bool freeCell = false;
     for (std::size_t c = 0; c < e.CellValues.size() && !freeCell; ++c)
         for (std::size_t r = 0; r < e.CellValues[c].size() && !freeCell; ++r) {
-            const bool fixed = c < e.FixedCells.size() && r < e.FixedCells[c].size() && e.FixedCells[c][r];
+            const bool fixed =
+                c < e.FixedCells.size() && r < e.FixedCells[c].size() && e.FixedCells[c][r];
             freeCell = e.InversionStyle == 3 || !fixed;
         }
     if (!freeCell)
@@ -235,8 +258,8 @@ bool InversionRun::setUp()
 
     // 1 - 5: what this run inverts.
     const arofdoubleM &ls = settings();
-    run.LevelInverted = ls.size() >= kLineSettingsFullCount && isValid(ls[kSetInvertGravityLevel]) &&
-                        roundHalfEven(ls[kSetInvertGravityLevel]) != 1.0;
+    run.LevelInverted = ls.size() >= kLineSettingsFullCount && isValid(ls[kSetInvertGravityLevel])
+        && roundHalfEven(ls[kSetInvertGravityLevel]) != 1.0;
     run.RobustActive = false;
     e.Smoothing = e.InversionStyle != 2 && e.InversionStyle != 3;
     if (e.InversionStyle == 4)
@@ -259,7 +282,8 @@ bool InversionRun::setUp()
         run.JointMode = false;
     if (run.JointMode && run.JointKind == 0) {
         // The partner grid must cover the mesh cell for cell.
-        bool partnerFits = !e.Terms.PartnerModel.empty() && e.Terms.PartnerModel.size() >= e.CellValues.size();
+        bool partnerFits =
+            !e.Terms.PartnerModel.empty() && e.Terms.PartnerModel.size() >= e.CellValues.size();
         for (std::size_t c = 0; partnerFits && c < e.CellValues.size(); ++c)
             partnerFits = e.Terms.PartnerModel[c].size() >= e.CellValues[c].size();
         if (!partnerFits || dataOf(s, kGravity) == 0 || dataOf(s, kMagnetics) == 0)
@@ -267,7 +291,7 @@ bool InversionRun::setUp()
     }
 
     // 6: derivative rows, and a sensitivity matrix that holds every row.
-    derivativeRows = sw.withderivatives1 && s.components == arofintM{0};
+    derivativeRows = sw.withderivatives1 && s.components == arofintM {0};
     if (derivativeRows)
         appendDerivativeRows();
     if (!check(CalcForwardMesh(s, fwd, mesh, e.pool(), ctx.forwardOptions)))
@@ -280,7 +304,8 @@ bool InversionRun::setUp()
         const bool savedDirty = fwd.matrixdirty;
         run.PartnerMethod = method ^ 1;
         s.method = run.PartnerMethod;
-        const Expected<void> built = PrepareForwardMatrix(s, fwd, mesh, e.pool(), ctx.forwardOptions);
+        const Expected<void> built =
+            PrepareForwardMatrix(s, fwd, mesh, e.pool(), ctx.forwardOptions);
         s.method = method;
         e.Terms.PartnerMatrix = std::move(fwd.forwardmatrix);
         fwd.forwardmatrix = std::move(saved);
@@ -397,7 +422,8 @@ void InversionRun::fillDataWeights()
     } else if (jointSeismic() && e.SeismicModeller) {
         for (const source &src : e.SeismicModeller->Asource)
             for (const receiver &rcv : src.receivers) {
-                const bool usable = isValid(rcv.observed) && rcv.observed > 0.0 && rcv.point != src.point;
+                const bool usable =
+                    isValid(rcv.observed) && rcv.observed > 0.0 && rcv.point != src.point;
                 put(usable ? ctx.wsrt : 0.0);
             }
     }
@@ -462,7 +488,8 @@ bool InversionRun::iterate()
     factorBounds(low, high);
     startCells = e.CellValues;
     startPartner = e.Terms.PartnerModel;
-    status("Smoothing factor optimize Iter " + iteration + " RMS " + ValueToStr(previousObjective, 1, true));
+    status("Smoothing factor optimize Iter " + iteration + " RMS "
+           + ValueToStr(previousObjective, 1, true));
     if (stopped())
         return false;
 
@@ -586,7 +613,8 @@ void InversionRun::endRun()
     }
 }
 
-std::pair<double, double> InversionRun::SearchSmoothingFactor(int trials, double lnHigh, double lnLow)
+std::pair<double, double> InversionRun::SearchSmoothingFactor(int trials, double lnHigh,
+                                                              double lnLow)
 {
     const auto lnFactorOf = [&](int i) { return lnLow + (lnHigh - lnLow) * i / (trials - 1); };
     arofdoubleM score(at(trials), 0.0);
@@ -633,7 +661,8 @@ double InversionRun::SmoothingFactorObjective(double lnFactor)
         for (int i = 0; i < e.ParamCount; ++i) {
             const double g = e.GradientVector.GetValue(i);
             const double limit = limitWeighting ? run.LimWeights[at(i)] : 1.0;
-            const double rhs = smoothRhs ? limit * g - e.SmoothGradient[at(i)] * smoothing : limit * g;
+            const double rhs =
+                smoothRhs ? limit * g - e.SmoothGradient[at(i)] * smoothing : limit * g;
             e.StepRHS.SetValue(i, static_cast<float>(rhs));
         }
         x.assign(at(e.ParamCount), 0.0);
@@ -667,7 +696,8 @@ double InversionRun::ApplyStep(double /*factor*/, double b)
     for (int i = 0; i < nb; ++i) {
         const points &cells = e.BlockCells[at(i)];
         const IntPoint first = cells.front();
-        double v = e.FromParam(0, e.ToParam(0, cellOf(e.CellValues, first)) + e.StepScales[at(i)] * x[at(i)] * b);
+        double v = e.FromParam(
+            0, e.ToParam(0, cellOf(e.CellValues, first)) + e.StepScales[at(i)] * x[at(i)] * b);
         const auto [low, high] = cellLimits(first);
         v = ClampHigh(high, ClampLow(low, v, run.OutOfRange), run.OutOfRange);
         setBlock(e.CellValues, cells, v);
@@ -677,7 +707,8 @@ double InversionRun::ApplyStep(double /*factor*/, double b)
         for (int k = 0; k < nb; ++k) {
             const int i = nb + k;
             const points &cells = e.BlockCells[at(k)];
-            double v = e.FromParam(1, e.ToParam(1, partnerAt(cells.front())) + b * x[at(i)] * e.StepScales[at(i)]);
+            double v = e.FromParam(
+                1, e.ToParam(1, partnerAt(cells.front())) + b * x[at(i)] * e.StepScales[at(i)]);
             v = ClampHigh(high, ClampLow(low, v, run.OutOfRange), run.OutOfRange);
             setBlock(e.Terms.PartnerModel, cells, v);
         }
@@ -685,7 +716,8 @@ double InversionRun::ApplyStep(double /*factor*/, double b)
         for (int k = 0; k < nb; ++k) {
             const int i = nb + k;
             const points &cells = e.BlockCells[at(k)];
-            setBlock(e.Terms.PartnerModel, cells, b * x[at(i)] * e.StepScales[at(i)] + partnerAt(cells.front()));
+            setBlock(e.Terms.PartnerModel, cells,
+                     b * x[at(i)] * e.StepScales[at(i)] + partnerAt(cells.front()));
         }
     }
     if (run.LevelInverted && run.BlockParamCount < e.ParamCount) {
@@ -741,7 +773,8 @@ bool InversionRun::AdaptLimWeights()
     };
     for (int i = 0; i < nb; ++i) {
         const IntPoint first = e.BlockCells[at(i)].front();
-        const double v = e.FromParam(0, e.ToParam(0, cellOf(e.CellValues, first)) + e.StepScales[at(i)] * x[at(i)]);
+        const double v = e.FromParam(
+            0, e.ToParam(0, cellOf(e.CellValues, first)) + e.StepScales[at(i)] * x[at(i)]);
         const auto [low, high] = cellLimits(first);
         adapt(i, 0, v, low, high);
     }
@@ -750,7 +783,8 @@ bool InversionRun::AdaptLimWeights()
         for (int k = 0; k < nb; ++k) {
             const int i = nb + k;
             const IntPoint first = e.BlockCells[at(k)].front();
-            const double v = e.FromParam(1, e.ToParam(1, partnerAt(first)) + x[at(i)] * e.StepScales[at(i)]);
+            const double v =
+                e.FromParam(1, e.ToParam(1, partnerAt(first)) + x[at(i)] * e.StepScales[at(i)]);
             adapt(i, 1, v, low, high);
         }
     } else if (jointSeismic()) {
@@ -762,8 +796,9 @@ bool InversionRun::AdaptLimWeights()
         for (int k = 0; k < nb; ++k) {
             const int i = nb + k;
             const IntPoint first = e.BlockCells[at(k)].front();
-            const double v =
-                1.0 / BoundedFromParam(e.Terms.SlownessBounds, x[at(i)] * e.StepScales[at(i)] + partnerAt(first));
+            const double v = 1.0
+                / BoundedFromParam(e.Terms.SlownessBounds,
+                                   x[at(i)] * e.StepScales[at(i)] + partnerAt(first));
             const double start = run.IterStartParams[at(i)];
             const double ev = std::fabs(std::log(1.0 / v) - start);
             if (isValid(vmin) && v < vmin)
@@ -780,8 +815,7 @@ Expected<void> InversionRun::run()
     if (auto refused = refusal(); !refused)
         return refused;
     if (setUp())
-        while (iterate()) {
-        }
+        while (iterate()) { }
     endRun();
     if (!error.empty())
         return fail(error);
@@ -815,7 +849,9 @@ double ResForwardInvers::CalcMisfit(bool regularised)
     double S = 0.0;
     for (const obs &p : s.linepoints)
         if (hasValue(p, s.method)) {
-            const double r = (DataScale(0, observedValue(p, s.method)) - DataScale(0, calculatedValue(p, s.method))) * weight(row);
+            const double r = (DataScale(0, observedValue(p, s.method))
+                              - DataScale(0, calculatedValue(p, s.method)))
+                * weight(row);
             S += r * r;
             ++row;
         }
@@ -828,7 +864,9 @@ double ResForwardInvers::CalcMisfit(bool regularised)
             const int partner = Run.PartnerMethod;
             for (const obs &p : s.linepoints)
                 if (hasValue(p, partner)) {
-                    const double r = (DataScale(1, observedValue(p, partner)) - DataScale(1, calculatedValue(p, partner))) * weight(row);
+                    const double r = (DataScale(1, observedValue(p, partner))
+                                      - DataScale(1, calculatedValue(p, partner)))
+                        * weight(row);
                     T += r * r;
                     ++row;
                     ++k;

@@ -11,17 +11,23 @@ namespace kestrane {
 
 namespace {
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
+std::size_t at(int i)
+{
+    return static_cast<std::size_t>(i);
+}
 
-const char *const kNoContext = "The inversion engine has no survey, mesh or sensitivity matrix to work on.";
-const char *const kPartnerMismatch = "The partner method's sensitivity matrix does not match the stations or the mesh.";
+const char *const kNoContext =
+    "The inversion engine has no survey, mesh or sensitivity matrix to work on.";
+const char *const kPartnerMismatch =
+    "The partner method's sensitivity matrix does not match the stations or the mesh.";
 
 // Grid 0 of the mesh holds the engine's values while it lives; the previous grid goes back
 // whatever the calculation does.
 class LentGrid
 {
 public:
-    LentGrid(MeshModel &mesh, const ararofdoubleM &values) : m_mesh(mesh), m_added(mesh.grids.empty())
+    LentGrid(MeshModel &mesh, const ararofdoubleM &values)
+        : m_mesh(mesh), m_added(mesh.grids.empty())
     {
         if (m_added)
             mesh.grids.emplace_back();
@@ -54,7 +60,8 @@ Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
 
     {
         const LentGrid lent(mesh, CellValues);
-        if (auto done = CalcForwardMesh(s, *Context.forward, mesh, pool(), Context.forwardOptions); !done)
+        if (auto done = CalcForwardMesh(s, *Context.forward, mesh, pool(), Context.forwardOptions);
+            !done)
             return done;
     }
     if (!InCalc || !Run.JointMode)
@@ -73,7 +80,8 @@ Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
         int data = 0;
         for (const obs &p : s.linepoints)
             data += hasValue(p, method) ? 1 : 0;
-        bool fits = M.cellCount() == columns * rows && M.dataCount() == data && model.size() >= at(columns);
+        bool fits =
+            M.cellCount() == columns * rows && M.dataCount() == data && model.size() >= at(columns);
         for (int c = 0; fits && c < columns; ++c)
             fits = model[at(c)].size() >= at(rows);
         if (!fits)

@@ -6,7 +6,8 @@
 namespace kestrane::jacobian_kernel {
 
 // u[0 .. n) += a[k] x columns[k][0 .. n) for k = 0 .. count - 1, the columns added in order.
-using AccumulateFn = void (*)(float *u, const float *const *columns, const float *a, int count, int n);
+using AccumulateFn = void (*)(float *u, const float *const *columns, const float *a, int count,
+                              int n);
 // out[k] := scale[k] x (columns[k] . u) over [0 .. n), for k = 0 .. count - 1.
 using DotsFn = void (*)(float *out, const float *const *columns, const float *scale, const float *u,
                         int count, int n);
@@ -17,7 +18,7 @@ struct Kernels {
 };
 
 Kernels kernelsBase();
-Kernels kernelsAvx2();   // {nullptr, nullptr} when not built
+Kernels kernelsAvx2(); // {nullptr, nullptr} when not built
 Kernels kernelsAvx512(); // {nullptr, nullptr} when not built
 
 // The widest kernels the processor runs.

@@ -27,12 +27,18 @@ struct Avx2 {
 
 } // namespace
 
-Kernels kernelsAvx2() { return {&accumulateFor<Avx2>, &dotsFor<Avx2>}; }
+Kernels kernelsAvx2()
+{
+    return {&accumulateFor<Avx2>, &dotsFor<Avx2>};
+}
 
 } // namespace kestrane::jacobian_kernel
 
 #else
 namespace kestrane::jacobian_kernel {
-Kernels kernelsAvx2() { return {nullptr, nullptr}; }
+Kernels kernelsAvx2()
+{
+    return {nullptr, nullptr};
+}
 } // namespace kestrane::jacobian_kernel
 #endif

@@ -31,12 +31,18 @@ struct Avx512 {
 
 } // namespace
 
-Kernels kernelsAvx512() { return {&accumulateFor<Avx512>, &dotsFor<Avx512>}; }
+Kernels kernelsAvx512()
+{
+    return {&accumulateFor<Avx512>, &dotsFor<Avx512>};
+}
 
 } // namespace kestrane::jacobian_kernel
 
 #else
 namespace kestrane::jacobian_kernel {
-Kernels kernelsAvx512() { return {nullptr, nullptr}; }
+Kernels kernelsAvx512()
+{
+    return {nullptr, nullptr};
+}
 } // namespace kestrane::jacobian_kernel
 #endif

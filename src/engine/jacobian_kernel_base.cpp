@@ -52,7 +52,10 @@ struct Base {
 
 namespace kestrane::jacobian_kernel {
 
-Kernels kernelsBase() { return {&accumulateFor<Base>, &dotsFor<Base>}; }
+Kernels kernelsBase()
+{
+    return {&accumulateFor<Base>, &dotsFor<Base>};
+}
 
 const Kernels &chosenKernels()
 {

@@ -9,14 +9,15 @@
 namespace kestrane::jacobian_kernel {
 namespace {
 
-template <class R>
+template<class R>
 void accumulateFor(float *u, const float *const *columns, const float *a, int count, int n)
 {
     using Reg = typename R::Reg;
     const int body = n / R::W * R::W;
     int k = 0;
     for (; k + 4 <= count; k += 4) {
-        const float *c0 = columns[k], *c1 = columns[k + 1], *c2 = columns[k + 2], *c3 = columns[k + 3];
+        const float *c0 = columns[k], *c1 = columns[k + 1], *c2 = columns[k + 2],
+                    *c3 = columns[k + 3];
         const float a0 = a[k], a1 = a[k + 1], a2 = a[k + 2], a3 = a[k + 3];
         const Reg s0 = R::set1(a0), s1 = R::set1(a1), s2 = R::set1(a2), s3 = R::set1(a3);
         for (int j = 0; j < body; j += R::W) {
@@ -28,7 +29,8 @@ void accumulateFor(float *u, const float *const *columns, const float *a, int co
             R::store(u + j, r);
         }
         for (int j = body; j < n; ++j)
-            u[j] = R::fma1(a3, c3[j], R::fma1(a2, c2[j], R::fma1(a1, c1[j], R::fma1(a0, c0[j], u[j]))));
+            u[j] = R::fma1(a3, c3[j],
+                           R::fma1(a2, c2[j], R::fma1(a1, c1[j], R::fma1(a0, c0[j], u[j]))));
     }
     for (; k < count; ++k) {
         const float *c = columns[k];
@@ -40,14 +42,16 @@ void accumulateFor(float *u, const float *const *columns, const float *a, int co
     }
 }
 
-template <class R>
-void dotsFor(float *out, const float *const *columns, const float *scale, const float *u, int count, int n)
+template<class R>
+void dotsFor(float *out, const float *const *columns, const float *scale, const float *u, int count,
+             int n)
 {
     using Reg = typename R::Reg;
     const int body = n / R::W * R::W;
     int k = 0;
     for (; k + 4 <= count; k += 4) {
-        const float *c0 = columns[k], *c1 = columns[k + 1], *c2 = columns[k + 2], *c3 = columns[k + 3];
+        const float *c0 = columns[k], *c1 = columns[k + 1], *c2 = columns[k + 2],
+                    *c3 = columns[k + 3];
         Reg s0 = R::zero(), s1 = R::zero(), s2 = R::zero(), s3 = R::zero();
         for (int j = 0; j < body; j += R::W) {
             const Reg x = R::load(u + j);

@@ -59,7 +59,8 @@ double startMisfit(Scene &sc, int method)
 
 bool insideBodyWithMargin(IntPoint cell)
 {
-    return cell.x >= kBodyColumn - 1 && cell.x <= kBodyColumn + 4 && cell.y >= kBodyRow - 1 && cell.y <= kBodyRow + 3;
+    return cell.x >= kBodyColumn - 1 && cell.x <= kBodyColumn + 4 && cell.y >= kBodyRow - 1
+        && cell.y <= kBodyRow + 3;
 }
 
 // A cross-hole survey for the seismic partner: shots down the left edge, receivers down the
@@ -97,11 +98,13 @@ struct RecoveryCase {
     double alfa;
 };
 
-void PrintTo(const RecoveryCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RecoveryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Recovery : public ::testing::TestWithParam<RecoveryCase>
-{
-};
+{ };
 
 TEST_P(Recovery, TenOccamIterationsFindTheBody)
 {
@@ -132,11 +135,12 @@ TEST_P(Recovery, TenOccamIterationsFindTheBody)
 
 // Settings that suit each case: gravity with moderate depth weighting, magnetics with none (its
 // column energies already weight the depth).
-INSTANTIATE_TEST_SUITE_P(Body, Recovery,
-                         ::testing::Values(RecoveryCase{"gravity", kGravity, false, 2, 0.5, 0.5},
-                                           RecoveryCase{"gravity_pseudolog", kGravity, true, 3, 0.5, 0.5},
-                                           RecoveryCase{"magnetics_pseudolog", kMagnetics, true, 0, 0.5, 0.0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Body, Recovery,
+    ::testing::Values(RecoveryCase {"gravity", kGravity, false, 2, 0.5, 0.5},
+                      RecoveryCase {"gravity_pseudolog", kGravity, true, 3, 0.5, 0.5},
+                      RecoveryCase {"magnetics_pseudolog", kMagnetics, true, 0, 0.5, 0.0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(InversionRun, JointGravityAndMagneticsWithCrossGradient)
 {
@@ -207,7 +211,8 @@ TEST(InversionRun, TrialForwardsAndStepEventsPerIteration)
     ASSERT_TRUE(sc.run());
 
     // Set-up, 10 trials and the re-evaluation; then 6 trials and the re-evaluation; the end.
-    const std::string expected = "G" + std::string(11, 'f') + "SSR" + std::string(7, 'f') + "SSR" + "ER";
+    const std::string expected =
+        "G" + std::string(11, 'f') + "SSR" + std::string(7, 'f') + "SSR" + "ER";
     EXPECT_EQ(log, expected);
     EXPECT_EQ(e.GaugeSteps, 4);
     // The seismic partner: the picks joined the data rows, the velocities reached the main
@@ -229,7 +234,8 @@ TEST(InversionRun, PseudoLogOrLimitWeightingSearchTenFactorsInTheFirstThreeItera
         const char *name;
         bool pseudoLog;
         bool limits;
-    } cases[] = {{"pseudo-log norm", true, false}, {"limit weighting, partner range unset", false, true}};
+    } cases[] = {{"pseudo-log norm", true, false},
+                 {"limit weighting, partner range unset", false, true}};
     for (const Case &c : cases) {
         BodyScene sc(true, false);
         StraightRayModeller *modeller = crossHole(sc);
@@ -247,7 +253,8 @@ TEST(InversionRun, PseudoLogOrLimitWeightingSearchTenFactorsInTheFirstThreeItera
         EXPECT_EQ(e.Run.FirstIterations, 3) << c.name;
         for (const arofdoubleM &column : sc.mesh.grids[0])
             for (const double v : column)
-                EXPECT_TRUE(v >= sc.engine->Context.minres0 && v <= sc.engine->Context.maxres0) << c.name;
+                EXPECT_TRUE(v >= sc.engine->Context.minres0 && v <= sc.engine->Context.maxres0)
+                    << c.name;
     }
 }
 
@@ -332,7 +339,9 @@ TEST(InversionRun, SerialRunsAreBitIdentical)
         cells = sc.mesh.grids[0];
     }
     for (int c = 0; c < kColumns; ++c)
-        EXPECT_EQ(std::memcmp(results[0][idx(c)].data(), results[1][idx(c)].data(), sizeof(double) * kRows), 0);
+        EXPECT_EQ(std::memcmp(results[0][idx(c)].data(), results[1][idx(c)].data(),
+                              sizeof(double) * kRows),
+                  0);
 }
 
 TEST(InversionRun, PooledRunFindsTheSameModelAsTheSerialOne)
@@ -346,7 +355,8 @@ TEST(InversionRun, PooledRunFindsTheSameModelAsTheSerialOne)
     }
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r)
-            EXPECT_NEAR(results[1][idx(c)][idx(r)], results[0][idx(c)][idx(r)], 2e-3) << c << ", " << r;
+            EXPECT_NEAR(results[1][idx(c)][idx(r)], results[0][idx(c)][idx(r)], 2e-3)
+                << c << ", " << r;
 }
 
 // ---- refusals ----
@@ -359,8 +369,10 @@ TEST(InversionRun, RefusedWithoutTwoDataOrAFreeCell)
         bool allFixed;
         const char *message;
     } cases[] = {
-        {"one station", 1, false, "The inversion needs at least two observed values of the active method."},
-        {"every cell fixed", 31, true, "The inversion has no free cell to change: every cell of the mesh is fixed."},
+        {"one station", 1, false,
+         "The inversion needs at least two observed values of the active method."},
+        {"every cell fixed", 31, true,
+         "The inversion has no free cell to change: every cell of the mesh is fixed."},
     };
     for (const Case &c : cases) {
         Scene sc(6, 4, 10.0, 10.0, c.stations, 5.0, 10.0, true, false);
@@ -389,7 +401,8 @@ TEST(InversionRun, FailingForwardCalculationEndsTheRunWithItsMessage)
     sc.engine->OnAfterCalc = [&](ResForwardInvers &) { ++ends; };
     const Expected<void> done = sc.run();
     ASSERT_FALSE(done);
-    EXPECT_NE(done.error().message.find("magnetic field of the line is not set"), std::string::npos);
+    EXPECT_NE(done.error().message.find("magnetic field of the line is not set"),
+              std::string::npos);
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(sc.engine->InCalc);
 }
@@ -421,11 +434,14 @@ TEST(InversionRun, StatusTextsOfTheRun)
     std::vector<std::string> texts;
     sc.engine->showStatus = [&](const std::string &t) { texts.push_back(t); };
     ASSERT_TRUE(sc.run());
-    const auto has = [&](const std::string &t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    const auto has = [&](const std::string &t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
     EXPECT_TRUE(has("Iteration 1"));
     EXPECT_TRUE(has("Smoothing factor optimize Iter 1 RMS *"));
     EXPECT_TRUE(has("Iteration 2"));
-    EXPECT_TRUE(has("Smoothing factor optimize Iter 2 RMS " + ValueToStr(sc.records.lists[0][0].objective, 1, true)));
+    EXPECT_TRUE(has("Smoothing factor optimize Iter 2 RMS "
+                    + ValueToStr(sc.records.lists[0][0].objective, 1, true)));
     EXPECT_TRUE(has("Done... Iter 2 RMS " + ValueToStr(sc.engine->LastMisfit, 1, true)));
     EXPECT_EQ(texts.back(), "");
 }
@@ -438,7 +454,8 @@ TEST(InversionRun, ValuesClippedToTheirLimitsAreReportedAtTheEnd)
     std::vector<std::string> texts;
     sc.engine->showStatus = [&](const std::string &t) { texts.push_back(t); };
     ASSERT_TRUE(sc.run());
-    EXPECT_EQ(texts.back(), "During inversion, parameters went out of range. Change range for better RMS");
+    EXPECT_EQ(texts.back(),
+              "During inversion, parameters went out of range. Change range for better RMS");
     EXPECT_FALSE(sc.engine->Run.OutOfRange);
     for (const arofdoubleM &column : sc.mesh.grids[0])
         for (const double v : column)
@@ -483,7 +500,7 @@ TEST(InversionRun, ProgressPlotSeriesOfARegularisedSingleFieldRun)
     EXPECT_EQ(repainted, 3);
     EXPECT_EQ(sc.plot.bottomMin, 1.0);
     EXPECT_EQ(sc.plot.bottomMax, 3.0);
-    EXPECT_EQ(sc.plot.inLegend, (std::array<bool, 6>{true, true, false, false, false, false}));
+    EXPECT_EQ(sc.plot.inLegend, (std::array<bool, 6> {true, true, false, false, false, false}));
     for (const int series : {0, 1}) {
         const arofcomplexM &points = sc.plot.series[idx(series)];
         ASSERT_EQ(points.size(), 3u);
@@ -593,7 +610,9 @@ TEST(InversionRun, DerivativeRowsLiveForTheRunOnly)
         dataDuringRun = sender.DataCount;
     };
     double refreshMisfit = -1.0;
-    e.OnRefreshModel = [&](ResForwardInvers &sender) { refreshMisfit = sender.RMS = CalcRMS(sc.s); };
+    e.OnRefreshModel = [&](ResForwardInvers &sender) {
+        refreshMisfit = sender.RMS = CalcRMS(sc.s);
+    };
 
     ASSERT_TRUE(sc.run());
 

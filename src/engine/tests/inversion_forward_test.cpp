@@ -94,8 +94,8 @@ TEST(TrialForward, PartnerMagneticFieldGetsTheIncidentFieldByTheActiveMethodsRul
         int comp;
         int rowkind;
         bool addsField;
-    } cases[] = {{kCompT, 0, true},     {kCompGrz, 0, false}, {kCompGrx, 0, false},
-                 {kCompTx, 0, true},    {kCompTz, 0, true},   {kCompT, kDerivativeRow, false}};
+    } cases[] = {{kCompT, 0, true},  {kCompGrz, 0, false}, {kCompGrx, 0, false},
+                 {kCompTx, 0, true}, {kCompTz, 0, true},   {kCompT, kDerivativeRow, false}};
     ForwardScene sc;
     sc.s.lines[0].linesettings = magneticLineSettings(true);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -119,12 +119,13 @@ TEST(TrialForward, PartnerGravityLevel)
         int comp;
         int rowkind;
         double added;
-    } cases[] = {{"Gz", 18, kCompGz, 0, 2.5},
-                 {"Grz", 18, kCompGrz, 0, 0.0},
-                 {"Grx", 18, kCompGrx, 0, 0.0},
-                 {"derivative row of Gz, as the level column has it", 18, kCompGz, kDerivativeRow, 2.5},
-                 {"eight settings", 8, kCompGz, 0, 0.0},
-                 {"nine settings", 9, kCompGz, 0, 2.5}};
+    } cases[] = {
+        {"Gz", 18, kCompGz, 0, 2.5},
+        {"Grz", 18, kCompGrz, 0, 0.0},
+        {"Grx", 18, kCompGrx, 0, 0.0},
+        {"derivative row of Gz, as the level column has it", 18, kCompGz, kDerivativeRow, 2.5},
+        {"eight settings", 8, kCompGz, 0, 0.0},
+        {"nine settings", 9, kCompGz, 0, 2.5}};
     for (const Case &c : cases) {
         ForwardScene sc;
         sc.s.method = kMagnetics;
@@ -141,7 +142,8 @@ TEST(TrialForward, PartnerGravityLevel)
         sc.jointWithPartner(kGravity);
         ASSERT_TRUE(sc.engine->CalcForward(false)) << c.name;
         for (std::size_t i = 0; i < bare.size(); ++i)
-            EXPECT_NEAR(sc.s.linepoints[i].gravcalc, bare[i] + c.added, 1e-12) << c.name << " " << i;
+            EXPECT_NEAR(sc.s.linepoints[i].gravcalc, bare[i] + c.added, 1e-12)
+                << c.name << " " << i;
     }
 }
 
@@ -188,7 +190,7 @@ TEST(TrialForward, SeismicFirstArrivalsOfThePartnerVelocityModel)
 
     ASSERT_TRUE(sc.engine->CalcForward(true));
     ASSERT_TRUE(sc.engine->CalcForward(false));
-    EXPECT_EQ(modeller->calls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(modeller->calls, (std::vector<bool> {true, false}));
     // The default profile: 0.2 at the top row to 2.0 at the bottom row, as ln(slowness).
     EXPECT_NEAR(sc.engine->Terms.PartnerModel[3][0], std::log(1.0 / 0.2), 1e-12);
     EXPECT_NEAR(sc.engine->Terms.PartnerModel[3][3], std::log(1.0 / 2.0), 1e-12);

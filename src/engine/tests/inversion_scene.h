@@ -19,7 +19,10 @@
 
 namespace kestrane::testing {
 
-inline std::size_t idx(int i) { return static_cast<std::size_t>(i); }
+inline std::size_t idx(int i)
+{
+    return static_cast<std::size_t>(i);
+}
 
 inline ararofdoubleM gridOf(int columns, int rows, double v)
 {
@@ -54,7 +57,7 @@ struct Scene {
     MeshForwardState forward;
     alliter records;
     InversionProgressPlot plot;
-    EngineFeedback feedback{s, {}};
+    EngineFeedback feedback {s, {}};
     std::unique_ptr<ResForwardInvers> engine;
     int columns = 0;
     int rows = 0;
@@ -160,7 +163,7 @@ struct Scene {
 // The column and row of the largest value of a grid.
 inline IntPoint largestCell(const ararofdoubleM &grid)
 {
-    IntPoint best{0, 0};
+    IntPoint best {0, 0};
     for (std::size_t c = 0; c < grid.size(); ++c)
         for (std::size_t r = 0; r < grid[c].size(); ++r)
             if (grid[c][r] > grid[idx(best.x)][idx(best.y)])

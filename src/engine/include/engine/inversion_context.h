@@ -24,8 +24,8 @@ struct iterrec {
 // The iteration records of the last run, shown by "View iterations".
 struct alliter {
     std::array<std::vector<iterrec>, 2> lists; // 0 the inverted method, 1 the partner
-    int method = 0;                            // method of the run
-    int jointKind = -1;                        // joint kind of the run, -1 when not joint
+    int method = 0; // method of the run
+    int jointKind = -1; // joint kind of the run, -1 when not joint
 };
 
 // The series values of the "Inversion progress plot": six series of (iteration, value) points,
@@ -34,18 +34,18 @@ struct alliter {
 struct InversionProgressPlot {
     static constexpr int kSeriesCount = 6;
     std::array<arofcomplexM, kSeriesCount> series;
-    std::array<bool, kSeriesCount> inLegend{};
+    std::array<bool, kSeriesCount> inLegend {};
     double bottomMin = 1.0; // bottom axis: 1 .. the iteration limit
     double bottomMax = 1.0;
-    std::function<void()> show;    // shows the window; called at the first iteration
+    std::function<void()> show; // shows the window; called at the first iteration
     std::function<void()> repaint; // repaints the chart; called after every search
 };
 
 struct InversionContext {
-    survey *data = nullptr;              // the active line, its working copy of points, the method
-    MeshModel *mesh = nullptr;           // the mesh chart's model: grid 0, partner grid, undo ring
+    survey *data = nullptr; // the active line, its working copy of points, the method
+    MeshModel *mesh = nullptr; // the mesh chart's model: grid 0, partner grid, undo ring
     MeshForwardState *forward = nullptr; // the active method's sensitivity matrix
-    MeshForwardOptions forwardOptions;   // of every mesh forward calculation the engine runs
+    MeshForwardOptions forwardOptions; // of every mesh forward calculation the engine runs
 
     // Value limits of the methods (gravity: density; magnetics: susceptibility).
     double minres0 = -5.0, maxres0 = 5.0;
@@ -59,7 +59,7 @@ struct InversionContext {
     // the working copy into their derivative slots.
     std::function<void(int method)> calcderiv11;
 
-    alliter *iterations = nullptr;               // filled by every run when set
+    alliter *iterations = nullptr; // filled by every run when set
     InversionProgressPlot *progressPlot = nullptr; // fed while "Display process" is ticked
 
     // Joint runs with seismic data: the velocity model of every accepted iteration, its drawing
