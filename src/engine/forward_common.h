@@ -99,6 +99,44 @@ inline bool hasValue(const obs &p, int method)
     return isValid(method == kMagnetics ? p.mag : p.grav);
 }
 
+// The method's observed value, calculated value, component code and inversion weight of a point.
+inline double observedValue(const obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
+inline double calculatedValue(const obs &p, int method)
+{
+    return method == kMagnetics ? p.magcalc : p.gravcalc;
+}
+inline int componentOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.magcomp : p.gravcomp;
+}
+inline double weightOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.magweight : p.gravweight;
+}
+
+// The field of a cell grid [column][row] at the data of a sensitivity matrix: datum j sums
+// M[k][j] x grid[c][r] over the cells k = c x rows + r in matrix order (column by column, top
+// cell first). The grid must hold columns x rows values.
+inline arofdoubleM MatrixTimesGrid(const ForwardMatrix &M, const ararofdoubleM &grid, int columns,
+                                   int rows)
+{
+    const int data = M.dataCount();
+    arofdoubleM calc(static_cast<std::size_t>(data), 0.0);
+    for (int c = 0; c < columns; ++c) {
+        const arofdoubleM &values = grid[static_cast<std::size_t>(c)];
+        for (int r = 0; r < rows; ++r) {
+            const double g = values[static_cast<std::size_t>(r)];
+            const double *row = M.row(c * rows + r).data();
+            for (int j = 0; j < data; ++j)
+                calc[static_cast<std::size_t>(j)] += row[j] * g;
+        }
+    }
+    return calc;
+}
+
 // Depth of the method's sensor below the model top: its height above the ground elevation
 // `ground` (height type 0) or its elevation.
 inline double sensorDepth(const obs &p, int method, double modelTop, double ground)

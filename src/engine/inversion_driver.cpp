@@ -32,23 +32,6 @@ const char *const kNoFreeCell =
 const char *const kOutOfRange =
     "During inversion, parameters went out of range. Change range for better RMS";
 
-double observedValue(const obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
-double calculatedValue(const obs &p, int method)
-{
-    return method == kMagnetics ? p.magcalc : p.gravcalc;
-}
-int componentOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.magcomp : p.gravcomp;
-}
-double weightOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.magweight : p.gravweight;
-}
-
 int dataOf(const survey &s, int method)
 {
     int n = 0;

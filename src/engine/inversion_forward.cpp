@@ -87,15 +87,7 @@ Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
         if (!fits)
             return fail(kPartnerMismatch);
 
-        // Each datum sums its cells in matrix order, column by column, top cell first.
-        arofdoubleM calc(at(data), 0.0);
-        for (int c = 0; c < columns; ++c)
-            for (int r = 0; r < rows; ++r) {
-                const double v = model[at(c)][at(r)];
-                const double *row = M.row(c * rows + r).data();
-                for (int j = 0; j < data; ++j)
-                    calc[at(j)] += row[j] * v;
-            }
+        const arofdoubleM calc = MatrixTimesGrid(M, model, columns, rows);
 
         // The incident field follows the active method's rule: every non-gradient component
         // ("T", "Tx", "Tz") but no derivative row. The gravity level goes to every "Gz" row, as

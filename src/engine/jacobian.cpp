@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/res_forward_invers.h"
+#include "forward_common.h"
 #include "jacobian_kernel.h"
 
 namespace kestrane {
@@ -14,11 +15,6 @@ namespace kestrane {
 namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
-
-bool hasValue(const obs &p, int method) { return isValid(method == kMagnetics ? p.mag : p.grav); }
-double observedValue(const obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
-double calculatedValue(const obs &p, int method) { return method == kMagnetics ? p.magcalc : p.gravcalc; }
-int componentOf(const obs &p, int method) { return method == kMagnetics ? p.magcomp : p.gravcomp; }
 
 const arofdoubleM &activeLineSettings(const survey &s)
 {

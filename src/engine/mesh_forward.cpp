@@ -116,17 +116,7 @@ Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshMod
         state.matrixdirty = false;
     }
 
-    // Each datum sums its cells in matrix order, column by column, top cell first.
-    arofdoubleM calc(static_cast<std::size_t>(data), 0.0);
-    for (int c = 0; c < columns; ++c) {
-        const arofdoubleM &values = mesh.grids[0][static_cast<std::size_t>(c)];
-        for (int r = 0; r < rows; ++r) {
-            const double g = values[static_cast<std::size_t>(r)];
-            const double *row = M.row(c * rows + r).data();
-            for (int j = 0; j < data; ++j)
-                calc[static_cast<std::size_t>(j)] += row[j] * g;
-        }
-    }
+    const arofdoubleM calc = MatrixTimesGrid(M, mesh.grids[0], columns, rows);
 
     arofdoubleM none;
     const arofdoubleM *settings = activeLineSettings(s);

@@ -10,32 +10,19 @@ namespace kestrane {
 
 namespace {
 
-double observedOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
-double calculatedOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.magcalc : p.gravcalc;
-}
-double weightOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.magweight : p.gravweight;
-}
-
 // A point counts for a method when its observed value is not the missing value, whatever its
 // sign.
 bool counts(const obs &p, int method)
 {
-    return std::fabs(observedOf(p, method)) != kMissing;
+    return std::fabs(observedValue(p, method)) != kMissing;
 }
 
 // One point's term: w |o - c| / max(max(|o - n0|, |c - n0|) + epsilon, 1e-8); n0 only for
 // magnetics.
 double term(const obs &p, int method, double n0, double epsilon)
 {
-    const double o = observedOf(p, method);
-    const double c = calculatedOf(p, method);
+    const double o = observedValue(p, method);
+    const double c = calculatedValue(p, method);
     const double level = method == kMagnetics ? n0 : 0.0;
     const double larger = std::max(std::fabs(o - level), std::fabs(c - level));
     return weightOf(p, method) * std::fabs(o - c) / std::max(larger + epsilon, 1e-8);
