@@ -194,6 +194,33 @@ inline bool hasGravityLevel(const arofdoubleM &ls)
     return ls.size() > kSetGravityLevel && isValid(ls[kSetGravityLevel]);
 }
 
+// Writes calc[j] into the calculated value of `method` of the j-th point that carries an observed
+// value of it, adding the line's incident field to the non-gradient magnetic components ("T",
+// "Tx", "Tz") and its gravity level to "Gz". Derivative rows get neither, unless
+// levelOnDerivativeRows lets the level reach their "Gz" too.
+inline void StoreCalculated(adata &points, int method, const arofdoubleM &calc,
+                            const arofdoubleM &ls, bool levelOnDerivativeRows = false)
+{
+    const bool addField = addsIncidentField(ls);
+    const bool addLevel = hasGravityLevel(ls);
+    std::size_t j = 0;
+    for (obs &p : points) {
+        if (!hasValue(p, method))
+            continue;
+        double value = calc[j++];
+        const bool derivative = p.rowkind == kDerivativeRow;
+        if (method == kMagnetics) {
+            if (!derivative && addField && IsNotGradient(p.magcomp))
+                value += ls[kSetFieldIntensity];
+            p.magcalc = value;
+        } else {
+            if ((!derivative || levelOnDerivativeRows) && addLevel && p.gravcomp == kCompGz)
+                value += ls[kSetGravityLevel];
+            p.gravcalc = value;
+        }
+    }
+}
+
 // The infinite borders' reach: entry 17 when 1 < entry 17 < 1e7 ("*" lies above), else `width`.
 inline double horizontalInfinity(const arofdoubleM &ls, double width)
 {

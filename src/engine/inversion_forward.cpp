@@ -89,26 +89,9 @@ Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
 
         const arofdoubleM calc = MatrixTimesGrid(M, model, columns, rows);
 
-        // The incident field follows the active method's rule: every non-gradient component
-        // ("T", "Tx", "Tz") but no derivative row. The gravity level goes to every "Gz" row, as
-        // the level parameter's Jacobian column has it.
-        const bool addField = addsIncidentField(ls);
-        const bool addLevel = hasGravityLevel(ls);
-        std::size_t j = 0;
-        for (obs &p : s.linepoints) {
-            if (!hasValue(p, method))
-                continue;
-            double value = calc[j++];
-            if (method == kMagnetics) {
-                if (addField && IsNotGradient(p.magcomp) && p.rowkind != kDerivativeRow)
-                    value += ls[kSetFieldIntensity];
-                p.magcalc = value;
-            } else {
-                if (addLevel && p.gravcomp == kCompGz)
-                    value += ls[kSetGravityLevel];
-                p.gravcalc = value;
-            }
-        }
+        // The incident field follows the active method's rule; the gravity level also goes to
+        // the derivative rows' "Gz", as the level parameter's Jacobian column has it.
+        StoreCalculated(s.linepoints, method, calc, ls, true);
     } else if (Run.JointKind == 1) {
         PrepareSeismicModel();
         seismicModeller().CalcTimes(rebuildGraph);

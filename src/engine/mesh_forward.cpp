@@ -120,25 +120,7 @@ Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshMod
 
     arofdoubleM none;
     const arofdoubleM *settings = activeLineSettings(s);
-    const arofdoubleM &ls = settings ? *settings : none;
-    const bool addField = addsIncidentField(ls);
-    const bool addLevel = hasGravityLevel(ls);
-    std::size_t j = 0;
-    for (obs &p : s.linepoints) {
-        if (!hasValue(p, method))
-            continue;
-        double value = calc[j++];
-        const bool derivative = p.rowkind == kDerivativeRow;
-        if (method == kMagnetics) {
-            if (!derivative && addField && IsNotGradient(p.magcomp))
-                value += ls[kSetFieldIntensity];
-            p.magcalc = value;
-        } else {
-            if (!derivative && addLevel && p.gravcomp == kCompGz)
-                value += ls[kSetGravityLevel];
-            p.gravcalc = value;
-        }
-    }
+    StoreCalculated(s.linepoints, method, calc, settings ? *settings : none);
     return {};
 }
 
