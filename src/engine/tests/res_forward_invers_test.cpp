@@ -191,7 +191,7 @@ TEST(ResForwardInvers, WorkersFlushDenormalsTheCallingThreadDoesNot)
 TEST(ResForwardInvers, DispatchPumpsMessagesAndAStopRequestIsSeenAfterwards)
 {
     ResForwardInvers e(2);
-    const int data = 1 << 20; // a few milliseconds of work per item
+    const int data = 1 << 22; // a few milliseconds of work per item, even with wide vectors
     e.ParamCount = 4;
     e.JacColumns.assign(4, TSSEVector(data));
     e.JobInput.SetLength(4);
