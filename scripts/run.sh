@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the release configuration and starts Kestrane on the bundled
-# example data.
+# example data (or on the files given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,9 +11,7 @@ export CCACHE_NOHASHDIR=1
 cmake --preset release
 cmake --build --preset release
 
-app=build/release/src/app/kestrane
-if [ ! -x "$app" ]; then
-  echo "Kestrane has no main window yet: the numeric core is built and tested (scripts/test.sh)."
-  exit 1
+if [ $# -eq 0 ]; then
+  set -- examples/two_lines.gm
 fi
-exec "$app" "$@"
+exec build/release/src/app/kestrane "$@"

@@ -1,0 +1,44 @@
+#pragma once
+// Questions and messages of the windows go through a Prompter, so tests script the answers and
+// nothing blocks on a message box that no one can click.
+
+#include <QString>
+
+class QWidget;
+
+namespace kestrane {
+
+class Prompter
+{
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~Prompter() = default;
+
+    virtual Answer askYesNoCancel(const QString &text) = 0;
+    virtual bool askYesNo(const QString &text) = 0;
+    virtual void inform(const QString &text) = 0;
+    virtual void error(const QString &text) = 0;
+    // One line of secret text (an access key), shown masked; `text` is returned unchanged when
+    // the user cancels.
+    virtual QString inputSecret(const QString &caption, const QString &label,
+                                const QString &text) = 0;
+};
+
+// The answers from message boxes and input dialogs over `parent`.
+class MessageBoxPrompter final : public Prompter
+{
+public:
+    explicit MessageBoxPrompter(QWidget *parent) : m_parent(parent) { }
+
+    Answer askYesNoCancel(const QString &text) override;
+    bool askYesNo(const QString &text) override;
+    void inform(const QString &text) override;
+    void error(const QString &text) override;
+    QString inputSecret(const QString &caption, const QString &label, const QString &text) override;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace kestrane

@@ -1,0 +1,11 @@
+// Kestrane: 2D interpretation of gravity and magnetic survey profiles.
+
+#include <QApplication>
+
+#include "app/startup.h"
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return kestrane::RunKestrane({});
+}

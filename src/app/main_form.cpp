@@ -1,0 +1,451 @@
+#include "app/main_form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "app/chart_settings.h"
+#include "app/status_bar.h"
+#include "charts/plot/chart.h"
+#include "charts/plot/series.h"
+#include "charts/section2d/mesh_section.h"
+#include "charts/settings_text.h"
+#include "engine/res_forward_invers.h"
+#include "numerics/color_values.h"
+#include "numerics/ldlt.h"
+
+namespace kestrane {
+
+namespace {
+
+// The value the editing tools write until the user picks one from the colour bar.
+constexpr double kNoCursorValue = -987654321.0;
+
+// Colour ranges per method at creation: gravity (g/cm³), magnetics (10⁻⁴ CGS units).
+constexpr complexM kGravityRange {-5, 5};
+constexpr complexM kMagneticRange {-50, 50};
+
+const QString kXTitle = QStringLiteral("<font name=arial>X<font name=arial size=-2>m");
+const QString kZTitle = QStringLiteral("<font name=arial>Z<font name=arial size=-2>m");
+const QString kTimeTitle = QStringLiteral("<font name=arial>t<font name=arial size=-2>ms");
+
+plot::LineSeries *addDataSeries(plot::ChartData &graph, int color, const QString &title,
+                                bool observed)
+{
+    auto *s = graph.addSeries<plot::LineSeries>();
+    s->color = color;
+    s->title = title;
+    s->linePen.color = color;
+    if (observed) {
+        s->linePen.width = 2;
+        s->pointer.style = plot::PointerStyle::Circle;
+        s->pointer.color = plot::kColorWhite;
+        s->pointer.pen.color = color;
+        // Lower and upper ends of the error bars.
+        s->addValueList(QStringLiteral("StdError"));
+        s->addValueList(QStringLiteral("StdError"));
+        s->ErrorGates = true;
+    } else {
+        s->pointer.visible = false;
+    }
+    s->addValueList(QStringLiteral("TMPINT")); // index of the point in the active line
+    return s;
+}
+
+} // namespace
+
+TMainForm::TMainForm(MainFormContext context, QWidget *parent)
+    : QMainWindow(parent), m_context(std::move(context)), m_settingsFile(m_context.settingsFile)
+{
+    if (m_context.prompter) {
+        m_prompter = m_context.prompter;
+    } else {
+        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
+        m_prompter = m_ownPrompter.get();
+    }
+    common = DefaultCommonSettings(m_context.env);
+    common.LanguageIndex = m_context.LanguageIndex;
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+void TMainForm::FormCreate()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Kestrane"));
+
+    // The components: data graph above the model section, the status bar, the timers.
+    abcBiSplit1 = new QSplitter(Qt::Vertical, this);
+    abcBiSplit1->setObjectName(QStringLiteral("abcBiSplit1"));
+    abcBiSplit1->setChildrenCollapsible(false);
+    PseudoSection2d1 = new plot::Chart(abcBiSplit1);
+    PseudoSection2d1->setObjectName(QStringLiteral("PseudoSection2d1"));
+    TModelSection2d1 = new TTModelSection2d(abcBiSplit1);
+    TModelSection2d1->setObjectName(QStringLiteral("TModelSection2d1"));
+    abcBiSplit1->addWidget(PseudoSection2d1);
+    abcBiSplit1->addWidget(TModelSection2d1);
+    abcBiSplit1->setStretchFactor(0, 1);
+    abcBiSplit1->setStretchFactor(1, 1);
+    setCentralWidget(abcBiSplit1);
+    connect(abcBiSplit1, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = abcBiSplit1->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (total > 0)
+            m_splitShare[abcBiSplit1->orientation() == Qt::Vertical ? 0 : 1] =
+                double(sizes.value(0)) / total;
+    });
+    StatusBar1 = new MainStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer4 = new QTimer(this);
+    Timer4->setObjectName(QStringLiteral("Timer4"));
+    Timer4->setInterval(100);
+
+    // 1. The settings file stays open (as a snapshot) until step 22.
+    IniFile ini(m_settingsFile);
+    common.baseurl = ini.readString(kCommonSection, "server", common.baseurl);
+
+    // 2. Data graph series that stay out of the legend; the four data series follow in step 13.
+    setupDataGraph();
+
+    // 3. The LDLᵀ solver's pool, before the engine's.
+    ldlsolver = std::make_unique<LdlSolver>(m_context.threads);
+
+    // 5. Colour ramps of the Euler-deconvolution solutions.
+    redramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorRed});
+    blueramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorBlue});
+
+    // 7.
+    survdata.infinitenodes = true;
+    wsrt = wtdem = wves = wmt = 1.0;
+    smoothpasses = 3;
+
+    // 9. Observation points on the block section: 3 x 3 circles, one colour per point.
+    obspointseries = TModelSection2d1->data().addSeries<plot::PointSeries>();
+    obspointseries->pointer.style = plot::PointerStyle::Circle;
+    obspointseries->pointer.horizSize = 3;
+    obspointseries->pointer.vertSize = 3;
+    obspointseries->colorEachPoint = true;
+    obspointseries->showInLegend = false;
+    obspointseries->addValueList(QStringLiteral("TMPINT"));
+
+    // 10.
+    layerstructure.layers.assign(3, {});
+    layerstructure.layers[0][6] = kMissing;
+    layerstructure.layers[1][6] = 25;
+    layerstructure.subnodes = 20;
+    prjinfo.assign(100, QString());
+
+    // 12.
+    survdata.valuerange = {kGravityRange, kMagneticRange};
+
+    // 17. Depth labels and readouts show minus the depth: heights below the top of the model.
+    TModelSection2d1->leftAxis().DisplayFactor = -1;
+
+    // 18. Half the height each.
+    m_splitShare = {0.5, 0.5};
+
+    // 19. The engine starts its own pool; its events drive the gauge, the misfit and the redraw.
+    engine = std::make_unique<ResForwardInvers>(m_context.threads);
+    engine->OnAfterCalcStep = [this](ResForwardInvers &) { InvAfterCalcStep(); };
+    engine->OnAfterCalc = [this](ResForwardInvers &) { InvAfterCalc(); };
+    engine->OnRefreshModel = [this](ResForwardInvers &) { InvRefreshModel(); };
+    engine->pumpMessages = [] { QCoreApplication::processEvents(); };
+    engine->showMessage = [this](const std::string &text) {
+        m_prompter->inform(QString::fromStdString(text));
+    };
+    // A new mesh geometry makes the sensitivity matrix stale.
+    connect(TModelSection2d1, &TTModelSection2d::changingGrid, this,
+            [this] { matrixdirty = true; });
+
+    // 21. Inversion defaults ("Median" reference model included) are the fields' initial values.
+    TModelSection2d1->data().title.text = tr("velocity block-section");
+
+    // 22. The rest of section "common", each key defaulting to the field's present value.
+    common.msolver = engine->msolver;
+    ReadCommonSettings(ini, common);
+    engine->msolver = common.msolver;
+    // 33 reads the news setting from the same file.
+    NewsEnabled = ReadNewsSettings(ini).show;
+
+    // 23.
+    ClampParameterLimits(common);
+
+    // 25. The stored section and parameter types do not survive the start.
+    common.ModelType = 1;
+    common.ParameterType = 0;
+    FormResize();
+    ShowModelChart();
+    Timer1->start();
+    Timer4->start();
+    AfterModelSetup();
+
+    // 26.
+    TModelSection2d1->leftAxis().titleCaption = QStringLiteral("z");
+    TModelSection2d1->bottomAxis().titleCaption = QStringLiteral(" ");
+
+    // 27.
+    InitCharts();
+    common.DataPlotType = 1;
+    engine->InCalc = false;
+    engine->StopCalc = false;
+
+    // 28. Centred at a normal size, then maximised. The language was chosen by the start,
+    // before any window existed.
+    if (const QScreen *s = screen()) {
+        const QRect area = s->availableGeometry();
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, area.size() * 0.8, area));
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    // 29. Kept by the window, on no chart.
+    isoseries = std::make_unique<plot::LineSeries>();
+    isoseries->pointer.visible = false;
+    isoseries->marks.visible = false;
+
+    // 30.
+    TModelSection2d1->bottomAxis().titleCaption = kXTitle;
+    PseudoSection2d1->bottomAxis().titleCaption = kXTitle;
+    TModelSection2d1->leftAxis().titleCaption = kZTitle;
+    PseudoSection2d1->leftAxis().titleCaption = kTimeTitle;
+
+    // 32.
+    StatusBar1->setPanelText(MainStatusBar::kHintPanel,
+                             tr("Use right click on mainmenu for hints"));
+}
+
+void TMainForm::setupDataGraph()
+{
+    plot::ChartData &graph = PseudoSection2d1->data();
+    graph.title.visible = false;
+
+    // 13. Observed and calculated gravity (red) and magnetics (blue).
+    Series1 = addDataSeries(graph, plot::kColorRed,
+                            QStringLiteral("<font name=arial>G<font name=arial size=-2>o"), true);
+    Series2 = addDataSeries(graph, plot::kColorRed,
+                            QStringLiteral("<font name=arial>G<font name=arial size=-2>c"), false);
+    Series3 = addDataSeries(graph, plot::kColorBlue,
+                            QStringLiteral("<font name=arial>M<font name=arial size=-2>o"), true);
+    lnsrsSeries4 =
+        addDataSeries(graph, plot::kColorBlue,
+                      QStringLiteral("<font name=arial>M<font name=arial size=-2>c"), false);
+
+    // 2. The derivative curves stay out of the legend.
+    Series4 = graph.addSeries<plot::LineSeries>();
+    Series5 = graph.addSeries<plot::LineSeries>();
+    for (plot::LineSeries *s : {Series4, Series5}) {
+        s->showInLegend = false;
+        s->pointer.visible = false;
+    }
+}
+
+void TMainForm::InitCharts()
+{
+    TTModelSection2d &section = *TModelSection2d1;
+    // 1.
+    section.palette.SetDefault();
+    section.RebuildColorTable();
+    section.model().scaletype = 0;
+    section.model().cursorvalue = kNoCursorValue;
+
+    // 2. Ranges per method; the last one set (magnetics) stays until the first redraw picks
+    // the active method's.
+    for (const complexM range : {kGravityRange, kMagneticRange}) {
+        section.model().minvalue = range.re;
+        section.model().maxvalue = range.im;
+        section.methodmin = range.re;
+        section.methodmax = range.im;
+    }
+
+    // 3. The axes as built are their defaults; the stored ones replace them.
+    StoreAxesDefaults(section.data());
+    LoadAxes(IniFile(m_settingsFile), section.data(), kModelAxesSettings);
+
+    // 6.
+    PseudoSection2d1->leftAxis().setAutomatic(true);
+    PseudoSection2d1->bottomAxis().setAutomatic(true);
+}
+
+void TMainForm::ShowModelChart()
+{
+    // Only the block section exists so far; ModelType 1 is the one every start forces.
+    TModelSection2d1->setVisible(true);
+}
+
+bool TMainForm::InversionRunning() const
+{
+    return m_inversionRunning || (engine && engine->InCalc);
+}
+
+bool TMainForm::AskSave()
+{
+    if (!(modelchanged && dataloaded))
+        return true;
+    switch (m_prompter->askYesNoCancel(tr("Save changes to project?"))) {
+    case Prompter::Answer::Yes:
+        // Going on after a failed save would lose the project.
+        return m_context.saveProject && m_context.saveProject();
+    case Prompter::Answer::No:
+        return true;
+    case Prompter::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    if (InversionRunning())
+        return false;
+    if (!AskSave())
+        return false;
+    // The active method's colour range.
+    const auto method = std::size_t(std::clamp(survdata.method, 0, 1));
+    survdata.valuerange[method] =
+        complexM {TModelSection2d1->model().minvalue, TModelSection2d1->model().maxvalue};
+    writeSettings();
+    return true;
+}
+
+void TMainForm::writeSettings()
+{
+    IniFile ini(m_settingsFile);
+    common.msolver = engine->msolver;
+    WriteCommonSettings(ini, common);
+    if (common.ModelType == 1)
+        SaveAxes(ini, TModelSection2d1->data(), kModelAxesSettings);
+    // A refused write must not keep the window open: say so and close all the same.
+    if (const auto saved = ini.save(); !saved)
+        m_prompter->error(tr("The settings could not be written: %1")
+                              .arg(QString::fromStdString(saved.error().message)));
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_terminated) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    emit closed();
+}
+
+void TMainForm::FormDestroy()
+{
+    // The solver's pool stops before the engine, which stops its own.
+    ldlsolver.reset();
+    engine.reset();
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::FormResize()
+{
+    // Both panes keep their share of the new size.
+    const bool vertical = abcBiSplit1->orientation() == Qt::Vertical;
+    const int total = vertical ? abcBiSplit1->height() : abcBiSplit1->width();
+    if (total <= 0)
+        return;
+    const int first = int(total * m_splitShare[vertical ? 0 : 1] + 0.5);
+    abcBiSplit1->setSizes({first, std::max(total - first, 0)});
+}
+
+void TMainForm::removallprev()
+{
+    // 2. The background picture.
+    TModelSection2d1->overlaytool->active = false;
+    // 3. A priori boundaries.
+    for (plot::LineSeries *s : boundseries) {
+        TModelSection2d1->data().removeSeries(s);
+        PseudoSection2d1->data().removeSeries(s);
+    }
+    boundseries.clear();
+    // 4.
+    isoseries->clear();
+    // 7.
+    PseudoSection2d1->leftAxis().setAutomatic(true);
+    PseudoSection2d1->bottomAxis().setAutomatic(true);
+    TModelSection2d1->update();
+    PseudoSection2d1->update();
+}
+
+void TMainForm::InvAfterCalcStep()
+{
+    if (!engine || engine->GaugeSteps <= 0)
+        return;
+    m_gaugeAccumulator += 100.0 / engine->GaugeSteps;
+    const int p = roundToInt(std::min(m_gaugeAccumulator, 100.0));
+    if (p > StatusBar1->gauge()->value()) {
+        StatusBar1->gauge()->setValue(p);
+        QCoreApplication::processEvents();
+    }
+}
+
+void TMainForm::InvAfterCalc()
+{
+    StatusBar1->gauge()->setValue(100);
+    m_gaugeAccumulator = 0.0;
+    StatusBar1->gauge()->setValue(0);
+    StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QStringLiteral("*"));
+}
+
+void TMainForm::InvRefreshModel()
+{
+    // The curves and the misfit readout are replotted here once the data graph draws them.
+    QCoreApplication::processEvents();
+    if (common.ParameterType == 0 || common.ModelType == 1)
+        TModelSection2d1->Redraw();
+}
+
+void TMainForm::ERRORDefaultsettings1Click()
+{
+    // The reset ends the program: ask first, and offer to save the project it would lose.
+    if (!m_prompter->askYesNo(tr("Reset all settings to their defaults? The program will close "
+                                 "and start with the default settings next time.")))
+        return;
+    if (!AskSave())
+        return;
+    if (const auto deleted = DeleteSettingsFile(m_settingsFile); !deleted) {
+        m_prompter->error(QString::fromStdString(deleted.error().message));
+        return;
+    }
+    m_prompter->inform(tr("Reload software"));
+    // No close query and no settings written: the next start begins with every default.
+    m_terminated = true;
+    if (m_context.terminate)
+        m_context.terminate();
+    else
+        QCoreApplication::exit(0);
+}
+
+void TMainForm::Bingmapsaipkey1Click()
+{
+    // The key is a secret: masked in the input, never logged; it reaches the file at close.
+    const QString key = m_prompter->inputSecret(QStringLiteral("API_KEY"), QString(),
+                                                QString::fromStdString(common.MapServiceKey));
+    common.MapServiceKey = key.toStdString();
+}
+
+} // namespace kestrane

@@ -1,0 +1,106 @@
+#include "app_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/main_form.h"
+#include "app/startup.h"
+
+namespace kestrane::test {
+
+Prompter::Answer ScriptedPrompter::next(Answer otherwise)
+{
+    if (answers.empty())
+        return otherwise;
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+Prompter::Answer ScriptedPrompter::askYesNoCancel(const QString &text)
+{
+    questions << text;
+    return next(Answer::Cancel);
+}
+
+bool ScriptedPrompter::askYesNo(const QString &text)
+{
+    questions << text;
+    return next(Answer::No) == Answer::Yes;
+}
+
+QString ScriptedPrompter::inputSecret(const QString &caption, const QString &label,
+                                      const QString &text)
+{
+    inputCalls << caption + "|" + label + "|" + text;
+    if (inputs.empty())
+        return text;
+    const QString s = inputs.front();
+    inputs.pop_front();
+    return s;
+}
+
+void whenMainWindowShown(std::function<void(TMainForm &)> action)
+{
+    // The start pumps events while the splash shows, before the window exists: poll for it.
+    auto *timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, action = std::move(action)] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *form = qobject_cast<TMainForm *>(w);
+            if (form && form->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                action(*form);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+SettingsFileScope::SettingsFileScope()
+{
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "app";
+    for (char &c : name) {
+        if (c == '/')
+            c = '_';
+    }
+    m_dir = std::filesystem::temp_directory_path()
+        / ("kestrane_app_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir);
+    qputenv("KESTRANE_SETTINGS", QByteArray::fromStdString((m_dir / "kestrane.in").string()));
+}
+
+SettingsFileScope::~SettingsFileScope()
+{
+    qunsetenv("KESTRANE_SETTINGS");
+    std::filesystem::remove_all(m_dir);
+}
+
+std::filesystem::path SettingsFileScope::file() const
+{
+    return StartSettingsFile(StartOptions {});
+}
+
+void SettingsFileScope::write(const std::string &bytes) const
+{
+    std::ofstream(file(), std::ios::binary) << bytes;
+}
+
+std::string SettingsFileScope::read() const
+{
+    std::ifstream in(file(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace kestrane::test

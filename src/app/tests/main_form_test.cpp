@@ -1,0 +1,448 @@
+// The main window on the offscreen platform: its state after creation, the settings it reads and
+// writes, the close query (inversion running, the save offer), the settings reset and the map
+// key, the engine's gauge events, removallprev and the split between graph and section.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <QDialog>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+
+#include "app/chart_settings.h"
+#include "app/main_form.h"
+#include "app/startup.h"
+#include "app/status_bar.h"
+#include "app_test_util.h"
+#include "charts/plot/chart.h"
+#include "charts/plot/series.h"
+#include "charts/section2d/mesh_section.h"
+#include "engine/res_forward_invers.h"
+#include "numerics/ldlt.h"
+
+using namespace kestrane;
+using kestrane::test::ScriptedPrompter;
+using kestrane::test::SettingsFileScope;
+using Answer = Prompter::Answer;
+
+namespace {
+
+struct Window {
+    ScriptedPrompter prompter;
+    int saves = 0;
+    bool saveSucceeds = true;
+    int terminations = 0;
+    std::unique_ptr<TMainForm> form;
+
+    Window()
+    {
+        MainFormContext c;
+        c.settingsFile = StartSettingsFile(StartOptions {});
+        c.prompter = &prompter;
+        c.threads = 2;
+        c.saveProject = [this] {
+            ++saves;
+            return saveSucceeds;
+        };
+        c.terminate = [this] { ++terminations; };
+        form = std::make_unique<TMainForm>(std::move(c));
+    }
+    TMainForm *operator->() const { return form.get(); }
+};
+
+// Keys of a section in file order.
+std::vector<std::string> keysOf(const std::filesystem::path &file, std::string_view section)
+{
+    return IniFile(file).keys(section);
+}
+
+std::vector<std::string> commonKeys()
+{
+    std::vector<std::string> keys;
+    for (const std::string_view k : CommonSettingsKeys())
+        keys.emplace_back(k);
+    return keys;
+}
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    SettingsFileScope settings;
+};
+
+TEST_F(MainFormTest, CreatedStateFollowsTheFieldTable)
+{
+    Window w;
+    EXPECT_EQ(w->windowTitle(), "Kestrane");
+    EXPECT_EQ(w->StatusBar1->panelText(3), "Use right click on mainmenu for hints");
+    for (int i = 0; i < MainStatusBar::kPanelCount; ++i)
+        EXPECT_NE(w->StatusBar1->panel(i), nullptr) << i;
+    EXPECT_EQ(w->StatusBar1->panel(5), w->StatusBar1->gauge());
+    EXPECT_EQ(w->StatusBar1->gauge()->value(), 0);
+
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(w->Timer1->interval(), 1000);
+    EXPECT_EQ(w->Timer4->interval(), 100);
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+
+    // Pools: the solver's and the engine's, the engine's flags cleared.
+    ASSERT_TRUE(w->ldlsolver && w->engine);
+    EXPECT_EQ(w->ldlsolver->workerCount(), 2);
+    EXPECT_EQ(w->engine->PoolSize(), 2);
+    EXPECT_FALSE(w->engine->InCalc);
+    EXPECT_FALSE(w->engine->StopCalc);
+    EXPECT_TRUE(w->engine->OnAfterCalcStep && w->engine->OnAfterCalc && w->engine->OnRefreshModel);
+
+    EXPECT_TRUE(w->survdata.infinitenodes);
+    EXPECT_EQ(w->survdata.valuerange[0].re, -5);
+    EXPECT_EQ(w->survdata.valuerange[0].im, 5);
+    EXPECT_EQ(w->survdata.valuerange[1].re, -50);
+    EXPECT_EQ(w->survdata.valuerange[1].im, 50);
+    EXPECT_EQ(w->common.ModelType, 1);
+    EXPECT_EQ(w->common.ParameterType, 0);
+    EXPECT_EQ(w->common.DataPlotType, 1);
+    EXPECT_EQ(w->smoothpasses, 3);
+    EXPECT_EQ(w->wsrt + w->wtdem + w->wves + w->wmt, 4.0);
+    ASSERT_EQ(w->layerstructure.layers.size(), 3u);
+    EXPECT_EQ(w->layerstructure.layers[0][6], kMissing);
+    EXPECT_EQ(w->layerstructure.layers[1][6], 25);
+    EXPECT_EQ(w->layerstructure.layers[2][6], 0);
+    EXPECT_EQ(w->layerstructure.subnodes, 20);
+    EXPECT_EQ(w->prjinfo.size(), 100u);
+    EXPECT_EQ(w->reservedints[0], 8);
+    EXPECT_EQ(w->reservedints[1], 4);
+    ASSERT_EQ(w->redramp.size(), 101u);
+    EXPECT_EQ(w->redramp.front(), plot::kColorWhite);
+    EXPECT_EQ(w->redramp.back(), plot::kColorRed);
+    EXPECT_EQ(w->blueramp.back(), plot::kColorBlue);
+
+    // The block section is the model chart, depths shown positive, the editing value unset.
+    TTModelSection2d &section = *w->TModelSection2d1;
+    EXPECT_FALSE(section.isHidden());
+    EXPECT_EQ(section.leftAxis().DisplayFactor, -1);
+    EXPECT_EQ(section.model().cursorvalue, -987654321.0);
+    EXPECT_EQ(section.model().scaletype, 0);
+    EXPECT_EQ(section.data().title.text, "velocity block-section");
+    EXPECT_EQ(w->obspointseries->pointer.style, plot::PointerStyle::Circle);
+    EXPECT_NE(w->obspointseries->valueList("TMPINT"), nullptr);
+    EXPECT_GE(section.data().indexOf(w->obspointseries), 0);
+
+    // The data graph: four curves in the legend, the derivative curves out of it.
+    const std::vector<std::pair<plot::LineSeries *, int>> curves = {
+        {w->Series1, plot::kColorRed},
+        {w->Series2, plot::kColorRed},
+        {w->Series3, plot::kColorBlue},
+        {w->lnsrsSeries4, plot::kColorBlue}};
+    for (const auto &[s, color] : curves) {
+        EXPECT_EQ(s->color, color);
+        EXPECT_TRUE(s->showInLegend);
+        EXPECT_NE(s->valueList("TMPINT"), nullptr);
+        EXPECT_EQ(s->count(), 0);
+    }
+    EXPECT_NE(w->Series1->valueList("StdError", 1), nullptr);
+    EXPECT_NE(w->Series3->valueList("StdError", 1), nullptr);
+    EXPECT_EQ(w->Series2->valueList("StdError"), nullptr);
+    EXPECT_FALSE(w->Series4->showInLegend);
+    EXPECT_FALSE(w->Series5->showInLegend);
+    EXPECT_EQ(w->PseudoSection2d1->data().seriesCount(), 6);
+    EXPECT_EQ(w->isoseries->count(), 0);
+}
+
+TEST_F(MainFormTest, AfterClosingTheFileHoldsEveryCommonKeyInOrder)
+{
+    ASSERT_FALSE(std::filesystem::exists(settings.file()));
+    {
+        Window w;
+        ASSERT_TRUE(w->close());
+    }
+    EXPECT_EQ(keysOf(settings.file(), "common"), commonKeys());
+    EXPECT_EQ(keysOf(settings.file(), "ms_axi_axes"),
+              (std::vector<std::string> {"left", "right", "top", "bottom"}));
+    const IniFile ini(settings.file());
+    EXPECT_EQ(ini.readInteger("common", "ModelType", -1), 1);
+    EXPECT_EQ(ini.readInteger("common", "DataPlotType", -1), 1);
+    EXPECT_EQ(ini.readFloat("common", "minres1", 0), -100);
+}
+
+TEST_F(MainFormTest, StoredValuesAreReadClampedAndWrittenBack)
+{
+    settings.write("[common]\r\nminres0=-15\r\nmaxres1=20000\r\nmsolver=1\r\nModelType=0\r\n"
+                   "ParameterType=3\r\nIterNumb=25\r\nDampingFac=abc\r\nalang=0\r\n"
+                   "[news]\r\nshow=0\r\n");
+    {
+        Window w;
+        EXPECT_EQ(w->common.minres0, -8);
+        EXPECT_EQ(w->common.maxres1, 10000);
+        EXPECT_EQ(w->common.IterNumb, 25);
+        EXPECT_EQ(w->common.DampingFac, 0.1); // not a number: the default
+        EXPECT_EQ(w->engine->msolver, 1);
+        EXPECT_EQ(w->common.ModelType, 1); // the block section whatever was stored
+        EXPECT_EQ(w->common.ParameterType, 0);
+        EXPECT_FALSE(w->NewsEnabled);
+        ASSERT_TRUE(w->close());
+    }
+    const IniFile ini(settings.file());
+    EXPECT_EQ(ini.readString("common", "minres0"), "-8");
+    EXPECT_EQ(ini.readString("common", "maxres1"), "10000");
+    EXPECT_EQ(ini.readInteger("common", "msolver", -1), 1);
+    EXPECT_EQ(ini.readInteger("common", "ModelType", -1), 1);
+    EXPECT_EQ(ini.readInteger("news", "show", -1), 0); // not the main window's to write
+}
+
+TEST_F(MainFormTest, CloseIsRefusedWhileAnInversionRuns)
+{
+    Window w;
+    w->show();
+    w->engine->InCalc = true;
+    EXPECT_FALSE(w->close());
+    w->engine->InCalc = false;
+    w->setInversionRunning(true); // the polygon and layered inversions
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(settings.file()));
+    EXPECT_TRUE(w.prompter.questions.isEmpty());
+
+    w->setInversionRunning(false);
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(std::filesystem::exists(settings.file()));
+}
+
+TEST_F(MainFormTest, SaveOfferDecidesTheClose)
+{
+    struct Case {
+        const char *name;
+        Answer answer;
+        bool saveSucceeds;
+        bool closes;
+        int saves;
+    };
+    const Case cases[] = {
+        {"cancel keeps the window", Answer::Cancel, true, false, 0},
+        {"no closes without saving", Answer::No, true, true, 0},
+        {"yes saves, then closes", Answer::Yes, true, true, 1},
+        {"a failed save keeps the window", Answer::Yes, false, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(settings.file());
+        Window w;
+        w->dataloaded = w->modelchanged = true;
+        w.saveSucceeds = c.saveSucceeds;
+        w.prompter.answers = {c.answer};
+        EXPECT_EQ(w->close(), c.closes);
+        EXPECT_EQ(w.prompter.questions, QStringList {"Save changes to project?"});
+        EXPECT_EQ(w.saves, c.saves);
+        EXPECT_EQ(std::filesystem::exists(settings.file()), c.closes);
+    }
+}
+
+TEST_F(MainFormTest, NoSaveOfferWithoutAChangedProject)
+{
+    Window w;
+    w->dataloaded = true; // loaded but unchanged
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(w.prompter.questions.isEmpty());
+}
+
+TEST_F(MainFormTest, ARefusedSettingsWriteStillCloses)
+{
+    // The settings file's folder is a plain file: nothing can be written under it.
+    const auto blocker = settings.dir() / "blocker";
+    std::ofstream(blocker) << "x";
+    qputenv("KESTRANE_SETTINGS", QByteArray::fromStdString((blocker / "kestrane.in").string()));
+    Window w;
+    EXPECT_TRUE(w->close());
+    ASSERT_EQ(w.prompter.errors.size(), 1);
+    EXPECT_TRUE(w.prompter.errors[0].contains("kestrane.in")) << w.prompter.errors[0].toStdString();
+}
+
+TEST_F(MainFormTest, ResetDeletesTheFileAndEndsWithoutWritingIt)
+{
+    struct Case {
+        const char *name;
+        bool fileExists;
+        std::deque<Answer> answers; // confirmation, then the save offer
+        bool changedProject;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"confirmed", true, {Answer::Yes}, false, true},
+        {"not confirmed", true, {Answer::No}, false, false},
+        {"save offer cancelled", true, {Answer::Yes, Answer::Cancel}, true, false},
+        {"saved first", true, {Answer::Yes, Answer::Yes}, true, true},
+        {"no file to delete", false, {Answer::Yes}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(settings.file());
+        if (c.fileExists)
+            settings.write("[common]\r\nalang=1\r\n");
+        Window w;
+        w->dataloaded = w->modelchanged = c.changedProject;
+        w.prompter.answers = c.answers;
+        w->ERRORDefaultsettings1Click();
+        EXPECT_EQ(w.terminations, c.deleted ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(settings.file()), c.fileExists && !c.deleted);
+        EXPECT_EQ(w.prompter.informed.contains("Reload software"), c.deleted);
+        EXPECT_EQ(w.prompter.errors.size(), !c.fileExists ? 1 : 0);
+        if (c.deleted) {
+            // The program ends without the close query: nothing is written again.
+            EXPECT_TRUE(w->close());
+            EXPECT_FALSE(std::filesystem::exists(settings.file()));
+        }
+    }
+}
+
+TEST_F(MainFormTest, MapServiceKeyIsAskedMaskedAndStoredAtClose)
+{
+    QStringList logged;
+    static QStringList *sink = nullptr;
+    sink = &logged;
+    const auto previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &m) { *sink << m; });
+    {
+        Window w;
+        w.prompter.inputs = {"secret-key-42"};
+        w->Bingmapsaipkey1Click();
+        EXPECT_EQ(w.prompter.inputCalls, QStringList {"API_KEY||"});
+        EXPECT_EQ(w->common.MapServiceKey, "secret-key-42");
+        w->Bingmapsaipkey1Click(); // cancelled: the key stays
+        EXPECT_EQ(w.prompter.inputCalls.last(), "API_KEY||secret-key-42");
+        EXPECT_EQ(w->common.MapServiceKey, "secret-key-42");
+        ASSERT_TRUE(w->close());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(IniFile(settings.file()).readString("common", "apikey"), "secret-key-42");
+    for (const QString &m : logged)
+        EXPECT_FALSE(m.contains("secret-key-42")) << m.toStdString();
+}
+
+TEST_F(MainFormTest, EngineEventsDriveTheGaugeAndTheMisfitPanel)
+{
+    Window w;
+    QProgressBar *gauge = w->StatusBar1->gauge();
+    w->engine->GaugeSteps = 8;
+    for (int step = 1; step <= 3; ++step)
+        w->engine->DoAfterCalcStep();
+    EXPECT_EQ(gauge->value(), 38); // 37.5 to the nearest even
+    for (int step = 0; step < 10; ++step)
+        w->engine->DoAfterCalcStep();
+    EXPECT_EQ(gauge->value(), 100);
+    w->engine->DoAfterCalc();
+    EXPECT_EQ(gauge->value(), 0);
+    EXPECT_EQ(w->StatusBar1->panelText(MainStatusBar::kMisfitPanel), "*");
+    // The accumulator starts again after a run; no steps planned moves nothing.
+    w->engine->DoAfterCalcStep();
+    EXPECT_EQ(gauge->value(), 12); // 12.5 to the nearest even
+    w->engine->DoAfterCalc();
+    w->engine->GaugeSteps = 0;
+    w->engine->DoAfterCalcStep();
+    EXPECT_EQ(gauge->value(), 0);
+}
+
+TEST_F(MainFormTest, NewMeshGeometryMarksTheMatrixStale)
+{
+    Window w;
+    ASSERT_FALSE(w->matrixdirty);
+    w->TModelSection2d1->SetMesh({0, 10, 20}, {0, 5, 10}, {}, 1);
+    w->matrixdirty = false;
+    w->TModelSection2d1->model().SetXNodes(4);
+    EXPECT_TRUE(w->matrixdirty);
+}
+
+TEST_F(MainFormTest, RemovallprevOnAFreshWindowChangesNothingVisible)
+{
+    Window w;
+    w->resize(900, 700);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+    QCoreApplication::processEvents();
+    const QImage before = w->grab().toImage();
+    ASSERT_EQ(w->grab().toImage(), before);
+    w->removallprev();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->grab().toImage(), before);
+}
+
+TEST_F(MainFormTest, RemovallprevFreesBoundariesAndTheRubberLine)
+{
+    Window w;
+    plot::ChartData &section = w->TModelSection2d1->data();
+    const int seriesBefore = section.seriesCount();
+    for (int i = 0; i < 2; ++i) {
+        auto *s = section.addSeries<plot::LineSeries>();
+        s->addXY(0, 0);
+        s->addXY(10, 5);
+        w->boundseries.push_back(s);
+    }
+    w->isoseries->addXY(1, 1);
+    w->TModelSection2d1->overlaytool->active = true;
+    w->removallprev();
+    EXPECT_TRUE(w->boundseries.empty());
+    EXPECT_EQ(section.seriesCount(), seriesBefore);
+    EXPECT_EQ(w->isoseries->count(), 0);
+    EXPECT_FALSE(w->TModelSection2d1->overlaytool->active);
+}
+
+TEST_F(MainFormTest, GraphAndSectionKeepTheirSharesWhenTheWindowResizes)
+{
+    Window w;
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(800, 600);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+    QSplitter *split = w->abcBiSplit1;
+    auto share = [&] {
+        const QList<int> s = split->sizes();
+        return double(s[0]) / (s[0] + s[1]);
+    };
+    EXPECT_NEAR(share(), 0.5, 0.01);
+
+    // The user drags the bar to a quarter of the height.
+    QWidget *handle = split->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    const int target = split->height() / 4;
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, handle->mapFromGlobal(split->mapToGlobal(QPoint(grip.x(), target))));
+    QTest::mouseRelease(handle, Qt::LeftButton, {},
+                        handle->mapFromGlobal(split->mapToGlobal(QPoint(grip.x(), target))));
+    const double dragged = share();
+    ASSERT_LT(dragged, 0.35);
+
+    w->resize(800, 1100);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(share(), dragged, 0.01);
+}
+
+TEST(DialogHubTest, OneInstanceEachMadeOnFirstUseAndFreedWithTheOwner)
+{
+    struct SetupDialog : QDialog {
+        explicit SetupDialog(QWidget *parent) : QDialog(parent) { }
+    };
+    struct RangeDialog : QDialog {
+        RangeDialog(QWidget *parent, double lo) : QDialog(parent), low(lo) { }
+        double low;
+    };
+    auto owner = std::make_unique<QWidget>();
+    DialogHub hub(owner.get());
+    EXPECT_EQ(hub.find<SetupDialog>(), nullptr);
+    EXPECT_EQ(hub.count(), 0);
+    SetupDialog &a = hub.get<SetupDialog>();
+    EXPECT_EQ(&hub.get<SetupDialog>(), &a);
+    EXPECT_EQ(a.parentWidget(), owner.get());
+    RangeDialog &r = hub.get<RangeDialog>(-5.0);
+    EXPECT_EQ(r.low, -5.0);
+    EXPECT_EQ(&hub.get<RangeDialog>(7.0), &r); // made once: later arguments change nothing
+    EXPECT_EQ(hub.find<SetupDialog>(), &a);
+    EXPECT_EQ(hub.count(), 2);
+    QPointer<QDialog> watch = &a;
+    owner.reset();
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(hub.count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// A screenshot of the started program, taken from the X server: the whole run from start to close
+// through the event loop, with the window on screen showing its (empty) data graph above the
+// model section. The screen's pixels over each chart must be the chart's own picture.
+
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QTest>
+
+#include "app/main_form.h"
+#include "app/startup.h"
+#include "app_test_util.h"
+#include "charts/plot/chart.h"
+#include "charts/section2d/mesh_section.h"
+
+using namespace kestrane;
+
+namespace {
+
+struct Shot {
+    QImage screen;
+    QRect graph, section; // screen rectangles of the two charts
+    QImage graphPicture, sectionPicture; // what the charts draw themselves
+    QString title;
+};
+
+QRect screenRect(const QWidget *w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// Share of pixels of `picture` equal (within a small tolerance) to those of the screen at `at`.
+double agreement(const QImage &screen, const QRect &at, const QImage &picture)
+{
+    const QImage s = screen.copy(at).convertToFormat(QImage::Format_RGB32);
+    const QImage p = picture.convertToFormat(QImage::Format_RGB32).scaled(s.size());
+    long equal = 0;
+    for (int y = 0; y < s.height(); ++y) {
+        for (int x = 0; x < s.width(); ++x) {
+            const QColor a = s.pixelColor(x, y), b = p.pixelColor(x, y);
+            equal += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                    + std::abs(a.blue() - b.blue())
+                < 24;
+        }
+    }
+    return double(equal) / (double(s.width()) * s.height());
+}
+
+// Dark pixels (axes, ticks, labels) in a picture.
+int darkPixels(const QImage &picture)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            n += qGray(picture.pixel(x, y)) < 80;
+    }
+    return n;
+}
+
+TEST(ScreenshotTest, StartedProgramShowsGraphAboveSection)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    kestrane::test::SettingsFileScope settings;
+    kestrane::test::ScriptedPrompter prompter;
+    StartOptions options;
+    options.prompter = &prompter;
+    options.threads = 2;
+
+    Shot shot;
+    kestrane::test::whenMainWindowShown([&](TMainForm &w) {
+        TMainForm *form = &w;
+        if (!QTest::qWaitForWindowExposed(form, 20000)) {
+            form->close();
+            return;
+        }
+        QTest::qWait(500); // the splash fades, the charts paint
+        shot.title = form->windowTitle();
+        shot.graph = screenRect(form->PseudoSection2d1);
+        shot.section = screenRect(form->TModelSection2d1);
+        shot.graphPicture = form->PseudoSection2d1->grab().toImage();
+        shot.sectionPicture = form->TModelSection2d1->grab().toImage();
+        shot.screen = form->screen()->grabWindow(0).toImage();
+        form->close();
+    });
+    ASSERT_EQ(RunKestrane(options), 0);
+
+    ASSERT_FALSE(shot.screen.isNull());
+    shot.screen.save(QStringLiteral(KESTRANE_SCREENSHOT_DIR "/kestrane_started.png"));
+    EXPECT_EQ(shot.title, "Kestrane");
+    ASSERT_TRUE(shot.screen.rect().contains(shot.graph)) << "graph off screen";
+    ASSERT_TRUE(shot.screen.rect().contains(shot.section)) << "section off screen";
+    // Both panes have room, the graph above the section, about half the height each.
+    EXPECT_GT(shot.graph.height(), 100);
+    EXPECT_GT(shot.section.height(), 100);
+    EXPECT_LE(shot.graph.bottom(), shot.section.top());
+    EXPECT_NEAR(double(shot.graph.height()) / shot.section.height(), 1.0, 0.1);
+    // What the X server shows there is what the charts draw: axes on white, not an empty frame.
+    EXPECT_GT(agreement(shot.screen, shot.graph, shot.graphPicture), 0.98);
+    EXPECT_GT(agreement(shot.screen, shot.section, shot.sectionPicture), 0.98);
+    EXPECT_GT(darkPixels(shot.screen.copy(shot.graph)), 200);
+    EXPECT_GT(darkPixels(shot.screen.copy(shot.section)), 200);
+    // The run wrote its settings when the window closed.
+    EXPECT_EQ(IniFile(settings.file()).keys("common").size(), CommonSettingsKeys().size());
+}
+
+} // namespace
