@@ -129,7 +129,7 @@ void TMainForm::FormCreate()
     blueramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorBlue});
 
     // 7.
-    survdata.infinitenodes = true;
+    state.survdata.infinitenodes = true;
     wsrt = wtdem = wves = wmt = 1.0;
     smoothpasses = 3;
 
@@ -150,7 +150,7 @@ void TMainForm::FormCreate()
     prjinfo.assign(100, QString());
 
     // 12.
-    survdata.valuerange = {kGravityRange, kMagneticRange};
+    state.survdata.valuerange = {kGravityRange, kMagneticRange};
 
     // 17. Depth labels and readouts show minus the depth: heights below the top of the model.
     TModelSection2d1->leftAxis().DisplayFactor = -1;
@@ -160,16 +160,25 @@ void TMainForm::FormCreate()
 
     // 19. The engine starts its own pool; its events drive the gauge, the misfit and the redraw.
     engine = std::make_unique<ResForwardInvers>(m_context.threads);
-    engine->OnAfterCalcStep = [this](ResForwardInvers &) { InvAfterCalcStep(); };
-    engine->OnAfterCalc = [this](ResForwardInvers &) { InvAfterCalc(); };
-    engine->OnRefreshModel = [this](ResForwardInvers &) { InvRefreshModel(); };
+    EngineFeedbackView view;
+    view.gaugePosition = [this] { return StatusBar1->gauge()->value(); };
+    view.setGauge = [this](int p) { StatusBar1->gauge()->setValue(p); };
+    view.setMisfitText = [this](const std::string &text) {
+        StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString::fromStdString(text));
+    };
+    view.processMessages = [] { QCoreApplication::processEvents(); };
+    // The curves join here once the data graph draws them.
+    view.redrawModel = [this] { TModelSection2d1->Redraw(); };
+    view.redrawsModel = [this] { return common.ParameterType == 0 || common.ModelType == 1; };
+    m_feedback = std::make_unique<EngineFeedback>(state.survdata, std::move(view));
+    m_feedback->bind(*engine);
     engine->pumpMessages = [] { QCoreApplication::processEvents(); };
     engine->showMessage = [this](const std::string &text) {
         m_prompter->inform(QString::fromStdString(text));
     };
     // A new mesh geometry makes the sensitivity matrix stale.
     connect(TModelSection2d1, &TTModelSection2d::changingGrid, this,
-            [this] { matrixdirty = true; });
+            [this] { state.forward.matrixdirty = true; });
 
     // 21. Inversion defaults ("Median" reference model included) are the fields' initial values.
     TModelSection2d1->data().title.text = tr("velocity block-section");
@@ -292,7 +301,7 @@ bool TMainForm::InversionRunning() const
 
 bool TMainForm::AskSave()
 {
-    if (!(modelchanged && dataloaded))
+    if (!(state.modelchanged && state.dataloaded))
         return true;
     switch (m_prompter->askYesNoCancel(tr("Save changes to project?"))) {
     case Prompter::Answer::Yes:
@@ -313,8 +322,8 @@ bool TMainForm::FormCloseQuery()
     if (!AskSave())
         return false;
     // The active method's colour range.
-    const auto method = std::size_t(std::clamp(survdata.method, 0, 1));
-    survdata.valuerange[method] =
+    const auto method = std::size_t(std::clamp(state.survdata.method, 0, 1));
+    state.survdata.valuerange[method] =
         complexM {TModelSection2d1->model().minvalue, TModelSection2d1->model().maxvalue};
     writeSettings();
     return true;
@@ -389,34 +398,6 @@ void TMainForm::removallprev()
     PseudoSection2d1->bottomAxis().setAutomatic(true);
     TModelSection2d1->update();
     PseudoSection2d1->update();
-}
-
-void TMainForm::InvAfterCalcStep()
-{
-    if (!engine || engine->GaugeSteps <= 0)
-        return;
-    m_gaugeAccumulator += 100.0 / engine->GaugeSteps;
-    const int p = roundToInt(std::min(m_gaugeAccumulator, 100.0));
-    if (p > StatusBar1->gauge()->value()) {
-        StatusBar1->gauge()->setValue(p);
-        QCoreApplication::processEvents();
-    }
-}
-
-void TMainForm::InvAfterCalc()
-{
-    StatusBar1->gauge()->setValue(100);
-    m_gaugeAccumulator = 0.0;
-    StatusBar1->gauge()->setValue(0);
-    StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QStringLiteral("*"));
-}
-
-void TMainForm::InvRefreshModel()
-{
-    // The curves and the misfit readout are replotted here once the data graph draws them.
-    QCoreApplication::processEvents();
-    if (common.ParameterType == 0 || common.ModelType == 1)
-        TModelSection2d1->Redraw();
 }
 
 void TMainForm::ERRORDefaultsettings1Click()

@@ -21,6 +21,7 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
+#include "engine/misfit.h"
 #include "engine/res_forward_invers.h"
 #include "numerics/ldlt.h"
 
@@ -97,11 +98,11 @@ TEST_F(MainFormTest, CreatedStateFollowsTheFieldTable)
     EXPECT_FALSE(w->engine->StopCalc);
     EXPECT_TRUE(w->engine->OnAfterCalcStep && w->engine->OnAfterCalc && w->engine->OnRefreshModel);
 
-    EXPECT_TRUE(w->survdata.infinitenodes);
-    EXPECT_EQ(w->survdata.valuerange[0].re, -5);
-    EXPECT_EQ(w->survdata.valuerange[0].im, 5);
-    EXPECT_EQ(w->survdata.valuerange[1].re, -50);
-    EXPECT_EQ(w->survdata.valuerange[1].im, 50);
+    EXPECT_TRUE(w->state.survdata.infinitenodes);
+    EXPECT_EQ(w->state.survdata.valuerange[0].re, -5);
+    EXPECT_EQ(w->state.survdata.valuerange[0].im, 5);
+    EXPECT_EQ(w->state.survdata.valuerange[1].re, -50);
+    EXPECT_EQ(w->state.survdata.valuerange[1].im, 50);
     EXPECT_EQ(w->common.ModelType, 1);
     EXPECT_EQ(w->common.ParameterType, 0);
     EXPECT_EQ(w->common.DataPlotType, 1);
@@ -230,7 +231,7 @@ TEST_F(MainFormTest, SaveOfferDecidesTheClose)
         SCOPED_TRACE(c.name);
         std::filesystem::remove(settings.file());
         Window w;
-        w->dataloaded = w->modelchanged = true;
+        w->state.dataloaded = w->state.modelchanged = true;
         w.saveSucceeds = c.saveSucceeds;
         w.prompter.answers = {c.answer};
         EXPECT_EQ(w->close(), c.closes);
@@ -243,7 +244,7 @@ TEST_F(MainFormTest, SaveOfferDecidesTheClose)
 TEST_F(MainFormTest, NoSaveOfferWithoutAChangedProject)
 {
     Window w;
-    w->dataloaded = true; // loaded but unchanged
+    w->state.dataloaded = true; // loaded but unchanged
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(w.prompter.questions.isEmpty());
 }
@@ -282,7 +283,7 @@ TEST_F(MainFormTest, ResetDeletesTheFileAndEndsWithoutWritingIt)
         if (c.fileExists)
             settings.write("[common]\r\nalang=1\r\n");
         Window w;
-        w->dataloaded = w->modelchanged = c.changedProject;
+        w->state.dataloaded = w->state.modelchanged = c.changedProject;
         w.prompter.answers = c.answers;
         w->ERRORDefaultsettings1Click();
         EXPECT_EQ(w.terminations, c.deleted ? 1 : 0);
@@ -329,29 +330,30 @@ TEST_F(MainFormTest, EngineEventsDriveTheGaugeAndTheMisfitPanel)
     for (int step = 1; step <= 3; ++step)
         w->engine->DoAfterCalcStep();
     EXPECT_EQ(gauge->value(), 38); // 37.5 to the nearest even
-    for (int step = 0; step < 10; ++step)
-        w->engine->DoAfterCalcStep();
-    EXPECT_EQ(gauge->value(), 100);
     w->engine->DoAfterCalc();
     EXPECT_EQ(gauge->value(), 0);
     EXPECT_EQ(w->StatusBar1->panelText(MainStatusBar::kMisfitPanel), "*");
-    // The accumulator starts again after a run; no steps planned moves nothing.
-    w->engine->DoAfterCalcStep();
-    EXPECT_EQ(gauge->value(), 12); // 12.5 to the nearest even
-    w->engine->DoAfterCalc();
-    w->engine->GaugeSteps = 0;
-    w->engine->DoAfterCalcStep();
-    EXPECT_EQ(gauge->value(), 0);
+
+    // An accepted model: the misfit of the window's own survey, 100 |10 - 9| / 10 = 10 %.
+    obs p;
+    p.grav = 10;
+    p.gravcalc = 9;
+    w->state.survdata.method = kGravity;
+    w->state.survdata.linepoints = {p};
+    w->engine->DoRefreshModel();
+    EXPECT_NEAR(w->engine->RMS, 10, 1e-5);
+    EXPECT_EQ(w->StatusBar1->panelText(MainStatusBar::kMisfitPanel),
+              QString::fromStdString(RMSValueText(w->engine->RMS)));
 }
 
 TEST_F(MainFormTest, NewMeshGeometryMarksTheMatrixStale)
 {
     Window w;
-    ASSERT_FALSE(w->matrixdirty);
+    ASSERT_FALSE(w->state.forward.matrixdirty);
     w->TModelSection2d1->SetMesh({0, 10, 20}, {0, 5, 10}, {}, 1);
-    w->matrixdirty = false;
+    w->state.forward.matrixdirty = false;
     w->TModelSection2d1->model().SetXNodes(4);
-    EXPECT_TRUE(w->matrixdirty);
+    EXPECT_TRUE(w->state.forward.matrixdirty);
 }
 
 TEST_F(MainFormTest, RemovallprevOnAFreshWindowChangesNothingVisible)

@@ -18,11 +18,12 @@
 #include "app/prompter.h"
 #include "numerics/arrays.h"
 
-// The polygon model (through the survey) has a member named "slots", which Qt's keyword macro
-// would swallow.
+// The polygon model (through the window state) has a member named "slots", which Qt's keyword
+// macro would swallow.
 #pragma push_macro("slots")
 #undef slots
-#include "survey/survey.h"
+#include "engine/engine_feedback.h"
+#include "interp/main_window_state.h"
 #pragma pop_macro("slots")
 
 class QSplitter;
@@ -83,7 +84,9 @@ public:
     QTimer *Timer4 = nullptr; // the modeller tool buttons, every 100 ms
 
     // --- state -------------------------------------------------------------------------------
-    survey survdata;
+    // The survey, the active line's sensitivity matrix with its stale flag, and the flags the
+    // calculation commands share (dataloaded, modelchanged, srtloaded, tdemloaded).
+    MainWindowState state;
     std::unique_ptr<ResForwardInvers> engine;
     std::unique_ptr<LdlSolver> ldlsolver;
     // Section "common": language, server, paths and the inversion settings (minRMS …
@@ -102,8 +105,7 @@ public:
     std::unique_ptr<plot::LineSeries> isoseries; // rubber line of a boundary being drawn
     std::vector<plot::LineSeries *> boundseries; // a priori boundaries on the section
     points cellgroups;
-    bool dataloaded = false, modelchanged = false, surveyready = false, matrixdirty = false;
-    bool boundmode = false, srtloaded = false, tdemloaded = false, cellgrouping = false;
+    bool surveyready = false, boundmode = false, cellgrouping = false;
 
     DialogHub &dialogs() { return m_dialogs; }
     const std::filesystem::path &settingsFile() const { return m_settingsFile; }
@@ -123,11 +125,6 @@ public:
     void AfterModelSetup() { }
     // Shows the section chart of ModelType.
     void ShowModelChart();
-
-    // The engine's events.
-    void InvAfterCalcStep();
-    void InvAfterCalc();
-    void InvRefreshModel();
 
 signals:
     // The window closed (its close query allowed it): the program ends.
@@ -149,6 +146,8 @@ private:
     void InitCharts();
     void setupDataGraph();
     bool FormCloseQuery();
+    // The one system setting the window would restore (full-window dragging) has no counterpart
+    // here.
     void FormClose() { }
     void FormDestroy();
     void FormResize();
@@ -161,7 +160,7 @@ private:
     DialogHub m_dialogs {this};
     bool m_inversionRunning = false;
     bool m_terminated = false; // the settings reset ended the program
-    double m_gaugeAccumulator = 0.0;
+    std::unique_ptr<EngineFeedback> m_feedback; // the engine's events: gauge, misfit, redraw
     std::array<double, 2> m_splitShare {0.5, 0.5}; // data graph's share, bar horizontal / vertical
 };
 
