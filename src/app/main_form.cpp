@@ -114,26 +114,24 @@ void TMainForm::FormCreate()
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(100);
 
-    // 1. The settings file stays open (as a snapshot) until step 22.
+    // The settings file is read once (a snapshot) for the whole creation.
     IniFile ini(m_settingsFile);
     common.baseurl = ini.readString(kCommonSection, "server", common.baseurl);
 
-    // 2. Data graph series that stay out of the legend; the four data series follow in step 13.
     setupDataGraph();
 
-    // 3. The LDLᵀ solver's pool, before the engine's.
+    // The LDLᵀ solver's pool, before the engine's.
     ldlsolver = std::make_unique<LdlSolver>(m_context.threads);
 
-    // 5. Colour ramps of the Euler-deconvolution solutions.
+    // Colour ramps of the Euler-deconvolution solutions.
     redramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorRed});
     blueramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorBlue});
 
-    // 7.
     state.survdata.infinitenodes = true;
     wsrt = wtdem = wves = wmt = 1.0;
     smoothpasses = 3;
 
-    // 9. Observation points on the block section: 3 x 3 circles, one colour per point.
+    // Observation points on the block section: 3 x 3 circles, one colour per point.
     obspointseries = TModelSection2d1->data().addSeries<plot::PointSeries>();
     obspointseries->pointer.style = plot::PointerStyle::Circle;
     obspointseries->pointer.horizSize = 3;
@@ -142,23 +140,22 @@ void TMainForm::FormCreate()
     obspointseries->showInLegend = false;
     obspointseries->addValueList(QStringLiteral("TMPINT"));
 
-    // 10.
+    // The layers table of project files: three layers, 20 boundary subnodes.
     layerstructure.layers.assign(3, {});
     layerstructure.layers[0][6] = kMissing;
     layerstructure.layers[1][6] = 25;
     layerstructure.subnodes = 20;
     prjinfo.assign(100, QString());
 
-    // 12.
     state.survdata.valuerange = {kGravityRange, kMagneticRange};
 
-    // 17. Depth labels and readouts show minus the depth: heights below the top of the model.
+    // Depth labels and readouts show minus the depth: heights below the top of the model.
     TModelSection2d1->leftAxis().DisplayFactor = -1;
 
-    // 18. Half the height each.
+    // Half the height each.
     m_splitShare = {0.5, 0.5};
 
-    // 19. The engine starts its own pool; its events drive the gauge, the misfit and the redraw.
+    // The engine starts its own pool; its events drive the gauge, the misfit and the redraw.
     engine = std::make_unique<ResForwardInvers>(m_context.threads);
     EngineFeedbackView view;
     view.gaugePosition = [this] { return StatusBar1->gauge()->value(); };
@@ -180,20 +177,21 @@ void TMainForm::FormCreate()
     connect(TModelSection2d1, &TTModelSection2d::changingGrid, this,
             [this] { state.forward.matrixdirty = true; });
 
-    // 21. Inversion defaults ("Median" reference model included) are the fields' initial values.
+    // The inversion defaults (the "Median" reference model included) are the fields' initial
+    // values; the section title stands until the first redraw.
     TModelSection2d1->data().title.text = tr("velocity block-section");
 
-    // 22. The rest of section "common", each key defaulting to the field's present value.
+    // Section "common", each key defaulting to the field's present value, then the limits
+    // clamped.
     common.msolver = engine->msolver;
     ReadCommonSettings(ini, common);
     engine->msolver = common.msolver;
-    // 33 reads the news setting from the same file.
+    // The news setting; the news themselves are shown by the online services.
     NewsEnabled = ReadNewsSettings(ini).show;
 
-    // 23.
     ClampParameterLimits(common);
 
-    // 25. The stored section and parameter types do not survive the start.
+    // The stored section and parameter types do not survive the start.
     common.ModelType = 1;
     common.ParameterType = 0;
     FormResize();
@@ -202,17 +200,15 @@ void TMainForm::FormCreate()
     Timer4->start();
     AfterModelSetup();
 
-    // 26.
     TModelSection2d1->leftAxis().titleCaption = QStringLiteral("z");
     TModelSection2d1->bottomAxis().titleCaption = QStringLiteral(" ");
 
-    // 27.
     InitCharts();
     common.DataPlotType = 1;
     engine->InCalc = false;
     engine->StopCalc = false;
 
-    // 28. Centred at a normal size, then maximised. The language was chosen by the start,
+    // Centred at a normal size, then maximised. The language was chosen by the start,
     // before any window existed.
     if (const QScreen *s = screen()) {
         const QRect area = s->availableGeometry();
@@ -220,18 +216,16 @@ void TMainForm::FormCreate()
     }
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    // 29. Kept by the window, on no chart.
+    // The rubber line of a boundary being drawn: kept by the window, on no chart.
     isoseries = std::make_unique<plot::LineSeries>();
     isoseries->pointer.visible = false;
     isoseries->marks.visible = false;
 
-    // 30.
     TModelSection2d1->bottomAxis().titleCaption = kXTitle;
     PseudoSection2d1->bottomAxis().titleCaption = kXTitle;
     TModelSection2d1->leftAxis().titleCaption = kZTitle;
     PseudoSection2d1->leftAxis().titleCaption = kTimeTitle;
 
-    // 32.
     StatusBar1->setPanelText(MainStatusBar::kHintPanel,
                              tr("Use right click on mainmenu for hints"));
 }
@@ -241,7 +235,7 @@ void TMainForm::setupDataGraph()
     plot::ChartData &graph = PseudoSection2d1->data();
     graph.title.visible = false;
 
-    // 13. Observed and calculated gravity (red) and magnetics (blue).
+    // Observed and calculated gravity (red) and magnetics (blue).
     Series1 = addDataSeries(graph, plot::kColorRed,
                             QStringLiteral("<font name=arial>G<font name=arial size=-2>o"), true);
     Series2 = addDataSeries(graph, plot::kColorRed,
@@ -252,7 +246,7 @@ void TMainForm::setupDataGraph()
         addDataSeries(graph, plot::kColorBlue,
                       QStringLiteral("<font name=arial>M<font name=arial size=-2>c"), false);
 
-    // 2. The derivative curves stay out of the legend.
+    // The derivative curves stay out of the legend.
     Series4 = graph.addSeries<plot::LineSeries>();
     Series5 = graph.addSeries<plot::LineSeries>();
     for (plot::LineSeries *s : {Series4, Series5}) {
@@ -264,26 +258,21 @@ void TMainForm::setupDataGraph()
 void TMainForm::InitCharts()
 {
     TTModelSection2d &section = *TModelSection2d1;
-    // 1.
+    // The default palette, a linear scale, no editing value picked yet.
     section.palette.SetDefault();
     section.RebuildColorTable();
     section.model().scaletype = 0;
     section.model().cursorvalue = kNoCursorValue;
 
-    // 2. Ranges per method; the last one set (magnetics) stays until the first redraw picks
-    // the active method's.
-    for (const complexM range : {kGravityRange, kMagneticRange}) {
-        section.model().minvalue = range.re;
-        section.model().maxvalue = range.im;
-        section.methodmin = range.re;
-        section.methodmax = range.im;
-    }
+    // The per-method ranges are set up gravity first, magnetics last; the last stands until
+    // the first redraw applies the active method's.
+    section.model().minvalue = section.methodmin = kMagneticRange.re;
+    section.model().maxvalue = section.methodmax = kMagneticRange.im;
 
-    // 3. The axes as built are their defaults; the stored ones replace them.
+    // The axes as built are their defaults; the stored ones replace them.
     StoreAxesDefaults(section.data());
     LoadAxes(IniFile(m_settingsFile), section.data(), kModelAxesSettings);
 
-    // 6.
     PseudoSection2d1->leftAxis().setAutomatic(true);
     PseudoSection2d1->bottomAxis().setAutomatic(true);
 }
@@ -383,17 +372,15 @@ void TMainForm::FormResize()
 
 void TMainForm::removallprev()
 {
-    // 2. The background picture.
+    // The background picture.
     TModelSection2d1->overlaytool->active = false;
-    // 3. A priori boundaries.
+    // A priori boundaries and the rubber line.
     for (plot::LineSeries *s : boundseries) {
         TModelSection2d1->data().removeSeries(s);
         PseudoSection2d1->data().removeSeries(s);
     }
     boundseries.clear();
-    // 4.
     isoseries->clear();
-    // 7.
     PseudoSection2d1->leftAxis().setAutomatic(true);
     PseudoSection2d1->bottomAxis().setAutomatic(true);
     TModelSection2d1->update();

@@ -127,6 +127,8 @@ TEST_F(MainFormTest, CreatedStateFollowsTheFieldTable)
     EXPECT_EQ(section.leftAxis().DisplayFactor, -1);
     EXPECT_EQ(section.model().cursorvalue, -987654321.0);
     EXPECT_EQ(section.model().scaletype, 0);
+    EXPECT_EQ(section.model().minvalue, -50);
+    EXPECT_EQ(section.methodmax, 50);
     EXPECT_EQ(section.data().title.text, "velocity block-section");
     EXPECT_EQ(w->obspointseries->pointer.style, plot::PointerStyle::Circle);
     EXPECT_NE(w->obspointseries->valueList("TMPINT"), nullptr);
@@ -192,6 +194,24 @@ TEST_F(MainFormTest, StoredValuesAreReadClampedAndWrittenBack)
     EXPECT_EQ(ini.readInteger("common", "msolver", -1), 1);
     EXPECT_EQ(ini.readInteger("common", "ModelType", -1), 1);
     EXPECT_EQ(ini.readInteger("news", "show", -1), 0); // not the main window's to write
+}
+
+TEST_F(MainFormTest, SectionAxesKeepTheirLookBetweenRuns)
+{
+    {
+        Window w;
+        w->TModelSection2d1->leftAxis().TickLength = 9;
+        w->TModelSection2d1->bottomAxis().LabelsAngle = 90;
+        w->TModelSection2d1->bottomAxis().setMinMax(2, 3);
+        ASSERT_TRUE(w->close());
+    }
+    Window w;
+    const plot::Axis &left = w->TModelSection2d1->leftAxis();
+    const plot::Axis &bottom = w->TModelSection2d1->bottomAxis();
+    EXPECT_EQ(left.TickLength, 9);
+    EXPECT_EQ(bottom.LabelsAngle, 90);
+    EXPECT_TRUE(bottom.Automatic); // the range follows the model again
+    EXPECT_EQ(left.DisplayFactor, -1);
 }
 
 TEST_F(MainFormTest, CloseIsRefusedWhileAnInversionRuns)
