@@ -26,12 +26,14 @@
 #include "interp/main_window_state.h"
 #pragma pop_macro("slots")
 
+class QAction;
 class QSplitter;
 class QTimer;
 
 namespace kestrane {
 
 class LdlSolver;
+class MainMenus;
 class MainStatusBar;
 class ResForwardInvers;
 class TTModelSection2d;
@@ -80,6 +82,7 @@ public:
     plot::LineSeries *Series5 = nullptr; // vertical derivative
     TTModelSection2d *TModelSection2d1 = nullptr; // the block section and the mesh model
     MainStatusBar *StatusBar1 = nullptr;
+    MainMenus *MainMenu1 = nullptr; // the main menu, the tool bar and the popup menus
     QTimer *Timer1 = nullptr; // the command-line file, every second
     QTimer *Timer4 = nullptr; // the modeller tool buttons, every 100 ms
 
@@ -125,6 +128,8 @@ public:
     void AfterModelSetup() { }
     // Shows the section chart of ModelType.
     void ShowModelChart();
+    // A right click on a main-menu item: its hint in "Help info" (nothing for an item without).
+    void ShowMenuHint(QAction *item);
 
 signals:
     // The window closed (its close query allowed it): the program ends.
@@ -143,6 +148,7 @@ protected:
 
 private:
     void FormCreate();
+    void CreateMenus();
     void InitCharts();
     void setupDataGraph();
     bool FormCloseQuery();

@@ -1,0 +1,27 @@
+#pragma once
+// "Help info": a small tool window that stays on top and shows the hint of the menu item the
+// user right-clicked, as one line of read-only plain text.
+
+#include <QWidget>
+
+class QPlainTextEdit;
+
+namespace kestrane {
+
+class Thlpfrm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Centred on the main window, not shown.
+    explicit Thlpfrm(QWidget *mainWindow);
+
+    QPlainTextEdit *RichEdit1 = nullptr;
+
+    // Replaces the text by `line`; a hidden window is shown where it was, at its size, without
+    // taking the focus (an open menu stays open).
+    void showHint(const QString &line);
+    QString text() const;
+};
+
+} // namespace kestrane

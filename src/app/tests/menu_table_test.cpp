@@ -1,0 +1,491 @@
+// The menu tables against the design's layout (a fixture transcribed from it), the menus the main
+// window builds from them, which items can run today, the Russian texts of every caption and
+// hint, the hint normalisation, and the Alt-or-Ctrl+Shift gesture test.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QTranslator>
+#include <QUrl>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app/alt_gesture.h"
+#include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/menu_hints.h"
+#include "app/menu_table.h"
+#include "app/startup.h"
+#include "app_test_util.h"
+
+using namespace kestrane;
+using kestrane::test::ScriptedPrompter;
+using kestrane::test::SettingsFileScope;
+
+namespace {
+
+// One item as the design has it.
+struct Item {
+    std::string caption, name, parent;
+    bool checked = false, hidden = false, keepOpen = false;
+    std::string group; // tool bar only
+    std::string hint;  // tool bar only
+
+    bool operator==(const Item &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Item &i)
+{
+    return os << '"' << i.caption << "\" " << i.name << " in " << i.parent
+              << (i.checked ? " checked" : "") << (i.hidden ? " hidden" : "")
+              << (i.keepOpen ? " stays-open" : "") << (i.group.empty() ? "" : " group ")
+              << i.group << (i.hint.empty() ? "" : " hint ") << i.hint;
+}
+
+// The fixture's sections: menu (or tool bar) name -> items in order.
+std::map<std::string, std::vector<Item>> readFixture()
+{
+    std::ifstream in(std::string(KESTRANE_TEST_DATA) + "/menu/main_menu.txt");
+    EXPECT_TRUE(in.good());
+    std::map<std::string, std::vector<Item>> sections;
+    std::string section, line;
+    std::vector<std::string> open; // names of the items whose submenus enclose the line
+    const std::regex menuLine(R"re(^( *)(?:"(.*)" (\S+)(?: \[(.*)\])?|-)$)re");
+    const std::regex toolLine(R"re(^(\S+) "(.*)" "(.*)"(?: \[(.*)\])?$)re");
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.front() == '[') {
+            section = line.substr(1, line.size() - 2);
+            open.assign(1, section);
+            continue;
+        }
+        std::smatch m;
+        Item item;
+        std::string flags;
+        if (section == kToolBarName) {
+            EXPECT_TRUE(std::regex_match(line, m, toolLine)) << line;
+            item.name = m[1];
+            item.caption = m[2];
+            item.hint = std::regex_replace(std::string(m[3]), std::regex(R"(\\n)"), "\n");
+            item.parent = section;
+            flags = m[4];
+        } else {
+            EXPECT_TRUE(std::regex_match(line, m, menuLine)) << line;
+            const std::size_t level = m[1].length() / 2;
+            EXPECT_LT(level, open.size()) << line;
+            open.resize(level + 1);
+            item.parent = open.back();
+            item.caption = m[2].matched ? std::string(m[2]) : "-";
+            item.name = m[3];
+            flags = m[4];
+            if (!item.name.empty())
+                open.push_back(item.name);
+        }
+        std::istringstream states(flags);
+        for (std::string flag; std::getline(states, flag, ',');) {
+            flag.erase(0, flag.find_first_not_of(' '));
+            if (flag == "checked")
+                item.checked = true;
+            else if (flag == "hidden")
+                item.hidden = true;
+            else if (flag == "stays open")
+                item.keepOpen = true;
+            else if (flag.rfind("group ", 0) == 0)
+                item.group = flag.substr(6);
+            else
+                ADD_FAILURE() << "unknown state " << flag;
+        }
+        sections[section].push_back(item);
+    }
+    return sections;
+}
+
+Item fromRow(const MenuItemSpec &row)
+{
+    Item i;
+    i.caption = row.caption;
+    i.name = row.name;
+    i.parent = row.parent;
+    i.checked = row.has(kMenuChecked);
+    i.hidden = row.has(kMenuHidden);
+    i.keepOpen = row.has(kMenuKeepOpen);
+    return i;
+}
+
+void expectSame(const std::vector<Item> &expected, const std::vector<Item> &actual,
+                const std::string &what)
+{
+    const std::size_t n = std::min(expected.size(), actual.size());
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_EQ(actual[i], expected[i]) << what << " item " << i;
+    EXPECT_EQ(actual.size(), expected.size()) << what;
+}
+
+std::string text(const QString &s)
+{
+    return s.toStdString();
+}
+
+// The built menu under `container` in order, as the design describes it (English texts).
+void walk(const QList<QAction *> &actions, const std::string &parent, std::vector<Item> &out)
+{
+    for (const QAction *a : actions) {
+        Item i;
+        i.parent = parent;
+        if (a->isSeparator()) {
+            i.caption = "-";
+            out.push_back(i);
+            continue;
+        }
+        i.caption = text(a->text());
+        i.name = text(a->objectName());
+        i.checked = a->isChecked();
+        i.hidden = !a->isVisible();
+        i.keepOpen = a->property(kTagProperty).toInt() == kOptionItemTag;
+        out.push_back(i);
+        if (a->menu())
+            walk(a->menu()->actions(), i.name, out);
+    }
+}
+
+struct Window {
+    SettingsFileScope settings;
+    ScriptedPrompter prompter;
+    std::unique_ptr<TMainForm> form;
+
+    Window()
+    {
+        MainFormContext c;
+        c.settingsFile = StartSettingsFile(StartOptions {});
+        c.prompter = &prompter;
+        c.threads = 1;
+        c.terminate = [] { };
+        form = std::make_unique<TMainForm>(std::move(c));
+    }
+    TMainForm *operator->() const { return form.get(); }
+};
+
+std::string serverHost()
+{
+    return text(QUrl(QString::fromStdString(DefaultServerAddress())).host());
+}
+
+TEST(MenuTable, MainMenuFollowsTheDesign)
+{
+    const auto fixture = readFixture();
+    std::vector<Item> table;
+    for (const MenuItemSpec &row : MainMenuTable())
+        table.push_back(fromRow(row));
+    expectSame(fixture.at(std::string(kMainMenuName)), table, "main menu");
+}
+
+TEST(MenuTable, PopupMenusFollowTheDesign)
+{
+    const auto fixture = readFixture();
+    std::vector<Item> expected, table;
+    for (const std::string_view name : PopupMenuNames()) {
+        const auto &items = fixture.at(std::string(name));
+        expected.insert(expected.end(), items.begin(), items.end());
+    }
+    for (const MenuItemSpec &row : PopupMenuTable())
+        table.push_back(fromRow(row));
+    expectSame(expected, table, "popup menus");
+}
+
+TEST(MenuTable, ToolBarFollowsTheDesign)
+{
+    const auto fixture = readFixture();
+    std::vector<Item> table;
+    for (const ToolSpec &tool : ToolBarTable()) {
+        Item i;
+        i.name = tool.name;
+        i.caption = tool.caption;
+        i.hint = tool.hint;
+        i.parent = kToolBarName;
+        i.checked = tool.has(kMenuChecked);
+        i.hidden = tool.has(kMenuHidden);
+        i.group = tool.group;
+        table.push_back(i);
+    }
+    expectSame(fixture.at(std::string(kToolBarName)), table, "tool bar");
+}
+
+TEST(MenuTable, RowsAreConsistent)
+{
+    std::set<std::string_view> names {kMainMenuName, kToolBarName};
+    for (const std::string_view popup : PopupMenuNames())
+        names.insert(popup);
+    std::map<std::string_view, int> checkedInGroup;
+    auto check = [&](std::span<const MenuItemSpec> rows) {
+        for (const MenuItemSpec &row : rows) {
+            // A parent stands before its items.
+            EXPECT_TRUE(names.count(row.parent)) << row.name << " before " << row.parent;
+            if (row.separator())
+                continue;
+            EXPECT_TRUE(names.insert(row.name).second) << "twice: " << row.name;
+            if (row.has(kMenuChecked) || row.has(kMenuToggle) || !row.group.empty()) {
+                EXPECT_TRUE(row.has(kMenuCheckable)) << row.name;
+            }
+            if (!row.group.empty())
+                checkedInGroup[row.group] += row.has(kMenuChecked);
+        }
+    };
+    check(MainMenuTable());
+    check(PopupMenuTable());
+    for (const ToolSpec &tool : ToolBarTable()) {
+        EXPECT_TRUE(names.insert(tool.name).second) << "twice: " << tool.name;
+        if (!tool.group.empty())
+            checkedInGroup[tool.group] += tool.has(kMenuChecked);
+    }
+    for (const auto &[group, checked] : checkedInGroup)
+        EXPECT_LE(checked, 1) << group;
+    // Every main-menu item explains itself on a right click.
+    for (const MenuItemSpec &row : MainMenuTable())
+        EXPECT_TRUE(row.separator() || *row.hint) << row.name;
+}
+
+TEST(MenuTable, BuiltMenusAreTheDesign)
+{
+    Window w;
+    const auto fixture = readFixture();
+    ASSERT_NE(w->MainMenu1, nullptr);
+    QMenuBar *bar = w->menuBar();
+    EXPECT_EQ(bar->objectName(), "MainMenu1");
+
+    std::vector<Item> built;
+    walk(bar->actions(), std::string(kMainMenuName), built);
+    // The captions as the design stores them ("&&" is one "&" on screen); the server items show
+    // the server's host.
+    std::vector<Item> expected = fixture.at(std::string(kMainMenuName));
+    for (Item &i : expected) {
+        if (i.name.rfind("Serveraddress", 0) == 0)
+            i.caption = serverHost();
+    }
+    expectSame(expected, built, "built main menu");
+
+    for (const std::string_view name : PopupMenuNames()) {
+        QMenu *popup = w->MainMenu1->menu(name);
+        ASSERT_NE(popup, nullptr) << name;
+        EXPECT_EQ(text(popup->objectName()), name);
+        std::vector<Item> items;
+        walk(popup->actions(), std::string(name), items);
+        expectSame(fixture.at(std::string(name)), items, std::string(name));
+    }
+
+    QToolBar *toolBar = w->MainMenu1->ToolBar1;
+    ASSERT_NE(toolBar, nullptr);
+    EXPECT_EQ(toolBar->objectName(), "ToolBar1");
+    const auto &tools = fixture.at(std::string(kToolBarName));
+    const QList<QAction *> actions = toolBar->actions();
+    ASSERT_EQ(std::size_t(actions.size()), tools.size());
+    for (std::size_t k = 0; k < tools.size(); ++k) {
+        const Item &t = tools[k];
+        const QAction *a = actions[qsizetype(k)];
+        EXPECT_EQ(text(a->objectName()), t.name);
+        EXPECT_EQ(a->isVisible(), !t.hidden) << t.name;
+        EXPECT_EQ(a->isChecked(), t.checked) << t.name;
+        EXPECT_EQ(a->actionGroup() ? text(a->actionGroup()->objectName()) : "", t.group) << t.name;
+        if (t.name.rfind("ComboBox", 0) == 0) {
+            const QComboBox *combo = w->MainMenu1->comboBox(t.name);
+            ASSERT_NE(combo, nullptr) << t.name;
+            EXPECT_EQ(text(combo->toolTip()), t.hint) << t.name;
+            continue;
+        }
+        EXPECT_EQ(text(a->toolTip()), t.hint) << t.name;
+        // A caption, or else a picture.
+        if (t.caption.empty()) {
+            EXPECT_FALSE(a->icon().isNull()) << t.name;
+        } else {
+            EXPECT_EQ(text(a->text()), t.caption) << t.name;
+        }
+    }
+    const QComboBox *layout = w->MainMenu1->comboBox("ComboBox2");
+    ASSERT_EQ(layout->count(), 2);
+    EXPECT_EQ(layout->itemText(0), "Surface");
+    EXPECT_EQ(layout->itemText(1), "Borehole");
+}
+
+TEST(MenuTable, OnlyItemsWithACommandCanRun)
+{
+    Window w;
+    MainMenus &menus = *w->MainMenu1;
+    // Commands that exist, items that only toggle their own check mark, and items that carry no
+    // command at all.
+    const std::set<std::string_view> runnable = {
+        "ERRORDefaultsettings1", "Bingmapsaipkey1", "Exit1", "Median1", "N01", "Startmodel1",
+        "Previous1", "Displayprocess1", "Diagonalfilter1", "Lognorm1", "GCcriteria1",
+        "withderivatives1", "Synchronizedzoom1", "InvertTDEMdata1", "InvertVESdata1",
+        "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1"};
+    auto expectEnabled = [&](std::string_view name, bool opensMenu) {
+        QAction *a = menus.action(name);
+        ASSERT_NE(a, nullptr) << name;
+        const bool expected = opensMenu || runnable.count(name) > 0;
+        // A hidden item is disabled while hidden; shown (as a menu's state may show it) it
+        // must not become runnable without its command.
+        const bool hidden = !a->isVisible();
+        a->setVisible(true);
+        EXPECT_EQ(a->isEnabled(), expected) << name;
+        a->setVisible(!hidden);
+    };
+    std::set<std::string_view> parents;
+    for (const MenuItemSpec &row : MainMenuTable())
+        parents.insert(row.parent);
+    for (const MenuItemSpec &row : MainMenuTable()) {
+        if (!row.separator())
+            expectEnabled(row.name, parents.count(row.name) || row.has(kMenuSubmenu));
+    }
+    for (const MenuItemSpec &row : PopupMenuTable()) {
+        if (!row.separator())
+            expectEnabled(row.name, false);
+    }
+    for (const ToolSpec &tool : ToolBarTable()) {
+        if (tool.kind == ToolKind::Button)
+            EXPECT_FALSE(menus.action(tool.name)->isEnabled()) << tool.name;
+    }
+    // "Recent" is a submenu even while it is empty.
+    EXPECT_NE(menus.menu("Recent1"), nullptr);
+}
+
+TEST(MenuTable, WiredItemsRunTheirCommands)
+{
+    Window w;
+    MainMenus &menus = *w->MainMenu1;
+    w.prompter.inputs.push_back("key-from-the-menu");
+    menus.action("Bingmapsaipkey1")->trigger();
+    EXPECT_EQ(w->common.MapServiceKey, "key-from-the-menu");
+
+    // The reset asks first; "No" leaves everything.
+    menus.action("ERRORDefaultsettings1")->trigger();
+    ASSERT_EQ(w.prompter.questions.size(), 1);
+
+    // Reference model: exactly one of four, and "Start model" is a setting of its own.
+    menus.action("Startmodel1")->trigger();
+    EXPECT_TRUE(w->common.startmodelasapriory);
+    EXPECT_FALSE(menus.action("Median1")->isChecked());
+    menus.action("Previous1")->trigger();
+    EXPECT_FALSE(w->common.startmodelasapriory);
+    EXPECT_TRUE(menus.action("Previous1")->isChecked());
+    EXPECT_FALSE(menus.action("Startmodel1")->isChecked());
+    int checked = 0;
+    for (QAction *a : menus.group("reference")->actions())
+        checked += a->isChecked();
+    EXPECT_EQ(checked, 1);
+
+    // A toggle item is its own setting.
+    QAction *lognorm = menus.action("Lognorm1");
+    ASSERT_TRUE(lognorm->isChecked());
+    lognorm->trigger();
+    EXPECT_FALSE(lognorm->isChecked());
+}
+
+TEST(MenuTable, EveryCaptionAndHintHasItsRussianText)
+{
+    QTranslator ru;
+    ASSERT_TRUE(ru.load(QStringLiteral("kestrane_ru"), QStringLiteral(":/i18n")));
+    auto expectRussian = [&](const char *source, std::string_view where) {
+        if (!*source || std::string_view(source) == "-")
+            return;
+        EXPECT_FALSE(ru.translate(kMenuContext, source).isEmpty()) << where << ": " << source;
+    };
+    for (const auto rows : {MainMenuTable(), PopupMenuTable()}) {
+        for (const MenuItemSpec &row : rows) {
+            expectRussian(row.caption, row.name);
+            expectRussian(row.hint, row.name);
+        }
+    }
+    for (const ToolSpec &tool : ToolBarTable()) {
+        expectRussian(tool.caption, tool.name);
+        expectRussian(tool.hint, tool.name);
+    }
+    for (const char *layout : DataLayoutItems())
+        expectRussian(layout, "ComboBox2");
+}
+
+TEST(MenuTable, LanguageOneGivesRussianTopLevelCaptions)
+{
+    SettingsFileScope settings;
+    settings.write("[common]\r\nalang=1\r\n");
+    ScriptedPrompter prompter;
+    StartOptions options;
+    options.splash = false;
+    options.prompter = &prompter;
+    options.threads = 1;
+    auto started = StartKestrane(options);
+    ASSERT_TRUE(started) << started.error().message;
+    TMainForm &w = *started->window;
+    const QList<QAction *> titles = w.menuBar()->actions();
+    ASSERT_EQ(titles.size(), 7);
+    const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    for (const QAction *title : titles) {
+        EXPECT_TRUE(title->text().contains(cyrillic)) << text(title->text());
+        EXPECT_TRUE(title->whatsThis().contains(cyrillic)) << text(title->objectName());
+    }
+    EXPECT_EQ(w.MainMenu1->action("File1")->text(), QString::fromUtf8("Файл"));
+    EXPECT_TRUE(w.MainMenu1->action("SpeedButton1")->toolTip().contains(cyrillic));
+    started->window.reset();
+}
+
+struct HintCase {
+    const char *hint, *line;
+};
+
+TEST(MenuHints, NormalisationGivesOneLineWithSingleBlanks)
+{
+    const HintCase cases[] = {
+        {"a|b", "a b"},
+        {"x!!  y", "x y"},
+        {"Reset all settings|and rerun", "Reset all settings and rerun"},
+        {"ERROR!!! Set default values", "ERROR Set default values"},
+        {"a | b", "a b"},
+        {"  leading", " leading"}, // the first character always stays
+        {"|first", " first"},
+        {"trailing!", "trailing "},
+        {"", ""},
+        {"plain", "plain"},
+    };
+    for (const HintCase &c : cases)
+        EXPECT_EQ(text(NormaliseHint(QString::fromUtf8(c.hint))), c.line) << c.hint;
+}
+
+TEST(MenuHints, OnlyOptionItemsAreClickedInPlace)
+{
+    QAction option, ordinary;
+    option.setProperty(kTagProperty, kOptionItemTag);
+    ordinary.setProperty(kTagProperty, 0);
+    bool pass = true;
+    TrackMenuItemClick(nullptr, &option, pass);
+    EXPECT_FALSE(pass);
+    TrackMenuItemClick(nullptr, &ordinary, pass);
+    EXPECT_TRUE(pass);
+}
+
+TEST(AltGesture, CtrlShiftStandsForAlt)
+{
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        bool alt;
+    };
+    const Case cases[] = {
+        {Qt::AltModifier, true},
+        {Qt::AltModifier | Qt::ShiftModifier, true},
+        {Qt::ControlModifier | Qt::ShiftModifier, true},
+        {Qt::ControlModifier, false},
+        {Qt::ShiftModifier, false},
+        {Qt::NoModifier, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AltGesture(c.mods), c.alt) << int(c.mods);
+}
+
+} // namespace
