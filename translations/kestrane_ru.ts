@@ -5,1748 +5,1749 @@
     <name>MainMenu</name>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл</translation>
     </message>
     <message>
         <source>Open, import, save and print data and projects; the interface language; leaving the program.</source>
-        <translation type="unfinished"></translation>
+        <translation>Открытие, импорт, сохранение и печать данных и проектов; язык интерфейса; выход из программы.</translation>
     </message>
     <message>
         <source>Create synthetic survey</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать синтетическую съёмку</translation>
     </message>
     <message>
         <source>Create a synthetic survey: stations along lines without observations, to compute the field of a model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать синтетическую съёмку: пункты вдоль профилей без наблюдений, чтобы рассчитать поле модели.</translation>
     </message>
     <message>
         <source>Open file</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть файл</translation>
     </message>
     <message>
         <source>Open a gravity/magnetic data file (.gm, .xyz) or a project (.gmp, .zgmp).</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть файл грави-/магнитных данных (.gm, .xyz) или проект (.gmp, .zgmp).</translation>
     </message>
     <message>
         <source>Import data from text/excel</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт данных из текста/Excel</translation>
     </message>
     <message>
         <source>Import observed data from a text table or a spreadsheet, choosing its columns.</source>
-        <translation type="unfinished"></translation>
+        <translation>Импортировать наблюдённые данные из текстовой таблицы или электронной таблицы с выбором столбцов.</translation>
     </message>
     <message>
         <source>Add to project</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить в проект</translation>
     </message>
     <message>
         <source>Add the lines of another data file or project to the open project.</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить профили другого файла данных или проекта в открытый проект.</translation>
     </message>
     <message>
         <source>Save file</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить файл</translation>
     </message>
     <message>
         <source>Save the project with its lines, models and settings (.gmp, or .zgmp compressed).</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить проект с профилями, моделями и настройками (.gmp или сжатый .zgmp).</translation>
     </message>
     <message>
         <source>Print preview</source>
-        <translation type="unfinished"></translation>
+        <translation>Предварительный просмотр</translation>
     </message>
     <message>
         <source>Preview and print the data graph and the model section.</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр и печать графика данных и разреза модели.</translation>
     </message>
     <message>
         <source>Edit file</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать файл</translation>
     </message>
     <message>
         <source>Open the data file read last in a text editor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть последний прочитанный файл данных в текстовом редакторе.</translation>
     </message>
     <message>
         <source>Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Недавние</translation>
     </message>
     <message>
         <source>The files opened last.</source>
-        <translation type="unfinished"></translation>
+        <translation>Последние открытые файлы.</translation>
     </message>
     <message>
         <source>Русский</source>
-        <translation type="unfinished"></translation>
+        <translation>Русский</translation>
     </message>
     <message>
         <source>Russian interface texts from the next start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Русский язык интерфейса со следующего запуска.</translation>
     </message>
     <message>
         <source>English</source>
-        <translation type="unfinished"></translation>
+        <translation>English</translation>
     </message>
     <message>
         <source>English interface texts from the next start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Английский язык интерфейса со следующего запуска.</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation type="unfinished"></translation>
+        <translation>Выход</translation>
     </message>
     <message>
         <source>Close the program; a changed project is offered for saving first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть программу; изменённый проект сначала предлагается сохранить.</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Опции</translation>
     </message>
     <message>
         <source>The mesh, the inversion, the model section, topography, boreholes, model files and exports, soundings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сетка, инверсия, разрез модели, рельеф, скважины, файлы моделей и экспорт, зондирования.</translation>
     </message>
     <message>
         <source>Mesh constructor</source>
-        <translation type="unfinished"></translation>
+        <translation>Конструктор сетки</translation>
     </message>
     <message>
         <source>Build the cell mesh of the active line: node spacing in X and Z, depth and borders.</source>
-        <translation type="unfinished"></translation>
+        <translation>Построить сетку ячеек активного профиля: шаг узлов по X и Z, глубина и границы.</translation>
     </message>
     <message>
         <source>Project information</source>
-        <translation type="unfinished"></translation>
+        <translation>Информация о проекте</translation>
     </message>
     <message>
         <source>Notes about the project, kept in the project file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Заметки о проекте, хранящиеся в файле проекта.</translation>
     </message>
     <message>
         <source>Line&apos;s observation settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры наблюдений профиля</translation>
     </message>
     <message>
         <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line&apos;s observations.</source>
-        <translation type="unfinished"></translation>
+        <translation>Наклонение, склонение, нормальное поле, азимут профиля, уровень гравитационного поля и другие параметры наблюдений активного профиля.</translation>
     </message>
     <message>
         <source>Set survey lines</source>
-        <translation type="unfinished"></translation>
+        <translation>Задать профили</translation>
     </message>
     <message>
         <source>Lay out the survey lines on a plan of the stations.</source>
-        <translation type="unfinished"></translation>
+        <translation>Разметить профили на плане пунктов наблюдений.</translation>
     </message>
     <message>
         <source>Program setup</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки программы</translation>
     </message>
     <message>
         <source>Inversion style, stop criteria, parameter limits and other settings of the program.</source>
-        <translation type="unfinished"></translation>
+        <translation>Способ инверсии, критерии остановки, пределы параметров и другие настройки программы.</translation>
     </message>
     <message>
         <source>Data editor</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактор данных</translation>
     </message>
     <message>
         <source>Edit the observed data in a table.</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать наблюдённые данные в таблице.</translation>
     </message>
     <message>
         <source>Modules</source>
-        <translation type="unfinished"></translation>
+        <translation>Модули</translation>
     </message>
     <message>
         <source>Further tools: downward continuation, 3D fence diagram, map of the lines, geological editor, element toolbox.</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнительные средства: пересчёт вниз, трёхмерная панельная диаграмма, карта профилей, геологический редактор, панель элементов.</translation>
     </message>
     <message>
         <source>Downward continuation</source>
-        <translation type="unfinished"></translation>
+        <translation>Пересчёт вниз</translation>
     </message>
     <message>
         <source>Continue the observed field downwards into the model section.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пересчитать наблюдённое поле вниз, в разрез модели.</translation>
     </message>
     <message>
         <source>Standard</source>
-        <translation type="unfinished"></translation>
+        <translation>Стандартный</translation>
     </message>
     <message>
         <source>Downward continuation, standard variant.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пересчёт вниз, стандартный вариант.</translation>
     </message>
     <message>
         <source>Normed</source>
-        <translation type="unfinished"></translation>
+        <translation>Нормированный</translation>
     </message>
     <message>
         <source>Downward continuation, normed variant.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пересчёт вниз, нормированный вариант.</translation>
     </message>
     <message>
         <source>3D fence diagram</source>
-        <translation type="unfinished"></translation>
+        <translation>Трёхмерная панельная диаграмма</translation>
     </message>
     <message>
         <source>The models of all lines as a 3D fence diagram.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модели всех профилей в виде трёхмерной панельной диаграммы.</translation>
     </message>
     <message>
         <source>Graphics map</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта графиков</translation>
     </message>
     <message>
         <source>Plan map of all survey lines with their profile graphs.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта всех профилей с их графиками.</translation>
     </message>
     <message>
         <source>Geological editor</source>
-        <translation type="unfinished"></translation>
+        <translation>Геологический редактор</translation>
     </message>
     <message>
         <source>Draw geological boundaries over a section picture; they serve as a priori boundaries.</source>
-        <translation type="unfinished"></translation>
+        <translation>Рисовать геологические границы поверх изображения разреза; они служат априорными границами.</translation>
     </message>
     <message>
         <source>Elements toolbox</source>
-        <translation type="unfinished"></translation>
+        <translation>Панель элементов</translation>
     </message>
     <message>
         <source>Annotations on the section: polygons, lines and texts.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пометки на разрезе: многоугольники, линии и надписи.</translation>
     </message>
     <message>
         <source>Inversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Инверсия</translation>
     </message>
     <message>
         <source>Options of the mesh inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры сеточной инверсии.</translation>
     </message>
     <message>
         <source>Set boundaries</source>
-        <translation type="unfinished"></translation>
+        <translation>Задать границы</translation>
     </message>
     <message>
         <source>Draw a priori boundaries on the section with the mouse; the inversion does not smooth across them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нарисовать мышью априорные границы на разрезе; инверсия не сглаживает через них.</translation>
     </message>
     <message>
         <source>View iterations</source>
-        <translation type="unfinished"></translation>
+        <translation>Просмотр итераций</translation>
     </message>
     <message>
         <source>The models of the last inversion, iteration by iteration.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модели последней инверсии по итерациям.</translation>
     </message>
     <message>
         <source>Display process</source>
-        <translation type="unfinished"></translation>
+        <translation>Показывать процесс</translation>
     </message>
     <message>
         <source>Draw the inversion progress plot during the smoothing-factor search and the iterations.</source>
-        <translation type="unfinished"></translation>
+        <translation>Рисовать график хода инверсии во время подбора коэффициента сглаживания и итераций.</translation>
     </message>
     <message>
         <source>Smoothness</source>
-        <translation type="unfinished"></translation>
+        <translation>Гладкость</translation>
     </message>
     <message>
         <source>Reference model, norm and filter of the smoothness term of the inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Опорная модель, норма и фильтр члена гладкости инверсии.</translation>
     </message>
     <message>
         <source>Focused filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Фокусирующий фильтр</translation>
     </message>
     <message>
         <source>The model that weights the focusing.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель, задающая веса фокусировки.</translation>
     </message>
     <message>
         <source>Own</source>
-        <translation type="unfinished"></translation>
+        <translation>Своя</translation>
     </message>
     <message>
         <source>Focusing weighted by the inverted model itself.</source>
-        <translation type="unfinished"></translation>
+        <translation>Веса фокусировки по самой подбираемой модели.</translation>
     </message>
     <message>
         <source>Other</source>
-        <translation type="unfinished"></translation>
+        <translation>Другая</translation>
     </message>
     <message>
         <source>Focusing weighted by the model of the other method.</source>
-        <translation type="unfinished"></translation>
+        <translation>Веса фокусировки по модели другого метода.</translation>
     </message>
     <message>
         <source>Load</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить</translation>
     </message>
     <message>
         <source>Focusing weighted by a model loaded from a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Веса фокусировки по модели, загруженной из файла.</translation>
     </message>
     <message>
         <source>Median</source>
-        <translation type="unfinished"></translation>
+        <translation>Медиана</translation>
     </message>
     <message>
         <source>Smoothness relative to a model of the median cell value.</source>
-        <translation type="unfinished"></translation>
+        <translation>Гладкость относительно модели с медианным значением ячеек.</translation>
     </message>
     <message>
         <source>&quot;0&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;0&quot;</translation>
     </message>
     <message>
         <source>Smoothness relative to a zero model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Гладкость относительно нулевой модели.</translation>
     </message>
     <message>
         <source>Start model</source>
-        <translation type="unfinished"></translation>
+        <translation>Стартовая модель</translation>
     </message>
     <message>
         <source>Smoothness relative to the start model of the inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Гладкость относительно стартовой модели инверсии.</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Предыдущая</translation>
     </message>
     <message>
         <source>Smoothness relative to the model of the previous iteration.</source>
-        <translation type="unfinished"></translation>
+        <translation>Гладкость относительно модели предыдущей итерации.</translation>
     </message>
     <message>
         <source>Norm</source>
-        <translation type="unfinished"></translation>
+        <translation>Норма</translation>
     </message>
     <message>
         <source>Norm of the smoothness term.</source>
-        <translation type="unfinished"></translation>
+        <translation>Норма члена гладкости.</translation>
     </message>
     <message>
         <source>L0</source>
-        <translation type="unfinished"></translation>
+        <translation>L0</translation>
     </message>
     <message>
         <source>L0 norm: compact bodies with sharp edges.</source>
-        <translation type="unfinished"></translation>
+        <translation>Норма L0: компактные тела с резкими границами.</translation>
     </message>
     <message>
         <source>L1</source>
-        <translation type="unfinished"></translation>
+        <translation>L1</translation>
     </message>
     <message>
         <source>L1 norm: blocky models.</source>
-        <translation type="unfinished"></translation>
+        <translation>Норма L1: блочные модели.</translation>
     </message>
     <message>
         <source>L2</source>
-        <translation type="unfinished"></translation>
+        <translation>L2</translation>
     </message>
     <message>
         <source>L2 norm: smooth models.</source>
-        <translation type="unfinished"></translation>
+        <translation>Норма L2: гладкие модели.</translation>
     </message>
     <message>
         <source>Diagonal filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Диагональный фильтр</translation>
     </message>
     <message>
         <source>The smoothness term also ties each cell to its diagonal neighbours.</source>
-        <translation type="unfinished"></translation>
+        <translation>Член гладкости связывает каждую ячейку и с её соседями по диагонали.</translation>
     </message>
     <message>
         <source>Robust</source>
-        <translation type="unfinished"></translation>
+        <translation>Робастный</translation>
     </message>
     <message>
         <source>Robust smoothness term: large jumps between cells cost less.</source>
-        <translation type="unfinished"></translation>
+        <translation>Робастный член гладкости: большие скачки между ячейками штрафуются слабее.</translation>
     </message>
     <message>
         <source>Resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Разрешение</translation>
     </message>
     <message>
         <source>Depth weighting of the sensitivities: the larger the factor, the deeper the model bodies.</source>
-        <translation type="unfinished"></translation>
+        <translation>Глубинное взвешивание чувствительностей: чем больше множитель, тем глубже тела модели.</translation>
     </message>
     <message>
         <source>Native</source>
-        <translation type="unfinished"></translation>
+        <translation>Исходное</translation>
     </message>
     <message>
         <source>No depth weighting.</source>
-        <translation type="unfinished"></translation>
+        <translation>Без глубинного взвешивания.</translation>
     </message>
     <message>
         <source>x 1</source>
-        <translation type="unfinished"></translation>
+        <translation>x 1</translation>
     </message>
     <message>
         <source>Weak depth weighting.</source>
-        <translation type="unfinished"></translation>
+        <translation>Слабое глубинное взвешивание.</translation>
     </message>
     <message>
         <source>x 2</source>
-        <translation type="unfinished"></translation>
+        <translation>x 2</translation>
     </message>
     <message>
         <source>Moderate depth weighting.</source>
-        <translation type="unfinished"></translation>
+        <translation>Умеренное глубинное взвешивание.</translation>
     </message>
     <message>
         <source>x 4</source>
-        <translation type="unfinished"></translation>
+        <translation>x 4</translation>
     </message>
     <message>
         <source>Strong depth weighting.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сильное глубинное взвешивание.</translation>
     </message>
     <message>
         <source>x 8</source>
-        <translation type="unfinished"></translation>
+        <translation>x 8</translation>
     </message>
     <message>
         <source>Strongest depth weighting.</source>
-        <translation type="unfinished"></translation>
+        <translation>Самое сильное глубинное взвешивание.</translation>
     </message>
     <message>
         <source>PseudoLog norm</source>
-        <translation type="unfinished"></translation>
+        <translation>Псевдологарифмическая норма</translation>
     </message>
     <message>
         <source>Pseudo-logarithmic parameters: the model stays within the limits of its cells.</source>
-        <translation type="unfinished"></translation>
+        <translation>Псевдологарифмические параметры: модель остаётся в пределах, заданных для её ячеек.</translation>
     </message>
     <message>
         <source>Cross-gradient</source>
-        <translation type="unfinished"></translation>
+        <translation>Перекрёстный градиент</translation>
     </message>
     <message>
         <source>Joint inversion coupled to the other potential field&apos;s model or to seismic data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Совместная инверсия, связанная с моделью другого потенциального поля или с сейсмическими данными.</translation>
     </message>
     <message>
         <source>Pushing factor</source>
-        <translation type="unfinished"></translation>
+        <translation>Коэффициент связи</translation>
     </message>
     <message>
         <source>Weight of the coupling term.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вес члена связи.</translation>
     </message>
     <message>
         <source>Off-layers num</source>
-        <translation type="unfinished"></translation>
+        <translation>Число исключённых слоёв</translation>
     </message>
     <message>
         <source>Number of top mesh rows left out of the coupling.</source>
-        <translation type="unfinished"></translation>
+        <translation>Число верхних рядов сетки, не участвующих в связи.</translation>
     </message>
     <message>
         <source>MinMax range</source>
-        <translation type="unfinished"></translation>
+        <translation>Диапазон MinMax</translation>
     </message>
     <message>
         <source>Value range of the partner model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Диапазон значений связанной модели.</translation>
     </message>
     <message>
         <source>CC criteria</source>
-        <translation type="unfinished"></translation>
+        <translation>Критерий корреляции</translation>
     </message>
     <message>
         <source>Couple the models by their correlation instead of their cross-gradients.</source>
-        <translation type="unfinished"></translation>
+        <translation>Связывать модели по их корреляции вместо перекрёстных градиентов.</translation>
     </message>
     <message>
         <source>Invert</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать</translation>
     </message>
     <message>
         <source>Invert both potential fields jointly.</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать оба потенциальных поля совместно.</translation>
     </message>
     <message>
         <source>Seismic data</source>
-        <translation type="unfinished"></translation>
+        <translation>Сейсмические данные</translation>
     </message>
     <message>
         <source>Couple the model to the seismic refraction data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Связать модель с данными сейсморазведки МПВ.</translation>
     </message>
     <message>
         <source>BG image</source>
-        <translation type="unfinished"></translation>
+        <translation>Фоновое изображение</translation>
     </message>
     <message>
         <source>Couple the model to the background picture of the section.</source>
-        <translation type="unfinished"></translation>
+        <translation>Связать модель с фоновым изображением разреза.</translation>
     </message>
     <message>
         <source>Lim based inv</source>
-        <translation type="unfinished"></translation>
+        <translation>Инверсия по пределам</translation>
     </message>
     <message>
         <source>Limit-based inversion: the cell limits bound the parameters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Инверсия по пределам: пределы ячеек ограничивают параметры.</translation>
     </message>
     <message>
         <source>With derivatives</source>
-        <translation type="unfinished"></translation>
+        <translation>С производными</translation>
     </message>
     <message>
         <source>Fit the field derivatives as well, as extra data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Подбирать также производные поля как дополнительные данные.</translation>
     </message>
     <message>
         <source>Layered term</source>
-        <translation type="unfinished"></translation>
+        <translation>Слоистый член</translation>
     </message>
     <message>
         <source>Extra layered term: favours horizontally layered models.</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнительный слоистый член: предпочтение горизонтально-слоистым моделям.</translation>
     </message>
     <message>
         <source>Model</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель</translation>
     </message>
     <message>
         <source>How the model section is shown.</source>
-        <translation type="unfinished"></translation>
+        <translation>Как показывается разрез модели.</translation>
     </message>
     <message>
         <source>Block-section</source>
-        <translation type="unfinished"></translation>
+        <translation>Блоковый разрез</translation>
     </message>
     <message>
         <source>The model as blocks, one colour per cell.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель в виде блоков, один цвет на ячейку.</translation>
     </message>
     <message>
         <source>Smooth-section</source>
-        <translation type="unfinished"></translation>
+        <translation>Гладкий разрез</translation>
     </message>
     <message>
         <source>The model smoothly interpolated between cells.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель, плавно интерполированная между ячейками.</translation>
     </message>
     <message>
         <source>Contour-section</source>
-        <translation type="unfinished"></translation>
+        <translation>Изолинейный разрез</translation>
     </message>
     <message>
         <source>The model as contours.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель в виде изолиний.</translation>
     </message>
     <message>
         <source>Infinite borders</source>
-        <translation type="unfinished"></translation>
+        <translation>Бесконечные края</translation>
     </message>
     <message>
         <source>The outer cells reach to infinity; sets their horizontal distance.</source>
-        <translation type="unfinished"></translation>
+        <translation>Крайние ячейки продолжаются до бесконечности; задаёт их горизонтальную протяжённость.</translation>
     </message>
     <message>
         <source>X:Z=1:1 scale</source>
-        <translation type="unfinished"></translation>
+        <translation>Масштаб X:Z=1:1</translation>
     </message>
     <message>
         <source>Equal scales along X and Z on the model section.</source>
-        <translation type="unfinished"></translation>
+        <translation>Одинаковые масштабы по X и Z на разрезе модели.</translation>
     </message>
     <message>
         <source>Synchronized zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Синхронное увеличение</translation>
     </message>
     <message>
         <source>Zoom and scroll the data graph and the model section together.</source>
-        <translation type="unfinished"></translation>
+        <translation>Увеличивать и прокручивать график данных и разрез модели вместе.</translation>
     </message>
     <message>
         <source>Extend bottom</source>
-        <translation type="unfinished"></translation>
+        <translation>Продлить низ</translation>
     </message>
     <message>
         <source>The bottom row of cells reaches down to infinity.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нижний ряд ячеек продолжается вниз до бесконечности.</translation>
     </message>
     <message>
         <source>Show modeler tools</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать инструменты моделирования</translation>
     </message>
     <message>
         <source>The tool window of the mesh editor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Окно инструментов редактора сетки.</translation>
     </message>
     <message>
         <source>Set 1D model </source>
-        <translation type="unfinished"></translation>
+        <translation>Задать 1D модель </translation>
     </message>
     <message>
         <source>A start model from layers, with constraints.</source>
-        <translation type="unfinished"></translation>
+        <translation>Стартовая модель из слоёв, с ограничениями.</translation>
     </message>
     <message>
         <source>Topography</source>
-        <translation type="unfinished"></translation>
+        <translation>Рельеф</translation>
     </message>
     <message>
         <source>The relief of the active line.</source>
-        <translation type="unfinished"></translation>
+        <translation>Рельеф активного профиля.</translation>
     </message>
     <message>
         <source>Topo coefficient</source>
-        <translation type="unfinished"></translation>
+        <translation>Коэффициент рельефа</translation>
     </message>
     <message>
         <source>How far down the mesh follows the relief.</source>
-        <translation type="unfinished"></translation>
+        <translation>Насколько глубоко сетка повторяет рельеф.</translation>
     </message>
     <message>
         <source>Import topography</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт рельефа</translation>
     </message>
     <message>
         <source>Import the relief of the line from a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Импортировать рельеф профиля из файла.</translation>
     </message>
     <message>
         <source>Remove topography</source>
-        <translation type="unfinished"></translation>
+        <translation>Убрать рельеф</translation>
     </message>
     <message>
         <source>Flatten the relief; it can be restored.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сделать рельеф плоским; его можно восстановить.</translation>
     </message>
     <message>
         <source>Restore topography</source>
-        <translation type="unfinished"></translation>
+        <translation>Восстановить рельеф</translation>
     </message>
     <message>
         <source>Restore the removed relief.</source>
-        <translation type="unfinished"></translation>
+        <translation>Восстановить убранный рельеф.</translation>
     </message>
     <message>
         <source>Edit topography</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать рельеф</translation>
     </message>
     <message>
         <source>Edit the relief in a table.</source>
-        <translation type="unfinished"></translation>
+        <translation>Редактировать рельеф в таблице.</translation>
     </message>
     <message>
         <source>Denoise topography</source>
-        <translation type="unfinished"></translation>
+        <translation>Подавить шум рельефа</translation>
     </message>
     <message>
         <source>Remove noise from the relief.</source>
-        <translation type="unfinished"></translation>
+        <translation>Убрать шум из рельефа.</translation>
     </message>
     <message>
         <source>Smooth topography</source>
-        <translation type="unfinished"></translation>
+        <translation>Сгладить рельеф</translation>
     </message>
     <message>
         <source>Smooth the relief.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сгладить рельеф.</translation>
     </message>
     <message>
         <source>Set by mouse</source>
-        <translation type="unfinished"></translation>
+        <translation>Задать мышью</translation>
     </message>
     <message>
         <source>Draw the relief on the section with the mouse.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нарисовать рельеф на разрезе мышью.</translation>
     </message>
     <message>
         <source>Import 3D topography</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт 3D рельефа</translation>
     </message>
     <message>
         <source>Import a relief grid; every line takes its relief from it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Импортировать сеть рельефа; каждый профиль берёт рельеф из неё.</translation>
     </message>
     <message>
         <source>Bing topography</source>
-        <translation type="unfinished"></translation>
+        <translation>Рельеф Bing</translation>
     </message>
     <message>
         <source>Elevations of the stations from the online map service.</source>
-        <translation type="unfinished"></translation>
+        <translation>Высоты пунктов из онлайн-картографического сервиса.</translation>
     </message>
     <message>
         <source>Splined intermediate</source>
-        <translation type="unfinished"></translation>
+        <translation>Сплайн между пунктами</translation>
     </message>
     <message>
         <source>Spline interpolation of the relief between stations.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сплайн-интерполяция рельефа между пунктами.</translation>
     </message>
     <message>
         <source>Absolute coordinates</source>
-        <translation type="unfinished"></translation>
+        <translation>Абсолютные координаты</translation>
     </message>
     <message>
         <source>Depths shown as absolute elevations.</source>
-        <translation type="unfinished"></translation>
+        <translation>Глубины показываются как абсолютные отметки.</translation>
     </message>
     <message>
         <source>Extended nodes</source>
-        <translation type="unfinished"></translation>
+        <translation>Продлённые узлы</translation>
     </message>
     <message>
         <source>The relief continues beyond the first and the last station.</source>
-        <translation type="unfinished"></translation>
+        <translation>Рельеф продолжается за первый и последний пункты.</translation>
     </message>
     <message>
         <source>Boreholes</source>
-        <translation type="unfinished"></translation>
+        <translation>Скважины</translation>
     </message>
     <message>
         <source>Boreholes with logging curves and lithological columns.</source>
-        <translation type="unfinished"></translation>
+        <translation>Скважины с каротажными кривыми и литологическими колонками.</translation>
     </message>
     <message>
         <source>Create/Edit borehole data</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать/изменить данные скважин</translation>
     </message>
     <message>
         <source>Create or edit boreholes.</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать или изменить скважины.</translation>
     </message>
     <message>
         <source>Load borehole data</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить данные скважин</translation>
     </message>
     <message>
         <source>Load boreholes from a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить скважины из файла.</translation>
     </message>
     <message>
         <source>Remove borehole data</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить данные скважин</translation>
     </message>
     <message>
         <source>Remove the boreholes from the project.</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить скважины из проекта.</translation>
     </message>
     <message>
         <source>Set column&apos;s width</source>
-        <translation type="unfinished"></translation>
+        <translation>Ширина колонок</translation>
     </message>
     <message>
         <source>Width of the borehole columns on the sections.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ширина колонок скважин на разрезах.</translation>
     </message>
     <message>
         <source>Import/Export</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт/экспорт</translation>
     </message>
     <message>
         <source>Model and data files, background pictures and exports.</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы моделей и данных, фоновые изображения и экспорт.</translation>
     </message>
     <message>
         <source>Import model/data</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт модели/данных</translation>
     </message>
     <message>
         <source>Import a model or a data section to show beside the model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Импортировать модель или разрез данных для показа рядом с моделью.</translation>
     </message>
     <message>
         <source>Remove model/data</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить модель/данные</translation>
     </message>
     <message>
         <source>Remove the imported models and data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить импортированные модели и данные.</translation>
     </message>
     <message>
         <source>Model parts</source>
-        <translation type="unfinished"></translation>
+        <translation>Части модели</translation>
     </message>
     <message>
         <source>Cell selections and 1D logs of the model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выделения ячеек и одномерные колонки модели.</translation>
     </message>
     <message>
         <source>Load selection</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить выделение</translation>
     </message>
     <message>
         <source>Load a cell selection from a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить выделение ячеек из файла.</translation>
     </message>
     <message>
         <source>Save selection</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить выделение</translation>
     </message>
     <message>
         <source>Save the cell selection to a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить выделение ячеек в файл.</translation>
     </message>
     <message>
         <source>Load 1D log</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить 1D колонку</translation>
     </message>
     <message>
         <source>Load a 1D log into the model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить одномерную колонку в модель.</translation>
     </message>
     <message>
         <source>Extract 1D log</source>
-        <translation type="unfinished"></translation>
+        <translation>Извлечь 1D колонку</translation>
     </message>
     <message>
         <source>Extract a vertical 1D log of the model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Извлечь вертикальную одномерную колонку модели.</translation>
     </message>
     <message>
         <source>Save MOD1D/2D file</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить файл MOD1D/2D</translation>
     </message>
     <message>
         <source>Save the model as a MOD1D/MOD2D text file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить модель в текстовый файл MOD1D/MOD2D.</translation>
     </message>
     <message>
         <source>Load MOD1D/2D file</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить файл MOD1D/2D</translation>
     </message>
     <message>
         <source>Load a model from a MOD1D/MOD2D text file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить модель из текстового файла MOD1D/MOD2D.</translation>
     </message>
     <message>
         <source>Background</source>
-        <translation type="unfinished"></translation>
+        <translation>Фон</translation>
     </message>
     <message>
         <source>The background picture of the model section.</source>
-        <translation type="unfinished"></translation>
+        <translation>Фоновое изображение разреза модели.</translation>
     </message>
     <message>
         <source>Load background image</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить фоновое изображение</translation>
     </message>
     <message>
         <source>Load a picture, a SEG-Y file or a section file as the background of the section.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить изображение, файл SEG-Y или файл разреза как фон разреза.</translation>
     </message>
     <message>
         <source>Remove background image</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить фоновое изображение</translation>
     </message>
     <message>
         <source>Remove the background picture.</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить фоновое изображение.</translation>
     </message>
     <message>
         <source>Show background image</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фоновое изображение</translation>
     </message>
     <message>
         <source>Show or hide the background picture.</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать или скрыть фоновое изображение.</translation>
     </message>
     <message>
         <source>Change sizes</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить размеры</translation>
     </message>
     <message>
         <source>Change the position and the size of the background picture.</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить положение и размер фонового изображения.</translation>
     </message>
     <message>
         <source>Create shaded map</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать теневую карту</translation>
     </message>
     <message>
         <source>A shaded-relief picture of the model as the background.</source>
-        <translation type="unfinished"></translation>
+        <translation>Теневое изображение модели в качестве фона.</translation>
     </message>
     <message>
         <source>Export to Excel</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт в Excel</translation>
     </message>
     <message>
         <source>Export to a spreadsheet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт в электронную таблицу.</translation>
     </message>
     <message>
         <source>The model as a spreadsheet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель в виде электронной таблицы.</translation>
     </message>
     <message>
         <source>Export model to DXF</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт модели в DXF</translation>
     </message>
     <message>
         <source>The model as a DXF drawing.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель в виде чертежа DXF.</translation>
     </message>
     <message>
         <source>Export model to geosoft</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт модели в Geosoft</translation>
     </message>
     <message>
         <source>The model as a Geosoft table.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель в виде таблицы Geosoft.</translation>
     </message>
     <message>
         <source>Export model to SEG-Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт модели в SEG-Y</translation>
     </message>
     <message>
         <source>The model as SEG-Y traces.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель в виде трасс SEG-Y.</translation>
     </message>
     <message>
         <source>Draw model in Surfer</source>
-        <translation type="unfinished"></translation>
+        <translation>Нарисовать модель в Surfer</translation>
     </message>
     <message>
         <source>Draw the model section in Surfer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нарисовать разрез модели в Surfer.</translation>
     </message>
     <message>
         <source>Extra</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнительно</translation>
     </message>
     <message>
         <source>More model tools and display settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Дополнительные средства работы с моделью и настройки отображения.</translation>
     </message>
     <message>
         <source>Model smooth/raster</source>
-        <translation type="unfinished"></translation>
+        <translation>Сглаживание/растр модели</translation>
     </message>
     <message>
         <source>Smooth the model cells or merge them into a coarser raster.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сгладить ячейки модели или объединить их в более крупный растр.</translation>
     </message>
     <message>
         <source>Gravity&amp;&amp;Magnetic sections</source>
-        <translation type="unfinished"></translation>
+        <translation>Гравитационный и магнитный разрезы</translation>
     </message>
     <message>
         <source>The gravity and the magnetic section of the line side by side.</source>
-        <translation type="unfinished"></translation>
+        <translation>Гравитационный и магнитный разрезы профиля рядом.</translation>
     </message>
     <message>
         <source>Smooth contours</source>
-        <translation type="unfinished"></translation>
+        <translation>Сглаженные изолинии</translation>
     </message>
     <message>
         <source>Contours from smoothed node values; the caption shows the number of passes.</source>
-        <translation type="unfinished"></translation>
+        <translation>Изолинии по сглаженным значениям в узлах; в названии указано число проходов.</translation>
     </message>
     <message>
         <source>Bitmap output settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры вывода изображений</translation>
     </message>
     <message>
         <source>Size and resolution of exported pictures.</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер и разрешение экспортируемых изображений.</translation>
     </message>
     <message>
         <source>Gradients multiplier</source>
-        <translation type="unfinished"></translation>
+        <translation>Множитель градиентов</translation>
     </message>
     <message>
         <source>Factor applied to the gradient components on the data graph.</source>
-        <translation type="unfinished"></translation>
+        <translation>Множитель для градиентных компонент на графике данных.</translation>
     </message>
     <message>
         <source>Model histogram</source>
-        <translation type="unfinished"></translation>
+        <translation>Гистограмма модели</translation>
     </message>
     <message>
         <source>Histogram of the model values against the colour scale.</source>
-        <translation type="unfinished"></translation>
+        <translation>Гистограмма значений модели на фоне цветовой шкалы.</translation>
     </message>
     <message>
         <source>Set user isolines</source>
-        <translation type="unfinished"></translation>
+        <translation>Задать изолинии</translation>
     </message>
     <message>
         <source>Isoline levels of the contour section.</source>
-        <translation type="unfinished"></translation>
+        <translation>Уровни изолиний изолинейного разреза.</translation>
     </message>
     <message>
         <source>Seismic refraction first arrivals of the line.</source>
-        <translation type="unfinished"></translation>
+        <translation>Первые вступления сейсморазведки МПВ по профилю.</translation>
     </message>
     <message>
         <source>Load SRT data</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить данные МПВ</translation>
     </message>
     <message>
         <source>Load seismic refraction first arrivals.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить первые вступления сейсморазведки МПВ.</translation>
     </message>
     <message>
         <source>Show SRT plot</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать график МПВ</translation>
     </message>
     <message>
         <source>The travel-time plot.</source>
-        <translation type="unfinished"></translation>
+        <translation>График годографов.</translation>
     </message>
     <message>
         <source>Invert SRT data</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать данные МПВ</translation>
     </message>
     <message>
         <source>Include the seismic data in the joint inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить сейсмические данные в совместную инверсию.</translation>
     </message>
     <message>
         <source>Set weight of SRT</source>
-        <translation type="unfinished"></translation>
+        <translation>Вес данных МПВ</translation>
     </message>
     <message>
         <source>Weight of the seismic data in the joint inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вес сейсмических данных в совместной инверсии.</translation>
     </message>
     <message>
         <source>TDEM data</source>
-        <translation type="unfinished"></translation>
+        <translation>Данные ЗСБ</translation>
     </message>
     <message>
         <source>Time-domain electromagnetic soundings of the line.</source>
-        <translation type="unfinished"></translation>
+        <translation>Зондирования становлением поля по профилю.</translation>
     </message>
     <message>
         <source>Load TDEM data</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить данные ЗСБ</translation>
     </message>
     <message>
         <source>Load time-domain electromagnetic soundings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить зондирования становлением поля.</translation>
     </message>
     <message>
         <source>Show TDEM data</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать данные ЗСБ</translation>
     </message>
     <message>
         <source>The TDEM sounding plot.</source>
-        <translation type="unfinished"></translation>
+        <translation>График зондирований ЗСБ.</translation>
     </message>
     <message>
         <source>Invert TDEM data</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать данные ЗСБ</translation>
     </message>
     <message>
         <source>Include the TDEM soundings in the joint inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить зондирования ЗСБ в совместную инверсию.</translation>
     </message>
     <message>
         <source>Set weight of TDEM</source>
-        <translation type="unfinished"></translation>
+        <translation>Вес данных ЗСБ</translation>
     </message>
     <message>
         <source>Weight of the TDEM soundings in the joint inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вес зондирований ЗСБ в совместной инверсии.</translation>
     </message>
     <message>
         <source>VES data</source>
-        <translation type="unfinished"></translation>
+        <translation>Данные ВЭЗ</translation>
     </message>
     <message>
         <source>Vertical electrical soundings of the line.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вертикальные электрические зондирования по профилю.</translation>
     </message>
     <message>
         <source>Load VES data</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить данные ВЭЗ</translation>
     </message>
     <message>
         <source>Load vertical electrical soundings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить вертикальные электрические зондирования.</translation>
     </message>
     <message>
         <source>Invert VES data</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать данные ВЭЗ</translation>
     </message>
     <message>
         <source>Include the VES soundings in the joint inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить зондирования ВЭЗ в совместную инверсию.</translation>
     </message>
     <message>
         <source>Set weight of VES</source>
-        <translation type="unfinished"></translation>
+        <translation>Вес данных ВЭЗ</translation>
     </message>
     <message>
         <source>Weight of the VES soundings in the joint inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вес зондирований ВЭЗ в совместной инверсии.</translation>
     </message>
     <message>
         <source>Show VES plot</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать график ВЭЗ</translation>
     </message>
     <message>
         <source>The VES sounding plot.</source>
-        <translation type="unfinished"></translation>
+        <translation>График зондирований ВЭЗ.</translation>
     </message>
     <message>
         <source>MT data</source>
-        <translation type="unfinished"></translation>
+        <translation>Данные МТЗ</translation>
     </message>
     <message>
         <source>Magnetotelluric soundings of the line.</source>
-        <translation type="unfinished"></translation>
+        <translation>Магнитотеллурические зондирования по профилю.</translation>
     </message>
     <message>
         <source>Load MT data</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить данные МТЗ</translation>
     </message>
     <message>
         <source>Load magnetotelluric soundings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить магнитотеллурические зондирования.</translation>
     </message>
     <message>
         <source>Invert MT data</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать данные МТЗ</translation>
     </message>
     <message>
         <source>Include the MT soundings in the joint inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить зондирования МТЗ в совместную инверсию.</translation>
     </message>
     <message>
         <source>Set weight of MT</source>
-        <translation type="unfinished"></translation>
+        <translation>Вес данных МТЗ</translation>
     </message>
     <message>
         <source>Weight of the MT soundings in the joint inversion.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вес зондирований МТЗ в совместной инверсии.</translation>
     </message>
     <message>
         <source>Show MT plot</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать график МТЗ</translation>
     </message>
     <message>
         <source>The MT sounding plot.</source>
-        <translation type="unfinished"></translation>
+        <translation>График зондирований МТЗ.</translation>
     </message>
     <message>
         <source>Modeling</source>
-        <translation type="unfinished"></translation>
+        <translation>Моделирование</translation>
     </message>
     <message>
         <source>Polygonal modelling.</source>
-        <translation type="unfinished"></translation>
+        <translation>Моделирование многоугольниками.</translation>
     </message>
     <message>
         <source>Set model size</source>
-        <translation type="unfinished"></translation>
+        <translation>Задать размер модели</translation>
     </message>
     <message>
         <source>Size of the polygon model&apos;s box.</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер области модели из многоугольников.</translation>
     </message>
     <message>
         <source>Set default size</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер по умолчанию</translation>
     </message>
     <message>
         <source>The model box of the mesh.</source>
-        <translation type="unfinished"></translation>
+        <translation>Область модели по сетке.</translation>
     </message>
     <message>
         <source>Show background</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фон</translation>
     </message>
     <message>
         <source>Show the background picture.</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать фоновое изображение.</translation>
     </message>
     <message>
         <source>Remove background</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить фон</translation>
     </message>
     <message>
         <source>Get values from mesh</source>
-        <translation type="unfinished"></translation>
+        <translation>Взять значения из сетки</translation>
     </message>
     <message>
         <source>Each polygon takes the mean value of the mesh cells under it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Каждый многоугольник получает среднее значение ячеек сетки под ним.</translation>
     </message>
     <message>
         <source>Set values to mesh</source>
-        <translation type="unfinished"></translation>
+        <translation>Записать значения в сетку</translation>
     </message>
     <message>
         <source>Write the polygons&apos; values into the mesh cells.</source>
-        <translation type="unfinished"></translation>
+        <translation>Записать значения многоугольников в ячейки сетки.</translation>
     </message>
     <message>
         <source>Remove all polygons</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить все многоугольники</translation>
     </message>
     <message>
         <source>Remove every polygon of the model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить все многоугольники модели.</translation>
     </message>
     <message>
         <source>Copy poygons</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать многоугольники</translation>
     </message>
     <message>
         <source>Copy the polygons to the clipboard.</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать многоугольники в буфер обмена.</translation>
     </message>
     <message>
         <source>Paste polygons</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить многоугольники</translation>
     </message>
     <message>
         <source>Paste polygons from the clipboard.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить многоугольники из буфера обмена.</translation>
     </message>
     <message>
         <source>Save polygons</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить многоугольники</translation>
     </message>
     <message>
         <source>Save the polygons to a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить многоугольники в файл.</translation>
     </message>
     <message>
         <source>Load polygons</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить многоугольники</translation>
     </message>
     <message>
         <source>Load polygons from a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить многоугольники из файла.</translation>
     </message>
     <message>
         <source>Export to CAD</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспорт в САПР</translation>
     </message>
     <message>
         <source>The polygons as a CAD drawing.</source>
-        <translation type="unfinished"></translation>
+        <translation>Многоугольники в виде чертежа САПР.</translation>
     </message>
     <message>
         <source>Display ColorScale</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать цветовую шкалу</translation>
     </message>
     <message>
         <source>Show the colour scale beside the polygon model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать цветовую шкалу рядом с моделью из многоугольников.</translation>
     </message>
     <message>
         <source>Colors from ColorScale</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвета по цветовой шкале</translation>
     </message>
     <message>
         <source>Fill the polygons with the colour of their value on the colour scale.</source>
-        <translation type="unfinished"></translation>
+        <translation>Заливать многоугольники цветом их значения на цветовой шкале.</translation>
     </message>
     <message>
         <source>Auto recalc</source>
-        <translation type="unfinished"></translation>
+        <translation>Автопересчёт</translation>
     </message>
     <message>
         <source>Recalculate the field after every polygon edit.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пересчитывать поле после каждого изменения многоугольников.</translation>
     </message>
     <message>
         <source>Layered</source>
-        <translation type="unfinished"></translation>
+        <translation>Слоистая</translation>
     </message>
     <message>
         <source>Arbitrary layered modelling.</source>
-        <translation type="unfinished"></translation>
+        <translation>Моделирование произвольно-слоистой средой.</translation>
     </message>
     <message>
         <source>Model constructor</source>
-        <translation type="unfinished"></translation>
+        <translation>Конструктор модели</translation>
     </message>
     <message>
         <source>Build the layered model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Построить слоистую модель.</translation>
     </message>
     <message>
         <source>Save to mesh</source>
-        <translation type="unfinished"></translation>
+        <translation>Записать в сетку</translation>
     </message>
     <message>
         <source>Write the layered model into the mesh.</source>
-        <translation type="unfinished"></translation>
+        <translation>Записать слоистую модель в сетку.</translation>
     </message>
     <message>
         <source>Load from mesh</source>
-        <translation type="unfinished"></translation>
+        <translation>Взять из сетки</translation>
     </message>
     <message>
         <source>Layers from the mesh model.</source>
-        <translation type="unfinished"></translation>
+        <translation>Слои по сеточной модели.</translation>
     </message>
     <message>
         <source>Invert boundaries</source>
-        <translation type="unfinished"></translation>
+        <translation>Инвертировать границы</translation>
     </message>
     <message>
         <source>Invert the boundaries of the layers as well as their values.</source>
-        <translation type="unfinished"></translation>
+        <translation>Подбирать границы слоёв наряду с их значениями.</translation>
     </message>
     <message>
         <source>Draw labels</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписи</translation>
     </message>
     <message>
         <source>Values of the layers on the section.</source>
-        <translation type="unfinished"></translation>
+        <translation>Значения слоёв на разрезе.</translation>
     </message>
     <message>
         <source>Transparent</source>
-        <translation type="unfinished"></translation>
+        <translation>Прозрачные</translation>
     </message>
     <message>
         <source>Layers drawn transparent over the section.</source>
-        <translation type="unfinished"></translation>
+        <translation>Слои рисуются прозрачными поверх разреза.</translation>
     </message>
     <message>
         <source>Edit mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим правки</translation>
     </message>
     <message>
         <source>Edit the layer boundaries with the mouse.</source>
-        <translation type="unfinished"></translation>
+        <translation>Править границы слоёв мышью.</translation>
     </message>
     <message>
         <source>Save layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить слои</translation>
     </message>
     <message>
         <source>Save the layers to a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить слои в файл.</translation>
     </message>
     <message>
         <source>Load layers</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить слои</translation>
     </message>
     <message>
         <source>Load layers from a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить слои из файла.</translation>
     </message>
     <message>
         <source>Buffer</source>
-        <translation type="unfinished"></translation>
+        <translation>Буфер</translation>
     </message>
     <message>
         <source>Up to five models of the line kept for comparison.</source>
-        <translation type="unfinished"></translation>
+        <translation>До пяти моделей профиля, сохранённых для сравнения.</translation>
     </message>
     <message>
         <source>Model 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель 1</translation>
     </message>
     <message>
         <source>Model buffer 1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Буфер модели 1.</translation>
     </message>
     <message>
         <source>Model 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель 2</translation>
     </message>
     <message>
         <source>Model buffer 2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Буфер модели 2.</translation>
     </message>
     <message>
         <source>Model 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель 3</translation>
     </message>
     <message>
         <source>Model buffer 3.</source>
-        <translation type="unfinished"></translation>
+        <translation>Буфер модели 3.</translation>
     </message>
     <message>
         <source>Model 4</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель 4</translation>
     </message>
     <message>
         <source>Model buffer 4.</source>
-        <translation type="unfinished"></translation>
+        <translation>Буфер модели 4.</translation>
     </message>
     <message>
         <source>Model 5</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель 5</translation>
     </message>
     <message>
         <source>Model buffer 5.</source>
-        <translation type="unfinished"></translation>
+        <translation>Буфер модели 5.</translation>
     </message>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть</translation>
     </message>
     <message>
         <source>The buffered models side by side.</source>
-        <translation type="unfinished"></translation>
+        <translation>Модели из буфера рядом друг с другом.</translation>
     </message>
     <message>
         <source>Operations</source>
-        <translation type="unfinished"></translation>
+        <translation>Операции</translation>
     </message>
     <message>
         <source>Corrections of the observed data of the active method.</source>
-        <translation type="unfinished"></translation>
+        <translation>Поправки наблюдённых данных активного метода.</translation>
     </message>
     <message>
         <source>Line operations</source>
-        <translation type="unfinished"></translation>
+        <translation>Операции над профилем</translation>
     </message>
     <message>
         <source>The operations below act on the active line.</source>
-        <translation type="unfinished"></translation>
+        <translation>Операции ниже действуют на активный профиль.</translation>
     </message>
     <message>
         <source>Bouguer&amp;&amp;Free Air</source>
-        <translation type="unfinished"></translation>
+        <translation>Буге и в свободном воздухе</translation>
     </message>
     <message>
         <source>Bouguer and free-air reduction of the line.</source>
-        <translation type="unfinished"></translation>
+        <translation>Редукция Буге и в свободном воздухе по профилю.</translation>
     </message>
     <message>
         <source>Subtract incident field </source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть нормальное поле </translation>
     </message>
     <message>
         <source>Subtract the incident field from the line&apos;s magnetic data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть нормальное поле из магнитных данных профиля.</translation>
     </message>
     <message>
         <source>Subtract median value</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть медиану</translation>
     </message>
     <message>
         <source>Subtract the median of the line&apos;s data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть медиану данных профиля.</translation>
     </message>
     <message>
         <source>Subtract user(med) value </source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть значение пользователя (мед.) </translation>
     </message>
     <message>
         <source>Subtract a value you enter from the line&apos;s data; the median is offered.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть введённое значение из данных профиля; предлагается медиана.</translation>
     </message>
     <message>
         <source>Subtract median in window</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть медиану в окне</translation>
     </message>
     <message>
         <source>Subtract the median in a moving window.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть медиану в скользящем окне.</translation>
     </message>
     <message>
         <source>Subtract fields from height</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть поле с высоты</translation>
     </message>
     <message>
         <source>Subtract the field continued from a height.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть поле, пересчитанное с высоты.</translation>
     </message>
     <message>
         <source>Reduce to pole</source>
-        <translation type="unfinished"></translation>
+        <translation>Приведение к полюсу</translation>
     </message>
     <message>
         <source>Reduce the line&apos;s magnetic data to the pole.</source>
-        <translation type="unfinished"></translation>
+        <translation>Привести магнитные данные профиля к полюсу.</translation>
     </message>
     <message>
         <source>Smooth data</source>
-        <translation type="unfinished"></translation>
+        <translation>Сгладить данные</translation>
     </message>
     <message>
         <source>Smooth the line&apos;s data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сгладить данные профиля.</translation>
     </message>
     <message>
         <source>Return to original data</source>
-        <translation type="unfinished"></translation>
+        <translation>Вернуть исходные данные</translation>
     </message>
     <message>
         <source>The line&apos;s data as read from the file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Данные профиля, как они прочитаны из файла.</translation>
     </message>
     <message>
         <source>Calculated-&gt;Observed</source>
-        <translation type="unfinished"></translation>
+        <translation>Расчётные-&gt;Наблюдённые</translation>
     </message>
     <message>
         <source>The calculated values of the line become its observed values.</source>
-        <translation type="unfinished"></translation>
+        <translation>Расчётные значения профиля становятся его наблюдёнными значениями.</translation>
     </message>
     <message>
         <source>Areal operations</source>
-        <translation type="unfinished"></translation>
+        <translation>Площадные операции</translation>
     </message>
     <message>
         <source>The operations below act on all lines.</source>
-        <translation type="unfinished"></translation>
+        <translation>Операции ниже действуют на все профили.</translation>
     </message>
     <message>
         <source>Bouguer and free-air reduction of all lines.</source>
-        <translation type="unfinished"></translation>
+        <translation>Редукция Буге и в свободном воздухе по всем профилям.</translation>
     </message>
     <message>
         <source>Subtract the incident field from the magnetic data of all lines.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть нормальное поле из магнитных данных всех профилей.</translation>
     </message>
     <message>
         <source>Subtract the median of all lines&apos; data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть медиану данных всех профилей.</translation>
     </message>
     <message>
         <source>Subtract a value you enter from all lines&apos; data; the median is offered.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вычесть введённое значение из данных всех профилей; предлагается медиана.</translation>
     </message>
     <message>
         <source>Smooth the data of all lines.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сгладить данные всех профилей.</translation>
     </message>
     <message>
         <source>The data of all lines as read from the file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Данные всех профилей, как они прочитаны из файла.</translation>
     </message>
     <message>
         <source>The calculated values of all lines become their observed values.</source>
-        <translation type="unfinished"></translation>
+        <translation>Расчётные значения всех профилей становятся их наблюдёнными значениями.</translation>
     </message>
     <message>
         <source>Equialent layer</source>
-        <translation type="unfinished"></translation>
+        <translation>Эквивалентный слой</translation>
     </message>
     <message>
         <source>Equivalent-layer continuation and reduction.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пересчёт и редукция методом эквивалентного слоя.</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Справка</translation>
     </message>
     <message>
         <source>The manual, the server, updates, news and messages to the authors.</source>
-        <translation type="unfinished"></translation>
+        <translation>Руководство, сервер, обновления, новости и сообщения авторам.</translation>
     </message>
     <message>
         <source>Manual</source>
-        <translation type="unfinished"></translation>
+        <translation>Руководство</translation>
     </message>
     <message>
         <source>Open the manual.</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть руководство.</translation>
     </message>
     <message>
         <source>Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Сервер</translation>
     </message>
     <message>
         <source>The server of news and updates.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сервер новостей и обновлений.</translation>
     </message>
     <message>
         <source>Take news and updates from this server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Получать новости и обновления с этого сервера.</translation>
     </message>
     <message>
         <source>Check for updates</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверить обновления</translation>
     </message>
     <message>
         <source>Compare this program with the latest version on the server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сравнить эту программу с последней версией на сервере.</translation>
     </message>
     <message>
         <source>ERROR!!! Set default values</source>
-        <translation type="unfinished"></translation>
+        <translation>ОШИБКА!!! Восстановить значения по умолчанию</translation>
     </message>
     <message>
         <source>Reset all settings and rerun software as it was first time.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить все настройки и запустить программу как в первый раз.</translation>
     </message>
     <message>
         <source>Bing maps api_key</source>
-        <translation type="unfinished"></translation>
+        <translation>Ключ api_key карт Bing</translation>
     </message>
     <message>
         <source>If bing maps doesn&apos;t appear, use your own bing api key here to get maps from server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Если карты Bing не появляются, введите здесь свой ключ Bing API, чтобы получать карты с сервера.</translation>
     </message>
     <message>
         <source>Show news</source>
-        <translation type="unfinished"></translation>
+        <translation>Показывать новости</translation>
     </message>
     <message>
         <source>The authors&apos; news at start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Новости авторов при запуске.</translation>
     </message>
     <message>
         <source>Send message to us</source>
-        <translation type="unfinished"></translation>
+        <translation>Написать нам</translation>
     </message>
     <message>
         <source>Send a message to the authors.</source>
-        <translation type="unfinished"></translation>
+        <translation>Отправить сообщение авторам.</translation>
     </message>
     <message>
         <source>Remove point</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить точку</translation>
     </message>
     <message>
         <source>Bad point</source>
-        <translation type="unfinished"></translation>
+        <translation>Плохая точка</translation>
     </message>
     <message>
         <source>Good point</source>
-        <translation type="unfinished"></translation>
+        <translation>Хорошая точка</translation>
     </message>
     <message>
         <source>Probability inversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Вероятностная инверсия</translation>
     </message>
     <message>
         <source>Compact probability inversion </source>
-        <translation type="unfinished"></translation>
+        <translation>Компактная вероятностная инверсия </translation>
     </message>
     <message>
         <source>Downwarding</source>
-        <translation type="unfinished"></translation>
+        <translation>Пересчёт вниз</translation>
     </message>
     <message>
         <source>Windowed</source>
-        <translation type="unfinished"></translation>
+        <translation>В окне</translation>
     </message>
     <message>
         <source>Gravity</source>
-        <translation type="unfinished"></translation>
+        <translation>Гравиметрия</translation>
     </message>
     <message>
         <source>Magnetic</source>
-        <translation type="unfinished"></translation>
+        <translation>Магнитометрия</translation>
     </message>
     <message>
         <source>X-nodes</source>
-        <translation type="unfinished"></translation>
+        <translation>X-узлы</translation>
     </message>
     <message>
         <source>Z-nodes</source>
-        <translation type="unfinished"></translation>
+        <translation>Z-узлы</translation>
     </message>
     <message>
         <source>Par inversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Инверсия параметров</translation>
     </message>
     <message>
         <source>Z nodes inversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Инверсия Z узлов</translation>
     </message>
     <message>
         <source>X nodes inversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Инверсия X узлов</translation>
     </message>
     <message>
         <source>ZX nodes inversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Инверсия ZX узлов</translation>
     </message>
     <message>
         <source>PZ inversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Инверсия PZ</translation>
     </message>
     <message>
         <source>PZX inversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Инверсия PZX</translation>
     </message>
     <message>
         <source>Open data file</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть файл данных</translation>
     </message>
     <message>
         <source>Save data file</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить файл данных</translation>
     </message>
     <message>
         <source>Mesh mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Сеточный режим</translation>
     </message>
     <message>
         <source>Polygonal forward modeling</source>
-        <translation type="unfinished"></translation>
+        <translation>Прямое моделирование многоугольниками</translation>
     </message>
     <message>
         <source>Arbitrary layered mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Произвольно-слоистый режим</translation>
     </message>
     <message>
         <source>G</source>
-        <translation type="unfinished"></translation>
+        <translation>G</translation>
     </message>
     <message>
         <source>Gravity mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Гравиразведка</translation>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Magnetic mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Магниторазведка</translation>
     </message>
     <message>
         <source>Forward problem</source>
-        <translation type="unfinished"></translation>
+        <translation>Прямая задача</translation>
     </message>
     <message>
         <source>Run inversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Запустить инверсию</translation>
     </message>
     <message>
         <source>ED</source>
-        <translation type="unfinished"></translation>
+        <translation>ED</translation>
     </message>
     <message>
         <source>Euler deconvolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Деконволюция Эйлера</translation>
     </message>
     <message>
         <source>Fast transformation or settings [right click for options]</source>
-        <translation type="unfinished"></translation>
+        <translation>Быстрая трансформация или настройки [правый щелчок — параметры]</translation>
     </message>
     <message>
         <source>UnDo Left click
 ReDo Right click</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить: левый щелчок
+Вернуть: правый щелчок</translation>
     </message>
     <message>
         <source>Active survey line</source>
-        <translation type="unfinished"></translation>
+        <translation>Активный профиль</translation>
     </message>
     <message>
         <source>Surface</source>
-        <translation type="unfinished"></translation>
+        <translation>Поверхность</translation>
     </message>
     <message>
         <source>Borehole</source>
-        <translation type="unfinished"></translation>
+        <translation>Скважина</translation>
     </message>
 </context>
 <context>
@@ -1787,7 +1788,7 @@ ReDo Right click</source>
     <name>kestrane::Thlpfrm</name>
     <message>
         <source>Help info</source>
-        <translation type="unfinished"></translation>
+        <translation>Подсказка</translation>
     </message>
 </context>
 </TS>

@@ -75,7 +75,8 @@ QIcon toolPicture(std::string_view name)
         for (const QPointF &node : body)
             p.drawEllipse(node, 1.5, 1.5);
     } else if (name == "SpeedButton21") { // layered mode: bands
-        const QColor bands[] = {QColor(240, 210, 120), QColor(150, 190, 110), QColor(120, 140, 200)};
+        const QColor bands[] = {QColor(240, 210, 120), QColor(150, 190, 110),
+                                QColor(120, 140, 200)};
         for (int i = 0; i < 3; ++i) {
             QPainterPath band;
             const double top = 3 + i * 6.0;

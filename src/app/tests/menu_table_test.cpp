@@ -16,17 +16,17 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
-#include "app/alt_gesture.h"
+#include "charts/alt_gesture.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/menu_hints.h"
 #include "app/menu_table.h"
 #include "app/startup.h"
 #include "app_test_util.h"
+#include "charts/alt_gesture.h"
 
 using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
@@ -60,8 +60,10 @@ std::map<std::string, std::vector<Item>> readFixture()
     std::map<std::string, std::vector<Item>> sections;
     std::string section, line;
     std::vector<std::string> open; // names of the items whose submenus enclose the line
-    const std::regex menuLine(R"re(^( *)(?:"(.*)" (\S+)(?: \[(.*)\])?|-)$)re");
-    const std::regex toolLine(R"re(^(\S+) "(.*)" "(.*)"(?: \[(.*)\])?$)re");
+    const QRegularExpression menuLine(
+        QStringLiteral(R"re(^( *)(?:"(.*)" (\S+)(?: \[(.*)\])?|-)$)re"));
+    const QRegularExpression toolLine(
+        QStringLiteral(R"re(^(\S+) "(.*)" "(.*)"(?: \[(.*)\])?$)re"));
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -70,25 +72,31 @@ std::map<std::string, std::vector<Item>> readFixture()
             open.assign(1, section);
             continue;
         }
-        std::smatch m;
+        const QString qline = QString::fromStdString(line);
+        auto cap = [](const QRegularExpressionMatch &m, int n) {
+            return m.captured(n).toStdString();
+        };
         Item item;
         std::string flags;
         if (section == kToolBarName) {
-            EXPECT_TRUE(std::regex_match(line, m, toolLine)) << line;
-            item.name = m[1];
-            item.caption = m[2];
-            item.hint = std::regex_replace(std::string(m[3]), std::regex(R"(\\n)"), "\n");
+            const QRegularExpressionMatch m = toolLine.match(qline);
+            EXPECT_TRUE(m.hasMatch()) << line;
+            item.name = cap(m, 1);
+            item.caption = cap(m, 2);
+            item.hint =
+                m.captured(3).replace(QStringLiteral("\\n"), QStringLiteral("\n")).toStdString();
             item.parent = section;
-            flags = m[4];
+            flags = cap(m, 4);
         } else {
-            EXPECT_TRUE(std::regex_match(line, m, menuLine)) << line;
-            const std::size_t level = m[1].length() / 2;
+            const QRegularExpressionMatch m = menuLine.match(qline);
+            EXPECT_TRUE(m.hasMatch()) << line;
+            const std::size_t level = std::size_t(m.capturedLength(1)) / 2;
             EXPECT_LT(level, open.size()) << line;
             open.resize(level + 1);
             item.parent = open.back();
-            item.caption = m[2].matched ? std::string(m[2]) : "-";
-            item.name = m[3];
-            flags = m[4];
+            item.caption = m.hasCaptured(2) ? cap(m, 2) : "-";
+            item.name = cap(m, 3);
+            flags = cap(m, 4);
             if (!item.name.empty())
                 open.push_back(item.name);
         }
@@ -350,8 +358,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
             expectEnabled(row.name, false);
     }
     for (const ToolSpec &tool : ToolBarTable()) {
-        if (tool.kind == ToolKind::Button)
+        if (tool.kind == ToolKind::Button) {
             EXPECT_FALSE(menus.action(tool.name)->isEnabled()) << tool.name;
+        }
     }
     // "Recent" is a submenu even while it is empty.
     EXPECT_NE(menus.menu("Recent1"), nullptr);
