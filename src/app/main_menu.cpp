@@ -26,6 +26,13 @@ QString translated(const char *text)
     return QCoreApplication::translate(kMenuContext, text);
 }
 
+template <class T>
+T *lookUp(const std::map<std::string_view, T *> &items, std::string_view name)
+{
+    const auto it = items.find(name);
+    return it == items.end() ? nullptr : it->second;
+}
+
 QString qname(std::string_view name)
 {
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
@@ -288,26 +295,22 @@ void MainMenus::buildToolBar(QMainWindow *window)
 
 QAction *MainMenus::action(std::string_view name) const
 {
-    const auto it = m_actions.find(name);
-    return it == m_actions.end() ? nullptr : it->second;
+    return lookUp(m_actions, name);
 }
 
 QMenu *MainMenus::menu(std::string_view name) const
 {
-    const auto it = m_menus.find(name);
-    return it == m_menus.end() ? nullptr : it->second;
+    return lookUp(m_menus, name);
 }
 
 QComboBox *MainMenus::comboBox(std::string_view name) const
 {
-    const auto it = m_combos.find(name);
-    return it == m_combos.end() ? nullptr : it->second;
+    return lookUp(m_combos, name);
 }
 
 QActionGroup *MainMenus::group(std::string_view name) const
 {
-    const auto it = m_groups.find(name);
-    return it == m_groups.end() ? nullptr : it->second;
+    return lookUp(m_groups, name);
 }
 
 void MainMenus::wire(std::string_view name, std::function<void()> command)

@@ -15,6 +15,29 @@
 
 namespace kestrane::test {
 
+TestMainWindow::TestMainWindow()
+{
+    MainFormContext c;
+    c.settingsFile = StartSettingsFile(StartOptions {});
+    c.prompter = &prompter;
+    c.threads = 1;
+    c.terminate = [] { };
+    form = std::make_unique<TMainForm>(std::move(c));
+}
+
+TestMainWindow::~TestMainWindow() = default;
+
+Expected<StartedProgram> StartInLanguage(const SettingsFileScope &settings,
+                                         ScriptedPrompter &prompter, int language)
+{
+    settings.write("[common]\r\nalang=" + std::to_string(language) + "\r\n");
+    StartOptions options;
+    options.splash = false;
+    options.prompter = &prompter;
+    options.threads = 1;
+    return StartKestrane(options);
+}
+
 Prompter::Answer ScriptedPrompter::next(Answer otherwise)
 {
     if (answers.empty())

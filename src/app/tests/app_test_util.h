@@ -8,12 +8,15 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/prompter.h"
+#include "numerics/expected.h"
 
 namespace kestrane {
 class TMainForm;
+struct StartedProgram;
 }
 
 namespace kestrane::test {
@@ -57,5 +60,22 @@ public:
 private:
     std::filesystem::path m_dir;
 };
+
+// A main window made directly (not through the start), with a settings file of its own and a
+// scripted prompter; one engine thread.
+struct TestMainWindow {
+    SettingsFileScope settings;
+    ScriptedPrompter prompter;
+    std::unique_ptr<TMainForm> form;
+
+    TestMainWindow();
+    ~TestMainWindow();
+    TMainForm *operator->() const { return form.get(); }
+};
+
+// The whole start with "alang" set to `language` in the settings file of `settings`: no splash,
+// one engine thread, questions to `prompter`.
+Expected<StartedProgram> StartInLanguage(const SettingsFileScope &settings,
+                                         ScriptedPrompter &prompter, int language);
 
 } // namespace kestrane::test

@@ -32,21 +32,7 @@ using kestrane::test::SettingsFileScope;
 
 namespace {
 
-struct Window {
-    SettingsFileScope settings;
-    ScriptedPrompter prompter;
-    std::unique_ptr<TMainForm> form;
-
-    Window()
-    {
-        MainFormContext c;
-        c.settingsFile = StartSettingsFile(StartOptions {});
-        c.prompter = &prompter;
-        c.threads = 1;
-        c.terminate = [] { };
-        form = std::make_unique<TMainForm>(std::move(c));
-    }
-    TMainForm *operator->() const { return form.get(); }
+struct Window : test::TestMainWindow {
     MainMenus &menus() const { return *form->MainMenu1; }
     Thlpfrm *help() const { return form->dialogs().find<Thlpfrm>(); }
 };

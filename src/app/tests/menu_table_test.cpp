@@ -167,22 +167,7 @@ void walk(const QList<QAction *> &actions, const std::string &parent, std::vecto
     }
 }
 
-struct Window {
-    SettingsFileScope settings;
-    ScriptedPrompter prompter;
-    std::unique_ptr<TMainForm> form;
-
-    Window()
-    {
-        MainFormContext c;
-        c.settingsFile = StartSettingsFile(StartOptions {});
-        c.prompter = &prompter;
-        c.threads = 1;
-        c.terminate = [] { };
-        form = std::make_unique<TMainForm>(std::move(c));
-    }
-    TMainForm *operator->() const { return form.get(); }
-};
+using Window = test::TestMainWindow;
 
 std::string serverHost()
 {
@@ -424,13 +409,8 @@ TEST(MenuTable, EveryCaptionAndHintHasItsRussianText)
 TEST(MenuTable, LanguageOneGivesRussianTopLevelCaptions)
 {
     SettingsFileScope settings;
-    settings.write("[common]\r\nalang=1\r\n");
     ScriptedPrompter prompter;
-    StartOptions options;
-    options.splash = false;
-    options.prompter = &prompter;
-    options.threads = 1;
-    auto started = StartKestrane(options);
+    auto started = test::StartInLanguage(settings, prompter, 1);
     ASSERT_TRUE(started) << started.error().message;
     TMainForm &w = *started->window;
     const QList<QAction *> titles = w.menuBar()->actions();

@@ -62,13 +62,8 @@ TEST(StartupTest, PicturesAreBuiltIn)
 TEST(StartupTest, LanguageOneGivesRussianTextsFromTheFirstWindow)
 {
     SettingsFileScope settings;
-    settings.write("[common]\r\nalang=1\r\n");
     ScriptedPrompter prompter;
-    StartOptions options;
-    options.splash = false;
-    options.prompter = &prompter;
-    options.threads = 1;
-    auto started = StartKestrane(options);
+    auto started = test::StartInLanguage(settings, prompter, 1);
     ASSERT_TRUE(started) << started.error().message;
     ASSERT_TRUE(started->translations->programTexts());
     TMainForm &w = *started->window;
