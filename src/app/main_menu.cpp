@@ -150,7 +150,7 @@ MainMenus::MainMenus(QMainWindow *window, const std::array<QString, 2> &serverHo
     buildToolBar(window);
 }
 
-QAction *MainMenus::addItem(QWidget *container, const MenuItemSpec &row, bool opensMenu)
+QAction *MainMenus::addItem(QWidget *container, const MenuItemRow &row, bool opensMenu)
 {
     QAction *item;
     if (opensMenu) {
@@ -198,13 +198,13 @@ void MainMenus::buildMainMenu(QMainWindow *window, const std::array<QString, 2> 
     bar->setStyle(style);
     m_tracker->track(bar);
 
-    const std::span<const MenuItemSpec> rows = MainMenuTable();
+    const std::span<const MenuItemRow> rows = MainMenuTable();
     std::set<std::string_view> parents;
-    for (const MenuItemSpec &row : rows)
+    for (const MenuItemRow &row : rows)
         parents.insert(row.parent);
 
     int server = 0;
-    for (const MenuItemSpec &row : rows) {
+    for (const MenuItemRow &row : rows) {
         QWidget *container = row.parent == kMainMenuName
                                  ? static_cast<QWidget *>(bar)
                                  : static_cast<QWidget *>(m_menus.at(row.parent));
@@ -229,7 +229,7 @@ void MainMenus::buildPopupMenus(QMainWindow *window)
         popup->setObjectName(qname(name));
         m_menus.emplace(name, popup);
     }
-    for (const MenuItemSpec &row : PopupMenuTable()) {
+    for (const MenuItemRow &row : PopupMenuTable()) {
         QMenu *popup = m_menus.at(row.parent);
         if (row.separator())
             popup->addSeparator();
@@ -248,7 +248,7 @@ void MainMenus::buildToolBar(QMainWindow *window)
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     window->addToolBar(Qt::TopToolBarArea, ToolBar1);
 
-    for (const ToolSpec &tool : ToolBarTable()) {
+    for (const ToolRow &tool : ToolBarTable()) {
         QAction *item;
         if (tool.kind == ToolKind::ComboBox) {
             auto *combo = new QComboBox(ToolBar1);

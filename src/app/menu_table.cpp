@@ -20,7 +20,7 @@ constexpr unsigned S = kMenuSubmenu;
 // One row per item: design name, parent, flags, exclusive group, caption, hint. The two "Server"
 // items take the host names of the servers when the menu is built.
 // clang-format off
-constexpr MenuItemSpec kMainMenu[] = {
+constexpr MenuItemRow kMainMenu[] = {
     {"File1", "MainMenu1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "File"),
      QT_TRANSLATE_NOOP("MainMenu", "Open, import, save and print data and projects; the "
                                    "interface language; leaving the program.")},
@@ -544,7 +544,7 @@ constexpr MenuItemSpec kMainMenu[] = {
      QT_TRANSLATE_NOOP("MainMenu", "Send a message to the authors.")},
 };
 
-constexpr MenuItemSpec kPopupMenus[] = {
+constexpr MenuItemRow kPopupMenus[] = {
     // The data graph's point menu.
     {"Removepoint1", "PopupMenu3", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Remove point"), ""},
     {"Add1", "PopupMenu3", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Bad point"), ""},
@@ -579,7 +579,7 @@ constexpr MenuItemSpec kPopupMenus[] = {
 
 // The modelling mode in force is the pressed one of the three mode buttons (the mesh mode at
 // creation); "G" and "M" are the design's button group 33, gravity first.
-constexpr ToolSpec kToolBar[] = {
+constexpr ToolRow kToolBar[] = {
     {"SpeedButton1", ToolKind::Button, 0, {}, "", QT_TRANSLATE_NOOP("MainMenu", "Open data file")},
     {"SpeedButton2", ToolKind::Button, 0, {}, "", QT_TRANSLATE_NOOP("MainMenu", "Save data file")},
     {"SpeedButton20", ToolKind::Button, C, "mode", "", QT_TRANSLATE_NOOP("MainMenu", "Mesh mode")},
@@ -616,12 +616,12 @@ constexpr std::array<const char *, 2> kDataLayouts = {QT_TRANSLATE_NOOP("MainMen
 
 } // namespace
 
-std::span<const MenuItemSpec> MainMenuTable()
+std::span<const MenuItemRow> MainMenuTable()
 {
     return kMainMenu;
 }
 
-std::span<const MenuItemSpec> PopupMenuTable()
+std::span<const MenuItemRow> PopupMenuTable()
 {
     return kPopupMenus;
 }
@@ -631,7 +631,7 @@ std::span<const std::string_view> PopupMenuNames()
     return kPopupMenuNames;
 }
 
-std::span<const ToolSpec> ToolBarTable()
+std::span<const ToolRow> ToolBarTable()
 {
     return kToolBar;
 }

@@ -119,7 +119,7 @@ std::map<std::string, std::vector<Item>> readFixture()
     return sections;
 }
 
-Item fromRow(const MenuItemSpec &row)
+Item fromRow(const MenuItemRow &row)
 {
     Item i;
     i.caption = row.caption;
@@ -178,7 +178,7 @@ TEST(MenuTable, MainMenuFollowsTheDesign)
 {
     const auto fixture = readFixture();
     std::vector<Item> table;
-    for (const MenuItemSpec &row : MainMenuTable())
+    for (const MenuItemRow &row : MainMenuTable())
         table.push_back(fromRow(row));
     expectSame(fixture.at(std::string(kMainMenuName)), table, "main menu");
 }
@@ -191,7 +191,7 @@ TEST(MenuTable, PopupMenusFollowTheDesign)
         const auto &items = fixture.at(std::string(name));
         expected.insert(expected.end(), items.begin(), items.end());
     }
-    for (const MenuItemSpec &row : PopupMenuTable())
+    for (const MenuItemRow &row : PopupMenuTable())
         table.push_back(fromRow(row));
     expectSame(expected, table, "popup menus");
 }
@@ -200,7 +200,7 @@ TEST(MenuTable, ToolBarFollowsTheDesign)
 {
     const auto fixture = readFixture();
     std::vector<Item> table;
-    for (const ToolSpec &tool : ToolBarTable()) {
+    for (const ToolRow &tool : ToolBarTable()) {
         Item i;
         i.name = tool.name;
         i.caption = tool.caption;
@@ -220,8 +220,8 @@ TEST(MenuTable, RowsAreConsistent)
     for (const std::string_view popup : PopupMenuNames())
         names.insert(popup);
     std::map<std::string_view, int> checkedInGroup;
-    auto check = [&](std::span<const MenuItemSpec> rows) {
-        for (const MenuItemSpec &row : rows) {
+    auto check = [&](std::span<const MenuItemRow> rows) {
+        for (const MenuItemRow &row : rows) {
             // A parent stands before its items.
             EXPECT_TRUE(names.count(row.parent)) << row.name << " before " << row.parent;
             if (row.separator())
@@ -236,7 +236,7 @@ TEST(MenuTable, RowsAreConsistent)
     };
     check(MainMenuTable());
     check(PopupMenuTable());
-    for (const ToolSpec &tool : ToolBarTable()) {
+    for (const ToolRow &tool : ToolBarTable()) {
         EXPECT_TRUE(names.insert(tool.name).second) << "twice: " << tool.name;
         if (!tool.group.empty())
             checkedInGroup[tool.group] += tool.has(kMenuChecked);
@@ -244,7 +244,7 @@ TEST(MenuTable, RowsAreConsistent)
     for (const auto &[group, checked] : checkedInGroup)
         EXPECT_LE(checked, 1) << group;
     // Every main-menu item explains itself on a right click.
-    for (const MenuItemSpec &row : MainMenuTable())
+    for (const MenuItemRow &row : MainMenuTable())
         EXPECT_TRUE(row.separator() || *row.hint) << row.name;
 }
 
@@ -332,17 +332,17 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         a->setVisible(!hidden);
     };
     std::set<std::string_view> parents;
-    for (const MenuItemSpec &row : MainMenuTable())
+    for (const MenuItemRow &row : MainMenuTable())
         parents.insert(row.parent);
-    for (const MenuItemSpec &row : MainMenuTable()) {
+    for (const MenuItemRow &row : MainMenuTable()) {
         if (!row.separator())
             expectEnabled(row.name, parents.count(row.name) || row.has(kMenuSubmenu));
     }
-    for (const MenuItemSpec &row : PopupMenuTable()) {
+    for (const MenuItemRow &row : PopupMenuTable()) {
         if (!row.separator())
             expectEnabled(row.name, false);
     }
-    for (const ToolSpec &tool : ToolBarTable()) {
+    for (const ToolRow &tool : ToolBarTable()) {
         if (tool.kind == ToolKind::Button) {
             EXPECT_FALSE(menus.action(tool.name)->isEnabled()) << tool.name;
         }
@@ -393,12 +393,12 @@ TEST(MenuTable, EveryCaptionAndHintHasItsRussianText)
         EXPECT_FALSE(ru.translate(kMenuContext, source).isEmpty()) << where << ": " << source;
     };
     for (const auto rows : {MainMenuTable(), PopupMenuTable()}) {
-        for (const MenuItemSpec &row : rows) {
+        for (const MenuItemRow &row : rows) {
             expectRussian(row.caption, row.name);
             expectRussian(row.hint, row.name);
         }
     }
-    for (const ToolSpec &tool : ToolBarTable()) {
+    for (const ToolRow &tool : ToolBarTable()) {
         expectRussian(tool.caption, tool.name);
         expectRussian(tool.hint, tool.name);
     }

@@ -54,7 +54,7 @@ private:
     void buildMainMenu(QMainWindow *window, const std::array<QString, 2> &serverHosts);
     void buildPopupMenus(QMainWindow *window);
     void buildToolBar(QMainWindow *window);
-    QAction *addItem(QWidget *container, const MenuItemSpec &row, bool opensMenu);
+    QAction *addItem(QWidget *container, const MenuItemRow &row, bool opensMenu);
 
     MenuTracker *m_tracker = nullptr;
     std::map<std::string_view, QAction *> m_actions;

@@ -25,7 +25,7 @@ enum MenuFlag : unsigned {
     kMenuSubmenu = 1u << 5, // opens a submenu, also when its items come at run time
 };
 
-struct MenuItemSpec {
+struct MenuItemRow {
     std::string_view name;   // design name (objectName); empty for a separator
     std::string_view parent; // design name of the item or menu it belongs to
     unsigned flags = 0;
@@ -39,7 +39,7 @@ struct MenuItemSpec {
 
 enum class ToolKind { Button, ComboBox };
 
-struct ToolSpec {
+struct ToolRow {
     std::string_view name;
     ToolKind kind = ToolKind::Button;
     unsigned flags = 0; // kMenuChecked (pressed), kMenuHidden, kMenuCheckable
@@ -50,15 +50,15 @@ struct ToolSpec {
 };
 
 // The main menu in design order, each submenu's items right after the item that opens it.
-std::span<const MenuItemSpec> MainMenuTable();
+std::span<const MenuItemRow> MainMenuTable();
 
 // The popup menus of the main window; their items name the popup menu as parent.
-std::span<const MenuItemSpec> PopupMenuTable();
+std::span<const MenuItemRow> PopupMenuTable();
 // Design names of the popup menus, in design order.
 std::span<const std::string_view> PopupMenuNames();
 
 // The tool bar "ToolBar1", left to right.
-std::span<const ToolSpec> ToolBarTable();
+std::span<const ToolRow> ToolBarTable();
 inline constexpr std::string_view kToolBarName = "ToolBar1";
 
 // Items of the data-layout selector "ComboBox2".
