@@ -414,20 +414,36 @@ std::vector<AxisLabel> Axis::labels(const LabelMetrics &metrics) const
         const double dhi = af * (hi + DisplayOffset);
         const double range = dhi - dlo;
         const double maxCount = std::max(1.0, std::floor(length / spacing));
-        const double step = niceStep(range / maxCount, Increment > 0 ? Increment * af : 0.0);
-        if (!(step > 0) || !std::isfinite(step) || range / step > kMaxLabels)
-            return out;
-        const double k0 = std::ceil(dlo / step - 1e-9);
-        const double k1 = std::floor(dhi / step + 1e-9);
-        // Counted from k0 by whole numbers: far from zero k0 + 1 may equal k0 in doubles.
-        const double steps = k1 - k0;
-        if (!(steps >= 0) || steps > kMaxLabels)
-            return out;
-        for (int j = 0; j <= int(steps); ++j) {
-            double shown = (k0 + j) * step;
-            if (std::fabs(shown) < step * 1e-9)
-                shown = 0;
-            push(shown / af - DisplayOffset, shown);
+        const double desired = Increment > 0 ? Increment * af : 0.0;
+        double step = niceStep(range / maxCount, desired);
+        // Labels laid side by side are as wide as their texts, and inner labels ("-0.75") may be
+        // wider than the end labels ("-1") the first guess measured: widen the step until the
+        // widest label of the step fits between its neighbours.
+        const bool sideBySide = Horizontal == ((LabelsAngle % 180) == 0) && metrics.width;
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            out.clear();
+            if (!(step > 0) || !std::isfinite(step) || range / step > kMaxLabels)
+                return out;
+            const double k0 = std::ceil(dlo / step - 1e-9);
+            const double k1 = std::floor(dhi / step + 1e-9);
+            // Counted from k0 by whole numbers: far from zero k0 + 1 may equal k0 in doubles.
+            const double steps = k1 - k0;
+            if (!(steps >= 0) || steps > kMaxLabels)
+                return out;
+            double widest = 0;
+            for (int j = 0; j <= int(steps); ++j) {
+                double shown = (k0 + j) * step;
+                if (std::fabs(shown) < step * 1e-9)
+                    shown = 0;
+                push(shown / af - DisplayOffset, shown);
+                if (sideBySide)
+                    widest = std::max(widest, metrics.width(out.back().text));
+            }
+            const double pixelsPerStep = length * step / range;
+            if (!sideBySide || out.size() < 2
+                || widest * (1.0 + LabelsSeparation / 100.0) <= pixelsPerStep)
+                return out;
+            step = niceStep(step * 1.0001, desired); // the next round step
         }
         return out;
     }

@@ -1,0 +1,150 @@
+#pragma once
+// The contour section chart: a chart that owns the headless scattered-section core and shows its
+// field as colour-filled bands between contour levels with smoothed borders, isolines, isoline
+// labels and a colour bar. The field is drawn once into a vector picture (picture units spread
+// over the field's display extent) that an image item stretches over the plot, so zooming and
+// repainting never recompute contours; Redraw builds the picture again.
+//
+// The chart also serves as an ordinary graph (the main window's data graph): with the image item
+// switched off it draws nothing of its own but its series.
+
+#include <QImage>
+#include <QPicture>
+
+#include <string>
+#include <string_view>
+
+#include "charts/contour/contour_geometry.h"
+#include "charts/contour/contour_labels.h"
+#include "charts/grad_palette.h"
+#include "charts/plot/chart.h"
+#include "charts/plot/series.h"
+#include "numerics/expected.h"
+#include "numerics/ini_file.h"
+#include "survey/scattered_section.h"
+
+namespace kestrane {
+
+class TPseudoSection2d : public plot::Chart {
+    Q_OBJECT
+
+public:
+    explicit TPseudoSection2d(QWidget *parent = nullptr);
+    ~TPseudoSection2d() override;
+
+    // The field, its levels and colours, and the display flags its settings text carries.
+    ScatteredSection &section() { return m_section; }
+    const ScatteredSection &section() const { return m_section; }
+
+    // Chart objects: the contour picture over the field's extent (the two extent points span it
+    // for the automatic axes), the points as small circles, and two series the owner fills.
+    plot::ImageItem *imagetool = nullptr;
+    plot::PointSeries *extentseries = nullptr;
+    plot::PointSeries *gridpointseries = nullptr;
+    plot::PointSeries *stationseries = nullptr;
+    plot::PointSeries *electrodeseries = nullptr;
+
+    QString colorbartitle; // rich text above the colour bar
+    plot::Font colorbarfont;
+    std::string defaultsettings; // applied by "Default"; no part of the program fills it
+    bool fillbands = true;   // off: isolines only (the DXF export draws so)
+    bool coarsetrace = false; // TraceIsoline with 3 samples per segment instead of 11
+
+    // Readouts of the last mouse move over the chart.
+    double cursorx = 0.0, cursorz = 0.0;
+    QString cursortext, valuetext;
+    int zone = 0; // 0 the picture, 1 left, 2 right (colour bar), 3 above, 4 below
+
+    // showcolorbar on, logscale off, the default colours, margins and 15 levels.
+    void SetDefaults();
+
+    // The band palette as the palette dialog and the block section know it: key colours and
+    // positions, with the step settings a copy back to a stepped palette restores. The contour
+    // bands themselves are always continuous.
+    void setPalette(const TGradPalette &palette);
+    void copyPaletteTo(TGradPalette &target) const;
+
+    // Levels and colours from the value range (the core's MakeLevels).
+    void MakeLevels();
+    // The core's Rebuild, then the grid-point series: refilled by a full rebuild (or when shown
+    // and empty), otherwise only its labels renewed.
+    void Rebuild(bool full);
+    // Fits the extent points, takes the points' display coordinates from the axes and builds the
+    // picture. Nothing while fewer than two points are stored or the image item is inactive.
+    void Redraw();
+    // The picture of the current levels and display coordinates.
+    void BuildPicture();
+    const QPicture &picture() const { return m_picture; }
+    const ContourGeometry &geometry() const { return m_geometry; }
+
+    // The level value at data position (x, z) and the smoothed isoline of that level nearest to
+    // it, in data units. False, level untouched and line empty, outside the field.
+    bool TraceIsoline(double &level, arofcomplexM &line, double x, double z);
+
+    // Display coordinate of a data position on the bottom (horizontal) or left axis, and back.
+    double displayX(double ox) const;
+    double displayZ(double oz) const;
+    double dataX(double x) const;
+    double dataZ(double z) const;
+
+    // The settings text (margins and grid-point visibility taken from the chart) and the
+    // settings file section prefix + "_colorbar".
+    std::string SettingsToStr();
+    void StrToSettings(std::string_view text);
+    Expected<void> SaveSettings(IniFile &file, std::string_view prefix);
+    void LoadSettings(const IniFile &file, std::string_view prefix);
+
+    // The colour bar right of the plot and the isoline labels, drawn after every paint.
+    void ChartAfterDraw(QPainter &p);
+    void DrawColorBar(QPainter &p, int x0, int y0, const QString &title, const plot::Font &font,
+                      int h, int w) const;
+    // Places the labels (or reuses the last placement while the picture's rectangle stays) and
+    // draws them.
+    void PlaceLabels(QPainter &p);
+    void DrawLabels(QPainter &p) const;
+    const std::vector<PlacedLabel> &placedLabels() const { return m_labels; }
+    void invalidateLabels() { m_labelCache = QRect(-1, -1, -1, -1); }
+
+    // The chart's part under (x, y) and the cursor readouts (position and band or level).
+    void UpdateZone(int x, int y);
+    void ChartMouseMove(int x, int y);
+
+    // The screen rectangle the picture covers in the last layout.
+    QRect pictureRect() const;
+
+signals:
+    void cursorMove();
+    // A message for the user ("Very large nodes number!").
+    void warning(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void updateDisplayCoordinates();
+    void syncFromChart();
+    void syncToChart();
+    void watchAxis(plot::Axis &axis);
+
+    ScatteredSection m_section;
+    bool m_paletteStepped = false;
+    int m_paletteSteps = 16;
+    QPicture m_picture;
+    ContourGeometry m_geometry;
+    ContourMapping m_mapping;
+    std::vector<PlacedLabel> m_labels;
+    std::vector<LabelText> m_labelTexts;
+    QRect m_labelCache{-1, -1, -1, -1};
+    QRect m_labelArea; // the visible part of the picture when the labels were placed
+    QImage m_canvas;   // the last paint, for the colour under the mouse
+    plot::ScaleKind m_kindX = plot::ScaleKind::Linear;
+    plot::ScaleKind m_kindZ = plot::ScaleKind::Linear;
+};
+
+// Series settings in the settings file: section name + "_serie", key "ser_" + the series' type
+// name, the series settings text.
+void SaveSeriesSettings(IniFile &ini, std::string_view name, const plot::Series &series);
+void LoadSeriesSettings(const IniFile &ini, std::string_view name, plot::Series &series);
+
+} // namespace kestrane
