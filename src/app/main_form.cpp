@@ -11,7 +11,11 @@
 #include <algorithm>
 
 #include "app/chart_settings.h"
+#include "app/data_graphs.h"
+#include "app/presentation_wiring.h"
+#include "app/section_presentation.h"
 #include "app/status_bar.h"
+#include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
@@ -88,12 +92,17 @@ void TMainForm::FormCreate()
     abcBiSplit1 = new QSplitter(Qt::Vertical, this);
     abcBiSplit1->setObjectName(QStringLiteral("abcBiSplit1"));
     abcBiSplit1->setChildrenCollapsible(false);
-    PseudoSection2d1 = new plot::Chart(abcBiSplit1);
+    PseudoSection2d1 = new TPseudoSection2d(abcBiSplit1);
     PseudoSection2d1->setObjectName(QStringLiteral("PseudoSection2d1"));
-    TModelSection2d1 = new TTModelSection2d(abcBiSplit1);
+    // The model section's pane holds the block and the contour section, one of them shown.
+    QWidget *sectionPane = MakeSectionPane(abcBiSplit1);
+    TModelSection2d1 = new TTModelSection2d(sectionPane);
     TModelSection2d1->setObjectName(QStringLiteral("TModelSection2d1"));
+    PseudoSection2d3 = new TPseudoSection2d(sectionPane);
+    PseudoSection2d3->setObjectName(QStringLiteral("PseudoSection2d3"));
+    AddToSectionPane(sectionPane, {TModelSection2d1, PseudoSection2d3});
     abcBiSplit1->addWidget(PseudoSection2d1);
-    abcBiSplit1->addWidget(TModelSection2d1);
+    abcBiSplit1->addWidget(sectionPane);
     abcBiSplit1->setStretchFactor(0, 1);
     abcBiSplit1->setStretchFactor(1, 1);
     setCentralWidget(abcBiSplit1);
@@ -120,6 +129,7 @@ void TMainForm::FormCreate()
     common.baseurl = ini.readString(kCommonSection, "server", common.baseurl);
 
     setupDataGraph();
+    CreatePresentation(*this, [this] { FormResize(); });
 
     // The LDLᵀ solver's pool, before the engine's.
     ldlsolver = std::make_unique<LdlSolver>(m_context.threads);
@@ -165,8 +175,8 @@ void TMainForm::FormCreate()
         StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString::fromStdString(text));
     };
     view.processMessages = [] { QCoreApplication::processEvents(); };
-    // The curves join here once the data graph draws them.
-    view.redrawModel = [this] { TModelSection2d1->Redraw(); };
+    view.plotGraphs = [this] { graphs->PlotGraphs(); };
+    view.redrawModel = [this] { sections->RedrawModel(); };
     view.redrawsModel = [this] { return common.ParameterType == 0 || common.ModelType == 1; };
     m_feedback = std::make_unique<EngineFeedback>(state.survdata, std::move(view));
     m_feedback->bind(*engine);
@@ -191,6 +201,7 @@ void TMainForm::FormCreate()
     NewsEnabled = ReadNewsSettings(ini).show;
 
     ClampParameterLimits(common);
+    LoadPresentationSettings(*this, ini);
 
     // The stored section and parameter types do not survive the start.
     common.ModelType = 1;
@@ -203,9 +214,12 @@ void TMainForm::FormCreate()
 
     TModelSection2d1->leftAxis().titleCaption = QStringLiteral("z");
     TModelSection2d1->bottomAxis().titleCaption = QStringLiteral(" ");
+    PseudoSection2d3->leftAxis().titleCaption = QStringLiteral("z");
+    PseudoSection2d3->bottomAxis().titleCaption = QStringLiteral(" ");
 
     InitCharts();
     common.DataPlotType = 1;
+    SetPlotEvents(*this);
     engine->InCalc = false;
     engine->StopCalc = false;
 
@@ -226,6 +240,8 @@ void TMainForm::FormCreate()
     PseudoSection2d1->bottomAxis().titleCaption = kXTitle;
     TModelSection2d1->leftAxis().titleCaption = kZTitle;
     PseudoSection2d1->leftAxis().titleCaption = kTimeTitle;
+    PseudoSection2d3->bottomAxis().titleCaption = kXTitle;
+    PseudoSection2d3->leftAxis().titleCaption = kZTitle;
 
     StatusBar1->setPanelText(MainStatusBar::kHintPanel,
                              tr("Use right click on mainmenu for hints"));
@@ -273,6 +289,7 @@ void TMainForm::InitCharts()
     // The axes as built are their defaults; the stored ones replace them.
     StoreAxesDefaults(section.data());
     LoadAxes(IniFile(m_settingsFile), section.data(), kModelAxesSettings);
+    InitPresentationCharts(*this, IniFile(m_settingsFile));
 
     PseudoSection2d1->leftAxis().setAutomatic(true);
     PseudoSection2d1->bottomAxis().setAutomatic(true);
@@ -280,8 +297,7 @@ void TMainForm::InitCharts()
 
 void TMainForm::ShowModelChart()
 {
-    // Only the block section exists so far; ModelType 1 is the one every start forces.
-    TModelSection2d1->setVisible(true);
+    sections->ShowModelChart();
 }
 
 bool TMainForm::InversionRunning() const
@@ -311,10 +327,8 @@ bool TMainForm::FormCloseQuery()
         return false;
     if (!AskSave())
         return false;
-    // The active method's colour range.
-    const auto method = std::size_t(std::clamp(state.survdata.method, 0, 1));
-    state.survdata.valuerange[method] =
-        complexM {TModelSection2d1->model().minvalue, TModelSection2d1->model().maxvalue};
+    // The active method's palette text and colour range.
+    sections->StorePalette();
     writeSettings();
     return true;
 }
@@ -324,6 +338,7 @@ void TMainForm::writeSettings()
     IniFile ini(m_settingsFile);
     common.msolver = engine->msolver;
     WriteCommonSettings(ini, common);
+    SavePresentationSettings(*this, ini);
     if (common.ModelType == 1)
         SaveAxes(ini, TModelSection2d1->data(), kModelAxesSettings);
     // A refused write must not keep the window open: say so and close all the same.

@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
+#include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
@@ -151,7 +152,12 @@ TEST_F(MainFormTest, CreatedStateFollowsTheFieldTable)
     EXPECT_EQ(w->Series2->valueList("StdError"), nullptr);
     EXPECT_FALSE(w->Series4->showInLegend);
     EXPECT_FALSE(w->Series5->showInLegend);
-    EXPECT_EQ(w->PseudoSection2d1->data().seriesCount(), 6);
+    // The window's six beside the graph's own point series (extent, grid, stations, electrodes).
+    const plot::ChartData &graph = w->PseudoSection2d1->data();
+    const std::vector<const plot::Series *> own = {w->Series1, w->Series2, w->Series3,
+                                                   w->lnsrsSeries4, w->Series4, w->Series5};
+    for (const plot::Series *s : own)
+        EXPECT_GE(graph.indexOf(s), 0);
     EXPECT_EQ(w->isoseries->count(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "app/main_form.h"
 #include "app/startup.h"
 #include "app_test_util.h"
+#include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/section2d/mesh_section.h"
 

@@ -37,6 +37,17 @@ void ChartData::removeSeries(const Series *series)
     std::erase_if(m_series, [&](const auto &s) { return s.get() == series; });
 }
 
+std::unique_ptr<Series> ChartData::takeSeries(const Series *series)
+{
+    const auto it = std::find_if(m_series.begin(), m_series.end(),
+                                 [&](const auto &s) { return s.get() == series; });
+    if (it == m_series.end())
+        return nullptr;
+    std::unique_ptr<Series> owned = std::move(*it);
+    m_series.erase(it);
+    return owned;
+}
+
 int ChartData::indexOf(const Series *series) const
 {
     for (std::size_t i = 0; i < m_series.size(); ++i) {
@@ -50,6 +61,25 @@ ImageItem *ChartData::addImage()
 {
     m_images.push_back(std::make_unique<ImageItem>());
     return m_images.back().get();
+}
+
+ImageItem *ChartData::addImage(std::unique_ptr<ImageItem> item)
+{
+    if (!item)
+        return nullptr;
+    m_images.push_back(std::move(item));
+    return m_images.back().get();
+}
+
+std::unique_ptr<ImageItem> ChartData::takeImage(const ImageItem *item)
+{
+    const auto it = std::find_if(m_images.begin(), m_images.end(),
+                                 [&](const auto &s) { return s.get() == item; });
+    if (it == m_images.end())
+        return nullptr;
+    std::unique_ptr<ImageItem> owned = std::move(*it);
+    m_images.erase(it);
+    return owned;
 }
 
 void ChartData::removeImage(const ImageItem *item)

@@ -355,10 +355,19 @@ void LineSeries::drawGates(QPainter &p, const DrawContext &ctx) const
         const double b = upper->values[std::size_t(i)];
         if (a == b || !placeable(a) || !placeable(b))
             continue;
+        p.setPen(toQPen(linePen, valueColor(i)));
+        if (ErrorGatesAcross) {
+            const double y = snap(ctx.vert.valueToPixel(yValue(i)));
+            const double xa = snap(ctx.horiz.valueToPixel(a));
+            const double xb = snap(ctx.horiz.valueToPixel(b));
+            p.drawLine(QPointF(xa, y), QPointF(xb, y));
+            p.drawLine(QPointF(xa, y - 1), QPointF(xa, y + 1));
+            p.drawLine(QPointF(xb, y - 1), QPointF(xb, y + 1));
+            continue;
+        }
         const double x = snap(ctx.horiz.valueToPixel(xValue(i)));
         const double ya = snap(ctx.vert.valueToPixel(a));
         const double yb = snap(ctx.vert.valueToPixel(b));
-        p.setPen(toQPen(linePen, valueColor(i)));
         p.drawLine(QPointF(x, ya), QPointF(x, yb));
         p.drawLine(QPointF(x - 1, ya), QPointF(x + 1, ya));
         p.drawLine(QPointF(x - 1, yb), QPointF(x + 1, yb));

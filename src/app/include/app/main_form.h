@@ -32,10 +32,13 @@ class QTimer;
 
 namespace kestrane {
 
+class DataGraphs;
 class LdlSolver;
 class MainMenus;
 class MainStatusBar;
 class ResForwardInvers;
+class SectionPresentation;
+class TPseudoSection2d;
 class TTModelSection2d;
 
 namespace plot {
@@ -73,7 +76,7 @@ public:
 
     // --- components ------------------------------------------------------------------------
     QSplitter *abcBiSplit1 = nullptr; // data graph above the model section
-    plot::Chart *PseudoSection2d1 = nullptr; // the data graph
+    TPseudoSection2d *PseudoSection2d1 = nullptr; // the data graph
     plot::LineSeries *Series1 = nullptr; // observed gravity
     plot::LineSeries *Series2 = nullptr; // calculated gravity
     plot::LineSeries *Series3 = nullptr; // observed magnetics
@@ -81,6 +84,9 @@ public:
     plot::LineSeries *Series4 = nullptr; // horizontal derivative
     plot::LineSeries *Series5 = nullptr; // vertical derivative
     TTModelSection2d *TModelSection2d1 = nullptr; // the block section and the mesh model
+    TPseudoSection2d *PseudoSection2d3 = nullptr; // the model section as contours
+    DataGraphs *graphs = nullptr; // the curves of the data graph and its mouse handling
+    SectionPresentation *sections = nullptr; // section types, palettes and ranges per method
     MainStatusBar *StatusBar1 = nullptr;
     MainMenus *MainMenu1 = nullptr; // the main menu, the tool bar and the popup menus
     QTimer *Timer1 = nullptr; // the command-line file, every second

@@ -96,6 +96,8 @@ public:
     }
     Series *addSeries(std::unique_ptr<Series> series);
     void removeSeries(const Series *series);
+    // Hands a series over to another owner (another chart); null when it is not this chart's.
+    std::unique_ptr<Series> takeSeries(const Series *series);
     void clearSeries() { m_series.clear(); }
     int seriesCount() const { return int(m_series.size()); }
     Series *series(int i) const { return m_series[std::size_t(i)].get(); }
@@ -103,7 +105,9 @@ public:
 
     // Image items are drawn in list order (the first lies lowest).
     ImageItem *addImage();
+    ImageItem *addImage(std::unique_ptr<ImageItem> item);
     void removeImage(const ImageItem *item);
+    std::unique_ptr<ImageItem> takeImage(const ImageItem *item);
     int imageCount() const { return int(m_images.size()); }
     ImageItem *image(int i) const { return m_images[std::size_t(i)].get(); }
     void moveImage(const ImageItem *item, int newIndex);

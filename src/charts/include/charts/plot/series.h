@@ -124,6 +124,7 @@ public:
     bool NoAutoX = false;
     bool NoAutoY = false;
     bool ErrorGates = false;
+    bool ErrorGatesAcross = false; // the "StdError" values are x values: bars run across
     QString DefaultText;
     // Optional per-point pen: receives the series, the point index and the colour and width the
     // line would take, and may change both.

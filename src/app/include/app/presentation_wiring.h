@@ -1,0 +1,35 @@
+#pragma once
+// The main window's steps for its data graph and model sections: creation, the chart settings
+// read at start and written at close, and the event wiring of the data graph.
+
+#include <QWidget>
+
+#include <functional>
+#include <initializer_list>
+
+#include "numerics/ini_file.h"
+
+namespace kestrane {
+
+class TMainForm;
+
+// A pane that shows one of the section charts put into it at a time.
+QWidget *MakeSectionPane(QWidget *parent);
+void AddToSectionPane(QWidget *pane, std::initializer_list<QWidget *> charts);
+
+// Creates the window's DataGraphs and SectionPresentation and sets up the contour section as the
+// window wants it (depth shown positive, grid points hidden, 30 levels without isolines).
+// relayoutSplit re-applies the split pane's shares after the graph layout turned it.
+void CreatePresentation(TMainForm &w, std::function<void()> relayoutSplit);
+// InitCharts' part: default palettes, the palette texts per method and from the settings file,
+// the contour section's axes, the series settings, the axes reset.
+void InitPresentationCharts(TMainForm &w, const IniFile &ini);
+// Settings read at creation: the block section's display settings and the data graph's colour
+// bar.
+void LoadPresentationSettings(TMainForm &w, const IniFile &ini);
+// The graph's event wiring for the window's plot type and the active method's palette text.
+void SetPlotEvents(TMainForm &w);
+// Settings written at close (the active method's palette stored first).
+void SavePresentationSettings(TMainForm &w, IniFile &ini);
+
+} // namespace kestrane
