@@ -97,6 +97,22 @@ void SetPlotEvents(TMainForm &w)
     w.sections->ApplyMethodPaletteText();
 }
 
+void RefreshPresentation(TMainForm &w)
+{
+    w.graphs->PlotGraphs();
+    w.sections->RedrawModel();
+}
+
+void SwitchMethod(TMainForm &w, int method)
+{
+    const int old = w.state.survdata.method;
+    if (method == old)
+        return;
+    w.sections->SwitchMethodPalette(old, method);
+    w.state.survdata.method = method;
+    RefreshPresentation(w);
+}
+
 void SavePresentationSettings(TMainForm &w, IniFile &ini)
 {
     ini.writeString(kBlockSectionSettings, "params",

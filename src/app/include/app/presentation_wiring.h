@@ -29,6 +29,11 @@ void InitPresentationCharts(TMainForm &w, const IniFile &ini);
 void LoadPresentationSettings(TMainForm &w, const IniFile &ini);
 // The graph's event wiring for the window's plot type and the active method's palette text.
 void SetPlotEvents(TMainForm &w);
+// After the active line, its points or its model changed: the curves and the section again.
+void RefreshPresentation(TMainForm &w);
+// The active method becomes `method` (kGravity, kMagnetics): the outgoing method keeps its
+// palette and range, the incoming one's are applied, then everything is drawn again.
+void SwitchMethod(TMainForm &w, int method);
 // Settings written at close (the active method's palette stored first).
 void SavePresentationSettings(TMainForm &w, IniFile &ini);
 

@@ -1,0 +1,268 @@
+// The main window's data graph and model section on the offscreen platform: weight edits with the
+// mouse on a plotted point, the point menu, the pick radius on the wheel, the curves' layout, and
+// the palette and range each method keeps through method and section switches.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QSplitter>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "app/data_graphs.h"
+#include "app/main_form.h"
+#include "app/presentation_wiring.h"
+#include "app/section_presentation.h"
+#include "app/startup.h"
+#include "app_test_util.h"
+#include "charts/contour/pseudo_section.h"
+#include "charts/plot/series.h"
+#include "charts/section2d/mesh_section.h"
+#include "charts/section2d/mesh_settings_text.h"
+
+using namespace kestrane;
+using kestrane::test::ScriptedPrompter;
+using kestrane::test::SettingsFileScope;
+
+namespace {
+
+class PresentationTest : public ::testing::Test
+{
+protected:
+    SettingsFileScope settings;
+    ScriptedPrompter prompter;
+    std::unique_ptr<TMainForm> w;
+
+    void SetUp() override
+    {
+        MainFormContext c;
+        c.settingsFile = StartSettingsFile(StartOptions {});
+        c.prompter = &prompter;
+        c.threads = 1;
+        c.saveProject = [] { return true; };
+        c.terminate = [] {};
+        w = std::make_unique<TMainForm>(std::move(c));
+        w->resize(1200, 900);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+    // Five gravity stations 10 m apart along a surface line, all weights 1.
+    void makeLine(int sensorkind = 0)
+    {
+        survey &s = w->state.survdata;
+        s.lines.assign(1, tlinesd {});
+        s.lines[0].sensorkind = sensorkind;
+        s.activeline = 0;
+        s.method = kGravity;
+        s.linepoints.clear();
+        for (int i = 0; i < 5; ++i) {
+            obs p;
+            p.position = 10.0 * i;
+            p.grav = 1.0 + 2.0 * i;
+            p.gravcalc = p.grav + 0.5;
+            p.mag = kMissing;
+            p.gravbelow = sensorkind == 1;
+            s.linepoints.push_back(p);
+            s.lines[0].gravorder.push_back(i);
+            s.lines[0].magorder.push_back(i);
+        }
+        w->TModelSection2d1->bottomAxis().setMinMax(-10, 50);
+        w->TModelSection2d1->leftAxis().setMinMax(-100, 0);
+        w->graphs->PlotGraphs();
+    }
+
+    // The screen position of observed gravity point k as plotted now.
+    QPoint pixelOf(int k) const
+    {
+        const plot::LineSeries &s = *w->Series1;
+        const plot::DrawContext ctx = w->PseudoSection2d1->data().drawContext(s);
+        return QPoint(int(std::lround(ctx.horiz.valueToPixel(s.xValue(k)))),
+                      int(std::lround(ctx.vert.valueToPixel(s.yValue(k)))));
+    }
+
+    double weight(int k) const { return w->state.survdata.linepoints[std::size_t(k)].gravweight; }
+
+    void click(int k, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+    {
+        QTest::mouseClick(w->PseudoSection2d1, button, modifiers, pixelOf(k));
+    }
+
+    void wheel(int steps, Qt::KeyboardModifiers modifiers)
+    {
+        const QPointF at = w->PseudoSection2d1->data().layout().plotRect.center();
+        for (int i = 0; i < std::abs(steps); ++i) {
+            QWheelEvent e(at, w->PseudoSection2d1->mapToGlobal(at), QPoint(),
+                          QPoint(0, steps > 0 ? 120 : -120), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w->PseudoSection2d1, &e);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(PresentationTest, CurvesAreBuiltForTheActiveLine)
+{
+    makeLine();
+    EXPECT_EQ(w->Series1->count(), 5);
+    EXPECT_EQ(w->Series2->count(), 5);
+    EXPECT_EQ(w->Series3->count(), 0);
+    EXPECT_TRUE(w->Series1->showInLegend);
+    EXPECT_FALSE(w->Series3->showInLegend);
+    EXPECT_EQ(w->graphs->layout(), GraphLayout::Surface);
+    EXPECT_EQ(w->abcBiSplit1->orientation(), Qt::Vertical);
+    EXPECT_EQ(w->PseudoSection2d1->bottomAxis().Minimum, -10);
+    EXPECT_EQ(w->PseudoSection2d1->bottomAxis().Maximum, 50);
+}
+
+TEST_F(PresentationTest, BoreholeSensorsTurnTheGraphBesideTheSection)
+{
+    makeLine(1);
+    EXPECT_EQ(w->graphs->layout(), GraphLayout::Borehole);
+    EXPECT_EQ(w->abcBiSplit1->orientation(), Qt::Horizontal);
+    EXPECT_TRUE(w->Series1->ErrorGatesAcross);
+    // A surface line turns it back.
+    makeLine(0);
+    EXPECT_EQ(w->graphs->layout(), GraphLayout::Surface);
+    EXPECT_EQ(w->abcBiSplit1->orientation(), Qt::Vertical);
+    EXPECT_FALSE(w->Series1->ErrorGatesAcross);
+}
+
+TEST_F(PresentationTest, AltClicksEditTheWeightOfThePointUnderTheMouse)
+{
+    makeLine();
+    for (int i = 0; i < 5; ++i)
+        click(2, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_NEAR(weight(2), std::pow(1.05, -5), 1e-12);
+    EXPECT_EQ(weight(1), 1.0); // out of the pick radius
+    EXPECT_EQ(weight(3), 1.0);
+    // The error bar shows the new weight.
+    const plot::ValueList *high = w->Series1->valueList("StdError", 1);
+    ASSERT_NE(high, nullptr);
+    EXPECT_GT(high->values[2], w->Series1->yValue(2));
+    for (int i = 0; i < 8; ++i) {
+        click(2, Qt::RightButton, Qt::AltModifier);
+        EXPECT_LE(weight(2), 1.0);
+    }
+    EXPECT_EQ(weight(2), 1.0);
+    // Without the modifier a left click edits nothing.
+    click(2, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(weight(2), 1.0);
+}
+
+TEST_F(PresentationTest, BadAndGoodPointFromThePointMenu)
+{
+    makeLine();
+    click(3, Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(w->graphs->pickedPoint, 3);
+    EXPECT_TRUE(w->graphs->PopupMenu3->isVisible());
+    w->graphs->PopupMenu3->hide();
+    w->graphs->Add1->trigger();
+    EXPECT_EQ(weight(3), 0.0);
+    EXPECT_EQ(weight(2), 1.0);
+    w->graphs->Goodpoint1->trigger();
+    EXPECT_EQ(weight(3), 1.0);
+    w->graphs->Removepoint1->trigger();
+    EXPECT_TRUE(isMissing(w->state.survdata.linepoints[3].grav));
+    EXPECT_EQ(w->Series1->count(), 4);
+}
+
+TEST_F(PresentationTest, ThePickRadiusStaysWithinItsLimits)
+{
+    makeLine();
+    const int start = w->graphs->pickRadius;
+    wheel(3, Qt::AltModifier);
+    EXPECT_EQ(w->graphs->pickRadius, start + 3);
+    wheel(3, Qt::NoModifier); // the plain wheel zooms or scrolls, not this
+    EXPECT_EQ(w->graphs->pickRadius, start + 3);
+    wheel(200, Qt::AltModifier);
+    EXPECT_EQ(w->graphs->pickRadius, kPickRadiusMax);
+    wheel(-200, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w->graphs->pickRadius, kPickRadiusMin);
+}
+
+TEST_F(PresentationTest, EachMethodKeepsItsPaletteAndRangeThroughSwitches)
+{
+    for (const bool contour : {false, true}) {
+        SCOPED_TRACE(contour ? "contour section" : "block section");
+        TTModelSection2d &block = *w->TModelSection2d1;
+        survey &s = w->state.survdata;
+        s.method = kGravity;
+        if (contour)
+            w->sections->Contoursection1Click();
+        else
+            w->sections->Blocksection1Click();
+        EXPECT_EQ(w->common.ModelType, contour ? 0 : 1);
+        EXPECT_EQ(w->PseudoSection2d3->isHidden(), !contour);
+        EXPECT_EQ(block.isHidden(), contour);
+        block.model().minvalue = -3;
+        block.model().maxvalue = 4;
+        if (contour) {
+            w->PseudoSection2d3->section().usermin = -3;
+            w->PseudoSection2d3->section().usermax = 4;
+        }
+        // A gravity palette of its own: two key colours.
+        block.palette.Colors = {0x0000FF, 0xFF0000};
+        block.palette.Positions = {0, 100};
+        if (contour) {
+            // The contour section shows the palette with one step per band.
+            block.palette.Steps = w->PseudoSection2d3->section().levelcount + 1;
+            w->PseudoSection2d3->setPalette(block.palette);
+        }
+        const std::string gravityText = MeshSettingsToStr(block).toStdString();
+
+        SwitchMethod(*w, kMagnetics);
+        EXPECT_EQ(s.method, kMagnetics);
+        EXPECT_EQ(s.valuerange[kGravity].re, -3);
+        EXPECT_EQ(s.valuerange[kGravity].im, 4);
+        EXPECT_NE(MeshSettingsToStr(block).toStdString(), gravityText);
+        EXPECT_EQ(block.model().minvalue, s.valuerange[kMagnetics].re);
+
+        SwitchMethod(*w, kGravity);
+        EXPECT_EQ(MeshSettingsToStr(block).toStdString(), gravityText);
+        EXPECT_EQ(block.model().minvalue, -3);
+        EXPECT_EQ(block.model().maxvalue, 4);
+    }
+}
+
+TEST_F(PresentationTest, TheContourSectionShowsAreaWeightedNodeValues)
+{
+    TTModelSection2d &block = *w->TModelSection2d1;
+    MeshModel &mesh = block.model();
+    mesh.SetMesh({0, 100, 200, 300}, {0, 50, 100}, {}, 0);
+    ASSERT_EQ(mesh.lastcol, 2);
+    ASSERT_EQ(mesh.lastrow, 1);
+    ASSERT_FALSE(mesh.grids.empty());
+    mesh.grids[0] = {{1, 1}, {2, 2}, {3, 3}};
+    w->surveyready = true;
+    w->smoothpasses = 0;
+    w->sections->smoothContours = false;
+    w->sections->Contoursection1Click();
+    ASSERT_EQ(w->common.ModelType, 0);
+    const ScatteredSection &s = w->PseudoSection2d3->section();
+    ASSERT_TRUE(s.gridmode);
+    ASSERT_EQ(s.gridvalues.size(), 4u);
+    EXPECT_EQ(s.gridvalues[0], (arofdoubleM{1, 1, 1}));
+    EXPECT_EQ(s.gridvalues[1], (arofdoubleM{1.5, 1.5, 1.5}));
+    EXPECT_EQ(s.gridvalues[3], (arofdoubleM{3, 3, 3}));
+    EXPECT_EQ(s.pointcount(), 12);
+    EXPECT_GT(s.trianglecount(), 0);
+    EXPECT_EQ(w->PseudoSection2d3->data().title.text, SectionTitle(kGravity));
+
+    // The smoothing passes reach the node values.
+    w->sections->smoothContours = true;
+    w->smoothpasses = 2;
+    w->sections->RedrawModel();
+    EXPECT_GT(s.gridvalues[0][0], 1.0);
+    EXPECT_LT(s.gridvalues[3][0], 3.0);
+
+    // Back to blocks: the contour section goes, the block section shows the cells.
+    w->sections->Blocksection1Click();
+    EXPECT_EQ(w->common.ModelType, 1);
+    EXPECT_FALSE(block.isHidden());
+    EXPECT_TRUE(w->PseudoSection2d3->isHidden());
+}
