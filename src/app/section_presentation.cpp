@@ -115,32 +115,20 @@ void SectionPresentation::Contoursection1Click()
 
 void SectionPresentation::Blocksection1Click()
 {
-    TTModelSection2d &block = *m_parts.block;
-    block.smoothmode = false;
-    CommonSettings &c = *m_parts.common;
-    const int m = method();
-    if (c.ModelType == 1) {
-        SwitchSectionType(m, m, 1);
-        RedrawModel();
-        return;
-    }
-    c.ModelType = 1;
-    c.ParameterType = 0;
-    ShowModelChart();
-    SwitchSectionType(m, m, 0);
-    TPseudoSection2d &contour = *m_parts.contour;
-    if (auto owned = contour.data().takeImage(block.overlaytool)) {
-        block.data().addImage(std::move(owned));
-        block.data().moveImage(block.overlaytool, 0);
-    }
-    afterSwitch();
+    m_parts.block->smoothmode = false;
+    toBlockSection();
 }
 
 void SectionPresentation::Smoothsection1Click()
 {
+    m_parts.block->smoothmode = true;
+    m_parts.block->FreeTexture(); // the smooth picture is rendered afresh
+    toBlockSection();
+}
+
+void SectionPresentation::toBlockSection()
+{
     TTModelSection2d &block = *m_parts.block;
-    block.smoothmode = true;
-    block.FreeTexture(); // the smooth picture is rendered afresh
     CommonSettings &c = *m_parts.common;
     const int m = method();
     if (c.ModelType == 1) {
@@ -152,6 +140,7 @@ void SectionPresentation::Smoothsection1Click()
     c.ParameterType = 0;
     ShowModelChart();
     SwitchSectionType(m, m, 0);
+    // The background picture follows the visible chart, lying lowest.
     TPseudoSection2d &contour = *m_parts.contour;
     if (auto owned = contour.data().takeImage(block.overlaytool)) {
         block.data().addImage(std::move(owned));

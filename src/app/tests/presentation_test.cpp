@@ -17,6 +17,7 @@
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
 #include "app/startup.h"
+#include "app/status_bar.h"
 #include "app_test_util.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/series.h"
@@ -265,4 +266,38 @@ TEST_F(PresentationTest, TheContourSectionShowsAreaWeightedNodeValues)
     EXPECT_EQ(w->common.ModelType, 1);
     EXPECT_FALSE(block.isHidden());
     EXPECT_TRUE(w->PseudoSection2d3->isHidden());
+}
+
+TEST_F(PresentationTest, EachMethodsPaletteComesBackAfterARestart)
+{
+    TTModelSection2d &block = *w->TModelSection2d1;
+    block.palette.Colors = {0x00FF00, 0x0000FF, 0xFF0000};
+    block.palette.Positions = {0, 30, 100};
+    const std::string gravityText = MeshSettingsToStr(block).toStdString();
+    SwitchMethod(*w, kMagnetics);
+    block.palette.Colors = {0x808080, 0x000000};
+    block.palette.Positions = {0, 100};
+    const std::string magneticText = MeshSettingsToStr(block).toStdString();
+    ASSERT_TRUE(w->close());
+    w.reset();
+
+    SetUp();
+    EXPECT_EQ(w->state.survdata.method, kGravity);
+    EXPECT_EQ(MeshSettingsToStr(*w->TModelSection2d1).toStdString(), gravityText);
+    SwitchMethod(*w, kMagnetics);
+    EXPECT_EQ(MeshSettingsToStr(*w->TModelSection2d1).toStdString(), magneticText);
+}
+
+TEST_F(PresentationTest, TheCursorReadsThePointUnderIt)
+{
+    makeLine();
+    const QPoint at = pixelOf(2);
+    QTest::mouseMove(w->PseudoSection2d1, at);
+    // Position, gravity and magnetic axis values under the mouse.
+    const QStringList readout = w->StatusBar1->panelText(1).split(QLatin1Char(' '));
+    ASSERT_EQ(readout.size(), 3) << w->StatusBar1->panelText(1).toStdString();
+    EXPECT_EQ(readout[0], QStringLiteral("20"));
+    EXPECT_TRUE(readout[1].startsWith(QLatin1Char('5'))) << readout[1].toStdString();
+    EXPECT_EQ(w->graphs->getmt(at), QStringLiteral("X= 20 Val= 5"));
+    EXPECT_TRUE(w->graphs->getmt(QPoint(2, 2)).isEmpty());
 }

@@ -91,6 +91,8 @@ private:
     int method() const;
     void moveSeries(TTModelSection2d &from, TPseudoSection2d &to, bool back);
     void afterSwitch();
+    // The block section (smooth or not) in place of the contour section, or redrawn.
+    void toBlockSection();
 
     MainWindowState &m_state;
     SectionParts m_parts;
