@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/core/settings.h"
+#include "charts/alt_gesture.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
@@ -39,12 +40,6 @@ QString valueText(double v)
 }
 
 } // namespace
-
-bool PickModifier(Qt::KeyboardModifiers m)
-{
-    return m.testFlag(Qt::AltModifier)
-           || (m.testFlag(Qt::ControlModifier) && m.testFlag(Qt::ShiftModifier));
-}
 
 DataGraphs::DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *parent)
     : QObject(parent), m_state(state), m_parts(std::move(parts))
@@ -313,7 +308,7 @@ void DataGraphs::PseudoSection2d1MouseDown(plot::ChartMouseEvent *e)
     cursorSeries = m_state.survdata.method == kMagnetics ? S[kObservedMagnetics] : S[kObservedGravity];
     if (m_parts.window)
         m_parts.window->setFocus();
-    if (!PickModifier(e->modifiers))
+    if (!AltGesture(e->modifiers))
         return;
     e->handled = true; // no zoom from an edit
     adata &pts = points();
@@ -364,7 +359,7 @@ void DataGraphs::PseudoSection2d1ClickSeries(plot::ChartMouseEvent *e)
 
 void DataGraphs::Chart1MouseMove(plot::ChartMouseEvent *e)
 {
-    const bool tool = PickModifier(e->modifiers);
+    const bool tool = AltGesture(e->modifiers);
     const bool moved = m_mouse != e->pos;
     m_mouse = e->pos;
     if (tool != cursorToolActive || (tool && moved)) {
@@ -408,7 +403,7 @@ void DataGraphs::drawCursorTool(QPainter &p)
 
 bool DataGraphs::wheel(const QPoint &pos, int delta, Qt::KeyboardModifiers modifiers)
 {
-    if (!PickModifier(modifiers) || delta == 0
+    if (!AltGesture(modifiers) || delta == 0
         || !m_parts.graph->data().layout().plotRect.contains(QPointF(pos)))
         return false;
     pickRadius = delta > 0 ? std::min(kPickRadiusMax, pickRadius + 1)

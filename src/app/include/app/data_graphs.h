@@ -5,9 +5,7 @@
 // menu, the emphasis of the selected field component, and the palette texts of the section in
 // the settings file.
 //
-// The mouse gestures that the program's tradition puts on Alt (weight edits, the pick radius on
-// the wheel) also work with Ctrl+Shift: Linux window managers take Alt with the mouse for
-// themselves.
+// The weight edits and the pick radius on the wheel are Alt gestures (charts/alt_gesture.h).
 
 #include <QObject>
 #include <QPoint>
@@ -49,9 +47,6 @@ struct ChartMouseEvent;
 // The pick radius of the weight edits, in pixels.
 inline constexpr int kPickRadiusMin = 4;
 inline constexpr int kPickRadiusMax = 100;
-
-// The modifier of the weight edits and the pick radius: Alt, or Ctrl+Shift.
-bool PickModifier(Qt::KeyboardModifiers m);
 
 struct DataGraphParts {
     TPseudoSection2d *graph = nullptr; // the data graph (PseudoSection2d1)
