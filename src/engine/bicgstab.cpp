@@ -4,91 +4,241 @@
 
 #include "engine/bicgstab.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/res_forward_invers.h"
+#include "normal_product.h"
+#include "numerics/worker_pool.h"
 
 namespace kestrane {
 
-void BiCGStab(const NormalProduct &A, int n, double tolerance, int maxSteps, const TSSEVector &b,
-              arofdoubleM &x, BiCGStabWork &work)
+namespace {
+
+// One system's solve: its vectors and the scalars carried from one half-step to the next.
+struct Solve {
+    BiCGStabSystem system;
+    double c = 0.0;               // b . b
+    double bestResidual = 1e30;
+    double rho = 0.0, alpha = 0.0;
+    int steps = 0;
+};
+
+// Clears the work and x and sets up the first direction; false when the solve ends here with
+// zeros (no unknowns, too short a right-hand side, or a zero one).
+bool start(Solve &s, int n)
 {
-    x.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
-    for (TSSEVector &v : work) {
+    s.system.x->assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
+    for (TSSEVector &v : *s.system.work) {
         if (v.count() != n)
             v.SetLength(n);
         v.Clear();
     }
-    auto &[r, rHat, xi, best, v, t, p] = work;
+    auto &[r, rHat, xi, best, v, t, p] = *s.system.work;
+    const TSSEVector &b = *s.system.b;
     if (n <= 0 || b.count() < n)
-        return;
+        return false;
     for (int i = 0; i < n; ++i)
         r.SetValue(i, b.GetValue(i));
     rHat.Assign(r);
-    const double c = r.Dot(r);
-    if (c == 0.0)
-        return;
+    s.c = r.Dot(r);
+    if (s.c == 0.0)
+        return false;
     p.Assign(r);
-    double bestResidual = 1e30;
+    s.bestResidual = 1e30;
+    return true;
+}
 
-    for (int i = 0; i < maxSteps;) {
-        A(p, v);
-        const double rho = r.Dot(rHat);
-        const double alpha = rho / static_cast<double>(v.Dot(rHat));
+// After v := A p: the first half-step, r becomes s.
+void firstHalf(Solve &s)
+{
+    auto &[r, rHat, xi, best, v, t, p] = *s.system.work;
+    s.rho = r.Dot(rHat);
+    s.alpha = s.rho / static_cast<double>(v.Dot(rHat));
+    r.AxpySSE(v, static_cast<float>(-s.alpha));
+}
 
-        r.AxpySSE(v, static_cast<float>(-alpha)); // r is s from here
-        A(r, t);
-        // s = 0 (the step ended on the solution) gives t = 0: no second half-step, rather than
-        // 0/0 losing the solution.
-        const double tt = t.Dot(t);
-        const double omega = tt == 0.0 ? 0.0 : static_cast<double>(t.Dot(r)) / tt;
+// After t := A s: the second half-step and the tests; false when the solve ends.
+bool secondHalf(Solve &s, int n, double tolerance, int maxSteps)
+{
+    auto &[r, rHat, xi, best, v, t, p] = *s.system.work;
+    const double alpha = s.alpha;
+    // s = 0 (the step ended on the solution) gives t = 0: no second half-step, rather than 0/0
+    // losing the solution.
+    const double tt = t.Dot(t);
+    const double omega = tt == 0.0 ? 0.0 : static_cast<double>(t.Dot(r)) / tt;
 
-        xi.AxpySSE(p, static_cast<float>(alpha));
-        xi.AxpySSE(r, static_cast<float>(omega));
-        r.AxpySSE(t, static_cast<float>(-omega));
+    xi.AxpySSE(p, static_cast<float>(alpha));
+    xi.AxpySSE(r, static_cast<float>(omega));
+    r.AxpySSE(t, static_cast<float>(-omega));
 
-        const double rhoNext = r.Dot(rHat);
-        p.AxpySSE(v, static_cast<float>(-omega));
-        p.ScaleSSE(static_cast<float>((rhoNext / rho) * alpha / omega));
-        p.Add(r);
+    const double rhoNext = r.Dot(rHat);
+    p.AxpySSE(v, static_cast<float>(-omega));
+    p.ScaleSSE(static_cast<float>((rhoNext / s.rho) * alpha / omega));
+    p.Add(r);
 
-        const double m = r.Dot(r);
-        if (std::isnan(m))
-            break;
-        ++i;
-        const double q = m / c;
-        if (i <= kBiCGStabMinimumSteps || (q > tolerance && m / n >= 1e-20)) {
-            if (q < bestResidual) {
-                best.Assign(xi);
-                bestResidual = q;
-            }
-            // With rho or omega zero no further direction exists (breakdown).
-            if (rhoNext == 0.0 || omega == 0.0)
-                break;
-            continue;
-        }
-        if (q < bestResidual)
+    const double m = r.Dot(r);
+    if (std::isnan(m))
+        return false;
+    const int i = ++s.steps;
+    const double q = m / s.c;
+    if (i <= kBiCGStabMinimumSteps || (q > tolerance && m / n >= 1e-20)) {
+        if (q < s.bestResidual) {
             best.Assign(xi);
-        break;
+            s.bestResidual = q;
+        }
+        // With rho or omega zero no further direction exists (breakdown).
+        if (rhoNext == 0.0 || omega == 0.0)
+            return false;
+        return i < maxSteps;
     }
+    if (q < s.bestResidual)
+        best.Assign(xi);
+    return false;
+}
+
+void finish(Solve &s, int n)
+{
+    const TSSEVector &best = (*s.system.work)[3];
+    arofdoubleM &x = *s.system.x;
     for (int i = 0; i < n; ++i)
         x[static_cast<std::size_t>(i)] = best.GetValue(i);
+}
+
+} // namespace
+
+void BiCGStabs(const NormalProducts &A, int n, double tolerance, int maxSteps, BiCGStabSystem *systems,
+               int count, const BiCGStabHooks &hooks)
+{
+    std::vector<Solve> solves(static_cast<std::size_t>(std::max(count, 0)));
+    std::vector<int> running, still;
+    for (int k = 0; k < count; ++k) {
+        Solve &s = solves[static_cast<std::size_t>(k)];
+        s.system = systems[k];
+        if (start(s, n) && maxSteps > 0)
+            running.push_back(k);
+        else if (hooks.solved)
+            hooks.solved(k);
+    }
+    const auto solve = [&](int k) -> Solve & { return solves[static_cast<std::size_t>(k)]; };
+    const auto end = [&](int k) {
+        finish(solve(k), n);
+        if (hooks.solved)
+            hooks.solved(k);
+    };
+    // Each system's vector work on one thread; several systems side by side on the pool.
+    const auto forEach = [&](const std::function<void(int)> &step) {
+        const int m = static_cast<int>(running.size());
+        if (hooks.pool && hooks.pool->hasWorkers() && m > 1)
+            hooks.pool->run(
+                m,
+                [&](int begin, int last, int) {
+                    for (int j = begin; j < last; ++j)
+                        step(j);
+                },
+                hooks.pump);
+        else
+            for (int j = 0; j < m; ++j)
+                step(j);
+    };
+
+    std::vector<const TSSEVector *> in;
+    std::vector<TSSEVector *> out;
+    std::vector<char> goesOn;
+    const auto products = [&](int from, int to) {
+        in.clear();
+        out.clear();
+        for (const int k : running) {
+            in.push_back(&(*solve(k).system.work)[static_cast<std::size_t>(from)]);
+            out.push_back(&(*solve(k).system.work)[static_cast<std::size_t>(to)]);
+        }
+        A(running.data(), in.data(), out.data(), static_cast<int>(running.size()));
+    };
+    constexpr int kR = 0, kV = 4, kT = 5, kP = 6;
+    while (!running.empty()) {
+        if (hooks.stopRequested && hooks.stopRequested()) {
+            for (const int k : running)
+                end(k);
+            break;
+        }
+        products(kP, kV);
+        forEach([&](int j) { firstHalf(solve(running[static_cast<std::size_t>(j)])); });
+        products(kR, kT);
+        goesOn.assign(running.size(), 0);
+        forEach([&](int j) {
+            goesOn[static_cast<std::size_t>(j)] =
+                secondHalf(solve(running[static_cast<std::size_t>(j)]), n, tolerance, maxSteps) ? 1 : 0;
+        });
+        still.clear();
+        for (std::size_t j = 0; j < running.size(); ++j) {
+            if (goesOn[j])
+                still.push_back(running[j]);
+            else
+                end(running[j]);
+        }
+        running.swap(still);
+    }
+}
+
+void BiCGStab(const NormalProduct &A, int n, double tolerance, int maxSteps, const TSSEVector &b,
+              arofdoubleM &x, BiCGStabWork &work)
+{
+    BiCGStabSystem system{&b, &x, &work};
+    BiCGStabs(
+        [&A](const int *, const TSSEVector *const *v, TSSEVector *const *r, int count) {
+            for (int k = 0; k < count; ++k)
+                A(*v[k], *r[k]);
+        },
+        n, tolerance, maxSteps, &system, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 void ResForwardInvers::SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM &x, const TSSEVector &b)
 {
-    BiCGStab([this](const TSSEVector &v, TSSEVector &r) { NormalMatVec(v, r, Run.TrialFactor); }, ParamCount,
-             tolerance, maxSteps, b, x, m_solver);
-    if (pumpMessages)
-        pumpMessages();
+    const double factor = Run.TrialFactor;
+    const TSSEVector *rhs = &b;
+    arofdoubleM *step = &x;
+    SolveBiCGStabs(tolerance, maxSteps, &factor, &rhs, &step, 1);
+}
+
+void ResForwardInvers::SolveBiCGStabs(double tolerance, int maxSteps, const double *factors,
+                                      const TSSEVector *const *b, arofdoubleM *const *x, int count)
+{
+    if (count <= 0)
+        return;
+    prepareNormalProducts();
+    if (m_solvers.size() < static_cast<std::size_t>(count))
+        m_solvers.resize(static_cast<std::size_t>(count));
+    std::vector<BiCGStabSystem> systems;
+    for (int k = 0; k < count; ++k)
+        systems.push_back({b[k], x[k], &m_solvers[static_cast<std::size_t>(k)]});
+
+    BiCGStabHooks hooks;
+    hooks.solved = [this](int) {
+        if (pumpMessages)
+            pumpMessages();
+    };
+    // A stopped run throws its steps away: no need to finish them.
+    hooks.stopRequested = [this] { return StopCalc.load(); };
+    hooks.pool = &m_pool;
+    hooks.pump = pumpMessages;
+    std::vector<double> f;
+    BiCGStabs(
+        [&](const int *system, const TSSEVector *const *v, TSSEVector *const *r, int m) {
+            f.resize(static_cast<std::size_t>(m));
+            for (int j = 0; j < m; ++j)
+                f[static_cast<std::size_t>(j)] = factors[system[j]];
+            normalProducts(v, r, f.data(), m);
+        },
+        ParamCount, tolerance, maxSteps, systems.data(), count, hooks);
 }
 
 void ResForwardInvers::FreeSolverVectors()
 {
-    for (TSSEVector &v : m_solver)
-        v.SetLength(0);
+    m_solvers.clear();
+    m_products.reset();
     m_serialSum.SetLength(0);
 }
 

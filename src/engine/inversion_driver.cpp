@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/res_forward_invers.h"
 #include "forward_common.h"
@@ -166,7 +167,16 @@ private:
     void endRun();
 
     std::pair<double, double> SearchSmoothingFactor(int trials, double lnHigh, double lnLow);
-    double SmoothingFactorObjective(double lnFactor);
+    // The steps of the trial factors exp(lnFactorOf(i)), i = 0 .. trials - 1, solved side by
+    // side.
+    template<typename LnFactorOf>
+    std::vector<arofdoubleM> SolveTrialSteps(int trials, const LnFactorOf &lnFactorOf);
+    // The step system's right-hand side for a trial factor.
+    void StepRhs(double trialFactor, TSSEVector &rhs) const;
+    // The objective of the trial at lnFactor; its step is solved here unless given.
+    double SmoothingFactorObjective(double lnFactor, const arofdoubleM *solved = nullptr);
+    // x := the step of TrialFactor (with the limit weights' second pass when it is needed).
+    void SolveTrialStep();
     double ApplyStep(double factor, double b);
     bool AdaptLimWeights();
 };
@@ -600,9 +610,17 @@ std::pair<double, double> InversionRun::SearchSmoothingFactor(int trials, double
                                                               double lnLow)
 {
     const auto lnFactorOf = [&](int i) { return lnLow + (lnHigh - lnLow) * i / (trials - 1); };
+    // The trials' step systems depend on no trial's outcome unless the robust weights, the limit
+    // weights or the seismic partner's ray coverage follow the model evaluated last: then they
+    // are solved one after the other, otherwise all side by side first.
+    const bool sideBySide = !e.Options.RobustSmoothing && !limitWeighting && !jointSeismic();
+    std::vector<arofdoubleM> steps;
+    if (sideBySide)
+        steps = SolveTrialSteps(trials, lnFactorOf);
     arofdoubleM score(at(trials), 0.0);
     for (int i = trials - 1; i >= 0; --i)
-        score[at(i)] = std::log(SmoothingFactorObjective(lnFactorOf(i)));
+        score[at(i)] = std::log(
+            SmoothingFactorObjective(lnFactorOf(i), sideBySide ? &steps[at(i)] : nullptr));
 
     // The lowest score; a tie keeps the smaller factor.
     int chosen = 0;
@@ -622,12 +640,71 @@ std::pair<double, double> InversionRun::SearchSmoothingFactor(int trials, double
     return {objective, lnFactor};
 }
 
-double InversionRun::SmoothingFactorObjective(double lnFactor)
+template<typename LnFactorOf>
+std::vector<arofdoubleM> InversionRun::SolveTrialSteps(int trials, const LnFactorOf &lnFactorOf)
+{
+    std::vector<arofdoubleM> steps(at(trials));
+    if (stopped())
+        return steps;
+    InversionRunState &run = e.Run;
+    // What every trial's solve starts from.
+    run.RobustActive = false;
+    e.Params = run.IterStartParams;
+    e.PrepareSmoothGradient();
+    std::vector<double> factors;
+    std::vector<TSSEVector> rhs(at(trials));
+    std::vector<const TSSEVector *> b;
+    std::vector<arofdoubleM *> x;
+    // In the order the trials are evaluated.
+    for (int i = trials - 1; i >= 0; --i) {
+        factors.push_back(std::exp(lnFactorOf(i)));
+        StepRhs(factors.back(), rhs[at(i)]);
+        b.push_back(&rhs[at(i)]);
+        x.push_back(&steps[at(i)]);
+    }
+    e.SolveBiCGStabs(1e-7, 60, factors.data(), b.data(), x.data(), trials);
+    return steps;
+}
+
+void InversionRun::StepRhs(double trialFactor, TSSEVector &rhs) const
+{
+    const InversionRunState &run = e.Run;
+    const double smoothing = 0.5 * e.DampingFac * trialFactor;
+    const bool smoothRhs = e.InversionStyle != 0 && e.Smoothing;
+    if (rhs.count() != e.ParamCount)
+        rhs.SetLength(e.ParamCount);
+    for (int i = 0; i < e.ParamCount; ++i) {
+        const double g = e.GradientVector.GetValue(i);
+        const double limit = limitWeighting ? run.LimWeights[at(i)] : 1.0;
+        const double value = smoothRhs ? limit * g - e.SmoothGradient[at(i)] * smoothing : limit * g;
+        rhs.SetValue(i, static_cast<float>(value));
+    }
+}
+
+double InversionRun::SmoothingFactorObjective(double lnFactor, const arofdoubleM *solved)
 {
     InversionRunState &run = e.Run;
     if (stopped())
         return kRejected;
     run.TrialFactor = std::exp(lnFactor);
+    if (solved) {
+        // Solved side by side: the engine as the solve left it.
+        x = *solved;
+        e.Params = run.IterStartParams;
+    } else {
+        SolveTrialStep();
+    }
+
+    if (MeanAbs(x) > 1000.0)
+        return kRejected;
+    const double result = ApplyStep(run.TrialFactor, 1.0);
+    run.RobustActive = false;
+    return result;
+}
+
+void InversionRun::SolveTrialStep()
+{
+    InversionRunState &run = e.Run;
     if (limitWeighting)
         run.LimWeights.assign(at(e.ParamCount), 1.0);
     run.RobustActive = false;
@@ -635,19 +712,10 @@ double InversionRun::SmoothingFactorObjective(double lnFactor)
         e.CalcRobustWeights(e.Params);
         run.RobustActive = true;
     }
-
-    const double smoothing = 0.5 * e.DampingFac * run.TrialFactor;
-    const bool smoothRhs = e.InversionStyle != 0 && e.Smoothing;
     for (int pass = 0; pass < 2; ++pass) {
         e.Params = run.IterStartParams;
         e.PrepareSmoothGradient();
-        for (int i = 0; i < e.ParamCount; ++i) {
-            const double g = e.GradientVector.GetValue(i);
-            const double limit = limitWeighting ? run.LimWeights[at(i)] : 1.0;
-            const double rhs =
-                smoothRhs ? limit * g - e.SmoothGradient[at(i)] * smoothing : limit * g;
-            e.StepRHS.SetValue(i, static_cast<float>(rhs));
-        }
+        StepRhs(run.TrialFactor, e.StepRHS);
         x.assign(at(e.ParamCount), 0.0);
         e.SolveBiCGStab(1e-7, 60, x, e.StepRHS);
         if (!limitWeighting)
@@ -657,12 +725,6 @@ double InversionRun::SmoothingFactorObjective(double lnFactor)
         if (!AdaptLimWeights())
             break;
     }
-
-    if (MeanAbs(x) > 1000.0)
-        return kRejected;
-    const double result = ApplyStep(run.TrialFactor, 1.0);
-    run.RobustActive = false;
-    return result;
 }
 
 double InversionRun::ApplyStep(double /*factor*/, double b)

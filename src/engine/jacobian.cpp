@@ -9,6 +9,7 @@
 #include "engine/res_forward_invers.h"
 #include "forward_common.h"
 #include "jacobian_kernel.h"
+#include "normal_product.h"
 
 namespace kestrane {
 
@@ -390,71 +391,165 @@ void ResForwardInvers::sparseNormalProduct(const std::vector<amrec> &columns, co
 
 void ResForwardInvers::NormalMatVec(const TSSEVector &v, TSSEVector &r, double factor)
 {
-    const int n = ParamCount;
-    if (r.count() != n)
-        r.SetLength(n);
-    const bool sized = v.count() >= n && ColumnScales.count() >= n && JacColumns.size() >= at(n);
+    prepareNormalProducts();
+    const TSSEVector *in = &v;
+    TSSEVector *out = &r;
+    normalProducts(&in, &out, &factor, 1);
+}
 
-    // Jacobian part: S Jt (J S v), two passes over the columns.
-    bool done = false;
-    if (sized && hasWorkers() && n > 0) {
-        const auto workers = at(PoolSize());
-        if (ThreadSums.size() < workers || ThreadSums[0].count() != DataCount)
-            ThreadSums.assign(workers, TSSEVector(DataCount));
-        for (TSSEVector &sum : ThreadSums)
-            sum.Clear();
-        JobInput.SetLength(n);
-        std::memcpy(JobInput.data(), v.data(), sizeof(float) * at(n));
-        if (DispatchPoolTask(PoolJobKind::JacobianRowProducts, n)) {
-            for (std::size_t w = 1; w < ThreadSums.size(); ++w)
-                ThreadSums[0].Add(ThreadSums[w]);
-            JobInput.Clear();
-            if (DispatchPoolTask(PoolJobKind::JacobianColumnProducts, n)) {
-                r.Clear();
-                std::memcpy(r.data(), JobInput.data(), sizeof(float) * at(n));
-                done = true;
-            }
-        }
+namespace {
+
+// Vectors of one pass over the columns; larger sets take several.
+constexpr int kMaxPassVectors = 16;
+
+// Columns per dot-product group of the widest kernels: the workers' shares start on multiples.
+constexpr int kShareAlignment = 16;
+
+} // namespace
+
+void ResForwardInvers::prepareNormalProducts()
+{
+    if (!m_products)
+        m_products = std::make_unique<ProductWork>();
+    ProductWork &w = *m_products;
+    const int n = std::max(ParamCount, 0);
+    w.params = n;
+    w.length = 0;
+    if (n > 0 && JacColumns.size() >= at(n)) {
+        w.length = JacColumns[0].paddedLength();
+        for (int i = 1; i < n && w.length > 0; ++i)
+            if (JacColumns[at(i)].paddedLength() != w.length)
+                w.length = 0;
     }
-    if (!done) {
-        r.Clear();
-        if (sized) {
+    w.columns.resize(at(n));
+    if (w.length > 0)
+        for (int i = 0; i < n; ++i)
+            w.columns[at(i)] = JacColumns[at(i)].data();
+
+    // Each worker keeps its share of the columns from product to product (in its own cache).
+    const int parts = hasWorkers() ? PoolSize() : 1;
+    w.bounds.assign(at(parts + 1), n);
+    for (int p = 0; p < parts; ++p) {
+        const long long share = static_cast<long long>(n) * p / parts;
+        w.bounds[at(p)] = std::min(n, static_cast<int>(share / kShareAlignment * kShareAlignment));
+    }
+    w.bounds[0] = 0;
+    w.weights.resize(at(n) * kMaxPassVectors);
+
+    w.smooth.rows = 0;
+    if (Smoothing && Options.NormKind == 0)
+        buildSmoothnessRows(Params, n, w.smooth);
+}
+
+void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *const *r, const double *factors,
+                                      int count)
+{
+    ProductWork &w = *m_products;
+    const int n = ParamCount;
+    for (int k = 0; k < count; ++k)
+        if (r[k]->count() != n)
+            r[k]->SetLength(n);
+    bool sized = n == w.params && ColumnScales.count() >= n && JacColumns.size() >= at(n);
+    for (int k = 0; k < count; ++k)
+        sized = sized && v[k]->count() >= n;
+    const bool sparseTerms = Run.JointMode || Run.PictureMode || Options.LayeredTerm;
+    const bool flatSmoothing = w.smooth.rows == n && n > 0;
+    // The regularisation joins the passes when nothing else must be added before it.
+    const bool regulariseInPasses = sized && w.length > 0 && !sparseTerms && (!Smoothing || flatSmoothing);
+    const auto regularise = [&](int k, int begin, int end) {
+        const float *x = v[k]->data();
+        float *y = r[k]->data();
+        if (Smoothing) {
+            w.smooth.apply(x, y, factors[k], begin, end);
+            return;
+        }
+        end = std::min(end, v[k]->count());
+        for (int i = begin; i < end; ++i)
+            y[i] = static_cast<float>(y[i] + factors[k] * x[i]);
+    };
+
+    if (sized && w.length > 0) {
+        const jacobian_kernel::Kernels &kernels = jacobian_kernel::chosenKernels();
+        const int parts = static_cast<int>(w.bounds.size()) - 1;
+        for (int first = 0; first < count; first += kMaxPassVectors) {
+            const int batch = std::min(count - first, kMaxPassVectors);
+            if (w.partial.size() < at(batch * parts) || w.partial[0].paddedLength() != w.length)
+                w.partial.assign(at(kMaxPassVectors * parts), TSSEVector(w.length));
+            // Pass 1: each worker's share of J S v into its own partial sums.
+            m_pool.runPerWorker(
+                [&](int part, int, int) {
+                    const int begin = w.bounds[at(part)], end = w.bounds[at(part + 1)];
+                    const float *a[kMaxPassVectors];
+                    float *sums[kMaxPassVectors];
+                    const float *scales = ColumnScales.data();
+                    for (int k = 0; k < batch; ++k) {
+                        const float *x = v[first + k]->data();
+                        float *weights = w.weights.data() + at(k) * at(n);
+                        for (int i = begin; i < end; ++i)
+                            weights[i] = x[i] * scales[i];
+                        a[k] = weights + begin;
+                        TSSEVector &sum = w.partial[at(k * parts + part)];
+                        sum.Clear();
+                        sums[k] = sum.data();
+                    }
+                    kernels.accumulate(sums, a, batch, w.columns.data() + begin, end - begin, w.length);
+                },
+                pumpMessages);
+            for (int k = 0; k < batch; ++k)
+                for (int part = 1; part < parts; ++part)
+                    w.partial[at(k * parts)].Add(w.partial[at(k * parts + part)]);
+            // Pass 2: S Jt of the summed vectors over the same shares.
+            for (int k = 0; k < batch; ++k) {
+                float *y = r[first + k]->data();
+                std::fill(y + n, y + r[first + k]->paddedLength(), 0.0f);
+            }
+            m_pool.runPerWorker(
+                [&](int part, int, int) {
+                    const int begin = w.bounds[at(part)], end = w.bounds[at(part + 1)];
+                    const float *sums[kMaxPassVectors];
+                    float *out[kMaxPassVectors];
+                    for (int k = 0; k < batch; ++k) {
+                        sums[k] = w.partial[at(k * parts)].data();
+                        out[k] = r[first + k]->data() + begin;
+                    }
+                    kernels.dots(out, sums, batch, w.columns.data() + begin, ColumnScales.data() + begin,
+                                 end - begin, w.length);
+                    if (regulariseInPasses)
+                        for (int k = 0; k < batch; ++k)
+                            regularise(first + k, begin, end);
+                },
+                pumpMessages);
+        }
+    } else {
+        for (int k = 0; k < count; ++k) {
+            TSSEVector &y = *r[k];
+            y.Clear();
+            if (!sized)
+                continue;
+            // Columns of unequal length: one column at a time.
             if (m_serialSum.count() != DataCount)
                 m_serialSum.SetLength(DataCount);
             m_serialSum.Clear();
-            const int length = m_serialSum.paddedLength();
-            bool uniform = true;
-            for (int i = 0; i < n && uniform; ++i)
-                uniform = JacColumns[at(i)].paddedLength() == length;
-            if (uniform) {
-                // The same grouped kernels as the pool's jobs, over all columns at once.
-                const jacobian_kernel::Kernels &kernels = jacobian_kernel::chosenKernels();
-                m_columnData.resize(at(n));
-                m_columnWeights.resize(at(n));
-                for (int i = 0; i < n; ++i) {
-                    m_columnData[at(i)] = JacColumns[at(i)].data();
-                    m_columnWeights[at(i)] = v.GetValue(i) * ColumnScales.GetValue(i);
-                }
-                kernels.accumulate(m_serialSum.data(), m_columnData.data(), m_columnWeights.data(), n, length);
-                kernels.dots(r.data(), m_columnData.data(), ColumnScales.data(), m_serialSum.data(), n, length);
-            } else {
-                for (int i = 0; i < n; ++i)
-                    m_serialSum.AxpySSE(JacColumns[at(i)], v.GetValue(i) * ColumnScales.GetValue(i));
-                for (int i = 0; i < n; ++i)
-                    r.SetValue(i, ColumnScales.GetValue(i) * JacColumns[at(i)].Dot(m_serialSum));
-            }
+            for (int i = 0; i < n; ++i)
+                m_serialSum.AxpySSE(JacColumns[at(i)], v[k]->GetValue(i) * ColumnScales.GetValue(i));
+            for (int i = 0; i < n; ++i)
+                y.SetValue(i, ColumnScales.GetValue(i) * JacColumns[at(i)].Dot(m_serialSum));
         }
     }
+    if (regulariseInPasses)
+        return;
 
-    if (Run.JointMode || Run.PictureMode)
-        sparseNormalProduct(Terms.CouplingColumns, v, r, Options.CouplingWeight);
-    if (Options.LayeredTerm)
-        LayeredMatVec(v, r, Options.LayeredWeight);
-    if (Smoothing) {
-        SmoothnessMatVec(Params, v, r, factor);
-    } else {
-        for (int i = 0; i < n && i < v.count(); ++i)
-            r.SetValue(i, static_cast<float>(r.GetValue(i) + factor * v.GetValue(i)));
+    for (int k = 0; k < count; ++k) {
+        const TSSEVector &x = *v[k];
+        TSSEVector &y = *r[k];
+        if (Run.JointMode || Run.PictureMode)
+            sparseNormalProduct(Terms.CouplingColumns, x, y, Options.CouplingWeight);
+        if (Options.LayeredTerm)
+            LayeredMatVec(x, y, Options.LayeredWeight);
+        if (Smoothing && !(sized && flatSmoothing))
+            SmoothnessMatVec(Params, x, y, factors[k]);
+        else
+            regularise(k, 0, sized ? n : std::min(n, x.count()));
     }
 }
 

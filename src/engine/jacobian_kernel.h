@@ -2,15 +2,23 @@
 // Private interface between the inversion's normal-matrix product and its vector kernels. Each
 // instruction set has its own translation unit compiled with its own flags; this header is plain
 // data so that no code compiled for a wider instruction set leaks into the rest of the program.
+//
+// Both passes take several vectors at once (the trial systems of a smoothing-factor search are
+// solved side by side), so that every column read from memory serves all of them. The result for
+// each vector is bit for bit the one it gets alone: per element, the same operations in the same
+// order.
 
 namespace kestrane::jacobian_kernel {
 
-// u[0 .. n) += a[k] x columns[k][0 .. n) for k = 0 .. count - 1, the columns added in order.
-using AccumulateFn = void (*)(float *u, const float *const *columns, const float *a, int count,
-                              int n);
-// out[k] := scale[k] x (columns[k] . u) over [0 .. n), for k = 0 .. count - 1.
-using DotsFn = void (*)(float *out, const float *const *columns, const float *scale, const float *u,
-                        int count, int n);
+// For v = 0 .. vectors - 1: u[v][0 .. n) += a[v][k] x columns[k][0 .. n) for k = 0 .. count - 1,
+// the columns added to each element in order, one multiply-add each.
+using AccumulateFn = void (*)(float *const *u, const float *const *a, int vectors,
+                              const float *const *columns, int count, int n);
+// For v = 0 .. vectors - 1 and k = 0 .. count - 1: out[v][k] := scale[k] x (columns[k] . u[v])
+// over [0 .. n). Each dot product runs over the vector width in lanes, folds the lanes in the
+// instruction set's fixed order, then adds the elements beyond the last full register one by one.
+using DotsFn = void (*)(float *const *out, const float *const *u, int vectors,
+                        const float *const *columns, const float *scale, int count, int n);
 
 struct Kernels {
     AccumulateFn accumulate;

@@ -11,17 +11,29 @@ namespace {
 struct Avx2 {
     using Reg = __m256;
     static constexpr int W = 8;
+    static constexpr int RowBlock = 2;
+    static constexpr int DotColumns = 2;
     static Reg load(const float *p) { return _mm256_loadu_ps(p); }
     static void store(float *p, Reg v) { _mm256_storeu_ps(p, v); }
     static Reg set1(float v) { return _mm256_set1_ps(v); }
     static Reg zero() { return _mm256_setzero_ps(); }
     static Reg fmadd(Reg a, Reg b, Reg c) { return _mm256_fmadd_ps(a, b, c); }
-    static float fma1(float a, float b, float c) { return a * b + c; }
-    static float sum(Reg v)
+    static float fma1(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
+    // Lane c := the lanes of x[c] folded in halves (lanes i and i + 4, then i and i + 2, i and
+    // i + 1), eight registers at once.
+    static Reg sums(const Reg *x)
     {
-        const __m128 h = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-        const __m128 q = _mm_add_ps(h, _mm_movehl_ps(h, h));
-        return _mm_cvtss_f32(_mm_add_ss(q, _mm_shuffle_ps(q, q, 1)));
+        Reg a[4], b[2];
+        for (int i = 0; i < 4; ++i)
+            a[i] = _mm256_add_ps(_mm256_permute2f128_ps(x[2 * i], x[2 * i + 1], 0x20),
+                                 _mm256_permute2f128_ps(x[2 * i], x[2 * i + 1], 0x31));
+        for (int i = 0; i < 2; ++i)
+            b[i] = _mm256_add_ps(_mm256_shuffle_ps(a[2 * i], a[2 * i + 1], _MM_SHUFFLE(1, 0, 1, 0)),
+                                 _mm256_shuffle_ps(a[2 * i], a[2 * i + 1], _MM_SHUFFLE(3, 2, 3, 2)));
+        const Reg d = _mm256_add_ps(_mm256_shuffle_ps(b[0], b[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                    _mm256_shuffle_ps(b[0], b[1], _MM_SHUFFLE(3, 1, 3, 1)));
+        // Element 4m + e of d holds column m + 2e.
+        return _mm256_permutevar8x32_ps(d, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     }
 };
 

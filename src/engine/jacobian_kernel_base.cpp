@@ -11,17 +11,23 @@ namespace {
 struct Base {
     using Reg = __m128;
     static constexpr int W = 4;
+    static constexpr int RowBlock = 2;
+    static constexpr int DotColumns = 2;
     static Reg load(const float *p) { return _mm_loadu_ps(p); }
     static void store(float *p, Reg v) { _mm_storeu_ps(p, v); }
     static Reg set1(float v) { return _mm_set1_ps(v); }
     static Reg zero() { return _mm_setzero_ps(); }
     static Reg fmadd(Reg a, Reg b, Reg c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
     static float fma1(float a, float b, float c) { return a * b + c; }
-    static float sum(Reg v)
+    // Lane c := the lanes of x[c] folded as (x0 + x1) + (x2 + x3), four registers at once.
+    static Reg sums(const Reg *x)
     {
-        alignas(16) float x[4];
-        _mm_store_ps(x, v);
-        return (x[0] + x[1]) + (x[2] + x[3]);
+        const Reg a = _mm_add_ps(_mm_shuffle_ps(x[0], x[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                 _mm_shuffle_ps(x[0], x[1], _MM_SHUFFLE(3, 1, 3, 1)));
+        const Reg b = _mm_add_ps(_mm_shuffle_ps(x[2], x[3], _MM_SHUFFLE(2, 0, 2, 0)),
+                                 _mm_shuffle_ps(x[2], x[3], _MM_SHUFFLE(3, 1, 3, 1)));
+        return _mm_add_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)),
+                          _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
     }
 };
 
@@ -36,13 +42,15 @@ namespace {
 struct Base {
     using Reg = float;
     static constexpr int W = 1;
+    static constexpr int RowBlock = 4;
+    static constexpr int DotColumns = 1;
     static Reg load(const float *p) { return *p; }
     static void store(float *p, Reg v) { *p = v; }
     static Reg set1(float v) { return v; }
     static Reg zero() { return 0.0f; }
     static Reg fmadd(Reg a, Reg b, Reg c) { return a * b + c; }
     static float fma1(float a, float b, float c) { return a * b + c; }
-    static float sum(Reg v) { return v; }
+    static Reg sums(const Reg *x) { return x[0]; }
 };
 
 } // namespace

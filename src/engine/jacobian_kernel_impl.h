@@ -1,86 +1,187 @@
 #pragma once
-// The two passes of the Jacobian product over groups of four columns, on the vector type R
-// (Reg, W lanes, load, store, set1, zero, fmadd(a, b, c) = a b + c, sum of the lanes). Four
-// columns share each load and store of the data-space vector; every element still receives its
-// columns in order.
+// The two passes of the Jacobian product on the vector type R: Reg, W lanes, load, store, set1,
+// zero, fmadd(a, b, c) = a b + c, fma1 (the same on one float), sums (lane c := the lanes of
+// register x[c] folded in the set's fixed order, for W registers at once), and the register
+// blocking: RowBlock registers of rows per tile of the first pass, DotColumns columns per tile of
+// the second.
+//
+// Tiles keep their running sums in registers across many columns and vectors; every element still
+// receives its columns in order and every dot product folds its lanes as sum would, so a vector's
+// result does not depend on how many others share the pass.
+
+#include <algorithm>
 
 #include "jacobian_kernel.h"
 
 namespace kestrane::jacobian_kernel {
 namespace {
 
-template<class R>
-void accumulateFor(float *u, const float *const *columns, const float *a, int count, int n)
+// Columns taken at a time by the first pass: small enough to stay in the first-level cache while
+// every vector and every block of rows goes over them.
+constexpr int kColumnChunk = 32;
+// Vectors sharing one tile.
+constexpr int kVectorGroup = 4;
+
+template<class R, int G, int JB>
+inline void accumulateTile(float *const *u, const float *const *a, const float *const *columns,
+                           int k0, int k1, int j)
 {
     using Reg = typename R::Reg;
-    const int body = n / R::W * R::W;
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const float *c0 = columns[k], *c1 = columns[k + 1], *c2 = columns[k + 2],
-                    *c3 = columns[k + 3];
-        const float a0 = a[k], a1 = a[k + 1], a2 = a[k + 2], a3 = a[k + 3];
-        const Reg s0 = R::set1(a0), s1 = R::set1(a1), s2 = R::set1(a2), s3 = R::set1(a3);
-        for (int j = 0; j < body; j += R::W) {
-            Reg r = R::load(u + j);
-            r = R::fmadd(s0, R::load(c0 + j), r);
-            r = R::fmadd(s1, R::load(c1 + j), r);
-            r = R::fmadd(s2, R::load(c2 + j), r);
-            r = R::fmadd(s3, R::load(c3 + j), r);
-            R::store(u + j, r);
+    Reg acc[G][JB];
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g)
+#pragma GCC unroll 8
+        for (int b = 0; b < JB; ++b)
+            acc[g][b] = R::load(u[g] + j + b * R::W);
+    for (int k = k0; k < k1; ++k) {
+        const float *c = columns[k] + j;
+        Reg col[JB];
+#pragma GCC unroll 8
+        for (int b = 0; b < JB; ++b)
+            col[b] = R::load(c + b * R::W);
+#pragma GCC unroll 8
+        for (int g = 0; g < G; ++g) {
+            const Reg s = R::set1(a[g][k]);
+#pragma GCC unroll 8
+            for (int b = 0; b < JB; ++b)
+                acc[g][b] = R::fmadd(s, col[b], acc[g][b]);
         }
-        for (int j = body; j < n; ++j)
-            u[j] = R::fma1(a3, c3[j],
-                           R::fma1(a2, c2[j], R::fma1(a1, c1[j], R::fma1(a0, c0[j], u[j]))));
     }
-    for (; k < count; ++k) {
-        const float *c = columns[k];
-        const Reg s = R::set1(a[k]);
-        for (int j = 0; j < body; j += R::W)
-            R::store(u + j, R::fmadd(s, R::load(c + j), R::load(u + j)));
-        for (int j = body; j < n; ++j)
-            u[j] = R::fma1(a[k], c[j], u[j]);
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g)
+#pragma GCC unroll 8
+        for (int b = 0; b < JB; ++b)
+            R::store(u[g] + j + b * R::W, acc[g][b]);
+}
+
+template<class R, int G>
+void accumulateGroup(float *const *u, const float *const *a, const float *const *columns, int k0,
+                     int k1, int n)
+{
+    const int body = n / R::W * R::W;
+    constexpr int tile = R::RowBlock * R::W;
+    int j = 0;
+    for (; j + tile <= body; j += tile)
+        accumulateTile<R, G, R::RowBlock>(u, a, columns, k0, k1, j);
+    for (; j < body; j += R::W)
+        accumulateTile<R, G, 1>(u, a, columns, k0, k1, j);
+    for (; j < n; ++j)
+        for (int g = 0; g < G; ++g) {
+            float x = u[g][j];
+            for (int k = k0; k < k1; ++k)
+                x = R::fma1(a[g][k], columns[k][j], x);
+            u[g][j] = x;
+        }
+}
+
+template<class R>
+void accumulateFor(float *const *u, const float *const *a, int vectors, const float *const *columns,
+                   int count, int n)
+{
+    for (int k0 = 0; k0 < count; k0 += kColumnChunk) {
+        const int k1 = std::min(count, k0 + kColumnChunk);
+        int v = 0;
+        for (; v + kVectorGroup <= vectors; v += kVectorGroup)
+            accumulateGroup<R, kVectorGroup>(u + v, a + v, columns, k0, k1, n);
+        switch (vectors - v) {
+        case 3:
+            accumulateGroup<R, 3>(u + v, a + v, columns, k0, k1, n);
+            break;
+        case 2:
+            accumulateGroup<R, 2>(u + v, a + v, columns, k0, k1, n);
+            break;
+        case 1:
+            accumulateGroup<R, 1>(u + v, a + v, columns, k0, k1, n);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The lane sums of columns c[first .. first + C) with vectors u[0 .. G) over the full registers
+// of [0, body), into part[g][first + i].
+template<class R, int G, int C>
+inline void dotTile(typename R::Reg (*part)[R::W], int first, const float *const *u,
+                    const float *const *c, int body)
+{
+    using Reg = typename R::Reg;
+    Reg acc[G][C];
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g)
+#pragma GCC unroll 8
+        for (int i = 0; i < C; ++i)
+            acc[g][i] = R::zero();
+    for (int j = 0; j < body; j += R::W) {
+        Reg col[C];
+#pragma GCC unroll 8
+        for (int i = 0; i < C; ++i)
+            col[i] = R::load(c[first + i] + j);
+#pragma GCC unroll 8
+        for (int g = 0; g < G; ++g) {
+            const Reg x = R::load(u[g] + j);
+#pragma GCC unroll 8
+            for (int i = 0; i < C; ++i)
+                acc[g][i] = R::fmadd(col[i], x, acc[g][i]);
+        }
+    }
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g)
+#pragma GCC unroll 8
+        for (int i = 0; i < C; ++i)
+            part[g][first + i] = acc[g][i];
+}
+
+// Columns [k0, k0 + W) (fewer at the end of the range) with G vectors.
+template<class R, int G>
+void dotsGroup(float *const *out, const float *const *u, const float *const *columns,
+               const float *scale, int k0, int count, int n)
+{
+    using Reg = typename R::Reg;
+    constexpr int W = R::W;
+    constexpr int C = R::DotColumns;
+    const int body = n / W * W;
+    const int real = std::min(W, count - k0);
+    // Missing columns of the last group repeat its first one; their sums are not used.
+    const float *c[W];
+    for (int i = 0; i < W; ++i)
+        c[i] = columns[k0 + (i < real ? i : 0)];
+    alignas(64) Reg part[G][W];
+    for (int i = 0; i < W; i += C)
+        dotTile<R, G, C>(part, i, u, c, body);
+    for (int g = 0; g < G; ++g) {
+        alignas(64) float t[W];
+        R::store(t, R::sums(part[g]));
+        for (int i = 0; i < real; ++i) {
+            float x = t[i];
+            for (int j = body; j < n; ++j)
+                x = R::fma1(c[i][j], u[g][j], x);
+            out[g][k0 + i] = scale[k0 + i] * x;
+        }
     }
 }
 
 template<class R>
-void dotsFor(float *out, const float *const *columns, const float *scale, const float *u, int count,
-             int n)
+void dotsFor(float *const *out, const float *const *u, int vectors, const float *const *columns,
+             const float *scale, int count, int n)
 {
-    using Reg = typename R::Reg;
-    const int body = n / R::W * R::W;
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const float *c0 = columns[k], *c1 = columns[k + 1], *c2 = columns[k + 2],
-                    *c3 = columns[k + 3];
-        Reg s0 = R::zero(), s1 = R::zero(), s2 = R::zero(), s3 = R::zero();
-        for (int j = 0; j < body; j += R::W) {
-            const Reg x = R::load(u + j);
-            s0 = R::fmadd(R::load(c0 + j), x, s0);
-            s1 = R::fmadd(R::load(c1 + j), x, s1);
-            s2 = R::fmadd(R::load(c2 + j), x, s2);
-            s3 = R::fmadd(R::load(c3 + j), x, s3);
+    for (int k0 = 0; k0 < count; k0 += R::W) {
+        int v = 0;
+        for (; v + kVectorGroup <= vectors; v += kVectorGroup)
+            dotsGroup<R, kVectorGroup>(out + v, u + v, columns, scale, k0, count, n);
+        switch (vectors - v) {
+        case 3:
+            dotsGroup<R, 3>(out + v, u + v, columns, scale, k0, count, n);
+            break;
+        case 2:
+            dotsGroup<R, 2>(out + v, u + v, columns, scale, k0, count, n);
+            break;
+        case 1:
+            dotsGroup<R, 1>(out + v, u + v, columns, scale, k0, count, n);
+            break;
+        default:
+            break;
         }
-        float t0 = R::sum(s0), t1 = R::sum(s1), t2 = R::sum(s2), t3 = R::sum(s3);
-        for (int j = body; j < n; ++j) {
-            t0 = R::fma1(c0[j], u[j], t0);
-            t1 = R::fma1(c1[j], u[j], t1);
-            t2 = R::fma1(c2[j], u[j], t2);
-            t3 = R::fma1(c3[j], u[j], t3);
-        }
-        out[k] = scale[k] * t0;
-        out[k + 1] = scale[k + 1] * t1;
-        out[k + 2] = scale[k + 2] * t2;
-        out[k + 3] = scale[k + 3] * t3;
-    }
-    for (; k < count; ++k) {
-        const float *c = columns[k];
-        Reg s = R::zero();
-        for (int j = 0; j < body; j += R::W)
-            s = R::fmadd(R::load(c + j), R::load(u + j), s);
-        float t = R::sum(s);
-        for (int j = body; j < n; ++j)
-            t = R::fma1(c[j], u[j], t);
-        out[k] = scale[k] * t;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "jacobian_kernel.h"
+#include "normal_product.h"
 
 namespace kestrane {
 
@@ -69,9 +70,10 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n)
                 return fail("The Jacobian columns are shorter than the partial sums.");
         if (grouped)
             job = [this, &kernels](int begin, int end, int worker) {
-                TSSEVector &sum = ThreadSums[static_cast<std::size_t>(worker)];
-                kernels.accumulate(sum.data(), m_columnData.data() + begin, m_columnWeights.data() + begin,
-                                   end - begin, sum.paddedLength());
+                float *sum = ThreadSums[static_cast<std::size_t>(worker)].data();
+                const float *a = m_columnWeights.data() + begin;
+                kernels.accumulate(&sum, &a, 1, m_columnData.data() + begin, end - begin,
+                                   ThreadSums[static_cast<std::size_t>(worker)].paddedLength());
             };
         else
             job = [this](int begin, int end, int worker) {
@@ -84,8 +86,10 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n)
             return fail("The Jacobian columns are longer than the summed vector.");
         if (grouped)
             job = [this, &kernels, longestColumn](int begin, int end, int) {
-                kernels.dots(JobInput.data() + begin, m_columnData.data() + begin, ColumnScales.data() + begin,
-                             ThreadSums[0].data(), end - begin, longestColumn);
+                float *out = JobInput.data() + begin;
+                const float *sum = ThreadSums[0].data();
+                kernels.dots(&out, &sum, 1, m_columnData.data() + begin, ColumnScales.data() + begin, end - begin,
+                             longestColumn);
             };
         else
             job = [this](int begin, int end, int) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/res_forward_invers.h"
+#include "normal_product.h"
 #include "numerics/interpolation.h"
 #include "numerics/statistics.h"
 
@@ -411,9 +412,94 @@ void ResForwardInvers::PrepareSmoothGradient()
     SmoothnessGradient(Params, SmoothGradient);
 }
 
+void ResForwardInvers::buildSmoothnessRows(const arofdoubleM &m, int n, SmoothnessRows &rows) const
+{
+    rows.rows = 0;
+    const int nb = static_cast<int>(NeighbourLinks.size());
+    if (Options.NormKind != 0 || m.size() < at(nb) || n < nb || n <= 0)
+        return;
+    const int p = partnerOffset();
+    const bool partner = p >= nb && m.size() >= at(p + nb) && n >= p + nb;
+    const arofdoubleM &m0 = Reference;
+    const double eps = Run.NormEpsilon;
+    const double sigma = Options.sharpness;
+
+    rows.rows = n;
+    rows.kind.assign(at(n), SmoothnessRows::None);
+    rows.first.assign(at(n) + 1, 0);
+    rows.other.clear();
+    rows.weight.clear();
+    rows.diag.assign(at(n), 0.0);
+    rows.robust.assign(at(n), 1.0);
+    rows.scale.resize(at(n));
+    for (int k = 0; k < n; ++k)
+        rows.scale[at(k)] = at(k) < StepScales.size() ? StepScales[at(k)] : 1.0;
+    // The focusing weights depend only on m and m0.
+    const auto focus = [&](int i) { return InversionStyle == 4 ? SmoothWeight(valueAt(m0, i), m[at(i)]) : 0.0; };
+
+    for (int k = 0; k < n; ++k) {
+        if (k < nb) {
+            double sum = 0.0;
+            for (const NeighbourLink &link : NeighbourLinks[at(k)]) {
+                const double wl = link.w * link.lw;
+                sum += wl;
+                rows.other.push_back(link.other);
+                rows.weight.push_back(wl);
+            }
+            rows.kind[at(k)] = SmoothnessRows::Model;
+            rows.diag[at(k)] = sum + eps + sigma * focus(k);
+            rows.robust[at(k)] = robustWeight(0, k);
+        } else if (partner && k >= p && k < p + nb) {
+            // The partner's rows weigh its differences by the model's values.
+            const int i = k - p;
+            double sum = 0.0;
+            for (const NeighbourLink &link : NeighbourLinks[at(i)]) {
+                const double W = link.w * SmoothWeight(m[at(i)], m[at(link.other)]);
+                sum += W;
+                rows.other.push_back(p + link.other);
+                rows.weight.push_back(W);
+            }
+            const bool uncovered = seismicUncovered(i);
+            rows.kind[at(k)] = uncovered ? SmoothnessRows::PartnerUncovered : SmoothnessRows::Partner;
+            rows.diag[at(k)] = uncovered ? sum : sum + eps + sigma * focus(i);
+            rows.robust[at(k)] = robustWeight(0, k);
+        }
+        rows.first[at(k) + 1] = static_cast<int>(rows.other.size());
+    }
+}
+
+void SmoothnessRows::apply(const float *v, float *r, double factor, int begin, int end) const
+{
+    end = std::min(end, rows);
+    for (int k = begin; k < end; ++k) {
+        const Kind rowKind = static_cast<Kind>(kind[at(k)]);
+        if (rowKind == None)
+            continue;
+        double cross = 0.0;
+        for (int l = first[at(k)]; l < first[at(k) + 1]; ++l) {
+            const int j = other[at(l)];
+            cross += weight[at(l)] * (scale[at(j)] * v[j]);
+        }
+        const double u = scale[at(k)] * v[k];
+        if (rowKind == Model) {
+            const double s = (diag[at(k)] * u - cross) / scale[at(k)];
+            r[k] = static_cast<float>(r[k] + factor * s * robust[at(k)]);
+            continue;
+        }
+        const double q = rowKind == PartnerUncovered ? (diag[at(k)] * u - cross) * 2.0 : diag[at(k)] * u - cross;
+        r[k] = static_cast<float>(r[k] + factor * (q / scale[at(k)] * robust[at(k)]));
+    }
+}
+
 void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v, TFVector &r, double factor)
 {
     const int n = std::min(v.count(), r.count());
+    if (Options.NormKind == 0) {
+        SmoothnessRows rows;
+        buildSmoothnessRows(m, n, rows);
+        rows.apply(v.data(), r.data(), factor, 0, rows.rows);
+        return;
+    }
     const int nb = static_cast<int>(NeighbourLinks.size());
     if (m.size() < at(nb) || n < nb)
         return;
@@ -427,7 +513,6 @@ void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v,
     u.assign(at(n), 0.0);
     for (int k = 0; k < n; ++k)
         u[at(k)] = (at(k) < StepScales.size() ? StepScales[at(k)] : 1.0) * v.GetValue(k);
-    const auto scale = [&](int k) { return at(k) < StepScales.size() ? StepScales[at(k)] : 1.0; };
 
     // The focusing weights depend only on m and m0: once per product.
     arofdoubleM &focus = m_smoothF;
@@ -435,31 +520,6 @@ void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v,
     if (InversionStyle == 4)
         for (int i = 0; i < nb; ++i)
             focus[at(i)] = SmoothWeight(valueAt(m0, i), m[at(i)]);
-
-    if (Options.NormKind == 0) {
-        for (int i = 0; i < nb; ++i) {
-            double sumL = 0.0, crossL = 0.0, sumW = 0.0, crossW = 0.0;
-            for (const NeighbourLink &link : NeighbourLinks[at(i)]) {
-                const double wl = link.w * link.lw;
-                sumL += wl;
-                crossL += wl * u[at(link.other)];
-                if (partner) {
-                    const double W = link.w * SmoothWeight(m[at(i)], m[at(link.other)]);
-                    sumW += W;
-                    crossW += W * u[at(p + link.other)];
-                }
-            }
-            const double s = ((sumL + eps + sigma * focus[at(i)]) * u[at(i)] - crossL) / scale(i);
-            r.SetValue(i, static_cast<float>(r.GetValue(i) + factor * s * robustWeight(0, i)));
-            if (partner) {
-                const double q = seismicUncovered(i) ? (sumW * u[at(p + i)] - crossW) * 2.0
-                                                     : (sumW + eps + sigma * focus[at(i)]) * u[at(p + i)] - crossW;
-                const double sq = q / scale(p + i) * robustWeight(0, p + i);
-                r.SetValue(p + i, static_cast<float>(r.GetValue(p + i) + factor * sq));
-            }
-        }
-        return;
-    }
 
     arofdoubleM &t = m_smoothT;
     t.assign(at(n), 0.0);

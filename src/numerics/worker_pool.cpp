@@ -128,6 +128,23 @@ void WorkerPool::run(int n, const Job &job, const std::function<void()> &pump)
 {
     if (n <= 0)
         return;
+    int chunkSize = 1;
+    int chunks = n;
+    if (2 * m_size < n) {
+        chunkSize = n / m_size + (n % m_size != 0 ? 1 : 0);
+        chunks = m_size;
+    }
+    dispatch(n, chunkSize, chunks, false, job, pump);
+}
+
+void WorkerPool::runPerWorker(const Job &job, const std::function<void()> &pump)
+{
+    dispatch(m_size, 1, m_size, true, job, pump);
+}
+
+void WorkerPool::dispatch(int items, int chunkSize, int chunks, bool perWorker, const Job &job,
+                          const std::function<void()> &pump)
+{
     [[maybe_unused]] const bool nested = m_running.exchange(true, std::memory_order_acq_rel);
     assert(!nested && "WorkerPool::run is not re-entrant");
     struct Running {
@@ -138,16 +155,9 @@ void WorkerPool::run(int n, const Job &job, const std::function<void()> &pump)
     if (m_threads.empty()) {
         m_chunkCount.store(1, std::memory_order_relaxed);
         m_doneChunks.store(0, std::memory_order_relaxed);
-        job(0, n, 0);
+        job(0, items, 0);
         m_doneChunks.store(1, std::memory_order_relaxed);
         return;
-    }
-
-    int chunkSize = 1;
-    int chunks = n;
-    if (2 * m_size < n) {
-        chunkSize = n / m_size + (n % m_size != 0 ? 1 : 0);
-        chunks = m_size;
     }
 
     // Every claim of the previous job has ended (its chunks are all done and its surplus claims
@@ -159,9 +169,10 @@ void WorkerPool::run(int n, const Job &job, const std::function<void()> &pump)
     // new field also sees the mark when it checks the generation again.
     m_paramGeneration.store(0, std::memory_order_relaxed);
     m_job.store(&job, std::memory_order_release);
-    m_items.store(n, std::memory_order_release);
+    m_items.store(items, std::memory_order_release);
     m_chunkSize.store(chunkSize, std::memory_order_release);
     m_chunkCount.store(chunks, std::memory_order_release);
+    m_perWorker.store(perWorker, std::memory_order_release);
     m_doneChunks.store(0, std::memory_order_relaxed);
     m_failed.store(false, std::memory_order_relaxed);
     m_error = nullptr;
@@ -205,6 +216,7 @@ bool WorkerPool::snapshot(std::uint32_t generation, Snapshot &s) const
     s.items = m_items.load(std::memory_order_acquire);
     s.chunkSize = m_chunkSize.load(std::memory_order_acquire);
     s.chunks = m_chunkCount.load(std::memory_order_acquire);
+    s.perWorker = m_perWorker.load(std::memory_order_acquire);
     return m_paramGeneration.load(std::memory_order_acquire) == generation;
 }
 
@@ -249,13 +261,23 @@ void WorkerPool::workerLoop(int index)
     std::uint32_t seen = 0;
     while (waitForJob(seen)) {
         for (;;) {
+            // A job of one chunk per worker draws a number too (nobody uses it), so that a
+            // worker coming late from the claims of the job before learns the new job here.
             const std::uint64_t claim = m_claim.fetch_add(1, std::memory_order_acq_rel);
             const std::uint32_t generation = generationOf(claim);
             seen = generation;
             Snapshot s{};
             // A claim whose job has already been replaced, or beyond the last chunk, is surplus:
-            // its job is complete, and this worker waits for the next one.
-            if (!snapshot(generation, s) || static_cast<int>(chunkOf(claim)) >= s.chunks)
+            // its job is complete, and this worker waits for the next one. A job of one chunk
+            // per worker cannot be replaced before this worker has run its chunk.
+            if (!snapshot(generation, s))
+                break;
+            if (s.perWorker) {
+                if (index < s.chunks)
+                    runChunk(s, index, index);
+                break;
+            }
+            if (static_cast<int>(chunkOf(claim)) >= s.chunks)
                 break;
             runChunk(s, static_cast<int>(chunkOf(claim)), index);
         }

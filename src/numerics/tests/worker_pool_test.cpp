@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "numerics/worker_pool.h"
@@ -79,6 +80,67 @@ TEST_P(WorkerPoolDispatches, TenThousandSmallJobsLoseNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolDispatches, ::testing::Values(2, 4, 20));
+
+// One chunk per worker: chunk w runs exactly once per job, on worker w, and always on the same
+// thread (so its data stays in that thread's cache), also between jobs handed out by claims.
+class WorkerPoolPerWorker : public ::testing::TestWithParam<int> {};
+
+TEST_P(WorkerPoolPerWorker, EveryWorkerRunsItsOwnChunkOnceOnItsOwnThread)
+{
+    const int p = GetParam();
+    WorkerPool pool(20, p);
+    const int chunks = pool.size();
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::thread::id> owner(static_cast<std::size_t>(chunks));
+    for (int job = 0; job < 2000; ++job) {
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(chunks));
+        std::vector<std::thread::id> thread(static_cast<std::size_t>(chunks));
+        std::atomic<int> wrong{0};
+        pool.runPerWorker([&](int begin, int end, int worker) {
+            if (begin != worker || end != worker + 1 || worker < 0 || worker >= chunks) {
+                wrong.fetch_add(1);
+                return;
+            }
+            runs[static_cast<std::size_t>(worker)].fetch_add(1);
+            thread[static_cast<std::size_t>(worker)] = std::this_thread::get_id();
+        });
+        ASSERT_EQ(wrong.load(), 0) << "job " << job;
+        for (int w = 0; w < chunks; ++w) {
+            const auto k = static_cast<std::size_t>(w);
+            ASSERT_EQ(runs[k].load(), 1) << "job " << job << " chunk " << w;
+            if (job == 0)
+                owner[k] = thread[k];
+            ASSERT_EQ(thread[k], owner[k]) << "job " << job << " chunk " << w;
+            ASSERT_EQ(thread[k] == caller, !pool.hasWorkers()) << "job " << job << " chunk " << w;
+        }
+        // Claimed jobs in between, so late claims of one meet the next per-worker job.
+        if (job % 3 == 0) {
+            std::atomic<int> items{0};
+            pool.run(1 + job % (2 * chunks + 5), [&](int b, int e, int) { items.fetch_add(e - b); });
+            ASSERT_EQ(items.load(), 1 + job % (2 * chunks + 5));
+        }
+    }
+    for (int a = 0; a < chunks; ++a)
+        for (int b = a + 1; b < chunks; ++b)
+            EXPECT_NE(owner[static_cast<std::size_t>(a)], owner[static_cast<std::size_t>(b)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolPerWorker, ::testing::Values(1, 2, 4, 20));
+
+TEST(WorkerPool, ExceptionOfAPerWorkerJobReachesTheCaller)
+{
+    for (const int p : {1, 4}) {
+        WorkerPool pool(20, p);
+        EXPECT_THROW(pool.runPerWorker([&](int, int, int worker) {
+            if (worker == pool.size() - 1)
+                throw std::runtime_error("last worker");
+        }),
+                     std::runtime_error);
+        std::atomic<int> after{0};
+        pool.runPerWorker([&](int begin, int end, int) { after.fetch_add(end - begin); });
+        EXPECT_EQ(after.load(), pool.size()) << p;
+    }
+}
 
 TEST(WorkerPool, ExceptionOfAJobReachesTheCallerAndThePoolGoesOn)
 {

@@ -10,8 +10,14 @@
 
 namespace kestrane {
 
+class WorkerPool;
+
 // r := A v for vectors of the system's length.
 using NormalProduct = std::function<void(const TSSEVector &v, TSSEVector &r)>;
+
+// r[k] := A_system[k] v[k] for k = 0 .. count - 1: the products of several systems at once.
+using NormalProducts = std::function<void(const int *system, const TSSEVector *const *v,
+                                          TSSEVector *const *r, int count)>;
 
 // The solver's seven work vectors (r, r^, x, best x, v, t, p), kept between solves of a run.
 using BiCGStabWork = std::array<TSSEVector, 7>;
@@ -27,5 +33,30 @@ inline constexpr int kBiCGStabMinimumSteps = 30;
 // a zero right-hand side gives zeros without a product.
 void BiCGStab(const NormalProduct &A, int n, double tolerance, int maxSteps, const TSSEVector &b,
               arofdoubleM &x, BiCGStabWork &work);
+
+// One system of a side-by-side solve.
+struct BiCGStabSystem {
+    const TSSEVector *b = nullptr;
+    arofdoubleM *x = nullptr;
+    BiCGStabWork *work = nullptr;
+};
+
+// How a side-by-side solve reports and is stopped; every member may be left empty.
+struct BiCGStabHooks {
+    // Called on the calling thread once for each system whose solve has ended, its x written.
+    std::function<void(int system)> solved;
+    // Asked between steps; true ends every solve still running with its best iterate.
+    std::function<bool()> stopRequested;
+    // Runs the systems' vector steps side by side (each system's on one thread); the pool's
+    // waits call pump.
+    WorkerPool *pool = nullptr;
+    std::function<void()> pump;
+};
+
+// BiCGStab on count systems of n unknowns at once: each step asks A for the products of all
+// systems still running in one call. Every system gets exactly the steps and numbers BiCGStab
+// gives it alone.
+void BiCGStabs(const NormalProducts &A, int n, double tolerance, int maxSteps,
+               BiCGStabSystem *systems, int count, const BiCGStabHooks &hooks = {});
 
 } // namespace kestrane

@@ -29,6 +29,7 @@
 namespace kestrane {
 
 class ResForwardInvers;
+struct SmoothnessRows;
 
 // A notification whose sender is the engine.
 using NotifyEvent = std::function<void(ResForwardInvers &sender)>;
@@ -381,6 +382,13 @@ public:
     // single-precision vectors, double scalars): at least 31 steps unless a residual is not a
     // number, at most maxSteps, and the iterate of the smallest relative residual is returned.
     void SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM &x, const TSSEVector &b);
+    // x[k] := the step of the normal system for factors[k] with right-hand side b[k], for
+    // k = 0 .. count - 1: the systems solved side by side, each with the steps and numbers that
+    // SolveBiCGStab gives it alone, their products sharing the passes over the Jacobian. Window
+    // messages are processed as each solve ends; a stop request ends the solves still running
+    // with their best iterates.
+    void SolveBiCGStabs(double tolerance, int maxSteps, const double *factors,
+                        const TSSEVector *const *b, arofdoubleM *const *x, int count);
     // Frees the step solver's vectors and the single-thread product's vector.
     void FreeSolverVectors();
 
@@ -439,12 +447,24 @@ private:
     // kernels, for items 0 .. n - 1.
     void prepareColumnProducts(PoolJobKind kind, int n);
 
+    // Normal-matrix products of several vectors at once. prepareNormalProducts takes what stays
+    // fixed while a step is solved (the columns, each worker's share of them, the smoothness
+    // operator at Params); normalProducts(v, r, factors, count) then sets r[k] := the normal
+    // matrix for factors[k] times v[k], each r[k] as NormalMatVec gives it.
+    struct ProductWork;
+    void prepareNormalProducts();
+    void normalProducts(const TSSEVector *const *v, TSSEVector *const *r, const double *factors,
+                        int count);
+    // The L1 smoothness operator at m for vectors of n elements (no rows in the other norms).
+    void buildSmoothnessRows(const arofdoubleM &m, int n, SmoothnessRows &rows) const;
+
     // Work vectors of the products and the step solver, kept between calls of a run.
     arofdoubleM m_smoothU, m_smoothT, m_smoothF, m_sparseY;
     TSSEVector m_serialSum; // DataCount: the single-thread normal product
     std::vector<const float *> m_columnData; // JacColumns[i].data()
     std::vector<float> m_columnWeights;      // JobInput[i] x ColumnScales[i]
-    BiCGStabWork m_solver;
+    std::vector<BiCGStabWork> m_solvers; // one per system solved side by side
+    std::unique_ptr<ProductWork> m_products;
 
     WorkerPool m_pool; // last: stopped before anything else is freed
 };

@@ -53,6 +53,12 @@ public:
     // chunks not yet started when it was thrown are skipped.
     void run(int n, const Job &job, const std::function<void()> &pump = {});
 
+    // Runs job(w, w + 1, w) once on every worker w = 0 .. size() - 1, each on its own thread, and
+    // returns when all are done; without workers the caller runs job(0, 1, 0). A job that gives
+    // worker w the same share of its data every time finds that share in the worker's own cache.
+    // Waiting, pumping, exceptions and re-entry as for run().
+    void runPerWorker(const Job &job, const std::function<void()> &pump = {});
+
     // Chunks of the current job and how many of them are finished; readable from any thread
     // (progress display) while a job runs.
     int chunkCount() const { return m_chunkCount.load(std::memory_order_relaxed); }
@@ -64,8 +70,11 @@ private:
         int items;
         int chunkSize;
         int chunks;
+        bool perWorker; // chunk w belongs to worker w
     };
 
+    void dispatch(int items, int chunkSize, int chunks, bool perWorker, const Job &job,
+                  const std::function<void()> &pump);
     void workerLoop(int index);
     void stopWorkers();
     bool waitForJob(std::uint32_t seen);
@@ -90,6 +99,7 @@ private:
     std::atomic<int> m_items{0};
     std::atomic<int> m_chunkSize{1};
     std::atomic<int> m_chunkCount{0};
+    std::atomic<bool> m_perWorker{false};
 
     std::atomic<int> m_doneChunks{0};
     std::atomic<bool> m_failed{false};

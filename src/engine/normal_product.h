@@ -1,0 +1,45 @@
+#pragma once
+// Private work data of the inversion's normal-matrix products (jacobian.cpp) and the smoothness
+// operator in flat arrays (smoothness.cpp).
+
+#include <vector>
+
+#include "engine/res_forward_invers.h"
+
+namespace kestrane {
+
+// The L1 smoothness operator at one model, one row per parameter: row k adds
+// factor x ((diag[k] u[k] - sum of weight x u[other]) (x 2 for an uncovered seismic block) /
+// scale[k]) x robust[k] to r[k], with u[j] = scale[j] v[j]. The link sums and weights are those
+// the operator forms link by link, computed once and added in the same order, so a product gives
+// the same numbers as the link-by-link form.
+struct SmoothnessRows {
+    enum Kind : unsigned char { None, Model, Partner, PartnerUncovered };
+    int rows = 0; // the vectors' length it serves; 0: no smoothness rows
+    std::vector<unsigned char> kind;
+    std::vector<int> first; // rows + 1: links of row k are first[k] .. first[k + 1] - 1
+    std::vector<int> other;
+    std::vector<double> weight;
+    std::vector<double> diag;
+    std::vector<double> scale; // per parameter: StepScales, 1 beyond them
+    std::vector<double> robust;
+
+    // r[k] for k in [begin, end), as described above.
+    void apply(const float *v, float *r, double factor, int begin, int end) const;
+};
+
+struct ResForwardInvers::ProductWork {
+    int params = 0;                   // ParamCount when prepared
+    int length = 0;                   // padded length of every column; 0: columns of unequal length
+    std::vector<const float *> columns;
+    std::vector<int> bounds;          // parts + 1: part w takes the columns bounds[w] .. bounds[w + 1] - 1
+    std::vector<TSSEVector> partial;  // [vector x parts + part]: the first pass's sums
+    std::vector<float> weights;       // [vector x params + i]: v[i] x ColumnScales[i]
+    std::vector<const float *> in;    // per vector: its data, weights, partial sums and output
+    std::vector<const float *> a;
+    std::vector<float *> sums;
+    std::vector<float *> out;
+    SmoothnessRows smooth;            // with smoothing in the L1 norm
+};
+
+} // namespace kestrane
