@@ -11,6 +11,7 @@
 
 #include "engine/sensitivity.h"
 #include "numerics/expected.h"
+#include "numerics/worker_pool.h"
 #include "sensitivity_kernel.h"
 #include "survey/survey.h"
 
@@ -119,21 +120,25 @@ inline double weightOf(const obs &p, int method)
 
 // The field of a cell grid [column][row] at the data of a sensitivity matrix: datum j sums
 // M[k][j] x grid[c][r] over the cells k = c x rows + r in matrix order (column by column, top
-// cell first). The grid must hold columns x rows values.
+// cell first). The grid must hold columns x rows values. The pool's workers take parts of the
+// data, each going over all cells, so every datum gets the same sum as on one thread.
 inline arofdoubleM MatrixTimesGrid(const ForwardMatrix &M, const ararofdoubleM &grid, int columns,
-                                   int rows)
+                                   int rows, WorkerPool &pool)
 {
     const int data = M.dataCount();
     arofdoubleM calc(static_cast<std::size_t>(data), 0.0);
-    for (int c = 0; c < columns; ++c) {
-        const arofdoubleM &values = grid[static_cast<std::size_t>(c)];
-        for (int r = 0; r < rows; ++r) {
-            const double g = values[static_cast<std::size_t>(r)];
-            const double *row = M.row(c * rows + r).data();
-            for (int j = 0; j < data; ++j)
-                calc[static_cast<std::size_t>(j)] += row[j] * g;
+    pool.run(data, [&](int begin, int end, int) {
+        double *out = calc.data();
+        for (int c = 0; c < columns; ++c) {
+            const arofdoubleM &values = grid[static_cast<std::size_t>(c)];
+            for (int r = 0; r < rows; ++r) {
+                const double g = values[static_cast<std::size_t>(r)];
+                const double *row = M.row(c * rows + r).data();
+                for (int j = begin; j < end; ++j)
+                    out[j] += row[j] * g;
+            }
         }
-    }
+    });
     return calc;
 }
 

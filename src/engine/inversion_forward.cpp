@@ -87,7 +87,7 @@ Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
         if (!fits)
             return fail(kPartnerMismatch);
 
-        const arofdoubleM calc = MatrixTimesGrid(M, model, columns, rows);
+        const arofdoubleM calc = MatrixTimesGrid(M, model, columns, rows, pool());
 
         // The incident field follows the active method's rule; the gravity level also goes to
         // the derivative rows' "Gz", as the level parameter's Jacobian column has it.

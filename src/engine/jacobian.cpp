@@ -456,16 +456,23 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
     const bool flatSmoothing = w.smooth.rows == n && n > 0;
     // The regularisation joins the passes when nothing else must be added before it.
     const bool regulariseInPasses = sized && w.length > 0 && !sparseTerms && (!Smoothing || flatSmoothing);
-    const auto regularise = [&](int k, int begin, int end) {
-        const float *x = v[k]->data();
-        float *y = r[k]->data();
+    // Vectors first .. first + batch - 1 over the rows [begin, end).
+    const auto regularise = [&](int first, int batch, int begin, int end) {
+        const float *x[kMaxPassVectors];
+        float *y[kMaxPassVectors];
+        for (int k = 0; k < batch; ++k) {
+            x[k] = v[first + k]->data();
+            y[k] = r[first + k]->data();
+        }
         if (Smoothing) {
-            w.smooth.apply(x, y, factors[k], begin, end);
+            w.smooth.apply(x, y, factors + first, batch, begin, end);
             return;
         }
-        end = std::min(end, v[k]->count());
-        for (int i = begin; i < end; ++i)
-            y[i] = static_cast<float>(y[i] + factors[k] * x[i]);
+        for (int k = 0; k < batch; ++k) {
+            const int last = std::min(end, v[first + k]->count());
+            for (int i = begin; i < last; ++i)
+                y[k][i] = static_cast<float>(y[k][i] + factors[first + k] * x[k][i]);
+        }
     };
 
     if (sized && w.length > 0) {
@@ -515,8 +522,7 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
                     kernels.dots(out, sums, batch, w.columns.data() + begin, ColumnScales.data() + begin,
                                  end - begin, w.length);
                     if (regulariseInPasses)
-                        for (int k = 0; k < batch; ++k)
-                            regularise(first + k, begin, end);
+                        regularise(first, batch, begin, end);
                 },
                 pumpMessages);
         }
@@ -549,7 +555,7 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
         if (Smoothing && !(sized && flatSmoothing))
             SmoothnessMatVec(Params, x, y, factors[k]);
         else
-            regularise(k, 0, sized ? n : std::min(n, x.count()));
+            regularise(k, 1, 0, n);
     }
 }
 

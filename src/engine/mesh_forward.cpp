@@ -116,7 +116,7 @@ Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshMod
         state.matrixdirty = false;
     }
 
-    const arofdoubleM calc = MatrixTimesGrid(M, mesh.grids[0], columns, rows);
+    const arofdoubleM calc = MatrixTimesGrid(M, mesh.grids[0], columns, rows, pool);
 
     arofdoubleM none;
     const arofdoubleM *settings = activeLineSettings(s);

@@ -24,8 +24,10 @@ struct SmoothnessRows {
     std::vector<double> scale; // per parameter: StepScales, 1 beyond them
     std::vector<double> robust;
 
-    // r[k] for k in [begin, end), as described above.
-    void apply(const float *v, float *r, double factor, int begin, int end) const;
+    // r[g][k] for the vectors v[g], g = 0 .. count - 1, and the rows k in [begin, end), as
+    // described above.
+    void apply(const float *const *v, float *const *r, const double *factors, int count, int begin,
+               int end) const;
 };
 
 struct ResForwardInvers::ProductWork {

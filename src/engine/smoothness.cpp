@@ -78,9 +78,18 @@ int ResForwardInvers::smoothDirections() const
 
 double ResForwardInvers::SmoothWeight(double x, double y) const
 {
+    return weightOfDifference(smoothScale(y) - smoothScale(x));
+}
+
+double ResForwardInvers::smoothScale(double v) const
+{
     // Parameters are pseudo-logarithmic already under the pseudo-log norm; otherwise the pair is
     // compared on the pseudo-logarithmic scale.
-    const double d = Run.PseudoLogNorm ? y - x : PseudoLog(PseudoLogA[0], y) - PseudoLog(PseudoLogA[0], x);
+    return Run.PseudoLogNorm ? v : PseudoLog(PseudoLogA[0], v);
+}
+
+double ResForwardInvers::weightOfDifference(double d) const
+{
     double w = 1.0;
     if (InversionStyle == 4) {
         w = FocusThreshold / (FocusThreshold + d * d);
@@ -90,6 +99,21 @@ double ResForwardInvers::SmoothWeight(double x, double y) const
     }
     // A NaN weight (0/0 with a zero threshold) also ends at the floor.
     return std::max(0.001, w);
+}
+
+void ResForwardInvers::smoothScales(const arofdoubleM &m, int nb, double shift, arofdoubleM &scaled) const
+{
+    scaled.resize(at(nb));
+    forItems(nb, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j)
+            scaled[at(j)] = smoothScale(shift == 0.0 ? m[at(j)] : m[at(j)] + shift);
+    });
+}
+
+void ResForwardInvers::forItems(int n, const std::function<void(int begin, int end)> &job) const
+{
+    if (n > 0)
+        m_pool.run(n, [&job](int begin, int end, int) { job(begin, end); });
 }
 
 double ResForwardInvers::BorderWeight(int i, int j) const
@@ -267,9 +291,11 @@ struct SmoothRows {
     std::array<double, kMaxDirections + 1> weighted{}, plain{};
 };
 
-// m: the parameters; p: where the partner's start (0: none); uncovered: a seismic block no ray
-// crosses, whose partner rows are doubled and have no epsilon and focusing terms.
-SmoothRows smoothRows(const ResForwardInvers &engine, const arofdoubleM &m, int i, int p, bool uncovered, int b)
+// m: the parameters, scaled: the blocks' values on the weights' scale; p: where the partner's
+// start (0: none); uncovered: a seismic block no ray crosses, whose partner rows are doubled and
+// have no epsilon and focusing terms.
+SmoothRows smoothRows(const ResForwardInvers &engine, const arofdoubleM &m, const arofdoubleM &scaled, int i,
+                      int p, bool uncovered, int b)
 {
     const arofdoubleM &m0 = engine.Reference;
     const double eps = engine.Run.NormEpsilon;
@@ -282,7 +308,7 @@ SmoothRows smoothRows(const ResForwardInvers &engine, const arofdoubleM &m, int 
     double sumW = 0.0, cross = 0.0, crossPartner = 0.0;
     for (const NeighbourLink &link : engine.NeighbourLinks[at(i)]) {
         const int j = link.other;
-        const double W = link.w * engine.SmoothWeight(m[at(i)], m[at(j)]);
+        const double W = link.w * engine.weightOfDifference(scaled[at(j)] - scaled[at(i)]);
         const int d = std::clamp(link.direction, 0, kMaxDirections);
         sumW += W;
         cross += W * u(j);
@@ -321,27 +347,43 @@ SmoothnessValue ResForwardInvers::SmoothnessNorm(const arofdoubleM &m) const
     const int p = partnerOffset();
     const bool partner = p > 0 && m.size() >= at(p + nb);
     const int b = smoothDirections();
+    arofdoubleM scaled;
+    smoothScales(m, nb, 0.0, scaled);
 
-    SmoothnessValue result;
-    for (int i = 0; i < nb; ++i) {
-        const SmoothRows rows = smoothRows(*this, m, i, partner ? p : 0, partner && seismicUncovered(i), b);
-        if (Options.NormKind == 0) {
-            result.M += std::fabs(rows.e * robustWeight(0, i));
-            if (partner)
-                result.P += std::fabs(rows.q * robustWeight(0, p + i));
-            continue;
-        }
-        for (int d = 1; d <= b; ++d) {
-            if (rows.weighted[at(d)] == 0.0)
+    // The blocks' terms side by side, then added in the order of blocks and directions (a term
+    // left out adds 0, which changes no sum of non-negative terms).
+    const int first = Options.NormKind == 0 ? 0 : 1;
+    const int last = Options.NormKind == 0 ? 0 : b;
+    const int terms = last - first + 1;
+    arofdoubleM model(at(nb) * at(terms), 0.0), partnerTerms(partner ? model.size() : 0, 0.0);
+    forItems(nb, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const SmoothRows rows = smoothRows(*this, m, scaled, i, partner ? p : 0, partner && seismicUncovered(i), b);
+            double *own = model.data() + at(i) * at(terms);
+            double *theirs = partner ? partnerTerms.data() + at(i) * at(terms) : nullptr;
+            if (Options.NormKind == 0) {
+                own[0] = std::fabs(rows.e * robustWeight(0, i));
+                if (partner)
+                    theirs[0] = std::fabs(rows.q * robustWeight(0, p + i));
                 continue;
-            const double e = rows.ed[at(d)] * robustWeight(d, i);
-            result.M += e * e;
-            if (partner) {
-                const double q = rows.qd[at(d)] * robustWeight(d, p + i);
-                result.P += q * q;
+            }
+            for (int d = 1; d <= b; ++d) {
+                if (rows.weighted[at(d)] == 0.0)
+                    continue;
+                const double e = rows.ed[at(d)] * robustWeight(d, i);
+                own[d - 1] = e * e;
+                if (partner) {
+                    const double q = rows.qd[at(d)] * robustWeight(d, p + i);
+                    theirs[d - 1] = q * q;
+                }
             }
         }
-    }
+    });
+    SmoothnessValue result;
+    for (const double t : model)
+        result.M += t;
+    for (const double t : partnerTerms)
+        result.P += t;
     return result;
 }
 
@@ -361,28 +403,42 @@ void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
     // Linearised weights: the weight plus its slope along the neighbour's value times the pair's
     // difference, so the operator follows the weight's change with the model.
     const bool linearise = InversionStyle == 1 || InversionStyle == 4;
-    for (int i = 0; i < nb; ++i)
-        for (NeighbourLink &link : NeighbourLinks[at(i)]) {
-            const int j = link.other;
-            if (!linearise) {
-                link.lw = 1.0;
-                continue;
+    arofdoubleM scaled, above, below;
+    smoothScales(m, nb, 0.0, scaled);
+    if (linearise) {
+        smoothScales(m, nb, 1e-4, above);
+        smoothScales(m, nb, -1e-4, below);
+    }
+    forItems(nb, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            for (NeighbourLink &link : NeighbourLinks[at(i)]) {
+                const int j = link.other;
+                if (!linearise) {
+                    link.lw = 1.0;
+                    continue;
+                }
+                const double si = scaled[at(i)];
+                link.lw = weightOfDifference(scaled[at(j)] - si) +
+                          (weightOfDifference(above[at(j)] - si) - weightOfDifference(below[at(j)] - si)) / 2e-4 *
+                              (u(i) - u(j));
             }
-            const double mi = m[at(i)], mj = m[at(j)];
-            link.lw = SmoothWeight(mi, mj) +
-                      (SmoothWeight(mi, mj + 1e-4) - SmoothWeight(mi, mj - 1e-4)) / 2e-4 * (u(i) - u(j));
-        }
+    });
 
     const int b = smoothDirections();
+    if (Options.NormKind == 0) {
+        forItems(nb, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const SmoothRows rows = smoothRows(*this, m, scaled, i, partner ? p : 0, partner && seismicUncovered(i), b);
+                g[at(i)] = rows.e * robustWeight(0, i) / scale(i);
+                if (partner)
+                    g[at(p + i)] = rows.q * robustWeight(0, p + i) / scale(p + i);
+            }
+        });
+        return;
+    }
     for (int i = 0; i < nb; ++i) {
         const bool uncovered = partner && seismicUncovered(i);
-        const SmoothRows rows = smoothRows(*this, m, i, partner ? p : 0, uncovered, b);
-        if (Options.NormKind == 0) {
-            g[at(i)] = rows.e * robustWeight(0, i) / scale(i);
-            if (partner)
-                g[at(p + i)] = rows.q * robustWeight(0, p + i) / scale(p + i);
-            continue;
-        }
+        const SmoothRows rows = smoothRows(*this, m, scaled, i, partner ? p : 0, uncovered, b);
         // The transposed step: each row value goes back to the block and its neighbours with the
         // plain link weights.
         for (int d = 1; d <= b; ++d) {
@@ -436,6 +492,9 @@ void ResForwardInvers::buildSmoothnessRows(const arofdoubleM &m, int n, Smoothne
         rows.scale[at(k)] = at(k) < StepScales.size() ? StepScales[at(k)] : 1.0;
     // The focusing weights depend only on m and m0.
     const auto focus = [&](int i) { return InversionStyle == 4 ? SmoothWeight(valueAt(m0, i), m[at(i)]) : 0.0; };
+    arofdoubleM scaled;
+    if (partner)
+        smoothScales(m, nb, 0.0, scaled);
 
     for (int k = 0; k < n; ++k) {
         if (k < nb) {
@@ -454,7 +513,7 @@ void ResForwardInvers::buildSmoothnessRows(const arofdoubleM &m, int n, Smoothne
             const int i = k - p;
             double sum = 0.0;
             for (const NeighbourLink &link : NeighbourLinks[at(i)]) {
-                const double W = link.w * SmoothWeight(m[at(i)], m[at(link.other)]);
+                const double W = link.w * weightOfDifference(scaled[at(link.other)] - scaled[at(i)]);
                 sum += W;
                 rows.other.push_back(p + link.other);
                 rows.weight.push_back(W);
@@ -468,26 +527,40 @@ void ResForwardInvers::buildSmoothnessRows(const arofdoubleM &m, int n, Smoothne
     }
 }
 
-void SmoothnessRows::apply(const float *v, float *r, double factor, int begin, int end) const
+void SmoothnessRows::apply(const float *const *v, float *const *r, const double *factors, int count, int begin,
+                           int end) const
 {
+    // Several vectors per visit of a row: its links are read once, and the vectors' sums are
+    // independent chains of additions.
+    constexpr int kGroup = 8;
     end = std::min(end, rows);
-    for (int k = begin; k < end; ++k) {
-        const Kind rowKind = static_cast<Kind>(kind[at(k)]);
-        if (rowKind == None)
-            continue;
-        double cross = 0.0;
-        for (int l = first[at(k)]; l < first[at(k) + 1]; ++l) {
-            const int j = other[at(l)];
-            cross += weight[at(l)] * (scale[at(j)] * v[j]);
+    for (int g0 = 0; g0 < count; g0 += kGroup) {
+        const int group = std::min(kGroup, count - g0);
+        const float *const *x = v + g0;
+        float *const *y = r + g0;
+        for (int k = begin; k < end; ++k) {
+            const Kind rowKind = static_cast<Kind>(kind[at(k)]);
+            if (rowKind == None)
+                continue;
+            double cross[kGroup] = {};
+            for (int l = first[at(k)]; l < first[at(k) + 1]; ++l) {
+                const int j = other[at(l)];
+                const double w = weight[at(l)], s = scale[at(j)];
+                for (int g = 0; g < group; ++g)
+                    cross[g] += w * (s * x[g][j]);
+            }
+            const double d = diag[at(k)], s = scale[at(k)], robustness = robust[at(k)];
+            for (int g = 0; g < group; ++g) {
+                const double u = s * x[g][k];
+                const double factor = factors[g0 + g];
+                if (rowKind == Model) {
+                    y[g][k] = static_cast<float>(y[g][k] + factor * ((d * u - cross[g]) / s) * robustness);
+                    continue;
+                }
+                const double q = rowKind == PartnerUncovered ? (d * u - cross[g]) * 2.0 : d * u - cross[g];
+                y[g][k] = static_cast<float>(y[g][k] + factor * (q / s * robustness));
+            }
         }
-        const double u = scale[at(k)] * v[k];
-        if (rowKind == Model) {
-            const double s = (diag[at(k)] * u - cross) / scale[at(k)];
-            r[k] = static_cast<float>(r[k] + factor * s * robust[at(k)]);
-            continue;
-        }
-        const double q = rowKind == PartnerUncovered ? (diag[at(k)] * u - cross) * 2.0 : diag[at(k)] * u - cross;
-        r[k] = static_cast<float>(r[k] + factor * (q / scale[at(k)] * robust[at(k)]));
     }
 }
 
@@ -497,7 +570,9 @@ void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v,
     if (Options.NormKind == 0) {
         SmoothnessRows rows;
         buildSmoothnessRows(m, n, rows);
-        rows.apply(v.data(), r.data(), factor, 0, rows.rows);
+        const float *x = v.data();
+        float *y = r.data();
+        rows.apply(&x, &y, &factor, 1, 0, rows.rows);
         return;
     }
     const int nb = static_cast<int>(NeighbourLinks.size());

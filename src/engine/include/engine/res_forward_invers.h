@@ -316,6 +316,11 @@ public:
     // Weight of a pair of block values by InversionStyle: focusing T / (T + d^2), Occam
     // atan|d| / |d|, 1 otherwise; never below 0.001.
     double SmoothWeight(double x, double y) const;
+    // SmoothWeight(x, y) = weightOfDifference(smoothScale(y) - smoothScale(x)): the value on the
+    // weights' scale (pseudo-logarithmic unless the parameters are) and the weight of a
+    // difference there.
+    double smoothScale(double v) const;
+    double weightOfDifference(double d) const;
     // 4 for a link between a border block and an interior block, else 1.
     double BorderWeight(int i, int j) const;
     // The reference model m0 chosen by the "Median", "Previous" or zero-reference item; the
@@ -440,6 +445,11 @@ private:
     double robustWeight(int d, int i) const;
     // Number of smoothness directions b.
     int smoothDirections() const;
+    // scaled := smoothScale(m[j] + shift) for the blocks j < nb, so that a weight costs no
+    // logarithm.
+    void smoothScales(const arofdoubleM &m, int nb, double shift, arofdoubleM &scaled) const;
+    // job(begin, end) over parts of the items [0, n), side by side on the pool.
+    void forItems(int n, const std::function<void(int begin, int end)> &job) const;
     // r += weight x S Ct C S v over sparse columns.
     void sparseNormalProduct(const std::vector<amrec> &columns, const TFVector &v, TFVector &r, double weight);
 
@@ -466,7 +476,9 @@ private:
     std::vector<BiCGStabWork> m_solvers; // one per system solved side by side
     std::unique_ptr<ProductWork> m_products;
 
-    WorkerPool m_pool; // last: stopped before anything else is freed
+    // Last: stopped before anything else is freed. Mutable: the calculations that only read the
+    // engine spread their loops over it too.
+    mutable WorkerPool m_pool;
 };
 
 } // namespace kestrane
