@@ -1,10 +1,15 @@
 // The product of the inversion's regularised normal matrix with a vector: two of them per
 // BiCGSTAB step, up to 60 steps per trial factor and 6 to 10 trials per iteration. A 128 x 64
 // mesh (8,192 single-cell blocks) under 256 stations, on one thread and on all of them; the
-// Jacobian part alone (Marquardt style), and with the smoothness operator of an Occam run.
+// Jacobian part alone (Marquardt style), and with the smoothness operator of an Occam run (each
+// product here sets the operator up afresh, as NormalMatVec does). Then the step solves of a
+// factor search: 1, 7 or 11 Occam systems side by side, 60 steps each, their products sharing
+// the passes over the Jacobian.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "engine/res_forward_invers.h"
 
@@ -98,3 +103,36 @@ void BM_SmoothnessMatVec(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_SmoothnessMatVec)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+void BM_StepSolves(benchmark::State &state, bool allThreads)
+{
+    const int systems = static_cast<int>(state.range(0));
+    ResForwardInvers e(allThreads ? 0 : 1);
+    setUp(e, true);
+    e.ParamCount = kParams;
+    std::vector<TSSEVector> b(static_cast<std::size_t>(systems), TSSEVector(kParams));
+    std::vector<arofdoubleM> x(static_cast<std::size_t>(systems));
+    std::vector<const TSSEVector *> bp;
+    std::vector<arofdoubleM *> xp;
+    std::vector<double> factors;
+    for (int k = 0; k < systems; ++k) {
+        for (int i = 0; i < kParams; ++i)
+            b[static_cast<std::size_t>(k)].SetValue(i, static_cast<float>((i % 7) - 3));
+        bp.push_back(&b[static_cast<std::size_t>(k)]);
+        xp.push_back(&x[static_cast<std::size_t>(k)]);
+        factors.push_back(std::exp(-3.0 + 0.5 * k));
+    }
+    // A tolerance no single-precision solve reaches: all 60 steps.
+    for (auto _ : state)
+        e.SolveBiCGStabs(0.0, 60, factors.data(), bp.data(), xp.data(), systems);
+    state.counters["threads"] = e.PoolSize();
+    state.counters["per_step"] =
+        benchmark::Counter(60, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_StepSolves, one_thread, false)->Arg(1)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StepSolves, all_threads, true)->Arg(1)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);

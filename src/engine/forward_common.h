@@ -4,6 +4,7 @@
 // lanes of a list of stations and the station-independent coefficients of an edge. Not for the
 // instruction-set translation units (library code here is compiled for the baseline only).
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <span>
@@ -128,15 +129,26 @@ inline arofdoubleM MatrixTimesGrid(const ForwardMatrix &M, const ararofdoubleM &
     const int data = M.dataCount();
     arofdoubleM calc(static_cast<std::size_t>(data), 0.0);
     pool.run(data, [&](int begin, int end, int) {
-        double *out = calc.data();
-        for (int c = 0; c < columns; ++c) {
-            const arofdoubleM &values = grid[static_cast<std::size_t>(c)];
-            for (int r = 0; r < rows; ++r) {
-                const double g = values[static_cast<std::size_t>(r)];
-                const double *row = M.row(c * rows + r).data();
-                for (int j = begin; j < end; ++j)
-                    out[j] += row[j] * g;
+        // Blocks of data summed in local registers over all cells.
+        constexpr int kBlock = 16;
+        for (int first = begin; first < end; first += kBlock) {
+            const int count = std::min(kBlock, end - first);
+            double sum[kBlock] = {};
+            for (int c = 0; c < columns; ++c) {
+                const arofdoubleM &values = grid[static_cast<std::size_t>(c)];
+                for (int r = 0; r < rows; ++r) {
+                    const double g = values[static_cast<std::size_t>(r)];
+                    const double *row = M.row(c * rows + r).data() + first;
+                    if (count == kBlock) {
+                        for (int j = 0; j < kBlock; ++j)
+                            sum[j] += row[j] * g;
+                    } else {
+                        for (int j = 0; j < count; ++j)
+                            sum[j] += row[j] * g;
+                    }
+                }
             }
+            std::copy(sum, sum + count, calc.begin() + first);
         }
     });
     return calc;
