@@ -19,16 +19,16 @@ static void BM_PoolEmptyDispatch(benchmark::State &state)
 }
 BENCHMARK(BM_PoolEmptyDispatch)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 
-// The same with one chunk per worker, as the inversion's product passes dispatch them.
-static void BM_PoolPerWorkerDispatch(benchmark::State &state)
+// The same with four shares per worker, as the inversion's product passes dispatch them.
+static void BM_PoolSharesDispatch(benchmark::State &state)
 {
     WorkerPool pool(20, static_cast<int>(state.range(0)));
     std::atomic<int> sink{0};
     for (auto _ : state)
-        pool.runPerWorker([&](int b, int e, int) { sink.fetch_add(e - b, std::memory_order_relaxed); });
+        pool.runShares(4, [&](int b, int e, int) { sink.fetch_add(e - b, std::memory_order_relaxed); });
     benchmark::DoNotOptimize(sink.load());
 }
-BENCHMARK(BM_PoolPerWorkerDispatch)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+BENCHMARK(BM_PoolSharesDispatch)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 
 // A job the size of one Jacobian product of a mesh of 10,000 cells and 500 data.
 static void BM_PoolAxpyJob(benchmark::State &state)

@@ -129,16 +129,25 @@ inline arofdoubleM MatrixTimesGrid(const ForwardMatrix &M, const ararofdoubleM &
     const int data = M.dataCount();
     arofdoubleM calc(static_cast<std::size_t>(data), 0.0);
     pool.run(data, [&](int begin, int end, int) {
-        // Blocks of data summed in local registers over all cells.
+        // Blocks of data summed in local registers over all cells; the matrix rows are far
+        // apart, so the rows a few cells ahead are fetched early.
         constexpr int kBlock = 16;
+        constexpr int kAhead = 8;
+        const int cells = columns * rows;
         for (int first = begin; first < end; first += kBlock) {
             const int count = std::min(kBlock, end - first);
             double sum[kBlock] = {};
             for (int c = 0; c < columns; ++c) {
                 const arofdoubleM &values = grid[static_cast<std::size_t>(c)];
                 for (int r = 0; r < rows; ++r) {
+                    const int k = c * rows + r;
+                    if (k + kAhead < cells) {
+                        const double *ahead = M.row(k + kAhead).data() + first;
+                        for (int j = 0; j < count; j += 8)
+                            __builtin_prefetch(ahead + j);
+                    }
                     const double g = values[static_cast<std::size_t>(r)];
-                    const double *row = M.row(c * rows + r).data() + first;
+                    const double *row = M.row(k).data() + first;
                     if (count == kBlock) {
                         for (int j = 0; j < kBlock; ++j)
                             sum[j] += row[j] * g;

@@ -402,8 +402,12 @@ namespace {
 // Vectors of one pass over the columns; larger sets take several.
 constexpr int kMaxPassVectors = 16;
 
-// Columns per dot-product group of the widest kernels: the workers' shares start on multiples.
+// Columns per dot-product group of the widest kernels: the shares start on multiples.
 constexpr int kShareAlignment = 16;
+
+// Shares of the columns per worker: a worker kept waiting by the system leaves the others
+// enough of its own to take over.
+constexpr int kSharesPerWorker = 4;
 
 } // namespace
 
@@ -426,8 +430,10 @@ void ResForwardInvers::prepareNormalProducts()
         for (int i = 0; i < n; ++i)
             w.columns[at(i)] = JacColumns[at(i)].data();
 
-    // Each worker keeps its share of the columns from product to product (in its own cache).
-    const int parts = hasWorkers() ? PoolSize() : 1;
+    // Each worker keeps its shares of the columns from product to product (in its own cache);
+    // each share has its partial sums, added in share order, so the result does not depend on
+    // which worker ran which share.
+    const int parts = hasWorkers() ? PoolSize() * kSharesPerWorker : 1;
     w.bounds.assign(at(parts + 1), n);
     for (int p = 0; p < parts; ++p) {
         const long long share = static_cast<long long>(n) * p / parts;
@@ -482,8 +488,10 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
             const int batch = std::min(count - first, kMaxPassVectors);
             if (w.partial.size() < at(batch * parts) || w.partial[0].paddedLength() != w.length)
                 w.partial.assign(at(kMaxPassVectors * parts), TSSEVector(w.length));
-            // Pass 1: each worker's share of J S v into its own partial sums.
-            m_pool.runPerWorker(
+            // Pass 1: each share of J S v into its own partial sums.
+            const int perWorker = hasWorkers() ? kSharesPerWorker : 1;
+            m_pool.runShares(
+                perWorker,
                 [&](int part, int, int) {
                     const int begin = w.bounds[at(part)], end = w.bounds[at(part + 1)];
                     const float *a[kMaxPassVectors];
@@ -510,7 +518,8 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
                 float *y = r[first + k]->data();
                 std::fill(y + n, y + r[first + k]->paddedLength(), 0.0f);
             }
-            m_pool.runPerWorker(
+            m_pool.runShares(
+                perWorker,
                 [&](int part, int, int) {
                     const int begin = w.bounds[at(part)], end = w.bounds[at(part + 1)];
                     const float *sums[kMaxPassVectors];

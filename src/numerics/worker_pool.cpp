@@ -85,6 +85,7 @@ WorkerPool::WorkerPool(int limit, int threads, Options options)
     if (m_size < 2)
         return;
     m_threads.reserve(static_cast<std::size_t>(m_size));
+    m_shares = std::make_unique<ShareClaim[]>(static_cast<std::size_t>(m_size));
     for (int i = 0; i < m_size; ++i) {
         try {
             m_threads.emplace_back([this, i] { workerLoop(i); });
@@ -130,19 +131,28 @@ void WorkerPool::run(int n, const Job &job, const std::function<void()> &pump)
         return;
     int chunkSize = 1;
     int chunks = n;
-    if (2 * m_size < n) {
+    if (m_threads.empty()) {
+        chunkSize = n;
+        chunks = 1;
+    } else if (2 * m_size < n) {
         chunkSize = n / m_size + (n % m_size != 0 ? 1 : 0);
         chunks = m_size;
     }
     dispatch(n, chunkSize, chunks, false, job, pump);
 }
 
-void WorkerPool::runPerWorker(const Job &job, const std::function<void()> &pump)
+void WorkerPool::runShares(int perWorker, const Job &job, const std::function<void()> &pump)
 {
-    dispatch(m_size, 1, m_size, true, job, pump);
+    perWorker = std::max(perWorker, 1);
+    if (m_threads.empty()) {
+        dispatch(perWorker, 1, perWorker, 0, job, pump);
+        return;
+    }
+    const int items = m_size * perWorker;
+    dispatch(items, 1, items, perWorker, job, pump);
 }
 
-void WorkerPool::dispatch(int items, int chunkSize, int chunks, bool perWorker, const Job &job,
+void WorkerPool::dispatch(int items, int chunkSize, int chunks, int perWorker, const Job &job,
                           const std::function<void()> &pump)
 {
     [[maybe_unused]] const bool nested = m_running.exchange(true, std::memory_order_acq_rel);
@@ -153,10 +163,12 @@ void WorkerPool::dispatch(int items, int chunkSize, int chunks, bool perWorker, 
     } running{m_running};
 
     if (m_threads.empty()) {
-        m_chunkCount.store(1, std::memory_order_relaxed);
+        m_chunkCount.store(chunks, std::memory_order_relaxed);
         m_doneChunks.store(0, std::memory_order_relaxed);
-        job(0, items, 0);
-        m_doneChunks.store(1, std::memory_order_relaxed);
+        for (int first = 0; first < items; first += chunkSize) {
+            job(first, std::min(items, first + chunkSize), 0);
+            m_doneChunks.store(first / chunkSize + 1, std::memory_order_relaxed);
+        }
         return;
     }
 
@@ -177,6 +189,12 @@ void WorkerPool::dispatch(int items, int chunkSize, int chunks, bool perWorker, 
     m_failed.store(false, std::memory_order_relaxed);
     m_error = nullptr;
     m_paramGeneration.store(m_generation, std::memory_order_release);
+    // The share claims restart only now: a late worker that draws from one of them either meets
+    // the old generation (and finds its job gone) or the new one, whose job it can read.
+    if (perWorker > 0)
+        for (int w = 0; w < m_size; ++w)
+            m_shares[static_cast<std::size_t>(w)].next.store(static_cast<std::uint64_t>(m_generation) << 32,
+                                                               std::memory_order_release);
     m_claim.store(static_cast<std::uint64_t>(m_generation) << 32, std::memory_order_seq_cst);
     {
         std::lock_guard lock(m_mutex);
@@ -261,25 +279,43 @@ void WorkerPool::workerLoop(int index)
     std::uint32_t seen = 0;
     while (waitForJob(seen)) {
         for (;;) {
-            // A job of one chunk per worker draws a number too (nobody uses it), so that a
-            // worker coming late from the claims of the job before learns the new job here.
+            // A job of shares draws a number here too (nobody uses it), so that a worker coming
+            // late from the claims of the job before learns the new job.
             const std::uint64_t claim = m_claim.fetch_add(1, std::memory_order_acq_rel);
             const std::uint32_t generation = generationOf(claim);
             seen = generation;
             Snapshot s{};
             // A claim whose job has already been replaced, or beyond the last chunk, is surplus:
-            // its job is complete, and this worker waits for the next one. A job of one chunk
-            // per worker cannot be replaced before this worker has run its chunk.
+            // its job is complete, and this worker waits for the next one.
             if (!snapshot(generation, s))
                 break;
-            if (s.perWorker) {
-                if (index < s.chunks)
-                    runChunk(s, index, index);
+            if (s.perWorker > 0) {
+                runShares(index);
                 break;
             }
             if (static_cast<int>(chunkOf(claim)) >= s.chunks)
                 break;
             runChunk(s, static_cast<int>(chunkOf(claim)), index);
+        }
+    }
+}
+
+void WorkerPool::runShares(int index)
+{
+    // The worker's own share first, then the others' in turn. Each claim names its job by its
+    // generation, as the chunk claims do.
+    for (int k = 0; k < m_size; ++k) {
+        const int owner = (index + k) % m_size;
+        std::atomic<std::uint64_t> &next = m_shares[static_cast<std::size_t>(owner)].next;
+        for (;;) {
+            const std::uint64_t claim = next.fetch_add(1, std::memory_order_acq_rel);
+            Snapshot s{};
+            if (!snapshot(generationOf(claim), s) || s.perWorker <= 0)
+                return;
+            const int item = static_cast<int>(chunkOf(claim));
+            if (item >= s.perWorker)
+                break;
+            runChunk(s, owner * s.perWorker + item, index);
         }
     }
 }

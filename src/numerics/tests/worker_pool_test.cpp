@@ -81,64 +81,81 @@ TEST_P(WorkerPoolDispatches, TenThousandSmallJobsLoseNothing)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolDispatches, ::testing::Values(2, 4, 20));
 
-// One chunk per worker: chunk w runs exactly once per job, on worker w, and always on the same
-// thread (so its data stays in that thread's cache), also between jobs handed out by claims.
-class WorkerPoolPerWorker : public ::testing::TestWithParam<int> {};
+// Jobs of shares: every item runs exactly once per job, as item..item + 1, also between jobs
+// handed out by claims (late claims of one meet the next job of shares). With nobody kept
+// waiting, a worker runs its own items on its own thread; all items of the job follow in order
+// on the caller's thread without workers.
+class WorkerPoolShares : public ::testing::TestWithParam<int> {};
 
-TEST_P(WorkerPoolPerWorker, EveryWorkerRunsItsOwnChunkOnceOnItsOwnThread)
+TEST_P(WorkerPoolShares, EveryItemOnceAndTheOwnersItemsInOrder)
 {
     const int p = GetParam();
     WorkerPool pool(20, p);
-    const int chunks = pool.size();
     const auto caller = std::this_thread::get_id();
-    std::vector<std::thread::id> owner(static_cast<std::size_t>(chunks));
     for (int job = 0; job < 2000; ++job) {
-        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(chunks));
-        std::vector<std::thread::id> thread(static_cast<std::size_t>(chunks));
+        const int perWorker = 1 + job % 4;
+        const int items = pool.size() * perWorker;
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(items));
+        std::vector<int> order; // without workers: the items as they came
         std::atomic<int> wrong{0};
-        pool.runPerWorker([&](int begin, int end, int worker) {
-            if (begin != worker || end != worker + 1 || worker < 0 || worker >= chunks) {
+        pool.runShares(perWorker, [&](int begin, int end, int worker) {
+            if (end != begin + 1 || begin < 0 || begin >= items || worker < 0 || worker >= pool.size()) {
                 wrong.fetch_add(1);
                 return;
             }
-            runs[static_cast<std::size_t>(worker)].fetch_add(1);
-            thread[static_cast<std::size_t>(worker)] = std::this_thread::get_id();
+            runs[static_cast<std::size_t>(begin)].fetch_add(1);
+            const bool onCaller = std::this_thread::get_id() == caller;
+            if (!pool.hasWorkers())
+                order.push_back(begin);
+            if (onCaller != !pool.hasWorkers())
+                wrong.fetch_add(1);
         });
         ASSERT_EQ(wrong.load(), 0) << "job " << job;
-        for (int w = 0; w < chunks; ++w) {
-            const auto k = static_cast<std::size_t>(w);
-            ASSERT_EQ(runs[k].load(), 1) << "job " << job << " chunk " << w;
-            if (job == 0)
-                owner[k] = thread[k];
-            ASSERT_EQ(thread[k], owner[k]) << "job " << job << " chunk " << w;
-            ASSERT_EQ(thread[k] == caller, !pool.hasWorkers()) << "job " << job << " chunk " << w;
-        }
-        // Claimed jobs in between, so late claims of one meet the next per-worker job.
+        for (int i = 0; i < items; ++i)
+            ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "job " << job << " item " << i;
+        if (!pool.hasWorkers())
+            for (int i = 0; i < items; ++i)
+                ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
+        EXPECT_EQ(pool.doneChunks(), pool.chunkCount());
         if (job % 3 == 0) {
-            std::atomic<int> items{0};
-            pool.run(1 + job % (2 * chunks + 5), [&](int b, int e, int) { items.fetch_add(e - b); });
-            ASSERT_EQ(items.load(), 1 + job % (2 * chunks + 5));
+            std::atomic<int> n{0};
+            pool.run(1 + job % (2 * pool.size() + 5), [&](int b, int e, int) { n.fetch_add(e - b); });
+            ASSERT_EQ(n.load(), 1 + job % (2 * pool.size() + 5));
         }
     }
-    for (int a = 0; a < chunks; ++a)
-        for (int b = a + 1; b < chunks; ++b)
-            EXPECT_NE(owner[static_cast<std::size_t>(a)], owner[static_cast<std::size_t>(b)]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolPerWorker, ::testing::Values(1, 2, 4, 20));
+INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolShares, ::testing::Values(1, 2, 4, 20));
 
-TEST(WorkerPool, ExceptionOfAPerWorkerJobReachesTheCaller)
+TEST(WorkerPool, AWorkerKeptWaitingLeavesItsShareToTheOthers)
+{
+    // The first item of worker 0's share waits until every other item has run: only if the
+    // others take over the rest of that share does the job end.
+    WorkerPool pool(20, 4);
+    const int perWorker = 3;
+    const int items = pool.size() * perWorker;
+    std::atomic<int> done{0};
+    pool.runShares(perWorker, [&](int item, int, int) {
+        if (item == 0)
+            while (done.load() < items - 1)
+                std::this_thread::yield();
+        done.fetch_add(1);
+    });
+    EXPECT_EQ(done.load(), items);
+}
+
+TEST(WorkerPool, ExceptionOfAJobOfSharesReachesTheCaller)
 {
     for (const int p : {1, 4}) {
         WorkerPool pool(20, p);
-        EXPECT_THROW(pool.runPerWorker([&](int, int, int worker) {
-            if (worker == pool.size() - 1)
-                throw std::runtime_error("last worker");
+        EXPECT_THROW(pool.runShares(2, [&](int item, int, int) {
+            if (item == 2 * pool.size() - 1)
+                throw std::runtime_error("last item");
         }),
                      std::runtime_error);
         std::atomic<int> after{0};
-        pool.runPerWorker([&](int begin, int end, int) { after.fetch_add(end - begin); });
-        EXPECT_EQ(after.load(), pool.size()) << p;
+        pool.runShares(2, [&](int begin, int end, int) { after.fetch_add(end - begin); });
+        EXPECT_EQ(after.load(), 2 * pool.size()) << p;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -53,11 +54,14 @@ public:
     // chunks not yet started when it was thrown are skipped.
     void run(int n, const Job &job, const std::function<void()> &pump = {});
 
-    // Runs job(w, w + 1, w) once on every worker w = 0 .. size() - 1, each on its own thread, and
-    // returns when all are done; without workers the caller runs job(0, 1, 0). A job that gives
-    // worker w the same share of its data every time finds that share in the worker's own cache.
-    // Waiting, pumping, exceptions and re-entry as for run().
-    void runPerWorker(const Job &job, const std::function<void()> &pump = {});
+    // Runs job over the items [0, size() x perWorker), one call per item: job(item, item + 1,
+    // worker), and returns when all are done. Worker w owns the items w x perWorker ..
+    // (w + 1) x perWorker - 1 and runs them first, in order, so a job that ties each item to the
+    // same data every time finds it in the worker's own cache. A worker done with its own items
+    // takes the items of the others that nobody has started, so one thread the system keeps
+    // waiting does not hold the job up. Every item runs exactly once. Without workers the caller
+    // runs the items in order as worker 0. Waiting, pumping, exceptions and re-entry as for run().
+    void runShares(int perWorker, const Job &job, const std::function<void()> &pump = {});
 
     // Chunks of the current job and how many of them are finished; readable from any thread
     // (progress display) while a job runs.
@@ -70,12 +74,13 @@ private:
         int items;
         int chunkSize;
         int chunks;
-        bool perWorker; // chunk w belongs to worker w
+        int perWorker; // a job of shares: items per worker; 0 for a job of claimed chunks
     };
 
-    void dispatch(int items, int chunkSize, int chunks, bool perWorker, const Job &job,
+    void dispatch(int items, int chunkSize, int chunks, int perWorker, const Job &job,
                   const std::function<void()> &pump);
     void workerLoop(int index);
+    void runShares(int index);
     void stopWorkers();
     bool waitForJob(std::uint32_t seen);
     bool snapshot(std::uint32_t generation, Snapshot &s) const;
@@ -99,7 +104,13 @@ private:
     std::atomic<int> m_items{0};
     std::atomic<int> m_chunkSize{1};
     std::atomic<int> m_chunkCount{0};
-    std::atomic<bool> m_perWorker{false};
+    std::atomic<int> m_perWorker{0};
+    // Per worker, for a job of shares: the generation in the high half and the next of the
+    // worker's own items in the low half, on a cache line of its own.
+    struct alignas(64) ShareClaim {
+        std::atomic<std::uint64_t> next{0};
+    };
+    std::unique_ptr<ShareClaim[]> m_shares;
 
     std::atomic<int> m_doneChunks{0};
     std::atomic<bool> m_failed{false};
