@@ -455,41 +455,61 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
     for (int k = 0; k < count; ++k)
         if (r[k]->count() != n)
             r[k]->SetLength(n);
-    bool sized = n == w.params && ColumnScales.count() >= n && JacColumns.size() >= at(n);
+    bool sized = n > 0 && n == w.params && ColumnScales.count() >= n && JacColumns.size() >= at(n);
     for (int k = 0; k < count; ++k)
         sized = sized && v[k]->count() >= n;
+    const bool flatSmoothing = Smoothing && sized && w.smooth.rows == n;
     const bool sparseTerms = Run.JointMode || Run.PictureMode || Options.LayeredTerm;
-    const bool flatSmoothing = w.smooth.rows == n && n > 0;
     // The regularisation joins the passes when nothing else must be added before it.
     const bool regulariseInPasses = sized && w.length > 0 && !sparseTerms && (!Smoothing || flatSmoothing);
-    // Vectors first .. first + batch - 1 over the rows [begin, end).
-    const auto regularise = [&](int first, int batch, int begin, int end) {
-        const float *x[kMaxPassVectors];
-        float *y[kMaxPassVectors];
-        for (int k = 0; k < batch; ++k) {
-            x[k] = v[first + k]->data();
-            y[k] = r[first + k]->data();
-        }
-        if (Smoothing) {
-            w.smooth.apply(x, y, factors + first, batch, begin, end);
-            return;
-        }
-        for (int k = 0; k < batch; ++k) {
-            const int last = std::min(end, v[first + k]->count());
-            for (int i = begin; i < last; ++i)
-                y[k][i] = static_cast<float>(y[k][i] + factors[first + k] * x[k][i]);
+    const jacobian_kernel::Kernels &kernels = jacobian_kernel::chosenKernels();
+    constexpr int lanes = jacobian_kernel::kSmoothLanes;
+
+    // The smoothness rows read the vectors first .. first + batch - 1 interleaved.
+    const auto interleave = [&](int first, int batch, int begin, int end) {
+        for (int g0 = 0; g0 < batch; g0 += lanes) {
+            float *x = w.interleaved.data() + at(g0 / lanes) * at(n) * lanes;
+            for (int lane = 0; lane < lanes; ++lane) {
+                const float *from = g0 + lane < batch ? v[first + g0 + lane]->data() : nullptr;
+                for (int i = begin; i < end; ++i)
+                    x[at(i) * lanes + at(lane)] = from ? from[i] : 0.0f;
+            }
         }
     };
+    // The regularisation of those vectors over the rows [begin, end).
+    const auto regularise = [&](int first, int batch, int begin, int end) {
+        if (Smoothing) {
+            for (int g0 = 0; g0 < batch; g0 += lanes) {
+                float *y[lanes] = {};
+                double f[lanes] = {};
+                for (int lane = 0; lane < lanes && g0 + lane < batch; ++lane) {
+                    y[lane] = r[first + g0 + lane]->data();
+                    f[lane] = factors[first + g0 + lane];
+                }
+                kernels.smooth(w.smooth.data(), w.interleaved.data() + at(g0 / lanes) * at(n) * lanes, y, f, begin,
+                               end);
+            }
+            return;
+        }
+        for (int k = first; k < first + batch; ++k) {
+            const int last = std::min(end, v[k]->count());
+            float *y = r[k]->data();
+            const float *x = v[k]->data();
+            for (int i = begin; i < last; ++i)
+                y[i] = static_cast<float>(y[i] + factors[k] * x[i]);
+        }
+    };
+    if (flatSmoothing)
+        w.interleaved.resize(at(n) * kMaxPassVectors);
 
     if (sized && w.length > 0) {
-        const jacobian_kernel::Kernels &kernels = jacobian_kernel::chosenKernels();
         const int parts = static_cast<int>(w.bounds.size()) - 1;
+        const int perWorker = hasWorkers() ? kSharesPerWorker : 1;
         for (int first = 0; first < count; first += kMaxPassVectors) {
             const int batch = std::min(count - first, kMaxPassVectors);
             if (w.partial.size() < at(batch * parts) || w.partial[0].paddedLength() != w.length)
                 w.partial.assign(at(kMaxPassVectors * parts), TSSEVector(w.length));
             // Pass 1: each share of J S v into its own partial sums.
-            const int perWorker = hasWorkers() ? kSharesPerWorker : 1;
             m_pool.runShares(
                 perWorker,
                 [&](int part, int, int) {
@@ -508,6 +528,8 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
                         sums[k] = sum.data();
                     }
                     kernels.accumulate(sums, a, batch, w.columns.data() + begin, end - begin, w.length);
+                    if (regulariseInPasses && Smoothing)
+                        interleave(first, batch, begin, end);
                 },
                 pumpMessages);
             for (int k = 0; k < batch; ++k)
@@ -561,11 +583,17 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
             sparseNormalProduct(Terms.CouplingColumns, x, y, Options.CouplingWeight);
         if (Options.LayeredTerm)
             LayeredMatVec(x, y, Options.LayeredWeight);
-        if (Smoothing && !(sized && flatSmoothing))
-            SmoothnessMatVec(Params, x, y, factors[k]);
-        else
+        if (!Smoothing)
             regularise(k, 1, 0, n);
+        else if (!flatSmoothing)
+            SmoothnessMatVec(Params, x, y, factors[k]);
     }
+    if (flatSmoothing)
+        for (int first = 0; first < count; first += kMaxPassVectors) {
+            const int batch = std::min(count - first, kMaxPassVectors);
+            interleave(first, batch, 0, n);
+            regularise(first, batch, 0, n);
+        }
 }
 
 } // namespace kestrane

@@ -20,14 +20,36 @@ using AccumulateFn = void (*)(float *const *u, const float *const *a, int vector
 using DotsFn = void (*)(float *const *out, const float *const *u, int vectors,
                         const float *const *columns, const float *scale, int count, int n);
 
+// The L1 smoothness operator in flat rows (the arrays of SmoothnessRows): kind 0 no row, 1 a
+// model row, 2 a partner row, 3 the partner row of a seismic block no ray crosses.
+struct SmoothRowsData {
+    const unsigned char *kind;
+    const int *first;
+    const int *other;
+    const double *weight;
+    const double *diag;
+    const double *scale;
+    const double *robust;
+};
+
+// Vectors of one smoothness pass, interleaved: x[j x kSmoothLanes + g] is element j of vector g.
+inline constexpr int kSmoothLanes = 8;
+
+// For the rows k in [begin, end) and each g with r[g] set: r[g][k] += factors[g] x row k of the
+// operator applied to vector g, with the operations and roundings of SmoothnessRows::apply (the
+// kernel files are compiled without contracting multiplications and additions).
+using SmoothFn = void (*)(const SmoothRowsData &rows, const float *x, float *const *r,
+                          const double *factors, int begin, int end);
+
 struct Kernels {
     AccumulateFn accumulate;
     DotsFn dots;
+    SmoothFn smooth;
 };
 
 Kernels kernelsBase();
-Kernels kernelsAvx2(); // {nullptr, nullptr} when not built
-Kernels kernelsAvx512(); // {nullptr, nullptr} when not built
+Kernels kernelsAvx2(); // all null when not built
+Kernels kernelsAvx512(); // all null when not built
 
 // The widest kernels the processor runs.
 const Kernels &chosenKernels();

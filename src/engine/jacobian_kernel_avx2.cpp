@@ -19,6 +19,16 @@ struct Avx2 {
     static Reg zero() { return _mm256_setzero_ps(); }
     static Reg fmadd(Reg a, Reg b, Reg c) { return _mm256_fmadd_ps(a, b, c); }
     static float fma1(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
+    using DReg = __m256d;
+    static constexpr int DW = 4;
+    static DReg widen(const float *p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+    static DReg dload(const double *p) { return _mm256_loadu_pd(p); }
+    static DReg dset1(double v) { return _mm256_set1_pd(v); }
+    static DReg dadd(DReg a, DReg b) { return _mm256_add_pd(a, b); }
+    static DReg dsub(DReg a, DReg b) { return _mm256_sub_pd(a, b); }
+    static DReg dmul(DReg a, DReg b) { return _mm256_mul_pd(a, b); }
+    static DReg ddiv(DReg a, DReg b) { return _mm256_div_pd(a, b); }
+    static void dstore(double *p, DReg v) { _mm256_storeu_pd(p, v); }
     // Lane c := the lanes of x[c] folded in halves (lanes i and i + 4, then i and i + 2, i and
     // i + 1), eight registers at once.
     static Reg sums(const Reg *x)
@@ -41,7 +51,7 @@ struct Avx2 {
 
 Kernels kernelsAvx2()
 {
-    return {&accumulateFor<Avx2>, &dotsFor<Avx2>};
+    return {&accumulateFor<Avx2>, &dotsFor<Avx2>, &smoothFor<Avx2>};
 }
 
 } // namespace kestrane::jacobian_kernel
@@ -50,7 +60,7 @@ Kernels kernelsAvx2()
 namespace kestrane::jacobian_kernel {
 Kernels kernelsAvx2()
 {
-    return {nullptr, nullptr};
+    return {nullptr, nullptr, nullptr};
 }
 } // namespace kestrane::jacobian_kernel
 #endif

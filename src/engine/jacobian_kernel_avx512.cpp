@@ -8,8 +8,8 @@
 namespace kestrane::jacobian_kernel {
 namespace {
 
-// The masked forms with every lane kept: the plain ones trip a false uninitialised warning of
-// GCC 12.
+// The masked forms with every lane kept (here and in widen): the plain ones trip a false
+// uninitialised warning of GCC 12.
 template<int Imm>
 inline __m512 shuffleQuarters(__m512 a, __m512 b)
 {
@@ -27,6 +27,16 @@ struct Avx512 {
     static Reg zero() { return _mm512_setzero_ps(); }
     static Reg fmadd(Reg a, Reg b, Reg c) { return _mm512_fmadd_ps(a, b, c); }
     static float fma1(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
+    using DReg = __m512d;
+    static constexpr int DW = 8;
+    static DReg widen(const float *p) { return _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)); }
+    static DReg dload(const double *p) { return _mm512_loadu_pd(p); }
+    static DReg dset1(double v) { return _mm512_set1_pd(v); }
+    static DReg dadd(DReg a, DReg b) { return _mm512_add_pd(a, b); }
+    static DReg dsub(DReg a, DReg b) { return _mm512_sub_pd(a, b); }
+    static DReg dmul(DReg a, DReg b) { return _mm512_mul_pd(a, b); }
+    static DReg ddiv(DReg a, DReg b) { return _mm512_div_pd(a, b); }
+    static void dstore(double *p, DReg v) { _mm512_storeu_pd(p, v); }
     // Lane c := the lanes of x[c] folded in halves (lanes i and i + 8, then i and i + 4, i and
     // i + 2, i and i + 1), sixteen registers at once.
     static Reg sums(const Reg *x)
@@ -53,7 +63,7 @@ struct Avx512 {
 
 Kernels kernelsAvx512()
 {
-    return {&accumulateFor<Avx512>, &dotsFor<Avx512>};
+    return {&accumulateFor<Avx512>, &dotsFor<Avx512>, &smoothFor<Avx512>};
 }
 
 } // namespace kestrane::jacobian_kernel
@@ -62,7 +72,7 @@ Kernels kernelsAvx512()
 namespace kestrane::jacobian_kernel {
 Kernels kernelsAvx512()
 {
-    return {nullptr, nullptr};
+    return {nullptr, nullptr, nullptr};
 }
 } // namespace kestrane::jacobian_kernel
 #endif

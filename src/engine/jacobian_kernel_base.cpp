@@ -3,7 +3,7 @@
 #include "jacobian_kernel_impl.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace kestrane::jacobian_kernel {
 namespace {
@@ -19,6 +19,19 @@ struct Base {
     static Reg zero() { return _mm_setzero_ps(); }
     static Reg fmadd(Reg a, Reg b, Reg c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
     static float fma1(float a, float b, float c) { return a * b + c; }
+    using DReg = __m128d;
+    static constexpr int DW = 2;
+    static DReg widen(const float *p)
+    {
+        return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(p))));
+    }
+    static DReg dload(const double *p) { return _mm_loadu_pd(p); }
+    static DReg dset1(double v) { return _mm_set1_pd(v); }
+    static DReg dadd(DReg a, DReg b) { return _mm_add_pd(a, b); }
+    static DReg dsub(DReg a, DReg b) { return _mm_sub_pd(a, b); }
+    static DReg dmul(DReg a, DReg b) { return _mm_mul_pd(a, b); }
+    static DReg ddiv(DReg a, DReg b) { return _mm_div_pd(a, b); }
+    static void dstore(double *p, DReg v) { _mm_storeu_pd(p, v); }
     // Lane c := the lanes of x[c] folded as (x0 + x1) + (x2 + x3), four registers at once.
     static Reg sums(const Reg *x)
     {
@@ -51,6 +64,16 @@ struct Base {
     static Reg fmadd(Reg a, Reg b, Reg c) { return a * b + c; }
     static float fma1(float a, float b, float c) { return a * b + c; }
     static Reg sums(const Reg *x) { return x[0]; }
+    using DReg = double;
+    static constexpr int DW = 1;
+    static DReg widen(const float *p) { return *p; }
+    static DReg dload(const double *p) { return *p; }
+    static DReg dset1(double v) { return v; }
+    static DReg dadd(DReg a, DReg b) { return a + b; }
+    static DReg dsub(DReg a, DReg b) { return a - b; }
+    static DReg dmul(DReg a, DReg b) { return a * b; }
+    static DReg ddiv(DReg a, DReg b) { return a / b; }
+    static void dstore(double *p, DReg v) { *p = v; }
 };
 
 } // namespace
@@ -62,7 +85,7 @@ namespace kestrane::jacobian_kernel {
 
 Kernels kernelsBase()
 {
-    return {&accumulateFor<Base>, &dotsFor<Base>};
+    return {&accumulateFor<Base>, &dotsFor<Base>, &smoothFor<Base>};
 }
 
 const Kernels &chosenKernels()

@@ -3,7 +3,8 @@
 // zero, fmadd(a, b, c) = a b + c, fma1 (the same on one float), sums (lane c := the lanes of
 // register x[c] folded in the set's fixed order, for W registers at once), and the register
 // blocking: RowBlock registers of rows per tile of the first pass, DotColumns columns per tile of
-// the second.
+// the second. The smoothness rows on R's double vectors: DReg, DW lanes, widen (DW floats to
+// doubles), dset1, dadd, dsub, dmul, ddiv, dstore.
 //
 // Tiles keep their running sums in registers across many columns and vectors; every element still
 // receives its columns in order and every dot product folds its lanes as sum would, so a vector's
@@ -182,6 +183,49 @@ void dotsFor(float *const *out, const float *const *u, int vectors, const float 
         default:
             break;
         }
+    }
+}
+
+template<class R>
+void smoothFor(const SmoothRowsData &rows, const float *x, float *const *r, const double *factors,
+               int begin, int end)
+{
+    using DReg = typename R::DReg;
+    constexpr int regs = kSmoothLanes / R::DW;
+    DReg f[regs];
+    for (int i = 0; i < regs; ++i)
+        f[i] = R::dload(factors + i * R::DW);
+    const DReg two = R::dset1(2.0);
+    for (int k = begin; k < end; ++k) {
+        const unsigned char kind = rows.kind[k];
+        if (kind == 0)
+            continue;
+        DReg cross[regs];
+        for (int i = 0; i < regs; ++i)
+            cross[i] = R::dset1(0.0);
+        for (int l = rows.first[k]; l < rows.first[k + 1]; ++l) {
+            const int j = rows.other[l];
+            const DReg w = R::dset1(rows.weight[l]), s = R::dset1(rows.scale[j]);
+            const float *xj = x + static_cast<long>(j) * kSmoothLanes;
+            for (int i = 0; i < regs; ++i)
+                cross[i] = R::dadd(cross[i], R::dmul(w, R::dmul(s, R::widen(xj + i * R::DW))));
+        }
+        const DReg d = R::dset1(rows.diag[k]), s = R::dset1(rows.scale[k]), robust = R::dset1(rows.robust[k]);
+        const float *xk = x + static_cast<long>(k) * kSmoothLanes;
+        alignas(64) double t[kSmoothLanes];
+        for (int i = 0; i < regs; ++i) {
+            const DReg u = R::dmul(s, R::widen(xk + i * R::DW));
+            const DReg q = R::dsub(R::dmul(d, u), cross[i]);
+            DReg y;
+            if (kind == 1)
+                y = R::dmul(R::dmul(f[i], R::ddiv(q, s)), robust);
+            else
+                y = R::dmul(f[i], R::dmul(R::ddiv(kind == 3 ? R::dmul(q, two) : q, s), robust));
+            R::dstore(t + i * R::DW, y);
+        }
+        for (int g = 0; g < kSmoothLanes; ++g)
+            if (r[g])
+                r[g][k] = static_cast<float>(r[g][k] + t[g]);
     }
 }
 

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "engine/res_forward_invers.h"
+#include "jacobian_kernel.h"
 
 namespace kestrane {
 
 // The L1 smoothness operator at one model, one row per parameter: row k adds
 // factor x ((diag[k] u[k] - sum of weight x u[other]) (x 2 for an uncovered seismic block) /
-// scale[k]) x robust[k] to r[k], with u[j] = scale[j] v[j]. The link sums and weights are those
-// the operator forms link by link, computed once and added in the same order, so a product gives
-// the same numbers as the link-by-link form.
+// scale[k]) x robust[k] to r[k], with u[j] = scale[j] v[j] (jacobian_kernel's smooth kernel
+// applies it). The link sums and weights are those the operator forms link by link, computed once
+// and added in the same order, so a product gives the same numbers as the link-by-link form.
 struct SmoothnessRows {
     enum Kind : unsigned char { None, Model, Partner, PartnerUncovered };
     int rows = 0; // the vectors' length it serves; 0: no smoothness rows
@@ -24,10 +25,10 @@ struct SmoothnessRows {
     std::vector<double> scale; // per parameter: StepScales, 1 beyond them
     std::vector<double> robust;
 
-    // r[g][k] for the vectors v[g], g = 0 .. count - 1, and the rows k in [begin, end), as
-    // described above.
-    void apply(const float *const *v, float *const *r, const double *factors, int count, int begin,
-               int end) const;
+    jacobian_kernel::SmoothRowsData data() const
+    {
+        return {kind.data(), first.data(), other.data(), weight.data(), diag.data(), scale.data(), robust.data()};
+    }
 };
 
 struct ResForwardInvers::ProductWork {
@@ -37,10 +38,7 @@ struct ResForwardInvers::ProductWork {
     std::vector<int> bounds;          // parts + 1: part w takes the columns bounds[w] .. bounds[w + 1] - 1
     std::vector<TSSEVector> partial;  // [vector x parts + part]: the first pass's sums
     std::vector<float> weights;       // [vector x params + i]: v[i] x ColumnScales[i]
-    std::vector<const float *> in;    // per vector: its data, weights, partial sums and output
-    std::vector<const float *> a;
-    std::vector<float *> sums;
-    std::vector<float *> out;
+    std::vector<float> interleaved;   // the vectors of a pass for the smoothness rows
     SmoothnessRows smooth;            // with smoothing in the L1 norm
 };
 

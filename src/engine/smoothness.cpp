@@ -527,52 +527,22 @@ void ResForwardInvers::buildSmoothnessRows(const arofdoubleM &m, int n, Smoothne
     }
 }
 
-void SmoothnessRows::apply(const float *const *v, float *const *r, const double *factors, int count, int begin,
-                           int end) const
-{
-    // Several vectors per visit of a row: its links are read once, and the vectors' sums are
-    // independent chains of additions.
-    constexpr int kGroup = 8;
-    end = std::min(end, rows);
-    for (int g0 = 0; g0 < count; g0 += kGroup) {
-        const int group = std::min(kGroup, count - g0);
-        const float *const *x = v + g0;
-        float *const *y = r + g0;
-        for (int k = begin; k < end; ++k) {
-            const Kind rowKind = static_cast<Kind>(kind[at(k)]);
-            if (rowKind == None)
-                continue;
-            double cross[kGroup] = {};
-            for (int l = first[at(k)]; l < first[at(k) + 1]; ++l) {
-                const int j = other[at(l)];
-                const double w = weight[at(l)], s = scale[at(j)];
-                for (int g = 0; g < group; ++g)
-                    cross[g] += w * (s * x[g][j]);
-            }
-            const double d = diag[at(k)], s = scale[at(k)], robustness = robust[at(k)];
-            for (int g = 0; g < group; ++g) {
-                const double u = s * x[g][k];
-                const double factor = factors[g0 + g];
-                if (rowKind == Model) {
-                    y[g][k] = static_cast<float>(y[g][k] + factor * ((d * u - cross[g]) / s) * robustness);
-                    continue;
-                }
-                const double q = rowKind == PartnerUncovered ? (d * u - cross[g]) * 2.0 : d * u - cross[g];
-                y[g][k] = static_cast<float>(y[g][k] + factor * (q / s * robustness));
-            }
-        }
-    }
-}
-
 void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v, TFVector &r, double factor)
 {
     const int n = std::min(v.count(), r.count());
     if (Options.NormKind == 0) {
         SmoothnessRows rows;
         buildSmoothnessRows(m, n, rows);
-        const float *x = v.data();
-        float *y = r.data();
-        rows.apply(&x, &y, &factor, 1, 0, rows.rows);
+        if (rows.rows == 0)
+            return;
+        // The operator's kernel reads its vectors interleaved, this one in the first lane.
+        constexpr int lanes = jacobian_kernel::kSmoothLanes;
+        std::vector<float> x(at(n) * lanes, 0.0f);
+        for (int i = 0; i < n; ++i)
+            x[at(i) * lanes] = v.GetValue(i);
+        float *y[lanes] = {r.data()};
+        double factors[lanes] = {factor};
+        jacobian_kernel::chosenKernels().smooth(rows.data(), x.data(), y, factors, 0, n);
         return;
     }
     const int nb = static_cast<int>(NeighbourLinks.size());

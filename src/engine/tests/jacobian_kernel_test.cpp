@@ -1,8 +1,9 @@
-// The Jacobian product kernels, each instruction set the processor runs. Each result must be bit
-// for bit what one vector gets from the plain arithmetic the set defines (lanes of its width,
-// fused or separate multiply-add, its fold of the lanes), however many vectors share the pass and
-// wherever the column count and length cut the register tiles; and the plain arithmetic must
-// agree with sums in double precision.
+// The normal product's kernels, each instruction set the processor runs. Each Jacobian result
+// must be bit for bit what one vector gets from the plain arithmetic the set defines (lanes of
+// its width, fused or separate multiply-add, its fold of the lanes), however many vectors share
+// the pass and wherever the column count and length cut the register tiles; the plain arithmetic
+// must agree with sums in double precision; and the smoothness rows must give every vector what
+// the row's formula gives it alone, in plain double arithmetic.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../jacobian_kernel.h"
+#include "../normal_product.h"
 
 using namespace kestrane;
 
@@ -181,5 +183,85 @@ TEST(JacobianKernels, TheArithmeticAgreesWithDoubleSums)
                 dot += static_cast<double>(columns[at(i)][at(j)]) * s[at(j)];
             ASSERT_NEAR(dotOne(k, columns[at(i)], s, 1.5f), 1.5 * dot, 1e-5 * n) << i;
         }
+    }
+}
+
+TEST(JacobianKernels, SmoothnessRowsGiveEveryVectorItsOwnFormula)
+{
+    // 40 rows of every kind with up to five links, eight interleaved vectors of which two lanes
+    // are left out, rows 3 .. 37 only.
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const int n = 40;
+    SmoothnessRows rows;
+    rows.rows = n;
+    rows.first.push_back(0);
+    for (int k = 0; k < n; ++k) {
+        rows.kind.push_back(static_cast<unsigned char>(k % 4));
+        for (int l = 0; l < k % 6; ++l) {
+            rows.other.push_back(static_cast<int>((k * 7 + l * 13) % n));
+            rows.weight.push_back(u(gen));
+        }
+        rows.first.push_back(static_cast<int>(rows.other.size()));
+        rows.diag.push_back(2.0 + u(gen));
+        rows.scale.push_back(1.0 + 0.5 * u(gen));
+        rows.robust.push_back(1.0 + 0.3 * u(gen));
+    }
+    constexpr int lanes = jacobian_kernel::kSmoothLanes;
+    std::vector<std::vector<float>> v(lanes, std::vector<float>(at(n)));
+    std::vector<float> x(at(n) * lanes);
+    for (int g = 0; g < lanes; ++g)
+        for (int j = 0; j < n; ++j)
+            x[at(j) * lanes + at(g)] = v[at(g)][at(j)] = static_cast<float>(u(gen));
+    double factors[lanes];
+    for (double &f : factors)
+        f = 0.5 + u(gen);
+    std::vector<std::vector<float>> start(lanes, std::vector<float>(at(n)));
+    for (auto &r : start)
+        for (float &y : r)
+            y = static_cast<float>(u(gen));
+
+    // The formula, one vector at a time.
+    const auto expected = [&](int g, int k) {
+        const double s = rows.scale[at(k)];
+        double cross = 0.0;
+        for (int l = rows.first[at(k)]; l < rows.first[at(k) + 1]; ++l) {
+            const int j = rows.other[at(l)];
+            const double uj = rows.scale[at(j)] * v[at(g)][at(j)];
+            const double term = rows.weight[at(l)] * uj;
+            cross += term;
+        }
+        const double uk = s * v[at(g)][at(k)];
+        const double dk = rows.diag[at(k)] * uk;
+        const double q = dk - cross;
+        double add = 0.0;
+        if (rows.kind[at(k)] == SmoothnessRows::Model) {
+            const double ratio = q / s;
+            const double scaled = factors[g] * ratio;
+            add = scaled * rows.robust[at(k)];
+        } else {
+            const double doubled = rows.kind[at(k)] == SmoothnessRows::PartnerUncovered ? q * 2.0 : q;
+            const double ratio = doubled / s;
+            const double weighted = ratio * rows.robust[at(k)];
+            add = factors[g] * weighted;
+        }
+        return static_cast<float>(start[at(g)][at(k)] + add);
+    };
+
+    for (const Available &k : available()) {
+        if (!k.runs || k.kernels.smooth == nullptr)
+            continue;
+        SCOPED_TRACE(k.name);
+        std::vector<std::vector<float>> r = start;
+        float *out[lanes];
+        for (int g = 0; g < lanes; ++g)
+            out[g] = g == 2 || g == 5 ? nullptr : r[at(g)].data();
+        k.kernels.smooth(rows.data(), x.data(), out, factors, 3, 37);
+        for (int g = 0; g < lanes; ++g)
+            for (int row = 0; row < n; ++row) {
+                const bool applies = out[g] && row >= 3 && row < 37 && rows.kind[at(row)] != SmoothnessRows::None;
+                ASSERT_TRUE(sameBits(r[at(g)][at(row)], applies ? expected(g, row) : start[at(g)][at(row)]))
+                    << "vector " << g << " row " << row;
+            }
     }
 }
