@@ -633,7 +633,15 @@ std::pair<double, double> InversionRun::SearchSmoothingFactor(int trials, double
 
     const double lnFactor = lnFactorOf(chosen);
     e.Run.DrawProcess = e.Switches.Displayprocess1;
-    const double objective = SmoothingFactorObjective(lnFactor);
+    // A step solved side by side is the one a solve of its own would give: it is not solved
+    // again, but messages are pumped as after that solve.
+    const arofdoubleM *solved = nullptr;
+    if (sideBySide) {
+        solved = &steps[at(chosen)];
+        if (!stopped() && e.pumpMessages)
+            e.pumpMessages();
+    }
+    const double objective = SmoothingFactorObjective(lnFactor, solved);
     e.Run.DrawProcess = false;
     if (!e.StopCalc.load() && e.pumpMessages)
         e.pumpMessages();
