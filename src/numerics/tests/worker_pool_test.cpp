@@ -113,9 +113,10 @@ TEST_P(WorkerPoolShares, EveryItemOnceAndTheOwnersItemsInOrder)
         ASSERT_EQ(wrong.load(), 0) << "job " << job;
         for (int i = 0; i < items; ++i)
             ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << "job " << job << " item " << i;
-        if (!pool.hasWorkers())
+        if (!pool.hasWorkers()) {
             for (int i = 0; i < items; ++i)
                 ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
+        }
         EXPECT_EQ(pool.doneChunks(), pool.chunkCount());
         if (job % 3 == 0) {
             std::atomic<int> n{0};
