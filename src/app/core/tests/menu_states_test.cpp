@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/core/menu_states.h"
+
+using namespace kestrane;
+
+namespace {
+
+const MenuItemState *find(const std::vector<MenuItemState> &states, std::string_view name)
+{
+    for (const MenuItemState &s : states)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+std::optional<bool> visibleOf(std::string_view menu, std::string_view item,
+                              const MenuStateInputs &in)
+{
+    const auto states = MenuStatesOnOpen(menu, in);
+    const MenuItemState *s = find(states, item);
+    return s ? s->visible : std::nullopt;
+}
+
+std::optional<bool> checkedOf(std::string_view menu, std::string_view item,
+                              const MenuStateInputs &in)
+{
+    const auto states = MenuStatesOnOpen(menu, in);
+    const MenuItemState *s = find(states, item);
+    return s ? s->checked : std::nullopt;
+}
+
+std::optional<bool> enabledOf(std::string_view menu, std::string_view item,
+                              const MenuStateInputs &in)
+{
+    const auto states = MenuStatesOnOpen(menu, in);
+    const MenuItemState *s = find(states, item);
+    return s ? s->enabled : std::nullopt;
+}
+
+std::string captionOf(std::string_view menu, std::string_view item, const MenuStateInputs &in)
+{
+    const auto states = MenuStatesOnOpen(menu, in);
+    const MenuItemState *s = find(states, item);
+    return s && s->captionText ? std::string(s->captionText) + s->captionValue : std::string();
+}
+
+enum class Mode { Mesh, Polygons, Layered };
+
+MenuStateInputs inMode(Mode m)
+{
+    MenuStateInputs in;
+    in.meshMode = m == Mode::Mesh;
+    in.layeredMode = m == Mode::Layered;
+    in.polygonChartShown = m == Mode::Polygons;
+    return in;
+}
+
+TEST(MenuStates, SoundingMenusFollowTheMode)
+{
+    struct Case {
+        Mode mode;
+        bool seismic, tem;
+    };
+    for (const Case c : {Case {Mode::Mesh, true, false}, Case {Mode::Polygons, false, false},
+                         Case {Mode::Layered, true, true}}) {
+        const MenuStateInputs in = inMode(c.mode);
+        EXPECT_EQ(visibleOf("Options1", "Seismicdata1", in), c.seismic);
+        for (const char *item : {"DEMdata1", "VESdata1", "MTdata1"})
+            EXPECT_EQ(visibleOf("Options1", item, in), c.tem) << item;
+        EXPECT_EQ(visibleOf("Model1", "Set1Dmodel1", in), c.mode == Mode::Mesh);
+        EXPECT_EQ(enabledOf("ImportExport1", "DrawmodelinSurfer1", in), c.mode == Mode::Mesh);
+        EXPECT_EQ(enabledOf("ImportExport1", "Createshadedmap1", in), c.mode != Mode::Polygons);
+    }
+}
+
+TEST(MenuStates, SectionTypeMarksOnOptionsAndModel)
+{
+    struct Case {
+        int modelType;
+        bool smooth;
+        const char *marked;
+    };
+    for (const Case c : {Case {0, false, "Contoursection1"}, Case {0, true, "Contoursection1"},
+                         Case {1, false, "Blocksection1"}, Case {1, true, "Smoothsection1"}}) {
+        MenuStateInputs in;
+        in.ModelType = c.modelType;
+        in.smoothMode = c.smooth;
+        for (const char *menu : {"Options1", "Model1"})
+            for (const char *item : {"Contoursection1", "Blocksection1", "Smoothsection1"})
+                EXPECT_EQ(checkedOf(menu, item, in), std::string_view(item) == c.marked)
+                    << menu << " " << item;
+    }
+}
+
+TEST(MenuStates, InfiniteBordersCaption)
+{
+    MenuStateInputs in;
+    EXPECT_EQ(captionOf("Model1", "Infiniteborders1", in), "Infinite borders");
+    EXPECT_EQ(checkedOf("Model1", "Infiniteborders1", in), false);
+    in.infiniteNodes = true;
+    EXPECT_EQ(captionOf("Model1", "Infiniteborders1", in), "Infinite borders"); // no line
+    in.activeLineExists = true;
+    EXPECT_EQ(captionOf("Model1", "Infiniteborders1", in), "Infinite borders, auto");
+    in.horizontalInfinity = 5000;
+    EXPECT_EQ(captionOf("Model1", "Infiniteborders1", in), "Infinite borders, 5000");
+    EXPECT_EQ(checkedOf("Model1", "Infiniteborders1", in), true);
+}
+
+TEST(MenuStates, ModelMenuCaptionsAndMarks)
+{
+    MenuStateInputs in;
+    in.smoothpasses = 7;
+    in.modelerToolsVisible = true;
+    EXPECT_EQ(captionOf("Model1", "Smoothcontours1", in), "Smooth contours 7");
+    EXPECT_EQ(checkedOf("Model1", "Showmodelertools1", in), true);
+}
+
+TEST(MenuStates, OperationsByMethodAndPointCount)
+{
+    MenuStateInputs in;
+    in.method = 1;
+    in.surveyPointCount = 10;
+    for (const char *item : {"Reducetopole1", "Subtracttotalfield1", "Subtracttotalfield2"})
+        EXPECT_EQ(enabledOf("Operations1", item, in), true) << item;
+    EXPECT_EQ(visibleOf("Operations1", "Boug1", in), false);
+    in.method = 0;
+    EXPECT_EQ(enabledOf("Operations1", "Reducetopole1", in), false);
+    EXPECT_EQ(visibleOf("Operations1", "Boug1", in), true);
+    EXPECT_EQ(visibleOf("Operations1", "BouguerFreeAir1", in), true);
+    in.surveyPointCount = 1;
+    EXPECT_EQ(visibleOf("Operations1", "BouguerFreeAir1", in), false);
+}
+
+TEST(MenuStates, InversionAndExtra)
+{
+    MenuStateInputs in;
+    in.limBasedInversion = true;
+    EXPECT_EQ(checkedOf("Util1", "Limbasedinv1", in), true);
+    EXPECT_EQ(checkedOf("Util1", "Layeredterm1", in), false);
+
+    EXPECT_EQ(visibleOf("Extra1", "Gradientsmultiplier1", in), false);
+    in.derivativeCurvePoints = 2;
+    EXPECT_EQ(visibleOf("Extra1", "Gradientsmultiplier1", in), true);
+    in.derivativeCurvePoints = 0;
+    in.gradientComponents = true;
+    in.gradientsMultiplier = 250;
+    EXPECT_EQ(visibleOf("Extra1", "Gradientsmultiplier1", in), true);
+    EXPECT_EQ(captionOf("Extra1", "Gradientsmultiplier1", in), "Gradients multiplier 250");
+
+    EXPECT_EQ(visibleOf("Extra1", "Setuserisolines1", in), false);
+    in.contourSectionShown = true;
+    EXPECT_EQ(visibleOf("Extra1", "Setuserisolines1", in), true);
+    in.ParameterType = 1;
+    EXPECT_EQ(visibleOf("Extra1", "Setuserisolines1", in), false);
+}
+
+TEST(MenuStates, LanguageMarksAndOtherMenus)
+{
+    MenuStateInputs in;
+    in.LanguageIndex = 1;
+    EXPECT_EQ(checkedOf("File1", "Russian1", in), true);
+    EXPECT_EQ(checkedOf("File1", "English1", in), false);
+    EXPECT_TRUE(MenuStatesOnOpen("Help1", in).empty());
+    for (std::string_view menu : MenusWithStates())
+        EXPECT_FALSE(MenuStatesOnOpen(menu, in).empty()) << menu;
+}
+
+} // namespace
