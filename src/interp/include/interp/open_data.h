@@ -1,0 +1,45 @@
+#pragma once
+// Opening a gravity/magnetic data file (".gm") or a Geosoft column file (".xyz"): the survey's
+// lines are emptied, the file read, the survey lines built from its point table and laid out,
+// their point orders sorted and the field components in use collected. What the window then shows
+// (its caption, the first line's model, the curves) is the window's own work.
+
+#include <string>
+
+#include "interp/main_window_state.h"
+#include "numerics/expected.h"
+#include "survey/survey_lines.h"
+
+namespace kestrane {
+
+class MeshModel;
+
+// The message of a file its reader rejects (no gravity or magnetic column, too few data rows).
+inline constexpr const char *kDataFileError = "Error in data file!";
+// Project files are read by the project reader, which this build does not have.
+inline constexpr const char *kProjectNotReadable = "Project files cannot be opened by this version.";
+inline constexpr const char *kUnknownFileKind = "This kind of file cannot be opened.";
+
+struct OpenDataInputs {
+    SurveyLinesView *view = nullptr; // the line selector, component selector and method buttons
+    LineLayoutDialog *layout = nullptr; // "Line settings" for plan data; lines stay as built when null
+    MeshModel *mesh = nullptr; // the mesh chart's model: emptied so the first line gets a new mesh
+};
+
+// Opens the file. False, changing nothing, when no file of that name exists. A file its reader
+// rejects fails with kDataFileError and leaves the survey without lines; a file that cannot be
+// read fails with the reader's message. On success `datafilename` names a ".gm" file read,
+// `dataloaded` is set and the layout has made the first line the survey's active line; its model
+// is the window's to load (the mesh given here is emptied, so the line gets a new one).
+Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
+                            std::string &datafilename, const OpenDataInputs &inputs = {});
+
+// The block section's ranges for a method: the cell-value bounds (ValueLowLimit, ValueHighLimit)
+// and the per-method colour range.
+struct SectionRanges {
+    double valueLow, valueHigh;
+    double colourLow, colourHigh;
+};
+SectionRanges SectionRangesFor(int method);
+
+} // namespace kestrane
