@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
+#include "app/file_commands.h"
 #include "app/key_commands.h"
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
@@ -22,6 +23,7 @@
 #include "charts/plot/series.h"
 
 using namespace kestrane;
+using kestrane::test::ScriptedPrompter;
 using kestrane::test::SettingsFileScope;
 
 namespace {
@@ -172,6 +174,54 @@ TEST(KeyCommands, TextFields)
     EXPECT_FALSE(IsTextField(&fixedCombo));
     EXPECT_FALSE(IsTextField(&readOnly));
     EXPECT_FALSE(IsTextField(nullptr));
+}
+
+TEST(FileCommands, ManualFromTheDocumentationFolderThenBesideTheProgram)
+{
+    SettingsFileScope scratch;
+    const auto doc = scratch.dir() / "doc";
+    const auto bin = scratch.dir() / "bin";
+    std::filesystem::create_directories(doc);
+    std::filesystem::create_directories(bin);
+    ScriptedPrompter prompter;
+    QList<QUrl> opened;
+    const UrlOpener open = [&](const QUrl &u) {
+        opened << u;
+        return true;
+    };
+
+    OpenManual(doc, bin, open, prompter);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(prompter.errors, (QStringList {QStringLiteral("File not found - Kestrane_en.pdf")}));
+
+    touch(bin / kManualFileName);
+    EXPECT_EQ(FindManual(doc, bin), bin / kManualFileName);
+    touch(doc / kManualFileName);
+    OpenManual(doc, bin, open, prompter);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile().toStdString(), (doc / kManualFileName).string());
+}
+
+TEST(FileCommands, EditFileOnlyForAnExistingDataFile)
+{
+    SettingsFileScope scratch;
+    ScriptedPrompter prompter;
+    bool editorStarts = true;
+    int calls = 0;
+    const UrlOpener open = [&](const QUrl &) {
+        ++calls;
+        return editorStarts;
+    };
+    const QString data = QString::fromStdString(touch(scratch.dir() / "a.gm"));
+    EXPECT_FALSE(EditDataFile(false, data, open, prompter)); // a project was opened, no data file
+    EXPECT_FALSE(EditDataFile(true, QString(), open, prompter));
+    EXPECT_FALSE(EditDataFile(true, data + "x", open, prompter));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(EditDataFile(true, data, open, prompter));
+    editorStarts = false;
+    EXPECT_FALSE(EditDataFile(true, data, open, prompter));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(prompter.errors.size(), 1);
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#include "app/file_commands.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+
+#include <system_error>
+
+#include "app/prompter.h"
+
+#ifndef KESTRANE_DOC_DIR
+#define KESTRANE_DOC_DIR ""
+#endif
+
+namespace kestrane {
+
+UrlOpener SystemUrlOpener()
+{
+    return [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+std::filesystem::path InstalledDocDir()
+{
+    return std::filesystem::path(KESTRANE_DOC_DIR);
+}
+
+std::optional<std::filesystem::path> FindManual(const std::filesystem::path &docDir,
+                                                const std::filesystem::path &programDir)
+{
+    for (const std::filesystem::path &dir : {docDir, programDir}) {
+        if (dir.empty())
+            continue;
+        const std::filesystem::path p = dir / kManualFileName;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(p, ec))
+            return p;
+    }
+    return std::nullopt;
+}
+
+void OpenManual(const std::filesystem::path &docDir, const std::filesystem::path &programDir,
+                const UrlOpener &open, Prompter &prompter)
+{
+    const auto manual = FindManual(docDir, programDir);
+    if (!manual) {
+        prompter.error(QCoreApplication::translate("kestrane::TMainForm",
+                                                   "File not found - Kestrane_en.pdf"));
+        return;
+    }
+    open(QUrl::fromLocalFile(QString::fromStdString(manual->string())));
+}
+
+bool EditDataFile(bool dataloaded, const QString &datafilename, const UrlOpener &open,
+                  Prompter &prompter)
+{
+    if (!dataloaded || datafilename.isEmpty() || !QFileInfo(datafilename).isFile())
+        return false;
+    if (!open(QUrl::fromLocalFile(datafilename))) {
+        prompter.error(QCoreApplication::translate("kestrane::TMainForm",
+                                                   "No text editor could be started for %1")
+                           .arg(datafilename));
+        return false;
+    }
+    return true;
+}
+
+} // namespace kestrane
