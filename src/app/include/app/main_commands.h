@@ -1,0 +1,144 @@
+#pragma once
+// The main window's own commands and their wiring: opening a data file (dialog, command line,
+// recent files), the line selector and the "G" / "M" buttons, "Forward problem" with its misfit
+// panel, "Run inversion" with its lock and stop, the inversion progress plot, the keys, the
+// language items, the manual, "Edit file" and the menu states set when a menu opens. The
+// calculation commands behind them are the headless ones of interp; this class is their window
+// side and the window's view for them.
+//
+// Two guards beyond the commands' own rules: while an inversion runs (the engine is in its
+// calculation) neither a file is opened nor a forward calculation made, since both would replace
+// what the engine is working on.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/file_commands.h"
+#include "app/core/menu_states.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "engine/inversion_context.h"
+#include "interp/forward_service.h"
+#include "interp/inversion_command.h"
+#include "interp/line_state.h"
+#include "interp/main_window_state.h"
+#pragma pop_macro("slots")
+
+class QAction;
+class QComboBox;
+class QMenu;
+
+namespace kestrane {
+
+class TFileMenuOpens;
+class TMainForm;
+class Tprfrm;
+
+// How the commands reach the window's controls and views made elsewhere. A lookup that finds
+// nothing (or is unset) leaves that control out.
+struct CommandSurface {
+    std::function<QAction *(std::string_view)> action; // menu items and tool buttons by name
+    std::function<QMenu *(std::string_view)> menu; // submenus and popup menus by name
+    std::function<QComboBox *(std::string_view)> comboBox;
+    // Connects an item's command and enables it; unset: the item's triggered signal is used.
+    std::function<void(std::string_view, std::function<void()>)> wire;
+    std::function<void()> plotGraphs; // the data graph's curves again
+    std::function<void()> redrawModel; // the model section of the active method
+    std::function<void(int oldMethod, int newMethod)> switchMethodPalette;
+    std::function<void()> resetSectionRanges; // the section's ranges for the active method
+};
+
+class MainWindowCommands : public QObject, public MainWindowView
+{
+    Q_OBJECT
+
+public:
+    MainWindowCommands(TMainForm &w, CommandSurface surface);
+    ~MainWindowCommands() override;
+
+    // --- commands ----------------------------------------------------------------------------
+    void SpeedButton1Click(); // "Open data file" (also "Open file")
+    // Opens the file and shows its first line; false when nothing was opened.
+    bool OpenData(const QString &fileName);
+    void FileMenuOpens1Action(const QString &fileName); // a recent-files item
+    void Timer1Timer(); // the command-line file
+    void SpeedButton6Click(); // "Forward problem"
+    void ComboBox1Change(int index, bool userChange); // "Active survey line"
+    void SpeedButton7Click(); // "G"
+    void SpeedButton3Click(); // "M"
+    void abcToolbarButton1Click(); // "Run inversion"
+    void Russian1Click();
+    void English1Click();
+    void Context1Click(); // "Manual"
+    void Editfile1Click();
+    // The states of a menu's items from the program's state, as when it opens.
+    void ApplyMenuStates(std::string_view menu);
+    MenuStateInputs menuStateInputs() const;
+
+    // --- what tests and the window reach -----------------------------------------------------
+    TFileMenuOpens *FileMenuOpens1 = nullptr;
+    Tprfrm *prfrm = nullptr;
+    std::atomic<bool> stopflag {false}; // Escape: the stop request of long calculations
+    std::string datafilename; // the last ".gm" file read
+    alliter iterations; // the last inversion's accepted models ("View iterations")
+    RunInversionCommand &runInversion() { return *m_run; }
+    LineStateStore &lineStore() { return *m_lines; }
+    ForwardService &forwardService() { return *m_forward; }
+
+    // Seams for tests: the command-line arguments (the program's own name left out), the open
+    // dialog's choice (empty: cancelled) and the system's program for a file.
+    std::function<QStringList()> arguments;
+    std::function<QString()> chooseOpenFile;
+    UrlOpener openUrl;
+
+    // --- MainWindowView ----------------------------------------------------------------------
+    void setLineSelector(const arofstrM &items, int index, bool shown) override;
+    void hideComponentSelector() override;
+    void showComponentSelector(const arofstrM &items, int index) override;
+    void setMethodButtons(bool gravity, bool magnetics, int method) override;
+    void plotGraphs() override;
+    void setMisfitText(const std::string &text) override;
+    void setStageText(const std::string &text) override;
+    void processMessages() override;
+    void showDataGraphs() override;
+    void setObsPoints(const arofcomplexM &pointsPositionDepth) override;
+    void clearObsPoints() override;
+    void DrawModel() override;
+    void RedrawModel() override;
+    void setLineSelectorEnabled(bool enabled) override;
+    void setDefaultColourRange(double low, double high) override;
+    void SwitchMethodPalette(int oldMethod, int newMethod) override;
+    bool observedSeriesHasPoints(int method) const override;
+    void clearIterations() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *action(std::string_view name) const;
+    void wireControls();
+    void bindEngine();
+    void setInterfaceLocked(bool locked);
+    void prepareInversion();
+    void showFailure(const Expected<void> &result);
+    QString defaultChooseOpenFile();
+    void resetSectionRanges();
+
+    TMainForm &m_w;
+    CommandSurface m_surface;
+    MainWindowParts m_parts;
+    std::unique_ptr<ForwardService> m_forward;
+    std::unique_ptr<LineStateStore> m_lines;
+    std::unique_ptr<RunInversionCommand> m_run;
+    const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
+};
+
+} // namespace kestrane
