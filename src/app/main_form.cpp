@@ -12,6 +12,8 @@
 
 #include "app/chart_settings.h"
 #include "app/data_graphs.h"
+#include "app/main_commands.h"
+#include "app/main_menu.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
@@ -245,6 +247,22 @@ void TMainForm::FormCreate()
 
     StatusBar1->setPanelText(MainStatusBar::kHintPanel,
                              tr("Use right click on mainmenu for hints"));
+
+    // The commands last: they reach every component made above.
+    CreateCommands();
+}
+
+void TMainForm::CreateCommands()
+{
+    CommandSurface surface;
+    surface.action = [this](std::string_view name) { return MainMenu1->action(name); };
+    surface.menu = [this](std::string_view name) { return MainMenu1->menu(name); };
+    surface.comboBox = [this](std::string_view name) { return MainMenu1->comboBox(name); };
+    surface.wire = [this](std::string_view name, std::function<void()> command) {
+        if (MainMenu1->action(name))
+            MainMenu1->wire(name, std::move(command));
+    };
+    commands = std::make_unique<MainWindowCommands>(*this, std::move(surface));
 }
 
 void TMainForm::setupDataGraph()
@@ -364,6 +382,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::FormDestroy()
 {
+    // The commands hold the engine and the window's state; they go first.
+    commands.reset();
     // The solver's pool stops before the engine, which stops its own.
     ldlsolver.reset();
     engine.reset();

@@ -34,15 +34,15 @@ Expected<void> RecentFilesList::SetNumbers(int v)
     m_numbers = v;
     if (old == v)
         return {};
+    // A missing key reads as an empty entry, and the next addition writes every key: growing
+    // writes nothing, so the settings file is not touched before the program closes.
+    if (v > old)
+        return {};
     IniFile ini(m_file);
-    if (v > old) {
-        for (int k = std::max(old, 0) + 1; k <= v; ++k)
-            if (!ini.valueExists(m_section, RecentFilesKey(k)))
-                ini.writeString(m_section, RecentFilesKey(k), "");
-    } else {
-        for (int k = v + 1; k <= old; ++k)
-            ini.deleteKey(m_section, RecentFilesKey(k));
-    }
+    if (!ini.sectionExists(m_section))
+        return {};
+    for (int k = v + 1; k <= old; ++k)
+        ini.deleteKey(m_section, RecentFilesKey(k));
     return ini.save();
 }
 

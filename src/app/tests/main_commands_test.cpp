@@ -18,6 +18,7 @@
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
+#include "app/main_menu.h"
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
 #include "app/startup.h"
@@ -40,61 +41,23 @@ namespace fs = std::filesystem;
 const fs::path kExample =
     fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
 
-// The window with its commands, and the controls they drive.
+// The window as the program makes it, with its menus and commands; the command line names no file.
 struct Window {
-    ScriptedPrompter prompter;
-    std::unique_ptr<TMainForm> form;
-    std::map<std::string, QAction *, std::less<>> actions;
-    std::map<std::string, QMenu *, std::less<>> menus;
-    QComboBox *lines = nullptr;
+    kestrane::test::TestMainWindow window;
     MainWindowCommands *commands = nullptr;
 
-    Window()
+    Window() : commands(window->commands.get())
     {
-        MainFormContext c;
-        c.settingsFile = StartSettingsFile(StartOptions {});
-        c.prompter = &prompter;
-        c.threads = 2;
-        form = std::make_unique<TMainForm>(std::move(c));
-        for (const char *name : {"SpeedButton1", "SpeedButton4", "SpeedButton6", "SpeedButton7",
-                                 "SpeedButton3", "abcToolbarButton1", "File1", "Options1",
-                                 "Openfile1", "Russian1", "English1", "Infiniteborders1",
-                                 "Seismicdata1", "DEMdata1"}) {
-            auto *a = new QAction(QString::fromLatin1(name), form.get());
-            a->setObjectName(QString::fromLatin1(name));
-            actions[name] = a;
-        }
-        auto *display = new QAction(form.get());
-        display->setCheckable(true);
-        display->setChecked(true);
-        actions["Displayprocess1"] = display;
-        for (const char *name : {"Recent1", "File1", "Options1", "Model1"}) {
-            auto *m = new QMenu(form.get());
-            menus[name] = m;
-        }
-        lines = new QComboBox(form.get());
-        CommandSurface surface;
-        surface.action = [this](std::string_view n) -> QAction * {
-            const auto it = actions.find(n);
-            return it == actions.end() ? nullptr : it->second;
-        };
-        surface.menu = [this](std::string_view n) -> QMenu * {
-            const auto it = menus.find(n);
-            return it == menus.end() ? nullptr : it->second;
-        };
-        surface.comboBox = [this](std::string_view n) -> QComboBox * {
-            return n == "ComboBox1" ? lines : nullptr;
-        };
-        commands = new MainWindowCommands(*form, std::move(surface));
         commands->arguments = [] { return QStringList(); };
     }
-    ~Window()
-    {
-        delete commands;
-        form.reset();
-    }
-    TMainForm *operator->() const { return form.get(); }
-    QString misfit() const { return form->StatusBar1->panelText(MainStatusBar::kMisfitPanel); }
+    TMainForm *operator->() const { return window.form.get(); }
+    TMainForm *form() const { return window.form.get(); }
+    ScriptedPrompter &prompter() { return window.prompter; }
+    const SettingsFileScope &settings() const { return window.settings; }
+    QAction *action(std::string_view name) const { return window->MainMenu1->action(name); }
+    QMenu *menu(std::string_view name) const { return window->MainMenu1->menu(name); }
+    QComboBox *lines() const { return window->MainMenu1->comboBox("ComboBox1"); }
+    QString misfit() const { return window->StatusBar1->panelText(MainStatusBar::kMisfitPanel); }
 };
 
 double misfitNumber(const QString &text)
@@ -102,24 +65,21 @@ double misfitNumber(const QString &text)
     return StrToValue(text.toStdString());
 }
 
-class MainCommandsTest : public ::testing::Test
-{
-protected:
-    SettingsFileScope settings;
-};
+constexpr const char *kLocked[] = {"SpeedButton1", "SpeedButton4", "SpeedButton6", "File1",
+                                   "Options1"};
 
-TEST_F(MainCommandsTest, OpenForwardSwitchLinesAndInvert)
+TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
 {
     Window w;
     w->show();
     w.commands->chooseOpenFile = [] { return QString::fromStdString(kExample.string()); };
-    w.actions["SpeedButton1"]->trigger();
-    ASSERT_TRUE(w->state.dataloaded) << w.prompter.errors.join("|").toStdString();
+    w.action("SpeedButton1")->trigger();
+    ASSERT_TRUE(w->state.dataloaded) << w.prompter().errors.join("|").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
-    EXPECT_EQ(w.lines->count(), 2);
+    EXPECT_EQ(w.lines()->count(), 2);
     EXPECT_EQ(w->state.survdata.activeline, 0);
-    EXPECT_TRUE(w.actions["SpeedButton7"]->isEnabled());
-    EXPECT_TRUE(w.actions["SpeedButton3"]->isEnabled());
+    EXPECT_TRUE(w.action("SpeedButton7")->isEnabled());
+    EXPECT_TRUE(w.action("SpeedButton3")->isEnabled());
     // The first line has a mesh, its observation points and a misfit.
     ASSERT_FALSE(w->TModelSection2d1->model().grids.empty());
     EXPECT_GT(w->obspointseries->count(), 0);
@@ -131,12 +91,12 @@ TEST_F(MainCommandsTest, OpenForwardSwitchLinesAndInvert)
 
     // Space runs the forward problem: the misfit is shown again.
     w->StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString());
-    QTest::keyClick(w.form.get(), Qt::Key_Space);
+    QTest::keyClick(w.form(), Qt::Key_Space);
     const double start = misfitNumber(w.misfit());
     ASSERT_FALSE(isMissing(start)) << w.misfit().toStdString();
     EXPECT_GT(start, 0.0);
     // Not while a text field has the focus.
-    QLineEdit edit(w.form.get());
+    QLineEdit edit(w.form());
     w->StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString());
     QTest::keyClick(&edit, Qt::Key_Space);
     EXPECT_EQ(w.misfit(), QString());
@@ -157,8 +117,9 @@ TEST_F(MainCommandsTest, OpenForwardSwitchLinesAndInvert)
 
     // Run inversion: locked while it runs, the misfit falls, the progress plot fills.
     w->common.IterNumb = 2;
+    w.action("Displayprocess1")->setChecked(true);
     w->StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString());
-    QTest::keyClick(w.form.get(), Qt::Key_Space);
+    QTest::keyClick(w.form(), Qt::Key_Space);
     const double before = misfitNumber(w.misfit());
     bool sawLock = false;
     QTimer probe;
@@ -166,23 +127,22 @@ TEST_F(MainCommandsTest, OpenForwardSwitchLinesAndInvert)
         if (!w->engine->InCalc)
             return;
         sawLock = true;
-        for (const char *name : {"SpeedButton1", "SpeedButton4", "SpeedButton6", "File1",
-                                 "Options1"})
-            EXPECT_FALSE(w.actions[name]->isEnabled()) << name;
+        for (const char *name : kLocked)
+            EXPECT_FALSE(w.action(name)->isEnabled()) << name;
         EXPECT_TRUE(w.commands->runInversion().locked());
         probe.stop();
     });
     probe.start(0);
-    w.actions["abcToolbarButton1"]->trigger();
+    w.action("abcToolbarButton1")->trigger();
     probe.stop();
     EXPECT_TRUE(sawLock);
-    EXPECT_TRUE(w.prompter.errors.isEmpty()) << w.prompter.errors.join("|").toStdString();
+    EXPECT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
     const double after = misfitNumber(w.misfit());
     ASSERT_FALSE(isMissing(after)) << w.misfit().toStdString();
     EXPECT_LT(after, before);
     EXPECT_GT(w.commands->prfrm->series[0]->count(), 0);
-    for (const char *name : {"SpeedButton1", "SpeedButton4", "SpeedButton6", "File1", "Options1"})
-        EXPECT_TRUE(w.actions[name]->isEnabled()) << name;
+    for (const char *name : kLocked)
+        EXPECT_TRUE(w.action(name)->isEnabled()) << name;
 
     // A second press stops the run and the interface is unlocked.
     w->common.IterNumb = 10;
@@ -191,26 +151,26 @@ TEST_F(MainCommandsTest, OpenForwardSwitchLinesAndInvert)
     QObject::connect(&stopper, &QTimer::timeout, [&] {
         if (w->engine->InCalc && presses == 0) {
             ++presses;
-            w.actions["abcToolbarButton1"]->trigger();
+            w.action("abcToolbarButton1")->trigger();
             EXPECT_TRUE(w->engine->StopCalc.load());
         }
     });
     stopper.start(0);
-    w.actions["abcToolbarButton1"]->trigger();
+    w.action("abcToolbarButton1")->trigger();
     stopper.stop();
     EXPECT_EQ(presses, 1);
     EXPECT_FALSE(w->engine->InCalc);
     EXPECT_FALSE(w.commands->runInversion().locked());
     EXPECT_LT(w->engine->Run.IterationNo, 10);
-    for (const char *name : {"SpeedButton1", "SpeedButton4", "SpeedButton6", "File1", "Options1"})
-        EXPECT_TRUE(w.actions[name]->isEnabled()) << name;
+    for (const char *name : kLocked)
+        EXPECT_TRUE(w.action(name)->isEnabled()) << name;
 
     // Escape sets the stop flag of long calculations.
-    QTest::keyClick(w.form.get(), Qt::Key_Escape);
+    QTest::keyClick(w.form(), Qt::Key_Escape);
     EXPECT_TRUE(w.commands->stopflag.load());
 }
 
-TEST_F(MainCommandsTest, CommandLineFileOpensOnceAndJoinsTheRecentFiles)
+TEST(MainCommands, CommandLineFileOpensOnceAndJoinsTheRecentFiles)
 {
     Window w;
     int calls = 0;
@@ -225,47 +185,47 @@ TEST_F(MainCommandsTest, CommandLineFileOpensOnceAndJoinsTheRecentFiles)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
 }
 
-TEST_F(MainCommandsTest, RejectedFileAndCancelledOffer)
+TEST(MainCommands, RejectedFileAndCancelledOffer)
 {
     Window w;
-    const fs::path bad = settings.dir() / "bad.gm";
+    const fs::path bad = w.settings().dir() / "bad.gm";
     {
         std::ofstream(bad) << "line prpos z\n1 0 1\n1 10 2\n";
     }
     EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(bad.string())));
-    EXPECT_EQ(w.prompter.errors, (QStringList {QStringLiteral("Error in data file!")}));
+    EXPECT_EQ(w.prompter().errors, (QStringList {QStringLiteral("Error in data file!")}));
     EXPECT_TRUE(w.commands->FileMenuOpens1->items().empty());
 
     // A changed project and Cancel in the save offer: nothing is opened, the list unchanged.
     ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
     ASSERT_TRUE(w->state.modelchanged);
-    const fs::path other = settings.dir() / "other.gm";
+    const fs::path other = w.settings().dir() / "other.gm";
     fs::copy_file(kExample, other);
     w.commands->chooseOpenFile = [&] { return QString::fromStdString(other.string()); };
-    w.prompter.answers = {Prompter::Answer::Cancel};
-    w.actions["Openfile1"]->trigger();
-    EXPECT_EQ(w.prompter.questions.size(), 1);
+    w.prompter().answers = {Prompter::Answer::Cancel};
+    w.action("Openfile1")->trigger();
+    EXPECT_EQ(w.prompter().questions.size(), 1);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
     EXPECT_TRUE(w.commands->FileMenuOpens1->items().empty());
 }
 
-TEST_F(MainCommandsTest, MenuStatesWhenMenusOpenAndLanguage)
+TEST(MainCommands, MenuStatesWhenMenusOpenAndLanguage)
 {
     Window w;
     ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
-    w.menus["Model1"]->aboutToShow();
-    EXPECT_TRUE(w.actions["Infiniteborders1"]->isChecked());
-    EXPECT_EQ(w.actions["Infiniteborders1"]->text(), QStringLiteral("Infinite borders, auto"));
-    w.menus["Options1"]->aboutToShow();
-    EXPECT_TRUE(w.actions["Seismicdata1"]->isVisible());
-    EXPECT_FALSE(w.actions["DEMdata1"]->isVisible());
+    emit w.menu("Model1")->aboutToShow();
+    EXPECT_TRUE(w.action("Infiniteborders1")->isChecked());
+    EXPECT_EQ(w.action("Infiniteborders1")->text(), QStringLiteral("Infinite borders, auto"));
+    emit w.menu("Options1")->aboutToShow();
+    EXPECT_TRUE(w.action("Seismicdata1")->isVisible());
+    EXPECT_FALSE(w.action("DEMdata1")->isVisible());
 
-    w.actions["Russian1"]->trigger();
+    w.action("Russian1")->trigger();
     EXPECT_EQ(w->common.LanguageIndex, 1);
-    EXPECT_EQ(w.prompter.informed.back(), QString::fromUtf8("Перезапустите приложение"));
-    w.menus["File1"]->aboutToShow();
-    EXPECT_TRUE(w.actions["Russian1"]->isChecked());
-    EXPECT_FALSE(w.actions["English1"]->isChecked());
+    EXPECT_EQ(w.prompter().informed.back(), QString::fromUtf8("Перезапустите приложение"));
+    emit w.menu("File1")->aboutToShow();
+    EXPECT_TRUE(w.action("Russian1")->isChecked());
+    EXPECT_FALSE(w.action("English1")->isChecked());
 }
 
 } // namespace

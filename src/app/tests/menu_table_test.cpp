@@ -319,7 +319,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "ERRORDefaultsettings1", "Bingmapsaipkey1", "Exit1", "Median1", "N01", "Startmodel1",
         "Previous1", "Displayprocess1", "Diagonalfilter1", "Lognorm1", "GCcriteria1",
         "withderivatives1", "Synchronizedzoom1", "InvertTDEMdata1", "InvertVESdata1",
-        "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1"};
+        "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Openfile1", "Editfile1",
+        "Russian1", "English1", "Context1", "SpeedButton1", "SpeedButton6", "SpeedButton7",
+        "SpeedButton3", "abcToolbarButton1"};
     auto expectEnabled = [&](std::string_view name, bool opensMenu) {
         QAction *a = menus.action(name);
         ASSERT_NE(a, nullptr) << name;
@@ -344,7 +346,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
     }
     for (const ToolRow &tool : ToolBarTable()) {
         if (tool.kind == ToolKind::Button) {
-            EXPECT_FALSE(menus.action(tool.name)->isEnabled()) << tool.name;
+            EXPECT_EQ(menus.action(tool.name)->isEnabled(), runnable.count(tool.name) > 0)
+                << tool.name;
         }
     }
     // "Recent" is a submenu even while it is empty.

@@ -114,13 +114,15 @@ TEST_F(RecentFilesTest, NumbersGrowsWithEmptyKeysAndShrinksByDeleting)
     RecentFilesList list(m_settings);
     EXPECT_EQ(list.Numbers(), 4);
     ASSERT_TRUE(list.SetNumbers(5));
-    // Only the new key is created; the others are written when files arrive.
-    const IniFile ini(m_settings);
-    EXPECT_EQ(ini.keys(list.section()), (Names {"5"}));
+    // Nothing is written before a file arrives; then every key is.
+    EXPECT_FALSE(fs::exists(m_settings));
+    EXPECT_EQ(list.entries(), (Names {"", "", "", "", ""}));
 
     const std::string a = file("a.gm"), b = file("b.gm"), c = file("c.gm");
     for (const std::string &f : {a, b, c})
         ASSERT_TRUE(*list.AddFile(f));
+    // Written from the last key up, as the entries move down.
+    EXPECT_EQ(IniFile(m_settings).keys(list.section()), (Names {"5", "4", "3", "2", "1"}));
     ASSERT_TRUE(list.SetNumbers(2));
     EXPECT_EQ(list.shownFiles(), (Names {c, b}));
     EXPECT_FALSE(IniFile(m_settings).valueExists(list.section(), "3"));

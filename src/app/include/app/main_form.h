@@ -35,6 +35,7 @@ namespace kestrane {
 class DataGraphs;
 class LdlSolver;
 class MainMenus;
+class MainWindowCommands;
 class MainStatusBar;
 class ResForwardInvers;
 class SectionPresentation;
@@ -89,6 +90,8 @@ public:
     SectionPresentation *sections = nullptr; // section types, palettes and ranges per method
     MainStatusBar *StatusBar1 = nullptr;
     MainMenus *MainMenu1 = nullptr; // the main menu, the tool bar and the popup menus
+    // The commands of the menus, tool buttons and keys: open, lines, forward, inversion.
+    std::unique_ptr<MainWindowCommands> commands;
     QTimer *Timer1 = nullptr; // the command-line file, every second
     QTimer *Timer4 = nullptr; // the modeller tool buttons, every 100 ms
 
@@ -155,6 +158,7 @@ protected:
 private:
     void FormCreate();
     void CreateMenus();
+    void CreateCommands();
     void InitCharts();
     void setupDataGraph();
     bool FormCloseQuery();

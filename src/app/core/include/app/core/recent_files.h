@@ -25,8 +25,8 @@ public:
     RecentFilesList(std::filesystem::path settingsFile, int instance = 1);
 
     int Numbers() const { return m_numbers; }
-    // Growing creates the keys old + 1 .. v that do not exist yet (empty); shrinking deletes the
-    // keys v + 1 .. old. Values below 1 count as 1.
+    // Shrinking deletes the keys v + 1 .. old; growing reads the new keys as empty entries until
+    // the next addition writes them. Values below 1 count as 1.
     Expected<void> SetNumbers(int v);
 
     // Puts an existing file at the top; true when the list changed. Nothing for a file that does
