@@ -7,11 +7,13 @@
 #include <QScreen>
 #include <QTest>
 
+#include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/startup.h"
 #include "app_test_util.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
+#include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
 
 using namespace kestrane;
@@ -102,6 +104,56 @@ TEST(ScreenshotTest, StartedProgramShowsGraphAboveSection)
     EXPECT_GT(darkPixels(shot.screen.copy(shot.section)), 200);
     // The run wrote its settings when the window closed.
     EXPECT_EQ(IniFile(settings.file()).keys("common").size(), CommonSettingsKeys().size());
+}
+
+// The program started on the example data file as `kestrane examples/two_lines.gm` starts it: one
+// second after the start the command-line file is opened, and its first line is shown with its
+// curves above the model section.
+TEST(ScreenshotTest, CommandLineFileShowsCurvesOverTheSection)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    kestrane::test::SettingsFileScope settings;
+    kestrane::test::ScriptedPrompter prompter;
+    StartOptions options;
+    options.prompter = &prompter;
+    options.threads = 2;
+    const QString example = QStringLiteral(KESTRANE_TEST_DATA "/../../examples/two_lines.gm");
+
+    Shot shot;
+    int observed[2] = {0, 0};
+    int obsPoints = 0;
+    kestrane::test::whenMainWindowShown([&](TMainForm &w) {
+        TMainForm *form = &w;
+        // The program's arguments as the command line gives them.
+        form->commands->arguments = [&] { return QStringList {example}; };
+        if (!QTest::qWaitForWindowExposed(form, 20000)
+            || !QTest::qWaitFor([&] { return form->state.dataloaded; }, 20000)) {
+            form->close();
+            return;
+        }
+        QTest::qWait(500);
+        shot.title = form->windowTitle();
+        shot.graph = screenRect(form->PseudoSection2d1);
+        shot.section = screenRect(form->TModelSection2d1);
+        shot.graphPicture = form->PseudoSection2d1->grab().toImage();
+        shot.sectionPicture = form->TModelSection2d1->grab().toImage();
+        shot.screen = form->screen()->grabWindow(0).toImage();
+        observed[0] = form->Series1->count();
+        observed[1] = form->Series3->count();
+        obsPoints = form->obspointseries->count();
+        // The calculated model is not saved.
+        prompter.answers.push_back(Prompter::Answer::No);
+        form->close();
+    });
+    ASSERT_EQ(RunKestrane(options), 0);
+
+    ASSERT_FALSE(shot.screen.isNull());
+    shot.screen.save(QStringLiteral(KESTRANE_SCREENSHOT_DIR "/kestrane_two_lines.png"));
+    EXPECT_EQ(shot.title, "Kestrane [two_lines.gm]");
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
+    EXPECT_GT(obsPoints, 0);
+    EXPECT_GT(agreement(shot.screen, shot.graph, shot.graphPicture), 0.98);
+    EXPECT_GT(agreement(shot.screen, shot.section, shot.sectionPicture), 0.98);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ const Case kCases[] = {
     {"last to first wins when both exist", {"x.gm", "/d/y"}, {"/d/y x.gm", "x.gm /d/y"},
      CommandLineAction::Open, "/d/y x.gm"},
 };
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class CommandLineTest : public ::testing::TestWithParam<Case>
 {
