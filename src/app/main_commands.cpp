@@ -18,6 +18,7 @@
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
 #include "app/status_bar.h"
+#include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
@@ -261,8 +262,11 @@ bool MainWindowCommands::OpenData(const QString &fileName)
     const QString caption =
         QStringLiteral("Kestrane [%1]").arg(QFileInfo(fileName).fileName());
     m_w.setWindowTitle(caption);
-    QApplication::setApplicationDisplayName(QString());
     resetSectionRanges();
+    // The section starts with the active method's default colour range.
+    TTModelSection2d &section = *m_w.TModelSection2d1;
+    section.model().minvalue = section.methodmin;
+    section.model().maxvalue = section.methodmax;
     m_w.TModelSection2d1->model().SaveUndo();
     m_w.PseudoSection2d1->bottomAxis().setAutomatic(true);
     m_w.PseudoSection2d1->leftAxis().setAutomatic(true);
@@ -304,15 +308,8 @@ void MainWindowCommands::Timer1Timer()
 
 void MainWindowCommands::resetSectionRanges()
 {
-    if (m_surface.resetSectionRanges) {
+    if (m_surface.resetSectionRanges)
         m_surface.resetSectionRanges();
-        return;
-    }
-    const SectionRanges r = SectionRangesFor(m_w.state.survdata.method);
-    ValueLowLimit = r.valueLow;
-    ValueHighLimit = r.valueHigh;
-    m_w.TModelSection2d1->methodmin = r.colourLow;
-    m_w.TModelSection2d1->methodmax = r.colourHigh;
 }
 
 // --- calculation commands -----------------------------------------------------------------
@@ -652,6 +649,12 @@ void MainWindowCommands::SwitchMethodPalette(int oldMethod, int newMethod)
 bool MainWindowCommands::observedSeriesHasPoints(int method) const
 {
     return (method == kMagnetics ? m_w.Series3 : m_w.Series1)->count() > 0;
+}
+
+void MainWindowCommands::attachCursorTool(int method)
+{
+    if (m_surface.attachCursorTool)
+        m_surface.attachCursorTool(method);
 }
 
 void MainWindowCommands::clearIterations()

@@ -262,6 +262,13 @@ void TMainForm::CreateCommands()
         if (MainMenu1->action(name))
             MainMenu1->wire(name, std::move(command));
     };
+    surface.plotGraphs = [this] { graphs->PlotGraphs(); };
+    surface.redrawModel = [this] { sections->RedrawModel(); };
+    surface.switchMethodPalette = [this](int o, int n) { sections->SwitchMethodPalette(o, n); };
+    surface.resetSectionRanges = [this] { sections->ResetSectionRanges(); };
+    surface.attachCursorTool = [this](int method) {
+        graphs->cursorSeries = method == kMagnetics ? Series3 : Series1;
+    };
     commands = std::make_unique<MainWindowCommands>(*this, std::move(surface));
 }
 

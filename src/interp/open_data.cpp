@@ -21,13 +21,6 @@ std::string lowerExtension(const std::string &fileName)
 
 } // namespace
 
-SectionRanges SectionRangesFor(int method)
-{
-    if (method == kMagnetics)
-        return {-1000.0, 1000.0, -50.0, 50.0};
-    return {-10.0, 10.0, -5.0, 5.0};
-}
-
 Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
                             std::string &datafilename, const OpenDataInputs &inputs)
 {

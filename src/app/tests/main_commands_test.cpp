@@ -24,6 +24,7 @@
 #include "app/startup.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
+#include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
@@ -80,6 +81,25 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     EXPECT_EQ(w->state.survdata.activeline, 0);
     EXPECT_TRUE(w.action("SpeedButton7")->isEnabled());
     EXPECT_TRUE(w.action("SpeedButton3")->isEnabled());
+    // The data graph has the observed points of both methods, and their calculated curves.
+    EXPECT_GT(w->Series1->count(), 0);
+    EXPECT_GT(w->Series3->count(), 0);
+    EXPECT_GT(w->Series2->count(), 0);
+    EXPECT_GT(w->lnsrsSeries4->count(), 0);
+    // The section shows the line's model: its picture covers the mesh's area, opaque.
+    {
+        TTModelSection2d &section = *w->TModelSection2d1;
+        section.relayout();
+        const QImage &picture = section.modelimage->image;
+        const QRectF area = section.modelimage->screenRect(section.bottomAxis(), section.leftAxis());
+        EXPECT_NEAR(picture.width(), area.width(), 2.0);
+        EXPECT_GT(picture.width(), 100);
+        EXPECT_GT(picture.height(), 50);
+        EXPECT_EQ(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 255);
+        // Density: the gravity colour range.
+        EXPECT_EQ(section.model().minvalue, -5.0);
+        EXPECT_EQ(section.model().maxvalue, 5.0);
+    }
     // The first line has a mesh, its observation points and a misfit.
     ASSERT_FALSE(w->TModelSection2d1->model().grids.empty());
     EXPECT_GT(w->obspointseries->count(), 0);

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "app_test_util.h"
 #include "charts/contour/pseudo_section.h"
+#include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
@@ -152,6 +153,8 @@ TEST(ScreenshotTest, CommandLineFileShowsCurvesOverTheSection)
     EXPECT_EQ(shot.title, "Kestrane [two_lines.gm]");
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
     EXPECT_GT(obsPoints, 0);
+    EXPECT_GT(observed[0], 0);
+    EXPECT_GT(observed[1], 0);
     EXPECT_GT(agreement(shot.screen, shot.graph, shot.graphPicture), 0.98);
     EXPECT_GT(agreement(shot.screen, shot.section, shot.sectionPicture), 0.98);
 }

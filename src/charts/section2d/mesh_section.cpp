@@ -98,8 +98,19 @@ TTModelSection2d::TTModelSection2d(QWidget *parent) : plot::Chart(parent)
     d.OnAfterDraw = [this](QPainter &p, plot::ChartData &) { afterDraw(p); };
 
     m_model.onRedraw = [this] {
-        if (!m_settingMesh)
-            Redraw();
+        if (m_settingMesh)
+            return;
+        // A mesh set on the model itself (a line switch does so) has moved the picture's area:
+        // the picture follows it as after SetMesh.
+        const plot::ImageItem &a = *modelimage;
+        if (a.x1 != m_model.xmin || a.y1 != m_model.ztop || a.x2 != m_model.xmax
+            || a.y2 != m_model.zbottom) {
+            checkScaleType();
+            refreshExtent();
+            ChartResize();
+            return;
+        }
+        Redraw();
     };
     m_model.OnAfterChangingParameter = [this] { emit afterChangingParameter(); };
     m_model.OnChangingGrid = [this] { emit changingGrid(); };

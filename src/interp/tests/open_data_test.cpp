@@ -128,18 +128,4 @@ TEST_F(OpenDataTest, ProjectsAndOtherKindsAreRefusedUntouched)
     }
 }
 
-TEST(SectionRanges, PerMethod)
-{
-    const SectionRanges g = SectionRangesFor(kGravity);
-    EXPECT_EQ(g.valueLow, -10);
-    EXPECT_EQ(g.valueHigh, 10);
-    EXPECT_EQ(g.colourLow, -5);
-    EXPECT_EQ(g.colourHigh, 5);
-    const SectionRanges m = SectionRangesFor(kMagnetics);
-    EXPECT_EQ(m.valueLow, -1000);
-    EXPECT_EQ(m.valueHigh, 1000);
-    EXPECT_EQ(m.colourLow, -50);
-    EXPECT_EQ(m.colourHigh, 50);
-}
-
 } // namespace

@@ -54,6 +54,7 @@ struct CommandSurface {
     std::function<void()> redrawModel; // the model section of the active method
     std::function<void(int oldMethod, int newMethod)> switchMethodPalette;
     std::function<void()> resetSectionRanges; // the section's ranges for the active method
+    std::function<void(int method)> attachCursorTool; // the data graph's cursor readout
 };
 
 class MainWindowCommands : public QObject, public MainWindowView
@@ -117,6 +118,7 @@ public:
     void setDefaultColourRange(double low, double high) override;
     void SwitchMethodPalette(int oldMethod, int newMethod) override;
     bool observedSeriesHasPoints(int method) const override;
+    void attachCursorTool(int method) override;
     void clearIterations() override;
 
 protected:

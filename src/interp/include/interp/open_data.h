@@ -34,12 +34,4 @@ struct OpenDataInputs {
 Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
                             std::string &datafilename, const OpenDataInputs &inputs = {});
 
-// The block section's ranges for a method: the cell-value bounds (ValueLowLimit, ValueHighLimit)
-// and the per-method colour range.
-struct SectionRanges {
-    double valueLow, valueHigh;
-    double colourLow, colourHigh;
-};
-SectionRanges SectionRangesFor(int method);
-
 } // namespace kestrane
