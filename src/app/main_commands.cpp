@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "app/core/command_line.h"
+#include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
 #include "app/progress_plot.h"
@@ -470,6 +471,12 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyRelease) {
         m_lastKeyPress = nullptr;
+        // The cursor circle of the data graph shows only while the key is held.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == &m_w && m_w.graphs && m_w.graphs->cursorToolActive) {
+            m_w.graphs->cursorToolActive = false;
+            m_w.PseudoSection2d1->update();
+        }
         return false;
     }
     if (event->type() != QEvent::KeyPress)
@@ -477,11 +484,13 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != &m_w)
         return false;
-    // A key the focused control leaves travels on to its parents: it is handled once.
-    if (event == m_lastKeyPress)
+    // A key the focused control leaves travels on to its parents: it is handled once. (A
+    // modifier's press may come at the same address just before: the key tells them apart.)
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (event == m_lastKeyPress && key->key() == m_lastKey)
         return false;
     m_lastKeyPress = event;
-    const auto *key = static_cast<QKeyEvent *>(event);
+    m_lastKey = key->key();
     const bool textField = IsTextField(widget);
 
     switch (ShortcutCommandFor(key->key(), key->modifiers(), textField)) {
@@ -493,6 +502,7 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
     }
     case ShortcutCommand::Repaint:
         m_w.TModelSection2d1->Redraw();
+        m_w.PseudoSection2d3->update();
         m_w.PseudoSection2d1->update();
         return true;
     case ShortcutCommand::Undo:

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/data_graphs.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
@@ -150,6 +151,11 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
         for (const char *name : kLocked)
             EXPECT_FALSE(w.action(name)->isEnabled()) << name;
         EXPECT_TRUE(w.commands->runInversion().locked());
+        // Nothing replaces what the engine works on: no file, no line switch, no forward.
+        const int line = w->state.survdata.activeline;
+        EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(kExample.string())));
+        w.commands->ComboBox1Change(1 - line, true);
+        EXPECT_EQ(w->state.survdata.activeline, line);
         probe.stop();
     });
     probe.start(0);
@@ -188,6 +194,37 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     // Escape sets the stop flag of long calculations.
     QTest::keyClick(w.form(), Qt::Key_Escape);
     EXPECT_TRUE(w.commands->stopflag.load());
+}
+
+TEST(MainCommands, WindowShortcuts)
+{
+    Window w;
+    TTModelSection2d &section = *w->TModelSection2d1;
+    const bool zoom = section.AllowZoom;
+    QTest::keyClick(w.form(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(section.AllowZoom, !zoom);
+    EXPECT_EQ(section.AllowPanning, !zoom);
+    QTest::keyClick(w.form(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(section.AllowZoom, zoom);
+
+    // Ctrl+Z undoes the last change of the model.
+    ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
+    MeshModel &mesh = section.model();
+    const double before = mesh.grids[0][2][2];
+    mesh.grids[0][2][2] = 1.5;
+    mesh.SaveUndo();
+    QTest::keyClick(w.form(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(mesh.grids[0][2][2], before);
+
+    // A text field keeps Ctrl+A for itself.
+    QLineEdit edit(w.form());
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(section.AllowZoom, zoom);
+
+    // Releasing the key takes the data graph's cursor circle away.
+    w->graphs->cursorToolActive = true;
+    QTest::keyRelease(w.form(), Qt::Key_Alt);
+    EXPECT_FALSE(w->graphs->cursorToolActive);
 }
 
 TEST(MainCommands, CommandLineFileOpensOnceAndJoinsTheRecentFiles)

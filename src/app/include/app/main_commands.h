@@ -141,6 +141,7 @@ private:
     std::unique_ptr<LineStateStore> m_lines;
     std::unique_ptr<RunInversionCommand> m_run;
     const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
+    int m_lastKey = 0;
 };
 
 } // namespace kestrane
