@@ -533,9 +533,10 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
 
 // --- the view of the calculation commands -------------------------------------------------
 
-void MainWindowCommands::setLineSelector(const arofstrM &items, int index, bool shown)
+void MainWindowCommands::fillSelector(std::string_view name, const arofstrM &items, int index,
+                                      bool shown)
 {
-    QComboBox *combo = m_surface.comboBox ? m_surface.comboBox("ComboBox1") : nullptr;
+    QComboBox *combo = m_surface.comboBox ? m_surface.comboBox(name) : nullptr;
     if (!combo)
         return;
     const QSignalBlocker block(combo);
@@ -543,10 +544,16 @@ void MainWindowCommands::setLineSelector(const arofstrM &items, int index, bool 
     for (const std::string &item : items)
         combo->addItem(QString::fromStdString(item));
     combo->setCurrentIndex(index);
-    if (QAction *a = action("ComboBox1"))
+    // A tool bar shows its controls through their actions.
+    if (QAction *a = action(name))
         a->setVisible(shown);
     else
         combo->setVisible(shown);
+}
+
+void MainWindowCommands::setLineSelector(const arofstrM &items, int index, bool shown)
+{
+    fillSelector("ComboBox1", items, index, shown);
 }
 
 void MainWindowCommands::hideComponentSelector()
@@ -557,16 +564,7 @@ void MainWindowCommands::hideComponentSelector()
 
 void MainWindowCommands::showComponentSelector(const arofstrM &items, int index)
 {
-    QComboBox *combo = m_surface.comboBox ? m_surface.comboBox("ComboBox4") : nullptr;
-    if (!combo)
-        return;
-    const QSignalBlocker block(combo);
-    combo->clear();
-    for (const std::string &item : items)
-        combo->addItem(QString::fromStdString(item));
-    combo->setCurrentIndex(index);
-    if (QAction *a = action("ComboBox4"))
-        a->setVisible(true);
+    fillSelector("ComboBox4", items, index, true);
 }
 
 void MainWindowCommands::setMethodButtons(bool gravity, bool magnetics, int method)

@@ -61,14 +61,33 @@ int darkPixels(const QImage &picture)
     return n;
 }
 
+// The screen and what the two charts draw, while the window shows.
+Shot capture(TMainForm &form)
+{
+    Shot shot;
+    shot.title = form.windowTitle();
+    shot.graph = screenRect(form.PseudoSection2d1);
+    shot.section = screenRect(form.TModelSection2d1);
+    shot.graphPicture = form.PseudoSection2d1->grab().toImage();
+    shot.sectionPicture = form.TModelSection2d1->grab().toImage();
+    shot.screen = form.screen()->grabWindow(0).toImage();
+    return shot;
+}
+
+StartOptions startOptions(kestrane::test::ScriptedPrompter &prompter)
+{
+    StartOptions options;
+    options.prompter = &prompter;
+    options.threads = 2;
+    return options;
+}
+
 TEST(ScreenshotTest, StartedProgramShowsGraphAboveSection)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     kestrane::test::SettingsFileScope settings;
     kestrane::test::ScriptedPrompter prompter;
-    StartOptions options;
-    options.prompter = &prompter;
-    options.threads = 2;
+    const StartOptions options = startOptions(prompter);
 
     Shot shot;
     kestrane::test::whenMainWindowShown([&](TMainForm &w) {
@@ -78,12 +97,7 @@ TEST(ScreenshotTest, StartedProgramShowsGraphAboveSection)
             return;
         }
         QTest::qWait(500); // the splash fades, the charts paint
-        shot.title = form->windowTitle();
-        shot.graph = screenRect(form->PseudoSection2d1);
-        shot.section = screenRect(form->TModelSection2d1);
-        shot.graphPicture = form->PseudoSection2d1->grab().toImage();
-        shot.sectionPicture = form->TModelSection2d1->grab().toImage();
-        shot.screen = form->screen()->grabWindow(0).toImage();
+        shot = capture(*form);
         form->close();
     });
     ASSERT_EQ(RunKestrane(options), 0);
@@ -115,9 +129,7 @@ TEST(ScreenshotTest, CommandLineFileShowsCurvesOverTheSection)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     kestrane::test::SettingsFileScope settings;
     kestrane::test::ScriptedPrompter prompter;
-    StartOptions options;
-    options.prompter = &prompter;
-    options.threads = 2;
+    const StartOptions options = startOptions(prompter);
     const QString example = QStringLiteral(KESTRANE_TEST_DATA "/../../examples/two_lines.gm");
 
     Shot shot;
@@ -133,12 +145,7 @@ TEST(ScreenshotTest, CommandLineFileShowsCurvesOverTheSection)
             return;
         }
         QTest::qWait(500);
-        shot.title = form->windowTitle();
-        shot.graph = screenRect(form->PseudoSection2d1);
-        shot.section = screenRect(form->TModelSection2d1);
-        shot.graphPicture = form->PseudoSection2d1->grab().toImage();
-        shot.sectionPicture = form->TModelSection2d1->grab().toImage();
-        shot.screen = form->screen()->grabWindow(0).toImage();
+        shot = capture(*form);
         observed[0] = form->Series1->count();
         observed[1] = form->Series3->count();
         obsPoints = form->obspointseries->count();

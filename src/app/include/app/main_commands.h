@@ -126,6 +126,7 @@ protected:
 
 private:
     QAction *action(std::string_view name) const;
+    void fillSelector(std::string_view name, const arofstrM &items, int index, bool shown);
     void wireControls();
     void bindEngine();
     void setInterfaceLocked(bool locked);
