@@ -160,6 +160,8 @@ void MainWindowCommands::bindEngine()
     c.iterations = &iterations;
     c.progressPlot = &prfrm->feed();
     c.meshShown = true;
+    // The run's stage texts on the status bar.
+    m_w.engine->showStatus = [this](const std::string &text) { setStageText(text); };
 }
 
 void MainWindowCommands::wireControls()

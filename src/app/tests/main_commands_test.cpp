@@ -151,6 +151,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
         for (const char *name : kLocked)
             EXPECT_FALSE(w.action(name)->isEnabled()) << name;
         EXPECT_TRUE(w.commands->runInversion().locked());
+        EXPECT_EQ(w.action("abcToolbarButton1")->toolTip(), QStringLiteral("Stop inversion"));
         // Nothing replaces what the engine works on: no file, no line switch, no forward.
         const int line = w->state.survdata.activeline;
         EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(kExample.string())));
@@ -167,6 +168,8 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     ASSERT_FALSE(isMissing(after)) << w.misfit().toStdString();
     EXPECT_LT(after, before);
     EXPECT_GT(w.commands->prfrm->series[0]->count(), 0);
+    EXPECT_GT(w.commands->prfrm->series[1]->count(), 0);
+    EXPECT_EQ(w.action("abcToolbarButton1")->toolTip(), QStringLiteral("Start inversion"));
     for (const char *name : kLocked)
         EXPECT_TRUE(w.action(name)->isEnabled()) << name;
 
