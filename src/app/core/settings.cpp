@@ -7,10 +7,11 @@ namespace kestrane {
 
 namespace {
 
-// One key of a section and the field it fills; a table's order is the write order.
-template<typename S> struct Key {
+// One key of a section and the field it fills; a table's order is the write order. A table names
+// only the field types its record has, so no access path exists for a type the record lacks.
+template<typename S, typename... T> struct Key {
     std::string_view name;
-    std::variant<std::string S::*, int S::*, bool S::*, double S::*> field;
+    std::variant<T S::*...> field;
 };
 
 // Typed access chosen by the field's type.
@@ -48,21 +49,22 @@ void writeValue(IniFile &ini, std::string_view sec, std::string_view key, double
     ini.writeFloat(sec, key, v);
 }
 
-template<typename S, std::size_t N>
-void readKeys(const IniFile &ini, std::string_view section, const Key<S> (&keys)[N], S &s)
+template<typename S, typename... T, std::size_t N>
+void readKeys(const IniFile &ini, std::string_view section, const Key<S, T...> (&keys)[N], S &s)
 {
-    for (const Key<S> &k : keys)
+    for (const Key<S, T...> &k : keys)
         std::visit([&](auto f) { s.*f = readValue(ini, section, k.name, s.*f); }, k.field);
 }
 
-template<typename S, std::size_t N>
-void writeKeys(IniFile &ini, std::string_view section, const Key<S> (&keys)[N], const S &s)
+template<typename S, typename... T, std::size_t N>
+void writeKeys(IniFile &ini, std::string_view section, const Key<S, T...> (&keys)[N],
+               const S &s)
 {
-    for (const Key<S> &k : keys)
+    for (const Key<S, T...> &k : keys)
         std::visit([&](auto f) { writeValue(ini, section, k.name, s.*f); }, k.field);
 }
 
-const Key<CommonSettings> kCommonKeys[] = {
+const Key<CommonSettings, std::string, int, bool, double> kCommonKeys[] = {
     {"LastPath", &CommonSettings::LastPath},
     {"alang", &CommonSettings::LanguageIndex},
     {"msolver", &CommonSettings::msolver},
@@ -96,13 +98,13 @@ const Key<CommonSettings> kCommonKeys[] = {
     {"FlatnessRatio", &CommonSettings::FlatnessRatio},
 };
 
-const Key<NewsSettings> kNewsKeys[] = {
+const Key<NewsSettings, bool, int> kNewsKeys[] = {
     {"show", &NewsSettings::show},
     {"date1", &NewsSettings::date1},
     {"number", &NewsSettings::number},
 };
 
-const Key<MessagingSettings> kMessagingKeys[] = {
+const Key<MessagingSettings, std::string> kMessagingKeys[] = {
     {"ed1", &MessagingSettings::name},
     {"ed2", &MessagingSettings::company},
     {"ed3", &MessagingSettings::email},
@@ -127,7 +129,7 @@ const std::vector<std::string_view> &CommonSettingsKeys()
 {
     static const std::vector<std::string_view> keys = [] {
         std::vector<std::string_view> k;
-        for (const Key<CommonSettings> &c : kCommonKeys)
+        for (const auto &c : kCommonKeys)
             k.push_back(c.name);
         return k;
     }();
