@@ -9,7 +9,11 @@
 // own `forwardmatrix` field is not used.
 
 #include "engine/mesh_forward.h"
-#include "interp/window_services.h"
+#include "interp/borehole_services.h"
+#include "interp/chart_services.h"
+#include "interp/layout_services.h"
+#include "interp/main_window_view.h"
+#include "interp/sounding_services.h"
 #include "survey/mesh_model.h"
 #include "survey/survey.h"
 
