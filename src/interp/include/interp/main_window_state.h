@@ -15,6 +15,7 @@
 #include "interp/main_window_view.h"
 #include "interp/sounding_services.h"
 #include "survey/mesh_model.h"
+#include "numerics/progress.h"
 #include "survey/survey.h"
 
 namespace kestrane {
@@ -38,6 +39,9 @@ struct MainWindowState {
     // or polygon field opens the command itself.
     bool recalcAfterSettings = true;
     double vertinfinity = 0.1; // "Vertical infinity, %" / 100
+    // The one stop request of long calculations: the Escape key and a second press of a run
+    // button set it, each calculation tests the sources it listens to.
+    StopRequest stop;
 };
 
 struct MainWindowParts {
