@@ -268,8 +268,8 @@ bool MainWindowCommands::OpenData(const QString &fileName)
     resetSectionRanges();
     // The section starts with the active method's default colour range.
     TTModelSection2d &section = *m_w.TModelSection2d1;
-    section.model().minvalue = section.methodmin;
-    section.model().maxvalue = section.methodmax;
+    section.view().minvalue = section.methodmin;
+    section.view().maxvalue = section.methodmax;
     m_w.TModelSection2d1->model().SaveUndo();
     m_w.PseudoSection2d1->bottomAxis().setAutomatic(true);
     m_w.PseudoSection2d1->leftAxis().setAutomatic(true);
@@ -648,6 +648,19 @@ void MainWindowCommands::setDefaultColourRange(double low, double high)
 {
     m_w.TModelSection2d1->methodmin = low;
     m_w.TModelSection2d1->methodmax = high;
+}
+
+complexM MainWindowCommands::colourRange() const
+{
+    const MeshView &v = m_w.TModelSection2d1->view();
+    return {v.minvalue, v.maxvalue};
+}
+
+void MainWindowCommands::setColourRange(double low, double high)
+{
+    MeshView &v = m_w.TModelSection2d1->view();
+    v.minvalue = low;
+    v.maxvalue = high;
 }
 
 void MainWindowCommands::SwitchMethodPalette(int oldMethod, int newMethod)

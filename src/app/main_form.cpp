@@ -302,14 +302,14 @@ void TMainForm::InitCharts()
     // The default palette, a linear scale, no editing value picked yet.
     section.palette.SetDefault();
     section.RebuildColorTable();
-    section.model().scaletype = 0;
-    section.model().cursorvalue = kNoCursorValue;
+    section.view().scaletype = 0;
+    section.view().cursorvalue = kNoCursorValue;
 
     // The per-method ranges are set up gravity first, magnetics last; the last stands until
     // the first redraw applies the active method's.
     const complexM magneticRange = section.model().valuelimits.of(kMagnetics).colourRange;
-    section.model().minvalue = section.methodmin = magneticRange.re;
-    section.model().maxvalue = section.methodmax = magneticRange.im;
+    section.view().minvalue = section.methodmin = magneticRange.re;
+    section.view().maxvalue = section.methodmax = magneticRange.im;
 
     // The axes as built are their defaults; the stored ones replace them.
     StoreAxesDefaults(section.data());
