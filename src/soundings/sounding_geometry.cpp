@@ -278,11 +278,6 @@ double GaussWeight(int order, int i)
     return inRule(order, i) ? kGaussWeights[static_cast<std::size_t>(order - 1)][static_cast<std::size_t>(i)] : 0.0;
 }
 
-double TriangleArea(complexM a, complexM b, complexM c)
-{
-    return std::fabs((b.re - a.re) * (c.im - a.im) - (a.re - c.re) * (a.im - b.im)) / 2.0;
-}
-
 namespace {
 
 bool sameDistance(double d, double x)

@@ -7,6 +7,7 @@
 #include "numerics/arrays.h"
 #include "soundings/tem_work.h"
 #include "survey/soundings.h"
+#include "survey/topography.h" // TriangleArea
 
 namespace kestrane {
 
@@ -19,9 +20,6 @@ inline constexpr int kRxGaussPoints = 5;
 // to seven decimals; 0 for an order outside 1 … 7 or an index outside the rule.
 double GaussNode(int order, int i);
 double GaussWeight(int order, int i);
-
-// |(b − a) × (c − a)| / 2.
-double TriangleArea(complexM a, complexM b, complexM c);
 
 // The index of the first entry within 1e-13 relative of x (100·|d − x| / max(|x|, d, 1e-20) <
 // 1e-11), else x appended and its index.
