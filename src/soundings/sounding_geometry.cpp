@@ -155,7 +155,7 @@ void prepareReceiver(const multireceiver &tx, int index, SoundingWork &work, EMF
         work.tmneeded = true;
 
     w.txgauss = isWireOrLoop(txtype) ? kTxGaussPoints : 1;
-    w.rxgauss = (rxtype == kRxLine || rxtype == kRxLoop) ? kRxGaussPoints : 1;
+    w.rxgauss = (rxtype == kRxElectric || rxtype == kRxCoil || rxtype == kRxHorizontal) ? 1 : kRxGaussPoints;
     if (!isKnownTx(txtype))
         return;
 
