@@ -309,6 +309,12 @@ int DistanceList::add(double r)
 {
     // Every entry that can match lies within 2e-13·max(|r|, 1e-20) of r; of those the first
     // listed wins, as in a scan of the list.
+    // A distance that is not a number (or infinite) matches nothing, as in the scan, and stays
+    // out of the ordered index, whose order it would break.
+    if (!std::isfinite(r)) {
+        m_values.push_back(r);
+        return static_cast<int>(m_values.size() - 1);
+    }
     const double band = 2e-13 * std::max(std::fabs(r), 1e-20);
     int found = -1;
     for (auto it = m_order.lower_bound(r - band); it != m_order.end() && it->first <= r + band; ++it)

@@ -132,6 +132,11 @@ TEST(SoundingLists, IndexedDistanceListAgreesWithTheScan)
         ASSERT_EQ(list.add(x), AddDistance(scan, x)) << i;
     }
     EXPECT_EQ(list.values(), scan);
+    // Offsets of broken geometry never match and never disturb the look-up.
+    for (const double bad : {std::nan(""), HUGE_VAL, std::nan(""), HUGE_VAL})
+        EXPECT_EQ(list.add(bad), AddDistance(scan, bad));
+    EXPECT_EQ(list.add(seen[10]), AddDistance(scan, seen[10]));
+    EXPECT_EQ(list.size(), static_cast<int>(scan.size()));
 }
 
 TEST(SoundingNormalisation, WireLengthsAndLoopAreas)
