@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <map>
 
 #include "app/main_commands.h"
@@ -233,8 +234,11 @@ TEST(OnlineNews, LongAnswerIsReadToTheLimit)
 
 // --- update check --------------------------------------------------------------------------------
 
+// The release archive's server; its date is set before its thread starts.
 struct UpdateServer {
-    QDateTime modified;
+    explicit UpdateServer(QDateTime m = {}) : modified(std::move(m)) { }
+
+    const QDateTime modified;
     LoopbackServer server {[this](const LoopbackRequest &) {
         LoopbackResponse r = answer({});
         if (modified.isValid())
@@ -265,8 +269,7 @@ TEST(OnlineUpdate, NewerArchiveIsOfferedAndOpenedThroughTheBrowser)
         {QDate(2024, 2, 2), {}, false, false, QStringLiteral("Last version : 2024 2 1")},
     };
     for (const Case &c : cases) {
-        UpdateServer update;
-        update.modified = modified;
+        UpdateServer update(modified);
         Window w;
         w->common.baseurl = text(update.server.url());
         w.online().programDate = [&c] { return c.program; };
@@ -316,7 +319,7 @@ TEST(OnlineUpdate, NothingIsSaidWithoutADateOrAWebAddress)
 // The messaging relay: an HTTPS server of its own, trusted by the window.
 struct Relay {
     test::TlsIdentity id = test::MakeSelfSignedIdentity();
-    int status = 200;
+    std::atomic<int> status = 200; // read by the server's thread
     LoopbackServer server {[this](const LoopbackRequest &) { return answer("{\"ok\":true}", status); },
                            id};
 
