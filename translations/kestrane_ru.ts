@@ -2270,6 +2270,34 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>kestrane::OnlineServices</name>
+    <message>
+        <location filename="../src/app/online_services.cpp" line="60"/>
+        <source>Problem with connection to server</source>
+        <translation>Проблема соединения с сервером</translation>
+    </message>
+    <message>
+        <location filename="../src/app/online_services.cpp" line="117"/>
+        <source>Would you like to download lastest version?</source>
+        <translation>Загрузить последнюю версию?</translation>
+    </message>
+    <message>
+        <location filename="../src/app/online_services.cpp" line="124"/>
+        <source>Last version : </source>
+        <translation>Последняя версия : </translation>
+    </message>
+    <message>
+        <location filename="../src/app/online_services.cpp" line="165"/>
+        <source>No email!</source>
+        <translation>Нет адреса электронной почты!</translation>
+    </message>
+    <message>
+        <location filename="../src/app/online_services.cpp" line="172"/>
+        <source>The message could not be sent.</source>
+        <translation>Сообщение не удалось отправить.</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Startup</name>
     <message>
         <location filename="../src/app/startup.cpp" line="98"/>
@@ -2399,6 +2427,39 @@ ReDo Right click</source>
         <location filename="../src/app/help_window.cpp" line="12"/>
         <source>Help info</source>
         <translation>Подсказка</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tmsjfrm</name>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="15"/>
+        <source>Send message </source>
+        <translation>Отправить сообщение </translation>
+    </message>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="26"/>
+        <source>Send</source>
+        <translation>Отправить</translation>
+    </message>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="31"/>
+        <source>NAME</source>
+        <translation>ИМЯ</translation>
+    </message>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="32"/>
+        <source>COMPANY</source>
+        <translation>ОРГАНИЗАЦИЯ</translation>
+    </message>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="33"/>
+        <source>EMAIL</source>
+        <translation>EMAIL</translation>
+    </message>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="36"/>
+        <source>Messages not in English will be ignored</source>
+        <translation>Сообщения не на английском языке не рассматриваются</translation>
     </message>
 </context>
 <context>

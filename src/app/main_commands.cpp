@@ -16,6 +16,7 @@
 #include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
+#include "app/online_services.h"
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
 #include "app/status_bar.h"
@@ -444,6 +445,8 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
         || hasGradientCodes(m_w.state.readerstate.magcomponents);
     in.derivativeCurvePoints = m_w.Series4->count();
     in.gradientsMultiplier = m_w.engine->Switches.gradientsMultiplier;
+    in.NewsEnabled = m_w.NewsEnabled;
+    in.messagingConfigured = m_w.online && m_w.online->messagingConfigured();
     return in;
 }
 

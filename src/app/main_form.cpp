@@ -14,6 +14,7 @@
 #include "app/data_graphs.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
+#include "app/online_services.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
@@ -199,7 +200,7 @@ void TMainForm::FormCreate()
     ReadCommonSettings(ini, common);
     engine->msolver = common.msolver;
     // The news setting; the news themselves are shown by the online services.
-    NewsEnabled = ReadNewsSettings(ini).show;
+    NewsEnabled = ReadNewsFlag(ini);
 
     ClampParameterLimits(common);
     LoadPresentationSettings(*this, ini);
@@ -246,6 +247,9 @@ void TMainForm::FormCreate()
 
     StatusBar1->setPanelText(MainStatusBar::kHintPanel,
                              tr("Use right click on mainmenu for hints"));
+
+    // The Help menu's online services, and the news when due.
+    online = StartOnlineServices(*this, {m_context.env, m_context.http, m_context.newsAtStart});
 
     // The commands last: they reach every component made above.
     CreateCommands();
