@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "app/chart_settings.h"
+#include "charts/plot/chart_settings.h"
 #include "app/data_graphs.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
