@@ -55,7 +55,7 @@ void SectionPresentation::RedrawModel()
     if (c.ModelType != 0 || mesh.grids.empty() || mesh.lastcol < 0 || mesh.lastrow < 0
         || c.ParameterType != 0)
         return;
-    ScatteredSection &s = contour.section();
+    ContourSection &s = contour.section();
     s.topocoef = mesh.topocoef;
     s.clearPoints();
     ararofdoubleM nodes = ContourNodeValues(mesh.xnodes, mesh.znodes, mesh.grids[0]);
@@ -164,7 +164,7 @@ void SectionPresentation::SwitchSectionType(int o, int n, int previous)
 {
     TTModelSection2d &block = *m_parts.block;
     TPseudoSection2d &contour = *m_parts.contour;
-    ScatteredSection &cs = contour.section();
+    ContourSection &cs = contour.section();
     MeshModel &mesh = block.model();
     auto &ranges = m_state.survdata.valuerange;
     const int type = m_parts.common->ModelType;
@@ -212,7 +212,7 @@ void SectionPresentation::SwitchMethodPalette(int o, int n)
         return;
     TTModelSection2d &block = *m_parts.block;
     TPseudoSection2d &contour = *m_parts.contour;
-    ScatteredSection &cs = contour.section();
+    ContourSection &cs = contour.section();
     MeshModel &mesh = block.model();
     auto &ranges = m_state.survdata.valuerange;
     auto &texts = *m_parts.palettetexts;

@@ -4,7 +4,7 @@
 #include "survey/survey_lines.h"
 
 using namespace kestrane;
-using namespace kestrane::testing;
+using namespace kestrane::fixture;
 
 namespace {
 
