@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-#include "app/chart_settings.h"
+#include "charts/plot/chart_settings.h"
+#include "app/chart_menus.h"
 #include "app/data_graphs.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
@@ -220,6 +221,7 @@ void TMainForm::FormCreate()
     PseudoSection2d3->bottomAxis().titleCaption = QStringLiteral(" ");
 
     InitCharts();
+    WireChartMenus({PseudoSection2d1, TModelSection2d1, PseudoSection2d3}, common.LanguageIndex);
     common.DataPlotType = 1;
     SetPlotEvents(*this);
     engine->InCalc = false;

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/chart_settings.h"
+#include "charts/plot/chart_settings.h"
 #include "app/main_form.h"
 #include "app/startup.h"
 #include "app/status_bar.h"

@@ -71,6 +71,8 @@ TTModelSection2d::TTModelSection2d(QWidget *parent) : plot::Chart(parent)
     d.title.font.name = QStringLiteral("Small fonts");
     d.title.font.size = 7;
     AllowPanning = false;
+    // A drag-zoom to a sliver of the section is taken as a slip of the mouse.
+    ZoomGuard = true;
     setupSectionAxis(bottomAxis());
     setupSectionAxis(leftAxis());
     leftAxis().Inverted = true;
