@@ -93,7 +93,6 @@ MainWindowCommands::MainWindowCommands(TMainForm &w, CommandSurface surface)
     : QObject(&w), m_w(w), m_surface(std::move(surface))
 {
     setObjectName(QStringLiteral("MainWindowCommands"));
-    m_parts.mesh = &w.TModelSection2d1->model();
     m_parts.view = this;
     m_parts.engine = w.engine.get();
     m_forward = std::make_unique<ForwardService>(w.state, m_parts);
@@ -244,7 +243,6 @@ bool MainWindowCommands::OpenData(const QString &fileName)
         return false;
     OpenDataInputs inputs;
     inputs.view = this;
-    inputs.mesh = &m_w.TModelSection2d1->model();
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_w.state, datafilename, inputs);
     if (!opened) {

@@ -98,6 +98,7 @@ void TMainForm::FormCreate()
     QWidget *sectionPane = MakeSectionPane(abcBiSplit1);
     TModelSection2d1 = new TTModelSection2d(sectionPane);
     TModelSection2d1->setObjectName(QStringLiteral("TModelSection2d1"));
+    TModelSection2d1->setModel(state.mesh);
     PseudoSection2d3 = new TPseudoSection2d(sectionPane);
     PseudoSection2d3->setObjectName(QStringLiteral("PseudoSection2d3"));
     AddToSectionPane(sectionPane, {TModelSection2d1, PseudoSection2d3});
@@ -397,6 +398,8 @@ void TMainForm::FormDestroy()
 {
     // The commands hold the engine and the window's state; they go first.
     commands.reset();
+    // The state's mesh goes before the chart that shows it.
+    TModelSection2d1->releaseModel();
     // The solver's pool stops before the engine, which stops its own.
     ldlsolver.reset();
     engine.reset();
