@@ -246,6 +246,8 @@ bool MainWindowCommands::OpenData(const QString &fileName)
     inputs.mesh = &m_w.TModelSection2d1->model();
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_w.state, datafilename, inputs);
+    if (!opened || *opened)
+        emit activeLineChanged();
     if (!opened) {
         m_w.prompter().error(
             QCoreApplication::translate("kestrane::TMainForm", opened.error().message.c_str()));
@@ -328,7 +330,10 @@ void MainWindowCommands::ComboBox1Change(int index, bool userChange)
 {
     if (m_w.engine->InCalc)
         return;
+    const int before = m_w.state.survdata.activeline;
     showFailure(m_lines->ActiveLineChanged(index, userChange));
+    if (m_w.state.survdata.activeline != before)
+        emit activeLineChanged();
 }
 
 void MainWindowCommands::SpeedButton7Click()

@@ -321,7 +321,7 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "withderivatives1", "Synchronizedzoom1", "InvertTDEMdata1", "InvertVESdata1",
         "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Openfile1", "Editfile1",
         "Russian1", "English1", "Context1", "SpeedButton1", "SpeedButton6", "SpeedButton7",
-        "SpeedButton3", "abcToolbarButton1"};
+        "SpeedButton3", "abcToolbarButton1", "abcToolbarButton8"};
     auto expectEnabled = [&](std::string_view name, bool opensMenu) {
         QAction *a = menus.action(name);
         ASSERT_NE(a, nullptr) << name;

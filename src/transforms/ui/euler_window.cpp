@@ -145,7 +145,7 @@ double EulerWindow::MeanStationSpacing() const
 
 void EulerWindow::openFromToolbar()
 {
-    if (!m_parts.state || !m_parts.state->dataloaded)
+    if (!m_parts.state || !m_parts.state->dataloaded || busy())
         return;
     show();
     raise();
@@ -159,7 +159,7 @@ void EulerWindow::openFromToolbar()
 
 void EulerWindow::calculate()
 {
-    if (!m_parts.state || !m_parts.mesh)
+    if (!m_parts.state || !m_parts.mesh || busy())
         return;
     if (!m_sizeEdit->hasAcceptableInput()) {
         m_sizeEdit->setFocus();

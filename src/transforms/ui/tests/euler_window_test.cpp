@@ -40,6 +40,7 @@ struct Fixture {
     plot::LineSeries *horizontal = nullptr;
     plot::LineSeries *vertical = nullptr;
     QString stageText;
+    bool busy = false; // an inversion runs
     std::unique_ptr<EulerWindow> window;
 
     explicit Fixture(double spacing = 2.0)
@@ -78,6 +79,7 @@ struct Fixture {
         parts.blueramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorBlue});
         parts.gradientsMultiplier = [] { return 100.0; };
         parts.setStage = [this](const QString &t) { stageText = t; };
+        parts.busy = [this] { return busy; };
         window = std::make_unique<EulerWindow>(std::move(parts));
         window->setRandomGenerator(std::mt19937_64(11));
     }
@@ -143,6 +145,18 @@ TEST(EulerWindow, EdButtonSetsTenSpacingsAndDrawsTheSlots)
     EXPECT_FALSE(f.horizontal->showInLegend);
     EXPECT_EQ(f.vertical->count(), 0);
     EXPECT_EQ(f.w().MeanStationSpacing(), 2.5);
+}
+
+TEST(EulerWindow, NothingRunsWhileAnInversionRuns)
+{
+    Fixture f;
+    f.busy = true;
+    f.solutions() = {{10, 20, 1.0, 1.0}};
+    f.w().openFromToolbar();
+    EXPECT_FALSE(f.w().isVisible());
+    f.w().calculate();
+    EXPECT_EQ(f.solutions().size(), 1u);
+    EXPECT_TRUE(isMissing(f.state.survdata.linepoints[0].deriv[kSlotGravityField]));
 }
 
 TEST(EulerWindow, CalculateFindsTheCylinder)

@@ -50,6 +50,9 @@ struct EulerWindowParts {
     arofintM blueramp; // white to blue: positive ones
     std::function<double()> gradientsMultiplier; // of the drawn derivative curves
     WorkerPool *pool = nullptr;
+    // True while another calculation (an inversion) runs: it owns the pool and the working copy,
+    // so "ED" and "Calculate" do nothing then.
+    std::function<bool()> busy;
     std::function<void(const QString &)> setStage; // the status bar's stage text
 };
 
@@ -113,6 +116,7 @@ private:
     void drawDerivative(plot::LineSeries &series, int kind);
     plot::Chart *ownerOfSeries() const;
     void stage(const QString &text);
+    bool busy() const { return m_parts.busy && m_parts.busy(); }
 
     EulerWindowParts m_parts;
     plot::PointSeries *m_series = nullptr;
