@@ -80,6 +80,7 @@ private:
     double m_lineWidth = 0.0;
 
     arofdoubleM m_X, m_Z, m_Tx, m_Tz, m_T;
+    arofdoubleM m_position; // X Tx + Z Tz: the part of the prediction the index leaves alone
     arofdoubleM m_d, m_m, m_r;
     bool m_auto = false;
     double m_N = 1.0;
@@ -147,14 +148,16 @@ double StationSolver::errorOf(const std::array<double, 4> &p)
     if (n == 0)
         return 0.0;
     const double N = p[3];
-    double sum = 0.0;
+    const double background = N * p[2];
+    double relative = 0.0, absolute = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double d = m_X[i] * m_Tx[i] + m_Z[i] * m_Tz[i] + N * m_T[i];
-        const double m = p[0] * m_Tx[i] + p[1] * m_Tz[i] + N * p[2];
+        const double d = m_position[i] + N * m_T[i];
+        const double m = p[0] * m_Tx[i] + p[1] * m_Tz[i] + background;
         const double diff = std::fabs(d - m);
-        sum += diff / (std::max(std::fabs(d), std::fabs(m)) + 1e-6) + diff / m_line.range;
+        relative += diff / (std::max(std::fabs(d), std::fabs(m)) + 1e-6);
+        absolute += diff;
     }
-    return 100.0 / 2 * sum / double(n);
+    return 100.0 / 2 * (relative + absolute / m_line.range) / double(n);
 }
 
 // Sets the parameters from the saved ones plus a step (in model units for x0 and z0), and the
@@ -299,6 +302,8 @@ std::array<double, 4> StationSolver::anneal(std::array<double, 4> p,
     std::array<double, 4> best = current;
     double ebest = ecur;
     for (int k = 1; k <= kAnnealRounds; ++k) {
+        // (1 + 1/T)^a - 1 = expm1(a ln(1 + 1/T)): one logarithm per round.
+        const double spread = std::log1p(1 / T);
         for (int c = 0; c < kAnnealCandidates; ++c) {
             std::array<double, 4> cand {};
             for (std::size_t j = 0; j < n; ++j) {
@@ -306,8 +311,7 @@ std::array<double, 4> StationSolver::anneal(std::array<double, 4> p,
                 bool inside = false;
                 for (int tries = 0; tries < kMaxDraws && !inside; ++tries) {
                     const double u = double(draw(m_rng)) / 1e9;
-                    const double y =
-                        sgn(u - 0.5) * T * (std::pow(1 + 1 / T, std::fabs(2 * u - 1)) - 1);
+                    const double y = sgn(u - 0.5) * T * std::expm1(std::fabs(2 * u - 1) * spread);
                     v = current[j] + y * (hi[j] - lo[j]);
                     inside = v >= lo[j] && v <= hi[j];
                 }
@@ -392,6 +396,9 @@ void StationSolver::solve(int iterations, arofdoubleM &result, double N, double 
             const std::array<double, 4> hi {5 * w, m_zhi, tmax, 3.1};
             for (std::size_t j = 0; j < 4; ++j)
                 m_p[j] = std::clamp(m_p[j], lo[j], hi[j]);
+            m_position.resize(m_X.size());
+            for (std::size_t k = 0; k < m_X.size(); ++k)
+                m_position[k] = m_X[k] * m_Tx[k] + m_Z[k] * m_Tz[k];
             m_p = anneal(m_p, lo, hi);
             setRhs(m_p[3]);
             setLhs(m_p, m_p[3]);
@@ -573,18 +580,23 @@ ardec EulerSolveLine(const EulerLine &line, const EulerSettings &settings, std::
         return out;
     const int n = int(line.points->size());
     std::vector<arofdoubleM> results(static_cast<std::size_t>(n));
+    // Stations cost very different amounts (a window may end at once or grow 21 times), and
+    // neighbours alike: each of twice as many shares as threads takes every share-th station, and
+    // the shares are claimed one by one.
+    const int shares = pool && pool->hasWorkers() ? std::min(n, 2 * pool->size()) : 1;
     const auto stations = [&](int begin, int end, int) {
-        for (int e = begin; e < end; ++e) {
-            std::mt19937_64 rng(splitmix64(seed ^ splitmix64(std::uint64_t(e))));
-            double w = settings.windowSize;
-            GETEDresults1(line, e, settings.iterations, results[std::size_t(e)],
-                          settings.structuralIndex, w, rng);
-        }
+        for (int share = begin; share < end; ++share)
+            for (int e = share; e < n; e += shares) {
+                std::mt19937_64 rng(splitmix64(seed ^ splitmix64(std::uint64_t(e))));
+                double w = settings.windowSize;
+                GETEDresults1(line, e, settings.iterations, results[std::size_t(e)],
+                              settings.structuralIndex, w, rng);
+            }
     };
-    if (pool)
-        pool->run(n, stations);
+    if (shares > 1)
+        pool->run(shares, stations);
     else
-        stations(0, n, 0);
+        stations(0, shares, 0);
     for (const arofdoubleM &r : results)
         if (r.size() > 2) {
             EulerSolution s;
