@@ -11,7 +11,7 @@
 #include "engine/polygon_inversion.h"
 #include "numerics/dense_solvers.h"
 #include "numerics/ldlt.h"
-#include "numerics/polygon_topology.h"
+#include "survey/polygon/polygon_topology.h"
 #include "numerics/worker_pool.h"
 
 using namespace kestrane;

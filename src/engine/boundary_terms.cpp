@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "engine/res_forward_invers.h"
-#include "numerics/polygon_geometry.h"
+#include "survey/polygon/polygon_geometry.h"
 
 namespace kestrane {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "forward_common.h"
-#include "numerics/polygon_geometry.h"
+#include "survey/polygon/polygon_geometry.h"
 #include "numerics/worker_pool.h"
 
 namespace kestrane {

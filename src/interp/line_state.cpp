@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "survey/survey_lines.h"
+#include "interp/line_setup.h"
 
 namespace kestrane {
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "survey/gm_file.h"
+#include "interp/line_setup.h"
 #include "survey/mesh_model.h"
 
 namespace kestrane {

@@ -266,33 +266,6 @@ void updateBelowFlag(bool &below, double height, double value, bool singlePositi
         below = false;
 }
 
-void markLineActive(survey &s, int line)
-{
-    for (obs &p : s.allpoints)
-        p.active = false;
-    for (const int i : s.lines[static_cast<std::size_t>(line)].pointindex)
-        s.allpoints[static_cast<std::size_t>(i)].active = true;
-}
-
-void refillLineSelector(const survey &s, SurveyLinesView *view)
-{
-    if (!view)
-        return;
-    arofstrM items;
-    for (const tlinesd &line : s.lines)
-        items.push_back(LineCaption(line));
-    const int last = static_cast<int>(s.lines.size()) - 1;
-    view->setLineSelector(items, std::min(s.activeline, last), s.lines.size() > 1);
-}
-
-void polylinesToGeocoords(survey &s)
-{
-    for (tlinesd &line : s.lines) {
-        if (line.polyline.size() > 1)
-            line.geocoords = line.polyline;
-    }
-}
-
 std::string componentText(int method, int code)
 {
     const auto inRange = [code](const auto &texts) {
@@ -306,6 +279,22 @@ std::string componentText(int method, int code)
 }
 
 } // namespace
+
+void MarkLineActive(survey &s, int line)
+{
+    for (obs &p : s.allpoints)
+        p.active = false;
+    for (const int i : s.lines[static_cast<std::size_t>(line)].pointindex)
+        s.allpoints[static_cast<std::size_t>(i)].active = true;
+}
+
+void PolylinesToGeocoords(survey &s)
+{
+    for (tlinesd &line : s.lines) {
+        if (line.polyline.size() > 1)
+            line.geocoords = line.polyline;
+    }
+}
 
 std::string LineCaption(const tlinesd &line)
 {
@@ -400,7 +389,7 @@ void SelectLine(int index, survey &s)
         return;
     s.activeline = index;
     if (s.areal) {
-        markLineActive(s, index);
+        MarkLineActive(s, index);
         ProjectStations(s, index);
     }
     std::stable_sort(line.pointindex.begin(), line.pointindex.end(), [&](int a, int b) {
@@ -466,7 +455,7 @@ void SortAllLines(survey &s)
         SortLinePoints(static_cast<int>(i), s);
 }
 
-void FillComponentList(survey &s, SurveyLinesView *view)
+void CollectLineComponents(survey &s)
 {
     SelectLine(s.activeline, s);
 
@@ -477,16 +466,6 @@ void FillComponentList(survey &s, SurveyLinesView *view)
     s.components = components;
     if (!components.empty() && FindInt(components, s.component) < 0)
         s.component = components.front();
-    if (view) {
-        view->hideComponentSelector();
-        if (components.size() > 1) {
-            arofstrM items;
-            for (const int c : components)
-                items.push_back(componentText(s.method, c));
-            view->showComponentSelector(items, std::max(FindInt(components, s.component), 0));
-        }
-    }
-
     positionsAndHeights(s.linepoints, 0.1, s);
 
     arofcomplexM relief;
@@ -501,72 +480,12 @@ void FillComponentList(survey &s, SurveyLinesView *view)
         s.lines[static_cast<std::size_t>(s.activeline)].relief = relief;
 }
 
-void SetupSurveyLines(survey &s, ModuleState &state, bool showDialog, bool restoreOnCancel,
-                      SurveyLinesView *view, LineLayoutDialog *dialog)
+arofstrM ComponentTexts(const survey &s)
 {
-    if (s.lines.empty())
-        return;
-    if (s.areal) {
-        if (!showDialog) {
-            s.activeline = std::max(s.activeline, 0);
-            SelectLine(s.activeline, s);
-            refillLineSelector(s, view);
-            return;
-        }
-        if (dialog) {
-            dialog->load(s, std::max(s.activeline, 0));
-            if (state.autolines)
-                dialog->createLinesAuto();
-            state.autolines = false;
-            if (!dialog->exec()) {
-                if (restoreOnCancel) {
-                    // The survey keeps its own lines; the stored copies of the last change
-                    // test are what a cancelled edit returns to.
-                    dialog->restore();
-                    for (tlinesd &line : s.lines) {
-                        line.pointindex = line.savedpointindex;
-                        line.linepositions = line.savedlinepositions;
-                        line.polyline = line.savedpolyline;
-                    }
-                    polylinesToGeocoords(s);
-                    return;
-                }
-                dialog->gotoInterpretationMode();
-            }
-            s = dialog->takeSurvey();
-        } else {
-            // Without a layout window the lines stay as they were built.
-            state.autolines = false;
-        }
-    }
-
-    if (view)
-        view->clearAnnotations();
-    for (tlinesd &line : s.lines)
-        line.annotations.clear();
-
-    // Every line's stations are projected on it, the first line last.
-    if (s.areal) {
-        for (int i = static_cast<int>(s.lines.size()) - 1; i >= 0; --i) {
-            markLineActive(s, i);
-            ProjectStations(s, i);
-        }
-    }
-    s.activeline = 0;
-    if (s.areal && !s.lines.empty())
-        ProjectStations(s, 0);
-
-    SelectLine(s.activeline, s);
-    if (view && !s.lines.empty()) {
-        const tlinesd &active = s.lines.front();
-        view->setMethodButtons(active.hasgrav, active.hasmag, s.method);
-    }
-    CheckAllLinesChanged(s);
-
-    refillLineSelector(s, view);
-    if (view)
-        view->plotGraphs();
-    polylinesToGeocoords(s);
+    arofstrM items;
+    for (const int c : s.components)
+        items.push_back(componentText(s.method, c));
+    return items;
 }
 
 void CheckLineChanged(int index, survey &s)

@@ -9,7 +9,7 @@
 #include <libalglib/linalg.h>
 
 #include "numerics/interpolation.h"
-#include "numerics/polygon_geometry.h"
+#include "survey/polygon/polygon_geometry.h"
 #include "numerics/statistics.h"
 #include "numerics/worker_pool.h"
 #include "survey/mesh_model.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "numerics/polygon_geometry.h"
+#include "survey/polygon/polygon_geometry.h"
 
 namespace kestrane {
 

@@ -7,7 +7,7 @@
 #include "engine/mesh_forward.h"
 #include "engine/polygon_field.h"
 #include "forward_test_util.h"
-#include "numerics/polygon_geometry.h"
+#include "survey/polygon/polygon_geometry.h"
 #include "numerics/worker_pool.h"
 
 using namespace kestrane;

@@ -14,9 +14,9 @@
 #include "forward_test_util.h"
 #include "numerics/dense_solvers.h"
 #include "numerics/ldlt.h"
-#include "numerics/polygon_frame.h"
-#include "numerics/polygon_geometry.h"
-#include "numerics/polygon_topology.h"
+#include "survey/polygon/polygon_frame.h"
+#include "survey/polygon/polygon_geometry.h"
+#include "survey/polygon/polygon_topology.h"
 #include "numerics/worker_pool.h"
 
 using namespace kestrane;

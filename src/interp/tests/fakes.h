@@ -13,7 +13,7 @@
 #include "interp/line_state.h"
 #include "interp/main_window_state.h"
 #include "interp/observation_settings.h"
-#include "numerics/polygon_frame.h"
+#include "survey/polygon/polygon_frame.h"
 
 namespace kestrane::testing {
 

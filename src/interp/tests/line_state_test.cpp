@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "survey/survey_lines.h"
 
 using namespace kestrane;
 using namespace kestrane::testing;

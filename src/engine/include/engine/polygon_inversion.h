@@ -23,8 +23,8 @@
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
 #include "numerics/ldlt.h"
-#include "numerics/polygon_frame.h"
-#include "numerics/polygon_model.h"
+#include "survey/polygon/polygon_frame.h"
+#include "survey/polygon/polygon_model.h"
 #include "survey/survey.h"
 
 namespace kestrane {

@@ -15,6 +15,7 @@
 #include "engine/bicgstab.h"
 #include "engine/first_arrival_modeller.h"
 #include "engine/inversion_context.h"
+#include "engine/inversion_settings.h"
 #include "engine/joint_coupling.h"
 #include "engine/param_transforms.h"
 #include "engine/picture_filter.h"
@@ -41,42 +42,6 @@ struct NeighbourLink {
     int direction = 0; // 1 .. 8
     double w = 0.0;    // weight
     double lw = 0.0;   // linearised weight
-};
-
-// Options of the inversion that belong to the program rather than to one run: the main window's
-// menus and the project file read and write them here.
-struct InversionOptions {
-    int NormKind = 0;                // smoothness norm: 0 "L1", 1 "L2", 2 "L0"
-    int ResolutionPower = 3;         // depth resolution: 0 "Native", 1 "x 1", 2 "x 2", 3 "x 4", 4 "x 8"
-    bool RobustSmoothing = false;    // "Robust"
-    double sharpness = 0.1;          // weight of the focusing term
-    double CouplingWeight = 1.0;     // "Pushing factor"
-    int OffLayers = 0;               // top mesh rows left out of the coupling terms
-    bool LayeredTerm = false;
-    double LayeredWeight = 10.0;
-    int LayeredTopRows = 3;
-    int LayeredWindow = 2;
-    complexM PartnerRange{kMissing, kMissing}; // (min, max) of the partner model, "MinMax range"
-    int FocusedFilterSource = 0;     // 0 "Own", 1 "Other", 2 "Load"; changes no result
-};
-
-// Check marks and values of the main window that a run reads; the main window copies them in
-// before each run.
-struct InversionSwitches {
-    bool Lognorm1 = false;         // "PseudoLog norm"
-    bool Limbasedinv1 = false;     // "Lim based inv"
-    bool withderivatives1 = false; // "With derivatives"
-    bool Invert1 = false;          // "Invert"
-    bool Seismicdata2 = false;     // "Seismic data"
-    bool BGimage1 = false;         // "BG image"
-    bool Displayprocess1 = false;  // "Display process"
-    bool Median1 = true;           // "Median" reference model
-    bool N01 = false;              // zero reference model
-    bool Previous1 = false;        // "Previous" reference model
-    bool Diagonalfilter1 = false;  // "Diagonal filter"
-    bool GCcriteria1 = false;      // "CC criteria"
-    double gradientsMultiplier = 100.0;
-    bool aprioriBoundaries = false;
 };
 
 // State that a run sets up at its start and works with; kept between runs.

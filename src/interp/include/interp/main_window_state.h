@@ -9,8 +9,13 @@
 // own `forwardmatrix` field is not used.
 
 #include "engine/mesh_forward.h"
-#include "interp/window_services.h"
+#include "interp/borehole_services.h"
+#include "interp/chart_services.h"
+#include "interp/layout_services.h"
+#include "interp/main_window_view.h"
+#include "interp/sounding_services.h"
 #include "survey/mesh_model.h"
+#include "numerics/progress.h"
 #include "survey/survey.h"
 
 namespace kestrane {
@@ -34,6 +39,9 @@ struct MainWindowState {
     // or polygon field opens the command itself.
     bool recalcAfterSettings = true;
     double vertinfinity = 0.1; // "Vertical infinity, %" / 100
+    // The one stop request of long calculations: the Escape key and a second press of a run
+    // button set it, each calculation tests the sources it listens to.
+    StopRequest stop;
 };
 
 struct MainWindowParts {

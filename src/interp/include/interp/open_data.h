@@ -8,7 +8,7 @@
 
 #include "interp/main_window_state.h"
 #include "numerics/expected.h"
-#include "survey/survey_lines.h"
+#include "interp/line_setup.h"
 
 namespace kestrane {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "numerics/arrays.h"
-#include "numerics/polygon_model.h"
+#include "survey/polygon/polygon_model.h"
 #include "survey/annotations.h"
 #include "survey/boreholes.h"
 #include "survey/layers.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Building survey lines from the point table of a data file, and making one line the active line:
 // its working copy of points, positions, sensor heights, relief, plotting orders and components.
-// Everything works on the main window's survey in the GUI thread; what the main window shows and
-// the line layout window are reached through the two small interfaces below.
+// Everything works on the main window's survey in the GUI thread; laying lines out through the
+// windows is interp's (interp/line_setup.h).
 
 #include <string>
 
@@ -10,45 +10,6 @@
 #include "survey/survey.h"
 
 namespace kestrane {
-
-// What the line builder tells the main window. Every member does nothing by default.
-class SurveyLinesView
-{
-public:
-    virtual ~SurveyLinesView() = default;
-    // The line selector: its items (line names), the chosen one, and whether it is shown.
-    virtual void setLineSelector(const arofstrM &items, int index, bool shown) {}
-    // The component selector: hidden, or shown with the component texts and the chosen one.
-    virtual void hideComponentSelector() {}
-    virtual void showComponentSelector(const arofstrM &items, int index) {}
-    // The method buttons: which are enabled, and the active method (kGravity, kMagnetics).
-    virtual void setMethodButtons(bool gravity, bool magnetics, int method) {}
-    // The annotation elements shown with the lines are discarded.
-    virtual void clearAnnotations() {}
-    // The data graphs are drawn again.
-    virtual void plotGraphs() {}
-};
-
-// The line layout window ("Line settings") as the line builder drives it: it lays out lines over
-// the stations of a plan survey on its own copy of the survey.
-class LineLayoutDialog
-{
-public:
-    virtual ~LineLayoutDialog() = default;
-    // Takes a copy of the survey (lines, polylines, stations) and shows the given line.
-    virtual void load(const survey &s, int activeLine) = 0;
-    // "Create lines auto" on the loaded stations.
-    virtual void createLinesAuto() = 0;
-    // Shows the window modally; true when it was closed with OK.
-    virtual bool exec() = 0;
-    // After a cancel with restore: the window rebuilds its active line and takes back the
-    // polylines it was loaded with.
-    virtual void restore() = 0;
-    // "Goto Interpretation mode", as if pressed.
-    virtual void gotoInterpretationMode() = 0;
-    // The window's survey with the lines as laid out and the stations' fields it wrote.
-    virtual survey takeSurvey() = 0;
-};
 
 enum LineBuildMode : int {
     kReplaceLines = 0, // the table replaces the survey's lines and points
@@ -60,19 +21,20 @@ enum LineBuildMode : int {
 // creates a line's settings then sets its entry 9 to 1.
 void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField = false);
 
-// Lays the lines out (through the dialog for plan data when showDialog is set and a dialog is
-// given; without a dialog the lines stay as built), projects the stations, selects the first line
-// and refreshes the view. Nothing happens without lines.
-void SetupSurveyLines(survey &s, ModuleState &state, bool showDialog, bool restoreOnCancel,
-                      SurveyLinesView *view = nullptr, LineLayoutDialog *dialog = nullptr);
-
 // Makes the line active: its working copy in position order, positions, heights, below-surface
 // flags and plotting orders. Nothing happens for a line without points or out of range.
 void SelectLine(int index, survey &s);
 
-// SelectLine of the active line, then the components, the component selector, positions,
-// heights and relief.
-void FillComponentList(survey &s, SurveyLinesView *view = nullptr);
+// SelectLine of the active line, then its components (the chosen one kept when the line has it),
+// positions, heights and relief.
+void CollectLineComponents(survey &s);
+// The component selector's texts of the active line's components.
+arofstrM ComponentTexts(const survey &s);
+
+// Marks the points of the line active and every other point inactive.
+void MarkLineActive(survey &s, int line);
+// Lines with a polyline take it as their geographic coordinates.
+void PolylinesToGeocoords(survey &s);
 
 // The line's gravity and magnetic plotting orders (places in its pointindex).
 void SortLinePoints(int index, survey &s);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "numerics/polygon_frame.h"
-#include "numerics/polygon_geometry.h"
-#include "numerics/polygon_topology.h"
+#include "survey/polygon/polygon_frame.h"
+#include "survey/polygon/polygon_geometry.h"
+#include "survey/polygon/polygon_topology.h"
 
 using namespace kestrane;
 

@@ -1,12 +1,12 @@
-#include "numerics/polygon_frame.h"
+#include "survey/polygon/polygon_frame.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "numerics/interpolation.h"
-#include "numerics/polygon_geometry.h"
-#include "numerics/polygon_topology.h"
+#include "survey/polygon/polygon_geometry.h"
+#include "survey/polygon/polygon_topology.h"
 
 namespace kestrane {
 

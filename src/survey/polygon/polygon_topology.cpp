@@ -1,4 +1,4 @@
-#include "numerics/polygon_topology.h"
+#include "survey/polygon/polygon_topology.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "numerics/arrays.h"
-#include "numerics/polygon_model.h"
+#include "survey/polygon/polygon_model.h"
 
 namespace kestrane {
 

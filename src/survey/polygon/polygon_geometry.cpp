@@ -1,4 +1,4 @@
-#include "numerics/polygon_geometry.h"
+#include "survey/polygon/polygon_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 // or a group shifts the later ones down. Indices out of range make an operation fail.
 
 #include "numerics/expected.h"
-#include "numerics/polygon_geometry.h"
-#include "numerics/polygon_model.h"
+#include "survey/polygon/polygon_geometry.h"
+#include "survey/polygon/polygon_model.h"
 
 namespace kestrane {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "numerics/polygon_model.h"
+#include "survey/polygon/polygon_model.h"
 
 using namespace kestrane;
 

@@ -7,7 +7,7 @@
 // (re = x, im = z).
 
 #include "numerics/arrays.h"
-#include "numerics/polygon_model.h"
+#include "survey/polygon/polygon_model.h"
 
 namespace kestrane {
 

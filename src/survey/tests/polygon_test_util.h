@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "numerics/polygon_geometry.h"
-#include "numerics/polygon_model.h"
-#include "numerics/polygon_topology.h"
+#include "survey/polygon/polygon_geometry.h"
+#include "survey/polygon/polygon_model.h"
+#include "survey/polygon/polygon_topology.h"
 
 namespace kestrane::polytest {
 

@@ -1,4 +1,4 @@
-#include "numerics/polygon_model.h"
+#include "survey/polygon/polygon_model.h"
 
 #include <cmath>
 #include <limits>

@@ -1,0 +1,42 @@
+#include "app/window_progress.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/status_bar.h"
+
+namespace kestrane {
+
+WindowProgress::WindowProgress(const StopRequest &stop, MainStatusBar *bar)
+    : Progress(&stop), m_bar(bar)
+{
+}
+
+void WindowProgress::stage(std::string_view text)
+{
+    if (m_bar)
+        m_bar->setPanelText(kStagePanel,
+                            QCoreApplication::translate("kestrane::Progress",
+                                                        std::string(text).c_str()));
+}
+
+void WindowProgress::fraction(double done)
+{
+    if (!m_bar || !std::isfinite(done))
+        return;
+    const int position = int(std::lround(std::clamp(done, 0.0, 1.0) * 100.0));
+    if (position == m_gauge)
+        return;
+    m_gauge = position;
+    m_bar->gauge()->setValue(position);
+}
+
+void WindowProgress::pump()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace kestrane

@@ -1,0 +1,73 @@
+#pragma once
+// What the commands need of the sounding subsystem: the layered-model dialog, the sounding engines'
+// current-line data and their plot windows.
+#include <array>
+#include "survey/layers.h"
+#include "survey/survey.h"
+
+namespace kestrane {
+
+// The method flags of the layered engine, in the engine's order.
+enum LayeredMethod : int {
+    kLayeredGravity = 0,
+    kLayeredMagnetics = 1,
+    kLayeredSeismic = 2, // seismic refraction first arrivals
+    kLayeredTem = 3,
+    kLayeredReserved = 4, // always off
+    kLayeredMt = 5,
+    kLayeredVes = 6,
+};
+inline constexpr int kLayeredMethodCount = 7;
+using LayeredMethodFlags = std::array<bool, kLayeredMethodCount>;
+
+// The sounding methods that have a plot window.
+enum class SoundingPlot { Srt, Tem, Ves, Mt };
+
+// A line record reached through its survey, so that the reference stays usable when the survey's
+// line list grows; null when the index no longer names a line.
+struct LineRecordRef {
+    survey *owner = nullptr;
+    int index = -1;
+
+    tlinesd *get() const
+    {
+        if (!owner || index < 0 || static_cast<std::size_t>(index) >= owner->lines.size())
+            return nullptr;
+        return &owner->lines[static_cast<std::size_t>(index)];
+    }
+};
+
+// The layered-model dialog of the layered mode.
+class LayeredModelDialog
+{
+public:
+    virtual ~LayeredModelDialog() = default;
+    // Takes a deep copy of the layers as the dialog's model.
+    virtual void CopyLayers(const alayers &source) = 0;
+    // The response of the dialog's model for the flagged methods, written into the calculated
+    // values of the points and of the soundings.
+    virtual void ForwardAll(const LayeredMethodFlags &flags) = 0;
+    // A default start model from the main window's state, left as the dialog's model.
+    virtual void InitFromMain() = 0;
+    virtual void BuildStartModel() = 0;
+    virtual const alayers &layers() const = 0;
+};
+
+// The sounding engines' current-line data and their plot windows.
+class SoundingEngines
+{
+public:
+    virtual ~SoundingEngines() = default;
+    // The SRT, VES and MT engines work on the line's own arrays, so their edits reach the
+    // record; the TEM engine keeps a copy and the time-domain setting.
+    virtual void SetLineData(LineRecordRef line) { }
+    virtual void SetTemData(const ProfileData &copy, bool timeDomain) { }
+    // Prepares the VES stations again.
+    virtual void VESPrepareAll() { }
+    virtual bool plotVisible(SoundingPlot plot) const { return false; }
+    virtual void hidePlot(SoundingPlot plot) { }
+    // "Show SRT plot", "Show TDEM data", "Show VES plot", "Show MT plot": redraws and shows.
+    virtual void showPlot(SoundingPlot plot) { }
+};
+
+} // namespace kestrane
