@@ -17,7 +17,7 @@
 #include "engine/res_forward_invers.h"
 #include "numerics/worker_pool.h"
 
-namespace kestrane::testing {
+namespace kestrane::fixture {
 
 inline std::size_t idx(int i)
 {
@@ -252,4 +252,4 @@ private:
     }
 };
 
-} // namespace kestrane::testing
+} // namespace kestrane::fixture

@@ -11,8 +11,8 @@
 #include "numerics/worker_pool.h"
 
 using namespace kestrane;
-using kestrane::testing::lineSurvey;
-using kestrane::testing::magneticSettings;
+using kestrane::fixture::lineSurvey;
+using kestrane::fixture::magneticSettings;
 
 namespace {
 
@@ -106,7 +106,7 @@ TEST_P(Levels, AreAddedByTheLineRules)
     EXPECT_EQ(c.method == kMagnetics ? s.linepoints[0].magcalc : s.linepoints[0].gravcalc, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Levels, ::testing::ValuesIn(kLevelCases), kestrane::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, Levels, ::testing::ValuesIn(kLevelCases), kestrane::fixture::CaseName());
 
 // ---- the product and the station heights ----
 

@@ -20,8 +20,8 @@
 #include "numerics/worker_pool.h"
 
 using namespace kestrane;
-using kestrane::testing::CaseName;
-using kestrane::testing::magneticSettings;
+using kestrane::fixture::CaseName;
+using kestrane::fixture::magneticSettings;
 
 namespace {
 
@@ -77,7 +77,7 @@ survey stations(bool gravity, bool magnetics, double step = 10.0)
         p.mag = magnetics ? 0.0 : kMissing;
         pts.push_back(p);
     }
-    return kestrane::testing::lineSurvey(kGravity, std::move(pts), magneticSettings());
+    return kestrane::fixture::lineSurvey(kGravity, std::move(pts), magneticSettings());
 }
 
 // The observed values become the field of the model (noise-free data).
