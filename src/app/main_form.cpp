@@ -10,10 +10,12 @@
 
 #include <algorithm>
 
-#include "app/chart_settings.h"
+#include "charts/plot/chart_settings.h"
+#include "app/chart_menus.h"
 #include "app/data_graphs.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
+#include "app/online_services.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
@@ -200,7 +202,7 @@ void TMainForm::FormCreate()
     ReadCommonSettings(ini, common);
     engine->msolver = common.msolver;
     // The news setting; the news themselves are shown by the online services.
-    NewsEnabled = ReadNewsSettings(ini).show;
+    NewsEnabled = ReadNewsFlag(ini);
 
     ClampParameterLimits(common);
     LoadPresentationSettings(*this, ini);
@@ -220,6 +222,7 @@ void TMainForm::FormCreate()
     PseudoSection2d3->bottomAxis().titleCaption = QStringLiteral(" ");
 
     InitCharts();
+    WireChartMenus({PseudoSection2d1, TModelSection2d1, PseudoSection2d3}, common.LanguageIndex);
     common.DataPlotType = 1;
     SetPlotEvents(*this);
     engine->InCalc = false;
@@ -247,6 +250,9 @@ void TMainForm::FormCreate()
 
     StatusBar1->setPanelText(MainStatusBar::kHintPanel,
                              tr("Use right click on mainmenu for hints"));
+
+    // The Help menu's online services, and the news when due.
+    online = StartOnlineServices(*this, {m_context.env, m_context.http, m_context.newsAtStart});
 
     // The commands last: they reach every component made above.
     CreateCommands();
@@ -304,14 +310,14 @@ void TMainForm::InitCharts()
     // The default palette, a linear scale, no editing value picked yet.
     section.palette.SetDefault();
     section.RebuildColorTable();
-    section.model().scaletype = 0;
-    section.model().cursorvalue = kNoCursorValue;
+    section.view().scaletype = 0;
+    section.view().cursorvalue = kNoCursorValue;
 
     // The per-method ranges are set up gravity first, magnetics last; the last stands until
     // the first redraw applies the active method's.
     const complexM magneticRange = section.model().valuelimits.of(kMagnetics).colourRange;
-    section.model().minvalue = section.methodmin = magneticRange.re;
-    section.model().maxvalue = section.methodmax = magneticRange.im;
+    section.view().minvalue = section.methodmin = magneticRange.re;
+    section.view().maxvalue = section.methodmax = magneticRange.im;
 
     // The axes as built are their defaults; the stored ones replace them.
     StoreAxesDefaults(section.data());

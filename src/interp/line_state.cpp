@@ -244,10 +244,8 @@ void LineStateStore::loadCommon(tlinesd &line)
     }
 
     const complexM range = s.valuerange[static_cast<std::size_t>(s.method)];
-    if (range.re != range.im) {
-        mesh.minvalue = range.re;
-        mesh.maxvalue = range.im;
-    }
+    if (range.re != range.im)
+        view().setColourRange(range.re, range.im);
 
     m_state.shownboreholes = line.boreholes;
 
@@ -324,9 +322,9 @@ void LineStateStore::leaveActiveLine(bool store, int method)
     }
     StoreCurrentLine(s);
     // The value range of the colour bar; 0 .. x is the range of a model never shown.
-    if (mesh.minvalue != 0.0 && mesh.minvalue != mesh.maxvalue)
-        s.valuerange[static_cast<std::size_t>(method == kMagnetics)] = {mesh.minvalue,
-                                                                        mesh.maxvalue};
+    const complexM shown = view().colourRange();
+    if (shown.re != 0.0 && shown.re != shown.im)
+        s.valuerange[static_cast<std::size_t>(method == kMagnetics)] = shown;
     if (store && !mesh.xnodes.empty() && !mesh.grids.empty() && !mesh.grids[0].empty())
         storeLine(current, LineGridSlots(current, s.method));
 }

@@ -215,6 +215,10 @@ public:
     void setBoreholeSelectorVisible(bool v) override { boreholeSelector = v; }
     void setLeftAxisOffset(SectionChart c, double o) override { offsets.emplace_back(c, o); }
     void setDefaultColourRange(double lo, double hi) override { colourRanges.emplace_back(lo, hi); }
+    // The chart's colour range, kept as a chart would.
+    complexM shownRange {0.0, 0.0};
+    complexM colourRange() const override { return shownRange; }
+    void setColourRange(double lo, double hi) override { shownRange = {lo, hi}; }
     void SwitchMethodPalette(int a, int b) override { paletteSwitches.emplace_back(a, b); }
     bool observedSeriesHasPoints(int method) const override { return method == kGravity; }
     void attachCursorTool(int method) override { cursorTool.push_back(method); }
