@@ -245,6 +245,8 @@ bool MainWindowCommands::OpenData(const QString &fileName)
     inputs.view = this;
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_w.state, datafilename, inputs);
+    if (!opened || *opened)
+        emit activeLineChanged();
     if (!opened) {
         m_w.prompter().error(
             QCoreApplication::translate("kestrane::TMainForm", opened.error().message.c_str()));
@@ -327,7 +329,10 @@ void MainWindowCommands::ComboBox1Change(int index, bool userChange)
 {
     if (m_w.engine->InCalc)
         return;
+    const int before = m_w.state.survdata.activeline;
     showFailure(m_lines->ActiveLineChanged(index, userChange));
+    if (m_w.state.survdata.activeline != before)
+        emit activeLineChanged();
 }
 
 void MainWindowCommands::SpeedButton7Click()

@@ -19,6 +19,7 @@
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
+#include "app/transforms_wiring.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -256,6 +257,7 @@ void TMainForm::FormCreate()
 
     // The commands last: they reach every component made above.
     CreateCommands();
+    WireTransforms(*this);
 }
 
 void TMainForm::CreateCommands()

@@ -179,6 +179,8 @@ void LineStateStore::buildMesh(int index, GridSlots slots)
         line.polygons = chart->polymodel();
         line.nodes = chart->nodelist();
     }
+    // The line's own solutions: those of the line left would be stored into it at the next switch.
+    m_state.eulersolutions = line.decs;
 }
 
 void LineStateStore::loadMesh(int index, GridSlots slots)
