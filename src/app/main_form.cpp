@@ -33,10 +33,6 @@ namespace {
 // The value the editing tools write until the user picks one from the colour bar.
 constexpr double kNoCursorValue = -987654321.0;
 
-// Colour ranges per method at creation: gravity (g/cm³), magnetics (10⁻⁴ CGS units).
-constexpr complexM kGravityRange {-5, 5};
-constexpr complexM kMagneticRange {-50, 50};
-
 const QString kXTitle = QStringLiteral("<font name=arial>X<font name=arial size=-2>m");
 const QString kZTitle = QStringLiteral("<font name=arial>Z<font name=arial size=-2>m");
 const QString kTimeTitle = QStringLiteral("<font name=arial>t<font name=arial size=-2>ms");
@@ -160,7 +156,10 @@ void TMainForm::FormCreate()
     layerstructure.subnodes = 20;
     prjinfo.assign(100, QString());
 
-    state.survdata.valuerange = {kGravityRange, kMagneticRange};
+    // Colour ranges per method at creation: gravity (g/cm³), magnetics (10⁻⁴ CGS units).
+    const ValueLimits &limits = TModelSection2d1->model().valuelimits;
+    state.survdata.valuerange = {limits.of(kGravity).colourRange,
+                                 limits.of(kMagnetics).colourRange};
 
     // Depth labels and readouts show minus the depth: heights below the top of the model.
     TModelSection2d1->leftAxis().DisplayFactor = -1;
@@ -309,8 +308,9 @@ void TMainForm::InitCharts()
 
     // The per-method ranges are set up gravity first, magnetics last; the last stands until
     // the first redraw applies the active method's.
-    section.model().minvalue = section.methodmin = kMagneticRange.re;
-    section.model().maxvalue = section.methodmax = kMagneticRange.im;
+    const complexM magneticRange = section.model().valuelimits.of(kMagnetics).colourRange;
+    section.model().minvalue = section.methodmin = magneticRange.re;
+    section.model().maxvalue = section.methodmax = magneticRange.im;
 
     // The axes as built are their defaults; the stored ones replace them.
     StoreAxesDefaults(section.data());

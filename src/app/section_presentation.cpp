@@ -55,7 +55,7 @@ void SectionPresentation::RedrawModel()
     if (c.ModelType != 0 || mesh.grids.empty() || mesh.lastcol < 0 || mesh.lastrow < 0
         || c.ParameterType != 0)
         return;
-    ScatteredSection &s = contour.section();
+    ContourSection &s = contour.section();
     s.topocoef = mesh.topocoef;
     s.clearPoints();
     ararofdoubleM nodes = ContourNodeValues(mesh.xnodes, mesh.znodes, mesh.grids[0]);
@@ -164,7 +164,7 @@ void SectionPresentation::SwitchSectionType(int o, int n, int previous)
 {
     TTModelSection2d &block = *m_parts.block;
     TPseudoSection2d &contour = *m_parts.contour;
-    ScatteredSection &cs = contour.section();
+    ContourSection &cs = contour.section();
     MeshModel &mesh = block.model();
     auto &ranges = m_state.survdata.valuerange;
     const int type = m_parts.common->ModelType;
@@ -212,15 +212,13 @@ void SectionPresentation::SwitchMethodPalette(int o, int n)
         return;
     TTModelSection2d &block = *m_parts.block;
     TPseudoSection2d &contour = *m_parts.contour;
-    ScatteredSection &cs = contour.section();
+    ContourSection &cs = contour.section();
     MeshModel &mesh = block.model();
     auto &ranges = m_state.survdata.valuerange;
     auto &texts = *m_parts.palettetexts;
-    const bool magnetics = n == kMagnetics;
-    ValueLowLimit = magnetics ? -1000.0 : -10.0;
-    ValueHighLimit = magnetics ? 1000.0 : 10.0;
-    block.methodmin = magnetics ? -50.0 : -5.0;
-    block.methodmax = magnetics ? 50.0 : 5.0;
+    mesh.valuelimits.method = n;
+    block.methodmin = mesh.valuelimits.active().colourRange.re;
+    block.methodmax = mesh.valuelimits.active().colourRange.im;
     const auto on = std::size_t(o), nn = std::size_t(n);
     ranges[on] = {mesh.minvalue, mesh.maxvalue};
     if (m_parts.common->ModelType == 0) {
@@ -268,11 +266,10 @@ void SectionPresentation::StorePalette()
 void SectionPresentation::ResetSectionRanges()
 {
     TTModelSection2d &block = *m_parts.block;
-    const bool magnetics = method() == kMagnetics;
-    ValueLowLimit = magnetics ? -1000.0 : -10.0;
-    ValueHighLimit = magnetics ? 1000.0 : 10.0;
-    block.methodmin = magnetics ? -50.0 : -5.0;
-    block.methodmax = magnetics ? 50.0 : 5.0;
+    ValueLimits &limits = block.model().valuelimits;
+    limits.method = method();
+    block.methodmin = limits.active().colourRange.re;
+    block.methodmax = limits.active().colourRange.im;
     block.model().scaletype = 0;
     block.CalcPseudoLogPrecision();
 }
@@ -281,10 +278,10 @@ void SectionPresentation::InitPaletteTexts()
 {
     TTModelSection2d &block = *m_parts.block;
     auto &texts = *m_parts.palettetexts;
-    static constexpr std::array<std::array<double, 2>, 2> kRanges{{{-5, 5}, {-50, 50}}};
     for (std::size_t m = 0; m < 2; ++m) {
-        block.model().minvalue = block.methodmin = kRanges[m][0];
-        block.model().maxvalue = block.methodmax = kRanges[m][1];
+        const complexM range = block.model().valuelimits.of(int(m)).colourRange;
+        block.model().minvalue = block.methodmin = range.re;
+        block.model().maxvalue = block.methodmax = range.im;
         texts[m] = texts[m + 2] = MeshSettingsToStr(block);
     }
 }

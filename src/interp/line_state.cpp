@@ -375,11 +375,10 @@ Expected<void> LineStateStore::ActiveLineChanged(int selected, bool userChange)
     int method = s.method;
     if (validLine(s, s.activeline))
         method = LineMethod(lineAt(s, s.activeline), method);
-    if (method != s.method) {
-        const bool gravity = method == kGravity;
-        ValueLowLimit = gravity ? -10.0 : -1000.0;
-        ValueHighLimit = gravity ? 10.0 : 1000.0;
-        v.setDefaultColourRange(gravity ? -5.0 : -50.0, gravity ? 5.0 : 50.0);
+    if (method != s.method && m_parts.mesh) {
+        ValueLimits &limits = m_parts.mesh->valuelimits;
+        limits.method = method;
+        v.setDefaultColourRange(limits.active().colourRange.re, limits.active().colourRange.im);
     }
     v.clearIterations();
 

@@ -9,15 +9,13 @@
 
 namespace kestrane {
 
-double ValueLowLimit = -10.0;
-double ValueHighLimit = 10.0;
-
-void ClampValue(double &v)
+void ValueLimits::clamp(double &v) const
 {
-    if (v < ValueLowLimit)
-        v = ValueLowLimit;
-    else if (v > ValueHighLimit)
-        v = ValueHighLimit;
+    const complexM b = active().bounds;
+    if (v < b.re)
+        v = b.re;
+    else if (v > b.im)
+        v = b.im;
 }
 
 double ReliefFollowingDepth(double z, double r, double R, double zlast, double f)
@@ -321,9 +319,10 @@ void MeshModel::SetRange(int mode, double max, double min)
         return;
     ClampValue(min);
     ClampValue(max);
-    if (min == max && (min == ValueHighLimit || min == ValueLowLimit)) {
-        min = ValueLowLimit;
-        max = ValueHighLimit;
+    const complexM bounds = valuelimits.active().bounds;
+    if (min == max && (min == bounds.im || min == bounds.re)) {
+        min = bounds.re;
+        max = bounds.im;
     }
     minvalue = min;
     maxvalue = max;

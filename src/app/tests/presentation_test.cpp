@@ -244,7 +244,7 @@ TEST_F(PresentationTest, TheContourSectionShowsAreaWeightedNodeValues)
     w->sections->smoothContours = false;
     w->sections->Contoursection1Click();
     ASSERT_EQ(w->common.ModelType, 0);
-    const ScatteredSection &s = w->PseudoSection2d3->section();
+    const ContourSection &s = w->PseudoSection2d3->section();
     ASSERT_TRUE(s.gridmode);
     ASSERT_EQ(s.gridvalues.size(), 4u);
     EXPECT_EQ(s.gridvalues[0], (arofdoubleM{1, 1, 1}));

@@ -34,7 +34,7 @@ IntPoint toInt(complexM p)
     return {clampRound(p.re), clampRound(p.im)};
 }
 
-double valueOf(const ScatteredSection &s, int vertex)
+double valueOf(const ContourSection &s, int vertex)
 {
     return s.vertices[static_cast<std::size_t>(vertex)].value;
 }
@@ -46,14 +46,14 @@ std::pair<int, int> edgeCorners(const dTriangle &tri, int e)
 }
 
 // The level lies strictly between the values at the two ends of the edge.
-bool crosses(const ScatteredSection &s, const dTriangle &tri, int e, double level)
+bool crosses(const ContourSection &s, const dTriangle &tri, int e, double level)
 {
     const auto [a, b] = edgeCorners(tri, e);
     const double va = valueOf(s, a), vb = valueOf(s, b);
     return (va < level && level < vb) || (vb < level && level < va);
 }
 
-complexM crossing(const ScatteredSection &s, const std::vector<complexM> &pix,
+complexM crossing(const ContourSection &s, const std::vector<complexM> &pix,
                   const dTriangle &tri, int e, double level)
 {
     const auto [a, b] = edgeCorners(tri, e);
@@ -64,7 +64,7 @@ complexM crossing(const ScatteredSection &s, const std::vector<complexM> &pix,
 }
 
 // The crossed pair of edges of a level in a triangle: (1, 2), (2, 0) or (0, 1).
-bool crossedPair(const ScatteredSection &s, const dTriangle &tri, double level, int &first,
+bool crossedPair(const ContourSection &s, const dTriangle &tri, double level, int &first,
                  int &second)
 {
     const bool x0 = crosses(s, tri, 0, level);
@@ -87,7 +87,7 @@ bool crossedPair(const ScatteredSection &s, const dTriangle &tri, double level, 
 
 // The crossing of the level on the other crossed edge of the triangle across edge e; false at the
 // hull or where the level does not go on.
-bool acrossCrossing(const ScatteredSection &s, const std::vector<complexM> &pix,
+bool acrossCrossing(const ContourSection &s, const std::vector<complexM> &pix,
                     const dTriangle &tri, int e, double level, complexM &out)
 {
     const int n = tri.t[static_cast<std::size_t>(e)];
@@ -132,7 +132,7 @@ ContourMapping ContourMapping::of(const std::vector<dVertex3d> &vertices)
     return m;
 }
 
-bool LevelCurve(const ScatteredSection &s, const std::vector<complexM> &pix, int t, double level,
+bool LevelCurve(const ContourSection &s, const std::vector<complexM> &pix, int t, double level,
                 std::vector<complexM> &curve)
 {
     const dTriangle &tri = s.triangles[static_cast<std::size_t>(t)];
@@ -160,7 +160,7 @@ bool LevelCurve(const ScatteredSection &s, const std::vector<complexM> &pix, int
     return true;
 }
 
-void FillTriangleBands(const ScatteredSection &s, const std::vector<complexM> &pix, int t,
+void FillTriangleBands(const ContourSection &s, const std::vector<complexM> &pix, int t,
                        std::vector<ContourPolygon> &out)
 {
     const dTriangle &tri = s.triangles[static_cast<std::size_t>(t)];
@@ -319,7 +319,7 @@ void FillTriangleBands(const ScatteredSection &s, const std::vector<complexM> &p
     }
 }
 
-std::vector<TracedLine> TraceLevel(ScatteredSection &s, const std::vector<complexM> &pix,
+std::vector<TracedLine> TraceLevel(ContourSection &s, const std::vector<complexM> &pix,
                                    double level)
 {
     std::vector<TracedLine> lines;
@@ -409,7 +409,7 @@ std::vector<complexM> SmoothPolyline(const std::vector<complexM> &pts, bool clos
     return out;
 }
 
-ContourGeometry BuildContourGeometry(ScatteredSection &s, const ContourMapping &map,
+ContourGeometry BuildContourGeometry(ContourSection &s, const ContourMapping &map,
                                      bool fillBands, bool isolines)
 {
     ContourGeometry g;
@@ -442,7 +442,7 @@ ContourGeometry BuildContourGeometry(ScatteredSection &s, const ContourMapping &
     return g;
 }
 
-bool TraceIsolineAt(ScatteredSection &s, const ContourMapping &map, double x, double z,
+bool TraceIsolineAt(ContourSection &s, const ContourMapping &map, double x, double z,
                     int samples, double &level, std::vector<complexM> &line)
 {
     line.clear();

@@ -9,7 +9,7 @@
 #include "charts/plot/rich_text.h"
 #include "numerics/color_values.h"
 #include "numerics/number_text.h"
-#include "survey/scattered_section.h"
+#include "charts/core/contour_section.h"
 
 namespace kestrane {
 
@@ -262,7 +262,7 @@ std::vector<PlacedLabel> PlaceLabelsOnGrid(LabelGrid &grid, const std::vector<QS
     return placed;
 }
 
-void DrawContourColorBar(QPainter &p, const ScatteredSection &s, int x0, int y0, int h, int w,
+void DrawContourColorBar(QPainter &p, const ContourSection &s, int x0, int y0, int h, int w,
                          const QString &title, const plot::Font &font,
                          const arofintM &smoothColors)
 {

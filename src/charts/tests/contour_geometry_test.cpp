@@ -11,7 +11,7 @@ using namespace kestrane;
 
 namespace {
 
-std::vector<complexM> pictureOf(const ScatteredSection &s, const ContourMapping &map)
+std::vector<complexM> pictureOf(const ContourSection &s, const ContourMapping &map)
 {
     std::vector<complexM> pix;
     for (const dVertex3d &v : s.vertices)
@@ -19,9 +19,9 @@ std::vector<complexM> pictureOf(const ScatteredSection &s, const ContourMapping 
     return pix;
 }
 
-ScatteredSection triangle(double a, double b, double c)
+ContourSection triangle(double a, double b, double c)
 {
-    ScatteredSection s;
+    ContourSection s;
     s.AddPoint(false, 0, 0, a);
     s.AddPoint(false, 100, 0, b);
     s.AddPoint(false, 0, 100, c);
@@ -35,7 +35,7 @@ ScatteredSection triangle(double a, double b, double c)
 
 TEST(ContourGeometry, ATriangleAcrossTwoLevelsGivesThreeBands)
 {
-    ScatteredSection s = triangle(0, 10, 20);
+    ContourSection s = triangle(0, 10, 20);
     s.levels = {5, 15};
     s.bandcolors = {0x0000FF, 0x00FF00, 0xFF0000};
     const ContourMapping map = ContourMapping::of(s.vertices);
@@ -55,7 +55,7 @@ TEST(ContourGeometry, ATriangleAcrossTwoLevelsGivesThreeBands)
 
 TEST(ContourGeometry, ATriangleInsideOneBandIsOnePolygon)
 {
-    ScatteredSection s = triangle(6, 7, 8);
+    ContourSection s = triangle(6, 7, 8);
     s.levels = {5, 15};
     s.bandcolors = {1, 2, 3};
     const ContourMapping map = ContourMapping::of(s.vertices);
@@ -67,7 +67,7 @@ TEST(ContourGeometry, ATriangleInsideOneBandIsOnePolygon)
 
 TEST(ContourGeometry, ARadialBumpHasAClosedIsoline)
 {
-    ScatteredSection s;
+    ContourSection s;
     for (int i = 0; i <= 10; ++i)
         for (int j = 0; j <= 10; ++j) {
             const double dx = i - 5.0, dz = j - 5.0;
@@ -92,7 +92,7 @@ TEST(ContourGeometry, ARadialBumpHasAClosedIsoline)
 
 TEST(ContourGeometry, TraceIsolineReturnsThePlaneValue)
 {
-    ScatteredSection s = triangle(1, 2, 3); // v = 1 + x / 100 + 2 z / 100
+    ContourSection s = triangle(1, 2, 3); // v = 1 + x / 100 + 2 z / 100
     const ContourMapping map = ContourMapping::of(s.vertices);
     double level = -1;
     std::vector<complexM> line;

@@ -30,7 +30,7 @@ TEST(ContourSection, ARampShowsTheBandColoursAtTheBandCentres)
 {
     TPseudoSection2d c;
     c.resize(800, 400);
-    ScatteredSection &s = c.section();
+    ContourSection &s = c.section();
     s.showisolines = false;
     s.levelcount = 4;
     // 20 x 10 nodes, the value rising from 0 to 100 along x.

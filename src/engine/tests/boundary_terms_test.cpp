@@ -9,7 +9,7 @@
 #include "test_mesh.h"
 
 using namespace kestrane;
-using kestrane::testing::setMesh;
+using kestrane::fixture::setMesh;
 
 namespace {
 
@@ -164,7 +164,7 @@ TEST(BoundaryTerms, BothViewsOfALinkTakeTheSmallerFactor)
     // A boundary crossing the upper side of block 1 (column 1 of a 3 x 1 mesh) at its middle,
     // and no side of its neighbours: block 1 sees 0.25 towards both neighbours, they see 1.
     ResForwardInvers e(1);
-    kestrane::testing::setLinkedMesh(e, 3, 1);
+    kestrane::fixture::setLinkedMesh(e, 3, 1);
     e.Boundaries.Lines = {{{15.0, -5.0}, {15.0, 5.0}}};
     e.ApplyBoundaries();
     EXPECT_DOUBLE_EQ(link(e, 1, 0).w, 0.25);

@@ -8,7 +8,7 @@
 
 #include "survey/survey.h"
 
-namespace kestrane::testing {
+namespace kestrane::fixture {
 
 // Names of parameterised cases from their `name` field: gtest accepts letters, digits and '_'.
 struct CaseName {
@@ -46,4 +46,4 @@ inline survey lineSurvey(int method, std::vector<obs> points, arofdoubleM settin
     return s;
 }
 
-} // namespace kestrane::testing
+} // namespace kestrane::fixture

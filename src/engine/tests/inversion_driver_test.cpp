@@ -12,7 +12,7 @@
 #include "numerics/number_text.h"
 
 using namespace kestrane;
-using namespace kestrane::testing;
+using namespace kestrane::fixture;
 
 namespace {
 

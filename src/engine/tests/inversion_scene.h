@@ -18,7 +18,7 @@
 #include "numerics/worker_pool.h"
 #include "test_progress.h"
 
-namespace kestrane::testing {
+namespace kestrane::fixture {
 
 inline std::size_t idx(int i)
 {
@@ -239,4 +239,4 @@ private:
     }
 };
 
-} // namespace kestrane::testing
+} // namespace kestrane::fixture

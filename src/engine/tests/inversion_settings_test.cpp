@@ -5,7 +5,7 @@
 #include "inversion_scene.h"
 
 using namespace kestrane;
-using namespace kestrane::testing;
+using namespace kestrane::fixture;
 
 namespace {
 

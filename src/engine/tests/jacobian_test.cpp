@@ -8,7 +8,7 @@
 #include "test_mesh.h"
 
 using namespace kestrane;
-using kestrane::testing::setMesh;
+using kestrane::fixture::setMesh;
 
 namespace {
 

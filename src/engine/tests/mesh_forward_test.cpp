@@ -12,8 +12,8 @@
 #include "test_progress.h"
 
 using namespace kestrane;
-using kestrane::testing::lineSurvey;
-using kestrane::testing::magneticSettings;
+using kestrane::fixture::lineSurvey;
+using kestrane::fixture::magneticSettings;
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST_P(Levels, AreAddedByTheLineRules)
     EXPECT_EQ(c.method == kMagnetics ? s.linepoints[0].magcalc : s.linepoints[0].gravcalc, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Levels, ::testing::ValuesIn(kLevelCases), kestrane::testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, Levels, ::testing::ValuesIn(kLevelCases), kestrane::fixture::CaseName());
 
 // ---- the product and the station heights ----
 
@@ -218,7 +218,7 @@ TEST(CalcForwardMesh, MatrixIsBuiltOnlyWhenMissingOrStale)
     MeshForwardState state;
     int builds = 0;
     MeshForwardOptions options;
-    kestrane::testing::TestProgress progress;
+    kestrane::fixture::TestProgress progress;
     progress.onStage = [&](const std::string &t) { builds += t.empty() ? 1 : 0; };
 
     ASSERT_TRUE(calc(s, mesh, state, 1, options, &progress));

@@ -9,8 +9,8 @@
 #include "forward_test_util.h"
 
 using namespace kestrane;
-using kestrane::testing::CaseName;
-using kestrane::testing::lineSurvey;
+using kestrane::fixture::CaseName;
+using kestrane::fixture::lineSurvey;
 
 namespace {
 

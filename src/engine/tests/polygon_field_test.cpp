@@ -11,7 +11,7 @@
 #include "numerics/worker_pool.h"
 
 using namespace kestrane;
-using kestrane::testing::magneticSettings;
+using kestrane::fixture::magneticSettings;
 
 namespace {
 
@@ -73,7 +73,7 @@ obs point(double x, double grav, double mag, int gravcomp = 0, int magcomp = 0)
 
 survey lineSurvey(std::vector<obs> points, arofdoubleM settings = magneticSettings())
 {
-    return kestrane::testing::lineSurvey(kGravity, std::move(points), std::move(settings));
+    return kestrane::fixture::lineSurvey(kGravity, std::move(points), std::move(settings));
 }
 
 // Gravity stations at the model top (depth 0 before the 1 mm lift).
@@ -593,7 +593,7 @@ TEST_P(PolygonLevels, AFrameOnlyModelGivesTheLevels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PolygonLevels, ::testing::ValuesIn(kPolygonLevelCases),
-                         kestrane::testing::CaseName());
+                         kestrane::fixture::CaseName());
 
 TEST(PolygonField, SensorHeightIsAboveThePointsGroundOrAnElevation)
 {

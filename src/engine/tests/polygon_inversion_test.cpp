@@ -21,8 +21,8 @@
 #include "test_progress.h"
 
 using namespace kestrane;
-using kestrane::testing::CaseName;
-using kestrane::testing::magneticSettings;
+using kestrane::fixture::CaseName;
+using kestrane::fixture::magneticSettings;
 
 namespace {
 
@@ -78,7 +78,7 @@ survey stations(bool gravity, bool magnetics, double step = 10.0)
         p.mag = magnetics ? 0.0 : kMissing;
         pts.push_back(p);
     }
-    return kestrane::testing::lineSurvey(kGravity, std::move(pts), magneticSettings());
+    return kestrane::fixture::lineSurvey(kGravity, std::move(pts), magneticSettings());
 }
 
 // The observed values become the field of the model (noise-free data).
@@ -101,7 +101,7 @@ void observe(survey &s, const Model &m)
 struct Rig {
     WorkerPool pool {8, 2};
     LdlSolver solver {4};
-    kestrane::testing::TestProgress progress; // its stop request is the program's
+    kestrane::fixture::TestProgress progress; // its stop request is the program's
     bool inCalc = false;
     PolygonInversionContext ctx {pool, solver, progress, {inCalc, progress.stop}, {}, {}};
 };

@@ -17,7 +17,7 @@
 #include "survey/polygon/polygon_topology.h"
 
 using namespace kestrane;
-using namespace kestrane::testing;
+using namespace kestrane::fixture;
 
 namespace {
 

@@ -118,7 +118,7 @@ TEST(ResForwardInvers, EventsFireWithTheEngineAsSenderAndUnassignedAreSkipped)
         s.RMS = 4.5; // the handler's duty: store the misfit
         log += "refresh ";
     };
-    kestrane::testing::TestProgress progress;
+    kestrane::fixture::TestProgress progress;
     progress.onPump = [&] { log += "pump "; };
     e.DoAfterCalcStep(progress);
     e.DoRefreshModel();
@@ -206,7 +206,7 @@ TEST(ResForwardInvers, DispatchPumpsMessagesAndAStopRequestIsSeenAfterwards)
     }
     e.Data.ThreadSums.assign(2, TSSEVector(data));
     int pumps = 0;
-    kestrane::testing::TestProgress progress;
+    kestrane::fixture::TestProgress progress;
     progress.onPump = [&] {
         ++pumps;
         progress.stop.request(StopSource::RunButton); // the second press of "Run inversion"

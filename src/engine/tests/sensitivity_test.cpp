@@ -439,7 +439,7 @@ TEST(ForwardMatrix, ProgressTextAndItsEnd)
         WorkerPool pool(8, threads);
         ForwardMatrix M;
         std::vector<std::string> texts;
-        kestrane::testing::TestProgress progress;
+        kestrane::fixture::TestProgress progress;
         progress.onStage = [&](const std::string &t) { texts.push_back(t); };
         BuildForwardMatrix(M, s.mesh.view(), s.stations, kGravity, {}, pool, progress);
         ASSERT_FALSE(texts.empty());

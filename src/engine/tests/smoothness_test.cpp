@@ -13,7 +13,7 @@
 #include "test_mesh.h"
 
 using namespace kestrane;
-using kestrane::testing::setMesh;
+using kestrane::fixture::setMesh;
 
 namespace {
 
@@ -377,7 +377,7 @@ TEST(Smoothness, L1NormSumsTheAbsoluteRowValues)
 {
     // Two blocks side by side, one link each way of weight 1: e_0 = (1 + eps)(u0) - u1.
     ResForwardInvers e(1);
-    kestrane::testing::setLinkedMesh(e, 2, 1);
+    kestrane::fixture::setLinkedMesh(e, 2, 1);
     e.Run.NormEpsilon = 0.5;
     e.Smoothness.Reference = {0.0, 1.0};
     const arofdoubleM m = {2.0, 0.0};

@@ -113,7 +113,7 @@ TEST(NormalProduct, CouplingLayeredAndSmoothnessShares)
     // A coupled run: r = S Jt J S v + w S Ct C S v (+ the layered share) + the smoothness
     // operator; each share checked against its own routine.
     ResForwardInvers e(1);
-    kestrane::testing::setMesh(e, 3, 2);
+    kestrane::fixture::setMesh(e, 3, 2);
     e.BuildBlocks(true);
     const int nb = e.ParamCount;
     e.Blocks.BorderBlock.assign(at(nb), false);

@@ -4,7 +4,7 @@
 
 #include "engine/res_forward_invers.h"
 
-namespace kestrane::testing {
+namespace kestrane::fixture {
 
 // columns x rows cells of width dx and height dz, all of value v.
 inline void setMesh(ResForwardInvers &e, int columns, int rows, double dx = 10.0, double dz = 10.0, double v = 0.0)
@@ -37,4 +37,4 @@ inline void setLinkedMesh(ResForwardInvers &e, int columns, int rows)
     e.BuildSmoothness();
 }
 
-} // namespace kestrane::testing
+} // namespace kestrane::fixture

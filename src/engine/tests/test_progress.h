@@ -9,7 +9,7 @@
 
 #include "numerics/progress.h"
 
-namespace kestrane::testing {
+namespace kestrane::fixture {
 
 class TestProgress : public Progress
 {
@@ -38,4 +38,4 @@ public:
     }
 };
 
-} // namespace kestrane::testing
+} // namespace kestrane::fixture

@@ -15,7 +15,7 @@
 #include "interp/observation_settings.h"
 #include "survey/polygon/polygon_frame.h"
 
-namespace kestrane::testing {
+namespace kestrane::fixture {
 
 // The polygon chart's model: a new model is the bare frame on the box, the relief turned into
 // depths below its highest point.
@@ -305,4 +305,4 @@ struct Window {
     }
 };
 
-} // namespace kestrane::testing
+} // namespace kestrane::fixture

@@ -10,7 +10,7 @@
 #include "survey/gm_file.h"
 
 using namespace kestrane;
-using namespace kestrane::testing;
+using namespace kestrane::fixture;
 
 namespace {
 

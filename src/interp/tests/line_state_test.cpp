@@ -4,7 +4,7 @@
 #include "survey/survey_lines.h"
 
 using namespace kestrane;
-using namespace kestrane::testing;
+using namespace kestrane::fixture;
 
 namespace {
 
@@ -264,12 +264,11 @@ TEST(LineSwitch, SelectorAppliesTheMethodRuleToTheLineItLeaves)
     ASSERT_TRUE(w.store.ActiveLineChanged(1, false));
     // Magnetics on the gravity-only line, as a project may leave it.
     w.state.survdata.method = kMagnetics;
-    ValueLowLimit = -1000.0;
-    ValueHighLimit = 1000.0;
+    w.mesh.valuelimits.method = kMagnetics;
     ASSERT_TRUE(w.store.ActiveLineChanged(0, true));
     EXPECT_EQ(w.state.survdata.method, kGravity);
-    EXPECT_EQ(ValueLowLimit, -10.0);
-    EXPECT_EQ(ValueHighLimit, 10.0);
+    EXPECT_EQ(w.mesh.valuelimits.active().bounds.re, -10.0);
+    EXPECT_EQ(w.mesh.valuelimits.active().bounds.im, 10.0);
     ASSERT_EQ(w.view.colourRanges.size(), 1u);
     EXPECT_EQ(w.view.colourRanges.back(), std::make_pair(-5.0, 5.0));
     EXPECT_EQ(w.view.iterationsCleared, 2);

@@ -6,7 +6,7 @@
 #include "fakes.h"
 
 using namespace kestrane;
-using namespace kestrane::testing;
+using namespace kestrane::fixture;
 
 namespace {
 

@@ -21,16 +21,6 @@ MeshModel valleyMesh(double f, bool withRelief = true)
     return m;
 }
 
-// Keeps the value limits of a test from leaking into the next.
-struct LimitGuard {
-    double lo = ValueLowLimit, hi = ValueHighLimit;
-    ~LimitGuard()
-    {
-        ValueLowLimit = lo;
-        ValueHighLimit = hi;
-    }
-};
-
 } // namespace
 
 // --- node depth --------------------------------------------------------------------------
@@ -306,10 +296,8 @@ class RangeTable : public ::testing::TestWithParam<RangeCase> {};
 TEST_P(RangeTable, ClampsOrIgnores)
 {
     const RangeCase c = GetParam();
-    LimitGuard guard;
-    ValueLowLimit = -10;
-    ValueHighLimit = 10;
     MeshModel m;
+    m.valuelimits.table[0].bounds = {-10, 10};
     m.halfspace = 3;
     m.minvalue = -1;
     m.maxvalue = 1;
@@ -333,7 +321,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MeshModel, HalfSpaceFillsEveryGridAndClamps)
 {
-    LimitGuard guard;
     MeshModel m;
     m.SetMesh({0, 1, 2}, {0, 1}, {}, 0);
     m.PushGrid();
@@ -353,7 +340,6 @@ TEST(MeshModel, HalfSpaceFillsEveryGridAndClamps)
 
 TEST(MeshModel, CellWritesClampAndWidenFixedLimits)
 {
-    LimitGuard guard;
     MeshModel m;
     m.SetMesh({0, 1, 2}, {0, 1, 2}, {}, 0);
     m.fixedcells[1][0] = true;

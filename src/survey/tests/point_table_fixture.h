@@ -7,7 +7,7 @@
 #include "survey/survey.h"
 #include "survey/survey_lines.h"
 
-namespace kestrane::testing {
+namespace kestrane::fixture {
 
 
 struct Row {
@@ -68,4 +68,4 @@ inline arofdoubleM positionsOf(const adata &points)
     return p;
 }
 
-} // namespace kestrane::testing
+} // namespace kestrane::fixture

@@ -10,7 +10,7 @@
 #include "survey/survey_lines.h"
 
 using namespace kestrane;
-using namespace kestrane::testing;
+using namespace kestrane::fixture;
 
 TEST(BuildSurveyLines, RowsGroupIntoLinesInNumberOrder)
 {

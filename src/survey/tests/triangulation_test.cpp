@@ -10,25 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "section_fixture.h"
 #include "survey/scattered_section.h"
 
 using namespace kestrane;
+using namespace kestrane::fixture;
 
 namespace {
-
-struct P {
-    double x, z;
-};
-
-ScatteredSection triangulated(const std::vector<P> &pts, bool raw = false)
-{
-    ScatteredSection s;
-    s.rawtriangulation = raw;
-    for (const auto &p : pts)
-        s.AddPoint(false, p.x, p.z, p.x + p.z);
-    s.Rebuild(true);
-    return s;
-}
 
 double cross(P o, P a, P b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); }
 
@@ -137,26 +125,6 @@ ScatteredSection sameMesh(const ScatteredSection &s, const std::vector<P> &pts)
         out.AddPoint(false, p.x, p.z, 0);
     out.triangles = s.triangles;
     return out;
-}
-
-ScatteredSection gridSection(arofdoubleM x, arofdoubleM z, ararofdoubleM values)
-{
-    ScatteredSection s;
-    s.gridmode = true;
-    s.gridx = std::move(x);
-    s.gridz = std::move(z);
-    s.gridvalues = std::move(values);
-    return s;
-}
-
-std::vector<P> randomPoints(int n, unsigned seed, double w = 1, double h = 1)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(0, 1);
-    std::vector<P> pts(static_cast<std::size_t>(n));
-    for (auto &p : pts)
-        p = {u(rng) * w, u(rng) * h};
-    return pts;
 }
 
 // Triangles as sets of corner coordinates, whatever the numbering and rotation.
@@ -316,22 +284,6 @@ TEST(Triangulate, FewerThanThreePointsDropTheOldMesh)
     EXPECT_EQ(s.trianglecount(), 0);
 }
 
-TEST(Triangulate, ValuesOnlyRebuildKeepsTrianglesAndRenewsTheRange)
-{
-    ScatteredSection s = triangulated(randomPoints(50, 2));
-    const auto before = s.triangles;
-    const auto extent = s.extent;
-    for (auto &v : s.vertices)
-        v.value = 1000 + v.x;
-    s.Rebuild(false);
-    ASSERT_EQ(s.trianglecount(), static_cast<int>(before.size()));
-    for (std::size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ(s.triangles[i].c, before[i].c);
-    EXPECT_GT(s.minvalue, 1000);
-    EXPECT_LT(s.maxvalue, 1001);
-    EXPECT_EQ(s.extent.xmax, extent.xmax);
-}
-
 TEST(CircumCircle, CasesOfThePerpendicularBisectors)
 {
     double xc = 0, zc = 0, r2 = 0;
@@ -476,46 +428,3 @@ TEST(RegularGrid, EmptyAxesGiveNoField)
     EXPECT_EQ(s.datamin, 1);
 }
 
-TEST(ValueRange, DataRangeAndWidening)
-{
-    ScatteredSection s;
-    for (int i = 0; i < 100; ++i)
-        s.AddPoint(false, i % 10, i / 10, 100 - i);
-    s.Rebuild(true);
-    EXPECT_EQ(s.datamin, 3); // 1, 2 left out
-    EXPECT_EQ(s.datamax, 98);
-    EXPECT_EQ(s.minvalue, 3);
-    EXPECT_EQ(s.usermax, 98);
-
-    struct Case {
-        bool grid;
-        double value, low, high;
-    };
-    const Case cases[] = {
-        {false, 5, 0.05, 500}, {true, 5, 0.5, 50}, {false, -5, -500, -0.05}, {true, -5, -50, -0.5},
-    };
-    for (const auto &c : cases) {
-        ScatteredSection e;
-        if (c.grid) {
-            e = gridSection({0, 1, 2}, {0, 1}, ararofdoubleM(3, arofdoubleM(2, c.value)));
-        } else {
-            for (const P p : std::vector<P>{{0, 0}, {1, 0}, {0, 1}, {1, 1}})
-                e.AddPoint(false, p.x, p.z, c.value);
-        }
-        e.Rebuild(true);
-        EXPECT_DOUBLE_EQ(e.minvalue, c.low);
-        EXPECT_DOUBLE_EQ(e.maxvalue, c.high);
-    }
-
-    // A user range wins when it is usable.
-    s.userrange = true;
-    s.usermin = 10;
-    s.usermax = 20;
-    s.Rebuild(false);
-    EXPECT_EQ(s.minvalue, 10);
-    EXPECT_EQ(s.maxvalue, 20);
-    s.logscale = true;
-    s.usermin = -1;
-    s.Rebuild(false);
-    EXPECT_EQ(s.minvalue, 3) << "a logarithmic scale cannot start below zero";
-}

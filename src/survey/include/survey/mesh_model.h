@@ -8,6 +8,7 @@
 // Threads: everything changes on the GUI thread only. NodeZ, ReliefZ and FlatDepth are const,
 // keep no cache and may be called from many worker threads while nothing writes the mesh.
 
+#include <array>
 #include <functional>
 #include <span>
 #include <vector>
@@ -18,13 +19,24 @@
 
 namespace kestrane {
 
-// Bounds of every cell value, half-space value and colour range of the mesh charts. The main
-// window sets them per method (-10..10 for gravity, -1000..1000 for magnetics).
-extern double ValueLowLimit;
-extern double ValueHighLimit;
+// Bounds of every cell value, half-space value and colour range of the mesh, per method (density
+// for gravity, susceptibility for magnetics), with each method's default colour range beside them.
+struct MethodValueLimits {
+    complexM bounds;      // (low, high)
+    complexM colourRange; // (low, high) a section starts with
+};
 
-// Limits v to [ValueLowLimit, ValueHighLimit].
-void ClampValue(double &v);
+struct ValueLimits {
+    // Indexed by method: 0 gravity, 1 magnetics.
+    std::array<MethodValueLimits, 2> table{{{{-10.0, 10.0}, {-5.0, 5.0}},
+                                            {{-1000.0, 1000.0}, {-50.0, 50.0}}}};
+    int method = 0; // the method whose bounds apply
+
+    const MethodValueLimits &of(int m) const { return table[m == 1 ? 1 : 0]; }
+    const MethodValueLimits &active() const { return of(method); }
+    // Limits v to the active bounds.
+    void clamp(double &v) const;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Node depth following the relief, as pure functions of explicit inputs.
@@ -136,6 +148,7 @@ public:
     double secondvalue = 0.0;         // fill value of the partner grid
     double cellvalue = 0.0;           // value of the cell under the cursor
     double cursorvalue = 0.0;         // value the editing tools write
+    ValueLimits valuelimits;          // the line switch sets the active method
 
     // --- value range ---------------------------------------------------------------------
     double minvalue = -10.0, maxvalue = 10.0; // colour range
@@ -199,7 +212,7 @@ public:
     // mode 0: range around the half-space value; mode 1: the given range when it is ascending
     // (and positive on the logarithmic scale).
     void SetRange(int mode, double max, double min);
-    void ClampValue(double &v) const { kestrane::ClampValue(v); }
+    void ClampValue(double &v) const { valuelimits.clamp(v); }
     void CalcPseudoLogPrecision();
 
     // The value a cell shows: the current grid's, or grid 0's where the current grid holds the

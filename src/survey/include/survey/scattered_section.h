@@ -1,8 +1,8 @@
 #pragma once
-// A contoured section of a value field: its points, its triangle mesh, its contour levels and
-// band colours, and its settings text. The data and every operation of the contour section chart
-// that does not draw; the chart widget owns one and draws it, and other code uses one without a
-// window to triangulate points (the survey's topography) or to make levels.
+// A section of a value field over scattered points or a regular grid: its points and its triangle
+// mesh. The contour section's levels, colours and settings text build on it (charts/core's
+// ContourSection); other code uses one without a window to triangulate points (the survey's
+// topography).
 //
 // The field is either scattered points, which Rebuild triangulates (Delaunay), or a regular grid
 // of node values on X nodes and Z nodes that follow a relief (gridmode), which Rebuild splits
@@ -10,7 +10,7 @@
 // triangles[0] the first triangle.
 //
 // Typical use: clearPoints(), AddPoint for every point (or fill the grid fields and set
-// gridmode), Rebuild(true), MakeLevels(). Callers that change only values call Rebuild(false).
+// gridmode), Rebuild(true). Callers that change only values call Rebuild(false).
 
 #include <array>
 #include <cstdint>
@@ -21,7 +21,6 @@
 
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
-#include "numerics/ini_file.h"
 
 namespace kestrane {
 
@@ -50,29 +49,6 @@ struct dTriangle {
     std::array<bool, 3> s{};         // edge already crossed by the isoline being traced
 };
 
-// Key colours of a continuous colour scale, each at a position in percent of the value range.
-struct KeyColors {
-    arofintM Colors;      // 0x00BBGGRR
-    arofdoubleM Positions; // ascending, one per colour
-
-    // When the positions do not match the colours (count or order), they are spaced evenly.
-    void CheckPositions();
-};
-
-// n + 1 colours of a scale at evenly spaced values from 0 % to 100 %. The chart installs its
-// palette's lookup (TGradPalette::GetColors, which honours the positions); without one the key
-// colours are spread evenly (InterpolateColors), as the default scales have them.
-using ScaleColors = std::function<arofintM(const KeyColors &keys, int n)>;
-
-// Margins of the chart in pixels, kept with the section because its settings text carries them.
-struct SectionMargins {
-    int left = 35;
-    int top = 1;
-    int right = 70;
-    int bottom = 20;
-    friend bool operator==(const SectionMargins &, const SectionMargins &) = default;
-};
-
 // The field's extent in display coordinates, set by every full rebuild.
 struct SectionExtent {
     double xmin = 0.0;
@@ -84,14 +60,13 @@ struct SectionExtent {
 // Grids with more nodes than this lose Z nodes from the bottom.
 inline constexpr long kMaxGridNodes = 40000;
 inline constexpr std::string_view kLargeGridWarning = "Very large nodes number!";
-// Counts a settings text may carry.
-inline constexpr int kMaxLevelCount = 1000;
-inline constexpr int kMaxKeyColors = 1000;
-
 class ScatteredSection
 {
 public:
-    ScatteredSection();
+    ScatteredSection() = default;
+    virtual ~ScatteredSection() = default;
+    ScatteredSection(const ScatteredSection &) = default;
+    ScatteredSection &operator=(const ScatteredSection &) = default;
 
     // The field.
     std::vector<dVertex3d> vertices;
@@ -106,35 +81,10 @@ public:
     double topocoef = 0.0;
     bool extendbottom = false; // the last Z node row lies flat at the bottom
 
-    // Colours and levels.
-    KeyColors palette;     // bands
-    KeyColors linepalette; // isolines
-    ScaleColors scalecolors; // palette lookup; empty: evenly spread key colours
-    int levelcount = 15;
-    arofdoubleM levels; // ascending
-    arofboolM lineshown;
-    arofintM bandcolors; // levelcount + 1: below levels[0], between levels, above the last
-    arofintM linecolors;
-    bool fixedlevels = false;
-    double minvalue = 0.0;
-    double maxvalue = 0.0;
+    // Value range of the field: of the node values in grid mode, of the points less 2 % at each end
+    // otherwise.
     double datamin = 0.0;
     double datamax = 0.0;
-    bool userrange = false;
-    double usermin = kMissing;
-    double usermax = kMissing;
-    bool logscale = false;
-
-    // Display settings the settings text carries.
-    bool showisolines = true;
-    bool showlabels = false;
-    bool showcolorbar = true;
-    bool smoothmode = false;
-    bool gridpointsvisible = true;
-    SectionMargins margins;
-    // Set when a settings text asks for the smooth picture's palette texture to be rebuilt; the
-    // chart clears it when it has done so.
-    bool smoothtexturestale = false;
 
     // Triangulate in data proportions instead of mapping the vertical range onto the horizontal
     // one (the 3-D viewer's choice).
@@ -144,9 +94,6 @@ public:
 
     // Receives "Very large nodes number!" once per grid size that had to be reduced.
     std::function<void(std::string_view message)> onWarning;
-
-    // showcolorbar on, logscale off, the default key colours, margins and 15 levels.
-    void SetDefaults();
 
     int pointcount() const { return static_cast<int>(vertices.size()); }
     int trianglecount() const { return static_cast<int>(triangles.size()); }
@@ -159,21 +106,6 @@ public:
     {
         return triangles[static_cast<std::size_t>(t)].c[static_cast<std::size_t>(k)];
     }
-
-    // Levels, shown flags and colours from the value range and the palettes.
-    void MakeLevels();
-    // The band colour of a value; a value equal to a level belongs to the band below it.
-    int LevelColor(double value) const;
-
-    // The settings text: blank-separated items beginning with "-999 ".
-    std::string SettingsToStr();
-    // Applies a settings text. A text that is too short or carries impossible counts changes
-    // nothing. Level tables are taken only while fixedlevels is on.
-    void StrToSettings(std::string_view text);
-    // The settings text as the value "params" of the section prefix + "_colorbar"; saving writes
-    // the file.
-    Expected<void> SaveSettings(IniFile &file, std::string_view prefix);
-    void LoadSettings(const IniFile &file, std::string_view prefix);
 
     // full: the mesh and the value range; otherwise only what depends on the values.
     void Rebuild(bool full);
@@ -189,18 +121,17 @@ public:
     // points otherwise, leaving out 2 % of the values at each end.
     void DataRange();
 
+protected:
+    // The values changed (a rebuild): the display's value range follows; `widening` spreads a
+    // range of one value (points 100, grid 10).
+    virtual void valuesChanged(double widening) { }
+
 private:
-    arofintM colorsOf(const KeyColors &keys, int n) const;
-    void applyValueRange(double widening);
     bool trianglesFitPoints() const;
 
     long m_warnedNodes = 0; // node count of the last grid that was reported too large
     std::size_t m_lastGridNodes = 0;
 };
-
-// Gives each level the coarsest round value that moves it by less than tolerance times its gap
-// (on the logarithmic scale when logarithmic), then snaps a level next to a sign change to 0.
-void RoundLevels(arofdoubleM &levels, bool logarithmic, double tolerance = 0.05);
 
 // The circle through (x1, z1), (x2, z2), (x3, z3) and whether (xp, zp) lies in it (on the circle
 // counts). Corners on one horizontal or one vertical line have no circle: the point counts as

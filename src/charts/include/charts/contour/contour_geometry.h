@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "numerics/arrays.h"
-#include "survey/scattered_section.h"
+#include "charts/core/contour_section.h"
 
 namespace kestrane {
 
@@ -56,16 +56,16 @@ struct TracedLine {
 // The 12 points of the border of `level` inside triangle t (picture units), from the crossing on
 // the first edge of the crossed pair to the one on the second; false when the level does not
 // cross the triangle.
-bool LevelCurve(const ScatteredSection &s, const std::vector<complexM> &pix, int t, double level,
+bool LevelCurve(const ContourSection &s, const std::vector<complexM> &pix, int t, double level,
                 std::vector<complexM> &curve);
 
 // Appends the band polygons of triangle t. pix holds the picture position of every vertex.
-void FillTriangleBands(const ScatteredSection &s, const std::vector<complexM> &pix, int t,
+void FillTriangleBands(const ContourSection &s, const std::vector<complexM> &pix, int t,
                        std::vector<ContourPolygon> &out);
 
 // Every line of `level`: first the open ones (starting on hull edges), then the closed ones.
 // Uses and clears the triangles' crossed marks.
-std::vector<TracedLine> TraceLevel(ScatteredSection &s, const std::vector<complexM> &pix,
+std::vector<TracedLine> TraceLevel(ContourSection &s, const std::vector<complexM> &pix,
                                    double level);
 
 // The smoothed form of a traced line with `samples` samples per Bézier segment (11, or 3 for a
@@ -80,13 +80,13 @@ struct ContourGeometry {
 
 // The whole picture: band polygons of every triangle (when fillBands), then the isolines of every
 // shown level (when isolines). The points' display coordinates must be current.
-ContourGeometry BuildContourGeometry(ScatteredSection &s, const ContourMapping &map,
+ContourGeometry BuildContourGeometry(ContourSection &s, const ContourMapping &map,
                                      bool fillBands, bool isolines);
 
 // The value at display point (x, z) on the plane of the first triangle holding it, and the
 // smoothed isoline of that value passing nearest to it (display coordinates). False, level and
 // line untouched, when no triangle holds the point.
-bool TraceIsolineAt(ScatteredSection &s, const ContourMapping &map, double x, double z,
+bool TraceIsolineAt(ContourSection &s, const ContourMapping &map, double x, double z,
                     int samples, double &level, std::vector<complexM> &line);
 
 } // namespace kestrane

@@ -15,7 +15,7 @@
 
 namespace kestrane {
 
-class ScatteredSection;
+class ContourSection;
 
 // Makes the colour of every shown isoline differ from every band colour and from the colours of
 // the shown levels before it: brightened one step per channel at a time, or darkened, whichever
@@ -56,7 +56,7 @@ std::vector<PlacedLabel> PlaceLabelsOnGrid(LabelGrid &grid, const std::vector<QS
 // The colour bar right of the plot: one band per colour, the highest values on top (in smooth
 // mode the continuous `smoothColors`, index 0 the lowest value), level ticks in the isoline
 // colours, level values that do not overlap, the rich-text title above and a black frame.
-void DrawContourColorBar(QPainter &p, const ScatteredSection &s, int x0, int y0, int h, int w,
+void DrawContourColorBar(QPainter &p, const ContourSection &s, int x0, int y0, int h, int w,
                          const QString &title, const plot::Font &font,
                          const arofintM &smoothColors);
 

@@ -21,7 +21,7 @@
 #include "charts/plot/series.h"
 #include "numerics/expected.h"
 #include "numerics/ini_file.h"
-#include "survey/scattered_section.h"
+#include "charts/core/contour_section.h"
 
 namespace kestrane {
 
@@ -33,8 +33,8 @@ public:
     ~TPseudoSection2d() override;
 
     // The field, its levels and colours, and the display flags its settings text carries.
-    ScatteredSection &section() { return m_section; }
-    const ScatteredSection &section() const { return m_section; }
+    ContourSection &section() { return m_section; }
+    const ContourSection &section() const { return m_section; }
 
     // Chart objects: the contour picture over the field's extent (the two extent points span it
     // for the automatic axes), the points as small circles, and two series the owner fills.
@@ -127,7 +127,7 @@ private:
     void syncToChart();
     void watchAxis(plot::Axis &axis);
 
-    ScatteredSection m_section;
+    ContourSection m_section;
     bool m_paletteStepped = false;
     int m_paletteSteps = 16;
     QPicture m_picture;

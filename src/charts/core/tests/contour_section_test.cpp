@@ -4,16 +4,18 @@
 #include <filesystem>
 #include <string>
 
-#include "survey/scattered_section.h"
+#include "../../../survey/tests/section_fixture.h"
+#include "charts/core/contour_section.h"
 
 using namespace kestrane;
+using namespace kestrane::fixture;
 
 namespace {
 
 // A small triangulated field (four triangles) whose value range the tests then set directly.
-ScatteredSection fieldWithRange(double lo, double hi)
+ContourSection fieldWithRange(double lo, double hi)
 {
-    ScatteredSection s;
+    ContourSection s;
     s.AddPoint(false, 0, 0, lo);
     s.AddPoint(false, 10, 0, hi);
     s.AddPoint(false, 0, 10, lo);
@@ -46,7 +48,7 @@ void expectEvenLevels(const arofdoubleM &levels, double lo, double hi, bool loga
 
 TEST(MakeLevels, FifteenLevelsOnZeroToSixteen)
 {
-    ScatteredSection s = fieldWithRange(0, 16);
+    ContourSection s = fieldWithRange(0, 16);
     s.MakeLevels();
     ASSERT_EQ(s.levels.size(), 15u);
     for (int i = 0; i < 15; ++i)
@@ -68,7 +70,7 @@ TEST(MakeLevels, EqualEndsAreWidened)
     };
     const Case cases[] = {{5, 2.5, 10}, {0, 0, 1}, {-5, -10, -2.5}};
     for (const auto &c : cases) {
-        ScatteredSection s = fieldWithRange(c.value, c.value);
+        ContourSection s = fieldWithRange(c.value, c.value);
         s.MakeLevels();
         ASSERT_EQ(s.levels.size(), 15u);
         expectEvenLevels(s.levels, c.lo, c.hi);
@@ -77,13 +79,13 @@ TEST(MakeLevels, EqualEndsAreWidened)
 
 TEST(MakeLevels, LogarithmicScaleAndRounding)
 {
-    ScatteredSection s = fieldWithRange(1, 1000);
+    ContourSection s = fieldWithRange(1, 1000);
     s.logscale = true;
     s.MakeLevels();
     expectEvenLevels(s.levels, 1, 1000, true);
     EXPECT_EQ(s.levels[4], 8.7); // e^(ln 1000 * 5 / 16) = 8.66; 9 would move it 9 % of the gap
     // The logarithmic scale needs a positive minimum; otherwise the levels are linear.
-    ScatteredSection linear = fieldWithRange(-10, 1000);
+    ContourSection linear = fieldWithRange(-10, 1000);
     linear.logscale = true;
     linear.MakeLevels();
     expectEvenLevels(linear.levels, -10, 1000);
@@ -91,12 +93,12 @@ TEST(MakeLevels, LogarithmicScaleAndRounding)
 
 TEST(MakeLevels, NeedsAFieldAndKeepsFixedLevels)
 {
-    ScatteredSection empty;
+    ContourSection empty;
     empty.minvalue = 0, empty.maxvalue = 16;
     empty.MakeLevels();
     EXPECT_TRUE(empty.levels.empty());
 
-    ScatteredSection s = fieldWithRange(0, 16);
+    ContourSection s = fieldWithRange(0, 16);
     s.MakeLevels();
     s.fixedlevels = true;
     s.userrange = true;
@@ -115,14 +117,14 @@ TEST(MakeLevels, NeedsAFieldAndKeepsFixedLevels)
 
 TEST(MakeLevels, PointValuesLeaveTheLevels)
 {
-    ScatteredSection s = fieldWithRange(0, 16);
+    ContourSection s = fieldWithRange(0, 16);
     s.AddPoint(false, 2, 2, 3);
     s.AddPoint(false, 3, 3, 0);
     s.MakeLevels();
     EXPECT_GT(s.vertices[5].value, 3);
     EXPECT_EQ(s.LevelColor(s.vertices[5].value), s.bandcolors[3]);
 
-    ScatteredSection n = fieldWithRange(-16, 0);
+    ContourSection n = fieldWithRange(-16, 0);
     n.AddPoint(false, 2, 2, -3);
     n.MakeLevels();
     EXPECT_LT(n.vertices[5].value, -3);
@@ -131,7 +133,7 @@ TEST(MakeLevels, PointValuesLeaveTheLevels)
 
 TEST(MakeLevels, PaletteLookupIsInstalledByTheChart)
 {
-    ScatteredSection s = fieldWithRange(0, 16);
+    ContourSection s = fieldWithRange(0, 16);
     int calls = 0;
     s.scalecolors = [&](const KeyColors &keys, int n) {
         ++calls;
@@ -158,7 +160,7 @@ TEST(KeyColors, PositionsThatDoNotFitAreSpacedEvenly)
 
 TEST(LevelColor, BandsIncludeTheirUpperLevel)
 {
-    ScatteredSection s;
+    ContourSection s;
     EXPECT_EQ(s.LevelColor(3), 0);
     s.levels = {1, 2, 3};
     s.bandcolors = {10, 11, 12, 13};
@@ -184,7 +186,7 @@ TEST(RoundLevels, CoarsestRoundValueWithinTheTolerance)
 
 TEST(SettingsText, RoundTrip)
 {
-    ScatteredSection a = fieldWithRange(0, 16);
+    ContourSection a = fieldWithRange(0, 16);
     a.palette = {{0x112233, 0x445566, 0x778899}, {0, 25, 100}};
     a.linepalette = {{0xABCDEF, 0x010203, 0x040506}, {}};
     a.levelcount = 5;
@@ -204,7 +206,7 @@ TEST(SettingsText, RoundTrip)
     EXPECT_EQ(text.substr(0, 8), "-999  3 ");
 
     // A reader without fixed levels takes everything but the level table.
-    ScatteredSection b = fieldWithRange(0, 16);
+    ContourSection b = fieldWithRange(0, 16);
     b.StrToSettings(text);
     EXPECT_EQ(b.palette.Colors, a.palette.Colors);
     EXPECT_EQ(b.palette.Positions, (arofdoubleM{0, 25, 100}));
@@ -224,7 +226,7 @@ TEST(SettingsText, RoundTrip)
     EXPECT_TRUE(b.lineshown[2]);
 
     // A reader with fixed levels takes the table too, and writes the same text again.
-    ScatteredSection c = fieldWithRange(0, 16);
+    ContourSection c = fieldWithRange(0, 16);
     c.fixedlevels = true;
     c.StrToSettings(text);
     EXPECT_TRUE(c.fixedlevels);
@@ -237,7 +239,7 @@ TEST(SettingsText, RoundTrip)
 
 TEST(SettingsText, ShortOrMalformedTextsChangeNothing)
 {
-    ScatteredSection fresh;
+    ContourSection fresh;
     const std::string original = fresh.SettingsToStr();
     std::string seventeen = "-999";
     for (int i = 0; i < 16; ++i)
@@ -255,7 +257,7 @@ TEST(SettingsText, ShortOrMalformedTextsChangeNothing)
         "-999 1 255 0 1 255 0 15 left 70 1 20 0 1 0 1 1 * * 0 0 0",
     };
     for (const auto &text : cases) {
-        ScatteredSection s;
+        ContourSection s;
         s.StrToSettings(text);
         EXPECT_EQ(s.SettingsToStr(), original) << text;
     }
@@ -263,7 +265,7 @@ TEST(SettingsText, ShortOrMalformedTextsChangeNothing)
 
 TEST(SettingsText, OlderFormAndMissingUserRange)
 {
-    ScatteredSection s;
+    ContourSection s;
     // Band colours first, last, second, third; then line colours; no user range given.
     s.StrToSettings("1 4 7 8 2 3 9 10 20 30 40 0 1 0 1 1 * 5");
     EXPECT_EQ(s.palette.Colors, (arofintM{1, 2, 3, 4}));
@@ -282,7 +284,7 @@ TEST(SettingsText, SettingsFileSection)
     const auto path = dir / "kestrane.in";
     std::filesystem::remove(path);
 
-    ScatteredSection a;
+    ContourSection a;
     a.levelcount = 9;
     a.margins.left = 44;
     IniFile out(path);
@@ -290,13 +292,73 @@ TEST(SettingsText, SettingsFileSection)
 
     const IniFile in(path);
     EXPECT_EQ(in.readString("Kestrane_ps_colorbar", "params"), a.SettingsToStr());
-    ScatteredSection b;
+    ContourSection b;
     b.LoadSettings(in, "Kestrane_ps");
     EXPECT_EQ(b.levelcount, 9);
     EXPECT_EQ(b.margins.left, 44);
     // A missing section changes nothing.
-    ScatteredSection c;
+    ContourSection c;
     c.LoadSettings(in, "Other");
-    EXPECT_EQ(c.SettingsToStr(), ScatteredSection().SettingsToStr());
+    EXPECT_EQ(c.SettingsToStr(), ContourSection().SettingsToStr());
     std::filesystem::remove_all(dir);
+}
+
+TEST(Triangulate, ValuesOnlyRebuildKeepsTrianglesAndRenewsTheRange)
+{
+    ContourSection s = triangulated<ContourSection>(randomPoints(50, 2));
+    const auto before = s.triangles;
+    const auto extent = s.extent;
+    for (auto &v : s.vertices)
+        v.value = 1000 + v.x;
+    s.Rebuild(false);
+    ASSERT_EQ(s.trianglecount(), static_cast<int>(before.size()));
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(s.triangles[i].c, before[i].c);
+    EXPECT_GT(s.minvalue, 1000);
+    EXPECT_LT(s.maxvalue, 1001);
+    EXPECT_EQ(s.extent.xmax, extent.xmax);
+}
+
+TEST(ValueRange, DataRangeAndWidening)
+{
+    ContourSection s;
+    for (int i = 0; i < 100; ++i)
+        s.AddPoint(false, i % 10, i / 10, 100 - i);
+    s.Rebuild(true);
+    EXPECT_EQ(s.datamin, 3); // 1, 2 left out
+    EXPECT_EQ(s.datamax, 98);
+    EXPECT_EQ(s.minvalue, 3);
+    EXPECT_EQ(s.usermax, 98);
+
+    struct Case {
+        bool grid;
+        double value, low, high;
+    };
+    const Case cases[] = {
+        {false, 5, 0.05, 500}, {true, 5, 0.5, 50}, {false, -5, -500, -0.05}, {true, -5, -50, -0.5},
+    };
+    for (const auto &c : cases) {
+        ContourSection e;
+        if (c.grid) {
+            e = gridSection<ContourSection>({0, 1, 2}, {0, 1}, ararofdoubleM(3, arofdoubleM(2, c.value)));
+        } else {
+            for (const P p : std::vector<P>{{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+                e.AddPoint(false, p.x, p.z, c.value);
+        }
+        e.Rebuild(true);
+        EXPECT_DOUBLE_EQ(e.minvalue, c.low);
+        EXPECT_DOUBLE_EQ(e.maxvalue, c.high);
+    }
+
+    // A user range wins when it is usable.
+    s.userrange = true;
+    s.usermin = 10;
+    s.usermax = 20;
+    s.Rebuild(false);
+    EXPECT_EQ(s.minvalue, 10);
+    EXPECT_EQ(s.maxvalue, 20);
+    s.logscale = true;
+    s.usermin = -1;
+    s.Rebuild(false);
+    EXPECT_EQ(s.minvalue, 3) << "a logarithmic scale cannot start below zero";
 }
