@@ -788,7 +788,7 @@ TEST(PolygonInversionRun, OneIterationMakesExactlyOneModelUpdate)
     EXPECT_EQ(r->end, PolygonInversionEnd::Done);
 }
 
-TEST(PolygonInversionRun, StopCalcEndsTheRunAfterTheModelUpdate)
+TEST(PolygonInversionRun, RunButtonStopEndsTheRunAfterTheModelUpdate)
 {
     ControlRun c;
     c.rig.ctx.feedback.modelUpdated = [&](int) {
