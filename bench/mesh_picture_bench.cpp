@@ -31,7 +31,6 @@ MeshModel &model()
         for (int j = 0; j <= kRows; ++j)
             z.push_back(2.0 * j + 0.01 * j * j);
         mm.SetMesh(x, z, {{0, 120}, {1500, 180}, {3200, 90}, {5000, 140}}, 0);
-        mm.SetRange(1, 10, -10);
         // A smooth field with a few bodies, so neighbouring cells differ.
         for (int i = 0; i < kColumns; ++i)
             for (int j = 0; j < kRows; ++j)
@@ -39,6 +38,15 @@ MeshModel &model()
         return mm;
     }();
     return m;
+}
+
+// The colour range -10 .. 10 on the linear scale.
+ColorScale colorScale()
+{
+    ColorScale scale;
+    scale.minvalue = -10;
+    scale.maxvalue = 10;
+    return scale;
 }
 
 PictureMap pictureMap(const MeshModel &m)
@@ -57,7 +65,7 @@ static void BM_MeshPictureBlocks(benchmark::State &state)
     QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         picture.fill(Qt::transparent);
-        DrawMeshCells(picture, m, s, map);
+        DrawMeshCells(picture, m, colorScale(), s, map);
         benchmark::DoNotOptimize(picture.constBits());
     }
     state.SetItemsProcessed(state.iterations() * kColumns * kRows);
@@ -73,7 +81,7 @@ static void BM_MeshPictureSmooth(benchmark::State &state)
     in.texture = raster::PaletteTexture::fromColors(s.palette.ColorTable);
     QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        RenderSmoothPicture(picture, m, s, map, in);
+        RenderSmoothPicture(picture, m, colorScale(), s, map, in);
         benchmark::DoNotOptimize(picture.constBits());
     }
     state.SetItemsProcessed(state.iterations() * kColumns * kRows);

@@ -2270,6 +2270,34 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>kestrane::OnlineServices</name>
+    <message>
+        <location filename="../src/app/online_services.cpp" line="60"/>
+        <source>Problem with connection to server</source>
+        <translation>Проблема соединения с сервером</translation>
+    </message>
+    <message>
+        <location filename="../src/app/online_services.cpp" line="117"/>
+        <source>Would you like to download lastest version?</source>
+        <translation>Загрузить последнюю версию?</translation>
+    </message>
+    <message>
+        <location filename="../src/app/online_services.cpp" line="124"/>
+        <source>Last version : </source>
+        <translation>Последняя версия : </translation>
+    </message>
+    <message>
+        <location filename="../src/app/online_services.cpp" line="165"/>
+        <source>No email!</source>
+        <translation>Нет адреса электронной почты!</translation>
+    </message>
+    <message>
+        <location filename="../src/app/online_services.cpp" line="172"/>
+        <source>The message could not be sent.</source>
+        <translation>Сообщение не удалось отправить.</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Startup</name>
     <message>
         <location filename="../src/app/startup.cpp" line="98"/>
@@ -2318,14 +2346,6 @@ ReDo Right click</source>
         <location filename="../src/app/file_commands.cpp" line="59"/>
         <source>No text editor could be started for %1</source>
         <translation>Не удалось запустить текстовый редактор для %1</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::TPseudoSection2d</name>
-    <message>
-        <location filename="../src/charts/contour/pseudo_section.cpp" line="82"/>
-        <source>Very large nodes number!</source>
-        <translation>Слишком большое число узлов!</translation>
     </message>
 </context>
 <context>
@@ -2399,6 +2419,39 @@ ReDo Right click</source>
         <location filename="../src/app/help_window.cpp" line="12"/>
         <source>Help info</source>
         <translation>Подсказка</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tmsjfrm</name>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="15"/>
+        <source>Send message </source>
+        <translation>Отправить сообщение </translation>
+    </message>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="26"/>
+        <source>Send</source>
+        <translation>Отправить</translation>
+    </message>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="31"/>
+        <source>NAME</source>
+        <translation>ИМЯ</translation>
+    </message>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="32"/>
+        <source>COMPANY</source>
+        <translation>ОРГАНИЗАЦИЯ</translation>
+    </message>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="33"/>
+        <source>EMAIL</source>
+        <translation>EMAIL</translation>
+    </message>
+    <message>
+        <location filename="../src/app/message_dialog.cpp" line="36"/>
+        <source>Messages not in English will be ignored</source>
+        <translation>Сообщения не на английском языке не рассматриваются</translation>
     </message>
 </context>
 <context>
@@ -2548,6 +2601,623 @@ Rounded maximum is always great or equal maximum.
         <location filename="../src/charts/plot/axis_editor.cpp" line="117"/>
         <source>Title</source>
         <translation>Заголовок</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::BrushEditor</name>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="134"/>
+        <source>Pattern</source>
+        <translation>Заливка</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="137"/>
+        <source>Solid</source>
+        <translation>Сплошная</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="137"/>
+        <source>Clear</source>
+        <translation>Пусто</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="137"/>
+        <source>Horizontal</source>
+        <translation>Горизонтальная</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="137"/>
+        <source>Vertical</source>
+        <translation>Вертикальная</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="138"/>
+        <source>Diagonal</source>
+        <translation>Диагональная</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="138"/>
+        <source>Back diagonal</source>
+        <translation>Обратная диагональ</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="138"/>
+        <source>Cross</source>
+        <translation>Клетка</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="138"/>
+        <source>Diagonal cross</source>
+        <translation>Косая клетка</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="140"/>
+        <source>Color</source>
+        <translation>Цвет</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="141"/>
+        <source>Style</source>
+        <translation>Стиль</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::Chart</name>
+    <message>
+        <location filename="../src/charts/plot/chart_popups.cpp" line="170"/>
+        <source>Text files (*.txt)</source>
+        <translation>Текстовые файлы (*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::ChartPreview</name>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="569"/>
+        <source>Print preview</source>
+        <translation>Предосмотр печати</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="571"/>
+        <source>Print</source>
+        <translation>Печать</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="573"/>
+        <source>print as metafile</source>
+        <translation>печать как метафайл</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="576"/>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="747"/>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="578"/>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="617"/>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="643"/>
+        <source>User logo</source>
+        <translation>Логотип пользователя</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="620"/>
+        <source>MAP</source>
+        <translation>КАРТА</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="622"/>
+        <source>compass N</source>
+        <translation>компас С</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="622"/>
+        <source>compass NE</source>
+        <translation>компас СВ</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="623"/>
+        <source>compass E</source>
+        <translation>компас В</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="623"/>
+        <source>compass SE</source>
+        <translation>компас ЮВ</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="624"/>
+        <source>compass S</source>
+        <translation>компас Ю</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="624"/>
+        <source>compass SW</source>
+        <translation>компас ЮЗ</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="625"/>
+        <source>compass W</source>
+        <translation>компас З</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="625"/>
+        <source>compass NW</source>
+        <translation>компас СЗ</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="644"/>
+        <source>Pictures (*.bmp *.png)</source>
+        <translation>Рисунки (*.bmp *.png)</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="650"/>
+        <source>Cannot read the picture &quot;%1&quot;.</source>
+        <translation>Не удаётся прочитать рисунок «%1».</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="679"/>
+        <source>Would you like to keep real image dimensions?</source>
+        <translation>Сохранить реальные размеры изображения?</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="744"/>
+        <source>Bitmap files (*.bmp)</source>
+        <translation>Файлы BMP (*.bmp)</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="745"/>
+        <source>PNG files (*.png)</source>
+        <translation>Файлы PNG (*.png)</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::FontEditor</name>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="214"/>
+        <source>Font</source>
+        <translation>Шрифт</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="221"/>
+        <source>Bold</source>
+        <translation>Жирный</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="223"/>
+        <source>Italic</source>
+        <translation>Курсив</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="225"/>
+        <source>Underline</source>
+        <translation>Подчёркнутый</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="227"/>
+        <source>Strikeout</source>
+        <translation>Зачёркнутый</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="229"/>
+        <source>Name</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="230"/>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="231"/>
+        <source>Color</source>
+        <translation>Цвет</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::GradientEditor</name>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="163"/>
+        <source>Gradient</source>
+        <translation>Градиент</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="165"/>
+        <source>Visible</source>
+        <translation>Видимый</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="167"/>
+        <source>Top bottom</source>
+        <translation>Сверху вниз</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="167"/>
+        <source>Bottom top</source>
+        <translation>Снизу вверх</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="167"/>
+        <source>Left right</source>
+        <translation>Слева направо</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="168"/>
+        <source>Right left</source>
+        <translation>Справа налево</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="168"/>
+        <source>From center</source>
+        <translation>От центра</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="168"/>
+        <source>From top left</source>
+        <translation>От верхнего левого угла</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="169"/>
+        <source>From bottom left</source>
+        <translation>От нижнего левого угла</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="169"/>
+        <source>Radial</source>
+        <translation>Радиальный</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="169"/>
+        <source>Diagonal up</source>
+        <translation>Диагональ вверх</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="170"/>
+        <source>Diagonal down</source>
+        <translation>Диагональ вниз</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="173"/>
+        <source>Middle color</source>
+        <translation>Средний цвет</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="185"/>
+        <source>Direction</source>
+        <translation>Направление</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="186"/>
+        <source>Start</source>
+        <translation>Начало</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="188"/>
+        <source>End</source>
+        <translation>Конец</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="189"/>
+        <source>Balance</source>
+        <translation>Баланс</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::PanelPreviewPage</name>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="502"/>
+        <source>Upload your logo here(right click)</source>
+        <translation>Загрузите сюда свой логотип (правая кнопка)</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="504"/>
+        <source>Use right click for  table editing</source>
+        <translation>Правая кнопка — редактирование таблицы</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/panel_preview.cpp" line="506"/>
+        <source>Use mouse to move or change size</source>
+        <translation>Перемещайте и меняйте размер мышью</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::PenEditor</name>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="90"/>
+        <source>Border</source>
+        <translation>Линия</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="92"/>
+        <source>Visible</source>
+        <translation>Видимый</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="95"/>
+        <source>Solid</source>
+        <translation>Сплошная</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="95"/>
+        <source>Dash</source>
+        <translation>Штрих</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="95"/>
+        <source>Dot</source>
+        <translation>Точки</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="95"/>
+        <source>Dash dot</source>
+        <translation>Штрих-точка</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="95"/>
+        <source>Dash dot dot</source>
+        <translation>Штрих-точка-точка</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="96"/>
+        <source>Clear</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="96"/>
+        <source>Inside frame</source>
+        <translation>Внутри рамки</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="101"/>
+        <source>Round</source>
+        <translation>Круглое</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="101"/>
+        <source>Square</source>
+        <translation>Квадратное</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="101"/>
+        <source>Flat</source>
+        <translation>Плоское</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="102"/>
+        <source>Small dots</source>
+        <translation>Мелкие точки</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="105"/>
+        <source>Color</source>
+        <translation>Цвет</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="106"/>
+        <source>Style</source>
+        <translation>Стиль</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="107"/>
+        <source>Width</source>
+        <translation>Толщина</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="108"/>
+        <source>Ending</source>
+        <translation>Окончание</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::PointerEditor</name>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="322"/>
+        <source>Point</source>
+        <translation>Точки</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::PointerPage</name>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="264"/>
+        <source>Visible</source>
+        <translation>Видимый</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="265"/>
+        <source>Rectangle</source>
+        <translation>Прямоугольник</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="265"/>
+        <source>Circle</source>
+        <translation>Круг</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="265"/>
+        <source>Triangle</source>
+        <translation>Треугольник</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="265"/>
+        <source>Down triangle</source>
+        <translation>Треугольник вниз</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="266"/>
+        <source>Cross</source>
+        <translation>Крест</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="266"/>
+        <source>Diagonal cross</source>
+        <translation>Косой крест</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="266"/>
+        <source>Star</source>
+        <translation>Звезда</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="266"/>
+        <source>Diamond</source>
+        <translation>Ромб</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="267"/>
+        <source>Small dot</source>
+        <translation>Точка</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="267"/>
+        <source>Nothing</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="267"/>
+        <source>Left triangle</source>
+        <translation>Треугольник влево</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="268"/>
+        <source>Right triangle</source>
+        <translation>Треугольник вправо</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="276"/>
+        <source>Style</source>
+        <translation>Стиль</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="277"/>
+        <source>Width</source>
+        <translation>Ширина</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="278"/>
+        <source>Height</source>
+        <translation>Высота</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="279"/>
+        <source>Border...</source>
+        <translation>Линия...</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/style_editors.cpp" line="281"/>
+        <source>Pattern...</source>
+        <translation>Заливка...</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::SeriesEditor</name>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="34"/>
+        <source>Graphic editor</source>
+        <translation>Редактор графика</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="37"/>
+        <source>Format</source>
+        <translation>Формат</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="39"/>
+        <source>Point</source>
+        <translation>Точки</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="40"/>
+        <source>Marks</source>
+        <translation>Метки</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="64"/>
+        <source>Color</source>
+        <translation>Цвет</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="66"/>
+        <location filename="../src/charts/plot/series_editor.cpp" line="69"/>
+        <source>Line...</source>
+        <translation>Линия...</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="71"/>
+        <source>Pattern...</source>
+        <translation>Заливка...</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="74"/>
+        <location filename="../src/charts/plot/series_editor.cpp" line="145"/>
+        <source>Border...</source>
+        <translation>Линия...</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="83"/>
+        <source>Transparency</source>
+        <translation>Прозрачность</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="97"/>
+        <source>Error gates</source>
+        <translation>Интервалы погрешности</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="115"/>
+        <source>Visible</source>
+        <translation>Видимый</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="121"/>
+        <source>Transparent</source>
+        <translation>Прозрачные</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="142"/>
+        <source>Back color</source>
+        <translation>Цвет фона</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="143"/>
+        <source>Font...</source>
+        <translation>Шрифт...</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="147"/>
+        <source>Arrow...</source>
+        <translation>Стрелка...</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="149"/>
+        <source>Arrow length</source>
+        <translation>Длина стрелки</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/series_editor.cpp" line="150"/>
+        <source>Gradient...</source>
+        <translation>Градиент...</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::plot::TitleEditor</name>
+    <message>
+        <location filename="../src/charts/plot/title_editor.cpp" line="17"/>
+        <source>Title</source>
+        <translation>Заголовок</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/title_editor.cpp" line="18"/>
+        <source>Visible</source>
+        <translation>Видимый</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/plot/title_editor.cpp" line="23"/>
+        <source>Font...</source>
+        <translation>Шрифт...</translation>
     </message>
 </context>
 </TS>

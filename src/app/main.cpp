@@ -7,5 +7,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return kestrane::RunKestrane({});
+    kestrane::StartOptions options;
+    options.newsAtStart = true;
+    return kestrane::RunKestrane(options);
 }

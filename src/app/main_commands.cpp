@@ -16,6 +16,7 @@
 #include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
+#include "app/online_services.h"
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
 #include "app/status_bar.h"
@@ -73,7 +74,6 @@ MainWindowCommands::MainWindowCommands(TMainForm &w, CommandSurface surface)
     : QObject(&w), m_w(w), m_surface(std::move(surface))
 {
     setObjectName(QStringLiteral("MainWindowCommands"));
-    m_parts.mesh = &w.TModelSection2d1->model();
     m_parts.view = this;
     m_parts.engine = w.engine.get();
     m_parts.progress = &w.progress();
@@ -221,7 +221,6 @@ bool MainWindowCommands::OpenData(const QString &fileName)
         return false;
     OpenDataInputs inputs;
     inputs.view = this;
-    inputs.mesh = &m_w.TModelSection2d1->model();
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_w.state, datafilename, inputs);
     if (!opened) {
@@ -246,8 +245,8 @@ bool MainWindowCommands::OpenData(const QString &fileName)
     resetSectionRanges();
     // The section starts with the active method's default colour range.
     TTModelSection2d &section = *m_w.TModelSection2d1;
-    section.model().minvalue = section.methodmin;
-    section.model().maxvalue = section.methodmax;
+    section.view().minvalue = section.methodmin;
+    section.view().maxvalue = section.methodmax;
     m_w.TModelSection2d1->model().SaveUndo();
     m_w.PseudoSection2d1->bottomAxis().setAutomatic(true);
     m_w.PseudoSection2d1->leftAxis().setAutomatic(true);
@@ -450,6 +449,8 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
         || hasGradientCodes(m_w.state.readerstate.magcomponents);
     in.derivativeCurvePoints = m_w.Series4->count();
     in.gradientsMultiplier = m_w.state.inversion.switches.gradientsMultiplier;
+    in.NewsEnabled = m_w.NewsEnabled;
+    in.messagingConfigured = m_w.online && m_w.online->messagingConfigured();
     return in;
 }
 
@@ -654,6 +655,19 @@ void MainWindowCommands::setDefaultColourRange(double low, double high)
 {
     m_w.TModelSection2d1->methodmin = low;
     m_w.TModelSection2d1->methodmax = high;
+}
+
+complexM MainWindowCommands::colourRange() const
+{
+    const MeshView &v = m_w.TModelSection2d1->view();
+    return {v.minvalue, v.maxvalue};
+}
+
+void MainWindowCommands::setColourRange(double low, double high)
+{
+    MeshView &v = m_w.TModelSection2d1->view();
+    v.minvalue = low;
+    v.maxvalue = high;
 }
 
 void MainWindowCommands::SwitchMethodPalette(int oldMethod, int newMethod)

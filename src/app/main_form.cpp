@@ -10,10 +10,12 @@
 
 #include <algorithm>
 
-#include "app/chart_settings.h"
+#include "charts/plot/chart_settings.h"
+#include "app/chart_menus.h"
 #include "app/data_graphs.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
+#include "app/online_services.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
@@ -96,6 +98,7 @@ void TMainForm::FormCreate()
     QWidget *sectionPane = MakeSectionPane(abcBiSplit1);
     TModelSection2d1 = new TTModelSection2d(sectionPane);
     TModelSection2d1->setObjectName(QStringLiteral("TModelSection2d1"));
+    TModelSection2d1->setModel(state.mesh);
     PseudoSection2d3 = new TPseudoSection2d(sectionPane);
     PseudoSection2d3->setObjectName(QStringLiteral("PseudoSection2d3"));
     AddToSectionPane(sectionPane, {TModelSection2d1, PseudoSection2d3});
@@ -200,7 +203,7 @@ void TMainForm::FormCreate()
     ReadCommonSettings(ini, common);
     state.inversion.msolver = common.msolver;
     // The news setting; the news themselves are shown by the online services.
-    NewsEnabled = ReadNewsSettings(ini).show;
+    NewsEnabled = ReadNewsFlag(ini);
 
     ClampParameterLimits(common);
     LoadPresentationSettings(*this, ini);
@@ -220,6 +223,7 @@ void TMainForm::FormCreate()
     PseudoSection2d3->bottomAxis().titleCaption = QStringLiteral(" ");
 
     InitCharts();
+    WireChartMenus({PseudoSection2d1, TModelSection2d1, PseudoSection2d3}, common.LanguageIndex);
     common.DataPlotType = 1;
     SetPlotEvents(*this);
     engine->InCalc = false;
@@ -247,6 +251,9 @@ void TMainForm::FormCreate()
 
     StatusBar1->setPanelText(MainStatusBar::kHintPanel,
                              tr("Use right click on mainmenu for hints"));
+
+    // The Help menu's online services, and the news when due.
+    online = StartOnlineServices(*this, {m_context.env, m_context.http, m_context.newsAtStart});
 
     // The commands last: they reach every component made above.
     CreateCommands();
@@ -303,14 +310,14 @@ void TMainForm::InitCharts()
     // The default palette, a linear scale, no editing value picked yet.
     section.palette.SetDefault();
     section.RebuildColorTable();
-    section.model().scaletype = 0;
-    section.model().cursorvalue = kNoCursorValue;
+    section.view().scaletype = 0;
+    section.view().cursorvalue = kNoCursorValue;
 
     // The per-method ranges are set up gravity first, magnetics last; the last stands until
     // the first redraw applies the active method's.
     const complexM magneticRange = section.model().valuelimits.of(kMagnetics).colourRange;
-    section.model().minvalue = section.methodmin = magneticRange.re;
-    section.model().maxvalue = section.methodmax = magneticRange.im;
+    section.view().minvalue = section.methodmin = magneticRange.re;
+    section.view().maxvalue = section.methodmax = magneticRange.im;
 
     // The axes as built are their defaults; the stored ones replace them.
     StoreAxesDefaults(section.data());
@@ -392,6 +399,8 @@ void TMainForm::FormDestroy()
 {
     // The commands hold the engine and the window's state; they go first.
     commands.reset();
+    // The state's mesh goes before the chart that shows it.
+    TModelSection2d1->releaseModel();
     // The solver's pool stops before the engine, which stops its own.
     ldlsolver.reset();
     engine.reset();

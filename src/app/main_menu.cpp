@@ -324,9 +324,11 @@ void MainMenus::wire(std::string_view name, std::function<void()> command)
 
 void TMainForm::CreateMenus()
 {
-    // The deployment configures the first server; both items name it until a second exists.
-    const QString host = QUrl(QString::fromStdString(DefaultServerAddress())).host();
-    MainMenu1 = new MainMenus(this, {host, host});
+    // The "Server" items name the two servers the deployment configures.
+    const auto host = [](const std::string &address) {
+        return QUrl(QString::fromStdString(address)).host();
+    };
+    MainMenu1 = new MainMenus(this, {host(DefaultServerAddress()), host(SecondServerAddress())});
 
     // Option items are clicked in place; a right click shows an item's hint.
     MenuTracker &tracker = MainMenu1->tracker();

@@ -538,7 +538,7 @@ constexpr MenuItemRow kMainMenu[] = {
     {"Bingmapsaipkey1", "Help1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Bing maps api_key"),
      QT_TRANSLATE_NOOP("MainMenu", "If bing maps doesn't appear, use your own bing api key here "
                                    "to get maps from server.")},
-    {"Shownews1", "Help1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Show news"),
+    {"Shownews1", "Help1", X, {}, QT_TRANSLATE_NOOP("MainMenu", "Show news"),
      QT_TRANSLATE_NOOP("MainMenu", "The authors' news at start.")},
     {"Sendmessagetous1", "Help1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Send message to us"),
      QT_TRANSLATE_NOOP("MainMenu", "Send a message to the authors.")},

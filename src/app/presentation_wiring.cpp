@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "app/chart_settings.h"
+#include "charts/plot/chart_settings.h"
 #include "app/core/settings.h"
 #include "app/data_graphs.h"
 #include "app/main_form.h"

@@ -10,13 +10,28 @@ namespace {
 
 const QString kTitle = QStringLiteral("Kestrane");
 
+// Texts are shown as they stand: a message box left to itself guesses rich text, and a file name
+// or a server's text could then format (or hide) what is said.
+QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                 QMessageBox::StandardButtons buttons,
+                                 QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
+{
+    QMessageBox box(icon, kTitle, text, buttons, parent);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setTextFormat(Qt::PlainText);
+    if (byDefault != QMessageBox::NoButton)
+        box.setDefaultButton(byDefault);
+    box.exec();
+    // Closed without a button (no escape button): none, which every caller takes as "no".
+    return box.standardButton(box.clickedButton());
+}
+
 } // namespace
 
 Prompter::Answer MessageBoxPrompter::askYesNoCancel(const QString &text)
 {
-    const auto b = QMessageBox::question(m_parent, kTitle, text,
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                         QMessageBox::Yes);
+    const auto b = show(m_parent, QMessageBox::Question, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (b == QMessageBox::Yes)
         return Answer::Yes;
     if (b == QMessageBox::No)
@@ -26,19 +41,19 @@ Prompter::Answer MessageBoxPrompter::askYesNoCancel(const QString &text)
 
 bool MessageBoxPrompter::askYesNo(const QString &text)
 {
-    return QMessageBox::question(m_parent, kTitle, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No)
+    return show(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::No)
         == QMessageBox::Yes;
 }
 
 void MessageBoxPrompter::inform(const QString &text)
 {
-    QMessageBox::information(m_parent, kTitle, text);
+    show(m_parent, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 void MessageBoxPrompter::error(const QString &text)
 {
-    QMessageBox::critical(m_parent, kTitle, text);
+    show(m_parent, QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
 QString MessageBoxPrompter::inputSecret(const QString &caption, const QString &label,

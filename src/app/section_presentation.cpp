@@ -165,7 +165,7 @@ void SectionPresentation::SwitchSectionType(int o, int n, int previous)
     TTModelSection2d &block = *m_parts.block;
     TPseudoSection2d &contour = *m_parts.contour;
     ContourSection &cs = contour.section();
-    MeshModel &mesh = block.model();
+    MeshView &view = block.view();
     auto &ranges = m_state.survdata.valuerange;
     const int type = m_parts.common->ModelType;
     const auto copyLook = [](plot::Chart &from, plot::Chart &to) {
@@ -180,10 +180,10 @@ void SectionPresentation::SwitchSectionType(int o, int n, int previous)
             (void)StrToAxis(b.axis(side), AxisToStr(a.axis(side)), true);
     };
     if (type == 0 && previous == 1) {
-        ranges[std::size_t(o)] = {mesh.minvalue, mesh.maxvalue};
+        ranges[std::size_t(o)] = {view.minvalue, view.maxvalue};
         moveSeries(block, contour, false);
         copyLook(block, contour);
-        cs.logscale = mesh.scaletype != 0;
+        cs.logscale = view.scaletype != 0;
         contour.colorbarfont = block.colorbarfont;
         cs.usermin = ranges[std::size_t(n)].re;
         cs.usermax = ranges[std::size_t(n)].im;
@@ -192,10 +192,10 @@ void SectionPresentation::SwitchSectionType(int o, int n, int previous)
     } else if (type == 1 && previous == 0) {
         contour.copyPaletteTo(block.palette);
         block.palette.Steps = cs.levelcount + 1;
-        mesh.minvalue = cs.minvalue;
-        mesh.maxvalue = cs.maxvalue;
-        mesh.scaletype = cs.logscale ? 1 : 0;
-        ranges[std::size_t(o)] = {mesh.minvalue, mesh.maxvalue};
+        view.minvalue = cs.minvalue;
+        view.maxvalue = cs.maxvalue;
+        view.scaletype = cs.logscale ? 1 : 0;
+        ranges[std::size_t(o)] = {view.minvalue, view.maxvalue};
         m_state.survdata.method = n;
         moveSeries(block, contour, true);
         copyLook(contour, block);
@@ -214,25 +214,26 @@ void SectionPresentation::SwitchMethodPalette(int o, int n)
     TPseudoSection2d &contour = *m_parts.contour;
     ContourSection &cs = contour.section();
     MeshModel &mesh = block.model();
+    MeshView &view = block.view();
     auto &ranges = m_state.survdata.valuerange;
     auto &texts = *m_parts.palettetexts;
     mesh.valuelimits.method = n;
     block.methodmin = mesh.valuelimits.active().colourRange.re;
     block.methodmax = mesh.valuelimits.active().colourRange.im;
     const auto on = std::size_t(o), nn = std::size_t(n);
-    ranges[on] = {mesh.minvalue, mesh.maxvalue};
+    ranges[on] = {view.minvalue, view.maxvalue};
     if (m_parts.common->ModelType == 0) {
         contour.copyPaletteTo(block.palette);
         block.palette.Steps = cs.levelcount + 1;
         texts[on] = MeshSettingsToStr(block);
         MeshStrToSettings(block, texts[nn]);
-        cs.logscale = mesh.scaletype != 0;
+        cs.logscale = view.scaletype != 0;
         cs.usermin = ranges[nn].re;
         cs.usermax = ranges[nn].im;
         cs.userrange = true;
         contour.setPalette(block.palette);
-        mesh.minvalue = ranges[nn].re;
-        mesh.maxvalue = ranges[nn].im;
+        view.minvalue = ranges[nn].re;
+        view.maxvalue = ranges[nn].im;
         cs.fixedlevels = false;
     } else {
         contour.setPalette(block.palette);
@@ -240,8 +241,8 @@ void SectionPresentation::SwitchMethodPalette(int o, int n)
         MeshStrToSettings(block, texts[nn]);
         contour.setPalette(block.palette);
         if (ranges[nn].re != ranges[nn].im) {
-            mesh.minvalue = ranges[nn].re;
-            mesh.maxvalue = ranges[nn].im;
+            view.minvalue = ranges[nn].re;
+            view.maxvalue = ranges[nn].im;
         }
     }
 }
@@ -252,7 +253,7 @@ void SectionPresentation::Savefieldcol(int m)
     if (m_parts.common->ModelType == 1)
         m_parts.contour->setPalette(block.palette);
     (*m_parts.palettetexts)[std::size_t(m)] = MeshSettingsToStr(block);
-    m_state.survdata.valuerange[std::size_t(m)] = {block.model().minvalue, block.model().maxvalue};
+    m_state.survdata.valuerange[std::size_t(m)] = {block.view().minvalue, block.view().maxvalue};
 }
 
 void SectionPresentation::StorePalette()
@@ -260,7 +261,7 @@ void SectionPresentation::StorePalette()
     TTModelSection2d &block = *m_parts.block;
     const auto m = std::size_t(method());
     (*m_parts.palettetexts)[m] = MeshSettingsToStr(block);
-    m_state.survdata.valuerange[m] = {block.model().minvalue, block.model().maxvalue};
+    m_state.survdata.valuerange[m] = {block.view().minvalue, block.view().maxvalue};
 }
 
 void SectionPresentation::ResetSectionRanges()
@@ -270,7 +271,7 @@ void SectionPresentation::ResetSectionRanges()
     limits.method = method();
     block.methodmin = limits.active().colourRange.re;
     block.methodmax = limits.active().colourRange.im;
-    block.model().scaletype = 0;
+    block.view().scaletype = 0;
     block.CalcPseudoLogPrecision();
 }
 
@@ -280,8 +281,8 @@ void SectionPresentation::InitPaletteTexts()
     auto &texts = *m_parts.palettetexts;
     for (std::size_t m = 0; m < 2; ++m) {
         const complexM range = block.model().valuelimits.of(int(m)).colourRange;
-        block.model().minvalue = block.methodmin = range.re;
-        block.model().maxvalue = block.methodmax = range.im;
+        block.view().minvalue = block.methodmin = range.re;
+        block.view().maxvalue = block.methodmax = range.im;
         texts[m] = texts[m + 2] = MeshSettingsToStr(block);
     }
 }

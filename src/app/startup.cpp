@@ -80,6 +80,7 @@ Expected<StartedProgram> StartKestrane(const StartOptions &options)
         context.prompter = options.prompter;
         context.saveProject = options.saveProject;
         context.threads = options.threads;
+        context.newsAtStart = options.newsAtStart;
         p.window = options.createWindow ? options.createWindow(std::move(context))
                                         : std::make_unique<TMainForm>(std::move(context));
         if (!p.window)

@@ -332,20 +332,6 @@ const std::array<int, 256> &PickerColors()
     return table;
 }
 
-std::string ExtendedToStr(long double v)
-{
-    if (!std::isfinite(v))
-        return v > 0 ? " +Inf" : (v < 0 ? " -Inf" : " Nan");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", std::fabs(v));
-    std::string s(buf);
-    const auto e = s.find('e');
-    const int exponent = std::atoi(s.c_str() + e + 1);
-    char exp[16];
-    std::snprintf(exp, sizeof exp, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return std::string(v < 0 ? "-" : " ") + s.substr(0, e) + exp;
-}
-
 Expected<void> LoadColorScaleFile(const std::filesystem::path &file, TGradPalette &palette)
 {
     const std::string ext = lowerExtension(file);

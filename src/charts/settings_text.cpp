@@ -181,8 +181,9 @@ TEEarofint SplitToInts(const QString &text, int skip)
     return out;
 }
 
-QString FloatToStrGeneral(double v)
+QString FloatToStrGeneral(double v, int precision)
 {
+    precision = std::clamp(precision, 1, 15);
     if (std::isnan(v))
         return QStringLiteral("NAN");
     if (std::isinf(v))
@@ -190,7 +191,7 @@ QString FloatToStrGeneral(double v)
     if (v == 0)
         return QStringLiteral("0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
     // buf: d.dddddddddddddde[+-]xx
     QString digits;
     int i = 0;
@@ -202,7 +203,7 @@ QString FloatToStrGeneral(double v)
     while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
         digits.chop(1);
     QString out;
-    if (exponent < -5 || exponent >= 15) {
+    if (exponent < -5 || exponent >= precision) {
         out = digits.left(1);
         if (digits.size() > 1)
             out += QLatin1Char('.') + digits.mid(1);

@@ -73,16 +73,14 @@ MainWindowView &LineStateStore::view()
 
 void LineStateStore::ObsHeightsFromTopo()
 {
-    if (!m_parts.mesh)
-        return;
-    const MeshModel &mesh = *m_parts.mesh;
+    const MeshModel &mesh = m_state.mesh;
     for (obs &p : m_state.survdata.linepoints)
         p.surfaceelevation = mesh.reliefmax - mesh.ReliefDepthAt(p.position);
 }
 
 void LineStateStore::storeLine(tlinesd &line, GridSlots slots)
 {
-    const MeshModel &mesh = *m_parts.mesh;
+    const MeshModel &mesh = m_state.mesh;
     line.boreholes = m_state.shownboreholes;
     if (GeologicalEditor *editor = m_parts.geologicalEditor) {
         line.polygons2 = editor->polygons();
@@ -120,7 +118,7 @@ void LineStateStore::NewPolygonModel()
     PolygonChartModel *chart = m_parts.polygonChart;
     if (!chart)
         return;
-    const MeshModel &mesh = *m_parts.mesh;
+    const MeshModel &mesh = m_state.mesh;
     ModelBox box;
     if (!mesh.xnodes.empty()) {
         box.xmin = mesh.xnodes.front();
@@ -138,7 +136,7 @@ void LineStateStore::NewPolygonModel()
 void LineStateStore::buildMesh(int index, GridSlots slots)
 {
     survey &s = m_state.survdata;
-    MeshModel &mesh = *m_parts.mesh;
+    MeshModel &mesh = m_state.mesh;
     tlinesd &line = lineAt(s, index);
 
     m_maker.positions = s.positions;
@@ -186,7 +184,7 @@ void LineStateStore::buildMesh(int index, GridSlots slots)
 void LineStateStore::loadMesh(int index, GridSlots slots)
 {
     survey &s = m_state.survdata;
-    MeshModel &mesh = *m_parts.mesh;
+    MeshModel &mesh = m_state.mesh;
     const tlinesd &line = lineAt(s, index);
 
     mesh.topocoef = line.topocoefficient;
@@ -228,7 +226,7 @@ void LineStateStore::loadMesh(int index, GridSlots slots)
 void LineStateStore::loadCommon(tlinesd &line)
 {
     survey &s = m_state.survdata;
-    MeshModel &mesh = *m_parts.mesh;
+    MeshModel &mesh = m_state.mesh;
     m_state.forward.matrixdirty = true;
 
     if (!line.layers.empty()) {
@@ -242,10 +240,8 @@ void LineStateStore::loadCommon(tlinesd &line)
     }
 
     const complexM range = s.valuerange[static_cast<std::size_t>(s.method)];
-    if (range.re != range.im) {
-        mesh.minvalue = range.re;
-        mesh.maxvalue = range.im;
-    }
+    if (range.re != range.im)
+        view().setColourRange(range.re, range.im);
 
     m_state.shownboreholes = line.boreholes;
 
@@ -278,7 +274,7 @@ void LineStateStore::loadCommon(tlinesd &line)
 void LineStateStore::finish()
 {
     survey &s = m_state.survdata;
-    MeshModel &mesh = *m_parts.mesh;
+    MeshModel &mesh = m_state.mesh;
     MainWindowView &v = view();
 
     v.setLeftAxisOffset(SectionChart::Mesh, 0.0);
@@ -311,7 +307,7 @@ void LineStateStore::finish()
 void LineStateStore::leaveActiveLine(bool store, int method)
 {
     survey &s = m_state.survdata;
-    const MeshModel &mesh = *m_parts.mesh;
+    const MeshModel &mesh = m_state.mesh;
     if (!validLine(s, s.activeline))
         return;
     tlinesd &current = lineAt(s, s.activeline);
@@ -322,16 +318,16 @@ void LineStateStore::leaveActiveLine(bool store, int method)
     }
     StoreCurrentLine(s);
     // The value range of the colour bar; 0 .. x is the range of a model never shown.
-    if (mesh.minvalue != 0.0 && mesh.minvalue != mesh.maxvalue)
-        s.valuerange[static_cast<std::size_t>(method == kMagnetics)] = {mesh.minvalue,
-                                                                        mesh.maxvalue};
+    const complexM shown = view().colourRange();
+    if (shown.re != 0.0 && shown.re != shown.im)
+        s.valuerange[static_cast<std::size_t>(method == kMagnetics)] = shown;
     if (store && !mesh.xnodes.empty() && !mesh.grids.empty() && !mesh.grids[0].empty())
         storeLine(current, LineGridSlots(current, s.method));
 }
 
 void LineStateStore::SwitchLineState(int index, bool store, int method, bool newMesh)
 {
-    if (index == -1 || !m_parts.mesh)
+    if (index == -1)
         return;
     survey &s = m_state.survdata;
     leaveActiveLine(store, method);
@@ -375,8 +371,8 @@ Expected<void> LineStateStore::ActiveLineChanged(int selected, bool userChange)
     int method = s.method;
     if (validLine(s, s.activeline))
         method = LineMethod(lineAt(s, s.activeline), method);
-    if (method != s.method && m_parts.mesh) {
-        ValueLimits &limits = m_parts.mesh->valuelimits;
+    if (method != s.method) {
+        ValueLimits &limits = m_state.mesh.valuelimits;
         limits.method = method;
         v.setDefaultColourRange(limits.active().colourRange.re, limits.active().colourRange.im);
     }

@@ -74,14 +74,11 @@ MeshModel::MeshModel() { SetDefaults(); }
 
 void MeshModel::SetDefaults()
 {
-    editmode = 1;
     ztop = 0.0;
     zbottom = 10.0;
     xmin = 0.0;
     xmax = 10.0;
     halfspace = 0.0;
-    scaletype = 0;
-    cursorvalue = 0.0;
 }
 
 void MeshModel::recountCells()
@@ -94,9 +91,11 @@ void MeshModel::recountCells()
 void MeshModel::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofcomplexM &reliefPoints,
                         double h)
 {
-    // A new mesh starts a new history and a new relief, with nothing under the cursor.
+    // A new mesh starts a new history and a new relief; the display leaves its cursor.
     ResetUndo();
-    editmode = 1;
+    const bool firstMesh = grids.empty();
+    if (MeshDisplay *d = display())
+        d->meshInstalling(firstMesh, h);
     reliefon = false;
     reliefx.clear();
     reliefz.clear();
@@ -104,17 +103,8 @@ void MeshModel::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofco
         reliefx.push_back(p.re);
         reliefz.push_back(p.im);
     }
-    cursorcol = cursorrow = -1;
-
-    // The first mesh sets the colour range around its half-space value; later ones keep it.
-    if (grids.empty()) {
-        SetRange(1, h + 10.0, h - 10.0);
-        if (h != 0.0)
-            halfspace = h;
-        cursorvalue = halfspace;
-    } else {
+    if (!firstMesh)
         ClearSelectionFlags();
-    }
 
     // The anchors always follow the new node counts, so respacing never reads past them.
     fixedx.assign(x.size(), false);
@@ -129,7 +119,6 @@ void MeshModel::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofco
     ztop = z.empty() ? 0.0 : z.front();
     if (h != 0.0)
         halfspace = h;
-    cursorvalue = halfspace;
 
     // Nodes, relief, extents.
     SetXNodes(x);
@@ -151,8 +140,9 @@ void MeshModel::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const arofco
 
     // The model grid, then the first snapshot.
     PushGrid();
-    CalcPseudoLogPrecision();
     curgrid = 0;
+    if (MeshDisplay *d = display())
+        d->meshInstalled();
     fire(onRedraw);
     SaveUndo();
 }
@@ -306,34 +296,6 @@ void MeshModel::SetHalfSpace(double value)
     fire(OnAfterChangingParameter);
 }
 
-void MeshModel::SetRange(int mode, double max, double min)
-{
-    if (mode == 0) {
-        minvalue = halfspace - 10.0;
-        maxvalue = halfspace + 10.0;
-        ClampValue(minvalue);
-        ClampValue(maxvalue);
-        return;
-    }
-    if (mode != 1 || !(min < max) || (scaletype == 1 && !(min > 0.0)))
-        return;
-    ClampValue(min);
-    ClampValue(max);
-    const complexM bounds = valuelimits.active().bounds;
-    if (min == max && (min == bounds.im || min == bounds.re)) {
-        min = bounds.re;
-        max = bounds.im;
-    }
-    minvalue = min;
-    maxvalue = max;
-}
-
-void MeshModel::CalcPseudoLogPrecision()
-{
-    auto decade = [](double v) { return v == 0.0 ? -100.0 : std::ceil(std::log10(std::fabs(v))); };
-    logprecision = std::pow(10.0, std::max(decade(maxvalue), decade(minvalue)) - 3.0);
-}
-
 double MeshModel::CellValue(int col, int row) const
 {
     const double v = grids[static_cast<std::size_t>(curgrid)][static_cast<std::size_t>(col)]
@@ -363,7 +325,6 @@ bool MeshModel::SetCellValue(int col, int row, double &v)
 
 void MeshModel::ClearSelectionFlags()
 {
-    freeoutline.clear();
     for (arofboolM &col : selected)
         std::fill(col.begin(), col.end(), false);
 }
@@ -378,23 +339,20 @@ void MeshModel::SaveUndo()
     u.xmax = xmax;
     u.xextent = xextent;
     u.zextent = zextent;
-    u.minvalue = minvalue;
-    u.maxvalue = maxvalue;
     u.grids = grids;
     u.selected = selected;
     u.fixedcells = fixedcells;
     u.limits = limits;
-    u.scaletype = scaletype;
-    u.logprecision = logprecision;
     u.reliefx = reliefx;
     u.reliefz = reliefz;
     u.lastcol = lastcol;
     u.lastrow = lastrow;
-    u.cellvalue = cellvalue;
     u.relief = relief;
     u.fixedx = fixedx;
     u.fixedz = fixedz;
     CopyLayers(layers, u.layers);
+    if (const MeshDisplay *d = display())
+        d->saveView(u);
 }
 
 void MeshModel::restore(const undounit &u)
@@ -407,23 +365,20 @@ void MeshModel::restore(const undounit &u)
     xmax = u.xmax;
     xextent = u.xextent;
     zextent = u.zextent;
-    minvalue = u.minvalue;
-    maxvalue = u.maxvalue;
     grids = u.grids;
     selected = u.selected;
     fixedcells = u.fixedcells;
     limits = u.limits;
-    scaletype = u.scaletype;
-    logprecision = u.logprecision;
     reliefx = u.reliefx;
     reliefz = u.reliefz;
     lastcol = u.lastcol;
     lastrow = u.lastrow;
-    cellvalue = u.cellvalue;
     relief = u.relief;
     fixedx = u.fixedx;
     fixedz = u.fixedz;
     CopyLayers(u.layers, layers);
+    if (MeshDisplay *d = display())
+        d->restoreView(u);
 
     // What the snapshot does not hold must still fit what it brought back: the first X node, the
     // relief constants the node depths rest on, the cell count, the current grid and the grid
@@ -534,59 +489,6 @@ bool MeshModel::LayerValueAt(double z, double x, int kind, int &layerNo, double 
     layerNo = found + 1;
     value = paramAt(*this, values, x);
     return true;
-}
-
-bool MeshModel::PickLayerNode(double px, double py, int kind, const PixelMap &map,
-                              LayerHandle &handle) const
-{
-    struct Nearest {
-        double distance = std::numeric_limits<double>::infinity();
-        LayerHandle handle;
-        void offer(double d, LayerHandle h)
-        {
-            if (d < distance) {
-                distance = d;
-                handle = h;
-            }
-        }
-    };
-    const int n = static_cast<int>(layers.size());
-
-    // Boundary handles of every layer but the top one, plain pixel distance.
-    Nearest node;
-    for (int i = 1; i < n; ++i) {
-        const arofcomplexM &b = layers[static_cast<std::size_t>(i)].boundary;
-        for (int k = 0; k < static_cast<int>(b.size()); ++k) {
-            const complexM p = b[static_cast<std::size_t>(k)];
-            node.offer(std::hypot(map.xToPixel(p.re) - px, map.zToPixel(p.im) - py), {0, i, k});
-        }
-    }
-    if (node.distance < 4.0) {
-        handle = node.handle;
-        return true;
-    }
-    if (kind < 0 || kind >= kLayerParamKinds)
-        return false;
-
-    // Parameter labels at the middle depth of their layer; horizontal distance counts half.
-    Nearest label;
-    const double noCap = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < n; ++i) {
-        const arofdoubleM &values =
-            layers[static_cast<std::size_t>(i)].params[static_cast<std::size_t>(kind)];
-        const int count = static_cast<int>(values.size());
-        for (int j = 0; j < count; ++j) {
-            const double x = LayerNodeX(j, count);
-            const double dx = map.xToPixel(x) - px;
-            const double dy = map.zToPixel(LayerLabelDepth(i, x, zbottom, noCap)) - py;
-            label.offer(std::sqrt((dx / 2) * (dx / 2) + dy * dy / 2), {1, i, j});
-        }
-    }
-    if (label.distance < 5.0) {
-        handle = label.handle;
-        return true;
-    }
-    return false;
 }
 
 } // namespace kestrane

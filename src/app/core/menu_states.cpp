@@ -58,7 +58,7 @@ MenuItemState infiniteBorders(const MenuStateInputs &in)
 const std::vector<std::string_view> &MenusWithStates()
 {
     static const std::vector<std::string_view> menus = {
-        "File1", "Options1", "Model1", "ImportExport1", "Operations1", "Util1", "Extra1"};
+        "File1", "Options1", "Model1", "ImportExport1", "Operations1", "Util1", "Extra1", "Help1"};
     return menus;
 }
 
@@ -106,6 +106,10 @@ std::vector<MenuItemState> MenuStatesOnOpen(std::string_view menu, const MenuSta
         out.push_back(g);
         out.push_back(
             visible("Setuserisolines1", in.contourSectionShown && in.ParameterType == 0));
+    } else if (menu == "Help1") {
+        out.push_back(checked("Shownews1", in.NewsEnabled));
+        // Without the relay's address, chat and token there is nowhere to send a message.
+        out.push_back(enabled("Sendmessagetous1", in.messagingConfigured));
     }
     return out;
 }

@@ -117,6 +117,11 @@ std::string DefaultServerAddress()
     return KESTRANE_SERVER_URL;
 }
 
+std::string SecondServerAddress()
+{
+    return KESTRANE_SERVER2_URL;
+}
+
 CommonSettings DefaultCommonSettings(const EnvLookup &env)
 {
     CommonSettings s;
@@ -172,6 +177,16 @@ NewsSettings ReadNewsSettings(const IniFile &ini)
 void WriteNewsSettings(IniFile &ini, const NewsSettings &s)
 {
     writeKeys(ini, kNewsSection, kNewsKeys, s);
+}
+
+bool ReadNewsFlag(const IniFile &ini)
+{
+    return ReadNewsSettings(ini).show;
+}
+
+void WriteNewsFlag(IniFile &ini, bool NewsEnabled)
+{
+    ini.writeBool(kNewsSection, "show", NewsEnabled);
 }
 
 MessagingSettings ReadMessagingSettings(const IniFile &ini)

@@ -98,8 +98,8 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
         EXPECT_GT(picture.height(), 50);
         EXPECT_EQ(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 255);
         // Density: the gravity colour range.
-        EXPECT_EQ(section.model().minvalue, -5.0);
-        EXPECT_EQ(section.model().maxvalue, 5.0);
+        EXPECT_EQ(section.view().minvalue, -5.0);
+        EXPECT_EQ(section.view().maxvalue, 5.0);
     }
     // The first line has a mesh, its observation points and a misfit.
     ASSERT_FALSE(w->TModelSection2d1->model().grids.empty());

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/chart_settings.h"
+#include "charts/plot/chart_settings.h"
 #include "app/main_form.h"
 #include "app/startup.h"
 #include "app/status_bar.h"
@@ -126,9 +126,9 @@ TEST_F(MainFormTest, CreatedStateFollowsTheFieldTable)
     TTModelSection2d &section = *w->TModelSection2d1;
     EXPECT_FALSE(section.isHidden());
     EXPECT_EQ(section.leftAxis().DisplayFactor, -1);
-    EXPECT_EQ(section.model().cursorvalue, -987654321.0);
-    EXPECT_EQ(section.model().scaletype, 0);
-    EXPECT_EQ(section.model().minvalue, -50);
+    EXPECT_EQ(section.view().cursorvalue, -987654321.0);
+    EXPECT_EQ(section.view().scaletype, 0);
+    EXPECT_EQ(section.view().minvalue, -50);
     EXPECT_EQ(section.methodmax, 50);
     EXPECT_EQ(section.data().title.text, "velocity block-section");
     EXPECT_EQ(w->obspointseries->pointer.style, plot::PointerStyle::Circle);

@@ -169,9 +169,9 @@ void walk(const QList<QAction *> &actions, const std::string &parent, std::vecto
 
 using Window = test::TestMainWindow;
 
-std::string serverHost()
+std::string hostOf(const std::string &address)
 {
-    return text(QUrl(QString::fromStdString(DefaultServerAddress())).host());
+    return text(QUrl(QString::fromStdString(address)).host());
 }
 
 TEST(MenuTable, MainMenuFollowsTheDesign)
@@ -259,11 +259,13 @@ TEST(MenuTable, BuiltMenusAreTheDesign)
     std::vector<Item> built;
     walk(bar->actions(), std::string(kMainMenuName), built);
     // The captions as the design stores them ("&&" is one "&" on screen); the server items show
-    // the server's host.
+    // their servers' hosts.
     std::vector<Item> expected = fixture.at(std::string(kMainMenuName));
     for (Item &i : expected) {
-        if (i.name.rfind("Serveraddress", 0) == 0)
-            i.caption = serverHost();
+        if (i.name == "Serveraddress1")
+            i.caption = hostOf(DefaultServerAddress());
+        if (i.name == "Serveraddress2")
+            i.caption = hostOf(SecondServerAddress());
     }
     expectSame(expected, built, "built main menu");
 
@@ -321,7 +323,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "withderivatives1", "Synchronizedzoom1", "InvertTDEMdata1", "InvertVESdata1",
         "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Openfile1", "Editfile1",
         "Russian1", "English1", "Context1", "SpeedButton1", "SpeedButton6", "SpeedButton7",
-        "SpeedButton3", "abcToolbarButton1"};
+        "SpeedButton3", "abcToolbarButton1", "Serveraddress1", "Serveraddress2", "Checkforupdates1",
+        "Shownews1"};
     auto expectEnabled = [&](std::string_view name, bool opensMenu) {
         QAction *a = menus.action(name);
         ASSERT_NE(a, nullptr) << name;

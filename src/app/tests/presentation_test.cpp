@@ -200,8 +200,8 @@ TEST_F(PresentationTest, EachMethodKeepsItsPaletteAndRangeThroughSwitches)
         EXPECT_EQ(w->common.ModelType, contour ? 0 : 1);
         EXPECT_EQ(w->PseudoSection2d3->isHidden(), !contour);
         EXPECT_EQ(block.isHidden(), contour);
-        block.model().minvalue = -3;
-        block.model().maxvalue = 4;
+        block.view().minvalue = -3;
+        block.view().maxvalue = 4;
         if (contour) {
             w->PseudoSection2d3->section().usermin = -3;
             w->PseudoSection2d3->section().usermax = 4;
@@ -221,12 +221,12 @@ TEST_F(PresentationTest, EachMethodKeepsItsPaletteAndRangeThroughSwitches)
         EXPECT_EQ(s.valuerange[kGravity].re, -3);
         EXPECT_EQ(s.valuerange[kGravity].im, 4);
         EXPECT_NE(MeshSettingsToStr(block).toStdString(), gravityText);
-        EXPECT_EQ(block.model().minvalue, s.valuerange[kMagnetics].re);
+        EXPECT_EQ(block.view().minvalue, s.valuerange[kMagnetics].re);
 
         SwitchMethod(*w, kGravity);
         EXPECT_EQ(MeshSettingsToStr(block).toStdString(), gravityText);
-        EXPECT_EQ(block.model().minvalue, -3);
-        EXPECT_EQ(block.model().maxvalue, 4);
+        EXPECT_EQ(block.view().minvalue, -3);
+        EXPECT_EQ(block.view().maxvalue, 4);
     }
 }
 

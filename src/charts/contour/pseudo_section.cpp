@@ -9,6 +9,7 @@
 
 #include "charts/plot/colors.h"
 #include "charts/plot/paint.h"
+#include "charts/section_texts.h"
 #include "charts/settings_text.h"
 #include "numerics/number_text.h"
 
@@ -79,7 +80,7 @@ TPseudoSection2d::TPseudoSection2d(QWidget *parent) : plot::Chart(parent)
         p.SteppedAllowed = false;
         return p.GetColors(n);
     };
-    m_section.onWarning = [this](std::string_view) { emit warning(tr("Very large nodes number!")); };
+    m_section.onWarning = [this](std::string_view) { emit warning(SectionText(0, LanguageIndex)); };
     m_section.showlabels = false;
     m_section.fixedlevels = false;
     m_section.extendbottom = false;
@@ -577,22 +578,6 @@ void TPseudoSection2d::mouseMoveEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     if (imagetool->active)
         ChartMouseMove(pos.x(), pos.y());
-}
-
-// --- series settings ---------------------------------------------------------------------------
-
-void SaveSeriesSettings(IniFile &ini, std::string_view name, const plot::Series &series)
-{
-    ini.writeString(std::string(name) + "_serie", "ser_" + series.typeName().toStdString(),
-                    SeriesToStr(&series).toStdString());
-}
-
-void LoadSeriesSettings(const IniFile &ini, std::string_view name, plot::Series &series)
-{
-    const std::string text =
-        ini.readString(std::string(name) + "_serie", "ser_" + series.typeName().toStdString());
-    if (!text.empty())
-        (void)StrToSeries(&series, QString::fromStdString(text));
 }
 
 } // namespace kestrane

@@ -128,6 +128,8 @@ AxisEditor::AxisEditor(Axis &axis, ChartData *chart, QWidget *parent)
     main->addWidget(buttons);
 
     m_behind->setVisible(chart != nullptr);
+    // The ruler is drawn on flat charts only.
+    m_ruler->setVisible(!chart || !chart->View3D);
 
     connect(m_automatic, &QCheckBox::toggled, this, [this](bool on) {
         if (m_loading)
@@ -295,6 +297,15 @@ void AxisEditor::notify()
 {
     if (changed)
         changed();
+}
+
+void EditChartAxis(ChartData &chart, Axis &axis, QWidget *parent, std::function<void()> changed)
+{
+    if (!chart.sideOf(axis))
+        return;
+    AxisEditor editor(axis, &chart, parent);
+    editor.changed = std::move(changed);
+    editor.exec();
 }
 
 } // namespace kestrane::plot

@@ -1,11 +1,17 @@
 #include "charts/plot/chart.h"
 
+#include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
+#include "charts/plot/export.h"
 #include "charts/plot/paint.h"
+#include "charts/settings_text.h"
 
 namespace kestrane::plot {
 
@@ -44,7 +50,23 @@ QRect Chart::zoomRect() const
     return QRect(m_zoomStart, m_zoomEnd).normalized();
 }
 
+// --- hit testing ---------------------------------------------------------------------------------
+
+bool Chart::seriesTried(const Series &s, bool press) const
+{
+    if (!s.active || s.NoClick)
+        return false;
+    if (!TopSeriesFirst || !press || SettingsClick)
+        return true;
+    return isSignalConnected(QMetaMethod::fromSignal(&Chart::seriesClicked));
+}
+
 ChartMouseEvent Chart::hitTest(const QPoint &pos) const
+{
+    return hitTestAt(pos, false);
+}
+
+ChartMouseEvent Chart::hitTestAt(const QPoint &pos, bool press) const
 {
     ChartMouseEvent e;
     e.pos = pos;
@@ -69,16 +91,30 @@ ChartMouseEvent Chart::hitTest(const QPoint &pos) const
         return e;
     }
     if (L.plotRect.adjusted(-3, -3, 3, 3).contains(pt)) {
+        // A series is hit at a point (or its line), then at its marks, then inside its figure.
         for (int i = m_data.seriesCount() - 1; i >= 0; --i) {
             Series *s = m_data.series(i);
-            if (!s->active || s->NoClick)
+            if (!seriesTried(*s, press))
                 continue;
-            const SeriesHit hit = s->hitTest(pt, m_data.drawContext(*s));
-            if (hit.index != -1) {
+            const DrawContext ctx = m_data.drawContext(*s);
+            const SeriesHit hit = s->hitTest(pt, ctx);
+            if (hit.index >= 0) {
                 e.part = ChartPart::Series;
                 e.series = s;
                 e.valueIndex = hit.index;
                 e.onSegment = hit.onSegment;
+                return e;
+            }
+            if (s->marksHitTest(pt, ctx) >= 0) {
+                e.part = ChartPart::SeriesMarks;
+                e.series = s;
+                e.valueIndex = -999;
+                return e;
+            }
+            if (hit.index == -999) {
+                e.part = ChartPart::Series;
+                e.series = s;
+                e.valueIndex = -999;
                 return e;
             }
         }
@@ -96,14 +132,16 @@ ChartMouseEvent Chart::hitTest(const QPoint &pos) const
     return e;
 }
 
-ChartMouseEvent Chart::makeEvent(QMouseEvent *event) const
+ChartMouseEvent Chart::makeEvent(QMouseEvent *event, bool press) const
 {
-    ChartMouseEvent e = hitTest(event->position().toPoint());
+    ChartMouseEvent e = hitTestAt(event->position().toPoint(), press);
     e.button = event->button();
     e.buttons = event->buttons();
     e.modifiers = event->modifiers();
     return e;
 }
+
+// --- axis arrows -------------------------------------------------------------------------------
 
 bool Chart::axisArrowPress(const QPoint &pos)
 {
@@ -139,50 +177,119 @@ bool Chart::axisArrowPress(const QPoint &pos)
     return false;
 }
 
+// --- mouse -------------------------------------------------------------------------------------
+
 void Chart::mousePressEvent(QMouseEvent *event)
 {
-    ChartMouseEvent e = makeEvent(event);
+    RubberStartX = -1;
+    if (m_zooming || m_panning)
+        return;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    SettingsClick = event->button() == Qt::RightButton && mods.testFlag(Qt::ShiftModifier)
+        && !mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier);
+    ChartMouseEvent e = makeEvent(event, true);
+    // The owner's tools come first.
     emit mousePressed(&e);
     if (e.handled)
         return;
     if (e.button == Qt::LeftButton && axisArrowPress(e.pos))
         return;
+    if (RubberLineOn) {
+        if (e.button == Qt::LeftButton && e.modifiers.testFlag(Qt::ControlModifier)
+            && m_data.layout().plotRect.contains(QPointF(e.pos))) {
+            rubberStart(e.pos);
+            return;
+        }
+        rubberClear();
+    }
+    const QPoint global = event->globalPosition().toPoint();
+    bool mayZoom = false;
     switch (e.part) {
     case ChartPart::Legend:
-        if (e.onCheckBox && e.series && e.button == Qt::LeftButton) {
+        legendPress(e);
+        if (SettingsClick)
+            return;
+        break;
+    case ChartPart::Title:
+        if (SettingsClick)
+            editTitle();
+        break;
+    case ChartPart::Series: {
+        bool menu = false;
+        if (SettingsClick) {
+            ClickedSeries = e.series;
+            if (OnSeriesGroupSettings && OnSeriesGroupSettings(*e.series))
+                return;
+            if (!e.series->NoSettings && !SeriesMenuOff) {
+                openSeriesMenu(*e.series, global);
+                menu = true;
+            }
+        }
+        emit seriesClicked(&e);
+        mayZoom = !menu && !e.handled && ZoomFromSeries;
+        break;
+    }
+    case ChartPart::SeriesMarks:
+        emit seriesClicked(&e);
+        break;
+    case ChartPart::Axis: {
+        bool menu = false;
+        if (SettingsClick) {
+            ClickedAxis = &m_data.axis(e.axis);
+            openAxisMenu(*ClickedAxis, global);
+            menu = true;
+        }
+        emit axisClicked(&e);
+        mayZoom = !menu && !e.handled;
+        break;
+    }
+    default: mayZoom = true; break;
+    }
+    if (mayZoom) {
+        if (e.button == Qt::LeftButton && AllowZoom) {
+            m_zooming = true;
+            m_zoomStart = m_zoomEnd = e.pos;
+        } else if (e.button == PanButton && AllowPanning) {
+            m_panning = true;
+            m_panLast = e.pos;
+        }
+    }
+    emit afterMouseDown(&e);
+}
+
+void Chart::legendPress(ChartMouseEvent &e)
+{
+    if (e.button == Qt::LeftButton && e.modifiers.testFlag(Qt::ShiftModifier)) {
+        // Every series of the legend switches its visibility.
+        for (const LegendItem &item : m_data.layout().legendItems)
+            item.series->active = !item.series->active;
+        relayout();
+        update();
+    } else if (SettingsClick) {
+        return; // a settings click on the legend means nothing
+    } else if (e.button == Qt::LeftButton) {
+        if (e.onCheckBox && e.series) {
             e.series->active = !e.series->active;
             relayout();
             update();
             emit legendChecked(e.series);
         }
-        emit legendClicked(&e);
-        return;
-    case ChartPart::Title: return;
-    case ChartPart::Series:
-        emit seriesClicked(&e);
-        if (e.handled || !ZoomFromSeries)
-            return;
-        break;
-    case ChartPart::Axis:
-        emit axisClicked(&e);
-        if (e.handled)
-            return;
-        break;
-    default: break;
+    } else if (e.button == Qt::RightButton && e.series && !e.series->NoSettings) {
+        editSeries(*e.series);
     }
-    if (e.button == Qt::LeftButton && AllowZoom) {
-        m_zooming = true;
-        m_zoomStart = m_zoomEnd = e.pos;
-    } else if (e.button == PanButton && AllowPanning) {
-        m_panning = true;
-        m_panLast = e.pos;
-    }
+    emit legendClicked(&e);
 }
 
 void Chart::mouseMoveEvent(QMouseEvent *event)
 {
     ChartMouseEvent e = makeEvent(event);
     emit mouseMoved(&e);
+    if (RubberLineOn && RubberStartX != -1 && e.modifiers.testFlag(Qt::ControlModifier)
+        && e.buttons.testFlag(Qt::LeftButton)) {
+        rubberMove(e.pos);
+    } else {
+        axisHint(e, event->globalPosition().toPoint());
+    }
     if (m_zooming) {
         m_zoomEnd = e.pos;
         update();
@@ -199,6 +306,16 @@ void Chart::mouseReleaseEvent(QMouseEvent *event)
 {
     ChartMouseEvent e = makeEvent(event);
     emit mouseReleased(&e);
+    if (RubberStartX != -1) {
+        LineSeries *r = rubberSeries();
+        if (r && r->count() > 0) {
+            // The line disappears when the button is released.
+            RubberStartX = -1;
+            r->clear();
+            update();
+            return;
+        }
+    }
     if (m_zooming) {
         m_zooming = false;
         m_zoomEnd = e.pos;
@@ -207,7 +324,8 @@ void Chart::mouseReleaseEvent(QMouseEvent *event)
             // A rectangle drawn backwards undoes the zoom.
             if (isZoomed())
                 undoZoom();
-        } else if (d.x() >= MinimumZoomPixels && d.y() >= MinimumZoomPixels) {
+        } else if (d.x() >= MinimumZoomPixels && d.y() >= MinimumZoomPixels
+                   && !(ZoomGuard && zoomGuardDrops(zoomRect()))) {
             m_data.zoomToPixels(QRectF(zoomRect()));
             relayout();
             emit zoomed();
@@ -223,6 +341,13 @@ void Chart::mouseDoubleClickEvent(QMouseEvent *event)
     emit mouseDoubleClicked(&e);
 }
 
+void Chart::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    MouseOverAxis = false;
+    setHandCursor(false);
+}
+
 void Chart::undoZoom()
 {
     if (!m_data.isZoomed())
@@ -231,6 +356,146 @@ void Chart::undoZoom()
     relayout();
     update();
     emit unzoomed();
+}
+
+bool Chart::zoomGuardDrops(const QRect &r) const
+{
+    for (int i = 0; i < 4; ++i) {
+        const Axis &a = m_data.axis(AxisSide(i));
+        const double v0 = a.pixelToValue(a.Horizontal ? r.left() : r.top());
+        const double v1 = a.pixelToValue(a.Horizontal ? r.right() : r.bottom());
+        if (!std::isfinite(v0) || !std::isfinite(v1))
+            continue;
+        const auto [lo, hi] = m_data.unzoomedLimits(AxisSide(i));
+        const double unzoomed = std::max(std::fabs(hi - lo), 1e-10);
+        if (std::fabs(v1 - v0) < 0.05 * unzoomed)
+            return true;
+    }
+    return false;
+}
+
+// --- rubber line -------------------------------------------------------------------------------
+
+LineSeries *Chart::rubberSeries() const
+{
+    return isOwnSeries(m_rubber) ? m_rubber : nullptr;
+}
+
+LineSeries *Chart::makeRubberSeries()
+{
+    auto *r = m_data.addSeries<LineSeries>();
+    r->horizAxis = AxisSide::Bottom;
+    r->vertAxis = AxisSide::Left;
+    r->NoAutoX = true;
+    r->NoAutoY = true;
+    r->NoClick = true;
+    r->NoSettings = true;
+    r->showInLegend = false;
+    r->color = kColorBlack;
+    r->linePen.color = kColorBlack;
+    r->linePen.mode = PenMode::Not;
+    r->pointer.visible = false;
+    r->marks.visible = true;
+    r->marks.style = MarksStyle::Label;
+    m_rubber = r;
+    return r;
+}
+
+void Chart::rubberStart(const QPoint &pos)
+{
+    RubberStartX = pos.x();
+    RubberStartY = pos.y();
+    LineSeries *r = rubberSeries();
+    if (r)
+        r->clear();
+    else
+        r = makeRubberSeries();
+    r->addXY(bottomAxis().pixelToValue(pos.x()), leftAxis().pixelToValue(pos.y()));
+    update();
+}
+
+void Chart::rubberMove(const QPoint &pos)
+{
+    LineSeries *r = rubberSeries();
+    if (!r || r->count() == 0)
+        return;
+    const double x = bottomAxis().pixelToValue(pos.x());
+    const double y = leftAxis().pixelToValue(pos.y());
+    if (r->count() == 1)
+        r->addXY(x, y);
+    else
+        r->setXY(1, x, y);
+    const double d = std::hypot(r->xValue(1) - r->xValue(0), r->yValue(1) - r->yValue(0));
+    r->setLabel(1, FloatToStrGeneral(d, 4));
+    repaint();
+}
+
+void Chart::rubberClear()
+{
+    if (LineSeries *r = rubberSeries(); r && r->count() > 0) {
+        r->clear();
+        update();
+    }
+}
+
+// --- axis hint ---------------------------------------------------------------------------------
+
+QString Chart::axisHintText(int languageIndex)
+{
+    return languageIndex == 1 ? QStringLiteral("[Shift+правая кнопка] настройка оси")
+                              : QStringLiteral("[Shift+RightClick] axis settings");
+}
+
+void Chart::setHandCursor(bool on)
+{
+    if (on == m_handCursor)
+        return;
+    m_handCursor = on;
+    if (on) {
+        m_hadCursor = testAttribute(Qt::WA_SetCursor);
+        m_savedCursor = cursor();
+        setCursor(Qt::PointingHandCursor);
+    } else if (cursor().shape() == Qt::PointingHandCursor) {
+        // Put back what was there, unless the owner has set a cursor of its own meanwhile.
+        if (m_hadCursor)
+            setCursor(m_savedCursor);
+        else
+            unsetCursor();
+    }
+}
+
+void Chart::axisHint(const ChartMouseEvent &e, const QPoint &globalPos)
+{
+    MouseOverAxis = e.part == ChartPart::Axis;
+    setHandCursor(MouseOverAxis);
+    if (m_data.View3D || !MouseOverAxis || AxisHintCount > 9) {
+        if (toolTip().contains(QLatin1String("Shift"))) {
+            setToolTip({});
+            QToolTip::hideText();
+        }
+        return;
+    }
+    const QString text = axisHintText(LanguageIndex);
+    if (toolTip() == text)
+        return;
+    setToolTip(text);
+    ++AxisHintCount;
+    QToolTip::showText(globalPos, text, this);
+}
+
+// --- pictures ----------------------------------------------------------------------------------
+
+QImage Chart::GetAreaBitmap(double x1, double x2, double y1, double y2)
+{
+    const QImage full = renderChartImage(m_data, size());
+    relayout();
+    const int a = bottomAxis().calcPosValue(x1);
+    const int b = bottomAxis().calcPosValue(x2);
+    const int c = leftAxis().calcPosValue(y1);
+    const int d = leftAxis().calcPosValue(y2);
+    const QRect r(QPoint(std::min(a, b), std::min(c, d)),
+                  QSize(std::abs(b - a), std::abs(d - c)));
+    return full.copy(r).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace kestrane::plot

@@ -204,6 +204,16 @@ void ChartData::undoZoom()
     adjustAxes();
 }
 
+std::pair<double, double> ChartData::unzoomedLimits(AxisSide side) const
+{
+    if (m_zoomed) {
+        const SavedScale &s = m_saved[std::size_t(side)];
+        return {s.minimum, s.maximum};
+    }
+    const Axis &a = axis(side);
+    return {a.Minimum, a.Maximum};
+}
+
 DrawContext ChartData::drawContext(const Series &series) const
 {
     DrawContext ctx;

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QSvgGenerator>
@@ -11,6 +10,7 @@
 
 #include "charts/plot/chart_data.h"
 #include "charts/plot/paint.h"
+#include "charts/plot/panel_preview.h"
 
 namespace kestrane::plot {
 
@@ -127,13 +127,19 @@ void printChart(ChartData &data, QPrinter &printer, QSize chartSize)
 
 void showChartPrintPreview(ChartData &data, QSize chartSize, QWidget *parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(chartSize.width() >= chartSize.height() ? QPageLayout::Landscape
-                                                                       : QPageLayout::Portrait);
-    QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter *pr) { printChart(data, *pr, chartSize); });
-    dialog.exec();
+    PreviewPictureState pictures;
+    ChartPreview preview(pictures, nullptr, parent);
+    preview.page().setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                             chartSize.width() >= chartSize.height()
+                                                 ? QPageLayout::Landscape
+                                                 : QPageLayout::Portrait,
+                                             QMarginsF()));
+    PreviewPanel &panel = preview.page().addPanel();
+    panel.chart = &data;
+    panel.chartSize = chartSize;
+    panel.PrintProportional = true;
+    panel.margins = {5, 5, 5, 5};
+    preview.exec();
 }
 
 } // namespace kestrane::plot

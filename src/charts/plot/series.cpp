@@ -1,5 +1,6 @@
 #include "charts/plot/series.h"
 
+#include <QPaintEngine>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -173,6 +174,34 @@ QString Series::markText(int i) const
     }
 }
 
+QRectF Series::markBox(int i, const DrawContext &ctx, const QFontMetricsF &fm, QString &text) const
+{
+    if (isNull(i))
+        return {};
+    text = fontText(marks.font, markText(i));
+    if (text.isEmpty())
+        return {};
+    const QPointF c = toPixel(i, ctx);
+    const QPointF top(c.x(), c.y() - marks.arrowLength);
+    const double w = fm.horizontalAdvance(text) + 4;
+    const double h = fm.height() + 2;
+    return {top.x() - w / 2, top.y() - h, w, h};
+}
+
+int Series::marksHitTest(const QPointF &pixel, const DrawContext &ctx) const
+{
+    if (!marks.visible)
+        return -1;
+    const QFontMetricsF fm(toQFont(marks.font));
+    const int every = std::max(1, marks.drawEvery);
+    for (int i = 0; i < count(); i += every) {
+        QString text;
+        if (markBox(i, ctx, fm, text).contains(pixel))
+            return i;
+    }
+    return -1;
+}
+
 void Series::drawMarks(QPainter &p, const DrawContext &ctx) const
 {
     if (!marks.visible)
@@ -183,16 +212,12 @@ void Series::drawMarks(QPainter &p, const DrawContext &ctx) const
     p.setFont(font);
     const int every = std::max(1, marks.drawEvery);
     for (int i = 0; i < count(); i += every) {
-        if (isNull(i))
-            continue;
-        const QString text = fontText(marks.font, markText(i));
-        if (text.isEmpty())
+        QString text;
+        const QRectF box = markBox(i, ctx, fm, text);
+        if (box.isNull())
             continue;
         const QPointF c = toPixel(i, ctx);
         const QPointF top(c.x(), c.y() - marks.arrowLength);
-        const double w = fm.horizontalAdvance(text) + 4;
-        const double h = fm.height() + 2;
-        const QRectF box(top.x() - w / 2, top.y() - h, w, h);
         if (marks.arrowLength > 0 && marks.arrow.visible) {
             p.setPen(toQPen(marks.arrow));
             p.drawLine(c, top);
@@ -386,7 +411,17 @@ void LineSeries::drawPointers(QPainter &p, const DrawContext &ctx) const
 
 void LineSeries::draw(QPainter &p, const DrawContext &ctx) const
 {
-    drawLine(p, ctx);
+    // The "not" pen mode inverts what lies under the line (the rubber line stays visible on
+    // any picture); devices without raster operations draw it plainly.
+    const QPaintEngine *engine = p.paintEngine();
+    if (linePen.mode == PenMode::Not && engine && engine->hasFeature(QPaintEngine::RasterOpModes)) {
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        drawLine(p, ctx);
+        p.restore();
+    } else {
+        drawLine(p, ctx);
+    }
     drawGates(p, ctx);
     drawPointers(p, ctx);
     drawMarks(p, ctx);

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "numerics/interpolation.h"
-#include "survey/mesh_model.h"
+#include "charts/core/mesh_view.h"
 
 namespace kestrane {
 
-ColorScale ColorScale::of(const MeshModel &model)
+ColorScale ColorScale::of(const MeshView &model)
 {
     ColorScale s;
     s.minvalue = model.minvalue;

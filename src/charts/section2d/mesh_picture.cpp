@@ -239,13 +239,13 @@ void DrawMeshCell(raster::Canvas &cv, const MeshModel &m, const MeshChartSetting
         raster::drawLine(cv, c.x0, c.yBL, c.x1, c.yBR, pb);
 }
 
-void DrawMeshCells(QImage &picture, const MeshModel &m, const MeshChartSettings &s, const PictureMap &map)
+void DrawMeshCells(QImage &picture, const MeshModel &m, const ColorScale &scale,
+                   const MeshChartSettings &s, const PictureMap &map)
 {
     if (picture.isNull() || m.grids.empty() || m.lastcol < 0 || m.lastrow < 0)
         return;
     raster::Canvas cv = pictureCanvas(picture);
     const MeshPixels px = MeshPixels::of(m, map);
-    const ColorScale scale = ColorScale::of(m);
     for (int i = 0; i <= m.lastcol; ++i) {
         for (int j = 0; j <= m.lastrow; ++j)
             DrawMeshCell(cv, m, s, scale, px.cell(i, j), i, j, false);
@@ -283,7 +283,7 @@ void renderCells(raster::Canvas &canvas, const MeshModel &m, const PictureMap &m
 {
     if (m.grids.empty() || m.lastcol < 0 || m.lastrow < 0)
         return;
-    const ararofdoubleM nodes = SmoothNodeValues(m.grids[0], m.scaletype);
+    const ararofdoubleM nodes = SmoothNodeValues(m.grids[0], scale.scaletype);
     const MeshPixels px = MeshPixels::of(m, map);
     const int nx = m.lastcol + 2;
     const int nz = m.lastrow + 2;
@@ -353,7 +353,7 @@ void renderLayers(raster::Canvas &canvas, const MeshModel &m, const MeshChartSet
     }
     std::sort(xs.begin(), xs.end());
     const int kind = std::clamp(in.standalone ? 0 : s.layeredview.activeMethod, 0, kLayerParamKinds - 1);
-    const bool logarithmic = m.scaletype != 0;
+    const bool logarithmic = scale.scaletype != 0;
     const bool fill = in.standalone || !s.layeredview.transparent;
     const std::size_t count = xs.size();
     std::vector<raster::Vertex<1>> top(count), bottom(count);
@@ -429,14 +429,13 @@ void drawLayerOverlays(QPainter &p, const MeshModel &m, const MeshChartSettings 
 
 } // namespace
 
-void RenderSmoothPicture(QImage &picture, const MeshModel &m, const MeshChartSettings &s, const PictureMap &map,
-                         const SmoothInputs &in)
+void RenderSmoothPicture(QImage &picture, const MeshModel &m, const ColorScale &scale,
+                         const MeshChartSettings &s, const PictureMap &map, const SmoothInputs &in)
 {
     if (picture.isNull())
         return;
     picture.fill(Qt::transparent);
     raster::Canvas canvas = pictureCanvas(picture);
-    const ColorScale scale = ColorScale::of(m);
     if (!m.layered || (s.layeredview.transparent && !in.standalone))
         renderCells(canvas, m, map, scale, in.texture);
     if (!m.layered)

@@ -71,6 +71,8 @@ TTModelSection2d::TTModelSection2d(QWidget *parent) : plot::Chart(parent)
     d.title.font.name = QStringLiteral("Small fonts");
     d.title.font.size = 7;
     AllowPanning = false;
+    // A drag-zoom to a sliver of the section is taken as a slip of the mouse.
+    ZoomGuard = true;
     setupSectionAxis(bottomAxis());
     setupSectionAxis(leftAxis());
     leftAxis().Inverted = true;
@@ -97,14 +99,28 @@ TTModelSection2d::TTModelSection2d(QWidget *parent) : plot::Chart(parent)
 
     d.OnAfterDraw = [this](QPainter &p, plot::ChartData &) { afterDraw(p); };
 
-    m_model.onRedraw = [this] {
+    bindModel();
+
+    SetDefaults();
+    m_model->topocoef = 1.0;
+    m_model->layered = false;
+    m_view.cursorcol = m_view.cursorrow = -1;
+    m_model->passive = false;
+    m_view.standalone = false;
+    refreshExtent();
+    resize(783, 324);
+}
+
+void TTModelSection2d::bindModel()
+{
+    m_model->onRedraw = [this] {
         if (m_settingMesh)
             return;
         // A mesh set on the model itself (a line switch does so) has moved the picture's area:
         // the picture follows it as after SetMesh.
         const plot::ImageItem &a = *modelimage;
-        if (a.x1 != m_model.xmin || a.y1 != m_model.ztop || a.x2 != m_model.xmax
-            || a.y2 != m_model.zbottom) {
+        if (a.x1 != m_model->xmin || a.y1 != m_model->ztop || a.x2 != m_model->xmax
+            || a.y2 != m_model->zbottom) {
             checkScaleType();
             refreshExtent();
             ChartResize();
@@ -112,30 +128,43 @@ TTModelSection2d::TTModelSection2d(QWidget *parent) : plot::Chart(parent)
         }
         Redraw();
     };
-    m_model.OnAfterChangingParameter = [this] { emit afterChangingParameter(); };
-    m_model.OnChangingGrid = [this] { emit changingGrid(); };
+    m_model->OnAfterChangingParameter = [this] { emit afterChangingParameter(); };
+    m_model->OnChangingGrid = [this] { emit changingGrid(); };
+}
 
-    SetDefaults();
-    m_model.topocoef = 1.0;
-    m_model.layered = false;
-    m_model.cursorcol = m_model.cursorrow = -1;
-    m_model.passive = false;
-    m_model.standalone = false;
+void TTModelSection2d::unbindModel()
+{
+    m_model->onRedraw = nullptr;
+    m_model->OnAfterChangingParameter = nullptr;
+    m_model->OnChangingGrid = nullptr;
+}
+
+void TTModelSection2d::setModel(MeshModel &model)
+{
+    if (&model == m_model)
+        return;
+    unbindModel();
+    m_model = &model;
+    m_view.setModel(model);
+    bindModel();
+    checkScaleType();
     refreshExtent();
-    resize(783, 324);
+    ChartResize();
 }
 
 TTModelSection2d::~TTModelSection2d()
 {
+    unbindModel();
     // The model's callbacks point at this chart.
-    m_model.onRedraw = nullptr;
-    m_model.OnAfterChangingParameter = nullptr;
-    m_model.OnChangingGrid = nullptr;
+    m_model->onRedraw = nullptr;
+    m_model->OnAfterChangingParameter = nullptr;
+    m_model->OnChangingGrid = nullptr;
 }
 
 void TTModelSection2d::SetDefaults()
 {
-    m_model.SetDefaults();
+    m_model->SetDefaults();
+    m_view.SetDefaults();
     SetDisplayDefaults();
     data().MarginLeft = 35;
     data().MarginRight = 70;
@@ -148,7 +177,7 @@ void TTModelSection2d::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const
                                double h)
 {
     m_settingMesh = true;
-    m_model.SetMesh(x, z, reliefPoints, h);
+    m_model->SetMesh(x, z, reliefPoints, h);
     m_settingMesh = false;
     checkScaleType();
     refreshExtent();
@@ -158,9 +187,9 @@ void TTModelSection2d::SetMesh(const arofdoubleM &x, const arofdoubleM &z, const
 void TTModelSection2d::refreshExtent()
 {
     extentseries->clear();
-    extentseries->addXY(m_model.xmin, m_model.ztop);
-    extentseries->addXY(m_model.xmax, m_model.zbottom);
-    modelimage->setArea(m_model.xmin, m_model.ztop, m_model.xmax, m_model.zbottom);
+    extentseries->addXY(m_model->xmin, m_model->ztop);
+    extentseries->addXY(m_model->xmax, m_model->zbottom);
+    modelimage->setArea(m_model->xmin, m_model->ztop, m_model->xmax, m_model->zbottom);
 }
 
 // --- the model picture ---------------------------------------------------------------------
@@ -183,37 +212,37 @@ void TTModelSection2d::clearPicture()
 
 void TTModelSection2d::drawCells()
 {
-    if (m_model.grids.empty() || modelimage->image.isNull())
+    if (m_model->grids.empty() || modelimage->image.isNull())
         return;
-    if (smoothmode || m_model.layered)
+    if (smoothmode || m_model->layered)
         RenderSmooth();
     else
-        DrawMeshCells(modelimage->image, m_model, *this, pictureMap());
+        DrawMeshCells(modelimage->image, *m_model, colorScale(), *this, pictureMap());
 }
 
 void TTModelSection2d::Redraw()
 {
     update();
     clearPicture();
-    if (m_model.lastcol > 0 && m_model.lastrow > 0)
+    if (m_model->lastcol > 0 && m_model->lastrow > 0)
         DrawModel();
 }
 
 void TTModelSection2d::DrawModel()
 {
-    if (m_model.grids.empty())
+    if (m_model->grids.empty())
         return;
     modelimage->transparency = transparency >= 1 && overlaytool->active ? transparency : 0;
     drawCells();
     // From now on the colour bar is drawn; the old cursor outline went with the old picture.
-    m_model.cursorcol = 0;
-    m_model.cursorrow = 0;
+    m_view.cursorcol = 0;
+    m_view.cursorrow = 0;
     update();
 }
 
 bool TTModelSection2d::validCell(int column, int row) const
 {
-    return column >= 0 && column <= m_model.lastcol && row >= 0 && row <= m_model.lastrow && !m_model.grids.empty();
+    return column >= 0 && column <= m_model->lastcol && row >= 0 && row <= m_model->lastrow && !m_model->grids.empty();
 }
 
 void TTModelSection2d::DrawCell(int x0, int yTL, int x1, int yBL, int yTR, int yBR, int column, int row,
@@ -222,7 +251,7 @@ void TTModelSection2d::DrawCell(int x0, int yTL, int x1, int yBL, int yTR, int y
     if (smoothmode || modelimage->image.isNull() || !validCell(column, row))
         return;
     raster::Canvas cv = pictureCanvas(modelimage->image);
-    DrawMeshCell(cv, m_model, *this, colorScale(), {x0, yTL, x1, yBL, yTR, yBR}, column, row, fullBorders);
+    DrawMeshCell(cv, *m_model, *this, colorScale(), {x0, yTL, x1, yBL, yTR, yBR}, column, row, fullBorders);
     update();
 }
 
@@ -230,20 +259,20 @@ void TTModelSection2d::RedrawCell(int column, int row)
 {
     if (!validCell(column, row))
         return;
-    const CellCorners c = cellCorners(m_model, pictureMap(), column, row);
+    const CellCorners c = cellCorners(*m_model, pictureMap(), column, row);
     DrawCell(c.x0, c.yTL, c.x1, c.yBL, c.yTR, c.yBR, column, row, true);
 }
 
 void TTModelSection2d::redrawCells(int firstColumn, int lastColumn, int firstRow, int lastRow)
 {
-    if (smoothmode || modelimage->image.isNull() || m_model.grids.empty())
+    if (smoothmode || modelimage->image.isNull() || m_model->grids.empty())
         return;
     const PictureMap map = pictureMap();
     const ColorScale scale = colorScale();
     raster::Canvas cv = pictureCanvas(modelimage->image);
-    for (int i = std::max(firstColumn, 0); i <= std::min(lastColumn, m_model.lastcol); ++i) {
-        for (int j = std::max(firstRow, 0); j <= std::min(lastRow, m_model.lastrow); ++j)
-            DrawMeshCell(cv, m_model, *this, scale, cellCorners(m_model, map, i, j), i, j, true);
+    for (int i = std::max(firstColumn, 0); i <= std::min(lastColumn, m_model->lastcol); ++i) {
+        for (int j = std::max(firstRow, 0); j <= std::min(lastRow, m_model->lastrow); ++j)
+            DrawMeshCell(cv, *m_model, *this, scale, cellCorners(*m_model, map, i, j), i, j, true);
     }
     update();
 }
@@ -251,37 +280,37 @@ void TTModelSection2d::redrawCells(int firstColumn, int lastColumn, int firstRow
 void TTModelSection2d::RedrawColumns(int k)
 {
     // The two columns beside X node k cover the strip where its line was and is.
-    if (k > 0 && k < int(m_model.xnodes.size()) - 1)
-        redrawCells(k - 1, k, 0, m_model.lastrow);
+    if (k > 0 && k < int(m_model->xnodes.size()) - 1)
+        redrawCells(k - 1, k, 0, m_model->lastrow);
 }
 
 void TTModelSection2d::RedrawRows(int k)
 {
-    if (k > 0 && k < int(m_model.znodes.size()) - 1)
-        redrawCells(0, m_model.lastcol, k - 1, k);
+    if (k > 0 && k < int(m_model->znodes.size()) - 1)
+        redrawCells(0, m_model->lastcol, k - 1, k);
 }
 
 void TTModelSection2d::DrawCursorCell(int column, int row)
 {
-    if (m_model.passive || !validCell(column, row))
+    if (m_model->passive || !validCell(column, row))
         return;
-    m_model.cellvalue = CellValue(column, row);
+    m_view.cellvalue = CellValue(column, row);
     if (smoothmode)
         return;
-    const CellCorners c = cellCorners(m_model, pictureMap(), column, row);
+    const CellCorners c = cellCorners(*m_model, pictureMap(), column, row);
     const int L = c.x0 + 1, R = c.x1 - 1;
     const int TL = c.yTL + 1, BL = c.yBL - 1, TR = c.yTR + 1, BR = c.yBR - 1;
-    emit cursorCell(m_model.NodeZ(column + 1, row + 1), m_model.NodeZ(column, row + 1), m_model.NodeZ(column + 1, row),
-                    m_model.NodeZ(column, row), m_model.xnodes[std::size_t(column) + 1],
-                    m_model.xnodes[std::size_t(column)]);
+    emit cursorCell(m_model->NodeZ(column + 1, row + 1), m_model->NodeZ(column, row + 1), m_model->NodeZ(column + 1, row),
+                    m_model->NodeZ(column, row), m_model->xnodes[std::size_t(column) + 1],
+                    m_model->xnodes[std::size_t(column)]);
     if (R - L <= 0 || BL - TL <= 0 || modelimage->image.isNull())
         return;
     QPolygon outline;
     if (showmesh) {
         outline << QPoint(L, TL) << QPoint(L, BL) << QPoint(R, BR) << QPoint(R, TR);
     } else {
-        const int a = (column == m_model.lastcol || L == R) ? 1 : 0;
-        const int b = (row == m_model.lastrow || TL == BL) ? 1 : 0;
+        const int a = (column == m_model->lastcol || L == R) ? 1 : 0;
+        const int b = (row == m_model->lastrow || TL == BL) ? 1 : 0;
         outline << QPoint(L, TL) << QPoint(L, BL - 1 + b) << QPoint(R - 1 + a, BR - 1 + b) << QPoint(R - 1 + a, TR);
     }
     plot::invertOutline(modelimage->image, outline, true);
@@ -290,7 +319,7 @@ void TTModelSection2d::DrawCursorCell(int column, int row)
 
 void TTModelSection2d::EraseCursorCell(int column, int row)
 {
-    if (m_model.passive)
+    if (m_model->passive)
         return;
     RedrawCell(column, row);
 }
@@ -316,22 +345,22 @@ void TTModelSection2d::checkScaleType()
 {
     // The logarithm of a range that reaches 0 has no meaning: such a range is shown
     // pseudo-logarithmically, and the cursor value stays on the scale.
-    if (m_model.scaletype == kScaleLog && !(m_model.minvalue > 0))
-        m_model.scaletype = kScalePseudoLog;
-    if (m_model.scaletype == kScaleLog && !(m_model.cursorvalue > 0))
-        SetCursorValue(m_model.minvalue);
+    if (m_view.scaletype == kScaleLog && !(m_view.minvalue > 0))
+        m_view.scaletype = kScalePseudoLog;
+    if (m_view.scaletype == kScaleLog && !(m_view.cursorvalue > 0))
+        SetCursorValue(m_view.minvalue);
 }
 
 void TTModelSection2d::SetRange(int mode, double max, double min)
 {
-    m_model.SetRange(mode, max, min);
+    m_view.SetRange(mode, max, min);
     checkScaleType();
     Redraw();
 }
 
 void TTModelSection2d::SetScaleType(int scaletype)
 {
-    m_model.scaletype = std::clamp(scaletype, 0, 2);
+    m_view.scaletype = std::clamp(scaletype, 0, 2);
     checkScaleType();
     Redraw();
 }
@@ -346,9 +375,9 @@ void TTModelSection2d::RebuildColorTable()
 void TTModelSection2d::ApplyHistogramColors()
 {
     static const ararofdoubleM kNoValues;
-    const ararofdoubleM &values = m_model.grids.empty() ? kNoValues : m_model.grids[0];
-    palette.ColorTable = HistogramColors(palette, colorcount, m_model.maxvalue, m_model.minvalue, 25, values,
-                                         m_model.scaletype, m_model.logprecision);
+    const ararofdoubleM &values = m_model->grids.empty() ? kNoValues : m_model->grids[0];
+    palette.ColorTable = HistogramColors(palette, colorcount, m_view.maxvalue, m_view.minvalue, 25, values,
+                                         m_view.scaletype, m_view.logprecision);
     histcolors = true;
     FreeTexture();
     Redraw();
@@ -406,7 +435,7 @@ void TTModelSection2d::CheckImageSize()
     if (smoothmode)
         FreeTexture();
     clearPicture();
-    if (m_model.lastcol > 0 && m_model.lastrow > 0)
+    if (m_model->lastcol > 0 && m_model->lastrow > 0)
         drawCells();
 }
 
@@ -420,7 +449,7 @@ void TTModelSection2d::resizeEvent(QResizeEvent *event)
 
 namespace {
 
-int barScaleType(const MeshModel &m)
+int barScaleType(const MeshView &m)
 {
     return m.scaletype == kScaleLog && !(m.minvalue > 0) ? kScalePseudoLog : m.scaletype;
 }
@@ -429,13 +458,13 @@ int barScaleType(const MeshModel &m)
 
 void TTModelSection2d::afterDraw(QPainter &p)
 {
-    if (m_model.cursorcol < 0)
+    if (m_view.cursorcol < 0)
         return;
     const QRectF P = data().layout().plotRect;
     DrawColorBar(p, int(P.right()) + bargap, int(P.top()), int(P.height()), barwidth);
     // The cursor mark belongs beside this chart's own bar, also when other charts draw the bar.
-    if (showcolorbar && showcursormark && !m_model.passive)
-        DrawCursorMark(p, m_model.cursorvalue);
+    if (showcolorbar && showcursormark && !m_model->passive)
+        DrawCursorMark(p, m_view.cursorvalue);
 }
 
 void TTModelSection2d::DrawColorBar(QPainter &p, int left, int top, int h, int w) const
@@ -460,10 +489,10 @@ void TTModelSection2d::DrawColorBar(QPainter &p, int left, int top, int h, int w
 
     p.setBrush(Qt::white);
     p.setFont(plot::toQFont(colorbarfont));
-    const int st = barScaleType(m_model);
+    const int st = barScaleType(m_view);
     const int steps = palette.Stepped && palette.SteppedAllowed ? palette.Steps : 0;
-    DrawValueScale(steps, p, true, true, QString(), QString(), st == kScalePseudoLog ? m_model.logprecision : 1.0, h,
-                   top, left + w, m_model.maxvalue, m_model.minvalue, st, 0);
+    DrawValueScale(steps, p, true, true, QString(), QString(), st == kScalePseudoLog ? m_view.logprecision : 1.0, h,
+                   top, left + w, m_view.maxvalue, m_view.minvalue, st, 0);
 
 
     plot::Font titleFont = colorbarfont;
@@ -483,9 +512,9 @@ void TTModelSection2d::DrawCursorMark(QPainter &p, double v) const
     const int top = int(P.top());
     const int bottom = int(P.bottom());
     const int X0 = int(P.right()) + bargap;
-    const double lo = m_model.minvalue;
-    const double hi = m_model.maxvalue;
-    const int st = barScaleType(m_model);
+    const double lo = m_view.minvalue;
+    const double hi = m_view.maxvalue;
+    const int st = barScaleType(m_view);
     if (st == kScaleLog && !(v > 0))
         v = lo;
     p.save();
@@ -517,7 +546,7 @@ void TTModelSection2d::DrawCursorMark(QPainter &p, double v) const
     p.setFont(plot::toQFont(colorbarfont));
     p.fillRect(QRect(X0, bottom + 5, 40, 30), Qt::white);
     const QFontMetricsF fm(p.font());
-    p.drawText(QPointF(X0 + barwidth, bottom + 5 + fm.ascent()), CursorValueText(m_model.cursorvalue));
+    p.drawText(QPointF(X0 + barwidth, bottom + 5 + fm.ascent()), CursorValueText(m_view.cursorvalue));
     p.restore();
 }
 
@@ -532,11 +561,11 @@ void TTModelSection2d::SetCursorValue(double v)
 {
     if (!(v == v))
         return;
-    if (barScaleType(m_model) == kScaleLog && !(v > 0))
-        v = m_model.minvalue;
-    if (v == m_model.cursorvalue)
+    if (barScaleType(m_view) == kScaleLog && !(v > 0))
+        v = m_view.minvalue;
+    if (v == m_view.cursorvalue)
         return;
-    m_model.cursorvalue = v;
+    m_view.cursorvalue = v;
     update();
     emit afterChangeCB();
 }
@@ -548,13 +577,13 @@ void TTModelSection2d::CursorValueFromBar(int y)
     if (span == 0)
         return;
     const double r = (P.bottom() - y) / span;
-    const double lo = m_model.minvalue;
-    const double hi = m_model.maxvalue;
+    const double lo = m_view.minvalue;
+    const double hi = m_view.maxvalue;
     double v;
-    switch (barScaleType(m_model)) {
+    switch (barScaleType(m_view)) {
     case kScaleLog: v = std::exp(std::log(lo) + std::log(hi / lo) * r); break;
     case kScalePseudoLog: {
-        const double a = m_model.logprecision;
+        const double a = m_view.logprecision;
         v = PseudoLogInv(a, PseudoLog(a, lo) + (PseudoLog(a, hi) - PseudoLog(a, lo)) * r);
         break;
     }
@@ -586,9 +615,9 @@ void TTModelSection2d::RenderSmooth()
         MakePaletteTexture();
     SmoothInputs in;
     in.texture = m_texture;
-    in.standalone = m_model.standalone;
+    in.standalone = m_view.standalone;
     in.depthCap = leftAxis().Maximum;
-    RenderSmoothPicture(modelimage->image, m_model, *this, pictureMap(), in);
+    RenderSmoothPicture(modelimage->image, *m_model, colorScale(), *this, pictureMap(), in);
 }
 
 void TTModelSection2d::ResetGL()

@@ -20,7 +20,7 @@ QString MeshSettingsToStr(TTModelSection2d &chart)
 {
     TGradPalette &pal = chart.palette;
     pal.CheckPositions();
-    const MeshModel &m = chart.model();
+    const MeshView &m = chart.view();
     const plot::ChartData &d = chart.data();
     std::string s = "-999 ";
     const auto item = [&s](const std::string &text) {
@@ -81,7 +81,7 @@ void MeshStrToSettings(TTModelSection2d &chart, const QString &text)
         last = 3;
     }
     plot::ChartData &d = chart.data();
-    MeshModel &m = chart.model();
+    MeshView &m = chart.view();
     int *const ints[] = {&d.MarginLeft, &d.MarginRight, &d.MarginTop, &d.MarginBottom,
                          &chart.meshcolor, &chart.bordercolor, &chart.selectcolor,
                          &chart.fixedcolor, &chart.contrastpct, &chart.wandpct, &chart.alterpct};

@@ -262,15 +262,6 @@ TEST(GradPalette, PickerTable)
         EXPECT_EQ(t[std::size_t(10 + i)], 0x0E0E0E + i * 0x0C0C0C) << i;
 }
 
-TEST(ColourScaleFile, ExtendedForm)
-{
-    EXPECT_EQ(ExtendedToStr(20), " 2.00000000000000E+0001");
-    EXPECT_EQ(ExtendedToStr(0), " 0.00000000000000E+0000");
-    EXPECT_EQ(ExtendedToStr(-0.5), "-5.00000000000000E-0001");
-    EXPECT_EQ(ExtendedToStr(100), " 1.00000000000000E+0002");
-    EXPECT_EQ(ExtendedToStr(20).size(), 23u);
-}
-
 TEST(ColourScaleFile, CsfRoundTrip)
 {
     const auto dir = tempDir();

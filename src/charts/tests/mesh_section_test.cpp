@@ -109,7 +109,7 @@ TEST(MeshSection, ValueToColorOfAnEmptyRangeIsTheFirstColour)
 {
     TTModelSection2d c;
     setup(c, {0, 10, 20}, {0, 10, 20});
-    c.model().minvalue = c.model().maxvalue = 3;
+    c.view().minvalue = c.view().maxvalue = 3;
     EXPECT_EQ(c.ValueToColor(3), c.palette.ColorTable.front());
     EXPECT_EQ(c.ValueToColor(-100), c.palette.ColorTable.front());
     EXPECT_EQ(c.palette.ColorTable.size(), std::size_t(c.colorcount) + 1);
@@ -251,7 +251,7 @@ TEST(MeshSection, CursorValueTextAndMark)
     EXPECT_GT(ink, 3);
 
     // With the range 0..0 the mark is only cleared.
-    c.model().minvalue = c.model().maxvalue = 0;
+    c.view().minvalue = c.view().maxvalue = 0;
     const QImage flat = c.grab().toImage();
     for (int yy = std::max(0, int(P.top()) - 3); yy < int(P.bottom()) + 3; ++yy)
         for (int xx = X0 - 5; xx < X0; ++xx)
@@ -274,7 +274,7 @@ TEST(MeshSection, ColourBarEventFiresOnlyWhenTheCursorValueChanges)
     const QRectF P = c.data().layout().plotRect;
     c.CursorValueFromBar(int(P.top() + P.height() / 2));
     EXPECT_EQ(spy.count(), 2);
-    EXPECT_NEAR(c.model().cursorvalue, 5, 10.0 / P.height());
+    EXPECT_NEAR(c.view().cursorvalue, 5, 10.0 / P.height());
 }
 
 TEST(MeshSection, PaintingLeavesTheScaleTypeAlone)
@@ -284,17 +284,17 @@ TEST(MeshSection, PaintingLeavesTheScaleTypeAlone)
     c.SetRange(1, 10, -10);
     // A logarithmic scale put straight into the model over a range reaching below 0: painting
     // draws it pseudo-logarithmically but changes nothing.
-    c.model().scaletype = kScaleLog;
+    c.view().scaletype = kScaleLog;
     c.grab();
-    EXPECT_EQ(c.model().scaletype, kScaleLog);
+    EXPECT_EQ(c.view().scaletype, kScaleLog);
     // The setter makes the switch.
     c.SetScaleType(kScaleLog);
-    EXPECT_EQ(c.model().scaletype, kScalePseudoLog);
+    EXPECT_EQ(c.view().scaletype, kScalePseudoLog);
     c.SetRange(1, 100, 1);
     c.SetScaleType(kScaleLog);
-    EXPECT_EQ(c.model().scaletype, kScaleLog);
+    EXPECT_EQ(c.view().scaletype, kScaleLog);
     // The cursor value stays on a logarithmic scale.
-    EXPECT_DOUBLE_EQ(c.model().cursorvalue, 1);
+    EXPECT_DOUBLE_EQ(c.view().cursorvalue, 1);
 }
 
 TEST(MeshSection, CursorOutlineInvertsAndRestores)
@@ -314,7 +314,7 @@ TEST(MeshSection, CursorOutlineInvertsAndRestores)
     EXPECT_DOUBLE_EQ(args[3].toDouble(), 10); // top-left depth
     EXPECT_DOUBLE_EQ(args[4].toDouble(), 20); // right X
     EXPECT_DOUBLE_EQ(args[5].toDouble(), 10); // left X
-    EXPECT_DOUBLE_EQ(c.model().cellvalue, 3);
+    EXPECT_DOUBLE_EQ(c.view().cellvalue, 3);
 
     const CellCorners cc = cellCorners(c.model(), c.pictureMap(), 1, 1);
     const int midY = (cc.yTL + cc.yBL) / 2;

@@ -215,6 +215,10 @@ public:
     void setBoreholeSelectorVisible(bool v) override { boreholeSelector = v; }
     void setLeftAxisOffset(SectionChart c, double o) override { offsets.emplace_back(c, o); }
     void setDefaultColourRange(double lo, double hi) override { colourRanges.emplace_back(lo, hi); }
+    // The chart's colour range, kept as a chart would.
+    complexM shownRange {0.0, 0.0};
+    complexM colourRange() const override { return shownRange; }
+    void setColourRange(double lo, double hi) override { shownRange = {lo, hi}; }
     void SwitchMethodPalette(int a, int b) override { paletteSwitches.emplace_back(a, b); }
     bool observedSeriesHasPoints(int method) const override { return method == kGravity; }
     void attachCursorTool(int method) override { cursorTool.push_back(method); }
@@ -277,7 +281,7 @@ inline survey twoLines()
 // The main window's state and parts with every stand-in wired.
 struct Window {
     MainWindowState state;
-    MeshModel mesh;
+    MeshModel &mesh = state.mesh;
     FakePolygonChart polygonChart;
     FakeGeologicalEditor editor;
     FakeToolbox toolbox;
@@ -293,7 +297,6 @@ struct Window {
     explicit Window(survey s = twoLines())
     {
         state.survdata = std::move(s);
-        parts.mesh = &mesh;
         parts.polygonChart = &polygonChart;
         parts.geologicalEditor = &editor;
         parts.annotations = &toolbox;

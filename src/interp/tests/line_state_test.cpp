@@ -375,20 +375,18 @@ TEST(LineSwitch, ValueRangeStoredUnlessItStartsAtZero)
     w.state.nolineforward = true;
     ASSERT_TRUE(w.store.ActiveLineChanged(0, false));
     const complexM kept = w.state.survdata.valuerange[kGravity];
-    w.mesh.minvalue = 0.0;
-    w.mesh.maxvalue = 5.0;
+    w.view.shownRange = {0.0, 5.0};
     ASSERT_TRUE(w.store.ActiveLineChanged(1, true));
     EXPECT_EQ(w.state.survdata.valuerange[kGravity].re, kept.re);
     EXPECT_EQ(w.state.survdata.valuerange[kGravity].im, kept.im);
 
-    w.mesh.minvalue = -3.0;
-    w.mesh.maxvalue = 4.0;
+    w.view.shownRange = {-3.0, 4.0};
     ASSERT_TRUE(w.store.ActiveLineChanged(0, true));
     EXPECT_EQ(w.state.survdata.valuerange[kGravity].re, -3.0);
     EXPECT_EQ(w.state.survdata.valuerange[kGravity].im, 4.0);
     // Loaded back as the chart's range.
-    EXPECT_EQ(w.mesh.minvalue, -3.0);
-    EXPECT_EQ(w.mesh.maxvalue, 4.0);
+    EXPECT_EQ(w.view.shownRange.re, -3.0);
+    EXPECT_EQ(w.view.shownRange.im, 4.0);
 }
 
 TEST(LineSwitch, ObservationHeightsFollowTheMeshRelief)

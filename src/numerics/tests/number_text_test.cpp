@@ -156,3 +156,26 @@ TEST(MakeTickValues, Cases)
     EXPECT_NEAR(lg[0], 10, 1e-9);
     EXPECT_NEAR(lg[2], 1000, 1e-9);
 }
+
+TEST(ExtendedToStr, TwentyThreeCharacterForm)
+{
+    struct Case {
+        long double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {20, " 2.00000000000000E+0001"},
+        {0, " 0.00000000000000E+0000"},
+        {-0.5, "-5.00000000000000E-0001"},
+        {100, " 1.00000000000000E+0002"},
+        {8, " 8.00000000000000E+0000"},
+        {1.5e-300L, " 1.50000000000000E-0300"},
+        {1e4000L, " 1.00000000000000E+4000"}, // beyond a double: the extended range
+        // Rounded at the 15th digit, carrying into the exponent.
+        {9.999999999999999L, " 1.00000000000000E+0001"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ExtendedToStr(c.value), c.text);
+        EXPECT_EQ(ExtendedToStr(c.value).size(), 23u);
+    }
+}

@@ -211,46 +211,6 @@ TEST(MeshModel, NodeChangesRecountAndNotify)
 
 // --- installing a mesh -------------------------------------------------------------------
 
-TEST(MeshModel, SetMeshResetsGridsMasksLimitsAndUndo)
-{
-    MeshModel m;
-    m.SetMesh({0, 10, 20}, {0, 5, 10}, {}, 2);
-    EXPECT_DOUBLE_EQ(m.halfspace, 2);
-    EXPECT_DOUBLE_EQ(m.minvalue, -8);
-    EXPECT_DOUBLE_EQ(m.maxvalue, 10); // 12 clamped to the value limit
-    m.PushGrid();
-    double v = 5;
-    m.SetCellValue(0, 0, v);
-    m.selected[1][1] = true;
-    m.fixedcells[0][1] = true;
-    m.limits[1][0] = {1, 3};
-    m.fixedx[1] = true;
-    m.editmode = 4;
-    m.cursorcol = 1;
-    m.freeoutline.push_back({3, 4});
-    m.SaveUndo();
-    m.minvalue = -3;
-
-    m.SetMesh({0, 10, 20, 30}, {0, 5}, {}, 0);
-    EXPECT_DOUBLE_EQ(m.halfspace, 2); // 0 keeps the present half-space value
-    EXPECT_DOUBLE_EQ(m.cursorvalue, 2);
-    EXPECT_DOUBLE_EQ(m.minvalue, -3); // a later mesh keeps the colour range
-    ASSERT_EQ(m.grids.size(), 1u);
-    EXPECT_EQ(m.gridorder, (arofintM{0}));
-    EXPECT_EQ(m.curgrid, 0);
-    EXPECT_EQ(m.grids[0], ararofdoubleM(3, arofdoubleM(1, 2.0)));
-    EXPECT_EQ(m.selected, ararofboolM(3, arofboolM(1, false)));
-    EXPECT_EQ(m.fixedcells, ararofboolM(3, arofboolM(1, false)));
-    EXPECT_EQ(m.limits, ararofcomplexM(3, arofcomplexM(1, complexM{})));
-    EXPECT_EQ(m.fixedx, arofboolM(4, false));
-    EXPECT_EQ(m.fixedz, arofboolM(2, false));
-    EXPECT_TRUE(m.freeoutline.empty());
-    EXPECT_EQ(m.editmode, 1);
-    EXPECT_EQ(m.cursorcol, -1);
-    EXPECT_EQ(m.undobuf.filled(), 1);
-    EXPECT_FALSE(m.Undo());
-}
-
 TEST(MeshModel, SetMeshSizesThePartnerGridInDualMode)
 {
     MeshModel m;
@@ -278,46 +238,6 @@ TEST(MeshModel, PushGridCreatesAMissingPartnerGrid)
 }
 
 // --- values ------------------------------------------------------------------------------
-
-struct RangeCase {
-    int scaletype;
-    int mode;
-    double max, min;
-    double expectMin, expectMax;
-};
-
-void PrintTo(const RangeCase &c, std::ostream *os)
-{
-    *os << "scale" << c.scaletype << "_mode" << c.mode << "_" << c.max << "_" << c.min;
-}
-
-class RangeTable : public ::testing::TestWithParam<RangeCase> {};
-
-TEST_P(RangeTable, ClampsOrIgnores)
-{
-    const RangeCase c = GetParam();
-    MeshModel m;
-    m.valuelimits.table[0].bounds = {-10, 10};
-    m.halfspace = 3;
-    m.minvalue = -1;
-    m.maxvalue = 1;
-    m.scaletype = c.scaletype;
-    m.SetRange(c.mode, c.max, c.min);
-    EXPECT_DOUBLE_EQ(m.minvalue, c.expectMin);
-    EXPECT_DOUBLE_EQ(m.maxvalue, c.expectMax);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RangeTable,
-    ::testing::Values(RangeCase{0, 1, 20, 15, -10, 10},   // both clamp to the top: whole range
-                      RangeCase{0, 1, -15, -20, -10, 10}, // both clamp to the bottom
-                      RangeCase{0, 1, 3, 5, -1, 1},       // not ascending: ignored
-                      RangeCase{0, 1, 10, 10, -1, 1},     // empty: ignored
-                      RangeCase{0, 1, 8, -30, -10, 8},
-                      RangeCase{1, 1, 5, 0, -1, 1},       // logarithmic needs a positive minimum
-                      RangeCase{1, 1, 5, 0.5, 0.5, 5},
-                      RangeCase{0, 0, 0, 0, -7, 10},      // around the half-space value 3
-                      RangeCase{0, 2, 5, 1, -1, 1}));     // unknown mode
 
 TEST(MeshModel, HalfSpaceFillsEveryGridAndClamps)
 {
@@ -360,19 +280,6 @@ TEST(MeshModel, CellWritesClampAndWidenFixedLimits)
     m.SetCellValue(1, 0, w);
     EXPECT_DOUBLE_EQ(m.CellValue(1, 0), -2);
     EXPECT_DOUBLE_EQ(m.grids[0][1][0], 4);
-}
-
-TEST(MeshModel, PseudoLogPrecisionFromTheRange)
-{
-    MeshModel m;
-    m.minvalue = -2000;
-    m.maxvalue = 500;
-    m.CalcPseudoLogPrecision();
-    EXPECT_DOUBLE_EQ(m.logprecision, 10);
-    m.minvalue = 0;
-    m.maxvalue = 0.05;
-    m.CalcPseudoLogPrecision();
-    EXPECT_DOUBLE_EQ(m.logprecision, 1e-4);
 }
 
 // --- undo --------------------------------------------------------------------------------
@@ -595,61 +502,4 @@ TEST(MeshLayers, LabelDepthFollowsTheSurfaceAndTheCaps)
     // midway down to the axis end.
     EXPECT_DOUBLE_EQ(m.LayerLabelDepth(0, 10, 18, 18), 14);
     EXPECT_DOUBLE_EQ(m.LayerLabelDepth(1, 10, 18, 18), 18);
-}
-
-namespace {
-
-// One pixel per metre in both directions.
-const PixelMap kUnitPixels{[](double x) { return x; }, [](double z) { return z; }};
-
-// Mesh 0..20 by 0..10 without relief. Layer 0 has one label at (10, 4); layer 1 has its boundary
-// through (13, 8) and a label at (10, 9), midway down to zbottom = 10.
-MeshModel pickMesh()
-{
-    MeshModel m;
-    m.SetMesh({0, 10, 20}, {0, 5, 10}, {}, 0);
-    m.layers = {flatLayer(0, {1}), flatLayer(8, {2}, {{0, 8}, {13, 8}, {20, 8}})};
-    return m;
-}
-
-} // namespace
-
-struct PickCase {
-    double px, py;
-    bool found;
-    LayerHandle handle;
-};
-
-void PrintTo(const PickCase &c, std::ostream *os) { *os << "px" << c.px << "_py" << c.py; }
-
-class PickTable : public ::testing::TestWithParam<PickCase> {};
-
-TEST_P(PickTable, BoundaryNodesBeforeLabels)
-{
-    const PickCase c = GetParam();
-    const MeshModel m = pickMesh();
-    LayerHandle h{-1, -1, -1};
-    EXPECT_EQ(m.PickLayerNode(c.px, c.py, 0, kUnitPixels, h), c.found);
-    if (c.found) {
-        EXPECT_EQ(h.kind, c.handle.kind);
-        EXPECT_EQ(h.layer, c.handle.layer);
-        EXPECT_EQ(h.node, c.handle.node);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, PickTable,
-    ::testing::Values(PickCase{13, 5, true, {0, 1, 1}},  // 3 px from a boundary node
-                      PickCase{13, 4, true, {1, 0, 0}},  // 4 px from it, 3 px beside a label
-                      PickCase{0, 11, true, {0, 1, 0}},
-                      PickCase{10, 12.5, true, {1, 1, 0}}, // below the last label
-                      PickCase{30, 30, false, {}},
-                      PickCase{0, 4, false, {}}));        // 4 px from a node, 5 from a label
-
-TEST(MeshLayers, TopLayerBoundaryIsNoHandle)
-{
-    const MeshModel m = pickMesh();
-    LayerHandle h;
-    // Right on the top layer's boundary node (0, 0), far from every label.
-    EXPECT_FALSE(m.PickLayerNode(0, 0, 0, kUnitPixels, h));
 }

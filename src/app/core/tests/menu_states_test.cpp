@@ -158,13 +158,25 @@ TEST(MenuStates, InversionAndExtra)
     EXPECT_EQ(visibleOf("Extra1", "Setuserisolines1", in), false);
 }
 
+TEST(MenuStates, HelpMenuNewsMarkAndMessages)
+{
+    for (const bool news : {true, false})
+        for (const bool relay : {true, false}) {
+            MenuStateInputs in;
+            in.NewsEnabled = news;
+            in.messagingConfigured = relay;
+            EXPECT_EQ(checkedOf("Help1", "Shownews1", in), news);
+            EXPECT_EQ(enabledOf("Help1", "Sendmessagetous1", in), relay);
+        }
+}
+
 TEST(MenuStates, LanguageMarksAndOtherMenus)
 {
     MenuStateInputs in;
     in.LanguageIndex = 1;
     EXPECT_EQ(checkedOf("File1", "Russian1", in), true);
     EXPECT_EQ(checkedOf("File1", "English1", in), false);
-    EXPECT_TRUE(MenuStatesOnOpen("Help1", in).empty());
+    EXPECT_TRUE(MenuStatesOnOpen("Edit1", in).empty());
     for (std::string_view menu : MenusWithStates())
         EXPECT_FALSE(MenuStatesOnOpen(menu, in).empty()) << menu;
 }

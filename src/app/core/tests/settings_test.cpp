@@ -260,6 +260,18 @@ TEST_F(SettingsTest, EverySettingRoundTrips)
     EXPECT_EQ(bytesOf(m_file), first);
 }
 
+TEST_F(SettingsTest, NewsFlagWritesOnlyItsKey)
+{
+    IniFile ini(m_file);
+    WriteNewsSettings(ini, NewsSettings {true, 739000, 7});
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(ReadNewsFlag(IniFile(m_file)));
+    IniFile flag(m_file);
+    WriteNewsFlag(flag, false);
+    ASSERT_TRUE(flag.save());
+    EXPECT_EQ(ReadNewsSettings(IniFile(m_file)), (NewsSettings {false, 739000, 7}));
+}
+
 TEST_F(SettingsTest, MapServiceKeyComesFromTheDeploymentOrTheFile)
 {
     EXPECT_TRUE(CommonSettings {}.MapServiceKey.empty()) << "no key is built in";

@@ -114,6 +114,8 @@ public:
     void RedrawModel() override;
     void setLineSelectorEnabled(bool enabled) override;
     void setDefaultColourRange(double low, double high) override;
+    complexM colourRange() const override;
+    void setColourRange(double low, double high) override;
     void SwitchMethodPalette(int oldMethod, int newMethod) override;
     bool observedSeriesHasPoints(int method) const override;
     void attachCursorTool(int method) override;

@@ -34,10 +34,12 @@ class QTimer;
 namespace kestrane {
 
 class DataGraphs;
+class HttpTransport;
 class LdlSolver;
 class MainMenus;
 class MainWindowCommands;
 class MainStatusBar;
+class OnlineServices;
 class ResForwardInvers;
 class SectionPresentation;
 class TPseudoSection2d;
@@ -60,6 +62,11 @@ struct MainFormContext {
     // Ends the program at once, without the close query (the settings reset).
     std::function<void()> terminate;
     int threads = 0; // workers of the engine and solver pools; 0: one per processor
+    // The online services' transfers; empty: Qt Network with its defaults.
+    std::shared_ptr<HttpTransport> http;
+    // Fetch the news at creation when "Show news" is on: the program's start asks for it, a
+    // window made for a test does not reach the network unless told to.
+    bool newsAtStart = false;
 };
 
 // The layers table that project files carry: nine values per layer and the boundary subnodes.
@@ -93,6 +100,7 @@ public:
     MainMenus *MainMenu1 = nullptr; // the main menu, the tool bar and the popup menus
     // The commands of the menus, tool buttons and keys: open, lines, forward, inversion.
     std::unique_ptr<MainWindowCommands> commands;
+    OnlineServices *online = nullptr; // news, updates and messages of the Help menu
     QTimer *Timer1 = nullptr; // the command-line file, every second
     QTimer *Timer4 = nullptr; // the modeller tool buttons, every 100 ms
 

@@ -4,19 +4,22 @@
 
 #include <QString>
 
+#include "charts/questions.h"
+
 class QWidget;
 
 namespace kestrane {
 
-class Prompter
+// It also answers the chart windows' questions (the print preview's keep-size question).
+class Prompter : public YesNoQuestions
 {
 public:
     enum class Answer { Yes, No, Cancel };
 
-    virtual ~Prompter() = default;
+    ~Prompter() override = default;
 
     virtual Answer askYesNoCancel(const QString &text) = 0;
-    virtual bool askYesNo(const QString &text) = 0;
+    bool askYesNo(const QString &text) override = 0;
     virtual void inform(const QString &text) = 0;
     virtual void error(const QString &text) = 0;
     // One line of secret text (an access key), shown masked; `text` is returned unchanged when

@@ -28,6 +28,8 @@ struct StartOptions {
     Prompter *prompter = nullptr; // start failures and the main window's questions
     int threads = 0;
     std::function<bool()> saveProject;
+    // The news at start (the program sets it; a start made by a test stays off the network).
+    bool newsAtStart = false;
     // Makes the main window; empty: TMainForm itself.
     std::function<std::unique_ptr<TMainForm>(MainFormContext)> createWindow;
 };

@@ -10,6 +10,7 @@
 
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
+#include "numerics/number_text.h" // ExtendedToStr, the form of the positions
 
 namespace kestrane {
 
@@ -59,10 +60,6 @@ void SortKeyColors(TGradPalette &palette, int &selected, int &dragged);
 
 // The colour dialog's 16 x 16 table (entry 16 * row + column).
 const std::array<int, 256> &PickerColors();
-
-// A position as the colour-scale file writes it: 23 characters, sign or blank, one digit, a
-// point, 14 digits, "E", sign and four exponent digits.
-std::string ExtendedToStr(long double v);
 
 // Reads a colour-scale file by its extension: ".csf" (key colours with positions) or ".clr"
 // (RGB lines, evenly spaced); other extensions read nothing. On a failure the palette keeps what

@@ -29,9 +29,10 @@ TEEarofstr SplitToStrs(const QString &text, int skip = 0);
 // reads as ".". Every piece counts toward `skip`, numeric or not.
 TEEarofint SplitToInts(const QString &text, int skip = 0);
 QString ReplaceByBlank(const QString &text, QChar ch);
-// A real in the general form: up to 15 significant digits, "." as the decimal point, the
-// scientific form (shortest exponent, "1E-6") below 0.00001 and above 15 integer digits.
-QString FloatToStrGeneral(double v);
+// A real in the general form: up to `precision` (1 to 15) significant digits, "." as the decimal
+// point, the scientific form (shortest exponent, "1E-6") below 0.00001 and from `precision`
+// integer digits up.
+QString FloatToStrGeneral(double v, int precision = 15);
 
 QString BrushToStr(const plot::Brush &brush);
 QString GradientToStr(const plot::Gradient &gradient);

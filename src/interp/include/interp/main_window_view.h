@@ -90,6 +90,10 @@ public:
     virtual void setLeftAxisOffset(SectionChart chart, double offset) { }
     // The mesh chart's default colour range (the pair its palette settings text carries).
     virtual void setDefaultColourRange(double low, double high) { }
+    // The mesh chart's colour range: what the line switch stores for the method it leaves and
+    // gives back to the line it loads. (0, 0) without a chart.
+    virtual complexM colourRange() const { return {0.0, 0.0}; }
+    virtual void setColourRange(double low, double high) { }
     // Stores the old method's palette text and value range and applies the new one's.
     virtual void SwitchMethodPalette(int oldMethod, int newMethod) { }
     // The data graphs' cursor tool follows the observed series of the method.

@@ -51,4 +51,9 @@ std::string AxisLabelText(const arofdoubleM &values, int index, double scale);
 arofdoubleM MakeTickValues(int length, int divisions, int labelSize, double lower, double upper,
                            bool logarithmic);
 
+// The 23-character scientific form of text files written for other programs: a sign or a
+// blank, one digit, a point, 14 digits, "E", a sign and four exponent digits
+// (" 2.00000000000000E+0001"). Infinities and NaN give " +Inf", " -Inf" and " Nan".
+std::string ExtendedToStr(long double v);
+
 } // namespace kestrane

@@ -1,9 +1,10 @@
 #pragma once
 // The cell mesh that follows the topography, with its value grids, masks, limits, relief, layered
-// model and undo ring: the data and every operation of the mesh section chart that does not draw.
-// The chart widget owns one, draws it and forwards its commands here; the engine and the file
-// readers work on it without a window. Arrays are public: the engine, the line switch and the
-// readers read and write them directly.
+// model and undo ring: the data and every operation on it. The main window's state owns the
+// active line's model; the mesh chart shows it through a display (charts/core's MeshView) that
+// keeps the colour range and the cursor; the engine and the file readers work on it without a
+// window. Arrays are public: the engine, the line switch and the readers read and write them
+// directly.
 //
 // Threads: everything changes on the GUI thread only. NodeZ, ReliefZ and FlatDepth are const,
 // keep no cache and may be called from many worker threads while nothing writes the mesh.
@@ -96,18 +97,21 @@ using undo = UndoRing<undounit, kMeshUndoSlots>;
 
 // ---------------------------------------------------------------------------------------------
 
-// Converts model positions to pixels for picking; the chart passes its own axes.
-struct PixelMap {
-    std::function<double(double x)> xToPixel;
-    std::function<double(double z)> zToPixel;
+// What a display keeps beside the model it shows (colour range, cursor, outline): the model tells
+// it of a new mesh and lets it put its part into and take it from every undo snapshot.
+class MeshDisplay
+{
+public:
+    virtual ~MeshDisplay() = default;
+    // A new mesh is being installed (firstMesh: the model had no grid yet) with half-space value h.
+    virtual void meshInstalling(bool firstMesh, double h) = 0;
+    // The new mesh is in place; its first snapshot follows.
+    virtual void meshInstalled() = 0;
+    virtual void saveView(undounit &u) const = 0;
+    virtual void restoreView(const undounit &u) = 0;
 };
 
-// A layered-model handle found under the mouse.
-struct LayerHandle {
-    int kind = 0;  // 0 a boundary node, 1 a parameter label
-    int layer = 0; // index into layers
-    int node = 0;  // boundary node or parameter node index
-};
+// ---------------------------------------------------------------------------------------------
 
 class MeshModel
 {
@@ -146,21 +150,10 @@ public:
     ararofdoubleM secondgrid;
     ararofcomplexM secondlimits;
     double secondvalue = 0.0;         // fill value of the partner grid
-    double cellvalue = 0.0;           // value of the cell under the cursor
-    double cursorvalue = 0.0;         // value the editing tools write
     ValueLimits valuelimits;          // the line switch sets the active method
 
-    // --- value range ---------------------------------------------------------------------
-    double minvalue = -10.0, maxvalue = 10.0; // colour range
-    int scaletype = 0;                        // 0 linear, 1 logarithmic, 2 pseudo-logarithmic
-    double logprecision = 1.0;                // constant a of the pseudo-logarithmic scale
-
-    // --- state shared with the widget ----------------------------------------------------
-    int editmode = 1;       // 1 editing ... 9 resize column/row; a new mesh returns to editing
-    int cursorcol = -1, cursorrow = -1;
-    points freeoutline;     // free-form selection outline in pixels
+    // --- modes ---------------------------------------------------------------------------
     bool passive = false;   // display only: no relief update, no half-space change
-    bool standalone = false;
     bool layered = false;   // the layered model is shown and edited instead of the cells
     alayers layers;
     undo undobuf;
@@ -176,6 +169,11 @@ public:
     // --- operations ----------------------------------------------------------------------
     // The defaults of the model data (also run by the constructor).
     void SetDefaults();
+
+    // The display that shows this model (one at most; null: none). It is not copied with the
+    // model.
+    void setDisplay(MeshDisplay *display) { m_display.p = display; }
+    MeshDisplay *display() const { return m_display.p; }
 
     // Installs a mesh. reliefPoints are (position, elevation) or empty; a half-space value of 0
     // keeps the present halfspace. Discards the undo history and the grid stack.
@@ -209,11 +207,7 @@ public:
 
     void PushGrid();
     void SetHalfSpace(double value);
-    // mode 0: range around the half-space value; mode 1: the given range when it is ascending
-    // (and positive on the logarithmic scale).
-    void SetRange(int mode, double max, double min);
     void ClampValue(double &v) const { valuelimits.clamp(v); }
-    void CalcPseudoLogPrecision();
 
     // The value a cell shows: the current grid's, or grid 0's where the current grid holds the
     // half-space value.
@@ -221,7 +215,7 @@ public:
     // Writes one cell of the current grid; v is limited (in place) and a fixed cell's limits
     // widen to hold it. True when the value changed.
     bool SetCellValue(int col, int row, double &v);
-    // Drops the free-form outline and every selection flag.
+    // Drops every selection flag.
     void ClearSelectionFlags();
 
     // --- undo ----------------------------------------------------------------------------
@@ -241,12 +235,15 @@ public:
     // The layer (numbered from 1) that holds depth z at x and its parameter of the given kind
     // there. False, outputs untouched, when none holds it.
     bool LayerValueAt(double z, double x, int kind, int &layerNo, double &value) const;
-    // The handle under pixel (px, py): a boundary node within 4 pixels, else a parameter label
-    // of the given kind within 5 (the last layer's label midway down to zbottom).
-    bool PickLayerNode(double px, double py, int kind, const PixelMap &map,
-                       LayerHandle &handle) const;
-
 private:
+    // A display belongs to one model: a copy of the model has none.
+    struct DisplayLink {
+        MeshDisplay *p = nullptr;
+        DisplayLink() = default;
+        DisplayLink(const DisplayLink &) { }
+        DisplayLink &operator=(const DisplayLink &) { return *this; }
+    };
+
     void recountCells();
     void restore(const undounit &u);
     void fire(const std::function<void()> &f) const
@@ -254,6 +251,8 @@ private:
         if (f)
             f();
     }
+
+    DisplayLink m_display;
 };
 
 } // namespace kestrane

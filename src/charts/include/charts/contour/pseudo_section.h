@@ -18,6 +18,7 @@
 #include "charts/contour/contour_labels.h"
 #include "charts/grad_palette.h"
 #include "charts/plot/chart.h"
+#include "charts/plot/chart_settings.h" // the series settings of its owners
 #include "charts/plot/series.h"
 #include "numerics/expected.h"
 #include "numerics/ini_file.h"
@@ -114,7 +115,7 @@ public:
 
 signals:
     void cursorMove();
-    // A message for the user ("Very large nodes number!").
+    // A message for the user: "Very large nodes number!" in the chart's language.
     void warning(const QString &text);
 
 protected:
@@ -141,10 +142,5 @@ private:
     plot::ScaleKind m_kindX = plot::ScaleKind::Linear;
     plot::ScaleKind m_kindZ = plot::ScaleKind::Linear;
 };
-
-// Series settings in the settings file: section name + "_serie", key "ser_" + the series' type
-// name, the series settings text.
-void SaveSeriesSettings(IniFile &ini, std::string_view name, const plot::Series &series);
-void LoadSeriesSettings(const IniFile &ini, std::string_view name, plot::Series &series);
 
 } // namespace kestrane

@@ -57,4 +57,9 @@ private:
     QLineEdit *m_title;
 };
 
+// The one-axis editor of a chart's axis, modal, over `parent`; `changed` follows every change.
+// Nothing happens for an axis of another chart.
+void EditChartAxis(ChartData &chart, Axis &axis, QWidget *parent,
+                   std::function<void()> changed = {});
+
 } // namespace kestrane::plot

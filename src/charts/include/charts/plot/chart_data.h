@@ -129,6 +129,8 @@ public:
     // Back to the limits and automatic flags from before the first zoom or pan.
     void undoZoom();
     bool isZoomed() const { return m_zoomed; }
+    // The limits of an axis before the first zoom or pan; its current limits when not zoomed.
+    std::pair<double, double> unzoomedLimits(AxisSide side) const;
 
     const ChartLayout &layout() const { return m_layout; }
     ChartLayout &layout() { return m_layout; }

@@ -2,6 +2,7 @@
 // Series of the chart layer: the data of one curve, point set, filled area or set of shapes, with
 // its look, and the drawing and hit testing that depend only on the axes' scale maps.
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 
@@ -166,12 +167,16 @@ public:
     virtual void drawLegendSymbol(QPainter &p, const QRectF &r) const;
     // Text of the mark of point i, by the marks style.
     QString markText(int i) const;
+    // The point whose mark holds the pixel; -1 for none (or when the marks are hidden).
+    int marksHitTest(const QPointF &pixel, const DrawContext &ctx) const;
 
 protected:
     QPointF toPixel(int i, const DrawContext &ctx) const;
     // Pixels of the drawable points, cut where a point is null.
     std::vector<QPolygonF> runs(const DrawContext &ctx) const;
     void drawMarks(QPainter &p, const DrawContext &ctx) const;
+    // The box of the mark of point i and its text; a null box for a point without a mark.
+    QRectF markBox(int i, const DrawContext &ctx, const QFontMetricsF &fm, QString &text) const;
     void drawPointer(QPainter &p, const Pointer &ptr, const QPointF &c, int fill) const;
     bool pointHit(const QPointF &pixel, const DrawContext &ctx, double radius, int &index) const;
     bool insideHit(const QPointF &pixel, const DrawContext &ctx) const;

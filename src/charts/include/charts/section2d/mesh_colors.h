@@ -9,7 +9,7 @@
 
 namespace kestrane {
 
-class MeshModel;
+class MeshView;
 
 struct ColorScale {
     double minvalue = 0;
@@ -17,7 +17,7 @@ struct ColorScale {
     int scaletype = 0;        // 0 linear, 1 logarithmic, 2 pseudo-logarithmic
     double logprecision = 1;  // the pseudo-logarithm's constant a
 
-    static ColorScale of(const MeshModel &model);
+    static ColorScale of(const MeshView &view);
     // Where v lies in the range on the scale: 0 at the minimum, 1 at the maximum, not limited;
     // not a number where the scale cannot place v.
     double fraction(double v) const;

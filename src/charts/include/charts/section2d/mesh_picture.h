@@ -130,7 +130,8 @@ void DrawMeshCell(raster::Canvas &picture, const MeshModel &m, const MeshChartSe
                   const ColorScale &scale, const CellCorners &c, int i, int j, bool fullBorders);
 
 // Draws every cell, column by column from the left, each column from the top down.
-void DrawMeshCells(QImage &picture, const MeshModel &m, const MeshChartSettings &s, const PictureMap &map);
+void DrawMeshCells(QImage &picture, const MeshModel &m, const ColorScale &scale,
+                   const MeshChartSettings &s, const PictureMap &map);
 
 // A picture's pixels for the drawing routines (32-bit ARGB formats only; others are converted).
 raster::Canvas pictureCanvas(QImage &picture);
@@ -151,7 +152,7 @@ struct SmoothInputs {
 // is layered, where they show only under transparent layers) are drawn as fans of four triangles
 // around their centres with texture coordinates interpolated through the palette texture, then
 // the layers' bands, boundaries, labels and node marks.
-void RenderSmoothPicture(QImage &picture, const MeshModel &m, const MeshChartSettings &s, const PictureMap &map,
-                         const SmoothInputs &in);
+void RenderSmoothPicture(QImage &picture, const MeshModel &m, const ColorScale &scale,
+                         const MeshChartSettings &s, const PictureMap &map, const SmoothInputs &in);
 
 } // namespace kestrane

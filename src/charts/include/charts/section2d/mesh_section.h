@@ -1,6 +1,6 @@
 #pragma once
-// The mesh model section: a chart that owns the headless mesh model and shows it as a coloured
-// picture over its plot, with a colour bar and its value scale right of the plot. The model's
+// The mesh model section: a chart that shows a headless mesh model (the main window's state owns
+// it) as a coloured picture over its plot, with a colour bar and its value scale right of the plot. The model's
 // arrays are reached through model(); the chart adds the display settings, the model picture
 // (block or smooth), the colour bar with the cursor-value mark, partial redraws after edits and
 // the cursor cell's outline. What the model reports, the chart passes on as signals.
@@ -14,6 +14,7 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_picture.h"
+#include "charts/core/mesh_view.h"
 #include "survey/mesh_model.h"
 
 namespace kestrane {
@@ -28,8 +29,16 @@ public:
     // The colour scale, not the widget's Qt palette (reach that as QWidget::palette()).
     using MeshChartSettings::palette;
 
-    MeshModel &model() { return m_model; }
-    const MeshModel &model() const { return m_model; }
+    MeshModel &model() { return *m_model; }
+    const MeshModel &model() const { return *m_model; }
+    // The colour range, the scale and the cursor the chart keeps beside the model.
+    MeshView &view() { return m_view; }
+    const MeshView &view() const { return m_view; }
+    // Shows the given model from now on (the main window's state owns it); until then the chart
+    // shows a model of its own.
+    void setModel(MeshModel &model);
+    // Goes back to the chart's own model (before the shown one is destroyed).
+    void releaseModel() { setModel(m_ownModel); }
 
     // Chart objects: the model picture, the background picture (inactive until a picture is
     // set), the two points spanning the model for the automatic axes, and the series the main
@@ -60,8 +69,8 @@ public:
     const QImage &picture() const;
 
     // --- values and colours ----------------------------------------------------------------
-    ColorScale colorScale() const { return ColorScale::of(m_model); }
-    double CellValue(int column, int row) const { return m_model.CellValue(column, row); }
+    ColorScale colorScale() const { return ColorScale::of(m_view); }
+    double CellValue(int column, int row) const { return m_model->CellValue(column, row); }
     int ValueToColor(double v) const;
     double ValueToTexCoord(double v) const;
     double ValueDifference(double a, double b) const;
@@ -70,7 +79,7 @@ public:
     // over a range that does not lie above 0 becomes pseudo-logarithmic.
     void SetRange(int mode, double max, double min);
     void SetScaleType(int scaletype);
-    void CalcPseudoLogPrecision() { m_model.CalcPseudoLogPrecision(); }
+    void CalcPseudoLogPrecision() { m_view.CalcPseudoLogPrecision(); }
     // The colour table at colorcount colours from the palette (histogram colours off).
     void RebuildColorTable();
     // Histogram-equalised colours over grids[0] with the colour range and 25 bins.
@@ -131,7 +140,13 @@ private:
     QSize wantedPictureSize() const;
     bool validCell(int column, int row) const;
 
-    MeshModel m_model;
+    // What the model reports reaches the chart's signals and its picture.
+    void bindModel();
+    void unbindModel();
+
+    MeshModel m_ownModel;
+    MeshModel *m_model = &m_ownModel;
+    MeshView m_view{m_ownModel};
     raster::PaletteTexture m_texture;
     bool m_settingMesh = false;
 };

@@ -38,6 +38,9 @@ struct MenuStateInputs {
     bool gradientComponents = false; // the survey holds codes 1 or 2
     int derivativeCurvePoints = 0; // points of the horizontal-derivative curve (Series4)
     double gradientsMultiplier = 100.0;
+    bool NewsEnabled = true; // "Show news"
+    // The deployment names the relay of messages to the authors.
+    bool messagingConfigured = false;
 };
 
 // One item's state; what is not set stays as it is.
@@ -53,7 +56,7 @@ struct MenuItemState {
 };
 
 // The states set when the menu of that design name opens ("File1", "Options1", "Model1",
-// "ImportExport1", "Operations1", "Util1", "Extra1"); nothing for other menus.
+// "ImportExport1", "Operations1", "Util1", "Extra1", "Help1"); nothing for other menus.
 std::vector<MenuItemState> MenuStatesOnOpen(std::string_view menu, const MenuStateInputs &in);
 
 // Design names of the menus whose opening sets states.

@@ -17,8 +17,10 @@ namespace kestrane {
 
 inline constexpr std::string_view kCommonSection = "common";
 
-// The address of the authors' first server, fixed when the program is built.
+// The addresses of the authors' two servers, fixed when the program is built: the first (HTTP)
+// is the default of "server", the second (HTTPS) the other choice of the "Server" menu.
 std::string DefaultServerAddress();
+std::string SecondServerAddress();
 
 // Section "common": the main window's fields, each with its value at creation.
 struct CommonSettings {
@@ -86,6 +88,9 @@ struct NewsSettings {
 };
 NewsSettings ReadNewsSettings(const IniFile &ini);
 void WriteNewsSettings(IniFile &ini, const NewsSettings &s);
+// "show" alone: the main window's NewsEnabled.
+bool ReadNewsFlag(const IniFile &ini);
+void WriteNewsFlag(IniFile &ini, bool NewsEnabled);
 
 // Section "messaging": the sender of a message to the authors.
 inline constexpr std::string_view kMessagingSection = "messaging";

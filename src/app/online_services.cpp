@@ -1,0 +1,211 @@
+#include "app/online_services.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "app/dialog_hub.h"
+#include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/message_dialog.h"
+#include "app/prompter.h"
+#include "io/ui/http_transport.h"
+
+namespace kestrane {
+
+namespace {
+
+CivilDate civil(const QDate &d)
+{
+    return d.isValid() ? CivilDate {d.year(), d.month(), d.day()} : CivilDate {};
+}
+
+QString qtext(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+OnlineServices::OnlineServices(QObject *parent, OnlineServicesContext context)
+    : QObject(parent), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("OnlineServices"));
+    if (!m_context.transport)
+        m_context.transport = MakeHttpTransport();
+    today = [] { return QDate::currentDate(); };
+    programDate = [] {
+        return QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
+    };
+    runDialog = [](QDialog &d) { return d.exec(); };
+    openUrl = SystemUrlOpener();
+    programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+OnlineServices::~OnlineServices() = default;
+
+std::optional<HttpReply> OnlineServices::DownloadToStream(const QString &url, bool keepCache)
+{
+    HttpRequest request;
+    request.url = QUrl(qtext(DownloadAddress(url.toStdString())));
+    request.userAgent = QByteArray(kUserAgent.data(), qsizetype(kUserAgent.size()));
+    request.revalidate = !keepCache;
+    request.maxBody = qint64(kNewsBodyLimit);
+    HttpReply reply = m_context.transport->get(request);
+    if (!reply.opened || !reply.complete) {
+        if (ConnectionMessageDue)
+            m_context.prompter->error(tr("Problem with connection to server"));
+        ConnectionMessageDue = false;
+        return std::nullopt;
+    }
+    if (reply.status != 200)
+        return std::nullopt;
+    return reply;
+}
+
+bool OnlineServices::ShowNews()
+{
+    // The fetch is counted before it is made, so a failed one also waits its three days.
+    const int now = NewsDayCount(civil(today()));
+    NewsSettings stored;
+    {
+        IniFile ini(m_context.settingsFile);
+        stored = ReadNewsSettings(ini);
+        if (!NewsDue(now, stored.date1))
+            return false;
+        ini.writeInteger(kNewsSection, "date1", now);
+        (void)ini.save(); // unsaved, the news are only fetched again at the next start
+    }
+    const auto reply = DownloadToStream(qtext(m_context.baseurl()) + QLatin1String(kNewsPath.data(), qsizetype(kNewsPath.size())),
+                                        false);
+    if (!reply)
+        return false;
+    const std::string text = NewsTextOfAnswer(
+        std::string_view(reply->body.constData(), std::size_t(reply->body.size())),
+        reply->truncated);
+    const auto news = DecideNews(text, stored.number, kProgramName);
+    if (!news)
+        return false;
+    {
+        IniFile ini(m_context.settingsFile);
+        ini.writeInteger(kNewsSection, "number", news->number);
+        (void)ini.save();
+    }
+    // The server's text as it stands: shown as plain text, never interpreted.
+    m_context.prompter->inform(qtext(news->text));
+    return true;
+}
+
+void OnlineServices::CheckForUpdate(const QString &url)
+{
+    const CivilDate program = civil(programDate());
+    HttpRequest request;
+    request.url = QUrl(url);
+    request.userAgent = QByteArray(kUpdateUserAgent.data(), qsizetype(kUpdateUserAgent.size()));
+    request.headersOnly = true;
+    const HttpReply reply = m_context.transport->get(request);
+    // No connection, no archive or no date: nothing to say.
+    if (!reply.ok() || !reply.lastModified.isValid())
+        return;
+    const CivilDate archive = civil(reply.lastModified.toLocalTime().date());
+    if (EmptySystemTime(archive) || EmptySystemTime(program))
+        return;
+    if (ReleaseIsNewer(program, archive)) {
+        if (!m_context.prompter->askYesNo(tr("Would you like to download lastest version?")))
+            return;
+        // Only a web address goes to the browser: the server setting is the user's file's.
+        if (IsWebAddress(url.toStdString()))
+            openUrl(QUrl(url));
+        return;
+    }
+    m_context.prompter->inform(tr("Last version : ") + qtext(ReleaseDateText(archive)));
+}
+
+bool OnlineServices::SendMessageLine(const std::string &line)
+{
+    if (!m_context.relay)
+        return false;
+    HttpRequest request;
+    // Already percent-encoded: taken as it stands.
+    request.url = QUrl::fromEncoded(QByteArray::fromStdString(SendMessageAddress(*m_context.relay, line)),
+                                    QUrl::StrictMode);
+    request.userAgent = QByteArray(kUserAgent.data(), qsizetype(kUserAgent.size()));
+    request.maxBody = 64 * 1024;
+    return m_context.transport->get(request).ok();
+}
+
+void OnlineServices::Sendmessagetous1Click()
+{
+    if (!m_context.relay || !m_context.dialogs)
+        return;
+    Tmsjfrm &dialog = m_context.dialogs->get<Tmsjfrm>();
+    MessagingSettings sender = ReadMessagingSettings(IniFile(m_context.settingsFile));
+    dialog.Edit1->setText(qtext(sender.name));
+    dialog.Edit2->setText(qtext(sender.company));
+    dialog.Edit3->setText(qtext(sender.email));
+    const bool send = runDialog(dialog) == QDialog::Accepted;
+
+    // However the dialog was closed, the sender's fields are kept.
+    sender.name = dialog.Edit1->text().toStdString();
+    sender.company = dialog.Edit2->text().toStdString();
+    sender.email = dialog.Edit3->text().toStdString();
+    {
+        IniFile ini(m_context.settingsFile);
+        WriteMessagingSettings(ini, sender);
+        if (const auto saved = ini.save(); !saved)
+            m_context.prompter->error(qtext(saved.error().message));
+    }
+    // Closed without "Send": nothing is sent.
+    if (!send)
+        return;
+    if (!HasEmailShape(sender.email)) {
+        m_context.prompter->error(tr("No email!"));
+        return;
+    }
+    for (const std::string &line :
+         MessageLines(programFileName.toStdString(), sender.name, sender.company, sender.email,
+                      dialog.Memo1->toPlainText().toStdString())) {
+        if (!SendMessageLine(line)) {
+            m_context.prompter->error(tr("The message could not be sent."));
+            return;
+        }
+    }
+}
+
+OnlineServices *StartOnlineServices(TMainForm &w, OnlineSetup setup)
+{
+    OnlineServicesContext c;
+    c.settingsFile = w.settingsFile();
+    c.prompter = &w.prompter();
+    c.dialogs = &w.dialogs();
+    c.transport = std::move(setup.transport);
+    c.relay = MessageRelayFromConfig(setup.env);
+    c.baseurl = [&w] { return w.common.baseurl; };
+    auto *online = new OnlineServices(&w, std::move(c));
+
+    MainMenus &menus = *w.MainMenu1;
+    menus.wire("Shownews1", [&w, &menus] {
+        w.NewsEnabled = !w.NewsEnabled;
+        IniFile ini(w.settingsFile());
+        WriteNewsFlag(ini, w.NewsEnabled);
+        if (const auto saved = ini.save(); !saved)
+            w.prompter().error(qtext(saved.error().message));
+        menus.action("Shownews1")->setChecked(w.NewsEnabled);
+    });
+    menus.wire("Serveraddress1", [&w] { w.common.baseurl = DefaultServerAddress(); });
+    menus.wire("Serveraddress2", [&w] { w.common.baseurl = SecondServerAddress(); });
+    menus.wire("Checkforupdates1", [&w, online] {
+        online->CheckForUpdate(qtext(w.common.baseurl) + QLatin1String(kArchivePath.data(), qsizetype(kArchivePath.size())));
+    });
+    if (online->messagingConfigured())
+        menus.wire("Sendmessagetous1", [online] { online->Sendmessagetous1Click(); });
+
+    if (setup.newsAtStart && w.NewsEnabled)
+        online->ShowNews();
+    return online;
+}
+
+} // namespace kestrane

@@ -1,0 +1,16 @@
+#pragma once
+// The questions a chart window asks the user in the middle of a command. The program's Prompter
+// answers them (message boxes, or a test's script).
+
+#include <QString>
+
+namespace kestrane {
+
+class YesNoQuestions {
+public:
+    virtual ~YesNoQuestions() = default;
+    // True for Yes.
+    virtual bool askYesNo(const QString &text) = 0;
+};
+
+} // namespace kestrane

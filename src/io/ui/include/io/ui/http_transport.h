@@ -1,0 +1,61 @@
+#pragma once
+// GET requests of the online services over Qt Network. A request is synchronous for its caller:
+// it runs on a thread of its own with its own QNetworkAccessManager while the caller waits, so the
+// window neither repaints nor takes input meanwhile and no command can run inside another.
+//
+// Every request has a transfer time-out, goes through the system's proxy (never for loopback
+// addresses), checks the server's certificate (a failed check fails the request), reads at most
+// a given number of body bytes, and is refused outright for any scheme but http and https.
+// Nothing here logs a request's address: some carry secrets.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QSslCertificate>
+#include <QUrl>
+
+#include <memory>
+
+namespace kestrane {
+
+struct HttpRequest {
+    QUrl url;
+    QByteArray userAgent = "kestrane";
+    // Asks caches on the way to revalidate (the news); false takes what they hold.
+    bool revalidate = true;
+    // Stops the transfer as soon as the answer's headers are in: the body is never read.
+    bool headersOnly = false;
+    // The body is read up to this many bytes; more makes the reply `truncated`.
+    qint64 maxBody = 16 * 1024 * 1024;
+};
+
+struct HttpReply {
+    bool opened = false;      // a server answered with an HTTP status
+    int status = 0;           // the HTTP status, 0 when none arrived
+    // The answer arrived whole (or was cut on purpose: headersOnly, maxBody); false after a
+    // time-out or a broken connection, when the body may lack its end.
+    bool complete = false;
+    QByteArray body;          // at most maxBody bytes
+    bool truncated = false;   // the body had more than maxBody bytes
+    QDateTime lastModified;   // "Last-Modified", in UTC; invalid when absent or unreadable
+
+    bool ok() const { return opened && complete && status >= 200 && status < 300; }
+};
+
+class HttpTransport
+{
+public:
+    virtual ~HttpTransport() = default;
+    virtual HttpReply get(const HttpRequest &request) = 0;
+};
+
+struct HttpTransportSettings {
+    int timeoutMs = 15000; // without any transfer for this long, a request fails
+    // Certificates trusted besides the system's (a test server's own, for instance).
+    QList<QSslCertificate> trustedCertificates;
+};
+
+// The transport over QNetworkAccessManager.
+std::shared_ptr<HttpTransport> MakeHttpTransport(HttpTransportSettings settings = {});
+
+} // namespace kestrane
