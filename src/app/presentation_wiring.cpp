@@ -67,6 +67,8 @@ void CreatePresentation(TMainForm &w, std::function<void()> relayoutSplit)
     contour.leftAxis().setLogarithmic(false);
     QObject::connect(&contour, &TPseudoSection2d::warning, &w,
                      [&w](const QString &text) { w.prompter().inform(text); });
+    // The contour section's menu reports its failed exports through the window's prompter.
+    contour.showError = [&w](const QString &text) { w.prompter().error(text); };
 }
 
 void InitPresentationCharts(TMainForm &w, const IniFile &ini)
