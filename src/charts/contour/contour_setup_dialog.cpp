@@ -74,10 +74,10 @@ TPseudosetupForm::TPseudosetupForm(QWidget *parent) : QDialog(parent)
     PSLevNum->setRange(1, kMaxLevelCount);
     PSLinesVisible = new QCheckBox(tr("Isolines"), this);
     PSLinesVisible->setObjectName(QStringLiteral("PSLinesVisible"));
-    PSLinesVisible->setToolTip(tr("This turns on or off the contour \r\nlines on a color contour image."));
+    PSLinesVisible->setToolTip(tr("This turns on or off the contour \nlines on a color contour image."));
     CheckBox2 = new QCheckBox(tr("  Labels"), this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setToolTip(tr("This turns on or off the labels\r\non  isolines."));
+    CheckBox2->setToolTip(tr("This turns on or off the labels\non  isolines."));
     CheckBox1 = new QCheckBox(tr("Fixed"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setToolTip(tr("Lock colorscale graphic settings"));
