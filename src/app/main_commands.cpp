@@ -93,7 +93,6 @@ MainWindowCommands::MainWindowCommands(TMainForm &w, CommandSurface surface)
     : QObject(&w), m_w(w), m_surface(std::move(surface))
 {
     setObjectName(QStringLiteral("MainWindowCommands"));
-    m_parts.mesh = &w.TModelSection2d1->model();
     m_parts.view = this;
     m_parts.engine = w.engine.get();
     m_forward = std::make_unique<ForwardService>(w.state, m_parts);
@@ -244,9 +243,10 @@ bool MainWindowCommands::OpenData(const QString &fileName)
         return false;
     OpenDataInputs inputs;
     inputs.view = this;
-    inputs.mesh = &m_w.TModelSection2d1->model();
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_w.state, datafilename, inputs);
+    if (!opened || *opened)
+        emit activeLineChanged();
     if (!opened) {
         m_w.prompter().error(
             QCoreApplication::translate("kestrane::TMainForm", opened.error().message.c_str()));
@@ -329,7 +329,10 @@ void MainWindowCommands::ComboBox1Change(int index, bool userChange)
 {
     if (m_w.engine->InCalc)
         return;
+    const int before = m_w.state.survdata.activeline;
     showFailure(m_lines->ActiveLineChanged(index, userChange));
+    if (m_w.state.survdata.activeline != before)
+        emit activeLineChanged();
 }
 
 void MainWindowCommands::SpeedButton7Click()

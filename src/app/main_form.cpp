@@ -19,6 +19,7 @@
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
+#include "app/transforms_wiring.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -98,6 +99,7 @@ void TMainForm::FormCreate()
     QWidget *sectionPane = MakeSectionPane(abcBiSplit1);
     TModelSection2d1 = new TTModelSection2d(sectionPane);
     TModelSection2d1->setObjectName(QStringLiteral("TModelSection2d1"));
+    TModelSection2d1->setModel(state.mesh);
     PseudoSection2d3 = new TPseudoSection2d(sectionPane);
     PseudoSection2d3->setObjectName(QStringLiteral("PseudoSection2d3"));
     AddToSectionPane(sectionPane, {TModelSection2d1, PseudoSection2d3});
@@ -255,6 +257,7 @@ void TMainForm::FormCreate()
 
     // The commands last: they reach every component made above.
     CreateCommands();
+    WireTransforms(*this);
 }
 
 void TMainForm::CreateCommands()
@@ -397,6 +400,8 @@ void TMainForm::FormDestroy()
 {
     // The commands hold the engine and the window's state; they go first.
     commands.reset();
+    // The state's mesh goes before the chart that shows it.
+    TModelSection2d1->releaseModel();
     // The solver's pool stops before the engine, which stops its own.
     ldlsolver.reset();
     engine.reset();

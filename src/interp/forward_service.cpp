@@ -102,16 +102,16 @@ void ForwardService::PlotObsPoints()
 {
     MainWindowView &v = view();
     v.clearObsPoints();
-    const double modelTop = m_parts.mesh ? m_parts.mesh->reliefmax : 0.0;
+    const double modelTop = m_state.mesh.reliefmax;
     v.setObsPoints(ObsPointList(m_state.survdata, modelTop, v.polygonChartVisible()));
 }
 
 Expected<void> ForwardService::ForwardProblem()
 {
     survey &s = m_state.survdata;
-    if (s.linepoints.empty() || !m_parts.mesh)
+    if (s.linepoints.empty())
         return {};
-    MeshModel &mesh = *m_parts.mesh;
+    MeshModel &mesh = m_state.mesh;
     MainWindowView &v = view();
 
     if (v.polygonMode() && m_parts.polygonChart) {

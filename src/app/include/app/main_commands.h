@@ -123,6 +123,10 @@ public:
     void attachCursorTool(int method) override;
     void clearIterations() override;
 
+signals:
+    // The active line changed, or the data were replaced (also when opening failed).
+    void activeLineChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

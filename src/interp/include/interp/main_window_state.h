@@ -1,9 +1,9 @@
 #pragma once
 // The main window's data that its calculation commands work on, and the parts of the window they
-// reach. The main window owns one MainWindowState; its charts own their models (the mesh model of
-// the mesh chart, the polygon model of the polygon chart) and are reached through
-// MainWindowParts, as are the dialogs and the other subsystems. A part left null is absent: a
-// command skips what only that part would do.
+// reach. The main window owns one MainWindowState, which owns the survey and the active line's
+// mesh model (the mesh chart shows it); the polygon chart, the dialogs and the other subsystems are
+// reached through MainWindowParts. A part left null is absent: a command skips what only that
+// part would do.
 //
 // The sensitivity matrix of the active line is `forward` here, with its stale flag; the survey's
 // own `forwardmatrix` field is not used.
@@ -25,6 +25,7 @@ class WorkerPool;
 
 struct MainWindowState {
     survey survdata;
+    MeshModel mesh; // the active line's mesh model; the mesh chart shows it
     ModuleState readerstate; // what the data readers leave for the line builder
     MeshForwardState forward; // the active line's sensitivity matrix and `matrixdirty`
     ardec eulersolutions; // the Euler deconvolution solutions shown with the active line
@@ -45,7 +46,6 @@ struct MainWindowState {
 };
 
 struct MainWindowParts {
-    MeshModel *mesh = nullptr; // the mesh chart's model; required
     PolygonChartModel *polygonChart = nullptr;
     GeologicalEditor *geologicalEditor = nullptr;
     AnnotationToolbox *annotations = nullptr;
