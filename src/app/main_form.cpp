@@ -185,7 +185,8 @@ void TMainForm::FormCreate()
     view.redrawsModel = [this] { return common.ParameterType == 0 || common.ModelType == 1; };
     m_feedback = std::make_unique<EngineFeedback>(state.survdata, std::move(view));
     m_feedback->bind(*engine);
-    engine->pumpMessages = [] { QCoreApplication::processEvents(); };
+    // Long calculations report on the status bar and stop through the state's one request.
+    m_progress = std::make_unique<WindowProgress>(state.stop, StatusBar1);
     engine->showMessage = [this](const std::string &text) {
         m_prompter->inform(QString::fromStdString(text));
     };
@@ -199,9 +200,9 @@ void TMainForm::FormCreate()
 
     // Section "common", each key defaulting to the field's present value, then the limits
     // clamped.
-    common.msolver = engine->msolver;
+    common.msolver = state.inversion.msolver;
     ReadCommonSettings(ini, common);
-    engine->msolver = common.msolver;
+    state.inversion.msolver = common.msolver;
     // The news setting; the news themselves are shown by the online services.
     NewsEnabled = ReadNewsFlag(ini);
 
@@ -227,7 +228,7 @@ void TMainForm::FormCreate()
     common.DataPlotType = 1;
     SetPlotEvents(*this);
     engine->InCalc = false;
-    engine->StopCalc = false;
+    state.stop.clear();
 
     // Centred at a normal size, then maximised. The language was chosen by the start,
     // before any window existed.
@@ -370,7 +371,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::writeSettings()
 {
     IniFile ini(m_settingsFile);
-    common.msolver = engine->msolver;
+    common.msolver = state.inversion.msolver;
     WriteCommonSettings(ini, common);
     SavePresentationSettings(*this, ini);
     if (common.ModelType == 1)

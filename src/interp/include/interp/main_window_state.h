@@ -8,6 +8,7 @@
 // The sensitivity matrix of the active line is `forward` here, with its stale flag; the survey's
 // own `forwardmatrix` field is not used.
 
+#include "engine/inversion_settings.h"
 #include "engine/mesh_forward.h"
 #include "interp/borehole_services.h"
 #include "interp/chart_services.h"
@@ -43,6 +44,8 @@ struct MainWindowState {
     // The one stop request of long calculations: the Escape key and a second press of a run
     // button set it, each calculation tests the sources it listens to.
     StopRequest stop;
+    // The inversion settings each mesh inversion run is given.
+    InversionSettings inversion;
 };
 
 struct MainWindowParts {
@@ -58,6 +61,7 @@ struct MainWindowParts {
     MainWindowView *view = nullptr;
     ResForwardInvers *engine = nullptr; // takes the cell values and the misfit of mesh forwards
     WorkerPool *pool = nullptr; // when null: the engine's pool, else the calling thread
+    Progress *progress = nullptr; // the window's stage text, gauge and pump; null: none
 };
 
 } // namespace kestrane
