@@ -69,6 +69,8 @@ void CreatePresentation(const PresentationContext &w, std::function<void()> rela
     contour.leftAxis().setLogarithmic(false);
     QObject::connect(&contour, &TPseudoSection2d::warning, &w.window,
                      [prompter = &w.prompter](const QString &text) { prompter->inform(text); });
+    // The contour section's menu reports its failed exports through the window's prompter.
+    contour.showError = [prompter = &w.prompter](const QString &text) { prompter->error(text); };
 }
 
 void InitPresentationCharts(const PresentationContext &w, const IniFile &ini)

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QSplitter>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -266,6 +268,47 @@ TEST_F(PresentationTest, TheContourSectionShowsAreaWeightedNodeValues)
     EXPECT_EQ(w->common().ModelType, 1);
     EXPECT_FALSE(block.isHidden());
     EXPECT_TRUE(w->views().contourSection->isHidden());
+}
+
+TEST_F(PresentationTest, TheContourSectionsMenuOpensOutsideThePicture)
+{
+    TTModelSection2d &block = *w->TModelSection2d1;
+    MeshModel &mesh = block.model();
+    mesh.SetMesh({0, 100, 200, 300}, {0, 50, 100}, {}, 0);
+    mesh.grids[0] = {{1, 1}, {2, 2}, {3, 3}};
+    w->surveyready = true;
+    w->sections->Contoursection1Click();
+    TPseudoSection2d &contour = *w->PseudoSection2d3;
+    ASSERT_TRUE(contour.isVisible());
+    contour.relayout();
+    const QRectF plot = contour.data().layout().plotRect;
+    const QRect picture = contour.pictureRect();
+    ASSERT_TRUE(picture.isValid());
+    int changes = 0;
+    QObject::connect(&contour, &TPseudoSection2d::settingsChanged, [&changes] { ++changes; });
+
+    QTest::mouseClick(&contour, Qt::RightButton, Qt::NoModifier, picture.center());
+    EXPECT_FALSE(contour.popupmenu->isVisible());
+    QTest::mouseClick(&contour, Qt::RightButton, Qt::NoModifier,
+                      QPoint(int(plot.right()) + 15, int(plot.center().y())));
+    ASSERT_TRUE(contour.popupmenu->isVisible());
+    QAction *colorBar = contour.popupmenu->actions().at(int(ContourMenuItem::ColorBar));
+    EXPECT_TRUE(colorBar->isChecked());
+    colorBar->trigger();
+    contour.popupmenu->hide();
+    EXPECT_FALSE(contour.section().showcolorbar);
+    EXPECT_EQ(changes, 1);
+
+    // A failed export reaches the window's prompter.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    contour.askSaveFileName = [&dir](const QString &, const QString &) {
+        return dir.filePath(QStringLiteral("plain/points"));
+    };
+    contour.PopupMenuClick(int(ContourMenuItem::SaveXyz));
+    EXPECT_EQ(prompter.errors.size(), 1);
 }
 
 TEST_F(PresentationTest, EachMethodsPaletteComesBackAfterARestart)
