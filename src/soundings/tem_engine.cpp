@@ -264,6 +264,9 @@ TEMEngine::TEMEngine(int threads)
 
 void TEMEngine::PrepareSounding(const multireceiver &tx, SoundingWork &work)
 {
+    // Work of another sounding's shape is prepared afresh.
+    if (work.receivers.size() != tx.receivers.size())
+        work.prepared = false;
     if (!work.prepared)
         PrepareGeometry(tx, work, m_cache, m_timedomain);
     for (std::size_t i = 0; i < work.receivers.size(); ++i) {

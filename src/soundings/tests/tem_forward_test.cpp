@@ -434,3 +434,35 @@ TEST(TEMForward, FrequencyDomainDerivativesMatchDifferences)
                                            receiver(kRxHorizontal, {{70, 20}, {71, 21}})});
     checkForwardDerivatives(engine, dipole, {1e-3, 1e-1}, {100.0, 10.0, 300.0}, {30.0, 80.0});
 }
+
+TEST(HankelTransform, FoldedLoopFiltersSkipTheDistanceSums)
+{
+    TEMEngine engine(1);
+    const arofcomplexM loop = polygonOfCircleArea(30.0, 12);
+    for (const bool withElectric : {false, true}) {
+        std::vector<ABCDMNOPrecords> rx = {coil(0, 0, true), coil(5, 5, false)};
+        if (withElectric)
+            rx.push_back(receiver(kRxElectric, {{60, 0}, {60, 1}}));
+        const multireceiver tx = sounding(kTxLoop, loop, rx);
+        SoundingWork work = workFor(tx, {1e-4});
+        engine.PrepareSounding(tx, work);
+        EXPECT_EQ(work.allloopfilter, !withElectric);
+        EMSlots slots;
+        std::vector<EMSlots> drho, dthick;
+        engine.HankelTransform(true, tx, work, {{100.0, 0.0}, {10.0, 0.0}}, drho, dthick, slots, {40.0}, 1e4);
+        double distanceSums = 0.0;
+        for (int s = 0; s < 6; ++s)
+            for (const complexM &v : slots[static_cast<std::size_t>(s)])
+                distanceSums += std::hypot(v.re, v.im);
+        EXPECT_EQ(distanceSums > 0.0, withElectric);
+        ASSERT_EQ(drho.size(), 2u);
+        ASSERT_EQ(dthick.size(), 1u);
+        for (std::size_t r = 0; r < 2; ++r) {
+            EXPECT_GT(std::hypot(slots[6][r].re, slots[6][r].im), 0.0);
+            EXPECT_GT(std::hypot(dthick[0][6][r].re, dthick[0][6][r].im), 0.0);
+            // The field is the folded filter's slot.
+            const complexM f = engine.ReceiverField(tx, work, static_cast<int>(r), slots);
+            EXPECT_EQ(f, slots[6][r]);
+        }
+    }
+}
