@@ -217,6 +217,24 @@ TEST(TEMForward, ReceiverAboveTransmitterStaysFinite)
     for (std::size_t i = 0; i < 2; ++i)
         EXPECT_LE(std::abs(at(work, 0, i) - at(swapped, 0, i)), 1e-12 * std::abs(at(swapped, 0, i)));
 
+    // A grounded wire with electric and magnetic sensors 30 m above it: the direct term enters
+    // the electric field's sums.
+    multireceiver wire = sounding(kTxGroundedLine, {{-100, 0}, {100, 0}},
+                                  {receiver(kRxElectric, {{150, 40}, {151, 40}}),
+                                   receiver(kRxHorizontal, {{150, 40}, {150, 41}})});
+    wire.txheight = 5.0;
+    wire.rxheight = 35.0;
+    SoundingWork ww = workFor(wire, {1e-3, 1e-1});
+    ASSERT_TRUE(engine.TEMForwardSounding(wire, ww, true, {100.0, 10.0}, {60.0}));
+    for (const ReceiverWork &w : ww.receivers) {
+        for (const complexM &v : w.resp)
+            EXPECT_TRUE(std::isfinite(v.re) && std::isfinite(v.im) && (v.re != 0.0 || v.im != 0.0));
+        for (const auto &block : w.dresp)
+            for (const auto &row : block)
+                for (const complexM &v : row)
+                    EXPECT_TRUE(std::isfinite(v.re) && std::isfinite(v.im));
+    }
+
     // A loop with an airborne coil above its plane, in the time domain, with derivatives.
     multireceiver loop = sounding(kTxLoop, polygonOfCircleArea(20.0, 16), {coil(0, 0, true)});
     loop.txheight = 5.0;
