@@ -50,7 +50,8 @@ struct Line {
             for (int r = 20; r < 30; ++r)
                 mesh.grids[0][c][r] = -0.3;
         WorkerPool pool(8, 0);
-        CalcForwardMesh(s, forward, mesh, pool);
+        NullProgress quiet;
+        CalcForwardMesh(s, forward, mesh, pool, quiet);
         for (obs &p : s.linepoints)
             p.grav = p.gravcalc;
         for (auto &column : mesh.grids[0])
@@ -62,30 +63,25 @@ void BM_Inversion(benchmark::State &state, bool allThreads)
 {
     const Line start;
     ResForwardInvers e(allThreads ? 0 : 1);
+    InversionSettings settings;
+    settings.InversionStyle = 1;
+    settings.DampingFac = 0.1;
+    settings.FlatnessRatio = 0.5;
+    settings.alfa = 0.0;
+    settings.IterNumb = kIterations;
+    settings.UseIterNumb = true;
+    settings.cellgrouping = true;
+    for (int r = 0; r < kRows; ++r)
+        settings.cellgroups.push_back({1, r});
+    NullProgress progress;
     for (auto _ : state) {
         state.PauseTiming();
         Line line = start;
         e.Context.data = &line.s;
-        e.Context.mesh = &line.mesh;
         e.Context.forward = &line.forward;
-        e.InversionStyle = 1;
-        e.DampingFac = 0.1;
-        e.FlatnessRatio = 0.5;
-        e.alfa = 0.0;
-        e.IterNumb = kIterations;
-        e.UseIterNumb = true;
-        e.CellValues = line.mesh.grids[0];
-        e.FixedCells = line.mesh.fixedcells;
-        e.CellLimits = line.mesh.limits;
-        e.XNodes = line.mesh.xnodes;
-        e.ZNodes = line.mesh.znodes;
-        e.Relief = line.mesh.relief;
-        e.CellsGrouping.clear();
-        for (int r = 0; r < kRows; ++r)
-            e.CellsGrouping.push_back({1, r});
         state.ResumeTiming();
 
-        const Expected<void> done = e.RunInversion();
+        const Expected<void> done = e.RunInversion(settings, line.mesh, progress);
         if (!done)
             state.SkipWithError(done.error().message.c_str());
         benchmark::DoNotOptimize(line.mesh.grids[0][0][0]);

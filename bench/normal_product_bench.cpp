@@ -25,35 +25,35 @@ constexpr int kData = 256;
 void setUp(ResForwardInvers &e, bool smoothing)
 {
     for (int i = 0; i <= kColumns; ++i)
-        e.XNodes.push_back(10.0 * i);
+        e.Mesh.XNodes.push_back(10.0 * i);
     for (int j = 0; j <= kRows; ++j)
-        e.ZNodes.push_back(5.0 * j);
-    e.Relief.assign(e.XNodes.size(), 0.0);
-    e.CellValues.assign(kColumns, arofdoubleM(kRows, 0.1));
-    e.FixedCells.assign(kColumns, arofboolM(kRows, false));
+        e.Mesh.ZNodes.push_back(5.0 * j);
+    e.Mesh.Relief.assign(e.Mesh.XNodes.size(), 0.0);
+    e.Mesh.CellValues.assign(kColumns, arofdoubleM(kRows, 0.1));
+    e.Mesh.FixedCells.assign(kColumns, arofboolM(kRows, false));
     e.BuildBlocks(true);
-    e.Run.BorderBlock.assign(kParams, false);
-    e.FlatnessRatio = 1.0;
+    e.Blocks.BorderBlock.assign(kParams, false);
+    e.Settings.FlatnessRatio = 1.0;
     e.BuildSmoothness();
 
     std::mt19937 gen(1);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    e.DataCount = kData;
-    e.JacColumns.assign(kParams, TSSEVector(kData));
-    for (TSSEVector &column : e.JacColumns)
+    e.Data.DataCount = kData;
+    e.Data.JacColumns.assign(kParams, TSSEVector(kData));
+    for (TSSEVector &column : e.Data.JacColumns)
         for (int k = 0; k < kData; ++k)
             column.SetValue(k, u(gen));
-    e.ColumnScales.SetLength(kParams);
+    e.Data.ColumnScales.SetLength(kParams);
     for (int i = 0; i < kParams; ++i)
-        e.ColumnScales.SetValue(i, 1.0f + 0.5f * u(gen));
-    e.StepScales.assign(kParams, 1.0);
+        e.Data.ColumnScales.SetValue(i, 1.0f + 0.5f * u(gen));
+    e.Data.StepScales.assign(kParams, 1.0);
     e.Params.assign(kParams, 0.0);
     for (double &p : e.Params)
         p = u(gen);
-    e.Reference.assign(kParams, 0.0);
+    e.Smoothness.Reference.assign(kParams, 0.0);
     e.Run.NormEpsilon = 0.01;
-    e.InversionStyle = smoothing ? 1 : 2;
-    e.Smoothing = smoothing;
+    e.Settings.InversionStyle = smoothing ? 1 : 2;
+    e.Smoothness.Smoothing = smoothing;
     if (smoothing)
         e.PrepareSmoothGradient();
 }
@@ -124,9 +124,10 @@ void BM_StepSolves(benchmark::State &state, bool allThreads)
         xp.push_back(&x[static_cast<std::size_t>(k)]);
         factors.push_back(std::exp(-3.0 + 0.5 * k));
     }
+    NullProgress progress;
     // A tolerance no single-precision solve reaches: all 60 steps.
     for (auto _ : state)
-        e.SolveBiCGStabs(0.0, 60, factors.data(), bp.data(), xp.data(), systems);
+        e.SolveBiCGStabs(0.0, 60, factors.data(), bp.data(), xp.data(), systems, progress);
     state.counters["threads"] = e.PoolSize();
     state.counters["per_step"] =
         benchmark::Counter(60, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

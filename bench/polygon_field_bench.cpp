@@ -62,8 +62,9 @@ void BM_PolygonField(benchmark::State &state, bool matrixMode, bool allThreads)
     PolygonFieldRequest request;
     request.matrixMode = matrixMode;
     ararofdoubleM matrix;
+    NullProgress progress;
     for (auto _ : state) {
-        if (!CalcForwardPolygons(sc.s, model, matrix, request, pool)) {
+        if (!CalcForwardPolygons(sc.s, model, matrix, request, pool, progress)) {
             state.SkipWithError("refused");
             return;
         }

@@ -3,7 +3,6 @@
 // pass with a full field) and the solve of a system above the SVD limit on either path.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
@@ -54,10 +53,10 @@ Scene makeScene(int bodies)
 struct Rig {
     WorkerPool pool {64, 0};
     LdlSolver solver {};
-    std::atomic<bool> stop {false};
-    std::atomic<bool> escape {false};
+    StopRequest stop;
+    NullProgress progress {&stop};
     bool inCalc = false;
-    PolygonInversionContext ctx {pool, solver, {stop, inCalc, escape}, {}, {}};
+    PolygonInversionContext ctx {pool, solver, progress, {inCalc, stop}, {}, {}};
 };
 
 void BM_PolygonJacobian(benchmark::State &state)

@@ -64,9 +64,10 @@ void BM_ForwardMatrix(benchmark::State &state, int method, bool allThreads, Forw
     ForwardMatrixOptions options;
     options.kernel = kernel;
     const ForwardMesh mesh{s.x, s.depth, s.zNodes};
-    BuildForwardMatrix(m, mesh, s.stations, method, field, pool, options); // warm the allocation
+    NullProgress progress;
+    BuildForwardMatrix(m, mesh, s.stations, method, field, pool, progress, options); // warm the allocation
     for (auto _ : state) {
-        BuildForwardMatrix(m, mesh, s.stations, method, field, pool, options);
+        BuildForwardMatrix(m, mesh, s.stations, method, field, pool, progress, options);
         benchmark::DoNotOptimize(m.data());
         benchmark::ClobberMemory();
     }

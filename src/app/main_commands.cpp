@@ -63,25 +63,6 @@ constexpr SwitchItem kSwitchItems[] = {
     {"GCcriteria1", &InversionSwitches::GCcriteria1},
 };
 
-MeshInversionSettings meshSettings(const CommonSettings &c)
-{
-    MeshInversionSettings s;
-    s.es = c.es;
-    s.alfa = c.alfa;
-    s.minRMS = c.minRMS;
-    s.useRms = c.useRms;
-    s.RMSred = c.RMSred;
-    s.UseRMSred = c.UseRMSred;
-    s.IterNumb = c.IterNumb;
-    s.UseIterNumb = c.UseIterNumb;
-    s.robustweights = c.robustweights;
-    s.startmodelasapriory = c.startmodelasapriory;
-    s.InversionStyle = c.InversionStyle;
-    s.DampingFac = c.DampingFac;
-    s.FlatnessRatio = c.FlatnessRatio;
-    return s;
-}
-
 bool hasGradientCodes(const arofintM &codes)
 {
     return std::any_of(codes.begin(), codes.end(), [](int c) { return c == 1 || c == 2; });
@@ -93,9 +74,9 @@ MainWindowCommands::MainWindowCommands(TMainForm &w, CommandSurface surface)
     : QObject(&w), m_w(w), m_surface(std::move(surface))
 {
     setObjectName(QStringLiteral("MainWindowCommands"));
-    m_parts.mesh = &w.TModelSection2d1->model();
     m_parts.view = this;
     m_parts.engine = w.engine.get();
+    m_parts.progress = &w.progress();
     m_forward = std::make_unique<ForwardService>(w.state, m_parts);
     m_lines = std::make_unique<LineStateStore>(w.state, m_parts, *m_forward);
 
@@ -116,9 +97,8 @@ MainWindowCommands::MainWindowCommands(TMainForm &w, CommandSurface surface)
     hooks.setLocked = [this](bool on) { setInterfaceLocked(on); };
     hooks.prepare = [this] { prepareInversion(); };
     hooks.run = [this]() -> Expected<void> {
-        Expected<void> r = RunMeshInversion(*m_w.engine, m_w.TModelSection2d1->model(),
-                                            meshSettings(m_w.common), m_w.cellgroups,
-                                            m_w.cellgrouping, true);
+        Expected<void> r = m_w.engine->RunInversion(
+            m_w.state.inversion, m_w.TModelSection2d1->model(), m_w.progress());
         RedrawModel();
         m_w.state.modelchanged = true;
         plotGraphs();
@@ -126,7 +106,7 @@ MainWindowCommands::MainWindowCommands(TMainForm &w, CommandSurface surface)
     };
     hooks.saveUndo = [this] { m_w.TModelSection2d1->model().SaveUndo(); };
     hooks.forward = [this] { return m_forward->ForwardProblem(); };
-    m_run = std::make_unique<RunInversionCommand>(w.engine->InCalc, w.engine->StopCalc,
+    m_run = std::make_unique<RunInversionCommand>(w.engine->InCalc, w.state.stop,
                                                   std::move(hooks));
 
     FileMenuOpens1 = new TFileMenuOpens(w.settingsFile(), this);
@@ -155,14 +135,11 @@ void MainWindowCommands::bindEngine()
 {
     InversionContext &c = m_w.engine->Context;
     c.data = &m_w.state.survdata;
-    c.mesh = &m_w.TModelSection2d1->model();
     c.forward = &m_w.state.forward;
     c.forwardOptions = m_forward->meshOptions();
     c.iterations = &iterations;
     c.progressPlot = &prfrm->feed();
     c.meshShown = true;
-    // The run's stage texts on the status bar.
-    m_w.engine->showStatus = [this](const std::string &text) { setStageText(text); };
 }
 
 void MainWindowCommands::wireControls()
@@ -244,9 +221,10 @@ bool MainWindowCommands::OpenData(const QString &fileName)
         return false;
     OpenDataInputs inputs;
     inputs.view = this;
-    inputs.mesh = &m_w.TModelSection2d1->model();
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_w.state, datafilename, inputs);
+    if (!opened || *opened)
+        emit activeLineChanged();
     if (!opened) {
         m_w.prompter().error(
             QCoreApplication::translate("kestrane::TMainForm", opened.error().message.c_str()));
@@ -329,7 +307,10 @@ void MainWindowCommands::ComboBox1Change(int index, bool userChange)
 {
     if (m_w.engine->InCalc)
         return;
+    const int before = m_w.state.survdata.activeline;
     showFailure(m_lines->ActiveLineChanged(index, userChange));
+    if (m_w.state.survdata.activeline != before)
+        emit activeLineChanged();
 }
 
 void MainWindowCommands::SpeedButton7Click()
@@ -370,18 +351,46 @@ void MainWindowCommands::setInterfaceLocked(bool locked)
 void MainWindowCommands::prepareInversion()
 {
     m_w.common.ParameterType = 0;
-    ResForwardInvers &e = *m_w.engine;
+    // The run's settings from where the window keeps them today: the settings of section
+    // "common", the menus' check marks, the joint weights and the cell grouping.
+    const CommonSettings &c = m_w.common;
+    InversionSettings &s = m_w.state.inversion;
+    s.minRMS = c.minRMS;
+    s.useRms = c.useRms;
+    s.RMSred = c.RMSred;
+    s.UseRMSred = c.UseRMSred;
+    s.IterNumb = c.IterNumb;
+    s.UseIterNumb = c.UseIterNumb;
+    s.minres0 = c.minres0;
+    s.maxres0 = c.maxres0;
+    s.minres1 = c.minres1;
+    s.maxres1 = c.maxres1;
+    s.InversionStyle = c.InversionStyle;
+    s.DampingFac = c.DampingFac;
+    s.es = c.es;
+    s.alfa = c.alfa;
+    s.FlatnessRatio = c.FlatnessRatio;
+    s.robustweights = c.robustweights;
+    s.startmodelasapriory = c.startmodelasapriory;
+    s.correct = c.correct;
+    s.SecondaryPotential = c.SecondaryPotential;
+    s.msolver = c.msolver;
     for (const SwitchItem &item : kSwitchItems)
         if (const QAction *a = action(item.name))
-            e.Switches.*item.field = a->isChecked();
-    InversionContext &c = e.Context;
-    c.minres0 = m_w.common.minres0;
-    c.maxres0 = m_w.common.maxres0;
-    c.minres1 = m_w.common.minres1;
-    c.maxres1 = m_w.common.maxres1;
-    c.wsrt = m_w.wsrt;
-    c.meshShown = !polygonChartVisible();
-    e.CellLimits = m_w.TModelSection2d1->model().limits;
+            s.switches.*item.field = a->isChecked();
+    s.wsrt = m_w.wsrt;
+    s.wtdem = m_w.wtdem;
+    s.wves = m_w.wves;
+    s.wmt = m_w.wmt;
+    s.cellgrouping = m_w.cellgrouping;
+    s.cellgroups = m_w.cellgroups;
+    const MeshModel &mesh = m_w.TModelSection2d1->model();
+    if (!mesh.grids.empty() && !mesh.grids[0].empty()) {
+        s.FitCellGroups(mesh.grids[0][0].size());
+        m_w.cellgrouping = s.cellgrouping;
+        m_w.cellgroups = s.cellgroups;
+    }
+    m_w.engine->Context.meshShown = !polygonChartVisible();
 }
 
 // --- language, manual, data file ----------------------------------------------------------
@@ -439,12 +448,12 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
     }
     in.method = s.method;
     in.surveyPointCount = int(s.allpoints.size());
-    in.limBasedInversion = pressed("Limbasedinv1", m_w.engine->Switches.Limbasedinv1);
-    in.layeredTerm = m_w.engine->Options.LayeredTerm;
+    in.limBasedInversion = pressed("Limbasedinv1", m_w.state.inversion.switches.Limbasedinv1);
+    in.layeredTerm = m_w.state.inversion.options.LayeredTerm;
     in.gradientComponents = hasGradientCodes(m_w.state.readerstate.gravcomponents)
         || hasGradientCodes(m_w.state.readerstate.magcomponents);
     in.derivativeCurvePoints = m_w.Series4->count();
-    in.gradientsMultiplier = m_w.engine->Switches.gradientsMultiplier;
+    in.gradientsMultiplier = m_w.state.inversion.switches.gradientsMultiplier;
     in.NewsEnabled = m_w.NewsEnabled;
     in.messagingConfigured = m_w.online && m_w.online->messagingConfigured();
     return in;
@@ -524,7 +533,7 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
     context.polygonChartVisible = polygonChartVisible();
     switch (KeyDownCommand(key->key(), key->modifiers(), context)) {
     case KeyCommand::Stop:
-        stopflag = true;
+        m_w.state.stop.request(StopSource::Escape);
         break;
     case KeyCommand::Forward:
         SpeedButton6Click();

@@ -19,6 +19,7 @@
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
+#include "app/transforms_wiring.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -98,6 +99,7 @@ void TMainForm::FormCreate()
     QWidget *sectionPane = MakeSectionPane(abcBiSplit1);
     TModelSection2d1 = new TTModelSection2d(sectionPane);
     TModelSection2d1->setObjectName(QStringLiteral("TModelSection2d1"));
+    TModelSection2d1->setModel(state.mesh);
     PseudoSection2d3 = new TPseudoSection2d(sectionPane);
     PseudoSection2d3->setObjectName(QStringLiteral("PseudoSection2d3"));
     AddToSectionPane(sectionPane, {TModelSection2d1, PseudoSection2d3});
@@ -183,7 +185,8 @@ void TMainForm::FormCreate()
     view.redrawsModel = [this] { return common.ParameterType == 0 || common.ModelType == 1; };
     m_feedback = std::make_unique<EngineFeedback>(state.survdata, std::move(view));
     m_feedback->bind(*engine);
-    engine->pumpMessages = [] { QCoreApplication::processEvents(); };
+    // Long calculations report on the status bar and stop through the state's one request.
+    m_progress = std::make_unique<WindowProgress>(state.stop, StatusBar1);
     engine->showMessage = [this](const std::string &text) {
         m_prompter->inform(QString::fromStdString(text));
     };
@@ -197,9 +200,9 @@ void TMainForm::FormCreate()
 
     // Section "common", each key defaulting to the field's present value, then the limits
     // clamped.
-    common.msolver = engine->msolver;
+    common.msolver = state.inversion.msolver;
     ReadCommonSettings(ini, common);
-    engine->msolver = common.msolver;
+    state.inversion.msolver = common.msolver;
     // The news setting; the news themselves are shown by the online services.
     NewsEnabled = ReadNewsFlag(ini);
 
@@ -225,7 +228,7 @@ void TMainForm::FormCreate()
     common.DataPlotType = 1;
     SetPlotEvents(*this);
     engine->InCalc = false;
-    engine->StopCalc = false;
+    state.stop.clear();
 
     // Centred at a normal size, then maximised. The language was chosen by the start,
     // before any window existed.
@@ -255,6 +258,7 @@ void TMainForm::FormCreate()
 
     // The commands last: they reach every component made above.
     CreateCommands();
+    WireTransforms(*this);
 }
 
 void TMainForm::CreateCommands()
@@ -367,7 +371,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::writeSettings()
 {
     IniFile ini(m_settingsFile);
-    common.msolver = engine->msolver;
+    common.msolver = state.inversion.msolver;
     WriteCommonSettings(ini, common);
     SavePresentationSettings(*this, ini);
     if (common.ModelType == 1)
@@ -397,6 +401,8 @@ void TMainForm::FormDestroy()
 {
     // The commands hold the engine and the window's state; they go first.
     commands.reset();
+    // The state's mesh goes before the chart that shows it.
+    TModelSection2d1->releaseModel();
     // The solver's pool stops before the engine, which stops its own.
     ldlsolver.reset();
     engine.reset();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/status_bar.h"
+#include "numerics/arrays.h"
 
 namespace kestrane {
 
@@ -27,7 +28,8 @@ void WindowProgress::fraction(double done)
 {
     if (!m_bar || !std::isfinite(done))
         return;
-    const int position = int(std::lround(std::clamp(done, 0.0, 1.0) * 100.0));
+    // The program's rounding, as the inversion's own gauge steps round.
+    const int position = roundToInt(std::clamp(done, 0.0, 1.0) * 100.0);
     if (position == m_gauge)
         return;
     m_gauge = position;

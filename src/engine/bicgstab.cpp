@@ -109,7 +109,7 @@ void finish(Solve &s, int n)
 } // namespace
 
 void BiCGStabs(const NormalProducts &A, int n, double tolerance, int maxSteps, BiCGStabSystem *systems,
-               int count, const BiCGStabHooks &hooks)
+               int count, Progress &progress, WorkerPool *pool)
 {
     std::vector<Solve> solves(static_cast<std::size_t>(std::max(count, 0)));
     std::vector<int> running, still;
@@ -118,26 +118,26 @@ void BiCGStabs(const NormalProducts &A, int n, double tolerance, int maxSteps, B
         s.system = systems[k];
         if (start(s, n) && maxSteps > 0)
             running.push_back(k);
-        else if (hooks.solved)
-            hooks.solved(k);
+        else
+            progress.pump();
     }
     const auto solve = [&](int k) -> Solve & { return solves[static_cast<std::size_t>(k)]; };
     const auto end = [&](int k) {
         finish(solve(k), n);
-        if (hooks.solved)
-            hooks.solved(k);
+        progress.pump();
     };
+    const std::function<void()> pump = [&progress] { progress.pump(); };
     // Each system's vector work on one thread; several systems side by side on the pool.
     const auto forEach = [&](const std::function<void(int)> &step) {
         const int m = static_cast<int>(running.size());
-        if (hooks.pool && hooks.pool->hasWorkers() && m > 1)
-            hooks.pool->run(
+        if (pool && pool->hasWorkers() && m > 1)
+            pool->run(
                 m,
                 [&](int begin, int last, int) {
                     for (int j = begin; j < last; ++j)
                         step(j);
                 },
-                hooks.pump);
+                pump);
         else
             for (int j = 0; j < m; ++j)
                 step(j);
@@ -157,7 +157,7 @@ void BiCGStabs(const NormalProducts &A, int n, double tolerance, int maxSteps, B
     };
     constexpr int kR = 0, kV = 4, kT = 5, kP = 6;
     while (!running.empty()) {
-        if (hooks.stopRequested && hooks.stopRequested()) {
+        if (progress.stopRequested(StopSource::RunButton)) {
             for (const int k : running)
                 end(k);
             break;
@@ -185,26 +185,29 @@ void BiCGStab(const NormalProduct &A, int n, double tolerance, int maxSteps, con
               arofdoubleM &x, BiCGStabWork &work)
 {
     BiCGStabSystem system{&b, &x, &work};
+    NullProgress quiet;
     BiCGStabs(
         [&A](const int *, const TSSEVector *const *v, TSSEVector *const *r, int count) {
             for (int k = 0; k < count; ++k)
                 A(*v[k], *r[k]);
         },
-        n, tolerance, maxSteps, &system, 1);
+        n, tolerance, maxSteps, &system, 1, quiet);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void ResForwardInvers::SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM &x, const TSSEVector &b)
+void ResForwardInvers::SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM &x, const TSSEVector &b,
+                                     Progress &progress)
 {
     const double factor = Run.TrialFactor;
     const TSSEVector *rhs = &b;
     arofdoubleM *step = &x;
-    SolveBiCGStabs(tolerance, maxSteps, &factor, &rhs, &step, 1);
+    SolveBiCGStabs(tolerance, maxSteps, &factor, &rhs, &step, 1, progress);
 }
 
 void ResForwardInvers::SolveBiCGStabs(double tolerance, int maxSteps, const double *factors,
-                                      const TSSEVector *const *b, arofdoubleM *const *x, int count)
+                                      const TSSEVector *const *b, arofdoubleM *const *x, int count,
+                                      Progress &progress)
 {
     if (count <= 0)
         return;
@@ -215,24 +218,17 @@ void ResForwardInvers::SolveBiCGStabs(double tolerance, int maxSteps, const doub
     for (int k = 0; k < count; ++k)
         systems.push_back({b[k], x[k], &m_solvers[static_cast<std::size_t>(k)]});
 
-    BiCGStabHooks hooks;
-    hooks.solved = [this](int) {
-        if (pumpMessages)
-            pumpMessages();
-    };
-    // A stopped run throws its steps away: no need to finish them.
-    hooks.stopRequested = [this] { return StopCalc.load(); };
-    hooks.pool = &m_pool;
-    hooks.pump = pumpMessages;
+    // A stopped run throws its steps away: the solver need not finish them.
+    const std::function<void()> pump = [&progress] { progress.pump(); };
     std::vector<double> f;
     BiCGStabs(
         [&](const int *system, const TSSEVector *const *v, TSSEVector *const *r, int m) {
             f.resize(static_cast<std::size_t>(m));
             for (int j = 0; j < m; ++j)
                 f[static_cast<std::size_t>(j)] = factors[system[j]];
-            normalProducts(v, r, f.data(), m);
+            normalProducts(v, r, f.data(), m, pump);
         },
-        ParamCount, tolerance, maxSteps, systems.data(), count, hooks);
+        ParamCount, tolerance, maxSteps, systems.data(), count, progress, &m_pool);
 }
 
 void ResForwardInvers::FreeSolverVectors()

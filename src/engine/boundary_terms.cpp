@@ -154,13 +154,13 @@ PictureStencil pictureStencil(const arofdoubleM &params, const confrec &nbr, con
 
 void ResForwardInvers::PictureCouplingValues(const arofdoubleM &params, arofdoubleM &values) const
 {
-    const int nb = static_cast<int>(BlockCells.size());
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
     values.assign(at(nb), 0.0);
-    const auto &weights = Terms.PictureWeights;
-    const auto &neighbours = Terms.BlockNeighbours;
+    const auto &weights = Picture.PictureWeights;
+    const auto &neighbours = Coupling.BlockNeighbours;
     for (int i = 0; i < nb && at(i) < neighbours.size() && at(i) < params.size(); ++i) {
         const picrec *own = at(i) < weights.size() ? &weights[at(i)] : nullptr;
-        if (!pictureTermBlock(BlockCells[at(i)], own, Options.OffLayers))
+        if (!pictureTermBlock(Blocks.BlockCells[at(i)], own, Settings.options.OffLayers))
             continue;
         // Forward differences m_x = mR - p, m_z = mL - p, g_x = e - g, g_z = d - g:
         // value = m_z g_x - m_x g_z.
@@ -171,15 +171,15 @@ void ResForwardInvers::PictureCouplingValues(const arofdoubleM &params, arofdoub
 
 void ResForwardInvers::BuildPictureColumns(const arofdoubleM &params)
 {
-    const int nb = static_cast<int>(BlockCells.size());
-    auto &columns = Terms.CouplingColumns;
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
+    auto &columns = Coupling.CouplingColumns;
     columns.assign(at(nb), {});
-    const auto &weights = Terms.PictureWeights;
-    const auto &neighbours = Terms.BlockNeighbours;
+    const auto &weights = Picture.PictureWeights;
+    const auto &neighbours = Coupling.BlockNeighbours;
     const auto known = [&](int n) { return n >= 0 && at(n) < weights.size() && isValid(weights[at(n)].grey); };
     for (int i = 0; i < nb && at(i) < neighbours.size() && at(i) < params.size(); ++i) {
         const picrec *own = at(i) < weights.size() ? &weights[at(i)] : nullptr;
-        if (!pictureTermBlock(BlockCells[at(i)], own, Options.OffLayers))
+        if (!pictureTermBlock(Blocks.BlockCells[at(i)], own, Settings.options.OffLayers))
             continue;
         const confrec &nbr = neighbours[at(i)];
         const PictureStencil s = pictureStencil(params, nbr, weights, i);
@@ -199,24 +199,24 @@ void ResForwardInvers::BuildPictureColumns(const arofdoubleM &params)
 void ResForwardInvers::ApplyBoundaries()
 {
     std::vector<arofcomplexM> lines;
-    for (const arofcomplexM &line : Terms.BoundaryLines)
+    for (const arofcomplexM &line : Boundaries.Lines)
         if (line.size() >= 2)
             lines.push_back(line);
     if (lines.empty())
         return;
 
-    const int nb = static_cast<int>(BlockCells.size());
-    const int rows = static_cast<int>(CellBlock.size());
-    const int columns = rows > 0 ? static_cast<int>(CellBlock[0].size()) : 0;
-    if (XNodes.size() < at(columns + 1) || ZNodes.size() < at(rows + 1))
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
+    const int rows = static_cast<int>(Blocks.CellBlock.size());
+    const int columns = rows > 0 ? static_cast<int>(Blocks.CellBlock[0].size()) : 0;
+    if (Mesh.XNodes.size() < at(columns + 1) || Mesh.ZNodes.size() < at(rows + 1))
         return;
     const auto blockAt = [&](int r, int c) {
-        return r >= 0 && r < rows && c >= 0 && c < columns ? CellBlock[at(r)][at(c)] : -1;
+        return r >= 0 && r < rows && c >= 0 && c < columns ? Blocks.CellBlock[at(r)][at(c)] : -1;
     };
 
     std::vector<afi1> lists(at(nb));
     for (int i = 0; i < nb; ++i) {
-        const points &cells = BlockCells[at(i)];
+        const points &cells = Blocks.BlockCells[at(i)];
         if (cells.empty())
             continue;
         int c0 = cells[0].x, c1 = cells[0].x, r0 = cells[0].y, r1 = cells[0].y;
@@ -227,13 +227,13 @@ void ResForwardInvers::ApplyBoundaries()
             r1 = std::max(r1, p.y);
         }
         constexpr double pad = 0.0001;
-        const double xl = XNodes[at(c0)] - pad;
-        const double xr = XNodes[at(c1 + 1)] + pad;
+        const double xl = Mesh.XNodes[at(c0)] - pad;
+        const double xr = Mesh.XNodes[at(c1 + 1)] + pad;
         const std::array<complexM, 4> box = {
-            complexM{xl, NodeZ(c0, ZNodes[at(r0)]) - pad},
-            complexM{xr, NodeZ(c1 + 1, ZNodes[at(r0)]) - pad},
-            complexM{xr, NodeZ(c1 + 1, ZNodes[at(r1 + 1)]) + pad},
-            complexM{xl, NodeZ(c0, ZNodes[at(r1 + 1)]) + pad},
+            complexM{xl, NodeZ(c0, Mesh.ZNodes[at(r0)]) - pad},
+            complexM{xr, NodeZ(c1 + 1, Mesh.ZNodes[at(r0)]) - pad},
+            complexM{xr, NodeZ(c1 + 1, Mesh.ZNodes[at(r1 + 1)]) + pad},
+            complexM{xl, NodeZ(c0, Mesh.ZNodes[at(r1 + 1)]) + pad},
         };
         const BoundaryFactors f = BoxBoundaryFactors(box, lines);
 
@@ -277,8 +277,8 @@ void ResForwardInvers::ApplyBoundaries()
                     break;
                 }
         }
-    for (int i = 0; i < nb && at(i) < NeighbourLinks.size(); ++i)
-        for (NeighbourLink &link : NeighbourLinks[at(i)])
+    for (int i = 0; i < nb && at(i) < Smoothness.NeighbourLinks.size(); ++i)
+        for (NeighbourLink &link : Smoothness.NeighbourLinks[at(i)])
             for (const NeighbourFactor &e : factors[at(i)])
                 if (e.neighbour == link.other) {
                     link.w *= e.factor;

@@ -16,51 +16,51 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 void ResForwardInvers::BuildBlocks(bool excludeFixed)
 {
-    const int columns = static_cast<int>(CellValues.size());
-    const int rows = columns > 0 ? static_cast<int>(CellValues[0].size()) : 0;
+    const int columns = static_cast<int>(Mesh.CellValues.size());
+    const int rows = columns > 0 ? static_cast<int>(Mesh.CellValues[0].size()) : 0;
 
     // A table that does not match the mesh falls back to one block per cell.
-    const int meshRows = static_cast<int>(ZNodes.size()) - 1;
-    if (!GroupingGiven || static_cast<int>(CellsGrouping.size()) != meshRows ||
+    const int meshRows = static_cast<int>(Mesh.ZNodes.size()) - 1;
+    if (!Blocks.GroupingGiven || static_cast<int>(Blocks.CellsGrouping.size()) != meshRows ||
         meshRows != rows) {
-        CellsGrouping.clear();
+        Blocks.CellsGrouping.clear();
         for (int r = 0; r < rows; ++r)
-            CellsGrouping.push_back({1, r});
+            Blocks.CellsGrouping.push_back({1, r});
     }
 
-    CellBlock.assign(at(rows), arofintM(at(columns), -1));
-    BlockCells.clear();
+    Blocks.CellBlock.assign(at(rows), arofintM(at(columns), -1));
+    Blocks.BlockCells.clear();
 
     int blockCount = 0;
-    if (InversionStyle == 3) {
+    if (Settings.InversionStyle == 3) {
         BlocksFromPicture();
         blockCount = ParamCount;
         if (InCalc && ParamCount <= 2 && showMessage)
             showMessage("No blocks assigned!");
     } else {
         const auto fixed = [&](int c, int r) {
-            return c < static_cast<int>(FixedCells.size()) && r < static_cast<int>(FixedCells[at(c)].size()) &&
-                   FixedCells[at(c)][at(r)];
+            return c < static_cast<int>(Mesh.FixedCells.size()) && r < static_cast<int>(Mesh.FixedCells[at(c)].size()) &&
+                   Mesh.FixedCells[at(c)][at(r)];
         };
         arofintM used; // block numbers in use, ascending
         int base = 0;
         for (int first = 0; first < rows;) {
             int last = first;
-            while (last + 1 < rows && CellsGrouping[at(last + 1)].y == CellsGrouping[at(first)].y)
+            while (last + 1 < rows && Blocks.CellsGrouping[at(last + 1)].y == Blocks.CellsGrouping[at(first)].y)
                 ++last;
             // A factor below 1 would divide by zero; such a table entry merges nothing.
-            const int factor = std::max(1, CellsGrouping[at(first)].x);
+            const int factor = std::max(1, Blocks.CellsGrouping[at(first)].x);
             int k = 0;
             bool any = false;
             for (int c = 0; c < columns; ++c)
                 for (int r = first; r <= last; ++r) {
                     if (excludeFixed && fixed(c, r)) {
-                        CellBlock[at(r)][at(c)] = -1;
+                        Blocks.CellBlock[at(r)][at(c)] = -1;
                         continue;
                     }
                     const int group = c / factor;
                     const int number = base + group;
-                    CellBlock[at(r)][at(c)] = number;
+                    Blocks.CellBlock[at(r)][at(c)] = number;
                     k = std::max(k, group);
                     any = true;
                     if (used.empty() || used.back() != number)
@@ -73,41 +73,41 @@ void ResForwardInvers::BuildBlocks(bool excludeFixed)
         arofintM position(at(base), -1);
         for (std::size_t i = 0; i < used.size(); ++i)
             position[at(used[i])] = static_cast<int>(i);
-        for (auto &row : CellBlock)
+        for (auto &row : Blocks.CellBlock)
             for (int &b : row)
                 if (b >= 0)
                     b = position[at(b)];
         blockCount = static_cast<int>(used.size());
     }
 
-    BlockCells.assign(at(blockCount), {});
+    Blocks.BlockCells.assign(at(blockCount), {});
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            const int b = CellBlock[at(r)][at(c)];
+            const int b = Blocks.CellBlock[at(r)][at(c)];
             if (b >= 0)
-                BlockCells[at(b)].push_back({c, r});
+                Blocks.BlockCells[at(b)].push_back({c, r});
         }
 
-    ActiveBlocks.clear();
-    BlockSlot.assign(at(blockCount), -1);
+    Blocks.ActiveBlocks.clear();
+    Blocks.BlockSlot.assign(at(blockCount), -1);
     for (int b = 0; b < blockCount; ++b)
-        if (!BlockCells[at(b)].empty()) {
-            BlockSlot[at(b)] = static_cast<int>(ActiveBlocks.size());
-            ActiveBlocks.push_back(b);
+        if (!Blocks.BlockCells[at(b)].empty()) {
+            Blocks.BlockSlot[at(b)] = static_cast<int>(Blocks.ActiveBlocks.size());
+            Blocks.ActiveBlocks.push_back(b);
         }
-    ParamCount = static_cast<int>(ActiveBlocks.size());
+    ParamCount = static_cast<int>(Blocks.ActiveBlocks.size());
 }
 
 void ResForwardInvers::BlocksFromPicture()
 {
     // Regions are labelled on the grid of values rounded to 0.01 itself, so neither the value
     // range nor the number of regions is bounded by a picture's colour depth.
-    const int columns = static_cast<int>(CellValues.size());
-    const int rows = columns > 0 ? static_cast<int>(CellValues[0].size()) : 0;
-    CellBlock.assign(at(rows), arofintM(at(columns), -1));
+    const int columns = static_cast<int>(Mesh.CellValues.size());
+    const int rows = columns > 0 ? static_cast<int>(Mesh.CellValues[0].size()) : 0;
+    Blocks.CellBlock.assign(at(rows), arofintM(at(columns), -1));
 
     const auto value = [&](int c, int r) {
-        const auto &column = CellValues[at(c)];
+        const auto &column = Mesh.CellValues[at(c)];
         return at(r) < column.size() ? column[at(r)] : kMissing;
     };
     ararofdoubleM key(at(columns), arofdoubleM(at(rows)));
@@ -122,10 +122,10 @@ void ResForwardInvers::BlocksFromPicture()
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r) {
             const double k = key[at(c)][at(r)];
-            if (CellBlock[at(r)][at(c)] >= 0 || isMissing(k))
+            if (Blocks.CellBlock[at(r)][at(c)] >= 0 || isMissing(k))
                 continue;
             // Flood fill over cells that share a side (the picture fill's connectivity).
-            CellBlock[at(r)][at(c)] = next;
+            Blocks.CellBlock[at(r)][at(c)] = next;
             stack.assign(1, {c, r});
             while (!stack.empty()) {
                 const auto [x, z] = stack.back();
@@ -134,9 +134,9 @@ void ResForwardInvers::BlocksFromPicture()
                 for (const auto &[nx, nz] : around) {
                     if (nx < 0 || nx >= columns || nz < 0 || nz >= rows)
                         continue;
-                    if (CellBlock[at(nz)][at(nx)] >= 0 || key[at(nx)][at(nz)] != k)
+                    if (Blocks.CellBlock[at(nz)][at(nx)] >= 0 || key[at(nx)][at(nz)] != k)
                         continue;
-                    CellBlock[at(nz)][at(nx)] = next;
+                    Blocks.CellBlock[at(nz)][at(nx)] = next;
                     stack.push_back({nx, nz});
                 }
             }
@@ -147,12 +147,12 @@ void ResForwardInvers::BlocksFromPicture()
 
 void ResForwardInvers::UniformBlocks(double low, double high)
 {
-    for (const points &cells : BlockCells) {
+    for (const points &cells : Blocks.BlockCells) {
         // The mean skips missing values, as every statistic of the program does.
         double sum = 0.0;
         int n = 0;
         for (const IntPoint &p : cells) {
-            const double v = CellValues[at(p.x)][at(p.y)];
+            const double v = Mesh.CellValues[at(p.x)][at(p.y)];
             if (isValid(v)) {
                 sum += v;
                 ++n;
@@ -162,24 +162,24 @@ void ResForwardInvers::UniformBlocks(double low, double high)
             continue;
         const double v = std::min(high, std::max(sum / n, low));
         for (const IntPoint &p : cells)
-            CellValues[at(p.x)][at(p.y)] = v;
+            Mesh.CellValues[at(p.x)][at(p.y)] = v;
     }
-    if (startmodelasapriory) {
+    if (Settings.startmodelasapriory) {
         CellsToParams();
-        Reference = Params;
+        Smoothness.Reference = Params;
     }
 }
 
 void ResForwardInvers::CellsToParams()
 {
     Params.assign(at(std::max(ParamCount, 0)), 0.0);
-    const int nb = static_cast<int>(BlockCells.size());
-    const auto &partner = Terms.PartnerModel;
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
+    const auto &partner = Coupling.PartnerModel;
     for (int b = 0; b < nb && b < ParamCount; ++b) {
-        if (BlockCells[at(b)].empty())
+        if (Blocks.BlockCells[at(b)].empty())
             continue;
-        const IntPoint first = BlockCells[at(b)][0];
-        Params[at(b)] = ToParam(0, CellValues[at(first.x)][at(first.y)]);
+        const IntPoint first = Blocks.BlockCells[at(b)][0];
+        Params[at(b)] = ToParam(0, Mesh.CellValues[at(first.x)][at(first.y)]);
         if (!Run.JointMode || nb + b >= ParamCount)
             continue;
         if (at(first.x) >= partner.size() || at(first.y) >= partner[at(first.x)].size())

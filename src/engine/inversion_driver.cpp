@@ -1,4 +1,4 @@
-// The mesh inversion run: set-up from the main window's settings and model, then iterations of
+// The mesh inversion run: set-up from the caller's settings and model, then iterations of
 // linearisation, a search of the smoothing factor on a logarithmic grid (one step solve and one
 // forward calculation per trial factor), acceptance of the best model and the stop tests.
 
@@ -10,6 +10,7 @@
 
 #include "engine/res_forward_invers.h"
 #include "forward_common.h"
+#include "inner_progress.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -25,7 +26,7 @@ std::size_t at(int i)
 constexpr double kRejected = 1e19;
 
 const char *const kNoContext =
-    "The inversion engine has no survey, mesh or sensitivity matrix to work on.";
+    "The inversion engine has no survey or sensitivity matrix to work on.";
 const char *const kTooFewData =
     "The inversion needs at least two observed values of the active method.";
 const char *const kNoFreeCell =
@@ -77,8 +78,9 @@ double sumOfSquares(const arofdoubleM &v)
 class InversionRun
 {
 public:
-    explicit InversionRun(ResForwardInvers &engine)
-        : e(engine), ctx(engine.Context), s(*ctx.data), mesh(*ctx.mesh), fwd(*ctx.forward)
+    InversionRun(ResForwardInvers &engine, MeshModel &model, Progress &outer)
+        : e(engine), ctx(engine.Context), s(*ctx.data), mesh(model), fwd(*ctx.forward),
+          progress(outer), inner(outer)
     { }
 
     Expected<void> run();
@@ -89,6 +91,10 @@ private:
     survey &s;
     MeshModel &mesh;
     MeshForwardState &fwd;
+    Progress &progress;
+    // The forward calculations' sensitivity matrices: their texts and pumps, not their fractions
+    // (the gauge follows the iterations).
+    InnerProgress inner;
 
     int method = kGravity;
     int nb = 0; // blocks
@@ -107,12 +113,10 @@ private:
     }
     bool jointField() const { return e.Run.JointMode && e.Run.JointKind == 0; }
     bool jointSeismic() const { return e.Run.JointMode && e.Run.JointKind == 1; }
-    bool stopped() const { return e.StopCalc.load() || !error.empty(); }
-    void status(const std::string &text) const
-    {
-        if (e.showStatus)
-            e.showStatus(text);
-    }
+    // The second press of "Run inversion" asked to stop.
+    bool stopRequested() const { return progress.stopRequested(StopSource::RunButton); }
+    bool stopped() const { return stopRequested() || !error.empty(); }
+    void status(const std::string &text) const { progress.stage(text); }
     // Records the first failure; the run then ends at its next stop test.
     bool check(const Expected<void> &done)
     {
@@ -122,14 +126,15 @@ private:
     }
     std::pair<double, double> limitsOf(int m) const
     {
-        return m == kMagnetics ? std::pair {ctx.minres1, ctx.maxres1}
-                               : std::pair {ctx.minres0, ctx.maxres0};
+        const InversionSettings &limits = e.Settings;
+        return m == kMagnetics ? std::pair {limits.minres1, limits.maxres1}
+                               : std::pair {limits.minres0, limits.maxres0};
     }
     // The active method's limits narrowed by the cell's own pair when both its members are set.
     std::pair<double, double> cellLimits(IntPoint cell) const
     {
         auto [low, high] = limitsOf(method);
-        const auto &limits = e.CellLimits;
+        const auto &limits = e.Mesh.CellLimits;
         if (at(cell.x) < limits.size() && at(cell.y) < limits[at(cell.x)].size()) {
             const complexM pair = limits[at(cell.x)][at(cell.y)];
             if (pair.re != 0.0 && pair.im != 0.0) {
@@ -151,7 +156,7 @@ private:
     }
     double partnerAt(IntPoint cell) const
     {
-        const auto &model = e.Terms.PartnerModel;
+        const auto &model = e.Coupling.PartnerModel;
         if (at(cell.x) < model.size() && at(cell.y) < model[at(cell.x)].size())
             return model[at(cell.x)][at(cell.y)];
         return 0.0;
@@ -188,11 +193,11 @@ Expected<void> InversionRun::refusal() const
     // The block style forms regions of all cells, fixed ones included; the others only of free
     // cells.
     bool freeCell = false;
-    for (std::size_t c = 0; c < e.CellValues.size() && !freeCell; ++c)
-        for (std::size_t r = 0; r < e.CellValues[c].size() && !freeCell; ++r) {
+    for (std::size_t c = 0; c < e.Mesh.CellValues.size() && !freeCell; ++c)
+        for (std::size_t r = 0; r < e.Mesh.CellValues[c].size() && !freeCell; ++r) {
             const bool fixed =
-                c < e.FixedCells.size() && r < e.FixedCells[c].size() && e.FixedCells[c][r];
-            freeCell = e.InversionStyle == 3 || !fixed;
+                c < e.Mesh.FixedCells.size() && r < e.Mesh.FixedCells[c].size() && e.Mesh.FixedCells[c][r];
+            freeCell = e.Settings.InversionStyle == 3 || !fixed;
         }
     if (!freeCell)
         return fail(kNoFreeCell);
@@ -246,18 +251,18 @@ void InversionRun::appendDerivativeRows()
 bool InversionRun::setUp()
 {
     InversionRunState &run = e.Run;
-    const InversionSwitches &sw = e.Switches;
+    const InversionSwitches &sw = e.Settings.switches;
     method = s.method;
 
     // 1 - 5: what this run inverts.
     const arofdoubleM &ls = settings();
     run.LevelInverted = ls.size() >= kLineSettingsFullCount && isValid(ls[kSetInvertGravityLevel])
         && roundHalfEven(ls[kSetInvertGravityLevel]) != 1.0;
-    run.RobustActive = false;
-    e.Smoothing = e.InversionStyle != 2 && e.InversionStyle != 3;
-    if (e.InversionStyle == 4)
-        run.NormEpsilon = e.Options.NormKind == 2 ? 0.01 : 0.001;
-    else if (e.InversionStyle == 1 && e.Options.NormKind == 2)
+    e.Smoothness.RobustActive = false;
+    e.Smoothness.Smoothing = e.Settings.InversionStyle != 2 && e.Settings.InversionStyle != 3;
+    if (e.Settings.InversionStyle == 4)
+        run.NormEpsilon = e.Settings.options.NormKind == 2 ? 0.01 : 0.001;
+    else if (e.Settings.InversionStyle == 1 && e.Settings.options.NormKind == 2)
         run.NormEpsilon = 0.1;
     else
         run.NormEpsilon = 0.01;
@@ -276,9 +281,9 @@ bool InversionRun::setUp()
     if (run.JointMode && run.JointKind == 0) {
         // The partner grid must cover the mesh cell for cell.
         bool partnerFits =
-            !e.Terms.PartnerModel.empty() && e.Terms.PartnerModel.size() >= e.CellValues.size();
-        for (std::size_t c = 0; partnerFits && c < e.CellValues.size(); ++c)
-            partnerFits = e.Terms.PartnerModel[c].size() >= e.CellValues[c].size();
+            !e.Coupling.PartnerModel.empty() && e.Coupling.PartnerModel.size() >= e.Mesh.CellValues.size();
+        for (std::size_t c = 0; partnerFits && c < e.Mesh.CellValues.size(); ++c)
+            partnerFits = e.Coupling.PartnerModel[c].size() >= e.Mesh.CellValues[c].size();
         if (!partnerFits || dataOf(s, kGravity) == 0 || dataOf(s, kMagnetics) == 0)
             run.JointMode = false;
     }
@@ -287,7 +292,7 @@ bool InversionRun::setUp()
     derivativeRows = sw.withderivatives1 && s.components == arofintM {0};
     if (derivativeRows)
         appendDerivativeRows();
-    if (!check(CalcForwardMesh(s, fwd, mesh, e.pool(), ctx.forwardOptions)))
+    if (!check(CalcForwardMesh(s, fwd, mesh, e.pool(), inner, ctx.forwardOptions)))
         return false;
 
     // 7: the partner field's own matrix.
@@ -298,42 +303,43 @@ bool InversionRun::setUp()
         run.PartnerMethod = method ^ 1;
         s.method = run.PartnerMethod;
         const Expected<void> built =
-            PrepareForwardMatrix(s, fwd, mesh, e.pool(), ctx.forwardOptions);
+            PrepareForwardMatrix(s, fwd, mesh, e.pool(), inner, ctx.forwardOptions);
         s.method = method;
-        e.Terms.PartnerMatrix = std::move(fwd.forwardmatrix);
+        e.Coupling.PartnerMatrix = std::move(fwd.forwardmatrix);
         fwd.forwardmatrix = std::move(saved);
         fwd.matrixdirty = savedDirty;
         if (!check(built))
             return false;
     } else if (jointSeismic()) {
-        e.Terms.PartnerModel.clear();
+        e.Coupling.PartnerModel.clear();
     }
 
     // 8 - 13: blocks, links and scales.
     previousObjective = kMissing;
-    e.StopCalc = false;
-    e.DataCount = dataOf(s, method);
-    if (!e.GroupingGiven) {
-        e.CellsGrouping.clear();
-        for (std::size_t r = 0; r + 1 < e.ZNodes.size(); ++r)
-            e.CellsGrouping.push_back({1, static_cast<int>(r)});
+    e.Data.DataCount = dataOf(s, method);
+    if (!e.Blocks.GroupingGiven) {
+        e.Blocks.CellsGrouping.clear();
+        for (std::size_t r = 0; r + 1 < e.Mesh.ZNodes.size(); ++r)
+            e.Blocks.CellsGrouping.push_back({1, static_cast<int>(r)});
     }
     e.BuildBlocks(true);
-    nb = static_cast<int>(e.BlockCells.size());
-    const int rows = static_cast<int>(e.CellBlock.size());
-    const int columns = rows > 0 ? static_cast<int>(e.CellBlock[0].size()) : 0;
-    run.BorderBlock.assign(at(nb), false);
+    nb = static_cast<int>(e.Blocks.BlockCells.size());
+    const int rows = static_cast<int>(e.Blocks.CellBlock.size());
+    const int columns = rows > 0 ? static_cast<int>(e.Blocks.CellBlock[0].size()) : 0;
+    e.Blocks.BorderBlock.assign(at(nb), false);
     if (s.infinitenodes)
         for (int b = 0; b < nb; ++b)
-            for (const IntPoint &c : e.BlockCells[at(b)])
+            for (const IntPoint &c : e.Blocks.BlockCells[at(b)])
                 if (c.x == 0 || c.x == columns - 1 || c.y == rows - 1)
-                    run.BorderBlock[at(b)] = true;
-    if (e.Smoothing) {
+                    e.Blocks.BorderBlock[at(b)] = true;
+    if (e.Smoothness.Smoothing) {
+        status("Constructing flatness filter");
         e.BuildSmoothness();
+        status("Flatness filter done");
         e.SetBoundaries();
     } else {
         // No links: the smoothness gradient of a run without the term is zero.
-        e.NeighbourLinks.clear();
+        e.Smoothness.NeighbourLinks.clear();
     }
     e.CalcScales(s, fwd.forwardmatrix);
 
@@ -364,16 +370,16 @@ bool InversionRun::setUp()
 
     // 18 - 25: the first forward calculation, weights, Jacobian and start parameters.
     e.InCalc = true;
-    if (!check(e.CalcForward(true)))
+    if (!check(e.CalcForward(mesh, true, inner)))
         return false;
     if (run.JointMode) {
-        run.FirstDataCount = e.DataCount;
+        run.FirstDataCount = e.Data.DataCount;
         if (jointField())
-            e.DataCount += dataOf(s, run.PartnerMethod);
-        else if (e.SeismicModeller)
-            e.DataCount += e.SeismicModeller->PickCount();
+            e.Data.DataCount += dataOf(s, run.PartnerMethod);
+        else if (e.Coupling.SeismicModeller)
+            e.Data.DataCount += e.Coupling.SeismicModeller->PickCount();
     }
-    e.GaugeSteps = 2 * e.IterNumb;
+    e.GaugeSteps = 2 * e.Settings.IterNumb;
     x.assign(at(e.ParamCount), 0.0);
     run.IterationNo = 0;
     fillDataWeights();
@@ -382,9 +388,9 @@ bool InversionRun::setUp()
     e.UniformBlocks(low, high);
     e.CellsToParams();
     e.PrevParams = e.Params;
-    e.Reference = e.Params;
+    e.Smoothness.Reference = e.Params;
     if (e.PoolSize() > 1)
-        e.ThreadSums.assign(at(e.PoolSize()), TSSEVector(e.DataCount));
+        e.Data.ThreadSums.assign(at(e.PoolSize()), TSSEVector(e.Data.DataCount));
     if (ctx.iterations) {
         ctx.iterations->lists[0].clear();
         ctx.iterations->lists[1].clear();
@@ -394,30 +400,30 @@ bool InversionRun::setUp()
 
 void InversionRun::fillDataWeights()
 {
-    e.DataWeights.SetLength(e.DataCount);
-    e.DataWeights.Clear();
+    e.Data.DataWeights.SetLength(e.Data.DataCount);
+    e.Data.DataWeights.Clear();
     int k = 0;
     const auto put = [&](double w) {
-        if (k < e.DataCount)
-            e.DataWeights.SetValue(k, static_cast<float>(w));
+        if (k < e.Data.DataCount)
+            e.Data.DataWeights.SetValue(k, static_cast<float>(w));
         ++k;
     };
     for (const obs &p : s.linepoints)
         if (hasValue(p, method)) {
             const int comp = componentOf(p, method);
             const bool gradient = comp == kCompGrz || comp == kCompGrx;
-            put(weightOf(p, method) * (gradient ? e.Switches.gradientsMultiplier : 1.0));
+            put(weightOf(p, method) * (gradient ? e.Settings.switches.gradientsMultiplier : 1.0));
         }
     if (jointField()) {
         for (const obs &p : s.linepoints)
             if (hasValue(p, e.Run.PartnerMethod))
                 put(weightOf(p, e.Run.PartnerMethod));
-    } else if (jointSeismic() && e.SeismicModeller) {
-        for (const source &src : e.SeismicModeller->Asource)
+    } else if (jointSeismic() && e.Coupling.SeismicModeller) {
+        for (const source &src : e.Coupling.SeismicModeller->Asource)
             for (const receiver &rcv : src.receivers) {
                 const bool usable =
                     isValid(rcv.observed) && rcv.observed > 0.0 && rcv.point != src.point;
-                put(usable ? ctx.wsrt : 0.0);
+                put(usable ? e.Settings.wsrt : 0.0);
             }
     }
 }
@@ -426,23 +432,23 @@ void InversionRun::factorBounds(double &low, double &high) const
 {
     low = 1e30;
     high = -1e30;
-    for (int i = 0; i < e.Run.BlockParamCount && at(i) < e.JacColumns.size(); ++i) {
-        const double c = e.ColumnScales.GetValue(i);
-        const double q = c * c * static_cast<double>(e.JacColumns[at(i)].Dot(e.JacColumns[at(i)]));
+    for (int i = 0; i < e.Run.BlockParamCount && at(i) < e.Data.JacColumns.size(); ++i) {
+        const double c = e.Data.ColumnScales.GetValue(i);
+        const double q = c * c * static_cast<double>(e.Data.JacColumns[at(i)].Dot(e.Data.JacColumns[at(i)]));
         if (q > 0.0)
             low = std::min(low, q);
         high = std::max(high, q);
     }
-    low = std::min(e.DampingFac / 2.0, std::max(low / 2.0, 1e-7));
-    high = std::max(e.DampingFac, 3.0 * high);
+    low = std::min(e.Settings.DampingFac / 2.0, std::max(low / 2.0, 1e-7));
+    high = std::max(e.Settings.DampingFac, 3.0 * high);
 }
 
 // One iteration; false when a stop test ends the run.
 bool InversionRun::iterate()
 {
     InversionRunState &run = e.Run;
-    const InversionOptions &opt = e.Options;
-    const bool display = e.Switches.Displayprocess1 && ctx.progressPlot;
+    const InversionOptions &opt = e.Settings.options;
+    const bool display = e.Settings.switches.Displayprocess1 && ctx.progressPlot;
 
     ++run.IterationNo;
     if (run.IterationNo > 1)
@@ -459,28 +465,28 @@ bool InversionRun::iterate()
     run.PartnerOffset = 0;
     if (run.JointMode) {
         run.PartnerOffset = nb;
-        e.CouplingValues(e.Params, e.CouplingTerm);
+        e.CouplingValues(e.Params, e.Coupling.CouplingTerm);
         e.CouplingRows(e.Params);
-        e.CouplingTransposeProduct(e.CouplingTerm, e.CouplingGradient);
+        e.CouplingTransposeProduct(e.Coupling.CouplingTerm, e.Coupling.CouplingGradient);
     }
     if (opt.LayeredTerm) {
-        e.LayeredValues(e.Params, e.LayeredTermValues);
+        e.LayeredValues(e.Params, e.Layered.LayeredTermValues);
         e.BuildLayeredColumns(e.Params);
-        e.LayeredGradient(e.LayeredTermValues, e.LayeredTermGradient);
+        e.LayeredGradient(e.Layered.LayeredTermValues, e.Layered.LayeredTermGradient);
     }
     if (run.PictureMode) {
-        e.PictureCouplingValues(e.Params, e.CouplingTerm);
+        e.PictureCouplingValues(e.Params, e.Coupling.CouplingTerm);
         e.BuildPictureColumns(e.Params);
-        e.CouplingTransposeProduct(e.CouplingTerm, e.CouplingGradient);
+        e.CouplingTransposeProduct(e.Coupling.CouplingTerm, e.Coupling.CouplingGradient);
     }
     e.CalcGradient();
-    if (e.Smoothing && !e.startmodelasapriory)
-        e.Reference = e.ReferenceModel();
+    if (e.Smoothness.Smoothing && !e.Settings.startmodelasapriory)
+        e.Smoothness.Reference = e.ReferenceModel();
 
     double low = 0.0, high = 0.0;
     factorBounds(low, high);
-    startCells = e.CellValues;
-    startPartner = e.Terms.PartnerModel;
+    startCells = e.Mesh.CellValues;
+    startPartner = e.Coupling.PartnerModel;
     status("Smoothing factor optimize Iter " + iteration + " RMS "
            + ValueToStr(previousObjective, 1, true));
     if (stopped())
@@ -488,20 +494,20 @@ bool InversionRun::iterate()
 
     const auto subtract = [&](const arofdoubleM &gradient, double weight) {
         for (int j = 0; j < e.ParamCount && at(j) < gradient.size(); ++j)
-            e.GradientVector.SetValue(
-                j, static_cast<float>(e.GradientVector.GetValue(j) - gradient[at(j)] * weight));
+            e.Data.GradientVector.SetValue(
+                j, static_cast<float>(e.Data.GradientVector.GetValue(j) - gradient[at(j)] * weight));
     };
     if (run.JointMode || run.PictureMode)
-        subtract(e.CouplingGradient, opt.CouplingWeight);
+        subtract(e.Coupling.CouplingGradient, opt.CouplingWeight);
     if (opt.LayeredTerm)
-        subtract(e.LayeredTermGradient, opt.LayeredWeight);
+        subtract(e.Layered.LayeredTermGradient, opt.LayeredWeight);
 
     InversionProgressPlot *plot = ctx.progressPlot;
     if (run.IterationNo == 1 && display) {
         for (arofcomplexM &series : plot->series)
             series.clear();
         plot->bottomMin = 1.0;
-        plot->bottomMax = e.IterNumb;
+        plot->bottomMax = e.Settings.IterNumb;
         if (plot->show)
             plot->show();
     }
@@ -524,10 +530,10 @@ bool InversionRun::iterate()
         return false;
 
     e.PrevParams = run.IterStartParams;
-    e.DoAfterCalcStep();
+    e.DoAfterCalcStep(progress);
     if (stopped())
         return false;
-    e.DoAfterCalcStep();
+    e.DoAfterCalcStep(progress);
     previousObjective = objective;
     if (stopped())
         return false;
@@ -538,9 +544,9 @@ bool InversionRun::iterate()
     e.DoRefreshModel();
     mesh.SaveUndo();
 
-    if (e.useRms && !(e.RMS >= e.minRMS))
+    if (e.Settings.useRms && !(e.RMS >= e.Settings.minRMS))
         return false;
-    if (e.UseIterNumb && run.IterationNo >= e.IterNumb)
+    if (e.Settings.UseIterNumb && run.IterationNo >= e.Settings.IterNumb)
         return false;
     return true;
 }
@@ -549,16 +555,16 @@ void InversionRun::acceptModel(double objective)
 {
     if (mesh.grids.empty())
         mesh.grids.emplace_back();
-    mesh.grids[0] = e.CellValues;
+    mesh.grids[0] = e.Mesh.CellValues;
     alliter *records = ctx.meshShown ? ctx.iterations : nullptr;
     if (records)
         records->lists[0].push_back({mesh.grids[0], objective});
     if (jointField()) {
-        mesh.secondgrid = e.Terms.PartnerModel;
+        mesh.secondgrid = e.Coupling.PartnerModel;
         if (records)
-            records->lists[1].push_back({e.Terms.PartnerModel, objective});
+            records->lists[1].push_back({e.Coupling.PartnerModel, objective});
     } else if (jointSeismic()) {
-        ararofdoubleM velocities = e.Terms.PartnerModel;
+        ararofdoubleM velocities = e.Coupling.PartnerModel;
         for (arofdoubleM &column : velocities)
             for (double &v : column)
                 v = 1.0 / e.FromParam(2, v);
@@ -592,14 +598,8 @@ void InversionRun::endRun()
     e.InCalc = false;
     status("");
 
-    e.ThreadSums.clear();
     e.FreeSolverVectors();
-    e.JacColumns.clear();
-    e.ColumnScales.SetLength(0);
-    e.GradientVector.SetLength(0);
-    e.StepRHS.SetLength(0);
-    e.DataWeights.SetLength(0);
-    e.ResidualVector.SetLength(0);
+    e.Data.FreeRunVectors();
     if (run.OutOfRange) {
         status(kOutOfRange);
         run.OutOfRange = false;
@@ -613,7 +613,7 @@ std::pair<double, double> InversionRun::SearchSmoothingFactor(int trials, double
     // The trials' step systems depend on no trial's outcome unless the robust weights, the limit
     // weights or the seismic partner's ray coverage follow the model evaluated last: then they
     // are solved one after the other, otherwise all side by side first.
-    const bool sideBySide = !e.Options.RobustSmoothing && !limitWeighting && !jointSeismic();
+    const bool sideBySide = !e.Settings.options.RobustSmoothing && !limitWeighting && !jointSeismic();
     std::vector<arofdoubleM> steps;
     if (sideBySide)
         steps = SolveTrialSteps(trials, lnFactorOf);
@@ -632,19 +632,19 @@ std::pair<double, double> InversionRun::SearchSmoothingFactor(int trials, double
         }
 
     const double lnFactor = lnFactorOf(chosen);
-    e.Run.DrawProcess = e.Switches.Displayprocess1;
+    e.Run.DrawProcess = e.Settings.switches.Displayprocess1;
     // A step solved side by side is the one a solve of its own would give: it is not solved
     // again, but messages are pumped as after that solve.
     const arofdoubleM *solved = nullptr;
     if (sideBySide) {
         solved = &steps[at(chosen)];
-        if (!stopped() && e.pumpMessages)
-            e.pumpMessages();
+        if (!stopped())
+            progress.pump();
     }
     const double objective = SmoothingFactorObjective(lnFactor, solved);
     e.Run.DrawProcess = false;
-    if (!e.StopCalc.load() && e.pumpMessages)
-        e.pumpMessages();
+    if (!stopRequested())
+        progress.pump();
     return {objective, lnFactor};
 }
 
@@ -656,7 +656,7 @@ std::vector<arofdoubleM> InversionRun::SolveTrialSteps(int trials, const LnFacto
         return steps;
     InversionRunState &run = e.Run;
     // What every trial's solve starts from.
-    run.RobustActive = false;
+    e.Smoothness.RobustActive = false;
     e.Params = run.IterStartParams;
     e.PrepareSmoothGradient();
     std::vector<double> factors;
@@ -670,21 +670,21 @@ std::vector<arofdoubleM> InversionRun::SolveTrialSteps(int trials, const LnFacto
         b.push_back(&rhs[at(i)]);
         x.push_back(&steps[at(i)]);
     }
-    e.SolveBiCGStabs(1e-7, 60, factors.data(), b.data(), x.data(), trials);
+    e.SolveBiCGStabs(1e-7, 60, factors.data(), b.data(), x.data(), trials, progress);
     return steps;
 }
 
 void InversionRun::StepRhs(double trialFactor, TSSEVector &rhs) const
 {
     const InversionRunState &run = e.Run;
-    const double smoothing = 0.5 * e.DampingFac * trialFactor;
-    const bool smoothRhs = e.InversionStyle != 0 && e.Smoothing;
+    const double smoothing = 0.5 * e.Settings.DampingFac * trialFactor;
+    const bool smoothRhs = e.Settings.InversionStyle != 0 && e.Smoothness.Smoothing;
     if (rhs.count() != e.ParamCount)
         rhs.SetLength(e.ParamCount);
     for (int i = 0; i < e.ParamCount; ++i) {
-        const double g = e.GradientVector.GetValue(i);
+        const double g = e.Data.GradientVector.GetValue(i);
         const double limit = limitWeighting ? run.LimWeights[at(i)] : 1.0;
-        const double value = smoothRhs ? limit * g - e.SmoothGradient[at(i)] * smoothing : limit * g;
+        const double value = smoothRhs ? limit * g - e.Smoothness.SmoothGradient[at(i)] * smoothing : limit * g;
         rhs.SetValue(i, static_cast<float>(value));
     }
 }
@@ -706,7 +706,7 @@ double InversionRun::SmoothingFactorObjective(double lnFactor, const arofdoubleM
     if (MeanAbs(x) > 1000.0)
         return kRejected;
     const double result = ApplyStep(run.TrialFactor, 1.0);
-    run.RobustActive = false;
+    e.Smoothness.RobustActive = false;
     return result;
 }
 
@@ -715,17 +715,17 @@ void InversionRun::SolveTrialStep()
     InversionRunState &run = e.Run;
     if (limitWeighting)
         run.LimWeights.assign(at(e.ParamCount), 1.0);
-    run.RobustActive = false;
-    if (e.Options.RobustSmoothing) {
+    e.Smoothness.RobustActive = false;
+    if (e.Settings.options.RobustSmoothing) {
         e.CalcRobustWeights(e.Params);
-        run.RobustActive = true;
+        e.Smoothness.RobustActive = true;
     }
     for (int pass = 0; pass < 2; ++pass) {
         e.Params = run.IterStartParams;
         e.PrepareSmoothGradient();
-        StepRhs(run.TrialFactor, e.StepRHS);
+        StepRhs(run.TrialFactor, e.Data.StepRHS);
         x.assign(at(e.ParamCount), 0.0);
-        e.SolveBiCGStab(1e-7, 60, x, e.StepRHS);
+        e.SolveBiCGStab(1e-7, 60, x, e.Data.StepRHS, progress);
         if (!limitWeighting)
             break;
         for (int i = 0; i < e.ParamCount; ++i)
@@ -740,64 +740,64 @@ double InversionRun::ApplyStep(double /*factor*/, double b)
     InversionRunState &run = e.Run;
     if (stopped())
         return kRejected;
-    e.CellValues = startCells;
+    e.Mesh.CellValues = startCells;
     run.OutOfRange = false;
     settings() = run.SavedLineSettings;
     if (run.JointMode)
-        e.Terms.PartnerModel = startPartner;
+        e.Coupling.PartnerModel = startPartner;
 
     for (int i = 0; i < nb; ++i) {
-        const points &cells = e.BlockCells[at(i)];
+        const points &cells = e.Blocks.BlockCells[at(i)];
         const IntPoint first = cells.front();
         double v = e.FromParam(
-            0, e.ToParam(0, cellOf(e.CellValues, first)) + e.StepScales[at(i)] * x[at(i)] * b);
+            0, e.ToParam(0, cellOf(e.Mesh.CellValues, first)) + e.Data.StepScales[at(i)] * x[at(i)] * b);
         const auto [low, high] = cellLimits(first);
         v = ClampHigh(high, ClampLow(low, v, run.OutOfRange), run.OutOfRange);
-        setBlock(e.CellValues, cells, v);
+        setBlock(e.Mesh.CellValues, cells, v);
     }
     if (jointField()) {
         const auto [low, high] = limitsOf(run.PartnerMethod);
         for (int k = 0; k < nb; ++k) {
             const int i = nb + k;
-            const points &cells = e.BlockCells[at(k)];
+            const points &cells = e.Blocks.BlockCells[at(k)];
             double v = e.FromParam(
-                1, e.ToParam(1, partnerAt(cells.front())) + b * x[at(i)] * e.StepScales[at(i)]);
+                1, e.ToParam(1, partnerAt(cells.front())) + b * x[at(i)] * e.Data.StepScales[at(i)]);
             v = ClampHigh(high, ClampLow(low, v, run.OutOfRange), run.OutOfRange);
-            setBlock(e.Terms.PartnerModel, cells, v);
+            setBlock(e.Coupling.PartnerModel, cells, v);
         }
     } else if (jointSeismic()) {
         for (int k = 0; k < nb; ++k) {
             const int i = nb + k;
-            const points &cells = e.BlockCells[at(k)];
-            setBlock(e.Terms.PartnerModel, cells,
-                     b * x[at(i)] * e.StepScales[at(i)] + partnerAt(cells.front()));
+            const points &cells = e.Blocks.BlockCells[at(k)];
+            setBlock(e.Coupling.PartnerModel, cells,
+                     b * x[at(i)] * e.Data.StepScales[at(i)] + partnerAt(cells.front()));
         }
     }
     if (run.LevelInverted && run.BlockParamCount < e.ParamCount) {
         arofdoubleM &line = settings();
         const double step = x[at(run.BlockParamCount)] * b;
         if (run.LevelDataset == 1 && method == kGravity)
-            line[kSetGravityLevel] += step / e.DataScales[0];
+            line[kSetGravityLevel] += step / e.Data.DataScales[0];
         else if (run.LevelDataset == 2 && method == kMagnetics)
-            line[kSetGravityLevel] += step / e.DataScales[1];
+            line[kSetGravityLevel] += step / e.Data.DataScales[1];
     }
 
-    if (!check(e.CalcForward(false)))
+    if (!check(e.CalcForward(mesh, false, inner)))
         return kRejected;
 
-    const arofdoubleM kept = e.Reference;
+    const arofdoubleM kept = e.Smoothness.Reference;
     e.CellsToParams();
     double result = 0.0;
-    if (e.InversionStyle != 0 && e.Smoothing) {
-        if (!e.startmodelasapriory)
-            e.Reference = e.ReferenceModel();
-        if (e.Switches.Previous1)
-            e.Reference = run.IterStartParams;
+    if (e.Settings.InversionStyle != 0 && e.Smoothness.Smoothing) {
+        if (!e.Settings.startmodelasapriory)
+            e.Smoothness.Reference = e.ReferenceModel();
+        if (e.Settings.switches.Previous1)
+            e.Smoothness.Reference = run.IterStartParams;
         result = e.CalcMisfit(true);
     } else {
         result = e.CalcMisfit(false);
     }
-    e.Reference = kept;
+    e.Smoothness.Reference = kept;
     return result;
 }
 
@@ -806,8 +806,8 @@ bool InversionRun::AdaptLimWeights()
     InversionRunState &run = e.Run;
     if (stopped())
         return false;
-    e.CellValues = startCells;
-    e.Terms.PartnerModel = startPartner;
+    e.Mesh.CellValues = startCells;
+    e.Coupling.PartnerModel = startPartner;
 
     bool outside = false;
     // Lowers the weight of parameter i by how far its step overshoots the limit it leaves
@@ -825,9 +825,9 @@ bool InversionRun::AdaptLimWeights()
             lower(i, std::fabs(e.ToParam(dataset, high) - start), ev);
     };
     for (int i = 0; i < nb; ++i) {
-        const IntPoint first = e.BlockCells[at(i)].front();
+        const IntPoint first = e.Blocks.BlockCells[at(i)].front();
         const double v = e.FromParam(
-            0, e.ToParam(0, cellOf(e.CellValues, first)) + e.StepScales[at(i)] * x[at(i)]);
+            0, e.ToParam(0, cellOf(e.Mesh.CellValues, first)) + e.Data.StepScales[at(i)] * x[at(i)]);
         const auto [low, high] = cellLimits(first);
         adapt(i, 0, v, low, high);
     }
@@ -835,23 +835,23 @@ bool InversionRun::AdaptLimWeights()
         const auto [low, high] = limitsOf(run.PartnerMethod);
         for (int k = 0; k < nb; ++k) {
             const int i = nb + k;
-            const IntPoint first = e.BlockCells[at(k)].front();
+            const IntPoint first = e.Blocks.BlockCells[at(k)].front();
             const double v =
-                e.FromParam(1, e.ToParam(1, partnerAt(first)) + x[at(i)] * e.StepScales[at(i)]);
+                e.FromParam(1, e.ToParam(1, partnerAt(first)) + x[at(i)] * e.Data.StepScales[at(i)]);
             adapt(i, 1, v, low, high);
         }
     } else if (jointSeismic()) {
         // Velocities against the partner range, measured in ln(slowness). An unset end of the
         // range is no limit: taken as a velocity of 123456789 it would make every velocity "too
         // low" and raise the weight by the distance to that number, blowing the step up.
-        const double vmin = e.Options.PartnerRange.re;
-        const double vmax = e.Options.PartnerRange.im;
+        const double vmin = e.Settings.options.PartnerRange.re;
+        const double vmax = e.Settings.options.PartnerRange.im;
         for (int k = 0; k < nb; ++k) {
             const int i = nb + k;
-            const IntPoint first = e.BlockCells[at(k)].front();
+            const IntPoint first = e.Blocks.BlockCells[at(k)].front();
             const double v = 1.0
-                / BoundedFromParam(e.Terms.SlownessBounds,
-                                   x[at(i)] * e.StepScales[at(i)] + partnerAt(first));
+                / BoundedFromParam(e.Coupling.SlownessBounds,
+                                   x[at(i)] * e.Data.StepScales[at(i)] + partnerAt(first));
             const double start = run.IterStartParams[at(i)];
             const double ev = std::fabs(std::log(1.0 / v) - start);
             if (isValid(vmin) && v < vmin)
@@ -877,11 +877,22 @@ Expected<void> InversionRun::run()
 
 } // namespace
 
-Expected<void> ResForwardInvers::RunInversion()
+Expected<void> ResForwardInvers::RunInversion(const InversionSettings &settings, MeshModel &mesh,
+                                              Progress &progress)
 {
-    if (!Context.data || !Context.mesh || !Context.forward)
+    if (!Context.data || !Context.forward)
         return fail(kNoContext);
-    InversionRun run(*this);
+    if (mesh.grids.empty() || mesh.grids[0].empty())
+        return {};
+
+    // The hand-over: the settings and the model the run starts from.
+    Settings = settings;
+    Mesh.Take(mesh);
+    Coupling.PartnerModel = mesh.secondgrid;
+    Blocks.CellsGrouping = settings.cellgroups;
+    Blocks.GroupingGiven = settings.cellgrouping;
+
+    InversionRun run(*this, mesh, progress);
     return run.run();
 }
 
@@ -895,7 +906,7 @@ double ResForwardInvers::CalcMisfit(bool regularised)
             plot->series[at(series)].push_back({static_cast<double>(Run.IterationNo), value});
     };
     const auto weight = [&](int k) {
-        return k < DataWeights.count() ? static_cast<double>(DataWeights.GetValue(k)) : 1.0;
+        return k < Data.DataWeights.count() ? static_cast<double>(Data.DataWeights.GetValue(k)) : 1.0;
     };
 
     int row = 0;
@@ -910,7 +921,7 @@ double ResForwardInvers::CalcMisfit(bool regularised)
         }
     draw(0, S / (row - 1));
 
-    if (Run.JointMode && (Run.JointKind == 0 || (Run.JointKind == 1 && SeismicModeller))) {
+    if (Run.JointMode && (Run.JointKind == 0 || (Run.JointKind == 1 && Coupling.SeismicModeller))) {
         double T = 0.0;
         int k = 0;
         if (Run.JointKind == 0) {
@@ -925,7 +936,7 @@ double ResForwardInvers::CalcMisfit(bool regularised)
                     ++k;
                 }
         } else {
-            for (const source &src : SeismicModeller->Asource)
+            for (const source &src : Coupling.SeismicModeller->Asource)
                 for (const receiver &rcv : src.receivers) {
                     const double w = weight(row);
                     if (w != 0.0) {
@@ -943,7 +954,7 @@ double ResForwardInvers::CalcMisfit(bool regularised)
     const double m = row - 1;
     double result = std::sqrt(m / ParamCount) * S / m;
 
-    const double blocks = static_cast<double>(BlockCells.size());
+    const double blocks = static_cast<double>(Blocks.BlockCells.size());
     arofdoubleM values;
     if (Run.JointMode || Run.PictureMode) {
         if (Run.JointMode)
@@ -952,20 +963,20 @@ double ResForwardInvers::CalcMisfit(bool regularised)
             PictureCouplingValues(Params, values);
         const double sum = sumOfSquares(values);
         if (!values.empty())
-            result += sum * Options.CouplingWeight / static_cast<double>(values.size());
+            result += sum * Settings.options.CouplingWeight / static_cast<double>(values.size());
         draw(4, sum / blocks);
     }
-    if (Options.LayeredTerm) {
+    if (Settings.options.LayeredTerm) {
         LayeredValues(Params, values);
         const double sum = sumOfSquares(values);
         // No used rows give no values and no term.
         if (!values.empty())
-            result += sum * Options.LayeredWeight / static_cast<double>(values.size());
+            result += sum * Settings.options.LayeredWeight / static_cast<double>(values.size());
         draw(5, sum / blocks);
     }
     if (regularised) {
         const SmoothnessValue norm = SmoothnessNorm(Params);
-        result += (norm.M + norm.P) / ParamCount * 0.5 * DampingFac;
+        result += (norm.M + norm.P) / ParamCount * 0.5 * Settings.DampingFac;
         draw(1, norm.M / blocks);
         if (norm.P != 0.0)
             draw(3, norm.P / blocks);

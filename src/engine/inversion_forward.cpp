@@ -17,7 +17,7 @@ std::size_t at(int i)
 }
 
 const char *const kNoContext =
-    "The inversion engine has no survey, mesh or sensitivity matrix to work on.";
+    "The inversion engine has no survey or sensitivity matrix to work on.";
 const char *const kPartnerMismatch =
     "The partner method's sensitivity matrix does not match the stations or the mesh.";
 
@@ -51,16 +51,16 @@ private:
 
 } // namespace
 
-Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
+Expected<void> ResForwardInvers::CalcForward(MeshModel &mesh, bool rebuildGraph, Progress &progress)
 {
-    if (!Context.data || !Context.mesh || !Context.forward)
+    if (!Context.data || !Context.forward)
         return fail(kNoContext);
     survey &s = *Context.data;
-    MeshModel &mesh = *Context.mesh;
 
     {
-        const LentGrid lent(mesh, CellValues);
-        if (auto done = CalcForwardMesh(s, *Context.forward, mesh, pool(), Context.forwardOptions);
+        const LentGrid lent(mesh, Mesh.CellValues);
+        if (auto done = CalcForwardMesh(s, *Context.forward, mesh, pool(), progress,
+                                        Context.forwardOptions);
             !done)
             return done;
     }
@@ -74,8 +74,8 @@ Expected<void> ResForwardInvers::CalcForward(bool rebuildGraph)
         const int method = Run.PartnerMethod;
         const int columns = mesh.xnodes.size() >= 2 ? static_cast<int>(mesh.xnodes.size()) - 1 : 0;
         const int rows = mesh.znodes.size() >= 2 ? static_cast<int>(mesh.znodes.size()) - 1 : 0;
-        const ForwardMatrix &M = Terms.PartnerMatrix;
-        const ararofdoubleM &model = Terms.PartnerModel;
+        const ForwardMatrix &M = Coupling.PartnerMatrix;
+        const ararofdoubleM &model = Coupling.PartnerModel;
 
         int data = 0;
         for (const obs &p : s.linepoints)

@@ -46,11 +46,11 @@ constexpr double kDepthPowers[] = {0.0, 0.5, 0.8, 1.0, 1.2};
 void ResForwardInvers::CalcScales(const survey &s, const ForwardMatrix &matrix)
 {
     const arofdoubleM &settings = activeLineSettings(s);
-    const int rows = static_cast<int>(CellBlock.size());
-    const int columns = rows > 0 ? static_cast<int>(CellBlock[0].size()) : 0;
+    const int rows = static_cast<int>(Blocks.CellBlock.size());
+    const int columns = rows > 0 ? static_cast<int>(Blocks.CellBlock[0].size()) : 0;
     // Cells of the blocks, without the infinitely extended edge cells.
     const auto counted = [&](int c, int r) {
-        if (CellBlock[at(r)][at(c)] < 0)
+        if (Blocks.CellBlock[at(r)][at(c)] < 0)
             return false;
         return !(s.infinitenodes && (c == 0 || c == columns - 1 || r == rows - 1));
     };
@@ -101,20 +101,20 @@ void ResForwardInvers::CalcScales(const survey &s, const ForwardMatrix &matrix)
     };
 
     const bool jointField = Run.JointMode && Run.JointKind == 0;
-    if (!scalesOf(s.method, matrix, DataScales[0], ParamScales[0])) {
-        DataScales = {1.0, 1.0};
-        ParamScales = {1.0, 1.0};
-        PseudoLogA = {1.0, 1.0};
+    if (!scalesOf(s.method, matrix, Data.DataScales[0], Data.ParamScales[0])) {
+        Data.DataScales = {1.0, 1.0};
+        Data.ParamScales = {1.0, 1.0};
+        Data.PseudoLogA = {1.0, 1.0};
         return;
     }
-    PseudoLogA[0] = 1.0;
+    Data.PseudoLogA[0] = 1.0;
     if (!jointField)
         return;
-    if (!scalesOf(Run.PartnerMethod, Terms.PartnerMatrix, DataScales[1], ParamScales[1])) {
-        DataScales[1] = 1.0;
-        ParamScales[1] = 1.0;
+    if (!scalesOf(Run.PartnerMethod, Coupling.PartnerMatrix, Data.DataScales[1], Data.ParamScales[1])) {
+        Data.DataScales[1] = 1.0;
+        Data.ParamScales[1] = 1.0;
     }
-    PseudoLogA[1] = 1.0;
+    Data.PseudoLogA[1] = 1.0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -122,28 +122,28 @@ void ResForwardInvers::CalcScales(const survey &s, const ForwardMatrix &matrix)
 
 void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matrix)
 {
-    const int nb = static_cast<int>(BlockCells.size());
-    const int rows = static_cast<int>(CellBlock.size());
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
+    const int rows = static_cast<int>(Blocks.CellBlock.size());
     const bool jointField = Run.JointMode && Run.JointKind == 0;
     const bool seismic = Run.JointMode && Run.JointKind == 1;
     const auto params = at(std::max(ParamCount, 0));
-    const auto firstCell = [&](int b) { return BlockCells[at(b)].front(); };
+    const auto firstCell = [&](int b) { return Blocks.BlockCells[at(b)].front(); };
 
     if (Run.IterationNo == 0) {
-        JacColumns.assign(params, TSSEVector(DataCount));
-        StepScales.assign(params, 1.0);
-        ColumnScales.SetLength(ParamCount);
-        ColumnScales.Clear();
+        Data.JacColumns.assign(params, TSSEVector(Data.DataCount));
+        Data.StepScales.assign(params, 1.0);
+        Data.ColumnScales.SetLength(ParamCount);
+        Data.ColumnScales.Clear();
 
         // The sensitivities of a block's cells add up into its column (in double, then stored).
-        const int activeRows = std::min(matrix.dataCount(), DataCount);
-        const int partnerRows = jointField ? std::min(Terms.PartnerMatrix.dataCount(), DataCount - Run.FirstDataCount) : 0;
+        const int activeRows = std::min(matrix.dataCount(), Data.DataCount);
+        const int partnerRows = jointField ? std::min(Coupling.PartnerMatrix.dataCount(), Data.DataCount - Run.FirstDataCount) : 0;
         arofdoubleM sum(at(std::max(activeRows, partnerRows)));
         const auto addBlock = [&](int b, const ForwardMatrix &m, int count, int column, int firstRow) {
             if (at(column) >= params || count <= 0)
                 return;
             std::fill(sum.begin(), sum.begin() + count, 0.0);
-            for (const IntPoint &cell : BlockCells[at(b)]) {
+            for (const IntPoint &cell : Blocks.BlockCells[at(b)]) {
                 const int k = cell.x * rows + cell.y;
                 if (k >= m.cellCount())
                     continue;
@@ -151,31 +151,31 @@ void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matri
                 for (int j = 0; j < count; ++j)
                     sum[at(j)] += row[j];
             }
-            TSSEVector &jc = JacColumns[at(column)];
+            TSSEVector &jc = Data.JacColumns[at(column)];
             for (int j = 0; j < count; ++j)
                 jc.SetValue(firstRow + j, static_cast<float>(sum[at(j)]));
         };
         for (int b = 0; b < nb; ++b) {
             addBlock(b, matrix, activeRows, b, 0);
             if (jointField)
-                addBlock(b, Terms.PartnerMatrix, partnerRows, nb + b, Run.FirstDataCount);
+                addBlock(b, Coupling.PartnerMatrix, partnerRows, nb + b, Run.FirstDataCount);
         }
 
         // The level column: 1 where the level enters a row (gravity "Gz" stations). The active
         // method's derivative rows are differences, to which the forward adds no level.
         if (Run.LevelInverted && Run.BlockParamCount >= 0 && at(Run.BlockParamCount) < params) {
-            TSSEVector &level = JacColumns[at(Run.BlockParamCount)];
+            TSSEVector &level = Data.JacColumns[at(Run.BlockParamCount)];
             if (Run.LevelDataset == 1 && s.method == kGravity) {
                 int k = 0;
                 for (const obs &p : s.linepoints)
-                    if (hasValue(p, kGravity) && k < DataCount) {
+                    if (hasValue(p, kGravity) && k < Data.DataCount) {
                         level.SetValue(k, p.gravcomp == kCompGz && p.rowkind != kDerivativeRow ? 1.0f : 0.0f);
                         ++k;
                     }
             } else if (Run.LevelDataset == 2) {
                 int k = Run.FirstDataCount;
                 for (const obs &p : s.linepoints)
-                    if (hasValue(p, kGravity) && k < DataCount) {
+                    if (hasValue(p, kGravity) && k < Data.DataCount) {
                         level.SetValue(k, p.gravcomp == kCompGz ? 1.0f : 0.0f);
                         ++k;
                     }
@@ -183,23 +183,23 @@ void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matri
         }
 
         // Depth weighting, so deep blocks are not starved by their small sensitivities.
-        const double zLast = ZNodes.empty() ? 0.0 : ZNodes.back();
-        const auto zNode = [&](int j) { return j >= 0 && at(j) < ZNodes.size() ? ZNodes[at(j)] : zLast; };
-        const int power = std::clamp(Options.ResolutionPower, 0, 4);
+        const double zLast = Mesh.ZNodes.empty() ? 0.0 : Mesh.ZNodes.back();
+        const auto zNode = [&](int j) { return j >= 0 && at(j) < Mesh.ZNodes.size() ? Mesh.ZNodes[at(j)] : zLast; };
+        const int power = std::clamp(Settings.options.ResolutionPower, 0, 4);
         for (int b = 0; b < nb && at(b) < params; ++b) {
             double w = 1.0;
             if (power > 0 && zLast != 0.0) {
                 int rMin = rows, rMax = -1;
-                for (const IntPoint &cell : BlockCells[at(b)]) {
+                for (const IntPoint &cell : Blocks.BlockCells[at(b)]) {
                     rMin = std::min(rMin, cell.y);
                     rMax = std::max(rMax, cell.y);
                 }
                 const double zMid = (zNode(rMin) + zNode(rMax + 1)) / 2.0;
                 w = std::pow(std::atanh(0.762 * zMid / zLast), kDepthPowers[power]);
             }
-            StepScales[at(b)] = std::sqrt(w);
+            Data.StepScales[at(b)] = std::sqrt(w);
             if (Run.JointMode && at(nb + b) < params)
-                StepScales[at(nb + b)] = jointField ? StepScales[at(b)] : 1.0;
+                Data.StepScales[at(nb + b)] = jointField ? Data.StepScales[at(b)] : 1.0;
         }
 
         // Energy equalisation: every column gets the same weight in the normal matrix, a third
@@ -207,20 +207,20 @@ void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matri
         arofdoubleM e(params, 1.0);
         arofdoubleM g(params, 0.0);
         const auto ratio = [&](int d) {
-            const double q = DataScales[at(d)] / ParamScales[at(d)];
+            const double q = Data.DataScales[at(d)] / Data.ParamScales[at(d)];
             return q * q;
         };
         for (int b = 0; b < nb && at(b) < params; ++b) {
-            e[at(b)] = energy(JacColumns[at(b)]);
+            e[at(b)] = energy(Data.JacColumns[at(b)]);
             g[at(b)] = ratio(0) * e[at(b)];
             if (jointField && at(nb + b) < params) {
-                e[at(nb + b)] = energy(JacColumns[at(nb + b)]);
+                e[at(nb + b)] = energy(Data.JacColumns[at(nb + b)]);
                 g[at(nb + b)] = ratio(1) * e[at(nb + b)];
             }
         }
         for (std::size_t i = 0; i < params; ++i)
             if (e[i] != 0.0)
-                StepScales[i] *= std::pow(e[i], -1.0 / 3.0);
+                Data.StepScales[i] *= std::pow(e[i], -1.0 / 3.0);
 
         // Joint balance of the two potential fields: the magnetic set is rescaled to the
         // gravity set's geometric mean energy.
@@ -229,7 +229,7 @@ void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matri
                 double sumLog = 0.0;
                 for (int b = 0; b < nb; ++b)
                     if (g[at(from + b)] > 0.0)
-                        sumLog += std::log(StepScales[at(from + b)] * StepScales[at(from + b)] * g[at(from + b)]);
+                        sumLog += std::log(Data.StepScales[at(from + b)] * Data.StepScales[at(from + b)] * g[at(from + b)]);
                 return std::exp(sumLog / nb);
             };
             const double ga = geometricMean(0);
@@ -237,11 +237,11 @@ void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matri
             if (s.method == kGravity) {
                 const double f = std::pow(ga / gb, 0.25);
                 for (int b = 0; b < nb; ++b)
-                    StepScales[at(nb + b)] *= f;
+                    Data.StepScales[at(nb + b)] *= f;
             } else {
                 const double f = std::pow(gb / ga, 0.25);
                 for (int b = 0; b < nb; ++b)
-                    StepScales[at(b)] *= f;
+                    Data.StepScales[at(b)] *= f;
             }
         }
     }
@@ -253,25 +253,25 @@ void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matri
         modeller.CalcJacobian();
         for (int j = 0; j < nb && at(j) < modeller.Jacobian.size() && at(nb + j) < params; ++j) {
             const arofdoubleM &rowsOfBlock = modeller.Jacobian[at(j)];
-            TSSEVector &column = JacColumns[at(nb + j)];
-            for (std::size_t k = 0; k < rowsOfBlock.size() && Run.FirstDataCount + static_cast<int>(k) < DataCount; ++k)
+            TSSEVector &column = Data.JacColumns[at(nb + j)];
+            for (std::size_t k = 0; k < rowsOfBlock.size() && Run.FirstDataCount + static_cast<int>(k) < Data.DataCount; ++k)
                 column.SetValue(Run.FirstDataCount + static_cast<int>(k), static_cast<float>(rowsOfBlock[k]));
         }
     }
 
     if (Run.IterationNo == 0) {
-        const int weights = std::min(DataWeights.count(), DataCount);
-        for (TSSEVector &column : JacColumns) {
+        const int weights = std::min(Data.DataWeights.count(), Data.DataCount);
+        for (TSSEVector &column : Data.JacColumns) {
             float *x = column.data();
             for (int k = 0; k < weights; ++k)
-                x[k] *= DataWeights.GetValue(k);
+                x[k] *= Data.DataWeights.GetValue(k);
         }
     }
 
     // Column scales follow the current model through the parameter mapping's slope.
-    if (ColumnScales.count() != ParamCount) {
-        ColumnScales.SetLength(ParamCount);
-        ColumnScales.Clear();
+    if (Data.ColumnScales.count() != ParamCount) {
+        Data.ColumnScales.SetLength(ParamCount);
+        Data.ColumnScales.Clear();
     }
     const auto cellValue = [](const ararofdoubleM &grid, IntPoint cell) {
         if (at(cell.x) < grid.size() && at(cell.y) < grid[at(cell.x)].size())
@@ -279,21 +279,21 @@ void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matri
         return 0.0;
     };
     for (int b = 0; b < nb && at(b) < params; ++b) {
-        if (BlockCells[at(b)].empty())
+        if (Blocks.BlockCells[at(b)].empty())
             continue;
         const IntPoint cell = firstCell(b);
-        ColumnScales.SetValue(b, static_cast<float>(ParamDerivative(0, cellValue(CellValues, cell)) * StepScales[at(b)]));
+        Data.ColumnScales.SetValue(b, static_cast<float>(ParamDerivative(0, cellValue(Mesh.CellValues, cell)) * Data.StepScales[at(b)]));
         if (!Run.JointMode || at(nb + b) >= params)
             continue;
         double slope = 1.0;
         if (jointField)
-            slope = ParamDerivative(1, cellValue(Terms.PartnerModel, cell));
+            slope = ParamDerivative(1, cellValue(Coupling.PartnerModel, cell));
         else if (seismic)
             slope = ParamDerivative(2, cellValue(seismicModeller().Slowness, cell));
-        ColumnScales.SetValue(nb + b, static_cast<float>(slope * StepScales[at(nb + b)]));
+        Data.ColumnScales.SetValue(nb + b, static_cast<float>(slope * Data.StepScales[at(nb + b)]));
     }
     if (Run.LevelInverted && Run.BlockParamCount >= 0 && Run.BlockParamCount < ParamCount)
-        ColumnScales.SetValue(Run.BlockParamCount, 1.0f);
+        Data.ColumnScales.SetValue(Run.BlockParamCount, 1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -301,50 +301,50 @@ void ResForwardInvers::BuildJacobian(const survey &s, const ForwardMatrix &matri
 
 void ResForwardInvers::CalcResiduals(const survey &s)
 {
-    Residuals.assign(at(std::max(DataCount, 0)), 0.0);
-    const auto weight = [&](int k) { return k < DataWeights.count() ? static_cast<double>(DataWeights.GetValue(k)) : 1.0; };
+    Data.Residuals.assign(at(std::max(Data.DataCount, 0)), 0.0);
+    const auto weight = [&](int k) { return k < Data.DataWeights.count() ? static_cast<double>(Data.DataWeights.GetValue(k)) : 1.0; };
     int k = 0;
     for (const obs &p : s.linepoints)
-        if (hasValue(p, s.method) && k < DataCount) {
-            Residuals[at(k)] = (DataScale(0, observedValue(p, s.method)) - DataScale(0, calculatedValue(p, s.method))) * weight(k);
+        if (hasValue(p, s.method) && k < Data.DataCount) {
+            Data.Residuals[at(k)] = (DataScale(0, observedValue(p, s.method)) - DataScale(0, calculatedValue(p, s.method))) * weight(k);
             ++k;
         }
     if (Run.JointMode && Run.JointKind == 0) {
         k = Run.FirstDataCount;
         const int method = Run.PartnerMethod;
         for (const obs &p : s.linepoints)
-            if (hasValue(p, method) && k < DataCount) {
-                Residuals[at(k)] = (DataScale(1, observedValue(p, method)) - DataScale(1, calculatedValue(p, method))) * weight(k);
+            if (hasValue(p, method) && k < Data.DataCount) {
+                Data.Residuals[at(k)] = (DataScale(1, observedValue(p, method)) - DataScale(1, calculatedValue(p, method))) * weight(k);
                 ++k;
             }
-    } else if (Run.JointMode && Run.JointKind == 1 && SeismicModeller) {
+    } else if (Run.JointMode && Run.JointKind == 1 && Coupling.SeismicModeller) {
         k = Run.FirstDataCount;
-        for (const source &src : SeismicModeller->Asource)
+        for (const source &src : Coupling.SeismicModeller->Asource)
             for (const receiver &rcv : src.receivers) {
-                if (k >= DataCount)
+                if (k >= Data.DataCount)
                     break;
                 const double w = weight(k);
                 if (w != 0.0)
-                    Residuals[at(k)] = (std::log(rcv.observed / rcv.reference) - std::log(rcv.time / rcv.reference)) * w;
+                    Data.Residuals[at(k)] = (std::log(rcv.observed / rcv.reference) - std::log(rcv.time / rcv.reference)) * w;
                 ++k;
             }
     }
-    if (ResidualVector.count() != DataCount)
-        ResidualVector.SetLength(DataCount);
-    for (int j = 0; j < DataCount; ++j)
-        ResidualVector.SetValue(j, static_cast<float>(Residuals[at(j)]));
+    if (Data.ResidualVector.count() != Data.DataCount)
+        Data.ResidualVector.SetLength(Data.DataCount);
+    for (int j = 0; j < Data.DataCount; ++j)
+        Data.ResidualVector.SetValue(j, static_cast<float>(Data.Residuals[at(j)]));
 }
 
 void ResForwardInvers::CalcGradient()
 {
-    if (GradientVector.count() != ParamCount)
-        GradientVector.SetLength(ParamCount);
-    if (StepRHS.count() != ParamCount) {
-        StepRHS.SetLength(ParamCount);
-        StepRHS.Clear();
+    if (Data.GradientVector.count() != ParamCount)
+        Data.GradientVector.SetLength(ParamCount);
+    if (Data.StepRHS.count() != ParamCount) {
+        Data.StepRHS.SetLength(ParamCount);
+        Data.StepRHS.Clear();
     }
-    for (int i = 0; i < ParamCount && at(i) < JacColumns.size(); ++i)
-        GradientVector.SetValue(i, ColumnScales.GetValue(i) * JacColumns[at(i)].Dot(ResidualVector));
+    for (int i = 0; i < ParamCount && at(i) < Data.JacColumns.size(); ++i)
+        Data.GradientVector.SetValue(i, Data.ColumnScales.GetValue(i) * Data.JacColumns[at(i)].Dot(Data.ResidualVector));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -352,19 +352,19 @@ void ResForwardInvers::CalcGradient()
 
 void ResForwardInvers::JacRowTask(int worker, int i)
 {
-    ThreadSums[at(worker)].AxpySSE(JacColumns[at(i)], JobInput.GetValue(i) * ColumnScales.GetValue(i));
+    Data.ThreadSums[at(worker)].AxpySSE(Data.JacColumns[at(i)], Data.JobInput.GetValue(i) * Data.ColumnScales.GetValue(i));
 }
 
 void ResForwardInvers::JacColTask(int i)
 {
-    JobInput.SetValue(i, ColumnScales.GetValue(i) * JacColumns[at(i)].Dot(ThreadSums[0]));
+    Data.JobInput.SetValue(i, Data.ColumnScales.GetValue(i) * Data.JacColumns[at(i)].Dot(Data.ThreadSums[0]));
 }
 
 void ResForwardInvers::sparseNormalProduct(const std::vector<amrec> &columns, const TFVector &v, TFVector &r,
                                            double weight)
 {
     const int n = std::min({static_cast<int>(columns.size()), v.count(), r.count()});
-    const auto scale = [&](int i) { return at(i) < StepScales.size() ? StepScales[at(i)] : 1.0; };
+    const auto scale = [&](int i) { return at(i) < Data.StepScales.size() ? Data.StepScales[at(i)] : 1.0; };
     int values = 0;
     for (int i = 0; i < n; ++i)
         for (const SparseEntry &e : columns[at(i)])
@@ -394,7 +394,7 @@ void ResForwardInvers::NormalMatVec(const TSSEVector &v, TSSEVector &r, double f
     prepareNormalProducts();
     const TSSEVector *in = &v;
     TSSEVector *out = &r;
-    normalProducts(&in, &out, &factor, 1);
+    normalProducts(&in, &out, &factor, 1, {});
 }
 
 namespace {
@@ -419,16 +419,16 @@ void ResForwardInvers::prepareNormalProducts()
     const int n = std::max(ParamCount, 0);
     w.params = n;
     w.length = 0;
-    if (n > 0 && JacColumns.size() >= at(n)) {
-        w.length = JacColumns[0].paddedLength();
+    if (n > 0 && Data.JacColumns.size() >= at(n)) {
+        w.length = Data.JacColumns[0].paddedLength();
         for (int i = 1; i < n && w.length > 0; ++i)
-            if (JacColumns[at(i)].paddedLength() != w.length)
+            if (Data.JacColumns[at(i)].paddedLength() != w.length)
                 w.length = 0;
     }
     w.columns.resize(at(n));
     if (w.length > 0)
         for (int i = 0; i < n; ++i)
-            w.columns[at(i)] = JacColumns[at(i)].data();
+            w.columns[at(i)] = Data.JacColumns[at(i)].data();
 
     // Each worker keeps its shares of the columns from product to product (in its own cache);
     // each share has its partial sums, added in share order, so the result does not depend on
@@ -443,25 +443,25 @@ void ResForwardInvers::prepareNormalProducts()
     w.weights.resize(at(n) * kMaxPassVectors);
 
     w.smooth.rows = 0;
-    if (Smoothing && Options.NormKind == 0)
+    if (Smoothness.Smoothing && Settings.options.NormKind == 0)
         buildSmoothnessRows(Params, n, w.smooth);
 }
 
 void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *const *r, const double *factors,
-                                      int count)
+                                      int count, const std::function<void()> &pump)
 {
     ProductWork &w = *m_products;
     const int n = ParamCount;
     for (int k = 0; k < count; ++k)
         if (r[k]->count() != n)
             r[k]->SetLength(n);
-    bool sized = n > 0 && n == w.params && ColumnScales.count() >= n && JacColumns.size() >= at(n);
+    bool sized = n > 0 && n == w.params && Data.ColumnScales.count() >= n && Data.JacColumns.size() >= at(n);
     for (int k = 0; k < count; ++k)
         sized = sized && v[k]->count() >= n;
-    const bool flatSmoothing = Smoothing && sized && w.smooth.rows == n;
-    const bool sparseTerms = Run.JointMode || Run.PictureMode || Options.LayeredTerm;
+    const bool flatSmoothing = Smoothness.Smoothing && sized && w.smooth.rows == n;
+    const bool sparseTerms = Run.JointMode || Run.PictureMode || Settings.options.LayeredTerm;
     // The regularisation joins the passes when nothing else must be added before it.
-    const bool regulariseInPasses = sized && w.length > 0 && !sparseTerms && (!Smoothing || flatSmoothing);
+    const bool regulariseInPasses = sized && w.length > 0 && !sparseTerms && (!Smoothness.Smoothing || flatSmoothing);
     const jacobian_kernel::Kernels &kernels = jacobian_kernel::chosenKernels();
     constexpr int lanes = jacobian_kernel::kSmoothLanes;
 
@@ -478,7 +478,7 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
     };
     // The regularisation of those vectors over the rows [begin, end).
     const auto regularise = [&](int first, int batch, int begin, int end) {
-        if (Smoothing) {
+        if (Smoothness.Smoothing) {
             for (int g0 = 0; g0 < batch; g0 += lanes) {
                 float *y[lanes] = {};
                 double f[lanes] = {};
@@ -516,7 +516,7 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
                     const int begin = w.bounds[at(part)], end = w.bounds[at(part + 1)];
                     const float *a[kMaxPassVectors];
                     float *sums[kMaxPassVectors];
-                    const float *scales = ColumnScales.data();
+                    const float *scales = Data.ColumnScales.data();
                     for (int k = 0; k < batch; ++k) {
                         const float *x = v[first + k]->data();
                         float *weights = w.weights.data() + at(k) * at(n);
@@ -528,10 +528,10 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
                         sums[k] = sum.data();
                     }
                     kernels.accumulate(sums, a, batch, w.columns.data() + begin, end - begin, w.length);
-                    if (regulariseInPasses && Smoothing)
+                    if (regulariseInPasses && Smoothness.Smoothing)
                         interleave(first, batch, begin, end);
                 },
-                pumpMessages);
+                pump);
             for (int k = 0; k < batch; ++k)
                 for (int part = 1; part < parts; ++part)
                     w.partial[at(k * parts)].Add(w.partial[at(k * parts + part)]);
@@ -550,12 +550,12 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
                         sums[k] = w.partial[at(k * parts)].data();
                         out[k] = r[first + k]->data() + begin;
                     }
-                    kernels.dots(out, sums, batch, w.columns.data() + begin, ColumnScales.data() + begin,
+                    kernels.dots(out, sums, batch, w.columns.data() + begin, Data.ColumnScales.data() + begin,
                                  end - begin, w.length);
                     if (regulariseInPasses)
                         regularise(first, batch, begin, end);
                 },
-                pumpMessages);
+                pump);
         }
     } else {
         for (int k = 0; k < count; ++k) {
@@ -564,13 +564,13 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
             if (!sized)
                 continue;
             // Columns of unequal length: one column at a time.
-            if (m_serialSum.count() != DataCount)
-                m_serialSum.SetLength(DataCount);
+            if (m_serialSum.count() != Data.DataCount)
+                m_serialSum.SetLength(Data.DataCount);
             m_serialSum.Clear();
             for (int i = 0; i < n; ++i)
-                m_serialSum.AxpySSE(JacColumns[at(i)], v[k]->GetValue(i) * ColumnScales.GetValue(i));
+                m_serialSum.AxpySSE(Data.JacColumns[at(i)], v[k]->GetValue(i) * Data.ColumnScales.GetValue(i));
             for (int i = 0; i < n; ++i)
-                y.SetValue(i, ColumnScales.GetValue(i) * JacColumns[at(i)].Dot(m_serialSum));
+                y.SetValue(i, Data.ColumnScales.GetValue(i) * Data.JacColumns[at(i)].Dot(m_serialSum));
         }
     }
     if (regulariseInPasses)
@@ -580,10 +580,10 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
         const TSSEVector &x = *v[k];
         TSSEVector &y = *r[k];
         if (Run.JointMode || Run.PictureMode)
-            sparseNormalProduct(Terms.CouplingColumns, x, y, Options.CouplingWeight);
-        if (Options.LayeredTerm)
-            LayeredMatVec(x, y, Options.LayeredWeight);
-        if (!Smoothing)
+            sparseNormalProduct(Coupling.CouplingColumns, x, y, Settings.options.CouplingWeight);
+        if (Settings.options.LayeredTerm)
+            LayeredMatVec(x, y, Settings.options.LayeredWeight);
+        if (!Smoothness.Smoothing)
             regularise(k, 1, 0, n);
         else if (!flatSmoothing)
             SmoothnessMatVec(Params, x, y, factors[k]);

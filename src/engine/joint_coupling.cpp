@@ -142,21 +142,21 @@ int FindOrAddPoint(arofcomplexM &pointList, complexM p, double tolerance)
 
 void ResForwardInvers::BuildBlockNeighbours()
 {
-    const int nb = static_cast<int>(BlockCells.size());
-    const int rows = static_cast<int>(CellBlock.size());
-    auto &neighbours = Terms.BlockNeighbours;
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
+    const int rows = static_cast<int>(Blocks.CellBlock.size());
+    auto &neighbours = Coupling.BlockNeighbours;
     neighbours.assign(at(nb), {});
     for (int b = 0; b < nb; ++b)
-        for (const IntPoint &cell : BlockCells[at(b)]) {
+        for (const IntPoint &cell : Blocks.BlockCells[at(b)]) {
             const int x = cell.x;
             const int z = cell.y;
             if (z + 1 < rows) {
-                const int n = CellBlock[at(z + 1)][at(x)];
+                const int n = Blocks.CellBlock[at(z + 1)][at(x)];
                 if (n != b && n != -1)
                     appendOnce(neighbours[at(b)].Below, n);
             }
-            if (x + 1 < static_cast<int>(CellBlock[at(z)].size())) {
-                const int n = CellBlock[at(z)][at(x + 1)];
+            if (x + 1 < static_cast<int>(Blocks.CellBlock[at(z)].size())) {
+                const int n = Blocks.CellBlock[at(z)][at(x + 1)];
                 if (n != b && n != -1)
                     appendOnce(neighbours[at(b)].Right, n);
             }
@@ -165,10 +165,10 @@ void ResForwardInvers::BuildBlockNeighbours()
 
 void ResForwardInvers::CouplingValues(const arofdoubleM &params, arofdoubleM &t) const
 {
-    const int nb = static_cast<int>(BlockCells.size());
-    const arofboolM included = includedBlocks(BlockCells, Options.OffLayers);
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
+    const arofboolM included = includedBlocks(Blocks.BlockCells, Settings.options.OffLayers);
 
-    if (Switches.GCcriteria1) {
+    if (Settings.switches.GCcriteria1) {
         t.assign(1, 0.0);
         // Without an included block there is no correlation to measure.
         const Correlation s = correlationSums(params, included, nb);
@@ -178,7 +178,7 @@ void ResForwardInvers::CouplingValues(const arofdoubleM &params, arofdoubleM &t)
     }
 
     t.assign(at(nb), 0.0);
-    const auto &neighbours = Terms.BlockNeighbours;
+    const auto &neighbours = Coupling.BlockNeighbours;
     for (int b = 0; b < nb && at(b) < neighbours.size(); ++b) {
         if (!included[at(b)])
             continue;
@@ -189,12 +189,12 @@ void ResForwardInvers::CouplingValues(const arofdoubleM &params, arofdoubleM &t)
 
 void ResForwardInvers::CouplingRows(const arofdoubleM &params)
 {
-    const int nb = static_cast<int>(BlockCells.size());
-    const arofboolM included = includedBlocks(BlockCells, Options.OffLayers);
-    auto &columns = Terms.CouplingColumns;
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
+    const arofboolM included = includedBlocks(Blocks.BlockCells, Settings.options.OffLayers);
+    auto &columns = Coupling.CouplingColumns;
     columns.assign(at(2 * nb), {});
 
-    if (Switches.GCcriteria1) {
+    if (Settings.switches.GCcriteria1) {
         const Correlation s = correlationSums(params, included, nb);
         if (s.n == 0)
             return;
@@ -227,7 +227,7 @@ void ResForwardInvers::CouplingRows(const arofdoubleM &params)
         return;
     }
 
-    const auto &neighbours = Terms.BlockNeighbours;
+    const auto &neighbours = Coupling.BlockNeighbours;
     for (int b = 0; b < nb && at(b) < neighbours.size(); ++b) {
         if (!included[at(b)])
             continue;
@@ -251,13 +251,13 @@ void ResForwardInvers::CouplingRows(const arofdoubleM &params)
 
 void ResForwardInvers::CouplingTransposeProduct(const arofdoubleM &t, arofdoubleM &g) const
 {
-    const auto &columns = Terms.CouplingColumns;
+    const auto &columns = Coupling.CouplingColumns;
     g.assign(columns.size(), 0.0);
     for (std::size_t k = 0; k < columns.size(); ++k) {
         double sum = 0.0;
         for (const SparseEntry &e : columns[k])
             sum += e.coefficient * t[at(e.row)];
-        g[k] = (k < StepScales.size() ? StepScales[k] : 1.0) * sum;
+        g[k] = (k < Data.StepScales.size() ? Data.StepScales[k] : 1.0) * sum;
     }
 }
 
@@ -266,29 +266,29 @@ void ResForwardInvers::CouplingTransposeProduct(const arofdoubleM &t, arofdouble
 
 FirstArrivalModeller &ResForwardInvers::seismicModeller()
 {
-    if (!SeismicModeller)
-        SeismicModeller = CreateSeismicModeller ? CreateSeismicModeller() : nullptr;
-    if (!SeismicModeller)
-        SeismicModeller = std::make_unique<FirstArrivalModeller>();
-    return *SeismicModeller;
+    if (!Coupling.SeismicModeller)
+        Coupling.SeismicModeller = Coupling.CreateSeismicModeller ? Coupling.CreateSeismicModeller() : nullptr;
+    if (!Coupling.SeismicModeller)
+        Coupling.SeismicModeller = std::make_unique<FirstArrivalModeller>();
+    return *Coupling.SeismicModeller;
 }
 
 void ResForwardInvers::SetupSeismicModeller(const adatasurv &data)
 {
     FirstArrivalModeller &m = seismicModeller();
 
-    m.XNodes = XNodes;
-    m.ZNodes = &ZNodes;
-    m.Relief = &Relief;
-    m.CellBlock = CellBlock;
-    m.ActiveBlocks = ActiveBlocks;
-    m.BlockCells = BlockCells;
-    m.BlockCount = static_cast<int>(BlockCells.size());
+    m.XNodes = Mesh.XNodes;
+    m.ZNodes = &Mesh.ZNodes;
+    m.Relief = &Mesh.Relief;
+    m.CellBlock = Blocks.CellBlock;
+    m.ActiveBlocks = Blocks.ActiveBlocks;
+    m.BlockCells = Blocks.BlockCells;
+    m.BlockCount = static_cast<int>(Blocks.BlockCells.size());
 
     m.Points.assign(data.size(), {});
     m.Asource.assign(data.size(), {});
-    const bool hasRelief = Relief.size() == XNodes.size() && !XNodes.empty();
-    const auto reliefAt = [&](double x) { return hasRelief ? InterpTable(XNodes, Relief, x) : 0.0; };
+    const bool hasRelief = Mesh.Relief.size() == Mesh.XNodes.size() && !Mesh.XNodes.empty();
+    const auto reliefAt = [&](double x) { return hasRelief ? InterpTable(Mesh.XNodes, Mesh.Relief, x) : 0.0; };
 
     arofcomplexM positions; // (x, depth as the data give it) of every point so far
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -322,13 +322,13 @@ void ResForwardInvers::PrepareSeismicModel()
 {
     if (Run.JointKind != 1)
         return;
-    auto &partner = Terms.PartnerModel;
+    auto &partner = Coupling.PartnerModel;
     if (partner.empty()) {
         // The default velocity profile: 0.2 at the top row to 2.0 at the bottom row. A column of
         // one row has no depth to grade over and takes the top value.
-        partner.resize(CellValues.size());
-        for (std::size_t c = 0; c < CellValues.size(); ++c) {
-            const std::size_t rows = CellValues[c].size();
+        partner.resize(Mesh.CellValues.size());
+        for (std::size_t c = 0; c < Mesh.CellValues.size(); ++c) {
+            const std::size_t rows = Mesh.CellValues[c].size();
             partner[c].resize(rows);
             const double last = rows > 1 ? static_cast<double>(rows - 1) : 0.0;
             for (std::size_t j = 0; j < rows; ++j) {
@@ -337,8 +337,8 @@ void ResForwardInvers::PrepareSeismicModel()
             }
         }
     }
-    const double vmin = Options.PartnerRange.re;
-    const double vmax = Options.PartnerRange.im;
+    const double vmin = Settings.options.PartnerRange.re;
+    const double vmax = Settings.options.PartnerRange.im;
     auto &slowness = seismicModeller().Slowness;
     slowness.resize(partner.size());
     for (std::size_t c = 0; c < partner.size(); ++c) {
@@ -357,9 +357,9 @@ void ResForwardInvers::PrepareSeismicModel()
 
 void ResForwardInvers::StoreSeismicTimes(adatasurv &data) const
 {
-    if (Run.JointKind != 1 || !SeismicModeller)
+    if (Run.JointKind != 1 || !Coupling.SeismicModeller)
         return;
-    const auto &sources = SeismicModeller->Asource;
+    const auto &sources = Coupling.SeismicModeller->Asource;
     for (std::size_t i = 0; i < data.size(); ++i) {
         aasource &shot = data[i];
         const std::size_t count = shot.receiverx.size();

@@ -125,11 +125,11 @@ std::vector<int> parameterSets(int partnerOffset)
 void ResForwardInvers::LayeredValues(const arofdoubleM &params, arofdoubleM &values) const
 {
     values.clear();
-    const LayeredLayout l = layeredLayout(CellBlock, Options.LayeredTopRows, Options.LayeredWindow);
+    const LayeredLayout l = layeredLayout(Blocks.CellBlock, Settings.options.LayeredTopRows, Settings.options.LayeredWindow);
     if (l.empty())
         return;
     for (const int offset : parameterSets(partnerOffset())) {
-        const ParameterGrid g{CellBlock, params, offset};
+        const ParameterGrid g{Blocks.CellBlock, params, offset};
         double mean = 0.0;
         if (!globalMean(g, l, mean)) {
             // No cell of the used rows has a parameter: the term has nothing to measure.
@@ -146,17 +146,17 @@ void ResForwardInvers::LayeredValues(const arofdoubleM &params, arofdoubleM &val
 
 void ResForwardInvers::BuildLayeredColumns(const arofdoubleM &params)
 {
-    auto &columns = Terms.LayeredColumns;
-    const int nb = static_cast<int>(BlockCells.size());
+    auto &columns = Layered.LayeredColumns;
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
     const int p = partnerOffset();
     columns.assign(at(p > 0 ? p + nb : nb), {});
-    const LayeredLayout l = layeredLayout(CellBlock, Options.LayeredTopRows, Options.LayeredWindow);
+    const LayeredLayout l = layeredLayout(Blocks.CellBlock, Settings.options.LayeredTopRows, Settings.options.LayeredWindow);
     if (l.empty())
         return;
 
     int index = 0; // value index, running on across lags and sets
     for (const int offset : parameterSets(p)) {
-        const ParameterGrid g{CellBlock, params, offset};
+        const ParameterGrid g{Blocks.CellBlock, params, offset};
         double mean = 0.0;
         if (!globalMean(g, l, mean)) {
             columns.assign(columns.size(), {});
@@ -198,20 +198,20 @@ void ResForwardInvers::BuildLayeredColumns(const arofdoubleM &params)
 
 void ResForwardInvers::LayeredGradient(const arofdoubleM &values, arofdoubleM &gradient) const
 {
-    const auto &columns = Terms.LayeredColumns;
+    const auto &columns = Layered.LayeredColumns;
     gradient.assign(columns.size(), 0.0);
     for (std::size_t n = 0; n < columns.size(); ++n) {
         double sum = 0.0;
         for (const SparseEntry &e : columns[n])
             if (at(e.row) < values.size())
                 sum += e.coefficient * values[at(e.row)];
-        gradient[n] = sum * (n < StepScales.size() ? StepScales[n] : 1.0);
+        gradient[n] = sum * (n < Data.StepScales.size() ? Data.StepScales[n] : 1.0);
     }
 }
 
 void ResForwardInvers::LayeredMatVec(const TFVector &x, TFVector &r, double weight)
 {
-    sparseNormalProduct(Terms.LayeredColumns, x, r, weight);
+    sparseNormalProduct(Layered.LayeredColumns, x, r, weight);
 }
 
 } // namespace kestrane

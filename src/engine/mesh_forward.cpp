@@ -38,7 +38,8 @@ bool gridFits(const MeshModel &mesh)
 } // namespace
 
 Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const MeshModel &mesh,
-                                    WorkerPool &pool, const MeshForwardOptions &options)
+                                    WorkerPool &pool, Progress &progress,
+                                    const MeshForwardOptions &options)
 {
     arofdoubleM none;
     arofdoubleM *settings = activeLineSettings(s);
@@ -86,15 +87,14 @@ Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const Me
 
     ForwardMatrixOptions build;
     build.kernel = options.kernel;
-    build.status = options.status;
-    build.pump = options.pump;
     const ForwardMesh nodes{x, depth, zNodes};
-    BuildForwardMatrix(state.forwardmatrix, nodes, stations, method, field, pool, build);
+    BuildForwardMatrix(state.forwardmatrix, nodes, stations, method, field, pool, progress, build);
     return {};
 }
 
 Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshModel &mesh,
-                               WorkerPool &pool, const MeshForwardOptions &options)
+                               WorkerPool &pool, Progress &progress,
+                               const MeshForwardOptions &options)
 {
     if (s.linepoints.empty())
         return {};
@@ -111,7 +111,7 @@ Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshMod
     // A matrix of another shape belongs to other stations or another mesh: stale as well.
     const ForwardMatrix &M = state.forwardmatrix;
     if (M.empty() || state.matrixdirty || M.cellCount() != columns * rows || M.dataCount() != data) {
-        if (auto built = PrepareForwardMatrix(s, state, mesh, pool, options); !built)
+        if (auto built = PrepareForwardMatrix(s, state, mesh, pool, progress, options); !built)
             return built;
         state.matrixdirty = false;
     }

@@ -94,9 +94,9 @@ double ResForwardInvers::ToParam(int dataset, double value) const
     if (dataset == 2)
         return std::log(value);
     const auto d = static_cast<std::size_t>(dataset);
-    const double k = ParamScales[d];
+    const double k = Data.ParamScales[d];
     if (Run.PseudoLogNorm)
-        return PseudoLog(PseudoLogA[d], value * k);
+        return PseudoLog(Data.PseudoLogA[d], value * k);
     return value * k;
 }
 
@@ -105,9 +105,9 @@ double ResForwardInvers::FromParam(int dataset, double parameter) const
     if (dataset == 2)
         return std::exp(parameter);
     const auto d = static_cast<std::size_t>(dataset);
-    const double k = ParamScales[d];
+    const double k = Data.ParamScales[d];
     if (Run.PseudoLogNorm)
-        return PseudoLogInv(PseudoLogA[d], parameter) / k;
+        return PseudoLogInv(Data.PseudoLogA[d], parameter) / k;
     return parameter / k;
 }
 
@@ -116,32 +116,32 @@ double ResForwardInvers::ParamDerivative(int dataset, double value) const
     if (dataset == 2)
         return value;
     const auto d = static_cast<std::size_t>(dataset);
-    const double k = ParamScales[d];
+    const double k = Data.ParamScales[d];
     if (Run.PseudoLogNorm)
-        return (1.0 / PseudoLogSlope(PseudoLogA[d], value * k)) / k * DataScales[d];
-    return DataScales[d] / k;
+        return (1.0 / PseudoLogSlope(Data.PseudoLogA[d], value * k)) / k * Data.DataScales[d];
+    return Data.DataScales[d] / k;
 }
 
 double ResForwardInvers::DataScale(int dataset, double datum) const
 {
-    return datum * DataScales[static_cast<std::size_t>(dataset)];
+    return datum * Data.DataScales[static_cast<std::size_t>(dataset)];
 }
 
 void ResForwardInvers::SetupSlownessBounds()
 {
-    const double vmin = Options.PartnerRange.re;
-    const double vmax = Options.PartnerRange.im;
+    const double vmin = Settings.options.PartnerRange.re;
+    const double vmax = Settings.options.PartnerRange.im;
     const double lower = isMissing(vmax) ? 0.125 : 1.0 / vmax;
     const double upper = isMissing(vmin) ? 100.0 : 1.0 / vmin;
-    InitBoundedTransform(Terms.SlownessBounds, true, lower, upper, 0.0);
+    InitBoundedTransform(Coupling.SlownessBounds, true, lower, upper, 0.0);
 }
 
 double ResForwardInvers::NodeZ(int xNode, double z) const
 {
     const auto i = static_cast<std::size_t>(xNode);
-    const double r = xNode >= 0 && i < Relief.size() ? Relief[i] : 0.0;
-    const double zlast = ZNodes.empty() ? 0.0 : ZNodes.back();
-    return ReliefFollowingDepth(z, r, ReliefDepth, zlast, TopoCoefficient);
+    const double r = xNode >= 0 && i < Mesh.Relief.size() ? Mesh.Relief[i] : 0.0;
+    const double zlast = Mesh.ZNodes.empty() ? 0.0 : Mesh.ZNodes.back();
+    return ReliefFollowingDepth(z, r, Mesh.ReliefDepth, zlast, Mesh.TopoCoefficient);
 }
 
 } // namespace kestrane

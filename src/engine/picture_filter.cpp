@@ -118,8 +118,8 @@ arofcomplexM MakeRectangle(double x1, double x2, double z1, double z2)
 
 void ResForwardInvers::BuildPictureWeights(const SectionPicture &picture, complexM p1, complexM p2)
 {
-    const int nb = static_cast<int>(BlockCells.size());
-    auto &weights = Terms.PictureWeights;
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
+    auto &weights = Picture.PictureWeights;
     weights.assign(at(nb), picrec{});
     // A picture without pixels or without an extent in both directions shows no contrast.
     if (!picture.valid() || p2.re == p1.re || p2.im == p1.im) {
@@ -174,20 +174,20 @@ void ResForwardInvers::BuildPictureWeights(const SectionPicture &picture, comple
     const bool zsAscending = std::is_sorted(zs.begin(), zs.end());
     const auto square = [](double v) { return v * v; };
 
-    const int xNodes = static_cast<int>(XNodes.size());
-    const int zNodes = static_cast<int>(ZNodes.size());
+    const int xNodes = static_cast<int>(Mesh.XNodes.size());
+    const int zNodes = static_cast<int>(Mesh.ZNodes.size());
     std::vector<arofcomplexM> outlines;
     for (int b = 0; b < nb; ++b) {
         // Outlines of the block's cells (cells beyond the mesh have none) and the block's box.
         outlines.clear();
         double xmin = 1e30, xmax = -1e30, zmin = 1e30, zmax = -1e30;
-        for (const IntPoint &cell : BlockCells[at(b)]) {
+        for (const IntPoint &cell : Blocks.BlockCells[at(b)]) {
             const int i = cell.x;
             const int j = cell.y;
             if (i < 0 || j < 0 || i + 1 >= xNodes || j + 1 >= zNodes)
                 continue;
-            const double x0 = XNodes[at(i)], x1 = XNodes[at(i + 1)];
-            const double z0 = ZNodes[at(j)], z1 = ZNodes[at(j + 1)];
+            const double x0 = Mesh.XNodes[at(i)], x1 = Mesh.XNodes[at(i + 1)];
+            const double z0 = Mesh.ZNodes[at(j)], z1 = Mesh.ZNodes[at(j + 1)];
             outlines.push_back({{x0, NodeZ(i, z0)}, {x1, NodeZ(i + 1, z0)}, {x1, NodeZ(i + 1, z1)}, {x0, NodeZ(i, z1)}});
             for (const complexM &v : outlines.back()) {
                 xmin = std::min(xmin, v.re);

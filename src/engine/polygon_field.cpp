@@ -198,7 +198,8 @@ MethodPlan makePlan(const PolygonField &field, const Geometry &geo, bool magneti
 
 // Runs the kernel over the blocks of stations; the groups' rows receive the data of each block.
 void runPlan(const MethodPlan &m, bool magnetic, std::span<const ForwardStation> stations,
-             const InducingField &induced, WorkerPool &pool, const PolygonFieldOptions &options)
+             const InducingField &induced, WorkerPool &pool, Progress &progress,
+             const PolygonFieldOptions &options)
 {
     if (m.rows.empty() || stations.empty())
         return;
@@ -231,7 +232,7 @@ void runPlan(const MethodPlan &m, bool magnetic, std::span<const ForwardStation>
                  t = next.fetch_add(1, std::memory_order_relaxed))
                 kernel(plan, lanes.blocks[static_cast<std::size_t>(t)], scratch.data());
         },
-        options.pump);
+        [&progress] { progress.pump(); });
 }
 
 std::vector<ForwardStation> stationsOf(const adata &points, int method, double modelTop)
@@ -294,7 +295,7 @@ Expected<std::vector<Properties>> readProperties(const PolygonField &field, bool
 
 Expected<void> CalcForwardPolygons(survey &s, const PolygonModelView &model, ararofdoubleM &matrix,
                                    const PolygonFieldRequest &request, WorkerPool &pool,
-                                   const PolygonFieldOptions &options)
+                                   Progress &progress, const PolygonFieldOptions &options)
 {
     if (s.linepoints.empty())
         return {};
@@ -332,7 +333,7 @@ Expected<void> CalcForwardPolygons(survey &s, const PolygonModelView &model, ara
                              arofdoubleM(stations.size(), 0.0));
         const MethodPlan plan =
             makePlan(field, geo, method == kMagnetics, induced, nullptr, nullptr, &result);
-        runPlan(plan, method == kMagnetics, stations, induced, pool, options);
+        runPlan(plan, method == kMagnetics, stations, induced, pool, progress, options);
         matrix = std::move(result);
         return {};
     }
@@ -352,7 +353,7 @@ Expected<void> CalcForwardPolygons(survey &s, const PolygonModelView &model, ara
         calc[method].assign(stations.size(), 0.0);
         const MethodPlan plan =
             makePlan(field, geo, magnetic, induced, &*props, calc[method].data(), nullptr);
-        runPlan(plan, magnetic, stations, induced, pool, options);
+        runPlan(plan, magnetic, stations, induced, pool, progress, options);
     }
 
     const bool addField = addsIncidentField(ls);

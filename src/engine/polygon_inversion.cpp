@@ -73,13 +73,13 @@ public:
     explicit RunFlags(PolygonInversionFlags &f) : m_f(f)
     {
         m_f.InCalc = true;
-        m_f.StopCalc = false;
-        m_f.Escape = false;
+        m_f.stop.clear(StopSource::RunButton);
+        m_f.stop.clear(StopSource::Escape);
     }
     ~RunFlags()
     {
         m_f.InCalc = false;
-        m_f.StopCalc = false;
+        m_f.stop.clear(StopSource::RunButton);
     }
     RunFlags(const RunFlags &) = delete;
     RunFlags &operator=(const RunFlags &) = delete;
@@ -148,10 +148,8 @@ Expected<arofdoubleM> SolvePolygonStep(const PolygonSystem &sys, double lambda,
 PolygonInversion::PolygonInversion(survey &s, PolygonModelRef model,
                                    const PolygonInversionSettings &settings,
                                    PolygonInversionContext &context)
-    : m_s(s), m_model(model), m_settings(settings), m_ctx(context), m_field(context.field)
+    : m_s(s), m_model(model), m_settings(settings), m_ctx(context)
 {
-    if (!m_field.pump)
-        m_field.pump = m_ctx.feedback.pump;
 }
 
 PolygonModelView PolygonInversion::view() const
@@ -163,7 +161,7 @@ Expected<void> PolygonInversion::forward(int nodeFilter, int polygonFilter)
 {
     ararofdoubleM unused;
     return CalcForwardPolygons(m_s, view(), unused, {nodeFilter, polygonFilter, false, kGravity},
-                               m_ctx.pool, m_field);
+                               m_ctx.pool, m_ctx.progress, m_ctx.field);
 }
 
 arofdoubleM PolygonInversion::response() const
@@ -178,13 +176,12 @@ arofdoubleM PolygonInversion::response() const
 
 void PolygonInversion::status(const char *text) const
 {
-    if (m_ctx.feedback.showStatus)
-        m_ctx.feedback.showStatus(text);
+    m_ctx.progress.stage(text);
 }
 
 bool PolygonInversion::escaped() const
 {
-    return m_ctx.flags.Escape.load();
+    return m_ctx.progress.stopRequested(StopSource::Escape);
 }
 
 void PolygonInversion::keepCalculated()
@@ -208,8 +205,8 @@ Expected<PolygonInversionResult> PolygonInversion::run()
 {
     RunFlags flags(m_ctx.flags);
     const PolygonInversionFeedback &fb = m_ctx.feedback;
-    if (fb.showGauge)
-        fb.showGauge(0);
+    Progress &progress = m_ctx.progress;
+    progress.fraction(0.0);
     PolygonInversionResult result;
     // Every early end leaves the line's calculated values to the caller's model.
     const auto end = [&](PolygonInversionEnd how) {
@@ -256,18 +253,15 @@ Expected<PolygonInversionResult> PolygonInversion::run()
         ++result.iterations;
         if (fb.modelUpdated)
             fb.modelUpdated(result.iterations);
-        if (fb.pump)
-            fb.pump();
-        if (fb.showGauge)
-            fb.showGauge(roundToInt(100.0 * result.iterations / iterations));
+        progress.pump();
+        progress.fraction(static_cast<double>(result.iterations) / iterations);
         if (fb.showMisfit)
             fb.showMisfit(RMSText(m_s));
 
         const bool done = result.iterations >= iterations;
-        if (done || m_ctx.flags.StopCalc.load()) {
+        if (done || progress.stopRequested(StopSource::RunButton)) {
             status(kPolygonStageDone);
-            if (fb.showGauge)
-                fb.showGauge(0);
+            progress.fraction(0.0);
             result.end = done ? PolygonInversionEnd::Done : PolygonInversionEnd::Stopped;
             return result;
         }
@@ -502,7 +496,8 @@ Expected<void> PolygonInversion::buildJacobian()
         const int method = density ? kGravity : kMagnetics;
         ararofdoubleM M;
         if (auto ok =
-                CalcForwardPolygons(m_s, view(), M, {-1, -1, true, method}, m_ctx.pool, m_field);
+                CalcForwardPolygons(m_s, view(), M, {-1, -1, true, method}, m_ctx.pool,
+                                    m_ctx.progress, m_ctx.field);
             !ok)
             return ok;
         std::size_t first = 0;
@@ -551,7 +546,7 @@ bool PolygonInversion::buildSystem()
                 sys.g[i] = DotD(ri, wr);
             }
         },
-        m_ctx.feedback.pump);
+        [this] { m_ctx.progress.pump(); });
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < i; ++j)
             sys.N[i][j] = sys.N[j][i];
@@ -664,8 +659,7 @@ Expected<bool> PolygonInversion::searchFactor(double lo, double hi)
     for (int i = kFactorTrials - 1; i >= 0; --i) {
         const auto k = static_cast<std::size_t>(i);
         x[k] = a + (b - a) * i / (kFactorTrials - 1);
-        if (m_ctx.feedback.pump)
-            m_ctx.feedback.pump();
+        m_ctx.progress.pump();
         if (escaped())
             return false;
         const auto objective = trial(std::exp(x[k]));

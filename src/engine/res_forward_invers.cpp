@@ -1,6 +1,7 @@
 #include "engine/res_forward_invers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "jacobian_kernel.h"
 #include "normal_product.h"
@@ -8,20 +9,60 @@
 namespace kestrane {
 
 ResForwardInvers::ResForwardInvers(int threads)
-    : m_pool(kMaxPoolSize, threads, {.flushToZero = true})
+    : Settings(StartingSettings()), m_pool(kMaxPoolSize, threads, {.flushToZero = true})
 {
+}
+
+InversionSettings ResForwardInvers::StartingSettings()
+{
+    InversionSettings s;
+    s.minRMS = 0.0;
+    s.RMSred = 0.0;
+    s.IterNumb = 0;
+    s.UseIterNumb = false;
+    s.InversionStyle = 0;
+    s.DampingFac = 0.0;
+    // es² / 10 is exactly 0.01 for this es.
+    s.es = std::sqrt(0.1);
+    s.alfa = 0.5;
+    s.FlatnessRatio = 0.0;
+    s.robustweights = false;
+    s.correct = false;
+    return s;
+}
+
+void InversionMesh::Take(const MeshModel &mesh)
+{
+    CellLimits = mesh.limits;
+    CellValues = mesh.grids.empty() ? ararofdoubleM {} : mesh.grids[0];
+    FixedCells = mesh.fixedcells;
+    XNodes = mesh.xnodes;
+    Relief = mesh.relief;
+    ZNodes = mesh.znodes;
+    ReliefDepth = mesh.reliefdepth;
+    TopoCoefficient = mesh.topocoef;
+}
+
+void DataTerm::FreeRunVectors()
+{
+    ThreadSums.clear();
+    JacColumns.clear();
+    ColumnScales.SetLength(0);
+    GradientVector.SetLength(0);
+    StepRHS.SetLength(0);
+    DataWeights.SetLength(0);
+    ResidualVector.SetLength(0);
 }
 
 // The pool is the last member, so it is stopped and joined before the modeller and the vectors
 // the workers read are freed.
 ResForwardInvers::~ResForwardInvers() = default;
 
-void ResForwardInvers::DoAfterCalcStep()
+void ResForwardInvers::DoAfterCalcStep(Progress &progress)
 {
     if (OnAfterCalcStep)
         OnAfterCalcStep(*this);
-    if (pumpMessages)
-        pumpMessages();
+    progress.pump();
 }
 
 void ResForwardInvers::DoAfterCalc()
@@ -36,19 +77,19 @@ void ResForwardInvers::DoRefreshModel()
         OnRefreshModel(*this);
 }
 
-Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n)
+Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n, Progress &progress)
 {
     if (n <= 0)
         return {};
     const auto items = static_cast<std::size_t>(n);
-    if (JobInput.count() < n || ColumnScales.count() < n || JacColumns.size() < items)
+    if (Data.JobInput.count() < n || Data.ColumnScales.count() < n || Data.JacColumns.size() < items)
         return fail("The Jacobian product has fewer vectors than parameters.");
     // The products read every column over the padded length of the vector they run on.
-    int shortestColumn = JacColumns[0].paddedLength();
+    int shortestColumn = Data.JacColumns[0].paddedLength();
     int longestColumn = shortestColumn;
     for (std::size_t i = 1; i < items; ++i) {
-        shortestColumn = std::min(shortestColumn, JacColumns[i].paddedLength());
-        longestColumn = std::max(longestColumn, JacColumns[i].paddedLength());
+        shortestColumn = std::min(shortestColumn, Data.JacColumns[i].paddedLength());
+        longestColumn = std::max(longestColumn, Data.JacColumns[i].paddedLength());
     }
     const std::size_t sums = m_pool.hasWorkers() ? static_cast<std::size_t>(m_pool.size()) : 1;
 
@@ -63,17 +104,17 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n)
     WorkerPool::Job job;
     switch (kind) {
     case PoolJobKind::JacobianRowProducts:
-        if (ThreadSums.size() < sums)
+        if (Data.ThreadSums.size() < sums)
             return fail("The Jacobian product has no partial sum for every worker.");
         for (std::size_t w = 0; w < sums; ++w)
-            if (ThreadSums[w].paddedLength() > shortestColumn)
+            if (Data.ThreadSums[w].paddedLength() > shortestColumn)
                 return fail("The Jacobian columns are shorter than the partial sums.");
         if (grouped)
             job = [this, &kernels](int begin, int end, int worker) {
-                float *sum = ThreadSums[static_cast<std::size_t>(worker)].data();
+                float *sum = Data.ThreadSums[static_cast<std::size_t>(worker)].data();
                 const float *a = m_columnWeights.data() + begin;
                 kernels.accumulate(&sum, &a, 1, m_columnData.data() + begin, end - begin,
-                                   ThreadSums[static_cast<std::size_t>(worker)].paddedLength());
+                                   Data.ThreadSums[static_cast<std::size_t>(worker)].paddedLength());
             };
         else
             job = [this](int begin, int end, int worker) {
@@ -82,13 +123,13 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n)
             };
         break;
     case PoolJobKind::JacobianColumnProducts:
-        if (ThreadSums.empty() || ThreadSums[0].paddedLength() < longestColumn)
+        if (Data.ThreadSums.empty() || Data.ThreadSums[0].paddedLength() < longestColumn)
             return fail("The Jacobian columns are longer than the summed vector.");
         if (grouped)
             job = [this, &kernels, longestColumn](int begin, int end, int) {
-                float *out = JobInput.data() + begin;
-                const float *sum = ThreadSums[0].data();
-                kernels.dots(&out, &sum, 1, m_columnData.data() + begin, ColumnScales.data() + begin, end - begin,
+                float *out = Data.JobInput.data() + begin;
+                const float *sum = Data.ThreadSums[0].data();
+                kernels.dots(&out, &sum, 1, m_columnData.data() + begin, Data.ColumnScales.data() + begin, end - begin,
                              longestColumn);
             };
         else
@@ -100,7 +141,7 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n)
     default:
         return fail("Unknown job of the inversion pool.");
     }
-    m_pool.run(n, job, pumpMessages);
+    m_pool.run(n, job, [&progress] { progress.pump(); });
     return {};
 }
 
@@ -109,12 +150,12 @@ void ResForwardInvers::prepareColumnProducts(PoolJobKind kind, int n)
     const auto items = static_cast<std::size_t>(n);
     m_columnData.resize(items);
     for (std::size_t i = 0; i < items; ++i)
-        m_columnData[i] = JacColumns[i].data();
+        m_columnData[i] = Data.JacColumns[i].data();
     if (kind != PoolJobKind::JacobianRowProducts)
         return;
     m_columnWeights.resize(items);
     for (int i = 0; i < n; ++i)
-        m_columnWeights[static_cast<std::size_t>(i)] = JobInput.GetValue(i) * ColumnScales.GetValue(i);
+        m_columnWeights[static_cast<std::size_t>(i)] = Data.JobInput.GetValue(i) * Data.ColumnScales.GetValue(i);
 }
 
 } // namespace kestrane

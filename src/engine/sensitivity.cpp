@@ -265,7 +265,7 @@ std::string ForwardMatrixProgressText(double done, double total)
 
 void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
                         std::span<const ForwardStation> stations, int method,
-                        const InducingField &field, WorkerPool &pool,
+                        const InducingField &field, WorkerPool &pool, Progress &progress,
                         const ForwardMatrixOptions &options)
 {
     const int columns = mesh.columns();
@@ -277,9 +277,13 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
     const int cells = columns * rows;
     const int data = static_cast<int>(stations.size());
     matrix.resize(cells, data);
+    // The stage ends with its text cleared and the gauge at rest.
+    const auto finish = [&progress] {
+        progress.stage("");
+        progress.fraction(0.0);
+    };
     if (cells == 0 || data == 0) {
-        if (options.status)
-            options.status("");
+        finish();
         return;
     }
     const bool magnetic = method == kMagnetics;
@@ -330,14 +334,18 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
     const long scratchSize = fk::scratchDoubles(plan, kBlockData);
     const double total = static_cast<double>(cells) * static_cast<double>(blocks.size());
     std::atomic<long> done{0};
+    long reported = -1;
     std::string shown;
     const auto report = [&] {
-        if (!options.status)
+        const long now = done.load(std::memory_order_relaxed);
+        if (now == reported)
             return;
-        std::string text = ForwardMatrixProgressText(static_cast<double>(done.load(std::memory_order_relaxed)), total);
+        reported = now;
+        std::string text = ForwardMatrixProgressText(static_cast<double>(now), total);
         if (text != shown) {
-            shown = text;
-            options.status(shown);
+            shown = std::move(text);
+            progress.stage(shown);
+            progress.fraction(static_cast<double>(now) / total);
         }
     };
     const bool callerWorks = !pool.hasWorkers();
@@ -368,12 +376,10 @@ void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
         },
         [&] {
             report();
-            if (options.pump)
-                options.pump();
+            progress.pump();
         });
 
-    if (options.status)
-        options.status("");
+    finish();
 }
 
 } // namespace kestrane

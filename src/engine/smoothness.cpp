@@ -54,17 +54,17 @@ int ResForwardInvers::partnerOffset() const
 
 bool ResForwardInvers::seismicUncovered(int k) const
 {
-    if (Run.JointKind != 1 || !SeismicModeller)
+    if (Run.JointKind != 1 || !Coupling.SeismicModeller)
         return false;
-    const arofboolM &crossed = SeismicModeller->BlockCrossed;
+    const arofboolM &crossed = Coupling.SeismicModeller->BlockCrossed;
     return k >= 0 && at(k) < crossed.size() && !crossed[at(k)];
 }
 
 double ResForwardInvers::robustWeight(int d, int i) const
 {
-    if (!Run.RobustActive)
+    if (!Smoothness.RobustActive)
         return 1.0;
-    const auto &rw = Run.RobustWeights;
+    const auto &rw = Smoothness.RobustWeights;
     if (d < 0 || at(d) >= rw.size() || i < 0 || at(i) >= rw[at(d)].size())
         return 1.0;
     return rw[at(d)][at(i)];
@@ -72,8 +72,8 @@ double ResForwardInvers::robustWeight(int d, int i) const
 
 int ResForwardInvers::smoothDirections() const
 {
-    const int b = Switches.Diagonalfilter1 ? 4 : 2;
-    return Options.NormKind == 2 ? 2 * b : b;
+    const int b = Settings.switches.Diagonalfilter1 ? 4 : 2;
+    return Settings.options.NormKind == 2 ? 2 * b : b;
 }
 
 double ResForwardInvers::SmoothWeight(double x, double y) const
@@ -85,15 +85,15 @@ double ResForwardInvers::smoothScale(double v) const
 {
     // Parameters are pseudo-logarithmic already under the pseudo-log norm; otherwise the pair is
     // compared on the pseudo-logarithmic scale.
-    return Run.PseudoLogNorm ? v : PseudoLog(PseudoLogA[0], v);
+    return Run.PseudoLogNorm ? v : PseudoLog(Data.PseudoLogA[0], v);
 }
 
 double ResForwardInvers::weightOfDifference(double d) const
 {
     double w = 1.0;
-    if (InversionStyle == 4) {
-        w = FocusThreshold / (FocusThreshold + d * d);
-    } else if (InversionStyle == 1) {
+    if (Settings.InversionStyle == 4) {
+        w = Settings.FocusThreshold() / (Settings.FocusThreshold() + d * d);
+    } else if (Settings.InversionStyle == 1) {
         const double a = std::fabs(d);
         w = a == 0.0 ? 1.0 : std::atan(a) / a;
     }
@@ -118,7 +118,7 @@ void ResForwardInvers::forItems(int n, const std::function<void(int begin, int e
 
 double ResForwardInvers::BorderWeight(int i, int j) const
 {
-    const arofboolM &border = Run.BorderBlock;
+    const arofboolM &border = Blocks.BorderBlock;
     const bool bi = i >= 0 && at(i) < border.size() && border[at(i)];
     const bool bj = j >= 0 && at(j) < border.size() && border[at(j)];
     return bi == bj ? 1.0 : 4.0;
@@ -128,48 +128,45 @@ double ResForwardInvers::BorderWeight(int i, int j) const
 
 void ResForwardInvers::BuildSmoothness()
 {
-    if (showStatus)
-        showStatus("Constructing flatness filter");
-
     if (Run.PictureMode) {
-        if (Terms.Picture.valid()) {
-            const complexM a = Terms.PictureCorner1;
-            const complexM b = Terms.PictureCorner2;
-            BuildPictureWeights(Terms.Picture, {std::min(a.re, b.re), std::min(a.im, b.im)},
+        if (Picture.Image.valid()) {
+            const complexM a = Picture.Corner1;
+            const complexM b = Picture.Corner2;
+            BuildPictureWeights(Picture.Image, {std::min(a.re, b.re), std::min(a.im, b.im)},
                                 {std::max(a.re, b.re), std::max(a.im, b.im)});
         } else {
             Run.PictureMode = false;
         }
     }
-    const int nb = static_cast<int>(BlockCells.size());
-    const bool picture = Run.PictureMode && Terms.PictureWeights.size() >= at(nb);
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
+    const bool picture = Run.PictureMode && Picture.PictureWeights.size() >= at(nb);
     if (!picture)
         Run.PictureMode = false;
 
     // The settings dialog gives positive ratios; any other value is taken as 1.
-    const double ratio = FlatnessRatio > 0.0 ? FlatnessRatio : 1.0;
+    const double ratio = Settings.FlatnessRatio > 0.0 ? Settings.FlatnessRatio : 1.0;
     const double vertical = std::sqrt(ratio);
     const double horizontal = 1.0 / std::sqrt(ratio);
 
-    NeighbourLinks.assign(at(nb), {});
-    const double zLast = ZNodes.empty() ? 0.0 : ZNodes.back();
-    const auto zNode = [&](int j) { return at(j) < ZNodes.size() ? ZNodes[at(j)] : zLast; };
-    const int rows = static_cast<int>(CellBlock.size());
-    const int columns = rows > 0 ? static_cast<int>(CellBlock[0].size()) : 0;
+    Smoothness.NeighbourLinks.assign(at(nb), {});
+    const double zLast = Mesh.ZNodes.empty() ? 0.0 : Mesh.ZNodes.back();
+    const auto zNode = [&](int j) { return at(j) < Mesh.ZNodes.size() ? Mesh.ZNodes[at(j)] : zLast; };
+    const int rows = static_cast<int>(Blocks.CellBlock.size());
+    const int columns = rows > 0 ? static_cast<int>(Blocks.CellBlock[0].size()) : 0;
     const auto blockAt = [&](int r, int c) {
-        return r >= 0 && r < rows && c >= 0 && c < columns ? CellBlock[at(r)][at(c)] : -1;
+        return r >= 0 && r < rows && c >= 0 && c < columns ? Blocks.CellBlock[at(r)][at(c)] : -1;
     };
-    const auto slot = [&](int q) { return q >= 0 && at(q) < BlockSlot.size() ? BlockSlot[at(q)] : q; };
+    const auto slot = [&](int q) { return q >= 0 && at(q) < Blocks.BlockSlot.size() ? Blocks.BlockSlot[at(q)] : q; };
 
     for (int i = 0; i < nb; ++i) {
-        const points &cells = BlockCells[at(i)];
+        const points &cells = Blocks.BlockCells[at(i)];
         if (cells.empty())
             continue;
         const int c1 = cells.front().x, r1 = cells.front().y;
         const int c2 = cells.back().x, r2 = cells.back().y;
         const double zMid = (zNode(r1) + zNode(r2 + 1)) / 2.0;
-        const double depthFactor = zLast != 0.0 ? 1.0 + alfa * zMid / zLast : 1.0;
-        auto &links = NeighbourLinks[at(i)];
+        const double depthFactor = zLast != 0.0 ? 1.0 + Settings.alfa * zMid / zLast : 1.0;
+        auto &links = Smoothness.NeighbourLinks[at(i)];
 
         // Upward (direction 1) and leftward (direction 2) links: a neighbour along k cells of the
         // edge gets k / (edge length) of the edge's weight.
@@ -183,8 +180,8 @@ void ResForwardInvers::BuildSmoothness()
                     const int other = slot(q);
                     double w = share * BorderWeight(i, other);
                     if (picture) {
-                        const picrec &mine = Terms.PictureWeights[at(i)];
-                        const picrec &theirs = Terms.PictureWeights[at(other)];
+                        const picrec &mine = Picture.PictureWeights[at(i)];
+                        const picrec &theirs = Picture.PictureWeights[at(other)];
                         w = direction == 1 ? pictureLinkWeight(mine.upper, theirs.lower)
                                            : pictureLinkWeight(mine.left, theirs.right);
                     }
@@ -203,7 +200,7 @@ void ResForwardInvers::BuildSmoothness()
             edge(2, r1, r2, [&](int r) { return blockAt(r, c1 - 1); }, [&](int r) { return blockAt(r, c1); },
                  horizontal);
 
-        if (Switches.Diagonalfilter1 && !picture && r1 > 0) {
+        if (Settings.switches.Diagonalfilter1 && !picture && r1 > 0) {
             const auto diagonal = [&](int direction, int q) {
                 if (q < 0)
                     return;
@@ -219,34 +216,31 @@ void ResForwardInvers::BuildSmoothness()
 
     // Reverse links. Only the links a block built itself are reversed, so a link to a block of
     // higher number (possible with the block style's regions) is not mirrored twice.
-    const int shift = Options.NormKind == 2 ? (Switches.Diagonalfilter1 ? 4 : 2) : 0;
+    const int shift = Settings.options.NormKind == 2 ? (Settings.switches.Diagonalfilter1 ? 4 : 2) : 0;
     std::vector<std::size_t> own(at(nb));
     for (int i = 0; i < nb; ++i)
-        own[at(i)] = NeighbourLinks[at(i)].size();
+        own[at(i)] = Smoothness.NeighbourLinks[at(i)].size();
     for (int i = 0; i < nb; ++i)
         for (std::size_t k = 0; k < own[at(i)]; ++k) {
-            const NeighbourLink link = NeighbourLinks[at(i)][k];
+            const NeighbourLink link = Smoothness.NeighbourLinks[at(i)][k];
             if (link.other < 0 || link.other >= nb)
                 continue;
-            NeighbourLinks[at(link.other)].push_back({link.other, i, link.direction + shift, link.w, 1.0});
+            Smoothness.NeighbourLinks[at(link.other)].push_back({link.other, i, link.direction + shift, link.w, 1.0});
         }
-
-    if (showStatus)
-        showStatus("Flatness filter done");
 }
 
 void ResForwardInvers::SetBoundaries()
 {
-    if (Switches.aprioriBoundaries)
+    if (Settings.switches.aprioriBoundaries)
         ApplyBoundaries();
 }
 
 arofdoubleM ResForwardInvers::ReferenceModel() const
 {
-    const int nb = static_cast<int>(BlockCells.size());
+    const int nb = static_cast<int>(Blocks.BlockCells.size());
     const auto count = at(std::max(ParamCount, 0));
-    arofdoubleM m0 = Reference;
-    if (Switches.Median1) {
+    arofdoubleM m0 = Smoothness.Reference;
+    if (Settings.switches.Median1) {
         m0.assign(count, 0.0);
         const auto take = [&](int from, int to) {
             arofdoubleM part;
@@ -263,9 +257,9 @@ arofdoubleM ResForwardInvers::ReferenceModel() const
                 m0[i] = partner;
         }
     }
-    if (Switches.Previous1)
+    if (Settings.switches.Previous1)
         m0 = PrevParams;
-    if (Switches.N01) {
+    if (Settings.switches.N01) {
         m0 = PrevParams;
         m0.resize(std::max(m0.size(), count), 0.0);
         for (int i = 0; i < nb && at(i) < m0.size(); ++i)
@@ -297,16 +291,16 @@ struct SmoothRows {
 SmoothRows smoothRows(const ResForwardInvers &engine, const arofdoubleM &m, const arofdoubleM &scaled, int i,
                       int p, bool uncovered, int b)
 {
-    const arofdoubleM &m0 = engine.Reference;
+    const arofdoubleM &m0 = engine.Smoothness.Reference;
     const double eps = engine.Run.NormEpsilon;
-    const double sigma = engine.Options.sharpness;
+    const double sigma = engine.Settings.options.sharpness;
     const auto u = [&](int k) { return m[at(k)] - valueAt(m0, k); };
-    const double focus = engine.InversionStyle == 4 ? engine.SmoothWeight(valueAt(m0, i), m[at(i)]) : 0.0;
+    const double focus = engine.Settings.InversionStyle == 4 ? engine.SmoothWeight(valueAt(m0, i), m[at(i)]) : 0.0;
 
     SmoothRows rows;
     DirectionSums own, theirs;
     double sumW = 0.0, cross = 0.0, crossPartner = 0.0;
-    for (const NeighbourLink &link : engine.NeighbourLinks[at(i)]) {
+    for (const NeighbourLink &link : engine.Smoothness.NeighbourLinks[at(i)]) {
         const int j = link.other;
         const double W = link.w * engine.weightOfDifference(scaled[at(j)] - scaled[at(i)]);
         const int d = std::clamp(link.direction, 0, kMaxDirections);
@@ -341,7 +335,7 @@ SmoothRows smoothRows(const ResForwardInvers &engine, const arofdoubleM &m, cons
 
 SmoothnessValue ResForwardInvers::SmoothnessNorm(const arofdoubleM &m) const
 {
-    const int nb = static_cast<int>(NeighbourLinks.size());
+    const int nb = static_cast<int>(Smoothness.NeighbourLinks.size());
     if (m.size() < at(nb))
         return {};
     const int p = partnerOffset();
@@ -352,8 +346,8 @@ SmoothnessValue ResForwardInvers::SmoothnessNorm(const arofdoubleM &m) const
 
     // The blocks' terms side by side, then added in the order of blocks and directions (a term
     // left out adds 0, which changes no sum of non-negative terms).
-    const int first = Options.NormKind == 0 ? 0 : 1;
-    const int last = Options.NormKind == 0 ? 0 : b;
+    const int first = Settings.options.NormKind == 0 ? 0 : 1;
+    const int last = Settings.options.NormKind == 0 ? 0 : b;
     const int terms = last - first + 1;
     arofdoubleM model(at(nb) * at(terms), 0.0), partnerTerms(partner ? model.size() : 0, 0.0);
     forItems(nb, [&](int begin, int end) {
@@ -361,7 +355,7 @@ SmoothnessValue ResForwardInvers::SmoothnessNorm(const arofdoubleM &m) const
             const SmoothRows rows = smoothRows(*this, m, scaled, i, partner ? p : 0, partner && seismicUncovered(i), b);
             double *own = model.data() + at(i) * at(terms);
             double *theirs = partner ? partnerTerms.data() + at(i) * at(terms) : nullptr;
-            if (Options.NormKind == 0) {
+            if (Settings.options.NormKind == 0) {
                 own[0] = std::fabs(rows.e * robustWeight(0, i));
                 if (partner)
                     theirs[0] = std::fabs(rows.q * robustWeight(0, p + i));
@@ -390,19 +384,19 @@ SmoothnessValue ResForwardInvers::SmoothnessNorm(const arofdoubleM &m) const
 void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
 {
     g.assign(at(std::max(ParamCount, static_cast<int>(m.size()))), 0.0);
-    const int nb = static_cast<int>(NeighbourLinks.size());
+    const int nb = static_cast<int>(Smoothness.NeighbourLinks.size());
     if (m.size() < at(nb))
         return;
     const int p = partnerOffset();
     const bool partner = p > 0 && m.size() >= at(p + nb);
-    const arofdoubleM &m0 = Reference;
+    const arofdoubleM &m0 = Smoothness.Reference;
     const double eps = Run.NormEpsilon;
     const auto u = [&](int k) { return m[at(k)] - valueAt(m0, k); };
-    const auto scale = [&](int k) { return at(k) < StepScales.size() ? StepScales[at(k)] : 1.0; };
+    const auto scale = [&](int k) { return at(k) < Data.StepScales.size() ? Data.StepScales[at(k)] : 1.0; };
 
     // Linearised weights: the weight plus its slope along the neighbour's value times the pair's
     // difference, so the operator follows the weight's change with the model.
-    const bool linearise = InversionStyle == 1 || InversionStyle == 4;
+    const bool linearise = Settings.InversionStyle == 1 || Settings.InversionStyle == 4;
     arofdoubleM scaled, above, below;
     smoothScales(m, nb, 0.0, scaled);
     if (linearise) {
@@ -411,7 +405,7 @@ void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
     }
     forItems(nb, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
-            for (NeighbourLink &link : NeighbourLinks[at(i)]) {
+            for (NeighbourLink &link : Smoothness.NeighbourLinks[at(i)]) {
                 const int j = link.other;
                 if (!linearise) {
                     link.lw = 1.0;
@@ -425,7 +419,7 @@ void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
     });
 
     const int b = smoothDirections();
-    if (Options.NormKind == 0) {
+    if (Settings.options.NormKind == 0) {
         forItems(nb, [&](int begin, int end) {
             for (int i = begin; i < end; ++i) {
                 const SmoothRows rows = smoothRows(*this, m, scaled, i, partner ? p : 0, partner && seismicUncovered(i), b);
@@ -446,7 +440,7 @@ void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
             if (rows.weighted[at(d)] == 0.0 || plain == 0.0)
                 continue;
             const double t = rows.ed[at(d)] * robustWeight(d, i);
-            for (const NeighbourLink &link : NeighbourLinks[at(i)])
+            for (const NeighbourLink &link : Smoothness.NeighbourLinks[at(i)])
                 if (link.direction == d)
                     g[at(link.other)] -= link.w * t;
             g[at(i)] += (plain + eps / b) * t;
@@ -454,7 +448,7 @@ void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
                 continue;
             const double q = rows.qd[at(d)] * robustWeight(d, p + i);
             const double doubling = uncovered ? 2.0 : 1.0;
-            for (const NeighbourLink &link : NeighbourLinks[at(i)])
+            for (const NeighbourLink &link : Smoothness.NeighbourLinks[at(i)])
                 if (link.direction == d)
                     g[at(p + link.other)] -= doubling * link.w * q;
             g[at(p + i)] += (uncovered ? plain * 2.0 : plain + eps / b) * q;
@@ -464,21 +458,21 @@ void ResForwardInvers::SmoothnessGradient(const arofdoubleM &m, arofdoubleM &g)
 
 void ResForwardInvers::PrepareSmoothGradient()
 {
-    SmoothGradient.assign(at(std::max(ParamCount, 0)), 0.0);
-    SmoothnessGradient(Params, SmoothGradient);
+    Smoothness.SmoothGradient.assign(at(std::max(ParamCount, 0)), 0.0);
+    SmoothnessGradient(Params, Smoothness.SmoothGradient);
 }
 
 void ResForwardInvers::buildSmoothnessRows(const arofdoubleM &m, int n, SmoothnessRows &rows) const
 {
     rows.rows = 0;
-    const int nb = static_cast<int>(NeighbourLinks.size());
-    if (Options.NormKind != 0 || m.size() < at(nb) || n < nb || n <= 0)
+    const int nb = static_cast<int>(Smoothness.NeighbourLinks.size());
+    if (Settings.options.NormKind != 0 || m.size() < at(nb) || n < nb || n <= 0)
         return;
     const int p = partnerOffset();
     const bool partner = p >= nb && m.size() >= at(p + nb) && n >= p + nb;
-    const arofdoubleM &m0 = Reference;
+    const arofdoubleM &m0 = Smoothness.Reference;
     const double eps = Run.NormEpsilon;
-    const double sigma = Options.sharpness;
+    const double sigma = Settings.options.sharpness;
 
     rows.rows = n;
     rows.kind.assign(at(n), SmoothnessRows::None);
@@ -489,9 +483,9 @@ void ResForwardInvers::buildSmoothnessRows(const arofdoubleM &m, int n, Smoothne
     rows.robust.assign(at(n), 1.0);
     rows.scale.resize(at(n));
     for (int k = 0; k < n; ++k)
-        rows.scale[at(k)] = at(k) < StepScales.size() ? StepScales[at(k)] : 1.0;
+        rows.scale[at(k)] = at(k) < Data.StepScales.size() ? Data.StepScales[at(k)] : 1.0;
     // The focusing weights depend only on m and m0.
-    const auto focus = [&](int i) { return InversionStyle == 4 ? SmoothWeight(valueAt(m0, i), m[at(i)]) : 0.0; };
+    const auto focus = [&](int i) { return Settings.InversionStyle == 4 ? SmoothWeight(valueAt(m0, i), m[at(i)]) : 0.0; };
     arofdoubleM scaled;
     if (partner)
         smoothScales(m, nb, 0.0, scaled);
@@ -499,7 +493,7 @@ void ResForwardInvers::buildSmoothnessRows(const arofdoubleM &m, int n, Smoothne
     for (int k = 0; k < n; ++k) {
         if (k < nb) {
             double sum = 0.0;
-            for (const NeighbourLink &link : NeighbourLinks[at(k)]) {
+            for (const NeighbourLink &link : Smoothness.NeighbourLinks[at(k)]) {
                 const double wl = link.w * link.lw;
                 sum += wl;
                 rows.other.push_back(link.other);
@@ -512,7 +506,7 @@ void ResForwardInvers::buildSmoothnessRows(const arofdoubleM &m, int n, Smoothne
             // The partner's rows weigh its differences by the model's values.
             const int i = k - p;
             double sum = 0.0;
-            for (const NeighbourLink &link : NeighbourLinks[at(i)]) {
+            for (const NeighbourLink &link : Smoothness.NeighbourLinks[at(i)]) {
                 const double W = link.w * weightOfDifference(scaled[at(link.other)] - scaled[at(i)]);
                 sum += W;
                 rows.other.push_back(p + link.other);
@@ -530,7 +524,7 @@ void ResForwardInvers::buildSmoothnessRows(const arofdoubleM &m, int n, Smoothne
 void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v, TFVector &r, double factor)
 {
     const int n = std::min(v.count(), r.count());
-    if (Options.NormKind == 0) {
+    if (Settings.options.NormKind == 0) {
         SmoothnessRows rows;
         buildSmoothnessRows(m, n, rows);
         if (rows.rows == 0)
@@ -545,24 +539,24 @@ void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v,
         jacobian_kernel::chosenKernels().smooth(rows.data(), x.data(), y, factors, 0, n);
         return;
     }
-    const int nb = static_cast<int>(NeighbourLinks.size());
+    const int nb = static_cast<int>(Smoothness.NeighbourLinks.size());
     if (m.size() < at(nb) || n < nb)
         return;
     const int p = partnerOffset();
     const bool partner = p > 0 && m.size() >= at(p + nb) && n >= p + nb;
-    const arofdoubleM &m0 = Reference;
+    const arofdoubleM &m0 = Smoothness.Reference;
     const double eps = Run.NormEpsilon;
-    const double sigma = Options.sharpness;
+    const double sigma = Settings.options.sharpness;
 
     arofdoubleM &u = m_smoothU;
     u.assign(at(n), 0.0);
     for (int k = 0; k < n; ++k)
-        u[at(k)] = (at(k) < StepScales.size() ? StepScales[at(k)] : 1.0) * v.GetValue(k);
+        u[at(k)] = (at(k) < Data.StepScales.size() ? Data.StepScales[at(k)] : 1.0) * v.GetValue(k);
 
     // The focusing weights depend only on m and m0: once per product.
     arofdoubleM &focus = m_smoothF;
     focus.assign(at(nb), 0.0);
-    if (InversionStyle == 4)
+    if (Settings.InversionStyle == 4)
         for (int i = 0; i < nb; ++i)
             focus[at(i)] = SmoothWeight(valueAt(m0, i), m[at(i)]);
 
@@ -572,7 +566,7 @@ void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v,
     for (int i = 0; i < nb; ++i) {
         DirectionSums lin, weighted;
         std::array<double, kMaxDirections + 1> plain{};
-        for (const NeighbourLink &link : NeighbourLinks[at(i)]) {
+        for (const NeighbourLink &link : Smoothness.NeighbourLinks[at(i)]) {
             const int d = std::clamp(link.direction, 0, kMaxDirections);
             const double wl = link.w * link.lw;
             lin.w[at(d)] += wl;
@@ -591,7 +585,7 @@ void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v,
                               lin.cross[at(d)]) *
                              robustWeight(d, i);
             if (plain[at(d)] != 0.0) {
-                for (const NeighbourLink &link : NeighbourLinks[at(i)])
+                for (const NeighbourLink &link : Smoothness.NeighbourLinks[at(i)])
                     if (link.direction == d)
                         t[at(link.other)] -= link.w * s;
                 t[at(i)] += (plain[at(d)] + eps / b) * s;
@@ -608,7 +602,7 @@ void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v,
             q *= robustWeight(d, p + i);
             if (plain[at(d)] != 0.0) {
                 const double doubling = uncovered ? 2.0 : 1.0;
-                for (const NeighbourLink &link : NeighbourLinks[at(i)])
+                for (const NeighbourLink &link : Smoothness.NeighbourLinks[at(i)])
                     if (link.direction == d)
                         t[at(p + link.other)] -= doubling * link.w * q;
                 t[at(p + i)] += (uncovered ? plain[at(d)] * 2.0 : plain[at(d)] + eps / b) * q;
@@ -623,9 +617,9 @@ void ResForwardInvers::SmoothnessMatVec(const arofdoubleM &m, const TFVector &v,
 void ResForwardInvers::CalcRobustWeights(const arofdoubleM &m)
 {
     const int count = std::max(ParamCount, static_cast<int>(m.size()));
-    auto &rw = Run.RobustWeights;
+    auto &rw = Smoothness.RobustWeights;
     rw.assign(kMaxDirections + 1, arofdoubleM(at(count), -1e-9));
-    const int nb = static_cast<int>(NeighbourLinks.size());
+    const int nb = static_cast<int>(Smoothness.NeighbourLinks.size());
     if (m.size() < at(nb))
         return;
     const int p = partnerOffset();
@@ -633,18 +627,18 @@ void ResForwardInvers::CalcRobustWeights(const arofdoubleM &m)
 
     for (int i = 0; i < nb; ++i) {
         DirectionSums own, theirs;
-        for (const NeighbourLink &link : NeighbourLinks[at(i)]) {
+        for (const NeighbourLink &link : Smoothness.NeighbourLinks[at(i)]) {
             const int j = link.other;
             const double W = link.w * SmoothWeight(m[at(i)], m[at(j)]);
-            const int d = Options.NormKind == 0 ? 0 : std::clamp(link.direction, 0, kMaxDirections);
+            const int d = Settings.options.NormKind == 0 ? 0 : std::clamp(link.direction, 0, kMaxDirections);
             own.w[at(d)] += W;
             own.cross[at(d)] += W * m[at(j)];
             if (partner)
                 theirs.cross[at(d)] += W * m[at(p + j)];
         }
         const bool uncovered = partner && seismicUncovered(i);
-        const int first = Options.NormKind == 0 ? 0 : 1;
-        const int last = Options.NormKind == 0 ? 0 : smoothDirections();
+        const int first = Settings.options.NormKind == 0 ? 0 : 1;
+        const int last = Settings.options.NormKind == 0 ? 0 : smoothDirections();
         for (int d = first; d <= last; ++d) {
             rw[at(d)][at(i)] = std::fabs(own.w[at(d)] * m[at(i)] - own.cross[at(d)]);
             if (partner && !uncovered)
@@ -654,7 +648,7 @@ void ResForwardInvers::CalcRobustWeights(const arofdoubleM &m)
 
     // Each array's blocks, and its partner entries apart: 1 / (|u| + T), then square roots
     // scaled to mean 1; unset (negative) entries end at 0.
-    const double threshold = FocusThreshold;
+    const double threshold = Settings.FocusThreshold();
     const auto normalise = [&](arofdoubleM &a, int from, int to) {
         to = std::min(to, static_cast<int>(a.size()));
         if (from >= to)

@@ -84,8 +84,6 @@ MeshForwardOptions ForwardService::meshOptions()
     MeshForwardOptions o;
     o.verticalInfinity = m_state.vertinfinity;
     o.observationSettings = [this](arofdoubleM &) { return askObservationSettings(); };
-    o.status = [this](const std::string &text) { view().setStageText(text); };
-    o.pump = [this] { view().processMessages(); };
     return o;
 }
 
@@ -94,24 +92,38 @@ PolygonFieldOptions ForwardService::polygonOptions()
     PolygonFieldOptions o;
     o.verticalInfinity = m_state.vertinfinity;
     o.observationSettings = [this](arofdoubleM &) { return askObservationSettings(); };
-    o.pump = [this] { view().processMessages(); };
     return o;
+}
+
+Progress &ForwardService::progress()
+{
+    return m_parts.progress ? *m_parts.progress : m_viewProgress;
+}
+
+void ForwardService::ViewProgress::stage(std::string_view text)
+{
+    m_service.view().setStageText(std::string(text));
+}
+
+void ForwardService::ViewProgress::pump()
+{
+    m_service.view().processMessages();
 }
 
 void ForwardService::PlotObsPoints()
 {
     MainWindowView &v = view();
     v.clearObsPoints();
-    const double modelTop = m_parts.mesh ? m_parts.mesh->reliefmax : 0.0;
+    const double modelTop = m_state.mesh.reliefmax;
     v.setObsPoints(ObsPointList(m_state.survdata, modelTop, v.polygonChartVisible()));
 }
 
 Expected<void> ForwardService::ForwardProblem()
 {
     survey &s = m_state.survdata;
-    if (s.linepoints.empty() || !m_parts.mesh)
+    if (s.linepoints.empty())
         return {};
-    MeshModel &mesh = *m_parts.mesh;
+    MeshModel &mesh = m_state.mesh;
     MainWindowView &v = view();
 
     if (v.polygonMode() && m_parts.polygonChart) {
@@ -119,7 +131,8 @@ Expected<void> ForwardService::ForwardProblem()
         const PolygonModelView model {chart.polymodel(), chart.nodelist(), chart.box(),
                                       mesh.reliefmax};
         ararofdoubleM noMatrix; // plain mode fills the points, not a matrix
-        if (auto done = CalcForwardPolygons(s, model, noMatrix, {}, pool(), polygonOptions());
+        if (auto done =
+                CalcForwardPolygons(s, model, noMatrix, {}, pool(), progress(), polygonOptions());
             !done)
             return done;
         v.setMisfitText(RMSText(s));
@@ -151,8 +164,11 @@ Expected<void> ForwardService::ForwardProblem()
             v.setMisfitText(RMSText(s));
         } else {
             if (m_parts.engine)
-                m_parts.engine->CellValues = mesh.grids.empty() ? ararofdoubleM {} : mesh.grids[0];
-            if (auto done = CalcForwardMesh(s, m_state.forward, mesh, pool(), meshOptions()); !done)
+                m_parts.engine->Mesh.CellValues =
+                    mesh.grids.empty() ? ararofdoubleM {} : mesh.grids[0];
+            if (auto done =
+                    CalcForwardMesh(s, m_state.forward, mesh, pool(), progress(), meshOptions());
+                !done)
                 return done;
             const double rms = CalcRMS(s);
             if (m_parts.engine)

@@ -1,10 +1,11 @@
 #include "interp/inversion_command.h"
 
+#include <utility>
+
 namespace kestrane {
 
-RunInversionCommand::RunInversionCommand(bool &inCalc, std::atomic<bool> &stopCalc,
-                                         RunInversionHooks hooks)
-    : m_inCalc(inCalc), m_stopCalc(stopCalc), m_hooks(std::move(hooks))
+RunInversionCommand::RunInversionCommand(bool &inCalc, StopRequest &stop, RunInversionHooks hooks)
+    : m_inCalc(inCalc), m_stop(stop), m_hooks(std::move(hooks))
 {
 }
 
@@ -24,7 +25,7 @@ Expected<void> RunInversionCommand::press()
         if (m_inCalc) {
             // The polygon inversion runs inside its menu's command, whose frame calculates when
             // it returns.
-            m_stopCalc = true;
+            m_stop.request(StopSource::RunButton);
             return {};
         }
         if (m_hooks.popupPolygonMenu)
@@ -33,7 +34,7 @@ Expected<void> RunInversionCommand::press()
     }
 
     if (m_inCalc) {
-        if (m_stopCalc) {
+        if (m_stop.requested(StopSource::RunButton)) {
             // Already stopping: unlock now, without a calculation.
             setLocked(false);
             return {};
@@ -42,7 +43,7 @@ Expected<void> RunInversionCommand::press()
         // run's own frame below restores it and calculates, which the engine's next stop test
         // allows at once. Unlocking here would let a new file or new settings replace what the
         // engine is still working on.
-        m_stopCalc = true;
+        m_stop.request(StopSource::RunButton);
         return {};
     }
 
@@ -53,7 +54,7 @@ Expected<void> RunInversionCommand::press()
         ~Restore()
         {
             c.m_inCalc = false;
-            c.m_stopCalc = false;
+            c.m_stop.clear(StopSource::RunButton);
             c.setLocked(false);
             if (c.m_hooks.saveUndo)
                 c.m_hooks.saveUndo();
@@ -63,7 +64,7 @@ Expected<void> RunInversionCommand::press()
         Restore restore {*this};
         if (m_hooks.prepare)
             m_hooks.prepare();
-        m_stopCalc = false;
+        m_stop.clear(StopSource::RunButton);
         if (m_hooks.run)
             result = m_hooks.run();
     }
@@ -71,52 +72,6 @@ Expected<void> RunInversionCommand::press()
     if (!result)
         return result;
     return forward;
-}
-
-Expected<void> RunMeshInversion(ResForwardInvers &engine, const MeshModel &mesh,
-                                const MeshInversionSettings &settings, points &cellgroups,
-                                bool &cellgrouping, bool run)
-{
-    if (mesh.grids.empty() || mesh.grids[0].empty())
-        return {};
-    const auto rows = mesh.grids[0][0].size();
-    if (!(cellgrouping && cellgroups.size() == rows)) {
-        cellgrouping = true;
-        cellgroups.clear();
-        for (std::size_t i = 0; i < rows; ++i)
-            cellgroups.push_back({1, int(i)});
-    }
-    engine.CellsGrouping = cellgroups;
-    engine.GroupingGiven = true;
-
-    engine.FocusThreshold = settings.es * settings.es / 10.0;
-    engine.es = settings.es;
-    engine.alfa = settings.alfa;
-    engine.minRMS = settings.minRMS;
-    engine.useRms = settings.useRms;
-    engine.RMSred = settings.RMSred;
-    engine.UseRMSred = settings.UseRMSred;
-    engine.IterNumb = settings.IterNumb;
-    engine.UseIterNumb = settings.UseIterNumb;
-    engine.robustweights = settings.robustweights;
-    engine.startmodelasapriory = settings.startmodelasapriory;
-    engine.InversionStyle = settings.InversionStyle;
-    engine.DampingFac = settings.DampingFac;
-    engine.FlatnessRatio = settings.FlatnessRatio;
-
-    engine.CellLimits = mesh.limits;
-    engine.CellValues = mesh.grids[0];
-    engine.FixedCells = mesh.fixedcells;
-    engine.Terms.PartnerModel = mesh.secondgrid;
-    engine.XNodes = mesh.xnodes;
-    engine.Relief = mesh.relief;
-    engine.ZNodes = mesh.znodes;
-    engine.ReliefDepth = mesh.reliefdepth;
-    engine.TopoCoefficient = mesh.topocoef;
-
-    if (run)
-        return engine.RunInversion();
-    return {};
 }
 
 } // namespace kestrane

@@ -73,16 +73,14 @@ MainWindowView &LineStateStore::view()
 
 void LineStateStore::ObsHeightsFromTopo()
 {
-    if (!m_parts.mesh)
-        return;
-    const MeshModel &mesh = *m_parts.mesh;
+    const MeshModel &mesh = m_state.mesh;
     for (obs &p : m_state.survdata.linepoints)
         p.surfaceelevation = mesh.reliefmax - mesh.ReliefDepthAt(p.position);
 }
 
 void LineStateStore::storeLine(tlinesd &line, GridSlots slots)
 {
-    const MeshModel &mesh = *m_parts.mesh;
+    const MeshModel &mesh = m_state.mesh;
     line.boreholes = m_state.shownboreholes;
     if (GeologicalEditor *editor = m_parts.geologicalEditor) {
         line.polygons2 = editor->polygons();
@@ -120,7 +118,7 @@ void LineStateStore::NewPolygonModel()
     PolygonChartModel *chart = m_parts.polygonChart;
     if (!chart)
         return;
-    const MeshModel &mesh = *m_parts.mesh;
+    const MeshModel &mesh = m_state.mesh;
     ModelBox box;
     if (!mesh.xnodes.empty()) {
         box.xmin = mesh.xnodes.front();
@@ -138,7 +136,7 @@ void LineStateStore::NewPolygonModel()
 void LineStateStore::buildMesh(int index, GridSlots slots)
 {
     survey &s = m_state.survdata;
-    MeshModel &mesh = *m_parts.mesh;
+    MeshModel &mesh = m_state.mesh;
     tlinesd &line = lineAt(s, index);
 
     m_maker.positions = s.positions;
@@ -181,12 +179,14 @@ void LineStateStore::buildMesh(int index, GridSlots slots)
         line.polygons = chart->polymodel();
         line.nodes = chart->nodelist();
     }
+    // The line's own solutions: those of the line left would be stored into it at the next switch.
+    m_state.eulersolutions = line.decs;
 }
 
 void LineStateStore::loadMesh(int index, GridSlots slots)
 {
     survey &s = m_state.survdata;
-    MeshModel &mesh = *m_parts.mesh;
+    MeshModel &mesh = m_state.mesh;
     const tlinesd &line = lineAt(s, index);
 
     mesh.topocoef = line.topocoefficient;
@@ -228,7 +228,7 @@ void LineStateStore::loadMesh(int index, GridSlots slots)
 void LineStateStore::loadCommon(tlinesd &line)
 {
     survey &s = m_state.survdata;
-    MeshModel &mesh = *m_parts.mesh;
+    MeshModel &mesh = m_state.mesh;
     m_state.forward.matrixdirty = true;
 
     if (!line.layers.empty()) {
@@ -276,7 +276,7 @@ void LineStateStore::loadCommon(tlinesd &line)
 void LineStateStore::finish()
 {
     survey &s = m_state.survdata;
-    MeshModel &mesh = *m_parts.mesh;
+    MeshModel &mesh = m_state.mesh;
     MainWindowView &v = view();
 
     v.setLeftAxisOffset(SectionChart::Mesh, 0.0);
@@ -309,7 +309,7 @@ void LineStateStore::finish()
 void LineStateStore::leaveActiveLine(bool store, int method)
 {
     survey &s = m_state.survdata;
-    const MeshModel &mesh = *m_parts.mesh;
+    const MeshModel &mesh = m_state.mesh;
     if (!validLine(s, s.activeline))
         return;
     tlinesd &current = lineAt(s, s.activeline);
@@ -329,7 +329,7 @@ void LineStateStore::leaveActiveLine(bool store, int method)
 
 void LineStateStore::SwitchLineState(int index, bool store, int method, bool newMesh)
 {
-    if (index == -1 || !m_parts.mesh)
+    if (index == -1)
         return;
     survey &s = m_state.survdata;
     leaveActiveLine(store, method);
@@ -373,8 +373,8 @@ Expected<void> LineStateStore::ActiveLineChanged(int selected, bool userChange)
     int method = s.method;
     if (validLine(s, s.activeline))
         method = LineMethod(lineAt(s, s.activeline), method);
-    if (method != s.method && m_parts.mesh) {
-        ValueLimits &limits = m_parts.mesh->valuelimits;
+    if (method != s.method) {
+        ValueLimits &limits = m_state.mesh.valuelimits;
         limits.method = method;
         v.setDefaultColourRange(limits.active().colourRange.re, limits.active().colourRange.im);
     }

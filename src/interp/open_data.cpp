@@ -54,14 +54,12 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     // No line is active until the window selects one; the mesh of the file before is gone, so the
     // first line gets a new one.
     s.activeline = -1;
-    if (inputs.mesh) {
-        MeshModel &m = *inputs.mesh;
-        m.grids.clear();
-        m.xnodes.clear();
-        m.znodes.clear();
-        m.lastcol = -1;
-        m.lastrow = -1;
-    }
+    MeshModel &m = state.mesh;
+    m.grids.clear();
+    m.xnodes.clear();
+    m.znodes.clear();
+    m.lastcol = -1;
+    m.lastrow = -1;
     state.forward.matrixdirty = true;
     state.eulersolutions.clear();
     state.shownboreholes.clear();

@@ -264,7 +264,7 @@ public:
     }
 
     // Builds the triangulation of the points in the order given; false when they are collinear.
-    bool build(const std::vector<int> &order)
+    bool build(const std::vector<int> &order, Progress &progress)
     {
         if (order.size() < 3)
             return false;
@@ -275,10 +275,17 @@ public:
         if (third == order.size())
             return false;
         start(a, b, order[third]);
+        // A report every few thousand points costs nothing beside the insertions.
+        constexpr std::size_t kReportEvery = 4096;
         for (std::size_t i = 2; i < order.size(); ++i) {
             if (i != third)
                 insert(order[i]);
+            if (i % kReportEvery == 0) {
+                progress.fraction(static_cast<double>(i) / static_cast<double>(order.size()));
+                progress.pump();
+            }
         }
+        progress.fraction(1.0);
         return true;
     }
 
@@ -511,6 +518,13 @@ std::uint64_t hilbertIndex(double u, double v)
 
 Mesh Triangulate(std::span<const double> x, std::span<const double> z, Scaling scaling)
 {
+    NullProgress quiet;
+    return Triangulate(x, z, scaling, quiet);
+}
+
+Mesh Triangulate(std::span<const double> x, std::span<const double> z, Scaling scaling,
+                 Progress &progress)
+{
     const std::size_t n = std::min(x.size(), z.size());
     std::vector<int> used;
     used.reserve(n);
@@ -581,7 +595,7 @@ Mesh Triangulate(std::span<const double> x, std::span<const double> z, Scaling s
     std::vector<int> sequence(order.size());
     std::iota(sequence.begin(), sequence.end(), 0);
     Triangulator tr(std::move(pts));
-    if (!tr.build(sequence))
+    if (!tr.build(sequence, progress))
         return {};
     Mesh mesh = tr.finiteMesh();
     for (auto &t : mesh.corners) {

@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "numerics/progress.h"
+
 namespace kestrane::delaunay {
 
 // How the two coordinates are scaled before the triangulation.
@@ -41,7 +43,10 @@ struct Mesh {
 
 // Points with a coordinate that is not finite are left out, and of coinciding points the first is
 // used. Fewer than three distinct points, or all on one line, give no triangle. Deterministic:
-// the result depends on the set of points, not on their order.
+// the result depends on the set of points, not on their order. Large sets report how far the
+// insertion has come and let the caller serve its interface; a triangulation is not stopped.
 Mesh Triangulate(std::span<const double> x, std::span<const double> z, Scaling scaling);
+Mesh Triangulate(std::span<const double> x, std::span<const double> z, Scaling scaling,
+                 Progress &progress);
 
 } // namespace kestrane::delaunay

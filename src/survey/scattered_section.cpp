@@ -29,15 +29,21 @@ bool ScatteredSection::trianglesFitPoints() const
 
 void ScatteredSection::Rebuild(bool full)
 {
+    NullProgress quiet;
+    Rebuild(full, quiet);
+}
+
+void ScatteredSection::Rebuild(bool full, Progress &progress)
+{
     if (gridmode) {
         BuildRegularGrid(gridx, gridz, full, gridvalues, gridrelief);
         return;
     }
     if (vertices.size() >= 3) {
         if (full) {
-            Triangulate(pointcount(), true); // with the adjacency BuildAdjacency would find
+            Triangulate(pointcount(), true, progress); // with the adjacency BuildAdjacency would find
         } else {
-            Triangulate(pointcount(), false);
+            Triangulate(pointcount(), false, progress);
         }
     }
     // A mesh over points that are no longer there would be read out of bounds.
@@ -75,6 +81,12 @@ void ScatteredSection::DataRange()
 
 int ScatteredSection::Triangulate(int n, bool full)
 {
+    NullProgress quiet;
+    return Triangulate(n, full, quiet);
+}
+
+int ScatteredSection::Triangulate(int n, bool full, Progress &progress)
+{
     const auto count = static_cast<std::size_t>(std::clamp(n, 0, pointcount()));
     if (full) {
         bool first = true;
@@ -103,7 +115,7 @@ int ScatteredSection::Triangulate(int n, bool full)
         zs[i] = vertices[i].z;
     }
     const auto mesh = delaunay::Triangulate(
-        xs, zs, rawtriangulation ? delaunay::Scaling::Equal : delaunay::Scaling::PerAxis);
+        xs, zs, rawtriangulation ? delaunay::Scaling::Equal : delaunay::Scaling::PerAxis, progress);
     // The triangulation knows its neighbours: adjacency comes with it.
     triangles.assign(mesh.corners.size(), dTriangle{});
     for (std::size_t i = 0; i < mesh.corners.size(); ++i) {

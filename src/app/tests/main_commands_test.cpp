@@ -181,7 +181,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
         if (w->engine->InCalc && presses == 0) {
             ++presses;
             w.action("abcToolbarButton1")->trigger();
-            EXPECT_TRUE(w->engine->StopCalc.load());
+            EXPECT_TRUE(w->state.stop.requested(StopSource::RunButton));
         }
     });
     stopper.start(0);
@@ -194,9 +194,9 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     for (const char *name : kLocked)
         EXPECT_TRUE(w.action(name)->isEnabled()) << name;
 
-    // Escape sets the stop flag of long calculations.
+    // Escape requests a stop of long calculations.
     QTest::keyClick(w.form(), Qt::Key_Escape);
-    EXPECT_TRUE(w.commands->stopflag.load());
+    EXPECT_TRUE(w->state.stop.requested(StopSource::Escape));
 }
 
 TEST(MainCommands, WindowShortcuts)

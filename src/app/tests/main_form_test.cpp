@@ -91,12 +91,12 @@ TEST_F(MainFormTest, CreatedStateFollowsTheFieldTable)
     EXPECT_EQ(w->Timer4->interval(), 100);
     EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
 
-    // Pools: the solver's and the engine's, the engine's flags cleared.
+    // Pools: the solver's and the engine's, the engine's flag and the stop request cleared.
     ASSERT_TRUE(w->ldlsolver && w->engine);
     EXPECT_EQ(w->ldlsolver->workerCount(), 2);
     EXPECT_EQ(w->engine->PoolSize(), 2);
     EXPECT_FALSE(w->engine->InCalc);
-    EXPECT_FALSE(w->engine->StopCalc);
+    EXPECT_FALSE(w->state.stop.any());
     EXPECT_TRUE(w->engine->OnAfterCalcStep && w->engine->OnAfterCalc && w->engine->OnRefreshModel);
 
     EXPECT_TRUE(w->state.survdata.infinitenodes);
@@ -188,7 +188,7 @@ TEST_F(MainFormTest, StoredValuesAreReadClampedAndWrittenBack)
         EXPECT_EQ(w->common.maxres1, 10000);
         EXPECT_EQ(w->common.IterNumb, 25);
         EXPECT_EQ(w->common.DampingFac, 0.1); // not a number: the default
-        EXPECT_EQ(w->engine->msolver, 1);
+        EXPECT_EQ(w->state.inversion.msolver, 1);
         EXPECT_EQ(w->common.ModelType, 1); // the block section whatever was stored
         EXPECT_EQ(w->common.ParameterType, 0);
         EXPECT_FALSE(w->NewsEnabled);
@@ -354,7 +354,7 @@ TEST_F(MainFormTest, EngineEventsDriveTheGaugeAndTheMisfitPanel)
     QProgressBar *gauge = w->StatusBar1->gauge();
     w->engine->GaugeSteps = 8;
     for (int step = 1; step <= 3; ++step)
-        w->engine->DoAfterCalcStep();
+        w->engine->DoAfterCalcStep(w->progress());
     EXPECT_EQ(gauge->value(), 38); // 37.5 to the nearest even
     w->engine->DoAfterCalc();
     EXPECT_EQ(gauge->value(), 0);

@@ -323,8 +323,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "withderivatives1", "Synchronizedzoom1", "InvertTDEMdata1", "InvertVESdata1",
         "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Openfile1", "Editfile1",
         "Russian1", "English1", "Context1", "SpeedButton1", "SpeedButton6", "SpeedButton7",
-        "SpeedButton3", "abcToolbarButton1", "Serveraddress1", "Serveraddress2", "Checkforupdates1",
-        "Shownews1"};
+        "SpeedButton3", "abcToolbarButton1", "abcToolbarButton8", "Serveraddress1",
+        "Serveraddress2", "Checkforupdates1", "Shownews1"};
     auto expectEnabled = [&](std::string_view name, bool opensMenu) {
         QAction *a = menus.action(name);
         ASSERT_NE(a, nullptr) << name;

@@ -299,9 +299,10 @@ TEST(SeriesMenu, OpensUnlessTheSeriesOrTheChartSaysNo)
         EXPECT_EQ(c.ClickedSeries, s) << k.name;
         // A group's settings end the press.
         EXPECT_EQ(after.count(), k.group == 1 ? 0 : 1) << k.name;
-        if (k.menu)
+        if (k.menu) {
             EXPECT_EQ(captions(c.popupMenu()),
                       QStringList({"Options", "Default", "Save", "to clipboard"}));
+        }
     }
 }
 

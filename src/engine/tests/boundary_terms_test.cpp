@@ -33,7 +33,7 @@ arofdoubleM randomVector(int n, unsigned seed)
 
 const NeighbourLink &link(const ResForwardInvers &e, int owner, int other)
 {
-    for (const NeighbourLink &l : e.NeighbourLinks[at(owner)])
+    for (const NeighbourLink &l : e.Smoothness.NeighbourLinks[at(owner)])
         if (l.other == other)
             return l;
     static const NeighbourLink none{-1, -1, 0, -1.0, 0.0};
@@ -126,17 +126,17 @@ TEST(BoundaryTerms, BoundaryBetweenColumnsCutsTheLinksAcrossIt)
     ResForwardInvers e(1);
     setMesh(e, 4, 3);
     e.BuildBlocks(true);
-    e.FlatnessRatio = 1.0;
-    e.Switches.Diagonalfilter1 = true;
-    e.Run.BorderBlock.assign(12, false);
+    e.Settings.FlatnessRatio = 1.0;
+    e.Settings.switches.Diagonalfilter1 = true;
+    e.Blocks.BorderBlock.assign(12, false);
     e.BuildSmoothness();
-    const auto before = e.NeighbourLinks;
-    e.Terms.BoundaryLines = {{{20.0, -5.0}, {20.0, 35.0}}, {{3.0, 3.0}}};
-    e.Switches.aprioriBoundaries = true;
+    const auto before = e.Smoothness.NeighbourLinks;
+    e.Boundaries.Lines = {{{20.0, -5.0}, {20.0, 35.0}}, {{3.0, 3.0}}};
+    e.Settings.switches.aprioriBoundaries = true;
     e.SetBoundaries();
     for (int i = 0; i < 12; ++i)
-        for (std::size_t k = 0; k < e.NeighbourLinks[at(i)].size(); ++k) {
-            const NeighbourLink &l = e.NeighbourLinks[at(i)][k];
+        for (std::size_t k = 0; k < e.Smoothness.NeighbourLinks[at(i)].size(); ++k) {
+            const NeighbourLink &l = e.Smoothness.NeighbourLinks[at(i)][k];
             const bool across = (i % 4 < 2) != (l.other % 4 < 2);
             SCOPED_TRACE(::testing::Message() << i << " -> " << l.other);
             // A crossing 0.1 mm from a block's far corner hardly touches its other links.
@@ -152,9 +152,9 @@ TEST(BoundaryTerms, BoundaryBetweenColumnsCutsTheLinksAcrossIt)
     ResForwardInvers off(1);
     setMesh(off, 4, 3);
     off.BuildBlocks(true);
-    off.Run.BorderBlock.assign(12, false);
+    off.Blocks.BorderBlock.assign(12, false);
     off.BuildSmoothness();
-    off.Terms.BoundaryLines = e.Terms.BoundaryLines;
+    off.Boundaries.Lines = e.Boundaries.Lines;
     off.SetBoundaries();
     EXPECT_DOUBLE_EQ(link(off, 5, 6).w, 1.0 + 0.5 * 15 / 30);
 }
@@ -165,7 +165,7 @@ TEST(BoundaryTerms, BothViewsOfALinkTakeTheSmallerFactor)
     // and no side of its neighbours: block 1 sees 0.25 towards both neighbours, they see 1.
     ResForwardInvers e(1);
     kestrane::fixture::setLinkedMesh(e, 3, 1);
-    e.Terms.BoundaryLines = {{{15.0, -5.0}, {15.0, 5.0}}};
+    e.Boundaries.Lines = {{{15.0, -5.0}, {15.0, 5.0}}};
     e.ApplyBoundaries();
     EXPECT_DOUBLE_EQ(link(e, 1, 0).w, 0.25);
     EXPECT_DOUBLE_EQ(link(e, 0, 1).w, 0.25);
@@ -177,14 +177,14 @@ TEST(BoundaryTerms, FixedCellsAndMergedBlocks)
 {
     ResForwardInvers e(1);
     setMesh(e, 4, 3);
-    e.CellsGrouping = {{2, 0}, {1, 1}, {4, 2}};
-    e.FixedCells[1][1] = true;
+    e.Blocks.CellsGrouping = {{2, 0}, {1, 1}, {4, 2}};
+    e.Mesh.FixedCells[1][1] = true;
     e.BuildBlocks(true);
-    e.Run.BorderBlock.assign(at(e.ParamCount), false);
+    e.Blocks.BorderBlock.assign(at(e.ParamCount), false);
     e.BuildSmoothness();
-    e.Terms.BoundaryLines = {{{-5.0, 12.0}, {45.0, 18.0}}};
+    e.Boundaries.Lines = {{{-5.0, 12.0}, {45.0, 18.0}}};
     e.ApplyBoundaries();
-    for (const auto &links : e.NeighbourLinks)
+    for (const auto &links : e.Smoothness.NeighbourLinks)
         for (const NeighbourLink &l : links) {
             EXPECT_GT(l.w, 0.0);
             EXPECT_LE(l.w, 4.0);
@@ -201,12 +201,12 @@ void pictureScene(ResForwardInvers &e, int offLayers)
     setMesh(e, 5, 4);
     e.BuildBlocks(true);
     e.BuildBlockNeighbours();
-    e.Options.OffLayers = offLayers;
+    e.Settings.options.OffLayers = offLayers;
     const arofdoubleM grey = randomVector(e.ParamCount, 3);
-    e.Terms.PictureWeights.assign(at(e.ParamCount), {});
+    e.Picture.PictureWeights.assign(at(e.ParamCount), {});
     for (int i = 0; i < e.ParamCount; ++i)
-        e.Terms.PictureWeights[at(i)].grey = grey[at(i)];
-    e.Terms.PictureWeights[7].grey = kMissing;
+        e.Picture.PictureWeights[at(i)].grey = grey[at(i)];
+    e.Picture.PictureWeights[7].grey = kMissing;
 }
 
 } // namespace
@@ -219,7 +219,7 @@ TEST(PictureCoupling, ValuesAreTheCrossGradientWithThePicture)
     arofdoubleM values;
     e.PictureCouplingValues(p, values);
     ASSERT_EQ(values.size(), 20u);
-    const auto g = [&](int i) { return e.Terms.PictureWeights[at(i)].grey; };
+    const auto g = [&](int i) { return e.Picture.PictureWeights[at(i)].grey; };
     // Block 1 (row 0, column 1): one right-hand neighbour 2 and one lower neighbour 6.
     const double mx = p[2] - p[1], mz = p[6] - p[1], gx = g(2) - g(1), gz = g(6) - g(1);
     EXPECT_NEAR(values[1], mz * gx - mx * gz, 1e-14);
@@ -241,12 +241,12 @@ TEST(PictureCoupling, ColumnsMatchFiniteDifferences)
         const int n = e.ParamCount;
         std::vector<arofdoubleM> dense(at(n), arofdoubleM(at(n), 0.0)); // [value][parameter]
         for (int k = 0; k < n; ++k)
-            for (const SparseEntry &entry : e.Terms.CouplingColumns[at(k)])
+            for (const SparseEntry &entry : e.Coupling.CouplingColumns[at(k)])
                 dense[at(entry.row)][at(k)] = entry.coefficient;
-        const auto known = [&](int b) { return isValid(e.Terms.PictureWeights[at(b)].grey); };
+        const auto known = [&](int b) { return isValid(e.Picture.PictureWeights[at(b)].grey); };
         int checked = 0;
         for (int i = 0; i < n; ++i) {
-            const confrec &nbr = e.Terms.BlockNeighbours[at(i)];
+            const confrec &nbr = e.Coupling.BlockNeighbours[at(i)];
             const bool below = std::any_of(nbr.Below.begin(), nbr.Below.end(), known);
             const bool right = std::any_of(nbr.Right.begin(), nbr.Right.end(), known);
             const bool term = known(i) && i / 5 >= offLayers;
@@ -279,28 +279,28 @@ TEST(PictureCoupling, BlockLeftOutStillEntersItsNeighboursTerms)
     // Row 4 gives it a lower neighbour.
     ResForwardInvers e(1);
     setMesh(e, 3, 5);
-    e.CellsGrouping = {{1, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 4}};
-    e.FixedCells[0][1] = true;
+    e.Blocks.CellsGrouping = {{1, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 4}};
+    e.Mesh.FixedCells[0][1] = true;
     e.BuildBlocks(true);
     e.BuildBlockNeighbours();
-    e.Options.OffLayers = 2;
-    const int own = e.CellBlock[2][0];
-    const int right = e.CellBlock[2][1];
-    ASSERT_EQ(e.CellBlock[1][1], right);
-    e.Terms.PictureWeights.assign(at(e.ParamCount), {});
+    e.Settings.options.OffLayers = 2;
+    const int own = e.Blocks.CellBlock[2][0];
+    const int right = e.Blocks.CellBlock[2][1];
+    ASSERT_EQ(e.Blocks.CellBlock[1][1], right);
+    e.Picture.PictureWeights.assign(at(e.ParamCount), {});
     const arofdoubleM grey = randomVector(e.ParamCount, 17);
     for (int i = 0; i < e.ParamCount; ++i)
-        e.Terms.PictureWeights[at(i)].grey = grey[at(i)];
+        e.Picture.PictureWeights[at(i)].grey = grey[at(i)];
     const arofdoubleM p = randomVector(e.ParamCount, 19);
     arofdoubleM values;
     e.PictureCouplingValues(p, values);
     EXPECT_EQ(values[at(right)], 0.0);
     e.BuildPictureColumns(p);
     bool found = false;
-    for (const SparseEntry &entry : e.Terms.CouplingColumns[at(right)])
+    for (const SparseEntry &entry : e.Coupling.CouplingColumns[at(right)])
         found = found || entry.row == own;
     EXPECT_TRUE(found);
-    for (const auto &column : e.Terms.CouplingColumns)
+    for (const auto &column : e.Coupling.CouplingColumns)
         for (const SparseEntry &entry : column)
             EXPECT_NE(entry.row, right);
 }
@@ -312,7 +312,7 @@ TEST(PictureCoupling, BlockWithoutNeighboursStoresNothing)
     const arofdoubleM p = randomVector(e.ParamCount, 13);
     e.BuildPictureColumns(p);
     // The last block's own entry d - e = g - g = 0 is not stored, and nobody else's row names it.
-    for (const auto &column : e.Terms.CouplingColumns)
+    for (const auto &column : e.Coupling.CouplingColumns)
         for (const SparseEntry &entry : column)
             EXPECT_NE(entry.row, 19);
 }

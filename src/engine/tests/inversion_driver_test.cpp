@@ -51,7 +51,8 @@ double startMisfit(Scene &sc, int method)
     sc.s.method = method;
     sc.handOver();
     MeshForwardState state;
-    EXPECT_TRUE(CalcForwardMesh(sc.s, state, sc.mesh, sc.engine->pool()));
+    NullProgress progress;
+    EXPECT_TRUE(CalcForwardMesh(sc.s, state, sc.mesh, sc.engine->pool(), progress));
     const double misfit = CalcRMS(sc.s);
     sc.s.method = active;
     return misfit;
@@ -68,7 +69,7 @@ bool insideBodyWithMargin(IntPoint cell)
 StraightRayModeller *crossHole(Scene &sc)
 {
     auto *modeller = new StraightRayModeller;
-    sc.engine->SeismicModeller.reset(modeller);
+    sc.engine->Coupling.SeismicModeller.reset(modeller);
     adatasurv &data = sc.s.lines[0].srtdata;
     for (double depth : {15.0, 55.0, 95.0}) {
         aasource shot;
@@ -111,10 +112,10 @@ TEST_P(Recovery, TenOccamIterationsFindTheBody)
     const RecoveryCase c = GetParam();
     BodyScene sc(c.method == kGravity, c.method == kMagnetics);
     ResForwardInvers &e = *sc.engine;
-    e.Switches.Lognorm1 = c.pseudoLog;
-    e.Options.ResolutionPower = c.resolution;
-    e.FlatnessRatio = c.flatness;
-    e.alfa = c.alfa;
+    sc.settings.switches.Lognorm1 = c.pseudoLog;
+    sc.settings.options.ResolutionPower = c.resolution;
+    sc.settings.FlatnessRatio = c.flatness;
+    sc.settings.alfa = c.alfa;
     const double start = startMisfit(sc, c.method);
 
     ASSERT_TRUE(sc.run());
@@ -146,8 +147,8 @@ TEST(InversionRun, JointGravityAndMagneticsWithCrossGradient)
 {
     BodyScene sc(true, true);
     ResForwardInvers &e = *sc.engine;
-    e.Switches.Invert1 = true;
-    e.Switches.Displayprocess1 = true;
+    sc.settings.switches.Invert1 = true;
+    sc.settings.switches.Displayprocess1 = true;
     sc.mesh.secondgrid = gridOf(kColumns, kRows, 0.0);
     const double gravityStart = startMisfit(sc, kGravity);
     const double magneticStart = startMisfit(sc, kMagnetics);
@@ -167,7 +168,7 @@ TEST(InversionRun, JointGravityAndMagneticsWithCrossGradient)
         ASSERT_EQ(points.size(), 10u) << series;
         EXPECT_LT(points.back().im, points.front().im) << series;
     }
-    EXPECT_EQ(sc.mesh.secondgrid, e.Terms.PartnerModel);
+    EXPECT_EQ(sc.mesh.secondgrid, e.Coupling.PartnerModel);
     EXPECT_EQ(sc.records.lists[1].size(), 10u);
     EXPECT_EQ(sc.records.jointKind, 0);
 }
@@ -175,9 +176,9 @@ TEST(InversionRun, JointGravityAndMagneticsWithCrossGradient)
 TEST(InversionRun, JointAskedForALineWithoutThePartnerFieldRunsAlone)
 {
     BodyScene sc(true, false);
-    sc.engine->Switches.Invert1 = true;
+    sc.settings.switches.Invert1 = true;
     sc.mesh.secondgrid = gridOf(kColumns, kRows, 0.0);
-    sc.engine->IterNumb = 1;
+    sc.settings.IterNumb = 1;
     ASSERT_TRUE(sc.run());
     EXPECT_FALSE(sc.engine->Run.JointMode);
     EXPECT_EQ(sc.engine->ParamCount, kColumns * kRows);
@@ -193,8 +194,8 @@ TEST(InversionRun, TrialForwardsAndStepEventsPerIteration)
     BodyScene sc(true, false);
     StraightRayModeller *modeller = crossHole(sc);
     ResForwardInvers &e = *sc.engine;
-    e.Switches.Seismicdata2 = true;
-    e.IterNumb = 2;
+    sc.settings.switches.Seismicdata2 = true;
+    sc.settings.IterNumb = 2;
     std::string log;
     modeller->onCalcTimes = [&] { log += modeller->calls.back() ? 'G' : 'f'; };
     e.OnAfterCalcStep = [&](ResForwardInvers &) { log += 'S'; };
@@ -218,7 +219,7 @@ TEST(InversionRun, TrialForwardsAndStepEventsPerIteration)
     // The seismic partner: the picks joined the data rows, the velocities reached the main
     // window.
     EXPECT_EQ(e.Run.FirstDataCount, 31);
-    EXPECT_EQ(e.DataCount, 31 + 12);
+    EXPECT_EQ(e.Data.DataCount, 31 + 12);
     EXPECT_EQ(sc.records.jointKind, 1);
     ASSERT_EQ(sc.records.lists[1].size(), 2u);
     EXPECT_EQ(sc.records.lists[1].back().grid, velocities);
@@ -240,10 +241,10 @@ TEST(InversionRun, PseudoLogOrLimitWeightingSearchTenFactorsInTheFirstThreeItera
         BodyScene sc(true, false);
         StraightRayModeller *modeller = crossHole(sc);
         ResForwardInvers &e = *sc.engine;
-        e.Switches.Seismicdata2 = true;
-        e.Switches.Lognorm1 = c.pseudoLog;
-        e.Switches.Limbasedinv1 = c.limits;
-        e.IterNumb = 4;
+        sc.settings.switches.Seismicdata2 = true;
+        sc.settings.switches.Lognorm1 = c.pseudoLog;
+        sc.settings.switches.Limbasedinv1 = c.limits;
+        sc.settings.IterNumb = 4;
         std::string log;
         modeller->onCalcTimes = [&] { log += modeller->calls.back() ? 'G' : 'f'; };
         e.OnAfterCalcStep = [&](ResForwardInvers &) { log += 'S'; };
@@ -253,7 +254,7 @@ TEST(InversionRun, PseudoLogOrLimitWeightingSearchTenFactorsInTheFirstThreeItera
         EXPECT_EQ(e.Run.FirstIterations, 3) << c.name;
         for (const arofdoubleM &column : sc.mesh.grids[0])
             for (const double v : column)
-                EXPECT_TRUE(v >= sc.engine->Context.minres0 && v <= sc.engine->Context.maxres0)
+                EXPECT_TRUE(v >= sc.settings.minres0 && v <= sc.settings.maxres0)
                     << c.name;
     }
 }
@@ -273,11 +274,11 @@ TEST(InversionRun, LimitWeightingSolvesASecondTimeButNeverAThird)
     for (const Case &c : cases) {
         BodyScene sc(true, false);
         ResForwardInvers &e = *sc.engine;
-        e.Switches.Limbasedinv1 = c.limits;
-        e.Context.maxres0 = c.maxDensity;
-        e.IterNumb = 1;
+        sc.settings.switches.Limbasedinv1 = c.limits;
+        sc.settings.maxres0 = c.maxDensity;
+        sc.settings.IterNumb = 1;
         int pumps = 0, solves = -1;
-        e.pumpMessages = [&] { ++pumps; };
+        sc.progress.onPump = [&] { ++pumps; };
         e.OnAfterCalcStep = [&](ResForwardInvers &) {
             if (solves < 0)
                 solves = pumps - 1;
@@ -295,7 +296,7 @@ TEST(InversionRun, StopFromAnEventHandlerEndsTheRun)
     int steps = 0, ends = 0, refreshes = 0;
     e.OnAfterCalcStep = [&](ResForwardInvers &sender) {
         ++steps;
-        sender.StopCalc = true;
+        sc.progress.stop.request(StopSource::RunButton);
     };
     e.OnAfterCalc = [&](ResForwardInvers &) { ++ends; };
     e.OnRefreshModel = [&](ResForwardInvers &) { ++refreshes; };
@@ -317,9 +318,9 @@ TEST(InversionRun, StopDuringTheSearchEndsTheRunBeforeTheNextTrial)
     ResForwardInvers &e = *sc.engine;
     int pumps = 0;
     // The step solver pumps messages after every solve; the first pump asks for the stop.
-    e.pumpMessages = [&] {
+    sc.progress.onPump = [&] {
         if (++pumps == 1)
-            e.StopCalc = true;
+            sc.progress.stop.request(StopSource::RunButton);
     };
     int steps = 0;
     e.OnAfterCalcStep = [&](ResForwardInvers &) { ++steps; };
@@ -334,7 +335,7 @@ TEST(InversionRun, SerialRunsAreBitIdentical)
     ararofdoubleM results[2];
     for (ararofdoubleM &cells : results) {
         BodyScene sc(true, false, 1);
-        sc.engine->IterNumb = 3;
+        sc.settings.IterNumb = 3;
         ASSERT_TRUE(sc.run());
         cells = sc.mesh.grids[0];
     }
@@ -349,7 +350,7 @@ TEST(InversionRun, PooledRunFindsTheSameModelAsTheSerialOne)
     ararofdoubleM results[2];
     for (int k = 0; k < 2; ++k) {
         BodyScene sc(true, false, k == 0 ? 1 : 4);
-        sc.engine->IterNumb = 3;
+        sc.settings.IterNumb = 3;
         ASSERT_TRUE(sc.run());
         results[k] = sc.mesh.grids[0];
     }
@@ -412,7 +413,7 @@ TEST(InversionRun, FailingForwardCalculationEndsTheRunWithItsMessage)
 TEST(InversionRun, AcceptedModelsGoToTheMeshAndItsUndoRing)
 {
     BodyScene sc(true, false);
-    sc.engine->IterNumb = 3;
+    sc.settings.IterNumb = 3;
     const int stamp = sc.mesh.undobuf.currentStamp();
     ASSERT_TRUE(sc.run());
     EXPECT_EQ(sc.mesh.undobuf.currentStamp(), stamp + 3);
@@ -420,19 +421,19 @@ TEST(InversionRun, AcceptedModelsGoToTheMeshAndItsUndoRing)
     EXPECT_EQ(sc.records.lists[0].back().grid, sc.mesh.grids[0]);
     // The engine keeps the accepted model: the last evaluation of the search was at the chosen
     // factor.
-    EXPECT_EQ(sc.engine->CellValues, sc.mesh.grids[0]);
+    EXPECT_EQ(sc.engine->Mesh.CellValues, sc.mesh.grids[0]);
     EXPECT_EQ(sc.engine->LastMisfit, sc.records.lists[0].back().objective);
     // The run's work vectors are freed.
-    EXPECT_TRUE(sc.engine->JacColumns.empty());
-    EXPECT_EQ(sc.engine->DataWeights.count(), 0);
+    EXPECT_TRUE(sc.engine->Data.JacColumns.empty());
+    EXPECT_EQ(sc.engine->Data.DataWeights.count(), 0);
 }
 
 TEST(InversionRun, StatusTextsOfTheRun)
 {
     BodyScene sc(true, false);
-    sc.engine->IterNumb = 2;
+    sc.settings.IterNumb = 2;
     std::vector<std::string> texts;
-    sc.engine->showStatus = [&](const std::string &t) { texts.push_back(t); };
+    sc.progress.onStage = [&](const std::string &t) { texts.push_back(t); };
     ASSERT_TRUE(sc.run());
     const auto has = [&](const std::string &t) {
         return std::find(texts.begin(), texts.end(), t) != texts.end();
@@ -449,10 +450,10 @@ TEST(InversionRun, StatusTextsOfTheRun)
 TEST(InversionRun, ValuesClippedToTheirLimitsAreReportedAtTheEnd)
 {
     BodyScene sc(true, false);
-    sc.engine->Context.maxres0 = 0.02;
-    sc.engine->IterNumb = 2;
+    sc.settings.maxres0 = 0.02;
+    sc.settings.IterNumb = 2;
     std::vector<std::string> texts;
-    sc.engine->showStatus = [&](const std::string &t) { texts.push_back(t); };
+    sc.progress.onStage = [&](const std::string &t) { texts.push_back(t); };
     ASSERT_TRUE(sc.run());
     EXPECT_EQ(texts.back(),
               "During inversion, parameters went out of range. Change range for better RMS");
@@ -465,7 +466,7 @@ TEST(InversionRun, ValuesClippedToTheirLimitsAreReportedAtTheEnd)
 TEST(InversionRun, PerCellLimitsNarrowTheMethodLimits)
 {
     BodyScene sc(true, false);
-    sc.engine->IterNumb = 2;
+    sc.settings.IterNumb = 2;
     for (int c = kBodyColumn; c < kBodyColumn + 4; ++c)
         sc.mesh.limits[idx(c)][idx(kBodyRow)] = {0.001, 0.004};
     ASSERT_TRUE(sc.run());
@@ -478,7 +479,7 @@ TEST(InversionRun, PerCellLimitsNarrowTheMethodLimits)
 TEST(InversionRun, FixedCellsKeepTheirValues)
 {
     BodyScene sc(true, false);
-    sc.engine->IterNumb = 2;
+    sc.settings.IterNumb = 2;
     sc.mesh.grids[0][14][4] = 0.25;
     sc.mesh.fixedcells[14][4] = true;
     ASSERT_TRUE(sc.run());
@@ -489,8 +490,8 @@ TEST(InversionRun, FixedCellsKeepTheirValues)
 TEST(InversionRun, ProgressPlotSeriesOfARegularisedSingleFieldRun)
 {
     BodyScene sc(true, false);
-    sc.engine->IterNumb = 3;
-    sc.engine->Switches.Displayprocess1 = true;
+    sc.settings.IterNumb = 3;
+    sc.settings.switches.Displayprocess1 = true;
     sc.plot.series[5] = {{1.0, 1.0}}; // left from an earlier run
     int shown = 0, repainted = 0;
     sc.plot.show = [&] { ++shown; };
@@ -516,7 +517,7 @@ TEST(InversionRun, ProgressPlotSeriesOfARegularisedSingleFieldRun)
 TEST(InversionRun, WithoutDisplayProcessThePlotIsLeftAlone)
 {
     BodyScene sc(true, false);
-    sc.engine->IterNumb = 1;
+    sc.settings.IterNumb = 1;
     sc.plot.series[0] = {{1.0, 1.0}};
     ASSERT_TRUE(sc.run());
     EXPECT_EQ(sc.plot.series[0].size(), 1u);
@@ -539,10 +540,10 @@ TEST(InversionRun, StopTests)
     for (const Case &c : cases) {
         BodyScene sc(true, false);
         ResForwardInvers &e = *sc.engine;
-        e.UseIterNumb = c.useIterNumb;
-        e.IterNumb = c.iterNumb;
-        e.useRms = c.useRms;
-        e.minRMS = c.minRMS;
+        sc.settings.UseIterNumb = c.useIterNumb;
+        sc.settings.IterNumb = c.iterNumb;
+        sc.settings.useRms = c.useRms;
+        sc.settings.minRMS = c.minRMS;
         int steps = 0;
         e.OnAfterCalcStep = [&](ResForwardInvers &) { ++steps; };
         ASSERT_TRUE(sc.run()) << c.name;
@@ -556,12 +557,12 @@ TEST(InversionRun, WithoutAnyLimitOnlyTheStopRequestEndsTheRun)
 {
     BodyScene sc(true, false);
     ResForwardInvers &e = *sc.engine;
-    e.UseIterNumb = false;
-    e.useRms = false;
+    sc.settings.UseIterNumb = false;
+    sc.settings.useRms = false;
     e.OnRefreshModel = [&](ResForwardInvers &sender) {
         sender.RMS = CalcRMS(sc.s);
         if (sc.records.lists[0].size() == 12)
-            sender.StopCalc = true;
+            sc.progress.stop.request(StopSource::RunButton);
     };
     ASSERT_TRUE(sc.run());
     EXPECT_EQ(sc.records.lists[0].size(), 12u);
@@ -594,8 +595,8 @@ TEST(InversionRun, DerivativeRowsLiveForTheRunOnly)
 {
     BodyScene sc(true, false);
     ResForwardInvers &e = *sc.engine;
-    e.Switches.withderivatives1 = true;
-    e.IterNumb = 2;
+    sc.settings.switches.withderivatives1 = true;
+    sc.settings.IterNumb = 2;
     for (obs &p : sc.s.linepoints)
         p.deriv.fill(kMissing);
     int computed = 0;
@@ -607,7 +608,7 @@ TEST(InversionRun, DerivativeRowsLiveForTheRunOnly)
     int dataDuringRun = 0;
     e.OnAfterCalcStep = [&](ResForwardInvers &sender) {
         rowsDuringRun = sc.s.linepoints.size();
-        dataDuringRun = sender.DataCount;
+        dataDuringRun = sender.Data.DataCount;
     };
     double refreshMisfit = -1.0;
     e.OnRefreshModel = [&](ResForwardInvers &sender) {
@@ -641,8 +642,8 @@ TEST(InversionRun, NoDerivativeRowsWithGradientComponentsOrStoredDerivativesKept
     for (const Case &c : cases) {
         BodyScene sc(true, false);
         ResForwardInvers &e = *sc.engine;
-        e.Switches.withderivatives1 = true;
-        e.IterNumb = 1;
+        sc.settings.switches.withderivatives1 = true;
+        sc.settings.IterNumb = 1;
         sc.s.components = c.components;
         horizontalDerivatives(sc.s, kGravity);
         if (!c.stored)
@@ -685,7 +686,7 @@ TEST(InversionRun, GravityLevelIsKeptWhenNotInverted)
     ls.assign(kLineSettingsFullCount, kMissing);
     ls[kSetInvertGravityLevel] = 1.0; // 1: the level stays fixed
     ls[kSetGravityLevel] = 0.25;
-    sc.engine->IterNumb = 1;
+    sc.settings.IterNumb = 1;
     ASSERT_TRUE(sc.run());
     EXPECT_FALSE(sc.engine->Run.LevelInverted);
     EXPECT_EQ(ls[kSetGravityLevel], 0.25);

@@ -17,10 +17,10 @@ struct ForwardScene : Scene {
         mesh.grids[0] = gridOf(8, 4, 0.0);
         fillBlock(mesh.grids[0], 1, 1, 2, 2, 0.3);
         handOver();
-        engine->CellValues = gridOf(8, 4, 0.0);
-        fillBlock(engine->CellValues, 4, 2, 3, 2, 0.7);
-        engine->Terms.PartnerModel = gridOf(8, 4, 0.0);
-        fillBlock(engine->Terms.PartnerModel, 3, 1, 2, 3, 40.0);
+        engine->Mesh.CellValues = gridOf(8, 4, 0.0);
+        fillBlock(engine->Mesh.CellValues, 4, 2, 3, 2, 0.7);
+        engine->Coupling.PartnerModel = gridOf(8, 4, 0.0);
+        fillBlock(engine->Coupling.PartnerModel, 3, 1, 2, 3, 40.0);
     }
 
     // The field of `method` for `grid` by a mesh forward calculation of its own, without the
@@ -37,7 +37,8 @@ struct ForwardScene : Scene {
         for (const int entry : {kSetGravityLevel, kSetAddIncidentField})
             if (ls.size() > static_cast<std::size_t>(entry))
                 ls[static_cast<std::size_t>(entry)] = kMissing;
-        EXPECT_TRUE(CalcForwardMesh(copy, state, m, pool));
+        NullProgress quiet;
+        EXPECT_TRUE(CalcForwardMesh(copy, state, m, pool, quiet));
         std::vector<double> values;
         for (const obs &p : copy.linepoints)
             values.push_back(method == kGravity ? p.gravcalc : p.magcalc);
@@ -50,9 +51,9 @@ struct ForwardScene : Scene {
         MeshForwardState state;
         const int active = s.method;
         s.method = partner;
-        ASSERT_TRUE(PrepareForwardMatrix(s, state, mesh, engine->pool()));
+        ASSERT_TRUE(PrepareForwardMatrix(s, state, mesh, engine->pool(), progress));
         s.method = active;
-        engine->Terms.PartnerMatrix = state.forwardmatrix;
+        engine->Coupling.PartnerMatrix = state.forwardmatrix;
         engine->Run.JointMode = true;
         engine->Run.JointKind = 0;
         engine->Run.PartnerMethod = partner;
@@ -66,8 +67,8 @@ TEST(TrialForward, LendsTheCellValuesToGridZeroAndGivesItBack)
 {
     ForwardScene sc;
     const ararofdoubleM before = sc.mesh.grids[0];
-    const std::vector<double> expected = sc.fieldOf(kGravity, sc.engine->CellValues);
-    ASSERT_TRUE(sc.engine->CalcForward(false));
+    const std::vector<double> expected = sc.fieldOf(kGravity, sc.engine->Mesh.CellValues);
+    ASSERT_TRUE(sc.engine->CalcForward(sc.mesh, false, sc.progress));
     EXPECT_EQ(sc.mesh.grids[0], before);
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_DOUBLE_EQ(sc.s.linepoints[i].gravcalc, expected[i]) << i;
@@ -80,7 +81,7 @@ TEST(TrialForward, OutsideARunOnlyTheActiveMethod)
     sc.engine->InCalc = false; // joint state left from an earlier run
     for (obs &p : sc.s.linepoints)
         p.magcalc = -7.0;
-    ASSERT_TRUE(sc.engine->CalcForward(false));
+    ASSERT_TRUE(sc.engine->CalcForward(sc.mesh, false, sc.progress));
     for (const obs &p : sc.s.linepoints) {
         EXPECT_EQ(p.magcalc, -7.0);
         EXPECT_NE(p.gravcalc, 0.0);
@@ -102,9 +103,9 @@ TEST(TrialForward, PartnerMagneticFieldGetsTheIncidentFieldByTheActiveMethodsRul
         sc.s.linepoints[i].magcomp = cases[i].comp;
         sc.s.linepoints[i].rowkind = cases[i].rowkind;
     }
-    const std::vector<double> bare = sc.fieldOf(kMagnetics, sc.engine->Terms.PartnerModel);
+    const std::vector<double> bare = sc.fieldOf(kMagnetics, sc.engine->Coupling.PartnerModel);
     sc.jointWithPartner(kMagnetics);
-    ASSERT_TRUE(sc.engine->CalcForward(false));
+    ASSERT_TRUE(sc.engine->CalcForward(sc.mesh, false, sc.progress));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const double field = cases[i].addsField ? 50000.0 : 0.0;
         EXPECT_NEAR(sc.s.linepoints[i].magcalc, bare[i] + field, 1e-9) << i;
@@ -138,9 +139,9 @@ TEST(TrialForward, PartnerGravityLevel)
             p.gravcomp = c.comp;
             p.rowkind = c.rowkind;
         }
-        const std::vector<double> bare = sc.fieldOf(kGravity, sc.engine->Terms.PartnerModel);
+        const std::vector<double> bare = sc.fieldOf(kGravity, sc.engine->Coupling.PartnerModel);
         sc.jointWithPartner(kGravity);
-        ASSERT_TRUE(sc.engine->CalcForward(false)) << c.name;
+        ASSERT_TRUE(sc.engine->CalcForward(sc.mesh, false, sc.progress)) << c.name;
         for (std::size_t i = 0; i < bare.size(); ++i)
             EXPECT_NEAR(sc.s.linepoints[i].gravcalc, bare[i] + c.added, 1e-12)
                 << c.name << " " << i;
@@ -153,7 +154,7 @@ TEST(TrialForward, PointWithoutAPartnerValueKeepsItsCalculatedValue)
     sc.s.linepoints[2].mag = kMissing;
     sc.s.linepoints[2].magcalc = -3.0;
     sc.jointWithPartner(kMagnetics);
-    ASSERT_TRUE(sc.engine->CalcForward(false));
+    ASSERT_TRUE(sc.engine->CalcForward(sc.mesh, false, sc.progress));
     EXPECT_EQ(sc.s.linepoints[2].magcalc, -3.0);
     EXPECT_NE(sc.s.linepoints[3].magcalc, 0.0);
 }
@@ -163,17 +164,17 @@ TEST(TrialForward, PartnerMatrixOfOtherStationsIsRefused)
     ForwardScene sc;
     sc.jointWithPartner(kMagnetics);
     sc.s.linepoints.pop_back();
-    EXPECT_FALSE(sc.engine->CalcForward(false));
+    EXPECT_FALSE(sc.engine->CalcForward(sc.mesh, false, sc.progress));
     sc.jointWithPartner(kMagnetics);
-    sc.engine->Terms.PartnerModel.pop_back();
-    EXPECT_FALSE(sc.engine->CalcForward(false));
+    sc.engine->Coupling.PartnerModel.pop_back();
+    EXPECT_FALSE(sc.engine->CalcForward(sc.mesh, false, sc.progress));
 }
 
 TEST(TrialForward, SeismicFirstArrivalsOfThePartnerVelocityModel)
 {
     ForwardScene sc;
     auto *modeller = new StraightRayModeller;
-    sc.engine->SeismicModeller.reset(modeller);
+    sc.engine->Coupling.SeismicModeller.reset(modeller);
     // One shot at the left edge at 15 m depth, receivers at the right edge.
     aasource shot;
     shot.x = 0.0;
@@ -184,16 +185,16 @@ TEST(TrialForward, SeismicFirstArrivalsOfThePartnerVelocityModel)
     sc.engine->Run.JointMode = true;
     sc.engine->Run.JointKind = 1;
     sc.engine->InCalc = true;
-    sc.engine->Terms.PartnerModel.clear();
+    sc.engine->Coupling.PartnerModel.clear();
     sc.engine->BuildBlocks(true);
     sc.engine->SetupSeismicModeller(sc.s.lines[0].srtdata);
 
-    ASSERT_TRUE(sc.engine->CalcForward(true));
-    ASSERT_TRUE(sc.engine->CalcForward(false));
+    ASSERT_TRUE(sc.engine->CalcForward(sc.mesh, true, sc.progress));
+    ASSERT_TRUE(sc.engine->CalcForward(sc.mesh, false, sc.progress));
     EXPECT_EQ(modeller->calls, (std::vector<bool> {true, false}));
     // The default profile: 0.2 at the top row to 2.0 at the bottom row, as ln(slowness).
-    EXPECT_NEAR(sc.engine->Terms.PartnerModel[3][0], std::log(1.0 / 0.2), 1e-12);
-    EXPECT_NEAR(sc.engine->Terms.PartnerModel[3][3], std::log(1.0 / 2.0), 1e-12);
+    EXPECT_NEAR(sc.engine->Coupling.PartnerModel[3][0], std::log(1.0 / 0.2), 1e-12);
+    EXPECT_NEAR(sc.engine->Coupling.PartnerModel[3][3], std::log(1.0 / 2.0), 1e-12);
     // The horizontal ray at 15 m runs through row 1 (velocity 0.8) for 80 m.
     const arofdoubleM &times = sc.s.lines[0].srtdata[0].calctimes;
     ASSERT_EQ(times.size(), 3u);

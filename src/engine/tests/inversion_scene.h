@@ -1,8 +1,8 @@
 #pragma once
 // A line over a regular mesh for the inversion tests: stations on a flat surface, observed data
 // synthesised from a known model with the program's own forward calculation, the main window's
-// state as the engine sees it (survey, mesh, matrix) and a straight-ray stand-in for the
-// first-arrival modeller.
+// state as the engine sees it (survey, mesh, matrix), the settings a run gets, a progress the
+// tests watch, and a straight-ray stand-in for the first-arrival modeller.
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "engine/misfit.h"
 #include "engine/res_forward_invers.h"
 #include "numerics/worker_pool.h"
+#include "test_progress.h"
 
 namespace kestrane::fixture {
 
@@ -50,7 +51,8 @@ inline arofdoubleM magneticLineSettings(bool addField = false)
 
 // A mesh of columns x rows cells of dx x dz metres, stations every spacing metres from x0 along
 // its top, each carrying a value of the given methods.
-// The main window's handlers of the engine's events are bound (the refresh stores CalcRMS).
+// The main window's handlers of the engine's events are bound (the refresh stores CalcRMS). The
+// engine's own settings are the program's defaults too, for the tests that call its steps alone.
 struct Scene {
     survey s;
     MeshModel mesh;
@@ -58,6 +60,8 @@ struct Scene {
     alliter records;
     InversionProgressPlot plot;
     EngineFeedback feedback {s, {}};
+    InversionSettings settings; // what run() hands the engine
+    TestProgress progress;      // the run's progress
     std::unique_ptr<ResForwardInvers> engine;
     int columns = 0;
     int rows = 0;
@@ -87,20 +91,15 @@ struct Scene {
 
         ResForwardInvers &e = *engine;
         e.Context.data = &s;
-        e.Context.mesh = &mesh;
         e.Context.forward = &forward;
         e.Context.iterations = &records;
         e.Context.progressPlot = &plot;
-        // The program's default settings.
-        e.InversionStyle = 1;
-        e.DampingFac = 0.1;
-        e.FlatnessRatio = 0.5;
-        e.alfa = 0.0;
-        e.FocusThreshold = 0.01 * 0.01 / 10.0;
-        e.IterNumb = 10;
-        e.UseIterNumb = true;
-        e.useRms = false;
-        e.minRMS = 0.1;
+        // The program's default settings: Occam style, smoothing factor 0.1, flatness 0.5, no
+        // depth smoothing, es 0.01, ten iterations.
+        settings.cellgrouping = true;
+        for (int r = 0; r < rows; ++r)
+            settings.cellgroups.push_back({1, r});
+        e.Settings = settings;
         feedback.bind(e);
     }
     // The engine and the feedback hold pointers into the scene.
@@ -117,7 +116,8 @@ struct Scene {
         WorkerPool pool(1, 1);
         const int active = s.method;
         s.method = method;
-        const Expected<void> done = CalcForwardMesh(s, state, truth, pool);
+        NullProgress quiet;
+        const Expected<void> done = CalcForwardMesh(s, state, truth, pool, quiet);
         s.method = active;
         if (!done)
             throw std::runtime_error(done.error().message);
@@ -133,31 +133,18 @@ struct Scene {
         }
     }
 
-    // The main window's hand-over before a run: the mesh's grid, masks, limits, partner grid and
-    // nodes into the engine.
+    // What a run takes over from the mesh (its grid, masks, limits, partner grid and nodes),
+    // for the tests that call the engine's steps alone.
     void handOver()
     {
         ResForwardInvers &e = *engine;
-        e.CellValues = mesh.grids[0];
-        e.FixedCells = mesh.fixedcells;
-        e.CellLimits = mesh.limits;
-        e.Terms.PartnerModel = mesh.secondgrid;
-        e.XNodes = mesh.xnodes;
-        e.ZNodes = mesh.znodes;
-        e.Relief = mesh.relief;
-        e.ReliefDepth = mesh.reliefdepth;
-        e.TopoCoefficient = mesh.topocoef;
-        e.CellsGrouping.clear();
-        for (int r = 0; r < rows; ++r)
-            e.CellsGrouping.push_back({1, r});
-        e.GroupingGiven = true;
+        e.Mesh.Take(mesh);
+        e.Coupling.PartnerModel = mesh.secondgrid;
+        e.Blocks.CellsGrouping = settings.cellgroups;
+        e.Blocks.GroupingGiven = true;
     }
 
-    Expected<void> run()
-    {
-        handOver();
-        return engine->RunInversion();
-    }
+    Expected<void> run() { return engine->RunInversion(settings, mesh, progress); }
 };
 
 // The column and row of the largest value of a grid.

@@ -83,7 +83,7 @@ TEST(Scales, DataAndParameterScalesOfTheActiveMethod)
         ResForwardInvers e(1);
         setMesh(e, 4, 3);
         if (c.fixedCorner)
-            e.FixedCells[1][0] = true;
+            e.Mesh.FixedCells[1][0] = true;
         e.BuildBlocks(true);
         arofdoubleM settings = NewLineSettings();
         settings[kSetGravityLevel] = 2.0;
@@ -108,9 +108,9 @@ TEST(Scales, DataAndParameterScalesOfTheActiveMethod)
             }
         const double E = sensitivityEnergy(m, cells, 3);
         const double D = 3.0 * 3.0 + 3.0 * 3.0 + 4.0 * 4.0;
-        EXPECT_DOUBLE_EQ(e.ParamScales[0], std::sqrt(E) / (2.0 * std::sqrt(D)));
-        EXPECT_DOUBLE_EQ(e.DataScales[0], 1.0 / (2.0 * std::sqrt(D / 3.0)));
-        EXPECT_EQ(e.PseudoLogA[0], 1.0);
+        EXPECT_DOUBLE_EQ(e.Data.ParamScales[0], std::sqrt(E) / (2.0 * std::sqrt(D)));
+        EXPECT_DOUBLE_EQ(e.Data.DataScales[0], 1.0 / (2.0 * std::sqrt(D / 3.0)));
+        EXPECT_EQ(e.Data.PseudoLogA[0], 1.0);
     }
 }
 
@@ -126,16 +126,16 @@ TEST(Scales, MagneticsIncidentFieldAndZeroData)
     survey s = oneLine({magneticStation(50010.0), magneticStation(-20.0, 0.0, kCompTx)}, settings);
     s.method = kMagnetics;
     e.CalcScales(s, m);
-    EXPECT_DOUBLE_EQ(e.DataScales[0], 1.0 / (2.0 * std::sqrt((100.0 + 400.0) / 2.0)));
+    EXPECT_DOUBLE_EQ(e.Data.DataScales[0], 1.0 / (2.0 * std::sqrt((100.0 + 400.0) / 2.0)));
 
     // Data that are all zero (after the level) give scales of 1, for the partner set too.
     e.Run.JointMode = true;
     e.Run.JointKind = 0;
-    e.ParamScales = {0.0, 0.0};
+    e.Data.ParamScales = {0.0, 0.0};
     e.CalcScales(oneLine({magneticStation(50000.0)}, settings), m);
-    EXPECT_EQ(e.DataScales, (std::array<double, 2>{1.0, 1.0}));
-    EXPECT_EQ(e.ParamScales, (std::array<double, 2>{1.0, 1.0}));
-    EXPECT_EQ(e.PseudoLogA, (std::array<double, 2>{1.0, 1.0}));
+    EXPECT_EQ(e.Data.DataScales, (std::array<double, 2>{1.0, 1.0}));
+    EXPECT_EQ(e.Data.ParamScales, (std::array<double, 2>{1.0, 1.0}));
+    EXPECT_EQ(e.Data.PseudoLogA, (std::array<double, 2>{1.0, 1.0}));
 }
 
 TEST(Scales, PartnerFieldInAJointRun)
@@ -150,12 +150,12 @@ TEST(Scales, PartnerFieldInAJointRun)
     both.mag = 12.0;
     const survey s = oneLine({both, magneticStation(-5.0), gravityStation(4.0)});
     const ForwardMatrix active = randomMatrix(4, 2, 3);
-    e.Terms.PartnerMatrix = randomMatrix(4, 2, 4);
+    e.Coupling.PartnerMatrix = randomMatrix(4, 2, 4);
     e.CalcScales(s, active);
-    const double E = sensitivityEnergy(e.Terms.PartnerMatrix, {0, 1, 2, 3}, 2);
+    const double E = sensitivityEnergy(e.Coupling.PartnerMatrix, {0, 1, 2, 3}, 2);
     const double D = 144.0 + 25.0;
-    EXPECT_DOUBLE_EQ(e.ParamScales[1], std::sqrt(E) / (2.0 * std::sqrt(D)));
-    EXPECT_DOUBLE_EQ(e.DataScales[1], 1.0 / (2.0 * std::sqrt(D / 2.0)));
+    EXPECT_DOUBLE_EQ(e.Data.ParamScales[1], std::sqrt(E) / (2.0 * std::sqrt(D)));
+    EXPECT_DOUBLE_EQ(e.Data.DataScales[1], 1.0 / (2.0 * std::sqrt(D / 2.0)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,28 +175,28 @@ void jacobianScene(JacobianScene &j)
 {
     ResForwardInvers &e = j.e;
     setMesh(e, 3, 2, 10.0, 10.0, 0.2);
-    e.CellsGrouping = {{2, 0}, {1, 1}};
+    e.Blocks.CellsGrouping = {{2, 0}, {1, 1}};
     e.BuildBlocks(true);
     ASSERT_EQ(e.ParamCount, 5);
     j.cellsOf = {{0, 2}, {4}, {1}, {3}, {5}}; // cell = column x 2 + row
     j.m = randomMatrix(6, 4, 5);
     j.s = oneLine({gravityStation(1.0, 0.5), gravityStation(2.0, 2.5, kCompGrz), gravityStation(-1.0, 0.0),
                    gravityStation(0.5, 0.25, kCompGz, kDerivativeRow)});
-    e.DataCount = 4;
-    e.DataWeights.SetLength(4);
+    e.Data.DataCount = 4;
+    e.Data.DataWeights.SetLength(4);
     const float w[] = {1.0f, 2.0f, 0.5f, 1.0f};
     for (int k = 0; k < 4; ++k)
-        e.DataWeights.SetValue(k, w[k]);
+        e.Data.DataWeights.SetValue(k, w[k]);
     e.Run.PseudoLogNorm = true;
-    e.Options.ResolutionPower = 3;
+    e.Settings.options.ResolutionPower = 3;
     e.CalcScales(j.s, j.m);
     e.Run.IterationNo = 0;
 }
 
 double depthScale(const ResForwardInvers &e, int rMin, int rMax)
 {
-    const double zLast = e.ZNodes.back();
-    return std::sqrt(std::atanh(0.762 * (e.ZNodes[at(rMin)] + e.ZNodes[at(rMax + 1)]) / 2.0 / zLast));
+    const double zLast = e.Mesh.ZNodes.back();
+    return std::sqrt(std::atanh(0.762 * (e.Mesh.ZNodes[at(rMin)] + e.Mesh.ZNodes[at(rMax + 1)]) / 2.0 / zLast));
 }
 
 } // namespace
@@ -207,7 +207,7 @@ TEST(Jacobian, ColumnsSumTheBlocksCellsAndCarryTheWeights)
     jacobianScene(j);
     ResForwardInvers &e = j.e;
     e.BuildJacobian(j.s, j.m);
-    ASSERT_EQ(e.JacColumns.size(), 5u);
+    ASSERT_EQ(e.Data.JacColumns.size(), 5u);
     const double w[] = {1.0, 2.0, 0.5, 1.0};
     for (int b = 0; b < 5; ++b) {
         double energy = 0.0;
@@ -216,25 +216,25 @@ TEST(Jacobian, ColumnsSumTheBlocksCellsAndCarryTheWeights)
             for (const int cell : j.cellsOf[at(b)])
                 sum += j.m(cell, k);
             energy += sum * sum;
-            EXPECT_NEAR(e.JacColumns[at(b)].GetValue(k), sum * w[k], 1e-6) << b << ", " << k;
+            EXPECT_NEAR(e.Data.JacColumns[at(b)].GetValue(k), sum * w[k], 1e-6) << b << ", " << k;
         }
         const int row = b < 2 ? 0 : 1;
         const double scale = depthScale(e, row, row) * std::pow(energy, -1.0 / 3.0);
-        EXPECT_NEAR(e.StepScales[at(b)], scale, 1e-6 * scale) << b;
-        const IntPoint first = e.BlockCells[at(b)][0];
-        const double expected = e.ParamDerivative(0, e.CellValues[at(first.x)][at(first.y)]) * e.StepScales[at(b)];
-        EXPECT_NEAR(e.ColumnScales.GetValue(b), expected, 1e-6 * expected) << b;
+        EXPECT_NEAR(e.Data.StepScales[at(b)], scale, 1e-6 * scale) << b;
+        const IntPoint first = e.Blocks.BlockCells[at(b)][0];
+        const double expected = e.ParamDerivative(0, e.Mesh.CellValues[at(first.x)][at(first.y)]) * e.Data.StepScales[at(b)];
+        EXPECT_NEAR(e.Data.ColumnScales.GetValue(b), expected, 1e-6 * expected) << b;
     }
 
     // Later calls leave the columns as they are (no second weighting) and follow the model in
     // the column scales.
-    const TSSEVector column = e.JacColumns[2];
+    const TSSEVector column = e.Data.JacColumns[2];
     e.Run.IterationNo = 1;
-    e.CellValues[0][1] = 0.9;
+    e.Mesh.CellValues[0][1] = 0.9;
     e.BuildJacobian(j.s, j.m);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(e.JacColumns[2].GetValue(k), column.GetValue(k));
-    EXPECT_NEAR(e.ColumnScales.GetValue(2), e.ParamDerivative(0, 0.9) * e.StepScales[2], 1e-6);
+        EXPECT_EQ(e.Data.JacColumns[2].GetValue(k), column.GetValue(k));
+    EXPECT_NEAR(e.Data.ColumnScales.GetValue(2), e.ParamDerivative(0, 0.9) * e.Data.StepScales[2], 1e-6);
 }
 
 TEST(Jacobian, DepthWeightingAndEmptyColumns)
@@ -247,13 +247,13 @@ TEST(Jacobian, DepthWeightingAndEmptyColumns)
         JacobianScene j;
         jacobianScene(j);
         ResForwardInvers &e = j.e;
-        e.Options.ResolutionPower = c.power;
+        e.Settings.options.ResolutionPower = c.power;
         // Block 4's only cell (5) has no sensitivity: its depth scale stands alone.
         for (int k = 0; k < 4; ++k)
             j.m.row(5)[at(k)] = 0.0;
         e.BuildJacobian(j.s, j.m);
         const double w = c.power == 0 ? 1.0 : std::pow(std::atanh(0.762 * 15.0 / 20.0), c.exponent);
-        EXPECT_NEAR(e.StepScales[4], std::sqrt(w), 1e-12) << c.power;
+        EXPECT_NEAR(e.Data.StepScales[4], std::sqrt(w), 1e-12) << c.power;
     }
 }
 
@@ -270,9 +270,9 @@ TEST(Jacobian, LevelColumn)
     // Gz rows take the level (times their weights); the gradient and the derivative row do not.
     const float expected[] = {1.0f, 0.0f, 0.5f, 0.0f};
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(e.JacColumns[5].GetValue(k), expected[k]) << k;
-    EXPECT_EQ(e.ColumnScales.GetValue(5), 1.0f);
-    EXPECT_EQ(e.StepScales[5], 1.0);
+        EXPECT_EQ(e.Data.JacColumns[5].GetValue(k), expected[k]) << k;
+    EXPECT_EQ(e.Data.ColumnScales.GetValue(5), 1.0f);
+    EXPECT_EQ(e.Data.StepScales[5], 1.0);
 }
 
 TEST(Jacobian, JointBalanceRescalesTheMagneticSet)
@@ -290,21 +290,21 @@ TEST(Jacobian, JointBalanceRescalesTheMagneticSet)
         survey s = oneLine({a, b});
         s.method = method;
         const ForwardMatrix active = randomMatrix(4, 2, 7);
-        e.Terms.PartnerMatrix = randomMatrix(4, 2, 8);
+        e.Coupling.PartnerMatrix = randomMatrix(4, 2, 8);
         for (int k = 0; k < 4; ++k)
             for (int d = 0; d < 2; ++d)
-                e.Terms.PartnerMatrix.row(k)[at(d)] *= 100.0;
-        e.Terms.PartnerModel = e.CellValues;
+                e.Coupling.PartnerMatrix.row(k)[at(d)] *= 100.0;
+        e.Coupling.PartnerModel = e.Mesh.CellValues;
         e.Run.PseudoLogNorm = false;
         e.Run.JointMode = true;
         e.Run.JointKind = 0;
         e.Run.PartnerMethod = method ^ 1;
         e.Run.PartnerOffset = nb;
         e.Run.FirstDataCount = 2;
-        e.DataCount = 4;
-        e.DataWeights.SetLength(4);
+        e.Data.DataCount = 4;
+        e.Data.DataWeights.SetLength(4);
         for (int k = 0; k < 4; ++k)
-            e.DataWeights.SetValue(k, 1.0f);
+            e.Data.DataWeights.SetValue(k, 1.0f);
         e.CalcScales(s, active);
         e.ParamCount = 2 * nb;
         e.Run.IterationNo = 0;
@@ -315,10 +315,10 @@ TEST(Jacobian, JointBalanceRescalesTheMagneticSet)
         for (int i = 0; i < 2 * nb; ++i) {
             double energy = 0.0;
             for (int k = 0; k < 4; ++k)
-                energy += static_cast<double>(e.JacColumns[at(i)].GetValue(k)) * e.JacColumns[at(i)].GetValue(k);
+                energy += static_cast<double>(e.Data.JacColumns[at(i)].GetValue(k)) * e.Data.JacColumns[at(i)].GetValue(k);
             const int d = i < nb ? 0 : 1;
-            g[at(i)] = std::pow(e.DataScales[at(d)] / e.ParamScales[at(d)], 2) * energy;
-            const int row = e.BlockCells[at(i % nb)][0].y;
+            g[at(i)] = std::pow(e.Data.DataScales[at(d)] / e.Data.ParamScales[at(d)], 2) * energy;
+            const int row = e.Blocks.BlockCells[at(i % nb)][0].y;
             scale[at(i)] = depthScale(e, row, row) * std::pow(energy, -1.0 / 3.0);
         }
         const auto geometric = [&](int from) {
@@ -334,7 +334,7 @@ TEST(Jacobian, JointBalanceRescalesTheMagneticSet)
                 expected *= std::pow(ga / gb, 0.25);
             if (method == kMagnetics && i < nb)
                 expected *= std::pow(gb / ga, 0.25);
-            EXPECT_NEAR(e.StepScales[at(i)], expected, 1e-5 * expected) << i;
+            EXPECT_NEAR(e.Data.StepScales[at(i)], expected, 1e-5 * expected) << i;
         }
         EXPECT_NE(ga, gb);
     }
@@ -358,35 +358,35 @@ TEST(Jacobian, SeismicRowsFollowTheModellerAtEveryCall)
     const int nb = e.ParamCount;
     auto owned = std::make_unique<Modeller>();
     Modeller *modeller = owned.get();
-    e.SeismicModeller = std::move(owned);
+    e.Coupling.SeismicModeller = std::move(owned);
     modeller->BlockCount = nb;
     e.Run.JointMode = true;
     e.Run.JointKind = 1;
     e.Run.FirstDataCount = 1;
-    e.DataCount = 3;
-    e.DataWeights.SetLength(3);
-    e.DataWeights.SetValue(0, 1.0f);
-    e.DataWeights.SetValue(1, 2.0f);
-    e.DataWeights.SetValue(2, 0.0f);
-    e.ParamScales = {1.0, 1.0};
-    e.DataScales = {1.0, 1.0};
-    e.PseudoLogA = {1.0, 1.0};
+    e.Data.DataCount = 3;
+    e.Data.DataWeights.SetLength(3);
+    e.Data.DataWeights.SetValue(0, 1.0f);
+    e.Data.DataWeights.SetValue(1, 2.0f);
+    e.Data.DataWeights.SetValue(2, 0.0f);
+    e.Data.ParamScales = {1.0, 1.0};
+    e.Data.DataScales = {1.0, 1.0};
+    e.Data.PseudoLogA = {1.0, 1.0};
     e.ParamCount = 2 * nb;
     const survey s = oneLine({gravityStation(1.0)});
     const ForwardMatrix m = randomMatrix(2, 1, 9);
     e.Run.IterationNo = 0;
     e.BuildJacobian(s, m);
     // First call: weighted with the rest.
-    EXPECT_FLOAT_EQ(e.JacColumns[at(nb)].GetValue(1), 1.0f);
-    EXPECT_FLOAT_EQ(e.JacColumns[at(nb)].GetValue(2), 0.0f);
-    EXPECT_EQ(e.StepScales[at(nb)], 1.0);
+    EXPECT_FLOAT_EQ(e.Data.JacColumns[at(nb)].GetValue(1), 1.0f);
+    EXPECT_FLOAT_EQ(e.Data.JacColumns[at(nb)].GetValue(2), 0.0f);
+    EXPECT_EQ(e.Data.StepScales[at(nb)], 1.0);
     // The partner's column scale is the slowness itself (the default profile's top row: 1/0.2).
-    EXPECT_NEAR(e.ColumnScales.GetValue(nb), 5.0, 1e-5);
+    EXPECT_NEAR(e.Data.ColumnScales.GetValue(nb), 5.0, 1e-5);
     e.Run.IterationNo = 1;
     e.BuildJacobian(s, m);
     EXPECT_EQ(modeller->calls, 2);
-    EXPECT_FLOAT_EQ(e.JacColumns[at(nb)].GetValue(1), 1.0f);
-    EXPECT_FLOAT_EQ(e.JacColumns[at(nb)].GetValue(2), -1.0f);
+    EXPECT_FLOAT_EQ(e.Data.JacColumns[at(nb)].GetValue(1), 1.0f);
+    EXPECT_FLOAT_EQ(e.Data.JacColumns[at(nb)].GetValue(2), -1.0f);
 }
 
 TEST(Jacobian, ResidualsAndGradient)
@@ -396,25 +396,25 @@ TEST(Jacobian, ResidualsAndGradient)
     ResForwardInvers &e = j.e;
     e.BuildJacobian(j.s, j.m);
     e.CalcResiduals(j.s);
-    ASSERT_EQ(e.Residuals.size(), 4u);
+    ASSERT_EQ(e.Data.Residuals.size(), 4u);
     const double w[] = {1.0, 2.0, 0.5, 1.0};
     for (int k = 0; k < 4; ++k) {
         const obs &p = j.s.linepoints[at(k)];
         const double r = (e.DataScale(0, p.grav) - e.DataScale(0, p.gravcalc)) * w[k];
-        EXPECT_DOUBLE_EQ(e.Residuals[at(k)], r);
-        EXPECT_FLOAT_EQ(e.ResidualVector.GetValue(k), static_cast<float>(r));
+        EXPECT_DOUBLE_EQ(e.Data.Residuals[at(k)], r);
+        EXPECT_FLOAT_EQ(e.Data.ResidualVector.GetValue(k), static_cast<float>(r));
     }
     e.ParamCount = 5;
     e.CalcGradient();
-    ASSERT_EQ(e.GradientVector.count(), 5);
-    ASSERT_EQ(e.StepRHS.count(), 5);
+    ASSERT_EQ(e.Data.GradientVector.count(), 5);
+    ASSERT_EQ(e.Data.StepRHS.count(), 5);
     for (int i = 0; i < 5; ++i) {
         double dot = 0.0;
         for (int k = 0; k < 4; ++k)
-            dot += static_cast<double>(e.JacColumns[at(i)].GetValue(k)) * e.Residuals[at(k)];
-        const double expected = e.ColumnScales.GetValue(i) * dot;
-        EXPECT_NEAR(e.GradientVector.GetValue(i), expected, 1e-5 * std::max(1.0, std::fabs(expected)));
-        EXPECT_EQ(e.StepRHS.GetValue(i), 0.0f);
+            dot += static_cast<double>(e.Data.JacColumns[at(i)].GetValue(k)) * e.Data.Residuals[at(k)];
+        const double expected = e.Data.ColumnScales.GetValue(i) * dot;
+        EXPECT_NEAR(e.Data.GradientVector.GetValue(i), expected, 1e-5 * std::max(1.0, std::fabs(expected)));
+        EXPECT_EQ(e.Data.StepRHS.GetValue(i), 0.0f);
     }
 }
 
@@ -424,18 +424,18 @@ TEST(Jacobian, SeismicResiduals)
     auto modeller = std::make_unique<FirstArrivalModeller>();
     modeller->Asource.resize(1);
     modeller->Asource[0].receivers = {{0, 1.0, 2.0, 4.0, 0.5}, {1, 1.0, 3.0, kMissing, 1.0}};
-    e.SeismicModeller = std::move(modeller);
+    e.Coupling.SeismicModeller = std::move(modeller);
     e.Run.JointMode = true;
     e.Run.JointKind = 1;
     e.Run.FirstDataCount = 1;
-    e.DataScales = {1.0, 1.0};
-    e.DataCount = 3;
-    e.DataWeights.SetLength(3);
-    e.DataWeights.SetValue(0, 1.0f);
-    e.DataWeights.SetValue(1, 3.0f);
-    e.DataWeights.SetValue(2, 0.0f); // no observed time
+    e.Data.DataScales = {1.0, 1.0};
+    e.Data.DataCount = 3;
+    e.Data.DataWeights.SetLength(3);
+    e.Data.DataWeights.SetValue(0, 1.0f);
+    e.Data.DataWeights.SetValue(1, 3.0f);
+    e.Data.DataWeights.SetValue(2, 0.0f); // no observed time
     e.CalcResiduals(oneLine({gravityStation(2.0, 1.0)}));
-    EXPECT_DOUBLE_EQ(e.Residuals[0], 1.0);
-    EXPECT_DOUBLE_EQ(e.Residuals[1], (std::log(4.0 / 0.5) - std::log(2.0 / 0.5)) * 3.0);
-    EXPECT_EQ(e.Residuals[2], 0.0);
+    EXPECT_DOUBLE_EQ(e.Data.Residuals[0], 1.0);
+    EXPECT_DOUBLE_EQ(e.Data.Residuals[1], (std::log(4.0 / 0.5) - std::log(2.0 / 0.5)) * 3.0);
+    EXPECT_EQ(e.Data.Residuals[2], 0.0);
 }

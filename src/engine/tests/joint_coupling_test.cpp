@@ -17,10 +17,10 @@ namespace {
 void irregularBlocks(ResForwardInvers &e)
 {
     setMesh(e, 6, 5);
-    e.CellsGrouping = {{1, 0}, {2, 1}, {2, 1}, {3, 2}, {1, 3}};
-    e.FixedCells[5][4] = true;
-    e.FixedCells[2][4] = true;
-    e.FixedCells[4][0] = true;
+    e.Blocks.CellsGrouping = {{1, 0}, {2, 1}, {2, 1}, {3, 2}, {1, 3}};
+    e.Mesh.FixedCells[5][4] = true;
+    e.Mesh.FixedCells[2][4] = true;
+    e.Mesh.FixedCells[4][0] = true;
     e.BuildBlocks(true);
     e.BuildBlockNeighbours();
 }
@@ -57,7 +57,7 @@ std::vector<arofdoubleM> centralDifferences(const ResForwardInvers &e, const aro
 // The sparse columns as a dense matrix [value][parameter].
 std::vector<arofdoubleM> denseColumns(const ResForwardInvers &e, std::size_t values)
 {
-    const auto &columns = e.Terms.CouplingColumns;
+    const auto &columns = e.Coupling.CouplingColumns;
     std::vector<arofdoubleM> d(values, arofdoubleM(columns.size(), 0.0));
     for (std::size_t k = 0; k < columns.size(); ++k)
         for (const SparseEntry &s : columns[k])
@@ -67,7 +67,7 @@ std::vector<arofdoubleM> denseColumns(const ResForwardInvers &e, std::size_t val
 
 bool anyEntry(const ResForwardInvers &e)
 {
-    for (const amrec &c : e.Terms.CouplingColumns)
+    for (const amrec &c : e.Coupling.CouplingColumns)
         if (!c.empty())
             return true;
     return false;
@@ -102,13 +102,13 @@ TEST(JointCoupling, NeighbourListsOfBlocks)
 {
     ResForwardInvers e(1);
     setMesh(e, 4, 3);
-    e.CellsGrouping = {{1, 0}, {2, 1}, {1, 2}};
-    e.FixedCells[1][2] = true;
+    e.Blocks.CellsGrouping = {{1, 0}, {2, 1}, {1, 2}};
+    e.Mesh.FixedCells[1][2] = true;
     e.BuildBlocks(true);
     // Blocks: row 0: 0 1 2 3; row 1: 4 4 5 5; row 2: 6 -1 7 8.
-    ASSERT_EQ(e.CellBlock, (ararofintM{{0, 1, 2, 3}, {4, 4, 5, 5}, {6, -1, 7, 8}}));
+    ASSERT_EQ(e.Blocks.CellBlock, (ararofintM{{0, 1, 2, 3}, {4, 4, 5, 5}, {6, -1, 7, 8}}));
     e.BuildBlockNeighbours();
-    const auto &n = e.Terms.BlockNeighbours;
+    const auto &n = e.Coupling.BlockNeighbours;
     ASSERT_EQ(n.size(), 9u);
     struct Case {
         int block;
@@ -145,7 +145,7 @@ TEST(JointCoupling, IdenticalModelsHaveNoCrossGradient)
 {
     ResForwardInvers e(1);
     irregularBlocks(e);
-    const int nb = static_cast<int>(e.BlockCells.size());
+    const int nb = static_cast<int>(e.Blocks.BlockCells.size());
     arofdoubleM params = randomParams(nb, 7);
     params.insert(params.end(), params.begin(), params.end());
     arofdoubleM t;
@@ -153,7 +153,7 @@ TEST(JointCoupling, IdenticalModelsHaveNoCrossGradient)
     ASSERT_EQ(t.size(), static_cast<std::size_t>(nb));
     for (const double v : t)
         EXPECT_NEAR(v, 0.0, 1e-14);
-    e.Switches.GCcriteria1 = true;
+    e.Settings.switches.GCcriteria1 = true;
     e.CouplingValues(params, t);
     ASSERT_EQ(t.size(), 1u);
     EXPECT_NEAR(t[0], 0.0, 1e-14);
@@ -164,8 +164,8 @@ TEST(JointCoupling, ConstantModelsGiveNoColumns)
     for (const bool correlation : {false, true}) {
         ResForwardInvers e(1);
         irregularBlocks(e);
-        e.Switches.GCcriteria1 = correlation;
-        const int nb = static_cast<int>(e.BlockCells.size());
+        e.Settings.switches.GCcriteria1 = correlation;
+        const int nb = static_cast<int>(e.Blocks.BlockCells.size());
         arofdoubleM params(static_cast<std::size_t>(nb), 0.7);
         params.resize(static_cast<std::size_t>(2 * nb), -1.3);
         arofdoubleM t;
@@ -173,7 +173,7 @@ TEST(JointCoupling, ConstantModelsGiveNoColumns)
         for (const double v : t)
             EXPECT_EQ(v, 0.0) << correlation;
         e.CouplingRows(params);
-        EXPECT_EQ(e.Terms.CouplingColumns.size(), static_cast<std::size_t>(2 * nb));
+        EXPECT_EQ(e.Coupling.CouplingColumns.size(), static_cast<std::size_t>(2 * nb));
         EXPECT_FALSE(anyEntry(e)) << correlation;
     }
 }
@@ -186,8 +186,8 @@ TEST(JointCoupling, CrossGradientColumnsMatchCentralDifferences)
     for (const int offLayers : {0, 2}) {
         ResForwardInvers e(1);
         irregularBlocks(e);
-        e.Options.OffLayers = offLayers;
-        const int nb = static_cast<int>(e.BlockCells.size());
+        e.Settings.options.OffLayers = offLayers;
+        const int nb = static_cast<int>(e.Blocks.BlockCells.size());
         const arofdoubleM params = randomParams(2 * nb, 11u + static_cast<unsigned>(offLayers));
         e.CouplingRows(params);
         const auto numeric = centralDifferences(e, params, 1e-6);
@@ -195,7 +195,7 @@ TEST(JointCoupling, CrossGradientColumnsMatchCentralDifferences)
         double largest = 0.0;
         int rowsCompared = 0;
         for (std::size_t r = 0; r < numeric.size(); ++r) {
-            const confrec &n = e.Terms.BlockNeighbours[r];
+            const confrec &n = e.Coupling.BlockNeighbours[r];
             if (n.Right.empty() || n.Below.empty())
                 continue;
             ++rowsCompared;
@@ -215,11 +215,11 @@ TEST(JointCoupling, CorrelationColumnsAreTheOwnTermDerivative)
     for (const int offLayers : {0, 1}) {
         ResForwardInvers e(1);
         irregularBlocks(e);
-        e.Options.OffLayers = offLayers;
-        e.Switches.GCcriteria1 = true;
-        const int nb = static_cast<int>(e.BlockCells.size());
+        e.Settings.options.OffLayers = offLayers;
+        e.Settings.switches.GCcriteria1 = true;
+        const int nb = static_cast<int>(e.Blocks.BlockCells.size());
         int included = 0;
-        for (const points &cells : e.BlockCells) {
+        for (const points &cells : e.Blocks.BlockCells) {
             bool in = true;
             for (const IntPoint &p : cells)
                 in = in && p.y >= offLayers;
@@ -239,13 +239,13 @@ TEST(JointCoupling, OffLayersLeaveUpperBlocksOutButKeepTheirColumns)
 {
     ResForwardInvers e(1);
     setMesh(e, 3, 4);
-    e.InversionStyle = 3;
+    e.Settings.InversionStyle = 3;
     // [column][row]: distinct values but one region in column 2 over rows 1 to 3.
-    e.CellValues = {{10, 11, 12, 13}, {20, 21, 22, 23}, {30, 9, 9, 9}};
+    e.Mesh.CellValues = {{10, 11, 12, 13}, {20, 21, 22, 23}, {30, 9, 9, 9}};
     e.BuildBlocks(true);
-    ASSERT_EQ(e.CellBlock, (ararofintM{{0, 4, 8}, {1, 5, 9}, {2, 6, 9}, {3, 7, 9}}));
+    ASSERT_EQ(e.Blocks.CellBlock, (ararofintM{{0, 4, 8}, {1, 5, 9}, {2, 6, 9}, {3, 7, 9}}));
     e.BuildBlockNeighbours();
-    e.Options.OffLayers = 2;
+    e.Settings.options.OffLayers = 2;
     const int nb = 10;
     const arofdoubleM params = randomParams(2 * nb, 5);
     arofdoubleM t;
@@ -257,14 +257,14 @@ TEST(JointCoupling, OffLayersLeaveUpperBlocksOutButKeepTheirColumns)
         else
             EXPECT_EQ(t[b], 0.0) << b; // block 9 too, though most of its cells lie deeper
     e.CouplingRows(params);
-    for (const amrec &column : e.Terms.CouplingColumns)
+    for (const amrec &column : e.Coupling.CouplingColumns)
         for (const SparseEntry &s : column)
             EXPECT_TRUE(included[s.row]) << s.row;
     // Block 9 is the right-hand neighbour of block 6, whose row reaches its columns. (Block 7
     // has no lower neighbour, so its derivatives by block 9 are exactly 0 and not stored.)
-    EXPECT_EQ(e.Terms.CouplingColumns[9].size(), 1u);
-    EXPECT_EQ(e.Terms.CouplingColumns[9 + nb].size(), 1u);
-    EXPECT_EQ(e.Terms.CouplingColumns[9][0].row, 6);
+    EXPECT_EQ(e.Coupling.CouplingColumns[9].size(), 1u);
+    EXPECT_EQ(e.Coupling.CouplingColumns[9 + nb].size(), 1u);
+    EXPECT_EQ(e.Coupling.CouplingColumns[9][0].row, 6);
 }
 
 // Every block touches the top OffLayers rows: nothing is coupled, and the correlation, which
@@ -274,9 +274,9 @@ TEST(JointCoupling, NoIncludedBlockCouplesNothing)
     for (const bool correlation : {false, true}) {
         ResForwardInvers e(1);
         irregularBlocks(e);
-        e.Options.OffLayers = 10;
-        e.Switches.GCcriteria1 = correlation;
-        const int nb = static_cast<int>(e.BlockCells.size());
+        e.Settings.options.OffLayers = 10;
+        e.Settings.switches.GCcriteria1 = correlation;
+        const int nb = static_cast<int>(e.Blocks.BlockCells.size());
         const arofdoubleM params = randomParams(2 * nb, 13);
         arofdoubleM t;
         e.CouplingValues(params, t);
@@ -299,7 +299,7 @@ TEST(JointCoupling, ABlockWithoutNeighboursHasNoRow)
     e.CouplingValues(params, t);
     EXPECT_EQ(t[5], 0.0); // the bottom-right block
     e.CouplingRows(params);
-    for (const amrec &column : e.Terms.CouplingColumns)
+    for (const amrec &column : e.Coupling.CouplingColumns)
         for (const SparseEntry &s : column)
             EXPECT_NE(s.row, 5);
 }
@@ -308,12 +308,12 @@ TEST(JointCoupling, TransposeProductWithStepScales)
 {
     ResForwardInvers e(1);
     irregularBlocks(e);
-    const int nb = static_cast<int>(e.BlockCells.size());
+    const int nb = static_cast<int>(e.Blocks.BlockCells.size());
     const arofdoubleM params = randomParams(2 * nb, 3);
     e.CouplingRows(params);
     arofdoubleM t;
     e.CouplingValues(params, t);
-    e.StepScales = randomParams(2 * nb, 4);
+    e.Data.StepScales = randomParams(2 * nb, 4);
     arofdoubleM g;
     e.CouplingTransposeProduct(t, g);
     const auto dense = denseColumns(e, t.size());
@@ -322,7 +322,7 @@ TEST(JointCoupling, TransposeProductWithStepScales)
         double sum = 0.0;
         for (std::size_t r = 0; r < t.size(); ++r)
             sum += dense[r][k] * t[r];
-        EXPECT_NEAR(g[k], e.StepScales[k] * sum, 1e-12) << k;
+        EXPECT_NEAR(g[k], e.Data.StepScales[k] * sum, 1e-12) << k;
     }
 }
 
@@ -355,11 +355,11 @@ TEST(JointCoupling, SeismicModellerGetsTheMeshAndThePointsOfTheShots)
 {
     ResForwardInvers e(1);
     setMesh(e, 6, 3);
-    e.Relief = {0.0, 2.0, 4.0, 6.0, 8.0, 10.0, 12.0}; // relief depth 0.2 per metre
-    e.ReliefDepth = 12.0;
+    e.Mesh.Relief = {0.0, 2.0, 4.0, 6.0, 8.0, 10.0, 12.0}; // relief depth 0.2 per metre
+    e.Mesh.ReliefDepth = 12.0;
     e.BuildBlocks(true);
     int created = 0;
-    e.CreateSeismicModeller = [&] {
+    e.Coupling.CreateSeismicModeller = [&] {
         ++created;
         return std::make_unique<RecordingModeller>();
     };
@@ -367,15 +367,15 @@ TEST(JointCoupling, SeismicModellerGetsTheMeshAndThePointsOfTheShots)
     e.SetupSeismicModeller(data);
     e.SetupSeismicModeller(data); // kept, not created again
     EXPECT_EQ(created, 1);
-    ASSERT_NE(dynamic_cast<RecordingModeller *>(e.SeismicModeller.get()), nullptr);
-    const FirstArrivalModeller &m = *e.SeismicModeller;
+    ASSERT_NE(dynamic_cast<RecordingModeller *>(e.Coupling.SeismicModeller.get()), nullptr);
+    const FirstArrivalModeller &m = *e.Coupling.SeismicModeller;
 
-    EXPECT_EQ(m.XNodes, e.XNodes);
-    EXPECT_EQ(m.ZNodes, &e.ZNodes);
-    EXPECT_EQ(m.Relief, &e.Relief);
-    EXPECT_EQ(m.CellBlock, e.CellBlock);
-    EXPECT_EQ(m.BlockCells, e.BlockCells);
-    EXPECT_EQ(m.ActiveBlocks, e.ActiveBlocks);
+    EXPECT_EQ(m.XNodes, e.Mesh.XNodes);
+    EXPECT_EQ(m.ZNodes, &e.Mesh.ZNodes);
+    EXPECT_EQ(m.Relief, &e.Mesh.Relief);
+    EXPECT_EQ(m.CellBlock, e.Blocks.CellBlock);
+    EXPECT_EQ(m.BlockCells, e.Blocks.BlockCells);
+    EXPECT_EQ(m.ActiveBlocks, e.Blocks.ActiveBlocks);
     EXPECT_EQ(m.BlockCount, 18);
 
     // Points: (10, 0) shot 0 and its first receiver; (30, 0); (50, -2); (50, 2) shot 1.
@@ -414,7 +414,7 @@ TEST(JointCoupling, AShotWithoutAPositionIsSkipped)
     adatasurv data = twoShots();
     data[0].x = kMissing;
     e.SetupSeismicModeller(data); // the plain data-holding modeller
-    const FirstArrivalModeller &m = *e.SeismicModeller;
+    const FirstArrivalModeller &m = *e.Coupling.SeismicModeller;
     EXPECT_EQ(m.Asource[0].point, -1);
     for (const receiver &r : m.Asource[0].receivers) {
         EXPECT_GE(r.point, 0);
@@ -439,11 +439,11 @@ TEST(JointCoupling, PartnerSlownessModel)
     for (const auto &c : cases) {
         ResForwardInvers e(1);
         setMesh(e, 3, c.rows);
-        e.Options.PartnerRange = c.range;
+        e.Settings.options.PartnerRange = c.range;
         e.Run.JointKind = 1;
         e.PrepareSeismicModel();
-        const auto &partner = e.Terms.PartnerModel;
-        const auto &slowness = e.SeismicModeller->Slowness;
+        const auto &partner = e.Coupling.PartnerModel;
+        const auto &slowness = e.Coupling.SeismicModeller->Slowness;
         ASSERT_EQ(partner.size(), 3u);
         for (std::size_t col = 0; col < 3; ++col) {
             ASSERT_EQ(partner[col].size(), static_cast<std::size_t>(c.rows));
@@ -465,8 +465,8 @@ TEST(JointCoupling, SeismicStepsDoNothingWithoutSeismicCoupling)
     setMesh(e, 3, 3);
     e.Run.JointKind = 0;
     e.PrepareSeismicModel();
-    EXPECT_TRUE(e.Terms.PartnerModel.empty());
-    EXPECT_EQ(e.SeismicModeller, nullptr);
+    EXPECT_TRUE(e.Coupling.PartnerModel.empty());
+    EXPECT_EQ(e.Coupling.SeismicModeller, nullptr);
     adatasurv data = twoShots();
     e.StoreSeismicTimes(data);
     EXPECT_TRUE(data[0].calctimes.empty());
@@ -482,7 +482,7 @@ TEST(JointCoupling, ComputedTimesReachTheSeismicData)
     e.SetupSeismicModeller(data);
     for (std::size_t i = 0; i < 2; ++i)
         for (std::size_t j = 0; j < 3; ++j)
-            e.SeismicModeller->Asource[i].receivers[j].time = 10.0 * i + j;
+            e.Coupling.SeismicModeller->Asource[i].receivers[j].time = 10.0 * i + j;
     data.push_back(data[0]); // a shot the modeller has never seen keeps no time
     e.StoreSeismicTimes(data);
     EXPECT_EQ(data[0].calctimes, (arofdoubleM{0.0, 1.0, 2.0}));

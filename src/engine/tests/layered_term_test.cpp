@@ -28,9 +28,9 @@ void layeredMesh(ResForwardInvers &e, int columns, int rows, int topRows, int wi
 {
     setMesh(e, columns, rows);
     e.BuildBlocks(true);
-    e.Options.LayeredTerm = true;
-    e.Options.LayeredTopRows = topRows;
-    e.Options.LayeredWindow = window;
+    e.Settings.options.LayeredTerm = true;
+    e.Settings.options.LayeredTopRows = topRows;
+    e.Settings.options.LayeredWindow = window;
 }
 
 // The term written out for one set on single-cell blocks: 1 - correlation of columns j and
@@ -38,8 +38,8 @@ void layeredMesh(ResForwardInvers &e, int columns, int rows, int topRows, int wi
 double pairValue(const ResForwardInvers &e, const arofdoubleM &p, int offset, int j, int lag, double centre)
 {
     double s12 = 0.0, s11 = 0.0, s22 = 0.0;
-    for (int r = e.Options.LayeredTopRows; r < static_cast<int>(e.CellBlock.size()); ++r) {
-        const int ba = e.CellBlock[at(r)][at(j)], bb = e.CellBlock[at(r)][at(j + lag)];
+    for (int r = e.Settings.options.LayeredTopRows; r < static_cast<int>(e.Blocks.CellBlock.size()); ++r) {
+        const int ba = e.Blocks.CellBlock[at(r)][at(j)], bb = e.Blocks.CellBlock[at(r)][at(j + lag)];
         if (ba < 0 || bb < 0)
             continue;
         const double a = p[at(offset + ba)] - centre, b = p[at(offset + bb)] - centre;
@@ -53,18 +53,18 @@ double pairValue(const ResForwardInvers &e, const arofdoubleM &p, int offset, in
 
 double pairCentre(const ResForwardInvers &e, const arofdoubleM &p, int offset, int j, int lag)
 {
-    const int rows = static_cast<int>(e.CellBlock.size());
-    const int columns = static_cast<int>(e.CellBlock[0].size());
+    const int rows = static_cast<int>(e.Blocks.CellBlock.size());
+    const int columns = static_cast<int>(e.Blocks.CellBlock[0].size());
     double all = 0.0, column = 0.0;
     int nAll = 0, nColumn = 0;
-    for (int r = e.Options.LayeredTopRows; r < rows; ++r)
+    for (int r = e.Settings.options.LayeredTopRows; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            const int b = e.CellBlock[at(r)][at(c)];
+            const int b = e.Blocks.CellBlock[at(r)][at(c)];
             if (b < 0)
                 continue;
             all += p[at(offset + b)];
             ++nAll;
-            if (c == j && e.CellBlock[at(r)][at(j + lag)] >= 0) {
+            if (c == j && e.Blocks.CellBlock[at(r)][at(j + lag)] >= 0) {
                 column += p[at(offset + b)];
                 ++nColumn;
             }
@@ -93,7 +93,7 @@ TEST(LayeredTerm, NumberOfValues)
         e.LayeredValues(randomVector(e.ParamCount, 1), values);
         EXPECT_EQ(values.size(), c.values) << c.columns << " x " << c.rows << " top " << c.topRows;
         e.BuildLayeredColumns(randomVector(e.ParamCount, 1));
-        for (const auto &column : e.Terms.LayeredColumns)
+        for (const auto &column : e.Layered.LayeredColumns)
             for (const SparseEntry &entry : column)
                 EXPECT_LT(at(entry.row), c.values);
     }
@@ -107,7 +107,7 @@ TEST(LayeredTerm, ValuesOfIdenticalAndFlatColumns)
     arofdoubleM p(at(e.ParamCount));
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 4; ++c)
-            p[at(e.CellBlock[at(r)][at(c)])] = c < 2 ? std::sin(r) : std::cos(3.0 * r + c);
+            p[at(e.Blocks.CellBlock[at(r)][at(c)])] = c < 2 ? std::sin(r) : std::cos(3.0 * r + c);
     arofdoubleM values;
     e.LayeredValues(p, values);
     ASSERT_EQ(values.size(), 5u);
@@ -124,7 +124,7 @@ TEST(LayeredTerm, ValuesOfIdenticalAndFlatColumns)
     // perfectly anticorrelated.
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 4; ++c)
-            p[at(e.CellBlock[at(r)][at(c)])] = (c % 2 == 0 ? 1.0 : -1.0) * (r - 2.5);
+            p[at(e.Blocks.CellBlock[at(r)][at(c)])] = (c % 2 == 0 ? 1.0 : -1.0) * (r - 2.5);
     e.LayeredValues(p, values);
     EXPECT_NEAR(values[0], 2.0, 1e-12);
 }
@@ -134,10 +134,10 @@ namespace {
 // Dense derivative matrix [value][parameter] of the term's columns.
 std::vector<arofdoubleM> denseLayered(const ResForwardInvers &e, std::size_t values)
 {
-    const int n = static_cast<int>(e.Terms.LayeredColumns.size());
+    const int n = static_cast<int>(e.Layered.LayeredColumns.size());
     std::vector<arofdoubleM> dense(values, arofdoubleM(at(n), 0.0));
     for (int k = 0; k < n; ++k)
-        for (const SparseEntry &entry : e.Terms.LayeredColumns[at(k)])
+        for (const SparseEntry &entry : e.Layered.LayeredColumns[at(k)])
             dense[at(entry.row)][at(k)] = entry.coefficient;
     return dense;
 }
@@ -150,11 +150,11 @@ TEST(LayeredTerm, ColumnsMatchFiniteDifferencesAboutAFixedCentre)
     // two rows included.
     ResForwardInvers e(1);
     setMesh(e, 5, 5);
-    e.CellsGrouping = {{1, 0}, {1, 1}, {1, 1}, {1, 3}, {1, 4}};
-    e.FixedCells[3][3] = true;
+    e.Blocks.CellsGrouping = {{1, 0}, {1, 1}, {1, 1}, {1, 3}, {1, 4}};
+    e.Mesh.FixedCells[3][3] = true;
     e.BuildBlocks(true);
-    e.Options.LayeredTopRows = 1;
-    e.Options.LayeredWindow = 2;
+    e.Settings.options.LayeredTopRows = 1;
+    e.Settings.options.LayeredWindow = 2;
     const int n = e.ParamCount;
     const arofdoubleM p = randomVector(n, 3);
     const arofdoubleM before = p;
@@ -162,7 +162,7 @@ TEST(LayeredTerm, ColumnsMatchFiniteDifferencesAboutAFixedCentre)
     e.LayeredValues(p, values);
     e.BuildLayeredColumns(p);
     EXPECT_EQ(p, before);
-    ASSERT_EQ(e.Terms.LayeredColumns.size(), at(n));
+    ASSERT_EQ(e.Layered.LayeredColumns.size(), at(n));
     const auto dense = denseLayered(e, values.size());
 
     std::size_t t = 0;
@@ -187,12 +187,12 @@ TEST(LayeredTerm, BlockHoldingBothCellsOfARowCountsEachCell)
     // pairs where it holds one cell of the row, one contribution.
     ResForwardInvers e(1);
     setMesh(e, 4, 4);
-    e.CellsGrouping = {{1, 0}, {1, 1}, {2, 2}, {1, 3}};
+    e.Blocks.CellsGrouping = {{1, 0}, {1, 1}, {2, 2}, {1, 3}};
     e.BuildBlocks(true);
-    e.Options.LayeredTopRows = 1;
-    e.Options.LayeredWindow = 2;
-    const int shared = e.CellBlock[2][0];
-    ASSERT_EQ(e.CellBlock[2][1], shared);
+    e.Settings.options.LayeredTopRows = 1;
+    e.Settings.options.LayeredWindow = 2;
+    const int shared = e.Blocks.CellBlock[2][0];
+    ASSERT_EQ(e.Blocks.CellBlock[2][1], shared);
     const arofdoubleM p = randomVector(e.ParamCount, 4);
     arofdoubleM values;
     e.LayeredValues(p, values);
@@ -233,9 +233,9 @@ TEST(LayeredTerm, JointRunDoublesTheTerm)
         EXPECT_EQ(values[t], other[t]);
     EXPECT_NE(values[0], other[0]);
     e.BuildLayeredColumns(p);
-    ASSERT_EQ(e.Terms.LayeredColumns.size(), at(2 * nb));
+    ASSERT_EQ(e.Layered.LayeredColumns.size(), at(2 * nb));
     for (int k = 0; k < 2 * nb; ++k)
-        for (const SparseEntry &entry : e.Terms.LayeredColumns[at(k)])
+        for (const SparseEntry &entry : e.Layered.LayeredColumns[at(k)])
             EXPECT_EQ(entry.row >= 5, k >= nb);
 }
 
@@ -246,10 +246,10 @@ TEST(LayeredTerm, FixedCellsHaveNoParameter)
     ResForwardInvers e(1);
     setMesh(e, 4, 4);
     for (int r = 1; r < 4; ++r)
-        e.FixedCells[2][at(r)] = true;
+        e.Mesh.FixedCells[2][at(r)] = true;
     e.BuildBlocks(true);
-    e.Options.LayeredTopRows = 1;
-    e.Options.LayeredWindow = 1;
+    e.Settings.options.LayeredTopRows = 1;
+    e.Settings.options.LayeredWindow = 1;
     const arofdoubleM p = randomVector(e.ParamCount, 7);
     arofdoubleM values;
     e.LayeredValues(p, values);
@@ -260,14 +260,14 @@ TEST(LayeredTerm, FixedCellsHaveNoParameter)
     e.BuildLayeredColumns(p);
 
     // Every used cell fixed: no term at all.
-    for (auto &column : e.FixedCells)
+    for (auto &column : e.Mesh.FixedCells)
         for (std::size_t r = 1; r < column.size(); ++r)
             column[r] = true;
     e.BuildBlocks(true);
     e.LayeredValues(randomVector(e.ParamCount, 7), values);
     EXPECT_TRUE(values.empty());
     e.BuildLayeredColumns(randomVector(e.ParamCount, 7));
-    for (const auto &column : e.Terms.LayeredColumns)
+    for (const auto &column : e.Layered.LayeredColumns)
         EXPECT_TRUE(column.empty());
 }
 
@@ -277,8 +277,8 @@ TEST(LayeredTerm, GradientAndNormalShare)
     layeredMesh(e, 4, 4, 1, 2);
     const int n = e.ParamCount;
     const arofdoubleM p = randomVector(n, 9);
-    e.StepScales = randomVector(n, 10);
-    for (double &s : e.StepScales)
+    e.Data.StepScales = randomVector(n, 10);
+    for (double &s : e.Data.StepScales)
         s = 1.0 + std::fabs(s);
     arofdoubleM values, gradient;
     e.LayeredValues(p, values);
@@ -287,13 +287,13 @@ TEST(LayeredTerm, GradientAndNormalShare)
     ASSERT_EQ(gradient.size(), at(n));
     std::vector<arofdoubleM> C(values.size(), arofdoubleM(at(n), 0.0));
     for (int k = 0; k < n; ++k)
-        for (const SparseEntry &entry : e.Terms.LayeredColumns[at(k)])
+        for (const SparseEntry &entry : e.Layered.LayeredColumns[at(k)])
             C[at(entry.row)][at(k)] = entry.coefficient;
     for (int k = 0; k < n; ++k) {
         double g = 0.0;
         for (std::size_t t = 0; t < values.size(); ++t)
             g += C[t][at(k)] * values[t];
-        EXPECT_NEAR(gradient[at(k)], g * e.StepScales[at(k)], 1e-12);
+        EXPECT_NEAR(gradient[at(k)], g * e.Data.StepScales[at(k)], 1e-12);
     }
     // r += w S Ct C S x, onto what r held.
     const arofdoubleM x = randomVector(n, 11);
@@ -308,10 +308,10 @@ TEST(LayeredTerm, GradientAndNormalShare)
         for (std::size_t t = 0; t < values.size(); ++t) {
             double y = 0.0;
             for (int i = 0; i < n; ++i)
-                y += C[t][at(i)] * xv.GetValue(i) * e.StepScales[at(i)];
+                y += C[t][at(i)] * xv.GetValue(i) * e.Data.StepScales[at(i)];
             expected += C[t][at(k)] * y;
         }
-        expected = 1.0 + 10.0 * expected * e.StepScales[at(k)];
+        expected = 1.0 + 10.0 * expected * e.Data.StepScales[at(k)];
         EXPECT_NEAR(r.GetValue(k), expected, 1e-5 * std::max(1.0, std::fabs(expected)));
     }
 }

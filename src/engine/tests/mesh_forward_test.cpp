@@ -9,6 +9,7 @@
 #include "forward_test_util.h"
 #include "engine/mesh_forward.h"
 #include "numerics/worker_pool.h"
+#include "test_progress.h"
 
 using namespace kestrane;
 using kestrane::fixture::lineSurvey;
@@ -47,10 +48,11 @@ obs gravityPoint(double x, int comp, double value = 1.0) { return point(kGravity
 obs magneticPoint(double x, int comp, double value = 1.0) { return point(kMagnetics, x, comp, value); }
 
 Expected<void> calc(survey &s, const MeshModel &mesh, MeshForwardState &state, int threads = 1,
-                    MeshForwardOptions options = {})
+                    MeshForwardOptions options = {}, Progress *progress = nullptr)
 {
     WorkerPool pool(8, threads);
-    return CalcForwardMesh(s, state, mesh, pool, options);
+    NullProgress quiet;
+    return CalcForwardMesh(s, state, mesh, pool, progress ? *progress : quiet, options);
 }
 
 } // namespace
@@ -216,32 +218,33 @@ TEST(CalcForwardMesh, MatrixIsBuiltOnlyWhenMissingOrStale)
     MeshForwardState state;
     int builds = 0;
     MeshForwardOptions options;
-    options.status = [&](const std::string &t) { builds += t.empty() ? 1 : 0; };
+    kestrane::fixture::TestProgress progress;
+    progress.onStage = [&](const std::string &t) { builds += t.empty() ? 1 : 0; };
 
-    ASSERT_TRUE(calc(s, mesh, state, 1, options));
+    ASSERT_TRUE(calc(s, mesh, state, 1, options, &progress));
     const double first = s.linepoints[1].gravcalc;
-    ASSERT_TRUE(calc(s, mesh, state, 1, options));
+    ASSERT_TRUE(calc(s, mesh, state, 1, options, &progress));
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(s.linepoints[1].gravcalc, first);
 
     // New cell values reuse the matrix.
     fill(mesh, 0.6);
-    ASSERT_TRUE(calc(s, mesh, state, 1, options));
+    ASSERT_TRUE(calc(s, mesh, state, 1, options, &progress));
     EXPECT_EQ(builds, 1);
     EXPECT_NEAR(s.linepoints[1].gravcalc, 2 * first, 1e-15);
 
     state.matrixdirty = true;
-    ASSERT_TRUE(calc(s, mesh, state, 1, options));
+    ASSERT_TRUE(calc(s, mesh, state, 1, options, &progress));
     EXPECT_EQ(builds, 2);
     EXPECT_FALSE(state.matrixdirty);
 
     state.forwardmatrix.clear();
-    ASSERT_TRUE(calc(s, mesh, state, 1, options));
+    ASSERT_TRUE(calc(s, mesh, state, 1, options, &progress));
     EXPECT_EQ(builds, 3);
 
     // Another point count is another set of stations: never read past the matrix.
     s.linepoints.push_back(gravityPoint(90, kCompGz));
-    ASSERT_TRUE(calc(s, mesh, state, 1, options));
+    ASSERT_TRUE(calc(s, mesh, state, 1, options, &progress));
     EXPECT_EQ(builds, 4);
     EXPECT_EQ(state.forwardmatrix.dataCount(), 4);
 }

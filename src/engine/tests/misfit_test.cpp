@@ -177,10 +177,11 @@ TEST(EngineFeedback, GaugeAdvancesFivePerStepForTenIterationsAndStopsAt100)
     FeedbackLog log;
     EngineFeedback feedback(s, logView(log));
     ResForwardInvers engine(1);
+    NullProgress quiet;
     feedback.bind(engine);
     engine.GaugeSteps = 20; // twice the iteration limit of 10
     for (int step = 0; step < 25; ++step)
-        engine.DoAfterCalcStep();
+        engine.DoAfterCalcStep(quiet);
     ASSERT_EQ(log.gauge.size(), 20u);
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(log.gauge[static_cast<std::size_t>(k)], 5 * (k + 1));
@@ -211,9 +212,10 @@ TEST(EngineFeedback, EndOfRunShowsTheFinalMisfitNotTheStar)
     FeedbackLog log;
     EngineFeedback feedback(s, logView(log, false));
     ResForwardInvers engine(1);
+    NullProgress quiet;
     feedback.bind(engine);
     engine.GaugeSteps = 4;
-    engine.DoAfterCalcStep();
+    engine.DoAfterCalcStep(quiet);
     // The engine ends a run with OnAfterCalc, then OnRefreshModel.
     engine.DoAfterCalc();
     engine.DoRefreshModel();

@@ -14,9 +14,9 @@ namespace {
 void setScales(ResForwardInvers &e, bool pseudoLog)
 {
     e.Run.PseudoLogNorm = pseudoLog;
-    e.ParamScales = {0.37, 2.5};
-    e.DataScales = {1.7, 0.02};
-    e.PseudoLogA = {1.0, 1.0};
+    e.Data.ParamScales = {0.37, 2.5};
+    e.Data.DataScales = {1.7, 0.02};
+    e.Data.PseudoLogA = {1.0, 1.0};
 }
 
 // d value / d parameter by central differences around the parameter of value x.
@@ -29,7 +29,7 @@ double numericalDerivative(const ResForwardInvers &e, int dataset, double x)
 
 double dataScaleOf(const ResForwardInvers &e, int dataset)
 {
-    return dataset == 2 ? 1.0 : e.DataScales[static_cast<std::size_t>(dataset)];
+    return dataset == 2 ? 1.0 : e.Data.DataScales[static_cast<std::size_t>(dataset)];
 }
 
 } // namespace
@@ -105,7 +105,7 @@ TEST(ParamTransforms, PseudoLogAtZeroAndTheSlopeConstant)
 {
     ResForwardInvers e(1);
     setScales(e, true);
-    e.PseudoLogA = {2.0, 1.0};
+    e.Data.PseudoLogA = {2.0, 1.0};
     EXPECT_EQ(e.ToParam(0, 0.0), 0.0);
     EXPECT_DOUBLE_EQ(e.ParamDerivative(0, 0.0), 2.0 * 2.3026 / 0.37 * 1.7);
     EXPECT_DOUBLE_EQ(PseudoLogSlope(1.0, 0.0), 1.0 / 2.3026);
@@ -158,24 +158,24 @@ TEST(ParamTransforms, SlownessBoundsFromThePartnersVelocityRange)
 {
     ResForwardInvers e(1);
     e.SetupSlownessBounds(); // range unset
-    EXPECT_TRUE(e.Terms.SlownessBounds.LogScale);
-    EXPECT_EQ(e.Terms.SlownessBounds.PseudoLogConst, 0.0);
-    EXPECT_DOUBLE_EQ(e.Terms.SlownessBounds.Lower, std::log(0.125));
-    EXPECT_DOUBLE_EQ(e.Terms.SlownessBounds.Upper, std::log(100.0));
-    e.Options.PartnerRange = {0.5, 4.0};
+    EXPECT_TRUE(e.Coupling.SlownessBounds.LogScale);
+    EXPECT_EQ(e.Coupling.SlownessBounds.PseudoLogConst, 0.0);
+    EXPECT_DOUBLE_EQ(e.Coupling.SlownessBounds.Lower, std::log(0.125));
+    EXPECT_DOUBLE_EQ(e.Coupling.SlownessBounds.Upper, std::log(100.0));
+    e.Settings.options.PartnerRange = {0.5, 4.0};
     e.SetupSlownessBounds();
-    EXPECT_DOUBLE_EQ(e.Terms.SlownessBounds.Lower, std::log(0.25));
-    EXPECT_DOUBLE_EQ(e.Terms.SlownessBounds.Upper, std::log(2.0));
-    EXPECT_NEAR(BoundedFromParam(e.Terms.SlownessBounds, e.Terms.SlownessBounds.Centre), std::sqrt(0.5), 1e-12);
+    EXPECT_DOUBLE_EQ(e.Coupling.SlownessBounds.Lower, std::log(0.25));
+    EXPECT_DOUBLE_EQ(e.Coupling.SlownessBounds.Upper, std::log(2.0));
+    EXPECT_NEAR(BoundedFromParam(e.Coupling.SlownessBounds, e.Coupling.SlownessBounds.Centre), std::sqrt(0.5), 1e-12);
 }
 
 TEST(ParamTransforms, NodeDepthFollowsTheRelief)
 {
     ResForwardInvers e(1);
-    e.ZNodes = {0.0, 50.0, 100.0};
-    e.Relief = {0.0, 5.0, 10.0};
-    e.ReliefDepth = 10.0;
-    e.TopoCoefficient = 1.0;
+    e.Mesh.ZNodes = {0.0, 50.0, 100.0};
+    e.Mesh.Relief = {0.0, 5.0, 10.0};
+    e.Mesh.ReliefDepth = 10.0;
+    e.Mesh.TopoCoefficient = 1.0;
     struct Case {
         int node;
         double z, depth;
@@ -188,8 +188,8 @@ TEST(ParamTransforms, NodeDepthFollowsTheRelief)
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(e.NodeZ(c.node, c.z), c.depth) << c.node << " " << c.z;
-    e.Relief.assign(3, 0.0);
-    e.ReliefDepth = 0.0;
+    e.Mesh.Relief.assign(3, 0.0);
+    e.Mesh.ReliefDepth = 0.0;
     EXPECT_DOUBLE_EQ(e.NodeZ(1, 42.0), 42.0);
 }
 

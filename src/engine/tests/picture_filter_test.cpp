@@ -81,7 +81,7 @@ TEST(PictureFilter, VerticalEdgeWeakensTheLinksAcrossIt)
     const SectionPicture picture = greyPicture(24, 30, [](int c, int) { return c < 12 ? 0 : 255; });
     e.BuildPictureWeights(picture, kP1, kP2);
     ASSERT_TRUE(e.Run.PictureMode);
-    const auto &w = e.Terms.PictureWeights;
+    const auto &w = e.Picture.PictureWeights;
     ASSERT_EQ(w.size(), 12u);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) {
@@ -123,7 +123,7 @@ TEST(PictureFilter, PicturesWithoutUsableContrastSwitchPictureModeOff)
         pictureMesh(e);
         e.BuildPictureWeights(c.picture, c.p1, c.p2);
         EXPECT_FALSE(e.Run.PictureMode) << c.name;
-        EXPECT_EQ(e.Terms.PictureWeights.size(), 12u) << c.name;
+        EXPECT_EQ(e.Picture.PictureWeights.size(), 12u) << c.name;
     }
 }
 
@@ -134,7 +134,7 @@ TEST(PictureFilter, OnePixelWidePictureHasNoHorizontalContrast)
     // One pixel column at x = 12, on the left edge of block column 2; dark above z = 15.
     const SectionPicture picture = greyPicture(1, 30, [](int, int r) { return r < 15 ? 0 : 255; });
     e.BuildPictureWeights(picture, kP1, kP2);
-    const auto &w = e.Terms.PictureWeights;
+    const auto &w = e.Picture.PictureWeights;
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(w[static_cast<std::size_t>(r * 4 + 2)].left, 0.0) << r;
         EXPECT_EQ(w[static_cast<std::size_t>(r * 4 + 1)].grey, kMissing) << r;
@@ -153,7 +153,7 @@ TEST(PictureFilter, ASideWithoutPixelsStaysMissing)
     e.BuildPictureWeights(picture, {2.0, 0.0}, {26.0, 30.0});
     ASSERT_TRUE(e.Run.PictureMode);
     for (int r = 0; r < 3; ++r) {
-        const picrec &p = e.Terms.PictureWeights[static_cast<std::size_t>(r * 4)];
+        const picrec &p = e.Picture.PictureWeights[static_cast<std::size_t>(r * 4)];
         EXPECT_EQ(p.left, kMissing) << r;
         EXPECT_DOUBLE_EQ(p.right, 10.0) << r;
     }
@@ -164,14 +164,14 @@ TEST(PictureFilter, CellsFollowTheRelief)
     ResForwardInvers e(1);
     pictureMesh(e);
     // The surface drops 12 m from the first to the last X node; the cells move down with it.
-    e.Relief = {0.0, 3.0, 6.0, 9.0, 12.0};
-    e.ReliefDepth = 12.0;
-    e.TopoCoefficient = 0.0;
+    e.Mesh.Relief = {0.0, 3.0, 6.0, 9.0, 12.0};
+    e.Mesh.ReliefDepth = 12.0;
+    e.Mesh.TopoCoefficient = 0.0;
     // Dark above z = 3 + x / 2 (the top of the model's first row of cells moves from 0 to 12).
     const SectionPicture picture = greyPicture(24, 42, [](int c, int r) { return r + 0.5 < (c + 0.5) / 2.0 ? 0 : 200; });
     e.BuildPictureWeights(picture, kP1, {24.0, 42.0});
     // Every block lies below the dark wedge, so all hold the same grey: no contrast.
     EXPECT_FALSE(e.Run.PictureMode);
-    for (const picrec &p : e.Terms.PictureWeights)
+    for (const picrec &p : e.Picture.PictureWeights)
         EXPECT_NE(p.grey, kMissing);
 }

@@ -90,7 +90,8 @@ Expected<void> plain(survey &s, const Model &m, int threads = 1, PolygonFieldReq
 {
     WorkerPool pool(8, threads);
     ararofdoubleM unused;
-    return CalcForwardPolygons(s, m.view(), unused, r, pool, o);
+    NullProgress progress;
+    return CalcForwardPolygons(s, m.view(), unused, r, pool, progress, o);
 }
 
 ararofdoubleM matrixOf(survey &s, const Model &m, int method, PolygonFieldRequest r = {})
@@ -99,7 +100,8 @@ ararofdoubleM matrixOf(survey &s, const Model &m, int method, PolygonFieldReques
     ararofdoubleM M;
     r.matrixMode = true;
     r.method = method;
-    EXPECT_TRUE(CalcForwardPolygons(s, m.view(), M, r, pool));
+    NullProgress progress;
+    EXPECT_TRUE(CalcForwardPolygons(s, m.view(), M, r, pool, progress));
     return M;
 }
 
@@ -217,7 +219,8 @@ TEST(PolygonField, PolygonOnMeshCellCornersEqualsTheCellsMatrixEntries)
         s.method = method;
         MeshForwardState state;
         WorkerPool pool(8, 1);
-        ASSERT_TRUE(PrepareForwardMatrix(s, state, mesh, pool));
+        NullProgress progress;
+        ASSERT_TRUE(PrepareForwardMatrix(s, state, mesh, pool, progress));
         const ararofdoubleM M = matrixOf(s, m, method);
         ASSERT_EQ(M.size(), 1u);
         ASSERT_EQ(M[0].size(), pts.size());
@@ -672,7 +675,8 @@ TEST(PolygonField, NoPointsDoNothingAndMatrixWithoutDataHasEmptyRows)
     WorkerPool pool(8, 1);
     PolygonFieldRequest r;
     r.matrixMode = true;
-    ASSERT_TRUE(CalcForwardPolygons(empty, m.view(), M, r, pool));
+    NullProgress progress;
+    ASSERT_TRUE(CalcForwardPolygons(empty, m.view(), M, r, pool, progress));
     EXPECT_EQ(M, (ararofdoubleM {{1.0}}));
 
     survey gravityOnly = lineSurvey(gravityPoints({10, 20}), NewLineSettings());

@@ -18,6 +18,7 @@
 #include "survey/polygon/polygon_geometry.h"
 #include "survey/polygon/polygon_topology.h"
 #include "numerics/worker_pool.h"
+#include "test_progress.h"
 
 using namespace kestrane;
 using kestrane::fixture::CaseName;
@@ -85,7 +86,8 @@ void observe(survey &s, const Model &m)
 {
     WorkerPool pool(4, 1);
     ararofdoubleM unused;
-    ASSERT_TRUE(CalcForwardPolygons(s, m.view(), unused, {}, pool));
+    NullProgress quiet;
+    ASSERT_TRUE(CalcForwardPolygons(s, m.view(), unused, {}, pool, quiet));
     for (obs &p : s.linepoints) {
         if (isValid(p.grav))
             p.grav = p.gravcalc;
@@ -99,10 +101,9 @@ void observe(survey &s, const Model &m)
 struct Rig {
     WorkerPool pool {8, 2};
     LdlSolver solver {4};
-    std::atomic<bool> stop {false};
-    std::atomic<bool> escape {false};
+    kestrane::fixture::TestProgress progress; // its stop request is the program's
     bool inCalc = false;
-    PolygonInversionContext ctx {pool, solver, {stop, inCalc, escape}, {}, {}};
+    PolygonInversionContext ctx {pool, solver, progress, {inCalc, progress.stop}, {}, {}};
 };
 
 PolygonInversionSettings command(int k, int iterations)
@@ -440,7 +441,8 @@ TEST(PolygonInversion, NodeRowsAreTheDerivativesOfTheWholeField)
         survey t = s;
         WorkerPool pool(4, 1);
         ararofdoubleM unused;
-        EXPECT_TRUE(CalcForwardPolygons(t, model.view(), unused, {}, pool));
+        NullProgress quiet;
+        EXPECT_TRUE(CalcForwardPolygons(t, model.view(), unused, {}, pool, quiet));
         arofdoubleM r;
         for (const obs &p : t.linepoints)
             r.push_back(p.gravcalc);
@@ -742,8 +744,8 @@ struct ControlRun {
         truth.body(rectangle(80, 120, 10, 30), 0.3);
         observe(s, truth);
         m.body(rectangle(80, 120, 10, 30), 0.1);
-        rig.ctx.feedback.showStatus = [&](const std::string &t) { stages.push_back(t); };
-        rig.ctx.feedback.showGauge = [&](int g) { gauges.push_back(g); };
+        rig.progress.onStage = [&](const std::string &t) { stages.push_back(t); };
+        rig.progress.onFraction = [&](double f) { gauges.push_back(roundToInt(100.0 * f)); };
         rig.ctx.feedback.modelUpdated = [&](int) { updates.push_back(m); };
     }
     Expected<PolygonInversionResult> run(int cmd, int iterations)
@@ -786,15 +788,17 @@ TEST(PolygonInversionRun, OneIterationMakesExactlyOneModelUpdate)
     EXPECT_EQ(r->end, PolygonInversionEnd::Done);
 }
 
-TEST(PolygonInversionRun, StopCalcEndsTheRunAfterTheModelUpdate)
+TEST(PolygonInversionRun, RunButtonStopEndsTheRunAfterTheModelUpdate)
 {
     ControlRun c;
-    c.rig.ctx.feedback.modelUpdated = [&](int) { c.rig.stop = true; };
+    c.rig.ctx.feedback.modelUpdated = [&](int) {
+        c.rig.progress.stop.request(StopSource::RunButton);
+    };
     const auto r = c.run(kPar, 5);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->iterations, 1);
     EXPECT_EQ(r->end, PolygonInversionEnd::Stopped);
-    EXPECT_FALSE(c.rig.stop);
+    EXPECT_FALSE(c.rig.progress.stop.requested(StopSource::RunButton));
     EXPECT_FALSE(c.rig.inCalc);
 }
 
@@ -812,13 +816,13 @@ TEST_P(EscapeDuringTheFactorSearch, LeavesTheModelOfTheLastFinishedIteration)
     const Model start = c.m;
     const survey before = c.s;
     int factorStages = 0, pumpsInSearch = 0;
-    c.rig.ctx.feedback.showStatus = [&](const std::string &t) {
+    c.rig.progress.onStage = [&](const std::string &t) {
         if (t == kPolygonStageFactor)
             ++factorStages;
     };
-    c.rig.ctx.feedback.pump = [&] {
+    c.rig.progress.onPump = [&] {
         if (factorStages == GetParam().iteration && ++pumpsInSearch == 4)
-            c.rig.escape = true;
+            c.rig.progress.stop.request(StopSource::Escape);
     };
     const auto r = c.run(kPar, 3);
     ASSERT_TRUE(r) << r.error().message;
@@ -833,7 +837,8 @@ TEST_P(EscapeDuringTheFactorSearch, LeavesTheModelOfTheLastFinishedIteration)
         survey fresh = before;
         WorkerPool pool(4, 1);
         ararofdoubleM unused;
-        ASSERT_TRUE(CalcForwardPolygons(fresh, start.view(), unused, {}, pool));
+        NullProgress quiet;
+        ASSERT_TRUE(CalcForwardPolygons(fresh, start.view(), unused, {}, pool, quiet));
         for (std::size_t k = 0; k < fresh.linepoints.size(); ++k)
             EXPECT_EQ(c.s.linepoints[k].gravcalc, fresh.linepoints[k].gravcalc);
     }
@@ -868,7 +873,7 @@ TEST(PolygonInversionRun, DataThatDoNotDependOnTheParametersStopWithAMessage)
     EXPECT_EQ(r.error().message, kPolygonNoSensitivity);
     EXPECT_EQ(c.m.nodes, start.nodes);
     EXPECT_FALSE(c.rig.inCalc);
-    EXPECT_FALSE(c.rig.stop);
+    EXPECT_FALSE(c.rig.progress.stop.requested(StopSource::RunButton));
 }
 
 TEST(PolygonInversionRun, RefusedFieldSettingsEndTheRunWithTheirMessage)

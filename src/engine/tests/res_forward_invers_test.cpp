@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/res_forward_invers.h"
+#include "test_progress.h"
 
 using namespace kestrane;
 
@@ -38,17 +39,17 @@ void load(ResForwardInvers &e, const Products &p, int data)
 {
     const int params = static_cast<int>(p.columns.size());
     e.ParamCount = params;
-    e.DataCount = data;
-    e.JacColumns.assign(static_cast<std::size_t>(params), TSSEVector(data));
-    e.JobInput.SetLength(params);
-    e.ColumnScales.SetLength(params);
+    e.Data.DataCount = data;
+    e.Data.JacColumns.assign(static_cast<std::size_t>(params), TSSEVector(data));
+    e.Data.JobInput.SetLength(params);
+    e.Data.ColumnScales.SetLength(params);
     for (int i = 0; i < params; ++i) {
         for (int d = 0; d < data; ++d)
-            e.JacColumns[static_cast<std::size_t>(i)].SetValue(d, static_cast<float>(p.columns[i][d]));
-        e.JobInput.SetValue(i, static_cast<float>(p.input[i]));
-        e.ColumnScales.SetValue(i, static_cast<float>(p.scales[i]));
+            e.Data.JacColumns[static_cast<std::size_t>(i)].SetValue(d, static_cast<float>(p.columns[i][d]));
+        e.Data.JobInput.SetValue(i, static_cast<float>(p.input[i]));
+        e.Data.ColumnScales.SetValue(i, static_cast<float>(p.scales[i]));
     }
-    e.ThreadSums.assign(static_cast<std::size_t>(e.PoolSize()), TSSEVector(data));
+    e.Data.ThreadSums.assign(static_cast<std::size_t>(e.PoolSize()), TSSEVector(data));
 }
 
 class FirstArrivalProbe : public FirstArrivalModeller
@@ -66,28 +67,27 @@ private:
 TEST(ResForwardInvers, ConstructionDefaults)
 {
     ResForwardInvers e(2);
-    EXPECT_EQ(e.Options.PartnerRange, (complexM{kMissing, kMissing}));
-    EXPECT_EQ(e.msolver, 0);
+    EXPECT_EQ(e.Settings.options.PartnerRange, (complexM{kMissing, kMissing}));
+    EXPECT_EQ(e.Settings.msolver, 0);
     EXPECT_FALSE(e.InCalc);
-    EXPECT_TRUE(e.GroupingGiven);
-    EXPECT_EQ(e.FocusThreshold, 0.01);
-    EXPECT_EQ(e.alfa, 0.5);
-    EXPECT_FALSE(e.StopCalc.load());
+    EXPECT_TRUE(e.Blocks.GroupingGiven);
+    EXPECT_EQ(e.Settings.FocusThreshold(), 0.01);
+    EXPECT_EQ(e.Settings.alfa, 0.5);
     EXPECT_EQ(e.ParamCount, 0);
-    EXPECT_EQ(e.DataCount, 0);
-    EXPECT_EQ(e.Options.NormKind, 0);
-    EXPECT_EQ(e.Options.ResolutionPower, 3);
-    EXPECT_FALSE(e.Options.RobustSmoothing);
-    EXPECT_EQ(e.Options.sharpness, 0.1);
-    EXPECT_EQ(e.Options.CouplingWeight, 1.0);
-    EXPECT_EQ(e.Options.OffLayers, 0);
-    EXPECT_FALSE(e.Options.LayeredTerm);
-    EXPECT_EQ(e.Options.LayeredWeight, 10.0);
-    EXPECT_EQ(e.Options.LayeredTopRows, 3);
-    EXPECT_EQ(e.Options.LayeredWindow, 2);
-    EXPECT_EQ(e.Options.FocusedFilterSource, 0);
-    EXPECT_EQ(e.Switches.gradientsMultiplier, 100.0);
-    EXPECT_EQ(e.SeismicModeller, nullptr);
+    EXPECT_EQ(e.Data.DataCount, 0);
+    EXPECT_EQ(e.Settings.options.NormKind, 0);
+    EXPECT_EQ(e.Settings.options.ResolutionPower, 3);
+    EXPECT_FALSE(e.Settings.options.RobustSmoothing);
+    EXPECT_EQ(e.Settings.options.sharpness, 0.1);
+    EXPECT_EQ(e.Settings.options.CouplingWeight, 1.0);
+    EXPECT_EQ(e.Settings.options.OffLayers, 0);
+    EXPECT_FALSE(e.Settings.options.LayeredTerm);
+    EXPECT_EQ(e.Settings.options.LayeredWeight, 10.0);
+    EXPECT_EQ(e.Settings.options.LayeredTopRows, 3);
+    EXPECT_EQ(e.Settings.options.LayeredWindow, 2);
+    EXPECT_EQ(e.Settings.options.FocusedFilterSource, 0);
+    EXPECT_EQ(e.Settings.switches.gradientsMultiplier, 100.0);
+    EXPECT_EQ(e.Coupling.SeismicModeller, nullptr);
 }
 
 TEST(ResForwardInvers, PoolSizeIsMinOfTwentyAndProcessors)
@@ -106,7 +106,8 @@ TEST(ResForwardInvers, PoolSizeIsMinOfTwentyAndProcessors)
 TEST(ResForwardInvers, EventsFireWithTheEngineAsSenderAndUnassignedAreSkipped)
 {
     ResForwardInvers e(1);
-    e.DoAfterCalcStep(); // nothing assigned: nothing happens
+    NullProgress quiet;
+    e.DoAfterCalcStep(quiet); // nothing assigned: nothing happens
     e.DoAfterCalc();
     e.DoRefreshModel();
 
@@ -117,8 +118,9 @@ TEST(ResForwardInvers, EventsFireWithTheEngineAsSenderAndUnassignedAreSkipped)
         s.RMS = 4.5; // the handler's duty: store the misfit
         log += "refresh ";
     };
-    e.pumpMessages = [&] { log += "pump "; };
-    e.DoAfterCalcStep();
+    kestrane::fixture::TestProgress progress;
+    progress.onPump = [&] { log += "pump "; };
+    e.DoAfterCalcStep(progress);
     e.DoRefreshModel();
     e.DoAfterCalc();
     EXPECT_EQ(log, "step pump refresh calc ");
@@ -133,15 +135,16 @@ TEST_P(ResForwardInversJobs, ProductsTakeEveryItemExactlyOnce)
 {
     const int threads = GetParam();
     ResForwardInvers e(threads);
+    NullProgress quiet;
     const int p = e.PoolSize();
     const int data = 37;
     for (const int n : {1, 2 * p, 2 * p + 1, 1003}) {
         const Products prod = randomProducts(n, data, 100u + static_cast<unsigned>(n));
         load(e, prod, data);
 
-        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, n).has_value());
+        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, n, quiet).has_value());
         std::vector<float> total(static_cast<std::size_t>(data), 0.0f);
-        for (const auto &s : e.ThreadSums)
+        for (const auto &s : e.Data.ThreadSums)
             for (int d = 0; d < data; ++d)
                 total[static_cast<std::size_t>(d)] += s.GetValue(d);
         for (int d = 0; d < data; ++d) {
@@ -151,19 +154,19 @@ TEST_P(ResForwardInversJobs, ProductsTakeEveryItemExactlyOnce)
             ASSERT_EQ(total[static_cast<std::size_t>(d)], static_cast<float>(expected)) << "n=" << n << " datum " << d;
         }
         // The padding of the partial sums stays zero.
-        for (const auto &s : e.ThreadSums)
+        for (const auto &s : e.Data.ThreadSums)
             for (int d = data; d < s.paddedLength(); ++d)
                 ASSERT_EQ(s.GetValue(d), 0.0f);
 
         // Column products against the summed vector (held in the first partial sum).
         for (int d = 0; d < data; ++d)
-            e.ThreadSums[0].SetValue(d, total[static_cast<std::size_t>(d)] / 64.0f);
-        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianColumnProducts, n).has_value());
+            e.Data.ThreadSums[0].SetValue(d, total[static_cast<std::size_t>(d)] / 64.0f);
+        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianColumnProducts, n, quiet).has_value());
         for (int i = 0; i < n; ++i) {
             double dot = 0.0;
             for (int d = 0; d < data; ++d)
                 dot += prod.columns[i][d] * (total[static_cast<std::size_t>(d)] / 64.0);
-            ASSERT_NEAR(e.JobInput.GetValue(i), prod.scales[i] * dot, 1e-4 * (1.0 + std::abs(dot))) << "n=" << n << " item " << i;
+            ASSERT_NEAR(e.Data.JobInput.GetValue(i), prod.scales[i] * dot, 1e-4 * (1.0 + std::abs(dot))) << "n=" << n << " item " << i;
         }
     }
 }
@@ -174,16 +177,17 @@ TEST(ResForwardInvers, WorkersFlushDenormalsTheCallingThreadDoesNot)
 {
     for (const int threads : {1, 2}) {
         ResForwardInvers e(threads);
+        NullProgress quiet;
         Products prod{{{1}}, {1}, {1}};
         load(e, prod, 1);
-        e.JobInput.SetValue(0, 1e-20f);
-        e.JacColumns[0].SetValue(0, 1e-20f); // the product, 1e-40, is denormal in single precision
-        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 1).has_value());
+        e.Data.JobInput.SetValue(0, 1e-20f);
+        e.Data.JacColumns[0].SetValue(0, 1e-20f); // the product, 1e-40, is denormal in single precision
+        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 1, quiet).has_value());
 #if defined(__x86_64__)
         if (threads == 1)
-            EXPECT_GT(e.ThreadSums[0].GetValue(0), 0.0f);
+            EXPECT_GT(e.Data.ThreadSums[0].GetValue(0), 0.0f);
         else
-            EXPECT_EQ(e.ThreadSums[0].GetValue(0) + e.ThreadSums[1].GetValue(0), 0.0f);
+            EXPECT_EQ(e.Data.ThreadSums[0].GetValue(0) + e.Data.ThreadSums[1].GetValue(0), 0.0f);
 #endif
     }
 }
@@ -193,28 +197,30 @@ TEST(ResForwardInvers, DispatchPumpsMessagesAndAStopRequestIsSeenAfterwards)
     ResForwardInvers e(2);
     const int data = 1 << 22; // a few milliseconds of work per item, even with wide vectors
     e.ParamCount = 4;
-    e.JacColumns.assign(4, TSSEVector(data));
-    e.JobInput.SetLength(4);
-    e.ColumnScales.SetLength(4);
+    e.Data.JacColumns.assign(4, TSSEVector(data));
+    e.Data.JobInput.SetLength(4);
+    e.Data.ColumnScales.SetLength(4);
     for (int i = 0; i < 4; ++i) {
-        e.JobInput.SetValue(i, 1.0f);
-        e.ColumnScales.SetValue(i, 1.0f);
+        e.Data.JobInput.SetValue(i, 1.0f);
+        e.Data.ColumnScales.SetValue(i, 1.0f);
     }
-    e.ThreadSums.assign(2, TSSEVector(data));
+    e.Data.ThreadSums.assign(2, TSSEVector(data));
     int pumps = 0;
-    e.pumpMessages = [&] {
+    kestrane::fixture::TestProgress progress;
+    progress.onPump = [&] {
         ++pumps;
-        e.StopCalc = true; // the second press of "Run inversion"
+        progress.stop.request(StopSource::RunButton); // the second press of "Run inversion"
     };
     for (int round = 0; round < 20 && pumps == 0; ++round)
-        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 4).has_value());
+        ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 4, progress).has_value());
     EXPECT_GE(pumps, 1);
-    EXPECT_TRUE(e.StopCalc.load());
+    EXPECT_TRUE(progress.stopRequested(StopSource::RunButton));
 }
 
 TEST(ResForwardInvers, RefusesJobsWhoseVectorsDoNotFit)
 {
     ResForwardInvers e(4);
+    NullProgress quiet;
     const Products prod = randomProducts(10, 8, 3);
     load(e, prod, 8);
 
@@ -223,23 +229,23 @@ TEST(ResForwardInvers, RefusesJobsWhoseVectorsDoNotFit)
         std::function<void(ResForwardInvers &)> spoil;
         PoolJobKind kind;
     } cases[] = {
-        {"too few columns", [](ResForwardInvers &x) { x.JacColumns.resize(9); }, PoolJobKind::JacobianRowProducts},
-        {"short input", [](ResForwardInvers &x) { x.JobInput.SetLength(9); }, PoolJobKind::JacobianColumnProducts},
-        {"short scales", [](ResForwardInvers &x) { x.ColumnScales.SetLength(3); }, PoolJobKind::JacobianRowProducts},
-        {"no sum per worker", [](ResForwardInvers &x) { x.ThreadSums.resize(1); }, PoolJobKind::JacobianRowProducts},
-        {"sums longer than a column", [](ResForwardInvers &x) { x.ThreadSums[2].SetLength(12); }, PoolJobKind::JacobianRowProducts},
-        {"no summed vector", [](ResForwardInvers &x) { x.ThreadSums.clear(); }, PoolJobKind::JacobianColumnProducts},
-        {"a column longer than the sum", [](ResForwardInvers &x) { x.JacColumns[4].SetLength(20); }, PoolJobKind::JacobianColumnProducts},
+        {"too few columns", [](ResForwardInvers &x) { x.Data.JacColumns.resize(9); }, PoolJobKind::JacobianRowProducts},
+        {"short input", [](ResForwardInvers &x) { x.Data.JobInput.SetLength(9); }, PoolJobKind::JacobianColumnProducts},
+        {"short scales", [](ResForwardInvers &x) { x.Data.ColumnScales.SetLength(3); }, PoolJobKind::JacobianRowProducts},
+        {"no sum per worker", [](ResForwardInvers &x) { x.Data.ThreadSums.resize(1); }, PoolJobKind::JacobianRowProducts},
+        {"sums longer than a column", [](ResForwardInvers &x) { x.Data.ThreadSums[2].SetLength(12); }, PoolJobKind::JacobianRowProducts},
+        {"no summed vector", [](ResForwardInvers &x) { x.Data.ThreadSums.clear(); }, PoolJobKind::JacobianColumnProducts},
+        {"a column longer than the sum", [](ResForwardInvers &x) { x.Data.JacColumns[4].SetLength(20); }, PoolJobKind::JacobianColumnProducts},
     };
     for (const auto &c : cases) {
         load(e, prod, 8);
         c.spoil(e);
-        const std::vector<float> before(e.JobInput.data(), e.JobInput.data() + e.JobInput.paddedLength());
-        const auto r = e.DispatchPoolTask(c.kind, 10);
+        const std::vector<float> before(e.Data.JobInput.data(), e.Data.JobInput.data() + e.Data.JobInput.paddedLength());
+        const auto r = e.DispatchPoolTask(c.kind, 10, quiet);
         EXPECT_FALSE(r.has_value()) << c.name;
-        EXPECT_EQ(std::vector<float>(e.JobInput.data(), e.JobInput.data() + e.JobInput.paddedLength()), before) << c.name;
+        EXPECT_EQ(std::vector<float>(e.Data.JobInput.data(), e.Data.JobInput.data() + e.Data.JobInput.paddedLength()), before) << c.name;
     }
-    EXPECT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 0).has_value()); // nothing to do
+    EXPECT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 0, quiet).has_value()); // nothing to do
 }
 
 TEST(ResForwardInvers, CreatedAndDestroyedRepeatedlyEndsItsWorkersAndFreesTheModeller)
@@ -247,11 +253,12 @@ TEST(ResForwardInvers, CreatedAndDestroyedRepeatedlyEndsItsWorkersAndFreesTheMod
     int freed = 0;
     for (int i = 0; i < 100; ++i) {
         ResForwardInvers e(1 + i % 20);
-        e.SeismicModeller = std::make_unique<FirstArrivalProbe>(freed);
+        NullProgress quiet;
+        e.Coupling.SeismicModeller = std::make_unique<FirstArrivalProbe>(freed);
         if (i % 3 == 0) { // some engines never run a job, others do
             const Products prod = randomProducts(5, 4, static_cast<unsigned>(i));
             load(e, prod, 4);
-            ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 5).has_value());
+            ASSERT_TRUE(e.DispatchPoolTask(PoolJobKind::JacobianRowProducts, 5, quiet).has_value());
         }
     }
     EXPECT_EQ(freed, 100);

@@ -8,6 +8,7 @@
 
 #include "engine/sensitivity.h"
 #include "numerics/worker_pool.h"
+#include "test_progress.h"
 
 using namespace kestrane;
 
@@ -131,7 +132,8 @@ ForwardMatrix build(const TestMesh &m, const std::vector<ForwardStation> &st, in
     ForwardMatrix M;
     ForwardMatrixOptions options;
     options.kernel = kernel;
-    BuildForwardMatrix(M, m.view(), st, method, f, pool, options);
+    NullProgress quiet;
+    BuildForwardMatrix(M, m.view(), st, method, f, pool, quiet, options);
     return M;
 }
 
@@ -437,9 +439,9 @@ TEST(ForwardMatrix, ProgressTextAndItsEnd)
         WorkerPool pool(8, threads);
         ForwardMatrix M;
         std::vector<std::string> texts;
-        ForwardMatrixOptions options;
-        options.status = [&](const std::string &t) { texts.push_back(t); };
-        BuildForwardMatrix(M, s.mesh.view(), s.stations, kGravity, {}, pool, options);
+        kestrane::fixture::TestProgress progress;
+        progress.onStage = [&](const std::string &t) { texts.push_back(t); };
+        BuildForwardMatrix(M, s.mesh.view(), s.stations, kGravity, {}, pool, progress);
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back(), "");
         if (threads == 1) {
@@ -454,8 +456,9 @@ TEST(ForwardMatrix, MovedFromMatrixIsEmptyAndBuildsAgain)
     const TestMesh mesh = flatMesh({0, 10, 20}, {0, 5, 10});
     const std::vector<ForwardStation> stations = {{5.0, 0.0, 0, false}, {15.0, 0.0, 0, false}};
     WorkerPool pool(1, 1);
+    NullProgress quiet;
     ForwardMatrix built;
-    BuildForwardMatrix(built, mesh.view(), stations, kGravity, {}, pool);
+    BuildForwardMatrix(built, mesh.view(), stations, kGravity, {}, pool, quiet);
     const ForwardMatrix expected = built;
 
     ForwardMatrix taken = std::move(built);
@@ -463,12 +466,12 @@ TEST(ForwardMatrix, MovedFromMatrixIsEmptyAndBuildsAgain)
     EXPECT_TRUE(built.empty());
     EXPECT_EQ(built.dataCount(), 0);
     // Built again into the moved-from matrix: it must get storage of its own.
-    BuildForwardMatrix(built, mesh.view(), stations, kGravity, {}, pool);
+    BuildForwardMatrix(built, mesh.view(), stations, kGravity, {}, pool, quiet);
     EXPECT_EQ(built, expected);
 
     ForwardMatrix assigned;
     assigned = std::move(taken);
     EXPECT_TRUE(taken.empty());
-    BuildForwardMatrix(taken, mesh.view(), stations, kGravity, {}, pool);
+    BuildForwardMatrix(taken, mesh.view(), stations, kGravity, {}, pool, quiet);
     EXPECT_EQ(taken, expected);
 }

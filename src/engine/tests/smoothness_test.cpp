@@ -22,7 +22,7 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 // The link of block `owner` to `other` with the given direction; fails the test when missing.
 const NeighbourLink *findLink(const ResForwardInvers &e, int owner, int other, int direction)
 {
-    for (const NeighbourLink &l : e.NeighbourLinks[at(owner)])
+    for (const NeighbourLink &l : e.Smoothness.NeighbourLinks[at(owner)])
         if (l.other == other && l.direction == direction)
             return &l;
     return nullptr;
@@ -55,16 +55,16 @@ struct SmoothScene {
 SmoothScene buildScene(ResForwardInvers &e, bool joint, int normKind, bool diagonal)
 {
     setMesh(e, 5, 4);
-    e.CellsGrouping = {{1, 0}, {2, 1}, {1, 2}, {1, 3}};
-    e.FixedCells[4][3] = true;
+    e.Blocks.CellsGrouping = {{1, 0}, {2, 1}, {1, 2}, {1, 3}};
+    e.Mesh.FixedCells[4][3] = true;
     e.BuildBlocks(true);
     const int nb = e.ParamCount;
-    e.Options.NormKind = normKind;
-    e.Switches.Diagonalfilter1 = diagonal;
-    e.FlatnessRatio = 0.5;
-    e.alfa = 0.5;
-    e.Run.BorderBlock.assign(at(nb), false);
-    e.Run.BorderBlock[0] = true;
+    e.Settings.options.NormKind = normKind;
+    e.Settings.switches.Diagonalfilter1 = diagonal;
+    e.Settings.FlatnessRatio = 0.5;
+    e.Settings.alfa = 0.5;
+    e.Blocks.BorderBlock.assign(at(nb), false);
+    e.Blocks.BorderBlock[0] = true;
     e.BuildSmoothness();
     e.Run.NormEpsilon = 0.01;
     e.Run.PseudoLogNorm = true;
@@ -73,8 +73,8 @@ SmoothScene buildScene(ResForwardInvers &e, bool joint, int normKind, bool diago
         e.Run.PartnerOffset = nb;
         e.ParamCount = 2 * nb;
     }
-    e.Reference = randomVector(e.ParamCount, 7);
-    e.StepScales = randomVector(e.ParamCount, 8, 0.5, 2.0);
+    e.Smoothness.Reference = randomVector(e.ParamCount, 7);
+    e.Data.StepScales = randomVector(e.ParamCount, 8, 0.5, 2.0);
     return {nb};
 }
 
@@ -107,11 +107,11 @@ TEST(Smoothness, LinkWeightsFollowFlatnessDepthAndBorders)
         ResForwardInvers e(1);
         setMesh(e, 3, 3);
         e.BuildBlocks(true);
-        e.FlatnessRatio = c.flatness;
-        e.alfa = c.alfa;
-        e.Run.BorderBlock.assign(9, false);
+        e.Settings.FlatnessRatio = c.flatness;
+        e.Settings.alfa = c.alfa;
+        e.Blocks.BorderBlock.assign(9, false);
         if (c.borderNeighbours)
-            e.Run.BorderBlock[1] = e.Run.BorderBlock[3] = true;
+            e.Blocks.BorderBlock[1] = e.Blocks.BorderBlock[3] = true;
         e.BuildSmoothness();
         const NeighbourLink *up = findLink(e, 4, 1, 1);
         const NeighbourLink *left = findLink(e, 4, 3, 2);
@@ -130,8 +130,8 @@ TEST(Smoothness, DeepBlocksWeighUpToHalfAgainAtDefaultAlfa)
     ResForwardInvers e(1);
     setMesh(e, 1, 100, 10.0, 1.0);
     e.BuildBlocks(true);
-    e.FlatnessRatio = 1.0;
-    e.Run.BorderBlock.assign(100, false);
+    e.Settings.FlatnessRatio = 1.0;
+    e.Blocks.BorderBlock.assign(100, false);
     e.BuildSmoothness();
     EXPECT_DOUBLE_EQ(findLink(e, 99, 98, 1)->w, 1.0 + 0.5 * 99.5 / 100.0);
     EXPECT_DOUBLE_EQ(findLink(e, 1, 0, 1)->w, 1.0 + 0.5 * 1.5 / 100.0);
@@ -143,14 +143,14 @@ TEST(Smoothness, PartialContactSplitsTheEdge)
     // 2): block 2 touches block 0 along 3 of its 4 columns and block 1 along 1.
     ResForwardInvers e(1);
     setMesh(e, 4, 2);
-    e.CellsGrouping = {{3, 0}, {4, 1}};
-    e.alfa = 0.0;
-    e.FlatnessRatio = 1.0;
+    e.Blocks.CellsGrouping = {{3, 0}, {4, 1}};
+    e.Settings.alfa = 0.0;
+    e.Settings.FlatnessRatio = 1.0;
     e.BuildBlocks(true);
     ASSERT_EQ(e.ParamCount, 3);
-    e.Run.BorderBlock.assign(3, false);
+    e.Blocks.BorderBlock.assign(3, false);
     e.BuildSmoothness();
-    ASSERT_EQ(e.NeighbourLinks[2].size(), 2u);
+    ASSERT_EQ(e.Smoothness.NeighbourLinks[2].size(), 2u);
     EXPECT_DOUBLE_EQ(findLink(e, 2, 0, 1)->w, 0.75);
     EXPECT_DOUBLE_EQ(findLink(e, 2, 1, 1)->w, 0.25);
     EXPECT_DOUBLE_EQ(findLink(e, 0, 2, 1)->w, 0.75);
@@ -175,13 +175,13 @@ TEST(Smoothness, DirectionsOfReverseAndDiagonalLinks)
         ResForwardInvers e(1);
         setMesh(e, 3, 3);
         e.BuildBlocks(true);
-        e.FlatnessRatio = 1.0;
-        e.Options.NormKind = c.normKind;
-        e.Switches.Diagonalfilter1 = c.diagonal;
-        e.Run.BorderBlock.assign(9, false);
+        e.Settings.FlatnessRatio = 1.0;
+        e.Settings.options.NormKind = c.normKind;
+        e.Settings.switches.Diagonalfilter1 = c.diagonal;
+        e.Blocks.BorderBlock.assign(9, false);
         e.BuildSmoothness();
         std::vector<int> d;
-        for (const NeighbourLink &l : e.NeighbourLinks[4])
+        for (const NeighbourLink &l : e.Smoothness.NeighbourLinks[4])
             d.push_back(l.direction);
         std::sort(d.begin(), d.end());
         EXPECT_EQ(d, c.directions) << "norm " << c.normKind << " diagonal " << c.diagonal;
@@ -198,9 +198,9 @@ TEST(Smoothness, PictureModeTakesTheLinkWeightsFromThePicture)
     ResForwardInvers e(1);
     setMesh(e, 4, 3, 6.0, 10.0);
     e.BuildBlocks(true);
-    e.Run.BorderBlock.assign(12, false);
+    e.Blocks.BorderBlock.assign(12, false);
     e.Run.PictureMode = true;
-    SectionPicture &p = e.Terms.Picture;
+    SectionPicture &p = e.Picture.Image;
     p.width = 24;
     p.height = 30;
     for (int r = 0; r < 30; ++r)
@@ -208,15 +208,15 @@ TEST(Smoothness, PictureModeTakesTheLinkWeightsFromThePicture)
             const int g = c < 12 ? 0 : 255;
             p.pixels.push_back(static_cast<std::uint32_t>(rgbColor(g, g, g)));
         }
-    e.Terms.PictureCorner1 = {24.0, 0.0}; // corners in any order
-    e.Terms.PictureCorner2 = {0.0, 30.0};
-    e.Switches.Diagonalfilter1 = true; // no diagonal links in picture mode
+    e.Picture.Corner1 = {24.0, 0.0}; // corners in any order
+    e.Picture.Corner2 = {0.0, 30.0};
+    e.Settings.switches.Diagonalfilter1 = true; // no diagonal links in picture mode
     e.BuildSmoothness();
     ASSERT_TRUE(e.Run.PictureMode);
     EXPECT_NEAR(findLink(e, 6, 5, 2)->w, 0.001, 1e-9); // row 1, across the edge
     EXPECT_DOUBLE_EQ(findLink(e, 5, 4, 2)->w, 10.0);
     EXPECT_DOUBLE_EQ(findLink(e, 5, 1, 1)->w, 10.0);
-    for (const auto &links : e.NeighbourLinks)
+    for (const auto &links : e.Smoothness.NeighbourLinks)
         for (const NeighbourLink &l : links)
             EXPECT_LE(l.direction, 2);
 
@@ -225,7 +225,7 @@ TEST(Smoothness, PictureModeTakesTheLinkWeightsFromThePicture)
     setMesh(plain, 4, 3, 6.0, 10.0);
     plain.BuildBlocks(true);
     plain.Run.PictureMode = true;
-    plain.FlatnessRatio = 1.0;
+    plain.Settings.FlatnessRatio = 1.0;
     plain.BuildSmoothness();
     EXPECT_FALSE(plain.Run.PictureMode);
     EXPECT_DOUBLE_EQ(findLink(plain, 6, 5, 2)->w, 1.0 + 0.5 * 15 / 30);
@@ -235,7 +235,7 @@ TEST(Smoothness, SmoothWeightByStyle)
 {
     ResForwardInvers e(1);
     e.Run.PseudoLogNorm = true;
-    e.FocusThreshold = 0.01;
+    e.Settings.es = std::sqrt(0.1); // a focusing threshold es² / 10 of 0.01
     struct Case {
         int style;
         double x, y, expected;
@@ -250,17 +250,17 @@ TEST(Smoothness, SmoothWeightByStyle)
         {4, 0.0, 100.0, 0.001},
     };
     for (const Case &c : cases) {
-        e.InversionStyle = c.style;
+        e.Settings.InversionStyle = c.style;
         EXPECT_DOUBLE_EQ(e.SmoothWeight(c.x, c.y), c.expected) << "style " << c.style << " " << c.x << ", " << c.y;
     }
     // Without the pseudo-log norm the pair is compared on the pseudo-logarithmic scale.
     e.Run.PseudoLogNorm = false;
-    e.PseudoLogA = {1.0, 1.0};
-    e.InversionStyle = 4;
+    e.Data.PseudoLogA = {1.0, 1.0};
+    e.Settings.InversionStyle = 4;
     const double d = PseudoLog(1.0, 9.0) - PseudoLog(1.0, -9.0);
     EXPECT_DOUBLE_EQ(e.SmoothWeight(-9.0, 9.0), std::max(0.001, 0.01 / (0.01 + d * d)));
     // A zero threshold gives 0/0 for equal values: the floor, not NaN.
-    e.FocusThreshold = 0.0;
+    e.Settings.es = 0.0;
     EXPECT_EQ(e.SmoothWeight(2.0, 2.0), 0.001);
 }
 
@@ -286,9 +286,9 @@ TEST(Smoothness, GradientIsHalfTheNormsGradientForSquaredNorms)
         const SmoothScene scene = buildScene(e, c.jointKind >= 0, c.normKind, c.diagonal);
         e.Run.JointKind = c.jointKind;
         if (c.jointKind == 1) {
-            e.SeismicModeller = std::make_unique<FirstArrivalModeller>();
-            e.SeismicModeller->BlockCrossed.assign(at(scene.nb), true);
-            e.SeismicModeller->BlockCrossed[2] = e.SeismicModeller->BlockCrossed[7] = false;
+            e.Coupling.SeismicModeller = std::make_unique<FirstArrivalModeller>();
+            e.Coupling.SeismicModeller->BlockCrossed.assign(at(scene.nb), true);
+            e.Coupling.SeismicModeller->BlockCrossed[2] = e.Coupling.SeismicModeller->BlockCrossed[7] = false;
         }
         const arofdoubleM m = randomVector(e.ParamCount, 11);
         arofdoubleM g;
@@ -322,7 +322,7 @@ TEST(Smoothness, OperatorAppliedToTheModelGivesTheGradient)
         e.SmoothnessGradient(m, g);
         arofdoubleM v(m.size());
         for (std::size_t k = 0; k < m.size(); ++k)
-            v[k] = (m[k] - e.Reference[k]) / e.StepScales[k];
+            v[k] = (m[k] - e.Smoothness.Reference[k]) / e.Data.StepScales[k];
         TSSEVector r(e.ParamCount);
         e.SmoothnessMatVec(m, toVector(v), r, 1.0);
         for (int k = 0; k < e.ParamCount; ++k)
@@ -336,7 +336,7 @@ TEST(Smoothness, OperatorIsSymmetricPositiveSemidefinite)
         SCOPED_TRACE(normKind);
         ResForwardInvers e(1);
         buildScene(e, false, normKind, true);
-        e.StepScales.assign(at(e.ParamCount), 1.0);
+        e.Data.StepScales.assign(at(e.ParamCount), 1.0);
         const arofdoubleM m = randomVector(e.ParamCount, 31);
         arofdoubleM g;
         e.SmoothnessGradient(m, g);
@@ -379,11 +379,11 @@ TEST(Smoothness, L1NormSumsTheAbsoluteRowValues)
     ResForwardInvers e(1);
     kestrane::fixture::setLinkedMesh(e, 2, 1);
     e.Run.NormEpsilon = 0.5;
-    e.Reference = {0.0, 1.0};
+    e.Smoothness.Reference = {0.0, 1.0};
     const arofdoubleM m = {2.0, 0.0};
     // u = (2, -1): e0 = 1.5 x 2 + 1 = 4, e1 = 1.5 x (-1) - 2 = -3.5.
     EXPECT_DOUBLE_EQ(e.SmoothnessNorm(m).M, 7.5);
-    e.Options.NormKind = 1; // directions 1 and 2 (b = 2): only direction 2 has links
+    e.Settings.options.NormKind = 1; // directions 1 and 2 (b = 2): only direction 2 has links
     // e = (1 + 0.25) u_i - u_j: 2.5 + 1 = 3.5 and -1.25 - 2 = -3.25.
     EXPECT_DOUBLE_EQ(e.SmoothnessNorm(m).M, 3.5 * 3.5 + 3.25 * 3.25);
 }
@@ -395,7 +395,7 @@ TEST(Smoothness, RobustWeightsHaveMeanOne)
     e.Run.JointKind = 0;
     const arofdoubleM m = randomVector(e.ParamCount, 41);
     e.CalcRobustWeights(m);
-    const auto &rw = e.Run.RobustWeights;
+    const auto &rw = e.Smoothness.RobustWeights;
     ASSERT_EQ(rw.size(), 9u);
     const int nb = e.Run.PartnerOffset;
     for (int d = 0; d < 9; ++d) {
@@ -410,7 +410,7 @@ TEST(Smoothness, RobustWeightsHaveMeanOne)
     // A larger local difference gets a smaller weight.
     const auto rough = [&](int i) {
         double s = 0.0, c = 0.0;
-        for (const NeighbourLink &l : e.NeighbourLinks[at(i)])
+        for (const NeighbourLink &l : e.Smoothness.NeighbourLinks[at(i)])
             if (l.direction == 1) {
                 s += l.w;
                 c += l.w * m[at(l.other)];
@@ -429,7 +429,7 @@ TEST(Smoothness, RobustWeightsHaveMeanOne)
     // A constant model has nothing to weigh: every weight is 1.
     e.CalcRobustWeights(arofdoubleM(at(e.ParamCount), 0.3));
     for (int i = 0; i < nb; ++i)
-        EXPECT_DOUBLE_EQ(e.Run.RobustWeights[0][at(i)], 1.0);
+        EXPECT_DOUBLE_EQ(e.Smoothness.RobustWeights[0][at(i)], 1.0);
 }
 
 TEST(Smoothness, RobustWeightsEnterTheTerm)
@@ -439,10 +439,10 @@ TEST(Smoothness, RobustWeightsEnterTheTerm)
     const arofdoubleM m = randomVector(e.ParamCount, 51);
     const double plain = e.SmoothnessNorm(m).M;
     e.CalcRobustWeights(m);
-    e.Run.RobustActive = true;
+    e.Smoothness.RobustActive = true;
     const double robust = e.SmoothnessNorm(m).M;
     EXPECT_NE(plain, robust);
-    e.Run.RobustWeights[0].assign(at(e.ParamCount), 1.0);
+    e.Smoothness.RobustWeights[0].assign(at(e.ParamCount), 1.0);
     EXPECT_DOUBLE_EQ(e.SmoothnessNorm(m).M, plain);
 }
 
@@ -451,31 +451,31 @@ TEST(Smoothness, ReferenceModel)
     ResForwardInvers e(1);
     setMesh(e, 3, 1);
     e.BuildBlocks(true);
-    e.ParamScales = {2.0, 1.0};
-    e.PseudoLogA = {1.0, 1.0};
+    e.Data.ParamScales = {2.0, 1.0};
+    e.Data.PseudoLogA = {1.0, 1.0};
     e.Run.PseudoLogNorm = false;
     e.Params = {1.0, 2.0, 100.0};
     e.PrevParams = {5.0, 6.0, 7.0};
-    e.Reference = {9.0, 9.0, 9.0};
+    e.Smoothness.Reference = {9.0, 9.0, 9.0};
     e.ParamCount = 3;
 
-    e.Switches = {};
-    e.Switches.Median1 = true;
+    e.Settings.switches = {};
+    e.Settings.switches.Median1 = true;
     EXPECT_EQ(e.ReferenceModel(), (arofdoubleM{2.0, 2.0, 2.0})); // robust mean of 1, 2, 100
-    e.Switches.Median1 = false;
-    e.Switches.Previous1 = true;
+    e.Settings.switches.Median1 = false;
+    e.Settings.switches.Previous1 = true;
     EXPECT_EQ(e.ReferenceModel(), e.PrevParams);
-    e.Switches.Previous1 = false;
-    e.Switches.N01 = true;
+    e.Settings.switches.Previous1 = false;
+    e.Settings.switches.N01 = true;
     EXPECT_EQ(e.ReferenceModel(), (arofdoubleM{0.0, 0.0, 0.0}));
-    e.Switches.N01 = false;
-    EXPECT_EQ(e.ReferenceModel(), e.Reference);
+    e.Settings.switches.N01 = false;
+    EXPECT_EQ(e.ReferenceModel(), e.Smoothness.Reference);
 
     // Joint: the partner's half gets its own robust mean.
     e.Run.JointMode = true;
     e.Run.JointKind = 0;
     e.ParamCount = 6;
     e.Params = {1.0, 2.0, 100.0, -1.0, -1.0, -1.0};
-    e.Switches.Median1 = true;
+    e.Settings.switches.Median1 = true;
     EXPECT_EQ(e.ReferenceModel(), (arofdoubleM{2.0, 2.0, 2.0, -1.0, -1.0, -1.0}));
 }

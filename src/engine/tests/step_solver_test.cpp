@@ -30,29 +30,29 @@ TSSEVector randomVector(int n, unsigned seed, float lo = -1.0f, float hi = 1.0f)
 void randomSystem(ResForwardInvers &e, int params, int data, unsigned seed)
 {
     e.ParamCount = params;
-    e.DataCount = data;
-    e.JacColumns.clear();
+    e.Data.DataCount = data;
+    e.Data.JacColumns.clear();
     for (int i = 0; i < params; ++i)
-        e.JacColumns.push_back(randomVector(data, seed + static_cast<unsigned>(i)));
-    e.ColumnScales = randomVector(params, seed + 1000, 0.5f, 1.5f);
-    e.StepScales.assign(at(params), 1.0);
-    e.InversionStyle = 2;
-    e.Smoothing = false;
+        e.Data.JacColumns.push_back(randomVector(data, seed + static_cast<unsigned>(i)));
+    e.Data.ColumnScales = randomVector(params, seed + 1000, 0.5f, 1.5f);
+    e.Data.StepScales.assign(at(params), 1.0);
+    e.Settings.InversionStyle = 2;
+    e.Smoothness.Smoothing = false;
 }
 
 // The normal matrix applied in double from the engine's single-precision columns.
 std::vector<double> denseProduct(const ResForwardInvers &e, const TSSEVector &v, double factor)
 {
     const int n = e.ParamCount;
-    std::vector<double> u(at(e.DataCount), 0.0), r(at(n), 0.0);
+    std::vector<double> u(at(e.Data.DataCount), 0.0), r(at(n), 0.0);
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < e.DataCount; ++k)
-            u[at(k)] += static_cast<double>(v.GetValue(i)) * e.ColumnScales.GetValue(i) * e.JacColumns[at(i)].GetValue(k);
+        for (int k = 0; k < e.Data.DataCount; ++k)
+            u[at(k)] += static_cast<double>(v.GetValue(i)) * e.Data.ColumnScales.GetValue(i) * e.Data.JacColumns[at(i)].GetValue(k);
     for (int i = 0; i < n; ++i) {
         double dot = 0.0;
-        for (int k = 0; k < e.DataCount; ++k)
-            dot += static_cast<double>(e.JacColumns[at(i)].GetValue(k)) * u[at(k)];
-        r[at(i)] = e.ColumnScales.GetValue(i) * dot + factor * v.GetValue(i);
+        for (int k = 0; k < e.Data.DataCount; ++k)
+            dot += static_cast<double>(e.Data.JacColumns[at(i)].GetValue(k)) * u[at(k)];
+        r[at(i)] = e.Data.ColumnScales.GetValue(i) * dot + factor * v.GetValue(i);
     }
     return r;
 }
@@ -116,40 +116,40 @@ TEST(NormalProduct, CouplingLayeredAndSmoothnessShares)
     kestrane::fixture::setMesh(e, 3, 2);
     e.BuildBlocks(true);
     const int nb = e.ParamCount;
-    e.Run.BorderBlock.assign(at(nb), false);
-    e.FlatnessRatio = 1.0;
+    e.Blocks.BorderBlock.assign(at(nb), false);
+    e.Settings.FlatnessRatio = 1.0;
     e.BuildSmoothness();
     randomSystem(e, 2 * nb, 10, 7);
     for (int i = 0; i < 2 * nb; ++i)
-        e.StepScales[at(i)] = 1.0 + 0.1 * i;
+        e.Data.StepScales[at(i)] = 1.0 + 0.1 * i;
     e.Run.JointMode = true;
     e.Run.JointKind = 0;
     e.Run.PartnerOffset = nb;
-    e.Options.CouplingWeight = 2.5;
-    e.Terms.CouplingColumns.assign(at(2 * nb), {});
-    e.Terms.CouplingColumns[0] = {{0, 1.0}, {3, -2.0}};
-    e.Terms.CouplingColumns[7] = {{0, 0.5}};
-    e.Terms.CouplingColumns[8] = {{3, 4.0}};
+    e.Settings.options.CouplingWeight = 2.5;
+    e.Coupling.CouplingColumns.assign(at(2 * nb), {});
+    e.Coupling.CouplingColumns[0] = {{0, 1.0}, {3, -2.0}};
+    e.Coupling.CouplingColumns[7] = {{0, 0.5}};
+    e.Coupling.CouplingColumns[8] = {{3, 4.0}};
     const TSSEVector v = randomVector(2 * nb, 8);
 
     TSSEVector r;
     e.NormalMatVec(v, r, 0.5);
     const std::vector<double> jacobian = denseProduct(e, v, 0.5);
-    const auto sv = [&](int i) { return static_cast<double>(v.GetValue(i)) * e.StepScales[at(i)]; };
+    const auto sv = [&](int i) { return static_cast<double>(v.GetValue(i)) * e.Data.StepScales[at(i)]; };
     const double y0 = 1.0 * sv(0) + 0.5 * sv(7);
     const double y3 = -2.0 * sv(0) + 4.0 * sv(8);
     std::vector<double> coupling(at(2 * nb), 0.0);
-    coupling[0] = 2.5 * (1.0 * y0 - 2.0 * y3) * e.StepScales[0];
-    coupling[7] = 2.5 * 0.5 * y0 * e.StepScales[7];
-    coupling[8] = 2.5 * 4.0 * y3 * e.StepScales[8];
+    coupling[0] = 2.5 * (1.0 * y0 - 2.0 * y3) * e.Data.StepScales[0];
+    coupling[7] = 2.5 * 0.5 * y0 * e.Data.StepScales[7];
+    coupling[8] = 2.5 * 4.0 * y3 * e.Data.StepScales[8];
     for (int i = 0; i < 2 * nb; ++i)
         EXPECT_NEAR(r.GetValue(i), jacobian[at(i)] + coupling[at(i)], 1e-5 * std::max(1.0, std::fabs(jacobian[at(i)])))
             << i;
 
     // Smoothing replaces factor x v by the smoothness operator.
-    e.Smoothing = true;
+    e.Smoothness.Smoothing = true;
     e.Params.assign(at(2 * nb), 0.1);
-    e.Reference.assign(at(2 * nb), 0.0);
+    e.Smoothness.Reference.assign(at(2 * nb), 0.0);
     arofdoubleM g;
     e.SmoothnessGradient(e.Params, g);
     TSSEVector smooth(2 * nb), withSmoothing;
@@ -161,11 +161,11 @@ TEST(NormalProduct, CouplingLayeredAndSmoothnessShares)
             << i;
 
     // The layered share is LayeredMatVec with LayeredWeight.
-    e.Smoothing = false;
-    e.Options.LayeredTerm = true;
-    e.Options.LayeredWeight = 3.0;
-    e.Options.LayeredTopRows = 0;
-    e.Options.LayeredWindow = 1;
+    e.Smoothness.Smoothing = false;
+    e.Settings.options.LayeredTerm = true;
+    e.Settings.options.LayeredWeight = 3.0;
+    e.Settings.options.LayeredTopRows = 0;
+    e.Settings.options.LayeredWindow = 1;
     for (int i = 0; i < 2 * nb; ++i)
         e.Params[at(i)] = std::sin(i);
     e.BuildLayeredColumns(e.Params);
@@ -187,7 +187,8 @@ TEST(StepSolver, SolvesA50ParameterNormalSystem)
         e.Run.TrialFactor = 1.0;
         const TSSEVector b = randomVector(50, 12);
         arofdoubleM x;
-        e.SolveBiCGStab(1e-7, 60, x, b);
+        NullProgress quiet;
+        e.SolveBiCGStab(1e-7, 60, x, b, quiet);
         ASSERT_EQ(x.size(), 50u);
         TSSEVector xv(50);
         for (int i = 0; i < 50; ++i)

@@ -281,7 +281,7 @@ inline survey twoLines()
 // The main window's state and parts with every stand-in wired.
 struct Window {
     MainWindowState state;
-    MeshModel mesh;
+    MeshModel &mesh = state.mesh;
     FakePolygonChart polygonChart;
     FakeGeologicalEditor editor;
     FakeToolbox toolbox;
@@ -297,7 +297,6 @@ struct Window {
     explicit Window(survey s = twoLines())
     {
         state.survdata = std::move(s);
-        parts.mesh = &mesh;
         parts.polygonChart = &polygonChart;
         parts.geologicalEditor = &editor;
         parts.annotations = &toolbox;

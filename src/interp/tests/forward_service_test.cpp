@@ -73,7 +73,7 @@ TEST(ForwardProblem, MeshMatrixBuiltOnceForTwoCallsAndStaleFlagCleared)
                     1e-12 + 1e-12 * first[k]);
 
     // The engine got the cell values and the misfit; the status bar shows it.
-    EXPECT_EQ(w.engine.CellValues, w.mesh.grids[0]);
+    EXPECT_EQ(w.engine.Mesh.CellValues, w.mesh.grids[0]);
     EXPECT_EQ(w.engine.RMS, CalcRMS(w.state.survdata));
     EXPECT_EQ(w.view.misfit.back(), RMSValueText(w.engine.RMS));
     EXPECT_EQ(w.mesh.undobuf.filled(), snapshots + 2);
@@ -143,7 +143,8 @@ TEST(ForwardProblem, PolygonModeComputesThePolygonFieldAndItsText)
     const PolygonModelView model {w.polygonChart.polys, w.polygonChart.nodes,
                                   w.polygonChart.modelBox, w.mesh.reliefmax};
     ararofdoubleM none;
-    ASSERT_TRUE(CalcForwardPolygons(direct, model, none, {}, w.pool));
+    NullProgress quiet;
+    ASSERT_TRUE(CalcForwardPolygons(direct, model, none, {}, w.pool, quiet));
     double largest = 0.0;
     for (std::size_t k = 0; k < direct.linepoints.size(); ++k) {
         EXPECT_EQ(w.state.survdata.linepoints[k].gravcalc, direct.linepoints[k].gravcalc);

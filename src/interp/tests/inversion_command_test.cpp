@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@ namespace {
 // while the engine processes window messages.
 struct Harness {
     bool inCalc = false;
-    std::atomic<bool> stopCalc {false};
+    StopRequest stop;
     bool dataLoaded = true;
     bool polygons = false;
     std::vector<std::string> log;
@@ -23,7 +22,7 @@ struct Harness {
     RunInversionCommand command;
 
     Harness()
-        : command(inCalc, stopCalc,
+        : command(inCalc, stop,
                   RunInversionHooks {
                       [this] { return dataLoaded; },
                       [this] { return polygons; },
@@ -61,7 +60,7 @@ TEST(RunInversionCommand, RunLocksThenRestoresAndCalculates)
     EXPECT_FALSE(h.command.locked());
     EXPECT_STREQ(h.command.hint(), "Start inversion");
     EXPECT_FALSE(h.inCalc);
-    EXPECT_FALSE(h.stopCalc);
+    EXPECT_FALSE(h.stop.requested(StopSource::RunButton));
 }
 
 TEST(RunInversionCommand, SecondPressAsksToStopAndKeepsTheLock)
@@ -69,7 +68,7 @@ TEST(RunInversionCommand, SecondPressAsksToStopAndKeepsTheLock)
     Harness h;
     h.body = [&]() -> Expected<void> {
         // The engine honours the stop at its next test: here, after the second press.
-        while (!h.stopCalc) {
+        while (!h.stop.requested(StopSource::RunButton)) {
             const Log before = h.log;
             EXPECT_TRUE(h.command.press());
             EXPECT_EQ(h.log, before); // no unlock, no calculation while the run lasts
@@ -80,7 +79,7 @@ TEST(RunInversionCommand, SecondPressAsksToStopAndKeepsTheLock)
     ASSERT_TRUE(h.command.press());
     EXPECT_EQ(h.log, (Log {"lock", "prepare", "run", "unlock", "undo", "forward"}));
     EXPECT_FALSE(h.command.locked());
-    EXPECT_FALSE(h.stopCalc); // cleared for the next run
+    EXPECT_FALSE(h.stop.requested(StopSource::RunButton)); // cleared for the next run
 }
 
 TEST(RunInversionCommand, ThirdPressWhileStoppingUnlocksWithoutCalculating)
@@ -116,7 +115,7 @@ TEST(RunInversionCommand, ExceptionRestoresBeforeItPropagates)
     EXPECT_THROW((void)h.command.press(), std::runtime_error);
     EXPECT_EQ(h.log, (Log {"lock", "prepare", "run", "unlock", "undo"}));
     EXPECT_FALSE(h.command.locked());
-    EXPECT_FALSE(h.stopCalc);
+    EXPECT_FALSE(h.stop.requested(StopSource::RunButton));
 }
 
 TEST(RunInversionCommand, NothingWithoutData)
@@ -137,44 +136,8 @@ TEST(RunInversionCommand, PolygonChartOffersItsMenuOrStopsItsRun)
     h.log.clear();
     h.inCalc = true; // a polygon inversion runs inside the menu's command
     ASSERT_TRUE(h.command.press());
-    EXPECT_TRUE(h.stopCalc);
+    EXPECT_TRUE(h.stop.requested(StopSource::RunButton));
     EXPECT_TRUE(h.log.empty());
-}
-
-TEST(RunMeshInversion, HandsOverSettingsModelAndGrouping)
-{
-    ResForwardInvers engine(1);
-    MeshModel mesh;
-    mesh.SetMesh({0, 10, 20, 30}, {0, 5, 10}, {}, 0.0);
-    ASSERT_FALSE(mesh.grids.empty());
-    mesh.grids[0][1][1] = 0.3;
-    MeshInversionSettings settings;
-    settings.es = 0.01;
-    settings.IterNumb = 3;
-    points groups = {{2, 0}}; // one entry for two rows: replaced
-    bool grouping = true;
-    ASSERT_TRUE(RunMeshInversion(engine, mesh, settings, groups, grouping, false));
-    EXPECT_TRUE(grouping);
-    EXPECT_EQ(groups, (points {{1, 0}, {1, 1}}));
-    EXPECT_EQ(engine.CellsGrouping, groups);
-    EXPECT_TRUE(engine.GroupingGiven);
-    EXPECT_DOUBLE_EQ(engine.FocusThreshold, 0.00001);
-    EXPECT_EQ(engine.IterNumb, 3);
-    EXPECT_EQ(engine.CellValues, mesh.grids[0]);
-    EXPECT_EQ(engine.XNodes, mesh.xnodes);
-    EXPECT_EQ(engine.ZNodes, mesh.znodes);
-
-    // A table of one entry per row is used as it is.
-    groups = {{2, 0}, {2, 1}};
-    ASSERT_TRUE(RunMeshInversion(engine, mesh, settings, groups, grouping, false));
-    EXPECT_EQ(engine.CellsGrouping, (points {{2, 0}, {2, 1}}));
-
-    // Without a grid nothing is handed over.
-    MeshModel empty;
-    empty.grids.clear();
-    engine.IterNumb = 99;
-    ASSERT_TRUE(RunMeshInversion(engine, empty, settings, groups, grouping, false));
-    EXPECT_EQ(engine.IterNumb, 99);
 }
 
 } // namespace

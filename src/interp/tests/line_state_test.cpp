@@ -210,6 +210,21 @@ TEST(LineSwitch, AToBToAReturnsAsModelUnchanged)
     EXPECT_EQ(lineA.buffers[4].name, "Model 5");
 }
 
+// A line shown for the first time gets its own Euler solutions (none), not those of the line left,
+// which would otherwise be stored into it at the next switch.
+TEST(LineSwitch, FirstVisitTakesTheLinesOwnEulerSolutions)
+{
+    Window w;
+    ASSERT_TRUE(w.store.ActiveLineChanged(0, false));
+    w.state.eulersolutions = {EulerSolution {30.0, 12.0, 3.0, -1.0}};
+    const ardec a = w.state.eulersolutions;
+    ASSERT_TRUE(w.store.ActiveLineChanged(1, true));
+    EXPECT_TRUE(w.state.eulersolutions.empty());
+    ASSERT_TRUE(w.store.ActiveLineChanged(0, true));
+    EXPECT_EQ(w.state.eulersolutions, a);
+    EXPECT_TRUE(w.state.survdata.lines[1].decs.empty());
+}
+
 TEST(LineSwitch, BothMethodLineKeepsDensityInSlot0AndSusceptibilityInSlot1)
 {
     Window w;

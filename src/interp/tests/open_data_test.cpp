@@ -56,10 +56,10 @@ public:
 
 TEST_F(OpenDataTest, ExampleGivesTwoLinesWithBothMethods)
 {
-    MeshModel mesh;
+    MeshModel &mesh = state.mesh;
     mesh.SetMesh({0, 10, 20}, {0, 5, 10}, {}, 0.0);
     RecordingView view;
-    const auto opened = OpenDataFile(kExample.string(), state, datafilename, {&view, nullptr, &mesh});
+    const auto opened = OpenDataFile(kExample.string(), state, datafilename, {&view, nullptr});
     ASSERT_TRUE(opened) << opened.error().message;
     EXPECT_TRUE(*opened);
     EXPECT_TRUE(state.dataloaded);

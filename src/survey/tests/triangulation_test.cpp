@@ -428,3 +428,32 @@ TEST(RegularGrid, EmptyAxesGiveNoField)
     EXPECT_EQ(s.datamin, 1);
 }
 
+
+TEST(Triangulate, ReportsProgressAndRunsToTheEndWhenAskedToStop)
+{
+    // A progress that asks to stop at its third pump: a triangulation has no stop, so it goes on.
+    struct StoppingProgress : Progress {
+        StopRequest request;
+        int pumps = 0;
+        std::vector<double> fractions;
+        StoppingProgress() : Progress(&request) { }
+        void fraction(double done) override { fractions.push_back(done); }
+        void pump() override
+        {
+            if (++pumps == 3)
+                request.request(StopSource::Escape);
+        }
+    } progress;
+    const auto pts = randomPoints(20000, 5);
+    ScatteredSection s;
+    for (const auto &p : pts)
+        s.AddPoint(false, p.x, p.z, p.x + p.z);
+    s.Rebuild(true, progress);
+
+    EXPECT_GE(progress.pumps, 4);
+    ASSERT_FALSE(progress.fractions.empty());
+    EXPECT_TRUE(std::is_sorted(progress.fractions.begin(), progress.fractions.end()));
+    EXPECT_EQ(progress.fractions.back(), 1.0);
+    // The whole set is triangulated: Euler's count over the hull.
+    EXPECT_EQ(s.trianglecount(), static_cast<int>(2 * pts.size() - 2 - hullCorners(pts)));
+}

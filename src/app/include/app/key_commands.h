@@ -15,7 +15,7 @@ namespace kestrane {
 
 enum class KeyCommand {
     None,
-    Stop, // Escape: the stop flag
+    Stop, // Escape: a stop request of the Escape key
     Forward, // Space: "Forward problem"
     SectionKey, // the block section's own key handling
     AddNode, // Ctrl+F on the polygon chart

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,7 +86,6 @@ public:
     // --- what tests and the window reach -----------------------------------------------------
     TFileMenuOpens *FileMenuOpens1 = nullptr;
     Tprfrm *prfrm = nullptr;
-    std::atomic<bool> stopflag {false}; // Escape: the stop request of long calculations
     std::string datafilename; // the last ".gm" file read
     alliter iterations; // the last inversion's accepted models ("View iterations")
     RunInversionCommand &runInversion() { return *m_run; }
@@ -122,6 +120,10 @@ public:
     bool observedSeriesHasPoints(int method) const override;
     void attachCursorTool(int method) override;
     void clearIterations() override;
+
+signals:
+    // The active line changed, or the data were replaced (also when opening failed).
+    void activeLineChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

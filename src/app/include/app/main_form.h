@@ -22,6 +22,7 @@
 // macro would swallow.
 #pragma push_macro("slots")
 #undef slots
+#include "app/window_progress.h"
 #include "engine/engine_feedback.h"
 #include "interp/main_window_state.h"
 #pragma pop_macro("slots")
@@ -130,6 +131,8 @@ public:
     DialogHub &dialogs() { return m_dialogs; }
     const std::filesystem::path &settingsFile() const { return m_settingsFile; }
     Prompter &prompter() { return *m_prompter; }
+    // The status bar's stage text and gauge, the event loop, and the stop answers of state.stop.
+    Progress &progress() { return *m_progress; }
 
     // True while an inversion runs: closing is refused then.
     bool InversionRunning() const;
@@ -185,6 +188,7 @@ private:
     bool m_inversionRunning = false;
     bool m_terminated = false; // the settings reset ended the program
     std::unique_ptr<EngineFeedback> m_feedback; // the engine's events: gauge, misfit, redraw
+    std::unique_ptr<WindowProgress> m_progress;
     std::array<double, 2> m_splitShare {0.5, 0.5}; // data graph's share, bar horizontal / vertical
 };
 

@@ -87,6 +87,10 @@ public:
     // Cursor readout of the contour section: panel 1 the position, panel 3 the band or level.
     void psmm();
 
+signals:
+    // The section chart shown changed (contour or block section).
+    void sectionChartChanged();
+
 private:
     int method() const;
     void moveSeries(TTModelSection2d &from, TPseudoSection2d &to, bool back);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "numerics/arrays.h"
+#include "numerics/progress.h"
 #include "numerics/sse_vector.h"
 
 namespace kestrane {
@@ -41,22 +42,13 @@ struct BiCGStabSystem {
     BiCGStabWork *work = nullptr;
 };
 
-// How a side-by-side solve reports and is stopped; every member may be left empty.
-struct BiCGStabHooks {
-    // Called on the calling thread once for each system whose solve has ended, its x written.
-    std::function<void(int system)> solved;
-    // Asked between steps; true ends every solve still running with its best iterate.
-    std::function<bool()> stopRequested;
-    // Runs the systems' vector steps side by side (each system's on one thread); the pool's
-    // waits call pump.
-    WorkerPool *pool = nullptr;
-    std::function<void()> pump;
-};
-
 // BiCGStab on count systems of n unknowns at once: each step asks A for the products of all
 // systems still running in one call. Every system gets exactly the steps and numbers BiCGStab
-// gives it alone.
+// gives it alone. `progress` is pumped on the calling thread once for each system whose solve has
+// ended (its x written) and while `pool` runs the systems' vector steps side by side (each
+// system's on one thread); a stop request of the run button, asked between steps, ends every
+// solve still running with its best iterate.
 void BiCGStabs(const NormalProducts &A, int n, double tolerance, int maxSteps,
-               BiCGStabSystem *systems, int count, const BiCGStabHooks &hooks = {});
+               BiCGStabSystem *systems, int count, Progress &progress, WorkerPool *pool = nullptr);
 
 } // namespace kestrane

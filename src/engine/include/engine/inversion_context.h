@@ -1,8 +1,9 @@
 #pragma once
 // What a mesh inversion needs of the main window and gives back to it: the survey with the
-// active line's working copy of points, the mesh model of the mesh chart, the sensitivity matrix
-// with its stale flag, the method limits, the iteration records and the progress plot's series.
-// The main window fills one context when it creates the engine; nothing of it is global.
+// active line's working copy of points, the sensitivity matrix with its stale flag, the
+// iteration records and the progress plot's series. The main window fills one context when it
+// creates the engine; nothing of it is global. The settings and the mesh model are the run's
+// arguments.
 
 #include <array>
 #include <functional>
@@ -43,14 +44,8 @@ struct InversionProgressPlot {
 
 struct InversionContext {
     survey *data = nullptr; // the active line, its working copy of points, the method
-    MeshModel *mesh = nullptr; // the mesh chart's model: grid 0, partner grid, undo ring
     MeshForwardState *forward = nullptr; // the active method's sensitivity matrix
     MeshForwardOptions forwardOptions; // of every mesh forward calculation the engine runs
-
-    // Value limits of the methods (gravity: density; magnetics: susceptibility).
-    double minres0 = -5.0, maxres0 = 5.0;
-    double minres1 = -100.0, maxres1 = 100.0;
-    double wsrt = 1.0; // weight of the seismic first arrivals in a joint run
 
     // The mesh chart is shown (the polygon chart hidden): only then are iteration records kept.
     bool meshShown = true;

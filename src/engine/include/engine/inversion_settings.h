@@ -3,6 +3,8 @@
 // edited by the menus and the setup dialogs, read and written by the settings file and the project
 // files, and handed to each run. A run reads it and never writes it.
 
+#include <cstddef>
+
 #include "numerics/arrays.h"
 
 namespace kestrane {
@@ -82,6 +84,19 @@ struct InversionSettings {
 
     // The focusing term's threshold: es² / 10.
     double FocusThreshold() const { return es * es / 10.0; }
+
+    // Makes the cell grouping fit a mesh of `rows` rows before a run: unless cellgrouping is set
+    // and cellgroups has one entry per row, cellgroups becomes the ungrouped table, (1, row) for
+    // every row, and cellgrouping is set.
+    void FitCellGroups(std::size_t rows)
+    {
+        if (cellgrouping && cellgroups.size() == rows)
+            return;
+        cellgrouping = true;
+        cellgroups.clear();
+        for (std::size_t i = 0; i < rows; ++i)
+            cellgroups.push_back({1, static_cast<int>(i)});
+    }
 };
 
 } // namespace kestrane

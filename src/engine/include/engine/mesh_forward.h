@@ -5,11 +5,11 @@
 // inversion calls for every trial model.
 
 #include <functional>
-#include <string>
 
 #include "engine/sensitivity.h"
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
+#include "numerics/progress.h"
 #include "survey/mesh_model.h"
 #include "survey/survey.h"
 
@@ -32,21 +32,24 @@ struct MeshForwardOptions {
     // must not start a calculation of its own.
     std::function<bool(arofdoubleM &linesettings)> observationSettings;
     ForwardKernel kernel = ForwardKernel::Automatic;
-    std::function<void(const std::string &)> status; // "Forward matrix calculation .. %", then ""
-    std::function<void()> pump;                       // while the workers run
 };
 
 // Rebuilds state.forwardmatrix for the active line's points that carry a value of the active
 // method, on the mesh's nodes (widened for the survey's infinite borders in a copy; the mesh is
-// not changed). Fails, changing nothing, when a magnetic line has no field settings.
+// not changed). The build reports its stage text and fraction through `progress` and pumps it
+// while the workers run; it is not stopped. Fails, changing nothing, when a magnetic line has no
+// field settings.
 Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const MeshModel &mesh,
-                                    WorkerPool &pool, const MeshForwardOptions &options = {});
+                                    WorkerPool &pool, Progress &progress,
+                                    const MeshForwardOptions &options = {});
 
 // Writes gravcalc (gravity) or magcalc (magnetics) of every point of s.linepoints that carries
 // an observed value of the active method, from the mesh's first grid; other values are not
-// touched. Fails, writing nothing, when the field settings are refused or the cell values do not
-// fit the mesh.
+// touched. A missing or stale matrix is rebuilt first (PrepareForwardMatrix, with `progress`).
+// Fails, writing nothing, when the field settings are refused or the cell values do not fit the
+// mesh.
 Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshModel &mesh,
-                               WorkerPool &pool, const MeshForwardOptions &options = {});
+                               WorkerPool &pool, Progress &progress,
+                               const MeshForwardOptions &options = {});
 
 } // namespace kestrane

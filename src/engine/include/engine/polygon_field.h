@@ -13,6 +13,7 @@
 #include "engine/sensitivity.h"
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
+#include "numerics/progress.h"
 #include "survey/polygon/polygon_frame.h"
 #include "survey/polygon/polygon_model.h"
 #include "survey/survey.h"
@@ -49,7 +50,6 @@ struct PolygonFieldOptions {
     // opens must not start a calculation of its own.
     std::function<bool(arofdoubleM &linesettings)> observationSettings;
     ForwardKernel kernel = ForwardKernel::Automatic;
-    std::function<void()> pump; // while the workers run
 };
 
 // Plain mode: every point of s.linepoints gets gravcalc = magcalc = 0, then the field of the
@@ -60,9 +60,10 @@ struct PolygonFieldOptions {
 // Nothing happens without points. Fails, writing nothing, when the magnetic field settings are
 // refused, when a polygon lists a node that does not exist, or when a property slot the
 // calculation needs holds no number. Stations are spread over `pool`; the results do not depend
-// on how many workers it has.
+// on how many workers it has. `progress` is pumped while the workers run; the calculation is not
+// stopped.
 Expected<void> CalcForwardPolygons(survey &s, const PolygonModelView &model, ararofdoubleM &matrix,
                                    const PolygonFieldRequest &request, WorkerPool &pool,
-                                   const PolygonFieldOptions &options = {});
+                                   Progress &progress, const PolygonFieldOptions &options = {});
 
 } // namespace kestrane

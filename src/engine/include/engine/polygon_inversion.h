@@ -12,7 +12,6 @@
 // finished iteration.
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +22,7 @@
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
 #include "numerics/ldlt.h"
+#include "numerics/progress.h"
 #include "survey/polygon/polygon_frame.h"
 #include "survey/polygon/polygon_model.h"
 #include "survey/survey.h"
@@ -75,18 +75,16 @@ struct PolygonInversionSettings {
     int InversionStyle = 0;
 };
 
-// The flags the run shares with the mesh inversion engine and the main window.
+// The flags the run shares with the mesh inversion engine and the main window: InCalc, set while
+// the run lasts, and the program's one stop request, whose run-button and Escape requests the run
+// clears as it starts and whose run-button request it clears again however it ends.
 struct PolygonInversionFlags {
-    std::atomic<bool> &StopCalc; // a second "Run inversion": ends the run after the iteration
-    bool &InCalc; // set while the run lasts
-    std::atomic<bool> &Escape; // the Escape key: ends the run before the next model update
+    bool &InCalc;
+    StopRequest &stop;
 };
 
-// How the run reports to the window; every member may be left empty.
+// What the run reports besides its progress; every member may be left empty.
 struct PolygonInversionFeedback {
-    std::function<void()> pump; // pending window messages
-    std::function<void(const std::string &)> showStatus; // the stage text
-    std::function<void(int)> showGauge; // 0 .. 100
     // After each finished iteration, when the caller's model holds the new model: the window
     // rebuilds the chart's shapes, pushes an undo snapshot and replots.
     std::function<void(int iteration)> modelUpdated;
@@ -105,9 +103,13 @@ struct PolygonModelRef {
 struct PolygonInversionContext {
     WorkerPool &pool; // the field's stations
     LdlSolver &solver; // systems above kPolygonSvdLimit parameters
+    // The stage texts, the gauge (the share of the iterations done, 0 at the start and the end)
+    // and the pumps between steps; its stop answers end the run: the run button after the
+    // iteration's model update, Escape before the next model update.
+    Progress &progress;
     PolygonInversionFlags flags;
     PolygonInversionFeedback feedback;
-    PolygonFieldOptions field; // vertical infinity, the settings prompt, kernel; pump is set here
+    PolygonFieldOptions field; // vertical infinity, the settings prompt, kernel
 };
 
 // Systems of up to this many parameters are solved by the SVD, larger ones by LDLᵀ.
@@ -115,8 +117,9 @@ inline constexpr int kPolygonSvdLimit = 1001;
 
 enum class PolygonInversionEnd {
     Done, // the iteration count was reached
-    Stopped, // StopCalc after a model update
-    Escaped, // the Escape flag; the caller's model is that of the last finished iteration
+    Stopped, // the run button's stop request after a model update
+    Escaped, // the Escape key's stop request; the caller's model is that of the last finished
+             // iteration
     NothingToInvert, // no parameter (or no datum): nothing changed
 };
 
@@ -165,8 +168,8 @@ public:
     PolygonInversion(survey &s, PolygonModelRef model, const PolygonInversionSettings &settings,
                      PolygonInversionContext &context);
 
-    // The whole run. Sets InCalc and clears StopCalc and Escape at the start; clears InCalc and
-    // StopCalc however it ends. Fails with the field's message when a calculation is refused, or
+    // The whole run. Sets InCalc and clears the stop request's run button and Escape at the
+    // start; clears InCalc and the run button however it ends. Fails with the field's message when a calculation is refused, or
     // with kPolygonNoSensitivity; the caller's model then keeps its last finished iteration and
     // the line's calculated values are those of that model.
     Expected<PolygonInversionResult> run();
@@ -190,7 +193,7 @@ public:
     // The objective of the step at damping lambda, leaving the working model at that step.
     Expected<double> trial(double lambda);
     // The factor search over [ln lo, ln hi]; leaves the working model at the best factor. False
-    // when the Escape flag ended it.
+    // when a stop request of the Escape key ended it.
     Expected<bool> searchFactor(double lo, double hi);
 
     // Node moves and the property check of one step, on the working model at the iteration
@@ -257,7 +260,6 @@ private:
     PolygonModelRef m_model;
     PolygonInversionSettings m_settings;
     PolygonInversionContext &m_ctx;
-    PolygonFieldOptions m_field; // the context's, pumping while the field's workers run
 
     AllSpolygon m_polys; // the working model
     Tnodes m_nodes;

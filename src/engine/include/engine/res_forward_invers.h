@@ -1,12 +1,11 @@
 #pragma once
-// The mesh (cell) inversion engine: its settings, its state, its events and its worker pool. The
-// main window creates one engine and keeps it for its lifetime, copies its settings and the
-// active line's mesh into the fields before each run, and learns of progress through the events.
-// The run itself (blocks, smoothness, driver, scales and Jacobian, transforms, coupling) is built
-// on this object by the parts of the engine that own those steps.
+// The mesh (cell) inversion engine: its settings, its terms, its events and its worker pool. The
+// main window creates one engine and keeps it for its lifetime, hands each run its settings and
+// the active line's mesh model, and learns of progress through the events and the run's
+// Progress. The run itself (blocks, smoothness, driver, scales and Jacobian, transforms,
+// coupling) is built on this object by the parts of the engine that own those steps.
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,14 +15,17 @@
 #include "engine/first_arrival_modeller.h"
 #include "engine/inversion_context.h"
 #include "engine/inversion_settings.h"
+#include "engine/inversion_terms.h"
 #include "engine/joint_coupling.h"
 #include "engine/param_transforms.h"
 #include "engine/picture_filter.h"
 #include "engine/sensitivity.h"
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
+#include "numerics/progress.h"
 #include "numerics/sse_vector.h"
 #include "numerics/worker_pool.h"
+#include "survey/mesh_model.h"
 #include "survey/soundings.h"
 #include "survey/survey.h"
 
@@ -34,15 +36,6 @@ struct SmoothnessRows;
 
 // A notification whose sender is the engine.
 using NotifyEvent = std::function<void(ResForwardInvers &sender)>;
-
-// One smoothness link between neighbouring blocks, held in NeighbourLinks[owner].
-struct NeighbourLink {
-    int owner = 0;     // the parameter the link belongs to
-    int other = 0;     // the neighbour's parameter
-    int direction = 0; // 1 .. 8
-    double w = 0.0;    // weight
-    double lw = 0.0;   // linearised weight
-};
 
 // State that a run sets up at its start and works with; kept between runs.
 struct InversionRunState {
@@ -55,7 +48,6 @@ struct InversionRunState {
     bool LevelInverted = false;
     int LevelDataset = 0;
     int FirstIterations = 0;
-    bool RobustActive = false;
     bool OutOfRange = false;
     bool DrawProcess = false;
     int IterationNo = 0;
@@ -65,34 +57,7 @@ struct InversionRunState {
     int FirstDataCount = 0;
     int PartnerOffset = 0;
     int BlockParamCount = 0;
-    arofboolM BorderBlock;     // per block
     arofdoubleM LimWeights;    // per parameter
-    ararofdoubleM RobustWeights; // nine arrays of ParamCount values
-};
-
-// Work data of the optional terms, kept between runs.
-struct InversionTermData {
-    // The partner model on the mesh cells [column][row]: the other potential field's values, or
-    // for the seismic partner ln(slowness). The main window fills it before a run.
-    ararofdoubleM PartnerModel;
-    std::vector<confrec> BlockNeighbours; // per block; rebuilt at the start of a coupled run
-    std::vector<amrec> CouplingColumns;   // per parameter of the coupled sets; every iteration
-    std::vector<picrec> PictureWeights;   // per block; rebuilt on every run in picture mode
-    BoundedTransform SlownessBounds;      // the seismic partner's limits ("Lim based inv")
-    // The partner potential field's sensitivity matrix, taken when a joint run starts.
-    ForwardMatrix PartnerMatrix;
-    // Derivatives of the layered term's values: one sparse column per parameter of the inverted
-    // sets (the partner's after the active method's); rebuilt every iteration.
-    std::vector<amrec> LayeredColumns;
-    // The a priori boundaries of the section, (x, z) polylines; the main window copies in its
-    // boundary lines. Lines of fewer than two points are ignored.
-    std::vector<arofcomplexM> BoundaryLines;
-    // The section's background picture and its placement (two opposite corners in model
-    // coordinates); the main window leaves the picture empty when the mesh chart or its picture
-    // is not shown. Read by the smoothness set-up in picture mode.
-    SectionPicture Picture;
-    complexM PictureCorner1{};
-    complexM PictureCorner2{};
 };
 
 // The smoothness term of a parameter vector: the model part and the partner part.
@@ -123,97 +88,46 @@ public:
     ResForwardInvers(const ResForwardInvers &) = delete;
     ResForwardInvers &operator=(const ResForwardInvers &) = delete;
 
-    // Fields, in their order. "Set by the main window" marks what it writes before each run.
-    int DataCount = 0;             // data rows of the run
-    TSSEVector DataWeights;        // DataCount
-    NotifyEvent OnAfterCalcStep;   // twice per iteration, then window messages are processed
+    // The run's settings: assigned by RunInversion at the start of every run and only read by
+    // it. Before the first run they hold the engine's own starting values (see
+    // StartingSettings), which the terms' own calculations read when called alone.
+    InversionSettings Settings;
+    // No stop test, style 0, depth smoothing 0.5 and a focusing threshold (es² / 10) of 0.01;
+    // every other setting zero or false, the limits, weights, switches and options at their
+    // defaults.
+    static InversionSettings StartingSettings();
+
+    NotifyEvent OnAfterCalcStep;   // twice per iteration, then the run's progress is pumped
     NotifyEvent OnAfterCalc;       // once when a run ends
     NotifyEvent OnRefreshModel;    // after each accepted model; its handler stores RMS
-    bool Smoothing = false;
-    TSSEVector GradientVector;     // ParamCount
-    TSSEVector StepRHS;            // ParamCount
-    TSSEVector ResidualVector;     // DataCount
-    double ReliefDepth = 0.0;      // set by the main window
-    std::array<double, 2> DataScales{};  // per dataset (0 active method, 1 partner field)
-    std::array<double, 2> ParamScales{};
-    std::array<double, 2> PseudoLogA{};
-    bool GroupingGiven = true;
-    int InversionStyle = 0;        // set by the main window: 0 smoothness, 1 Occam, 2 Marquardt, 3 blocks, 4 focused
-    int ParamCount = 0;
-    double LastMisfit = 0.0;
+    bool InCalc = false;           // a run is in progress
+    int GaugeSteps = 0;            // 2 x IterNumb: the OnAfterCalcStep calls that fill the gauge
     double RMS = 0.0;              // relative misfit in percent of the current model
-    arofdoubleM SmoothGradient;    // ParamCount
-    arofdoubleM Params;            // ParamCount
-    std::vector<TSSEVector> JacColumns; // ParamCount columns of DataCount
-    arofdoubleM XNodes;            // set by the main window
-    arofdoubleM ZNodes;            // set by the main window
-    arofdoubleM Relief;            // set by the main window
-    ararofdoubleM CellValues;      // [column][row]; set by the main window, rewritten by trials
-    ararofboolM FixedCells;        // [column][row]; set by the main window
-    int GaugeSteps = 0;
-    bool InCalc = false;
-    ararofcomplexM CellLimits;     // [column][row] (min, max); set by the main window
-    double minRMS = 0.0;           // set by the main window
-    bool useRms = false;           // set by the main window
-    double RMSred = 0.0;           // set by the main window
-    bool UseRMSred = false;        // set by the main window
-    int IterNumb = 0;              // set by the main window
-    bool UseIterNumb = false;      // set by the main window
-    arofdoubleM PrevParams;
-    double DampingFac = 0.0;       // set by the main window
-    arofdoubleM StepScales;        // ParamCount
-    double FlatnessRatio = 0.0;    // set by the main window
-    std::atomic<bool> StopCalc{false}; // set by the main window's second "Run inversion"
-    points CellsGrouping;          // per mesh row (merge factor, group); set by the main window
-    ararofintM CellBlock;          // [row][column], -1 for a fixed cell
-    std::vector<points> BlockCells;
-    arofintM ActiveBlocks;
-    arofintM BlockSlot;
-    TSSEVector ColumnScales;       // ParamCount
-    std::vector<std::vector<NeighbourLink>> NeighbourLinks; // per parameter
-    double FocusThreshold = 0.01;  // set by the main window (es² / 10)
-    double alfa = 0.5;             // set by the main window
-    arofdoubleM Reference;         // ParamCount
-    bool startmodelasapriory = false; // set by the main window
-    double TopoCoefficient = 0.0;  // set by the main window
-    arofdoubleM Residuals;         // DataCount
-    arofdoubleM CouplingTerm;
-    arofdoubleM CouplingGradient;
-    arofdoubleM LayeredTermValues;
-    arofdoubleM LayeredTermGradient;
+    double LastMisfit = 0.0;       // objective of the model accepted by the last iteration
 
-    // Handed over by the main window and kept; no calculation reads them.
-    bool robustweights = false;
-    double es = 0.0;
-    int msolver = 0;               // 0 CG, 1 Seidel
+    // The inversion parameters: one transformed value per block, then the partner's values in a
+    // joint run, then the gravity level when it is inverted.
+    int ParamCount = 0;
+    arofdoubleM Params;
+    arofdoubleM PrevParams;        // before the last accepted update ("Previous" reference)
 
-    // Program-wide options, the switches a run reads, the run state and the terms' work data.
-    InversionOptions Options;
-    InversionSwitches Switches;
+    // The terms of the objective and what they work on.
+    InversionMesh Mesh;
+    InversionBlocks Blocks;
+    SmoothnessTerm Smoothness;
+    StructuralCoupling Coupling;
+    LayeredTerm Layered;
+    PictureTerm Picture;
+    BoundaryTerm Boundaries;
+    DataTerm Data;
     InversionRunState Run;
-    InversionTermData Terms;
-
-    // Pool work vectors: the input of the row products and output of the column products, and
-    // one partial sum per worker (one when there are no workers).
-    TSSEVector JobInput;
-    std::vector<TSSEVector> ThreadSums;
-
-    // The first-arrival modeller of joint runs with seismic data, created on first use by
-    // CreateSeismicModeller (the sounding layer's modeller); without a factory the engine keeps
-    // a modeller that only holds the data it is given.
-    std::unique_ptr<FirstArrivalModeller> SeismicModeller;
-    std::function<std::unique_ptr<FirstArrivalModeller>()> CreateSeismicModeller;
 
     // The main window's state that the forward response and the run read and write; the main
     // window sets it when it creates the engine.
     InversionContext Context;
 
-    // Processes pending window messages; the GUI sets it, headless callers leave it empty.
-    std::function<void()> pumpMessages;
     // Shows a message to the user (the run goes on); headless callers may leave it empty.
     std::function<void(const std::string &)> showMessage;
-    // The main window's stage text (status panel 7); headless callers may leave it empty.
-    std::function<void(const std::string &)> showStatus;
 
     // --- value <-> parameter mappings ----------------------------------------------------
     // Datasets: 0 the active method's cell values, 1 the partner potential field's, 2 the
@@ -247,12 +161,12 @@ public:
     void CellsToParams();
 
     // --- joint coupling ------------------------------------------------------------------
-    // Terms.BlockNeighbours from BlockCells and CellBlock.
+    // Coupling.BlockNeighbours from the blocks' cells.
     void BuildBlockNeighbours();
     // Coupling values of params (block parameters, then the partner's at + block count): one
     // cross-gradient per block, or with "CC criteria" one correlation value.
     void CouplingValues(const arofdoubleM &params, arofdoubleM &t) const;
-    // Terms.CouplingColumns: the derivatives of the coupling values at params, one sparse
+    // Coupling.CouplingColumns: the derivatives of the coupling values at params, one sparse
     // column per parameter of the two sets.
     void CouplingRows(const arofdoubleM &params);
     // g[k] := StepScales[k] x (column k . t), one entry per column; a column beyond StepScales
@@ -268,15 +182,15 @@ public:
     void StoreSeismicTimes(adatasurv &data) const;
 
     // --- picture filter ------------------------------------------------------------------
-    // Terms.PictureWeights from the section picture placed with pixel corners p1 (smallest x, z)
+    // Picture.PictureWeights from the section picture placed with pixel corners p1 (smallest x, z)
     // and p2 (largest x, z); switches Run.PictureMode off when the picture gives no usable
     // contrast.
     void BuildPictureWeights(const SectionPicture &picture, complexM p1, complexM p2);
 
     // --- smoothness ----------------------------------------------------------------------
     // NeighbourLinks of the blocks (and, in picture mode, the picture weights from
-    // Terms.Picture; picture mode ends when there is no picture). Needs the blocks and
-    // Run.BorderBlock.
+    // Picture.Image; picture mode ends when there is no picture). Needs the blocks and their
+    // BorderBlock flags.
     void BuildSmoothness();
     // Weight of a pair of block values by InversionStyle: focusing T / (T + d^2), Occam
     // atan|d| / |d|, 1 otherwise; never below 0.001.
@@ -300,7 +214,7 @@ public:
     // r += factor x (the smoothness operator at m) x v, with the linearised weights of the last
     // SmoothnessGradient.
     void SmoothnessMatVec(const arofdoubleM &m, const TFVector &v, TFVector &r, double factor);
-    // Run.RobustWeights at m, each array normalised to mean 1 over its blocks (and over the
+    // Smoothness.RobustWeights at m, each array normalised to mean 1 over its blocks (and over the
     // partner's entries apart).
     void CalcRobustWeights(const arofdoubleM &m);
     // ApplyBoundaries when the a priori boundaries are switched on.
@@ -310,9 +224,9 @@ public:
     // One value per block: the cross-gradient of the parameters with the picture's grey
     // levels; 0 for blocks in the top OffLayers rows or without a grey level.
     void PictureCouplingValues(const arofdoubleM &params, arofdoubleM &values) const;
-    // Terms.CouplingColumns: the derivatives of the picture values, one column per block.
+    // Coupling.CouplingColumns: the derivatives of the picture values, one column per block.
     void BuildPictureColumns(const arofdoubleM &params);
-    // Weakens the smoothness links across the a priori boundaries (Terms.BoundaryLines).
+    // Weakens the smoothness links across the a priori boundaries (Boundaries.Lines).
     void ApplyBoundaries();
 
     // --- layered term --------------------------------------------------------------------
@@ -321,17 +235,17 @@ public:
     // a joint run. Rows of a pair where either cell is fixed are left out; no values when no
     // row is used.
     void LayeredValues(const arofdoubleM &params, arofdoubleM &values) const;
-    // Terms.LayeredColumns at params (central differences per cell); params are not changed.
+    // Layered.LayeredColumns at params (central differences per cell); params are not changed.
     void BuildLayeredColumns(const arofdoubleM &params);
     // gradient[n] := StepScales[n] x (column n . values).
     void LayeredGradient(const arofdoubleM &values, arofdoubleM &gradient) const;
-    // r += weight x S Ct C S x over Terms.LayeredColumns.
+    // r += weight x S Ct C S x over Layered.LayeredColumns.
     void LayeredMatVec(const TFVector &x, TFVector &r, double weight);
 
     // --- scales, Jacobian, normal products and the step solver --------------------------
     // DataScales, ParamScales and PseudoLogA of the active dataset (and of the partner field in
     // a joint run) from the active line's stations, their settings and the sensitivity
-    // matrices (matrix: the active method's; Terms.PartnerMatrix the partner's).
+    // matrices (matrix: the active method's; Coupling.PartnerMatrix the partner's).
     void CalcScales(const survey &s, const ForwardMatrix &matrix);
     // JacColumns, StepScales and ColumnScales. The first call of a run (Run.IterationNo = 0)
     // sums the sensitivities over the blocks and weights the columns; later calls refresh the
@@ -343,7 +257,7 @@ public:
     void CalcGradient();
     // r := the regularised normal matrix times v: S Jt J S v (S = ColumnScales) + the coupling
     // and layered shares + factor x the smoothness operator (or factor x v without smoothing).
-    // Runs on the pool when it has workers.
+    // Runs on the pool when it has workers. One product is short: nothing is pumped.
     void NormalMatVec(const TSSEVector &v, TSSEVector &r, double factor);
     // Pool jobs 5 and 6 for item i.
     void JacRowTask(int worker, int i);
@@ -351,38 +265,48 @@ public:
     // x := the step of the normal system for TrialFactor with right-hand side b (BiCGSTAB,
     // single-precision vectors, double scalars): at least 31 steps unless a residual is not a
     // number, at most maxSteps, and the iterate of the smallest relative residual is returned.
-    void SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM &x, const TSSEVector &b);
+    // The progress is pumped when the solve ends and while the pool works; a stop request of
+    // the run button ends the solve with its best iterate.
+    void SolveBiCGStab(double tolerance, int maxSteps, arofdoubleM &x, const TSSEVector &b,
+                       Progress &progress);
     // x[k] := the step of the normal system for factors[k] with right-hand side b[k], for
     // k = 0 .. count - 1: the systems solved side by side, each with the steps and numbers that
-    // SolveBiCGStab gives it alone, their products sharing the passes over the Jacobian. Window
-    // messages are processed as each solve ends; a stop request ends the solves still running
-    // with their best iterates.
+    // SolveBiCGStab gives it alone, their products sharing the passes over the Jacobian. The
+    // progress is pumped as each solve ends and while the pool works; a stop request of the run
+    // button ends the solves still running with their best iterates.
     void SolveBiCGStabs(double tolerance, int maxSteps, const double *factors,
-                        const TSSEVector *const *b, arofdoubleM *const *x, int count);
+                        const TSSEVector *const *b, arofdoubleM *const *x, int count,
+                        Progress &progress);
     // Frees the step solver's vectors and the single-thread product's vector.
     void FreeSolverVectors();
 
     // --- forward response of the inverted datasets and the run ---------------------------
-    // The calculated values of CellValues at the stations of Context: grid 0 of the mesh holds
-    // CellValues for one mesh forward calculation of the active method and gets its own values
-    // back. During a run (InCalc) a joint run also computes the partner field from
-    // Terms.PartnerMatrix and Terms.PartnerModel, or the first-arrival times of the partner
-    // velocity model (the modeller rebuilding its node graph when rebuildGraph is set). Fails
+    // The calculated values of Mesh.CellValues at the stations of Context: grid 0 of `mesh`
+    // holds the cell values for one mesh forward calculation of the active method and gets its
+    // own values back. During a run (InCalc) a joint run also computes the partner field from
+    // Coupling.PartnerMatrix and Coupling.PartnerModel, or the first-arrival times of the
+    // partner velocity model (the modeller rebuilding its node graph when rebuildGraph is set).
+    // A sensitivity matrix built on the way reports its stage text through `progress`. Fails
     // when the mesh forward calculation fails or the partner matrix does not fit the stations.
-    Expected<void> CalcForward(bool rebuildGraph);
-    // The mesh inversion of the active line's observed data on Context, with the settings and
-    // model copied into the engine: iterates until a stop test ends it, writing each accepted
-    // model into the mesh and announcing it by the events. Refused, changing nothing, without
-    // two observed values of the active method or a free cell to invert; a failing forward
-    // calculation ends the run with its message.
-    Expected<void> RunInversion();
+    Expected<void> CalcForward(MeshModel &mesh, bool rebuildGraph, Progress &progress);
+    // The mesh inversion of the active line's observed data on Context with `settings`, which
+    // become Settings, and the model of `mesh`: its nodes, relief, cell values (grid 0), fixed
+    // cells, cell limits and partner grid are copied into the engine, the cells grouped as the
+    // settings' cellgroups say when cellgrouping is set (one block per cell otherwise). Iterates
+    // until a stop test ends it, writing each accepted model into the mesh (and its undo ring)
+    // and announcing it by the events. `progress` gets the stage texts and is pumped between
+    // steps; a stop request of the run button ends the run at the next stop test with the last
+    // accepted model. Nothing happens without a cell-value grid. Refused, changing nothing,
+    // without two observed values of the active method or a free cell to invert; a failing
+    // forward calculation ends the run with its message.
+    Expected<void> RunInversion(const InversionSettings &settings, MeshModel &mesh,
+                                Progress &progress);
     // The objective of the current model: the data misfit, plus the coupling and layered terms,
     // plus with `regularised` half the damping factor times the mean smoothness norm.
     double CalcMisfit(bool regularised);
 
-    // Fire the events; an unassigned event is skipped. DoAfterCalcStep then processes pending
-    // window messages.
-    void DoAfterCalcStep();
+    // Fire the events; an unassigned event is skipped. DoAfterCalcStep then pumps `progress`.
+    void DoAfterCalcStep(Progress &progress);
     void DoAfterCalc();
     void DoRefreshModel();
 
@@ -393,10 +317,10 @@ public:
     // pool().doneChunks().
     WorkerPool &pool() { return m_pool; }
 
-    // Runs job `kind` over items 0 .. n-1 and returns when all are done, processing window
-    // messages meanwhile. Without workers the calling thread runs the items as worker 0. Fails,
-    // running nothing, when the vectors the job reads or writes are missing or too short.
-    Expected<void> DispatchPoolTask(PoolJobKind kind, int n);
+    // Runs job `kind` over items 0 .. n-1 and returns when all are done, pumping `progress`
+    // meanwhile. Without workers the calling thread runs the items as worker 0. Fails, running
+    // nothing, when the vectors the job reads or writes are missing or too short.
+    Expected<void> DispatchPoolTask(PoolJobKind kind, int n, Progress &progress);
 
 private:
     // The first-arrival modeller, created when missing.
@@ -424,12 +348,13 @@ private:
 
     // Normal-matrix products of several vectors at once. prepareNormalProducts takes what stays
     // fixed while a step is solved (the columns, each worker's share of them, the smoothness
-    // operator at Params); normalProducts(v, r, factors, count) then sets r[k] := the normal
-    // matrix for factors[k] times v[k], each r[k] as NormalMatVec gives it.
+    // operator at Params); normalProducts(v, r, factors, count, pump) then sets r[k] := the
+    // normal matrix for factors[k] times v[k], each r[k] as NormalMatVec gives it, calling pump
+    // (when set) while the pool works.
     struct ProductWork;
     void prepareNormalProducts();
     void normalProducts(const TSSEVector *const *v, TSSEVector *const *r, const double *factors,
-                        int count);
+                        int count, const std::function<void()> &pump);
     // The L1 smoothness operator at m for vectors of n elements (no rows in the other norms).
     void buildSmoothnessRows(const arofdoubleM &m, int n, SmoothnessRows &rows) const;
 

@@ -8,12 +8,12 @@
 // of node depths and the stations. The caller computes node depths before the build, so nothing
 // of the mesh is changed while the workers run.
 
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "numerics/progress.h"
 #include "survey/survey.h"
 
 namespace kestrane {
@@ -118,20 +118,18 @@ bool forwardKernelAvailable(ForwardKernel kernel);
 
 struct ForwardMatrixOptions {
     ForwardKernel kernel = ForwardKernel::Automatic;
-    // Status text ("Forward matrix calculation 40 %", then "" when done); called on the calling
-    // thread only.
-    std::function<void(const std::string &)> status;
-    // Called while the calling thread waits for the workers.
-    std::function<void()> pump;
 };
 
 // Fills `matrix` (resized to mesh cells x stations) with the field of every cell at every
 // station. Method kGravity gives mGal per g/cm^3, kMagnetics nT per 1e-4 CGS unit (`field` is
 // used only there). Rows are spread over `pool`; without workers the calling thread does the
-// work, with the same numbers entry for entry.
+// work, with the same numbers entry for entry. `progress` gets the stage text "Forward matrix
+// calculation 40 %" with the fraction done as the percentage changes, and is pumped while the
+// calling thread waits for the workers; at the end the stage text is cleared and the fraction
+// goes back to 0. Every call is on the calling thread. A stop request does not end the build.
 void BuildForwardMatrix(ForwardMatrix &matrix, const ForwardMesh &mesh,
                         std::span<const ForwardStation> stations, int method,
-                        const InducingField &field, WorkerPool &pool,
+                        const InducingField &field, WorkerPool &pool, Progress &progress,
                         const ForwardMatrixOptions &options = {});
 
 // "Forward matrix calculation " + percent + " %".

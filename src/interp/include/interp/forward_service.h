@@ -8,6 +8,7 @@
 #include "engine/polygon_field.h"
 #include "interp/main_window_state.h"
 #include "numerics/expected.h"
+#include "numerics/progress.h"
 #include "numerics/worker_pool.h"
 
 namespace kestrane {
@@ -41,10 +42,13 @@ public:
     void PlotObsPoints();
 
     // Options of every mesh and polygon field calculation of the main window: its vertical
-    // infinity, the observation-settings command for a magnetic line without field settings
-    // (without its own recalculation), the stage text and the message pump.
+    // infinity and the observation-settings command for a magnetic line without field settings
+    // (without its own recalculation).
     MeshForwardOptions meshOptions();
     PolygonFieldOptions polygonOptions();
+    // The progress of the field calculations: the window's (stage text, gauge, pump), else the
+    // view's stage text and message pump.
+    Progress &progress();
 
     // The pool of the field calculations: the given one, else the engine's, else none.
     WorkerPool &pool();
@@ -57,6 +61,18 @@ private:
     MainWindowParts &m_parts;
     MainWindowView m_noView;
     WorkerPool m_serial {1, 1};
+
+    class ViewProgress : public Progress
+    {
+    public:
+        explicit ViewProgress(ForwardService &service) : m_service(service) { }
+        void stage(std::string_view text) override;
+        void pump() override;
+
+    private:
+        ForwardService &m_service;
+    };
+    ViewProgress m_viewProgress {*this};
 };
 
 } // namespace kestrane

@@ -6,15 +6,13 @@
 // interface, and a forward calculation follows. With the polygon chart shown the button either
 // asks a running polygon inversion to stop or offers the polygon inversion's menu.
 //
-// The hand-over of the main window's inversion settings and of the mesh model to the engine
-// (RunMeshInversion) is here too.
+// The button's presses reach the run through the program's one stop request: a press while a run
+// lasts requests a stop by the run button, which the run's progress answers.
 
-#include <atomic>
 #include <functional>
 
-#include "engine/res_forward_invers.h"
 #include "numerics/expected.h"
-#include "survey/mesh_model.h"
+#include "numerics/progress.h"
 
 namespace kestrane {
 
@@ -25,7 +23,7 @@ struct RunInversionHooks {
     // Locks (stop picture, the buttons and menus disabled, the section's readout panel hidden,
     // pending messages processed) or restores the interface.
     std::function<void(bool locked)> setLocked;
-    // Before a run: ParameterType 0, the engine gets the mesh chart's per-cell limits.
+    // Before a run: ParameterType 0, the run's settings gathered from the window.
     std::function<void()> prepare;
     // The inversion itself (the layered joint inversion in the layered mode, the mesh inversion
     // otherwise); the engine's events keep the window responsive meanwhile.
@@ -38,8 +36,9 @@ struct RunInversionHooks {
 class RunInversionCommand
 {
 public:
-    // The engine's flags: InCalc (set while a run lasts) and StopCalc (the stop request).
-    RunInversionCommand(bool &inCalc, std::atomic<bool> &stopCalc, RunInversionHooks hooks);
+    // The engine's InCalc (set while a run lasts) and the program's stop request, whose run-button
+    // request the command clears before and after every run.
+    RunInversionCommand(bool &inCalc, StopRequest &stop, RunInversionHooks hooks);
 
     // One press of the button. Returns the failure of the run or of the forward calculation that
     // follows it; the interface is restored in every case.
@@ -54,33 +53,9 @@ private:
     void setLocked(bool on);
 
     bool &m_inCalc;
-    std::atomic<bool> &m_stopCalc;
+    StopRequest &m_stop;
     RunInversionHooks m_hooks;
     bool m_locked = false;
 };
-
-// The main window's settings that a mesh inversion run reads.
-struct MeshInversionSettings {
-    double es = 0.01;
-    double alfa = 0.0;
-    double minRMS = 0.1;
-    bool useRms = false;
-    double RMSred = 1.0;
-    bool UseRMSred = false;
-    int IterNumb = 10;
-    bool UseIterNumb = true;
-    bool robustweights = true;
-    bool startmodelasapriory = false;
-    int InversionStyle = 1;
-    double DampingFac = 0.1;
-    double FlatnessRatio = 0.5;
-};
-
-// Hands the settings and the mesh chart's model to the engine and, with run, runs the inversion.
-// Nothing without a cell-value grid. A cells grouping that does not have one entry per mesh row
-// is replaced by the ungrouped one, (1, row) for every row, and cellgrouping is set.
-Expected<void> RunMeshInversion(ResForwardInvers &engine, const MeshModel &mesh,
-                                const MeshInversionSettings &settings, points &cellgroups,
-                                bool &cellgrouping, bool run);
 
 } // namespace kestrane

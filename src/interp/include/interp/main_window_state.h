@@ -1,13 +1,14 @@
 #pragma once
 // The main window's data that its calculation commands work on, and the parts of the window they
-// reach. The main window owns one MainWindowState; its charts own their models (the mesh model of
-// the mesh chart, the polygon model of the polygon chart) and are reached through
-// MainWindowParts, as are the dialogs and the other subsystems. A part left null is absent: a
-// command skips what only that part would do.
+// reach. The main window owns one MainWindowState, which owns the survey and the active line's
+// mesh model (the mesh chart shows it); the polygon chart, the dialogs and the other subsystems are
+// reached through MainWindowParts. A part left null is absent: a command skips what only that
+// part would do.
 //
 // The sensitivity matrix of the active line is `forward` here, with its stale flag; the survey's
 // own `forwardmatrix` field is not used.
 
+#include "engine/inversion_settings.h"
 #include "engine/mesh_forward.h"
 #include "interp/borehole_services.h"
 #include "interp/chart_services.h"
@@ -25,6 +26,7 @@ class WorkerPool;
 
 struct MainWindowState {
     survey survdata;
+    MeshModel mesh; // the active line's mesh model; the mesh chart shows it
     ModuleState readerstate; // what the data readers leave for the line builder
     MeshForwardState forward; // the active line's sensitivity matrix and `matrixdirty`
     ardec eulersolutions; // the Euler deconvolution solutions shown with the active line
@@ -42,10 +44,11 @@ struct MainWindowState {
     // The one stop request of long calculations: the Escape key and a second press of a run
     // button set it, each calculation tests the sources it listens to.
     StopRequest stop;
+    // The inversion settings each mesh inversion run is given.
+    InversionSettings inversion;
 };
 
 struct MainWindowParts {
-    MeshModel *mesh = nullptr; // the mesh chart's model; required
     PolygonChartModel *polygonChart = nullptr;
     GeologicalEditor *geologicalEditor = nullptr;
     AnnotationToolbox *annotations = nullptr;
@@ -58,6 +61,7 @@ struct MainWindowParts {
     MainWindowView *view = nullptr;
     ResForwardInvers *engine = nullptr; // takes the cell values and the misfit of mesh forwards
     WorkerPool *pool = nullptr; // when null: the engine's pool, else the calling thread
+    Progress *progress = nullptr; // the window's stage text, gauge and pump; null: none
 };
 
 } // namespace kestrane

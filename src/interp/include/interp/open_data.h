@@ -23,14 +23,13 @@ inline constexpr const char *kUnknownFileKind = "This kind of file cannot be ope
 struct OpenDataInputs {
     SurveyLinesView *view = nullptr; // the line selector, component selector and method buttons
     LineLayoutDialog *layout = nullptr; // "Line settings" for plan data; lines stay as built when null
-    MeshModel *mesh = nullptr; // the mesh chart's model: emptied so the first line gets a new mesh
 };
 
 // Opens the file. False, changing nothing, when no file of that name exists. A file its reader
 // rejects fails with kDataFileError and leaves the survey without lines; a file that cannot be
 // read fails with the reader's message. On success `datafilename` names a ".gm" file read,
 // `dataloaded` is set and the layout has made the first line the survey's active line; its model
-// is the window's to load (the mesh given here is emptied, so the line gets a new one).
+// is the window's to load (the state's mesh is emptied, so the line gets a new one).
 Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
                             std::string &datafilename, const OpenDataInputs &inputs = {});
 

@@ -21,6 +21,7 @@
 
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
+#include "numerics/progress.h"
 
 namespace kestrane {
 
@@ -107,14 +108,17 @@ public:
         return triangles[static_cast<std::size_t>(t)].c[static_cast<std::size_t>(k)];
     }
 
-    // full: the mesh and the value range; otherwise only what depends on the values.
+    // full: the mesh and the value range; otherwise only what depends on the values. A large
+    // triangulation reports its progress.
     void Rebuild(bool full);
+    void Rebuild(bool full, Progress &progress);
     // Grid mode of Rebuild, on copies of the inputs.
     void BuildRegularGrid(const arofdoubleM &X, const arofdoubleM &Z, bool full,
                           const ararofdoubleM &V, const arofdoubleM &relief);
     // Triangulates the first n points (full) and sets the value range; returns the triangle
     // count (0 without full).
     int Triangulate(int n, bool full);
+    int Triangulate(int n, bool full, Progress &progress);
     // Neighbours, neighbour edge numbers and hull flags of triangles 0..count-1.
     void BuildAdjacency(int count);
     // datamin and datamax: of the node values in grid mode (missing values skipped); of the

@@ -101,12 +101,15 @@ struct poi3d {
 };
 using arpoi3d = std::vector<poi3d>;
 
-// One Euler deconvolution solution.
+// One Euler deconvolution solution: the source's position along the line and its depth below the
+// model top, the error of its window and the negated background field of the window, whose sign
+// chooses the colour scale and whose magnitude the colour. The project file keeps the fields in
+// an order of its own.
 struct EulerSolution {
-    double x = 0.0;     // position
-    double z = 0.0;     // vertical coordinate
-    double rms = 0.0;   // misfit of the solution's window, percent
-    double value = 0.0; // its sign chooses the colour scale, its magnitude the colour
+    double position = 0.0;
+    double depth = 0.0;
+    double error = 0.0; // percent
+    double negativeBackground = 0.0;
     int spareint = 0;
     double sparedouble = 0.0;
     std::array<int, 3> spareints{};

@@ -37,6 +37,8 @@ public:
     // Shows the given model from now on (the main window's state owns it); until then the chart
     // shows a model of its own.
     void setModel(MeshModel &model);
+    // Goes back to the chart's own model (before the shown one is destroyed).
+    void releaseModel() { setModel(m_ownModel); }
 
     // Chart objects: the model picture, the background picture (inactive until a picture is
     // set), the two points spanning the model for the automatic axes, and the series the main
