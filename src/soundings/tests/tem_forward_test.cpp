@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <charconv>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tem_test_support.h"
@@ -87,6 +90,45 @@ TEST(TEMForward, CentralLoopStepOffMatchesClosedForms)
     EXPECT_NEAR(work.receivers[0].dc, 1.0 / (2.0 * a), 2e-3 / (2.0 * a));
     RecordProperty("worst_b", std::to_string(worstB));
     RecordProperty("worst_dbdt", std::to_string(worstDB));
+}
+
+// Two layers (100 ohm·m, 40 m, over 10 ohm·m) under the same central loop, against a direct
+// quadrature of the Hankel integral inverted from the Laplace domain
+// (scripts/tem_two_layer_reference.py, output committed).
+TEST(TEMForward, CentralLoopOverTwoLayersMatchesQuadrature)
+{
+    std::ifstream in(std::string(KESTRANE_TEST_DATA) + "/tem_two_layer_reference.csv");
+    ASSERT_TRUE(in) << "reference table missing";
+    std::string line;
+    std::getline(in, line); // header
+    arofdoubleM times, hz, dhz;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string field;
+        double v[3];
+        for (double &x : v) {
+            ASSERT_TRUE(std::getline(row, field, ','));
+            ASSERT_EQ(std::from_chars(field.data(), field.data() + field.size(), x).ec, std::errc{}) << field;
+        }
+        times.push_back(v[0]);
+        hz.push_back(v[1]);
+        dhz.push_back(v[2]);
+    }
+    ASSERT_GE(times.size(), 5u);
+
+    TEMEngine engine(1);
+    const multireceiver tx = sounding(kTxLoop, polygonOfCircleArea(50.0, 128), {coil(0, 0, false), coil(0, 0, true)});
+    SoundingWork work = workFor(tx, times);
+    ASSERT_TRUE(engine.TEMForwardSounding(tx, work, false, {100.0, 10.0}, {40.0}));
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const double b = work.receivers[0].resp[i].re / kMu0;
+        const double db = -work.receivers[1].resp[i].re / kMu0;
+        // Measured: B within 2e-4; dB/dt within 5e-4 from 40 µs on and 1.4e-3 at 10 µs, as over the
+        // half-space.
+        EXPECT_NEAR(b / hz[i], 1.0, 1e-3) << "B at " << times[i] << " s: " << b << " vs " << hz[i];
+        EXPECT_NEAR(db / dhz[i], 1.0, times[i] < 1.5e-5 ? 2e-3 : 1e-3)
+            << "dB/dt at " << times[i] << " s: " << db << " vs " << dhz[i];
+    }
 }
 
 namespace {

@@ -48,6 +48,8 @@ TEST(Waveform, EventsOfEachKind)
     const Case cases[] = {
         {"ideal step", pulse(kWaveStep, 5e-3), kWaveStep, {{0, 1}}, {{0, 1}}},
         {"unset length", pulse(kWaveParametric, -1.0), kWaveStep, {{0, 1}}, {{0, 1}}},
+        // A pulse of no length would switch on and off at once and give no signal at all.
+        {"zero length", pulse(kWaveParametric, 0.0), kWaveStep, {{0, 1}}, {{0, 1}}},
         {"2e4 s pulse", pulse(kWaveParametric, 2e4), kWaveStep, {{0, 1}}, {{0, 1}}},
         {"box",
          pulse(kWaveParametric, P),
