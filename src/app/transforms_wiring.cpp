@@ -32,7 +32,7 @@ EulerWindow *WireTransforms(TMainForm &w)
     parts.redramp = w.redramp;
     parts.blueramp = w.blueramp;
     ResForwardInvers *engine = w.engine.get();
-    parts.gradientsMultiplier = [engine] { return engine->Switches.gradientsMultiplier; };
+    parts.gradientsMultiplier = [&w] { return w.state.inversion.switches.gradientsMultiplier; };
     parts.pool = &engine->pool();
     parts.busy = [&w] { return w.InversionRunning(); };
     parts.setStage = [&w](const QString &text) { w.StatusBar1->setPanelText(kStagePanel, text); };
