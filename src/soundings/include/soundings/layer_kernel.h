@@ -14,7 +14,7 @@ inline constexpr double kMu0 = 1.2566370614359173e-6; // 4π·1e-7 H/m
 arofcomplexM LayerGamma(const arofcomplexM &rho, double omega);
 
 // One abscissa λ for N = rho.size() layers (the last is the half-space) with thicknesses
-// thick[0 … N−2] and `layergamma` from LayerGamma. Sets `te` := Y1 and, with `tm`, `tmresult` :=
+// thick[0 … N−2] (at least N − 1 entries) and `layergamma` from LayerGamma. Sets `te` := Y1 and, with `tm`, `tmresult` :=
 // Z1. With `derivatives`: dyrho[k] = ∂Y1/∂ρk (N entries), dythick[k] = ∂Y1/∂hk (N − 1), and with
 // `tm` also dzrho, dzthick; the pointers not needed may be null. Thread-safe: workers call it
 // side by side for their own abscissae.

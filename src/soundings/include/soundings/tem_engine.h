@@ -6,7 +6,7 @@
 //
 // One TEMEngine holds what lives as long as the program: the filter designs, the distance list
 // with its Hankel weights, the folded loop filters, the pulse weights (EMFilterCache) and the
-// worker pool over the Hankel abscissae. The main window owns one; tests make their own. The
+// worker pool over the Hankel abscissae. One engine serves the program; tests make their own. The
 // stored sounding records are only read: a forward run writes the sounding's SoundingWork.
 //
 // Field values: frequency-domain responses are H (A/m) for magnetic receivers and E (V/m) or the
