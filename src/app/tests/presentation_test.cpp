@@ -272,13 +272,13 @@ TEST_F(PresentationTest, TheContourSectionShowsAreaWeightedNodeValues)
 
 TEST_F(PresentationTest, TheContourSectionsMenuOpensOutsideThePicture)
 {
-    TTModelSection2d &block = *w->TModelSection2d1;
+    TTModelSection2d &block = *w->views().blockSection;
     MeshModel &mesh = block.model();
     mesh.SetMesh({0, 100, 200, 300}, {0, 50, 100}, {}, 0);
     mesh.grids[0] = {{1, 1}, {2, 2}, {3, 3}};
-    w->surveyready = true;
-    w->sections->Contoursection1Click();
-    TPseudoSection2d &contour = *w->PseudoSection2d3;
+    w->data().surveyready = true;
+    w->views().sections->Contoursection1Click();
+    TPseudoSection2d &contour = *w->views().contourSection;
     ASSERT_TRUE(contour.isVisible());
     contour.relayout();
     const QRectF plot = contour.data().layout().plotRect;
