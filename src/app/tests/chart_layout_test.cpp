@@ -10,6 +10,7 @@
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
+#include "app/progress_plot.h"
 #include "app/startup.h"
 #include "app_test_util.h"
 #include "charts/contour/pseudo_section.h"
@@ -97,5 +98,26 @@ TEST_P(MainWindowCharts, TitlesClearOfLabelsAndTheGraphOverTheSection)
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowCharts, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param == 0 ? "English" : "Russian"; });
+
+// Terms of a well-fitting run fall below 0.001: their decades are labelled by their values.
+TEST(ProgressPlotAxis, SmallDecadesAreNotLabelledZero)
+{
+    Tprfrm form;
+    InversionProgressPlot &feed = form.feed();
+    feed.bottomMin = 1;
+    feed.bottomMax = 3;
+    feed.series[0] = {{1, 0.4}, {2, 2e-3}, {3, 2e-5}};
+    feed.series[1] = {{1, 0.05}, {2, 0.03}, {3, 0.02}};
+    feed.inLegend = {true, true, false, false, false, false};
+    form.Chart2->resize(520, 600);
+    form.syncFromFeed();
+    form.Chart2->relayout();
+    QStringList texts;
+    for (const plot::AxisLabel &l : form.Chart2->leftAxis().tickLabels())
+        texts << l.text;
+    EXPECT_FALSE(texts.contains(QStringLiteral("0"))) << texts.join(' ').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1E-5"))) << texts.join(' ').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("0.001"))) << texts.join(' ').toStdString();
+}
 
 } // namespace
