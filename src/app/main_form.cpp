@@ -100,6 +100,9 @@ void TMainForm::FormCreate()
     TModelSection2d1 = new TTModelSection2d(sectionPane);
     TModelSection2d1->setObjectName(QStringLiteral("TModelSection2d1"));
     TModelSection2d1->setModel(state.mesh);
+    // The section opens for editing (Ctrl+A lets the mouse zoom); its questions go to the prompter.
+    TModelSection2d1->AllowZoom = false;
+    TModelSection2d1->setQuestions(m_prompter);
     PseudoSection2d3 = new TPseudoSection2d(sectionPane);
     PseudoSection2d3->setObjectName(QStringLiteral("PseudoSection2d3"));
     AddToSectionPane(sectionPane, {TModelSection2d1, PseudoSection2d3});
