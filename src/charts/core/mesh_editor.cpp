@@ -47,7 +47,12 @@ void MeshEditor::afterChangingParameter()
 
 bool MeshEditor::CellAt(double x, double z, int &col, int &row) const
 {
-    return zone == kZonePlot && kestrane::CellAt(m_view->model(), x, z, col, row);
+    int c = 0, r = 0;
+    if (zone != kZonePlot || !kestrane::CellAt(m_view->model(), x, z, c, r) || !InMesh(m_view->model(), c, r))
+        return false;
+    col = c;
+    row = r;
+    return true;
 }
 
 bool MeshEditor::WriteCell(int col, int row, int kind, double percent)
@@ -213,6 +218,7 @@ void MeshEditor::mouseDown(const MeshMouse &e)
             const MeshCell from = cursorCell();
             m_view->cursorcol = col;
             m_view->cursorrow = row;
+            m_view->cellvalue = m.CellValue(col, row);
             m_host->cursorCellMoved(from, {col, row});
         }
     }
@@ -236,11 +242,14 @@ void MeshEditor::mouseDown(const MeshMouse &e)
         }
         int &mode = m_view->editmode;
         if (e.state & kMouseCtrl) {
-            previousmode = mode;
+            // A second press within the gesture keeps the mode to go back to.
+            if (!tempmode)
+                previousmode = mode;
             mode = kModeMove;
             tempmode = true;
         }
-        if (mode == kModeMove) {
+        // A second button pressed while a block is dragged leaves the drag as it is.
+        if (mode == kModeMove && !busy) {
             if (!cursorSelected())
                 return;
             busy = true;
@@ -350,6 +359,7 @@ void MeshEditor::mouseMove(const MeshMouse &e)
     if (CellAt(cursorx, cursorz, col, row) && (col != from.col || row != from.row)) {
         m_view->cursorcol = col;
         m_view->cursorrow = row;
+        m_view->cellvalue = m.CellValue(col, row);
     }
     if (zone != kZonePlot)
         return;

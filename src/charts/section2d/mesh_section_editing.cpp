@@ -156,6 +156,9 @@ void TTModelSection2d::cursorValueFromBar(double py)
 
 void TTModelSection2d::setCursorShape(MeshCursor shape)
 {
+    // Over an axis the chart's own hand cursor offers the axis settings.
+    if (MouseOverAxis)
+        return;
     Qt::CursorShape q = Qt::ArrowCursor;
     switch (shape) {
     case MeshCursor::Arrow: q = Qt::ArrowCursor; break;

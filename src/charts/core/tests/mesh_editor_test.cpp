@@ -598,3 +598,17 @@ TEST(MeshEditor, BoundaryDrawingTakesTheClicksAndLeavesNoMode)
     b.clickCell(1, 0, L);
     EXPECT_EQ(b.cell(1, 0), 0);
 }
+
+TEST(MeshEditor, ASecondPressWithCtrlStillReturnsToTheFirstMode)
+{
+    Bench b(5, 4);
+    b.cell(1, 1) = 5;
+    b.model.selected[1][1] = true;
+    b.view.editmode = kModeWand;
+    b.down(Bench::centre(1), Bench::centre(1), C | L);
+    b.ed.mouseDown(Bench::at(Bench::centre(1), Bench::centre(1), C | L | R, kButtonRight));
+    b.up(Bench::centre(1), Bench::centre(1), C);
+    EXPECT_EQ(b.view.editmode, kModeWand);
+    EXPECT_FALSE(b.ed.tempmode);
+    EXPECT_EQ(b.model.grids.size(), 1u);
+}
