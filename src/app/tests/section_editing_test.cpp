@@ -34,11 +34,11 @@ QPoint pixelOf(const TTModelSection2d &s, double x, double z)
 TEST(SectionEditing, TheBlockSectionEditsWithTheMouse)
 {
     kestrane::test::TestMainWindow w;
-    w->commands->arguments = [] { return QStringList(); };
+    w->commands().arguments = [] { return QStringList(); };
     w->show();
-    ASSERT_TRUE(w->commands->OpenData(QString::fromStdString(kExample.string())))
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
         << w.prompter.errors.join("|").toStdString();
-    TTModelSection2d &section = *w->TModelSection2d1;
+    TTModelSection2d &section = *w->views().blockSection;
     ASSERT_TRUE(section.isVisible());
     MeshModel &mesh = section.model();
     ASSERT_GE(mesh.lastcol, 2);
@@ -55,11 +55,11 @@ TEST(SectionEditing, TheBlockSectionEditsWithTheMouse)
     EXPECT_EQ(mesh.grids[0][1][1], before);
 
     // A vertical line put through a horizontal one changes the geometry the matrix was built for.
-    w->state.forward.matrixdirty = false;
+    w->state().forward.matrixdirty = false;
     section.view().editmode = kModeAddLine;
     const std::size_t columns = mesh.xnodes.size();
     const double lineZ = (mesh.NodeZ(1, 1) + mesh.NodeZ(2, 1)) / 2;
     QTest::mouseClick(&section, Qt::LeftButton, Qt::NoModifier, pixelOf(section, x, lineZ));
     EXPECT_EQ(mesh.xnodes.size(), columns + 1);
-    EXPECT_TRUE(w->state.forward.matrixdirty);
+    EXPECT_TRUE(w->state().forward.matrixdirty);
 }
