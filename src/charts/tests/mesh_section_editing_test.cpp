@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <deque>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "charts/questions.h"
 #include "charts/section2d/mesh_section.h"
@@ -202,4 +205,172 @@ TEST(MeshSectionEditing, SetParameterGoesThroughTheQuestions)
     QTest::mouseClick(&c, Qt::RightButton, Qt::NoModifier, label);
     EXPECT_EQ(m.layers[1].params[0][0], 2.5);
     EXPECT_EQ(questions.asked, (QStringList{"Set parameter|2", "Set parameter|2"}));
+}
+
+namespace {
+
+// A mouse event with the buttons and keys held, as the platform would send it (QTest's moves
+// carry no keys).
+void send(TTModelSection2d &c, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+          Qt::MouseButtons held, Qt::KeyboardModifiers keys)
+{
+    QMouseEvent e(type, QPointF(pos), QPointF(c.mapToGlobal(pos)), button, held, keys);
+    QApplication::sendEvent(&c, &e);
+}
+
+// A press at `from`, moves through `path` and the release at its last point, all with `button`
+// and `keys` held.
+void drag(TTModelSection2d &c, Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint from,
+          const std::vector<QPoint> &path)
+{
+    send(c, QEvent::MouseButtonPress, from, button, button, keys);
+    QPoint last = from;
+    for (const QPoint &p : path) {
+        send(c, QEvent::MouseMove, p, Qt::NoButton, button, keys);
+        last = p;
+    }
+    send(c, QEvent::MouseButtonRelease, last, button, Qt::NoButton, keys);
+}
+
+std::set<std::pair<int, int>> selectedCells(const MeshModel &m)
+{
+    std::set<std::pair<int, int>> s;
+    for (int i = 0; i <= m.lastcol; ++i)
+        for (int j = 0; j <= m.lastrow; ++j)
+            if (m.selected[std::size_t(i)][std::size_t(j)])
+                s.insert({i, j});
+    return s;
+}
+
+} // namespace
+
+// Every selection gesture of the cells menu's modes, pressed, dragged and released as Qt events.
+TEST(MeshSectionEditing, SelectionGesturesThroughQtEvents)
+{
+    using Cells = std::set<std::pair<int, int>>;
+    struct Case {
+        const char *name;
+        int mode;
+        Qt::KeyboardModifiers keys;
+        std::pair<int, int> from, to;
+        Cells before, after;
+    };
+    const Case cases[] = {
+        {"rectangle", kModeRect, Qt::NoModifier, {0, 0}, {2, 1}, {{3, 2}},
+         {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
+        // With Shift the rectangle adds to what was selected.
+        {"rectangle with Shift", kModeRect, Qt::ShiftModifier, {0, 0}, {1, 0}, {{3, 2}},
+         {{0, 0}, {1, 0}, {3, 2}}},
+        // The ellipse inscribed in the whole 4 x 3 mesh leaves its corner cells out.
+        {"ellipse", kModeEllipse, Qt::NoModifier, {0, 0}, {3, 2}, {},
+         {{1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}}},
+        // A free-form drag down column 0 and across the bottom row: the cells along the outline.
+        {"free form", kModeFreeSelect, Qt::NoModifier, {0, 0}, {2, 2}, {},
+         {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}}},
+    };
+    for (const Case &k : cases) {
+        TTModelSection2d c;
+        setup(c, 0);
+        MeshModel &m = c.model();
+        for (const auto &[i, j] : k.before)
+            m.selected[std::size_t(i)][std::size_t(j)] = true;
+        c.view().editmode = k.mode;
+        c.Redraw();
+        std::vector<QPoint> path = {cellCentre(c, k.to.first, k.to.second)};
+        if (k.mode == kModeFreeSelect) // down the first column, then along the last row
+            path.insert(path.begin(), cellCentre(c, k.from.first, k.to.second));
+        drag(c, Qt::LeftButton, k.keys, cellCentre(c, k.from.first, k.from.second), path);
+        EXPECT_EQ(selectedCells(m), k.after) << k.name;
+        EXPECT_EQ(c.view().editmode, k.mode) << k.name;
+        EXPECT_FALSE(c.editor().busy) << k.name;
+        // Selecting changes no value.
+        for (int i = 0; i <= m.lastcol; ++i)
+            for (int j = 0; j <= m.lastrow; ++j)
+                EXPECT_EQ(m.grids[0][std::size_t(i)][std::size_t(j)], 0) << k.name;
+    }
+}
+
+TEST(MeshSectionEditing, MagicWandClickSelectsTheConnectedBody)
+{
+    TTModelSection2d c;
+    setup(c, 0);
+    MeshModel &m = c.model();
+    // A body of 5 in the left two columns' top rows, and one cell of 5 apart from it.
+    for (auto [i, j] : {std::pair{0, 0}, {1, 0}, {0, 1}, {3, 2}})
+        m.grids[0][std::size_t(i)][std::size_t(j)] = 5;
+    m.grids[0][1][1] = 5.4; // 4 % of the range away: joins at the tolerance of 10
+    c.view().editmode = kModeWand;
+    c.Redraw();
+    QTest::mouseClick(&c, Qt::LeftButton, Qt::NoModifier, cellCentre(c, 0, 0));
+    EXPECT_EQ(selectedCells(m), (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
+    // A click elsewhere replaces the selection.
+    QTest::mouseClick(&c, Qt::LeftButton, Qt::NoModifier, cellCentre(c, 3, 2));
+    EXPECT_EQ(selectedCells(m), (std::set<std::pair<int, int>>{{3, 2}}));
+}
+
+TEST(MeshSectionEditing, CtrlRightDragCopiesTheSelection)
+{
+    TTModelSection2d c;
+    setup(c, 2);
+    MeshModel &m = c.model();
+    m.grids[0][1][1] = 8;
+    m.selected[1][1] = true;
+    m.SaveUndo();
+    c.Redraw();
+    drag(c, Qt::RightButton, Qt::ControlModifier, cellCentre(c, 1, 1),
+         {cellCentre(c, 2, 1), cellCentre(c, 2, 2)});
+    EXPECT_EQ(c.view().editmode, kModeEdit);
+    ASSERT_EQ(m.grids.size(), 1u);
+    EXPECT_EQ(m.grids[0][1][1], 8); // the original stays
+    EXPECT_EQ(m.grids[0][2][2], 8);
+    EXPECT_EQ(selectedCells(m), (std::set<std::pair<int, int>>{{2, 2}}));
+    EXPECT_EQ(centreColour(c, 1, 1).red(), greyOf(8));
+    EXPECT_EQ(centreColour(c, 2, 2).red(), greyOf(8));
+    ASSERT_TRUE(m.Undo());
+    EXPECT_EQ(m.grids[0][2][2], 2);
+    EXPECT_EQ(centreColour(c, 2, 2).red(), greyOf(2));
+}
+
+TEST(MeshSectionEditing, ShiftClicksRaiseAndLowerTheCell)
+{
+    TTModelSection2d c;
+    setup(c, 1);
+    MeshModel &m = c.model();
+    QTest::mouseClick(&c, Qt::LeftButton, Qt::ShiftModifier, cellCentre(c, 1, 1));
+    EXPECT_DOUBLE_EQ(m.grids[0][1][1], 1.21); // at the press and the move it makes at once
+    QTest::mouseClick(&c, Qt::RightButton, Qt::ShiftModifier, cellCentre(c, 2, 1));
+    EXPECT_DOUBLE_EQ(m.grids[0][2][1], 0.81);
+    // Each click is one undo step.
+    ASSERT_TRUE(m.Undo());
+    EXPECT_DOUBLE_EQ(m.grids[0][2][1], 1);
+    EXPECT_DOUBLE_EQ(m.grids[0][1][1], 1.21);
+}
+
+TEST(MeshSectionEditing, NodeLinesAreDraggedAndRemovedWithTheMouse)
+{
+    TTModelSection2d c;
+    setup(c, 0);
+    MeshModel &m = c.model();
+    m.SaveUndo();
+    QSignalSpy grid(&c, &TTModelSection2d::changingGrid);
+
+    // Mode 9: X node 2 dragged from 20 m to about 24 m; the picture follows.
+    c.view().editmode = kModeResizeLine;
+    c.Redraw();
+    const QPoint onLine = screen(c, 20, 15);
+    hover(c, onLine);
+    EXPECT_EQ(c.cursor().shape(), Qt::SplitHCursor);
+    drag(c, Qt::LeftButton, Qt::NoModifier, onLine, {screen(c, 22, 15), screen(c, 24, 15)});
+    EXPECT_NEAR(m.xnodes[2], 24, 0.2);
+    EXPECT_GE(grid.count(), 1);
+    EXPECT_EQ(c.picture().pixelColor(c.XToPixel(m.xnodes[2]), c.ZToPixel(15)), QColor(128, 128, 128));
+    ASSERT_TRUE(m.Undo());
+    EXPECT_EQ(m.xnodes[2], 20);
+
+    // Mode 8: a click on Z node 1 removes the line.
+    c.view().editmode = kModeRemoveLine;
+    QTest::mouseClick(&c, Qt::LeftButton, Qt::NoModifier, screen(c, 15, 10));
+    EXPECT_EQ(m.znodes, (arofdoubleM{0, 20, 30}));
+    ASSERT_TRUE(m.Undo());
+    EXPECT_EQ(m.znodes, (arofdoubleM{0, 10, 20, 30}));
 }
