@@ -374,3 +374,23 @@ TEST(MeshSectionEditing, NodeLinesAreDraggedAndRemovedWithTheMouse)
     ASSERT_TRUE(m.Undo());
     EXPECT_EQ(m.znodes, (arofdoubleM{0, 10, 20, 30}));
 }
+
+// The smooth section is edited too: after the click its picture is what a chart rendering the
+// painted model from scratch shows.
+TEST(MeshSectionEditing, ASmoothSectionShowsThePaintedCell)
+{
+    TTModelSection2d c;
+    setup(c, 0);
+    c.SetSmoothMode(true);
+    const QImage before = c.picture();
+    c.view().cursorvalue = 10;
+    QTest::mouseClick(&c, Qt::LeftButton, Qt::NoModifier, cellCentre(c, 1, 1));
+    ASSERT_EQ(c.model().grids[0][1][1], 10);
+
+    TTModelSection2d fresh;
+    setup(fresh, 0);
+    fresh.model().grids[0][1][1] = 10;
+    fresh.SetSmoothMode(true);
+    EXPECT_NE(c.picture(), before);
+    EXPECT_EQ(c.picture(), fresh.picture());
+}
