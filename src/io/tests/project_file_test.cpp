@@ -362,11 +362,14 @@ TEST_F(ProjectFileTest, SaveIntoAReadOnlyFolderIsReported)
     EXPECT_EQ(filesIn(m_dir), std::set<std::string>{"p.gmp"});
 }
 
-TEST_F(ProjectFileTest, MissingFileIsAnIoFailure)
+TEST_F(ProjectFileTest, MissingFileOrAFolderIsAnIoFailure)
 {
-    const auto r = ReadProjectFile((m_dir / "none.gmp").string());
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, kProjectIoFailed);
+    for (const fs::path &p : {m_dir / "none.gmp", m_dir}) {
+        const auto r = ReadProjectFile(p.string());
+        ASSERT_FALSE(r) << p;
+        EXPECT_EQ(r.error().code, kProjectIoFailed) << p;
+        EXPECT_NE(r.error().message.find(p.string()), std::string::npos) << r.error().message;
+    }
 }
 
 } // namespace

@@ -131,7 +131,9 @@ struct ProjectFile {
     bool Probabilityinversion1 = true;
     bool Compactprobabilityinversion1 = false;
 
-    std::optional<std::string> pointSeries; // 12361: the mesh chart's observation-point series
+    // 12361: the mesh chart's observation-point series. Whether or not the file holds it, the
+    // window then shows the series' point markers and makes the series active.
+    std::optional<std::string> pointSeries;
     std::optional<ProjectViewer3D> viewer3d; // 12362
     std::optional<ProjectPlanMap> planmap;   // 12363
     std::optional<ProjectJointOptions> joint; // 12351
