@@ -43,26 +43,6 @@ constexpr int kStagePanel = 7;
 constexpr std::string_view kLockedDuringInversion[] = {"SpeedButton1", "SpeedButton4",
                                                        "SpeedButton6", "File1", "Options1"};
 
-// Check marks of the menus that a mesh inversion run reads.
-struct SwitchItem {
-    std::string_view name;
-    bool InversionSwitches::*field;
-};
-constexpr SwitchItem kSwitchItems[] = {
-    {"Lognorm1", &InversionSwitches::Lognorm1},
-    {"Limbasedinv1", &InversionSwitches::Limbasedinv1},
-    {"withderivatives1", &InversionSwitches::withderivatives1},
-    {"Invert1", &InversionSwitches::Invert1},
-    {"Seismicdata2", &InversionSwitches::Seismicdata2},
-    {"BGimage1", &InversionSwitches::BGimage1},
-    {"Displayprocess1", &InversionSwitches::Displayprocess1},
-    {"Median1", &InversionSwitches::Median1},
-    {"N01", &InversionSwitches::N01},
-    {"Previous1", &InversionSwitches::Previous1},
-    {"Diagonalfilter1", &InversionSwitches::Diagonalfilter1},
-    {"GCcriteria1", &InversionSwitches::GCcriteria1},
-};
-
 bool hasGradientCodes(const arofintM &codes)
 {
     return std::any_of(codes.begin(), codes.end(), [](int c) { return c == 1 || c == 2; });
@@ -351,45 +331,10 @@ void MainWindowCommands::setInterfaceLocked(bool locked)
 void MainWindowCommands::prepareInversion()
 {
     m_w.common.ParameterType = 0;
-    // The run's settings from where the window keeps them today: the settings of section
-    // "common", the menus' check marks, the joint weights and the cell grouping.
-    const CommonSettings &c = m_w.common;
-    InversionSettings &s = m_w.state.inversion;
-    s.minRMS = c.minRMS;
-    s.useRms = c.useRms;
-    s.RMSred = c.RMSred;
-    s.UseRMSred = c.UseRMSred;
-    s.IterNumb = c.IterNumb;
-    s.UseIterNumb = c.UseIterNumb;
-    s.minres0 = c.minres0;
-    s.maxres0 = c.maxres0;
-    s.minres1 = c.minres1;
-    s.maxres1 = c.maxres1;
-    s.InversionStyle = c.InversionStyle;
-    s.DampingFac = c.DampingFac;
-    s.es = c.es;
-    s.alfa = c.alfa;
-    s.FlatnessRatio = c.FlatnessRatio;
-    s.robustweights = c.robustweights;
-    s.startmodelasapriory = c.startmodelasapriory;
-    s.correct = c.correct;
-    s.SecondaryPotential = c.SecondaryPotential;
-    s.msolver = c.msolver;
-    for (const SwitchItem &item : kSwitchItems)
-        if (const QAction *a = action(item.name))
-            s.switches.*item.field = a->isChecked();
-    s.wsrt = m_w.wsrt;
-    s.wtdem = m_w.wtdem;
-    s.wves = m_w.wves;
-    s.wmt = m_w.wmt;
-    s.cellgrouping = m_w.cellgrouping;
-    s.cellgroups = m_w.cellgroups;
-    const MeshModel &mesh = m_w.TModelSection2d1->model();
-    if (!mesh.grids.empty() && !mesh.grids[0].empty()) {
-        s.FitCellGroups(mesh.grids[0][0].size());
-        m_w.cellgrouping = s.cellgrouping;
-        m_w.cellgroups = s.cellgroups;
-    }
+    // A cells grouping that does not fit the mesh rows becomes the ungrouped one.
+    const MeshModel &mesh = m_w.state.mesh;
+    if (!mesh.grids.empty() && !mesh.grids[0].empty())
+        m_w.state.inversion.FitCellGroups(mesh.grids[0][0].size());
     m_w.engine->Context.meshShown = !polygonChartVisible();
 }
 

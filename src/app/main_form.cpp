@@ -13,6 +13,7 @@
 #include "charts/plot/chart_settings.h"
 #include "app/chart_menus.h"
 #include "app/data_graphs.h"
+#include "app/inversion_menus.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
 #include "app/online_services.h"
@@ -141,7 +142,6 @@ void TMainForm::FormCreate()
     blueramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorBlue});
 
     state.survdata.infinitenodes = true;
-    wsrt = wtdem = wves = wmt = 1.0;
     smoothpasses = 3;
 
     // Observation points on the block section: 3 x 3 circles, one colour per point.
@@ -200,13 +200,12 @@ void TMainForm::FormCreate()
 
     // Section "common", each key defaulting to the field's present value, then the limits
     // clamped.
-    common.msolver = state.inversion.msolver;
-    ReadCommonSettings(ini, common);
-    state.inversion.msolver = common.msolver;
+    ReadCommonSettings(ini, common, state.inversion);
     // The news setting; the news themselves are shown by the online services.
     NewsEnabled = ReadNewsFlag(ini);
 
-    ClampParameterLimits(common);
+    ClampParameterLimits(state.inversion);
+    ShowInversionMarks(*MainMenu1, state.inversion);
     LoadPresentationSettings(*this, ini);
 
     // The stored section and parameter types do not survive the start.
@@ -371,8 +370,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::writeSettings()
 {
     IniFile ini(m_settingsFile);
-    common.msolver = state.inversion.msolver;
-    WriteCommonSettings(ini, common);
+    WriteCommonSettings(ini, common, state.inversion);
     SavePresentationSettings(*this, ini);
     if (common.ModelType == 1)
         SaveAxes(ini, TModelSection2d1->data(), kModelAxesSettings);

@@ -1,4 +1,5 @@
 #include "app/main_menu.h"
+#include "app/inversion_menus.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -340,11 +341,12 @@ void TMainForm::CreateMenus()
     MainMenu1->wire("ERRORDefaultsettings1", [this] { ERRORDefaultsettings1Click(); });
     MainMenu1->wire("Bingmapsaipkey1", [this] { Bingmapsaipkey1Click(); });
     MainMenu1->wire("Exit1", [this] { close(); });
-    // The reference model of the smoothness term: one of four, "Start model" is also a setting.
+    // The inversion menus' marks are views of the inversion settings; the reference model's four
+    // marks have no other command.
+    BindInversionMenus(*MainMenu1, state.inversion);
     for (const std::string_view item : {"Median1", "N01", "Startmodel1", "Previous1"})
-        MainMenu1->wire(item, [this, item] {
-            common.startmodelasapriory = item == "Startmodel1";
-        });
+        if (QAction *a = MainMenu1->action(item))
+            a->setEnabled(true);
 }
 
 void TMainForm::ShowMenuHint(QAction *item)

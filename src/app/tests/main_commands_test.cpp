@@ -30,6 +30,7 @@
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
 #include "engine/res_forward_invers.h"
+#include "numerics/ini_file.h"
 #include "numerics/number_text.h"
 
 using namespace kestrane;
@@ -137,7 +138,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     EXPECT_EQ(mesh.grids[0], line1);
 
     // Run inversion: locked while it runs, the misfit falls, the progress plot fills.
-    w->common.IterNumb = 2;
+    w->state.inversion.IterNumb = 2;
     w.action("Displayprocess1")->setChecked(true);
     w->StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString());
     QTest::keyClick(w.form(), Qt::Key_Space);
@@ -174,7 +175,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
         EXPECT_TRUE(w.action(name)->isEnabled()) << name;
 
     // A second press stops the run and the interface is unlocked.
-    w->common.IterNumb = 10;
+    w->state.inversion.IterNumb = 10;
     int presses = 0;
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
@@ -197,6 +198,45 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     // Escape requests a stop of long calculations.
     QTest::keyClick(w.form(), Qt::Key_Escape);
     EXPECT_TRUE(w->state.stop.requested(StopSource::Escape));
+}
+
+TEST(MainCommands, InversionSettingChangedInItsMenuReachesTheRunAndTheSettingsFile)
+{
+    Window w;
+    const fs::path settingsFile = w.settings().file();
+    w.commands->chooseOpenFile = [] { return QString::fromStdString(kExample.string()); };
+    w.action("SpeedButton1")->trigger();
+    ASSERT_TRUE(w->state.dataloaded);
+    ASSERT_FALSE(w->state.inversion.startmodelasapriory);
+
+    // "Start model" of the reference-model menu is the setting; a run takes it.
+    w.action("Startmodel1")->trigger();
+    EXPECT_TRUE(w->state.inversion.startmodelasapriory);
+    EXPECT_FALSE(w->state.inversion.switches.Median1);
+    w->state.inversion.IterNumb = 1;
+    w.action("abcToolbarButton1")->trigger();
+    EXPECT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+    EXPECT_TRUE(w->engine->Settings.startmodelasapriory);
+    EXPECT_FALSE(w->engine->Settings.switches.Median1);
+    EXPECT_EQ(w->engine->Run.IterationNo, 1);
+    w.prompter().answers.push_back(Prompter::Answer::No); // the changed model is not saved
+    ASSERT_TRUE(w->close());
+
+    // The settings file keeps it, and a new window shows it as the menu's mark.
+    EXPECT_TRUE(IniFile(settingsFile).readBool("common", "startmodelasapriory", false));
+    MainFormContext c;
+    c.settingsFile = settingsFile;
+    ScriptedPrompter prompter;
+    c.prompter = &prompter;
+    c.threads = 1;
+    TMainForm again(std::move(c));
+    EXPECT_TRUE(again.state.inversion.startmodelasapriory);
+    EXPECT_EQ(again.state.inversion.IterNumb, 1);
+    QMenu *reference = again.MainMenu1->menu("referencemodel1");
+    ASSERT_NE(reference, nullptr);
+    emit reference->aboutToShow();
+    EXPECT_TRUE(again.MainMenu1->action("Startmodel1")->isChecked());
+    EXPECT_FALSE(again.MainMenu1->action("Median1")->isChecked());
 }
 
 TEST(MainCommands, WindowShortcuts)

@@ -108,7 +108,9 @@ TEST_F(MainFormTest, CreatedStateFollowsTheFieldTable)
     EXPECT_EQ(w->common.ParameterType, 0);
     EXPECT_EQ(w->common.DataPlotType, 1);
     EXPECT_EQ(w->smoothpasses, 3);
-    EXPECT_EQ(w->wsrt + w->wtdem + w->wves + w->wmt, 4.0);
+    EXPECT_EQ(w->state.inversion.wsrt + w->state.inversion.wtdem + w->state.inversion.wves
+                  + w->state.inversion.wmt,
+              4.0);
     ASSERT_EQ(w->layerstructure.layers.size(), 3u);
     EXPECT_EQ(w->layerstructure.layers[0][6], kMissing);
     EXPECT_EQ(w->layerstructure.layers[1][6], 25);
@@ -184,10 +186,10 @@ TEST_F(MainFormTest, StoredValuesAreReadClampedAndWrittenBack)
                    "[news]\r\nshow=0\r\n");
     {
         Window w;
-        EXPECT_EQ(w->common.minres0, -8);
-        EXPECT_EQ(w->common.maxres1, 10000);
-        EXPECT_EQ(w->common.IterNumb, 25);
-        EXPECT_EQ(w->common.DampingFac, 0.1); // not a number: the default
+        EXPECT_EQ(w->state.inversion.minres0, -8);
+        EXPECT_EQ(w->state.inversion.maxres1, 10000);
+        EXPECT_EQ(w->state.inversion.IterNumb, 25);
+        EXPECT_EQ(w->state.inversion.DampingFac, 0.1); // not a number: the default
         EXPECT_EQ(w->state.inversion.msolver, 1);
         EXPECT_EQ(w->common.ModelType, 1); // the block section whatever was stored
         EXPECT_EQ(w->common.ParameterType, 0);

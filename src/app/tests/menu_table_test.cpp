@@ -371,10 +371,10 @@ TEST(MenuTable, WiredItemsRunTheirCommands)
 
     // Reference model: exactly one of four, and "Start model" is a setting of its own.
     menus.action("Startmodel1")->trigger();
-    EXPECT_TRUE(w->common.startmodelasapriory);
+    EXPECT_TRUE(w->state.inversion.startmodelasapriory);
     EXPECT_FALSE(menus.action("Median1")->isChecked());
     menus.action("Previous1")->trigger();
-    EXPECT_FALSE(w->common.startmodelasapriory);
+    EXPECT_FALSE(w->state.inversion.startmodelasapriory);
     EXPECT_TRUE(menus.action("Previous1")->isChecked());
     EXPECT_FALSE(menus.action("Startmodel1")->isChecked());
     int checked = 0;

@@ -139,7 +139,7 @@ TEST(TransformsWiring, InversionWithDerivativesComputesThem)
     for (obs &p : w->state.survdata.linepoints)
         p.deriv.fill(kMissing);
     const int method = w->state.survdata.method;
-    w->common.IterNumb = 1;
+    w->state.inversion.IterNumb = 1;
     QAction *with = w.action("withderivatives1");
     ASSERT_NE(with, nullptr);
     with->setChecked(true);

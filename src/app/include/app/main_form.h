@@ -110,11 +110,10 @@ public:
     MainWindowState state;
     std::unique_ptr<ResForwardInvers> engine;
     std::unique_ptr<LdlSolver> ldlsolver;
-    // Section "common": language, server, paths and the inversion settings (minRMS …
-    // FlatnessRatio).
+    // Section "common" of the settings file without the inversion settings (state.inversion):
+    // language, server, paths, file filter and section types.
     CommonSettings common;
     bool NewsEnabled = true;
-    double wsrt = 1.0, wtdem = 1.0, wves = 1.0, wmt = 1.0; // joint-inversion weights
     int smoothpasses = 3;
     LayerStructure layerstructure;
     std::vector<QString> prjinfo;
@@ -125,8 +124,7 @@ public:
     plot::PointSeries *obspointseries = nullptr; // observation points on the block section
     std::unique_ptr<plot::LineSeries> isoseries; // rubber line of a boundary being drawn
     std::vector<plot::LineSeries *> boundseries; // a priori boundaries on the section
-    points cellgroups;
-    bool surveyready = false, boundmode = false, cellgrouping = false;
+    bool surveyready = false, boundmode = false;
 
     DialogHub &dialogs() { return m_dialogs; }
     const std::filesystem::path &settingsFile() const { return m_settingsFile; }
