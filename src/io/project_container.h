@@ -1,6 +1,7 @@
 #pragma once
 // The container of the project file: the optional zlib layer and the file itself.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
