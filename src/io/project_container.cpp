@@ -1,13 +1,10 @@
 #include "project_container.h"
 
-#include <atomic>
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace kestrane {
@@ -90,41 +87,6 @@ Expected<std::string> ReadWholeFile(const std::string &fileName)
     if (in.bad())
         return fail("Cannot read the file \"" + fileName + "\".");
     return bytes;
-}
-
-Expected<void> ReplaceFileContents(const std::string &fileName, std::string_view bytes)
-{
-    static std::atomic<unsigned> counter{0};
-    const auto failure = [&] { return fail("Cannot write the file \"" + fileName + "\"."); };
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return failure();
-    }
-    if (fd < 0)
-        return failure();
-
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    // On the disk before it replaces the old file: a crash cannot leave an empty project.
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return failure();
-    }
-    return {};
 }
 
 } // namespace kestrane

@@ -25,8 +25,5 @@ Expected<std::string> InflateProject(std::string_view packed);
 std::string ZippedProjectName(const std::string &fileName);
 
 Expected<std::string> ReadWholeFile(const std::string &fileName);
-// Writes a new file beside the target and renames it over the target, so a failed write leaves
-// an existing file as it was.
-Expected<void> ReplaceFileContents(const std::string &fileName, std::string_view bytes);
 
 } // namespace kestrane

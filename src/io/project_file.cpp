@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/file_replace.h"
 #include "project_container.h"
 #include "project_layout.h"
 #include "project_stream.h"
@@ -29,6 +30,7 @@ constexpr int kPointFields = 32;    // the point record of the current layout
 constexpr int kOldPointFields = 24; // of the oldest format
 constexpr int kTopoPointFields = 6;
 constexpr int kUtmZoneOfOlderFiles = 30;
+constexpr double kMultiplierOfOlderFiles = 100.0;
 
 // x on the disk is x / kProjectCoordinateScale. With a factor of 1 nothing is computed, so that
 // every bit of x survives (a signalling NaN included).
@@ -55,7 +57,10 @@ private:
 
 void writeCharts(ProjectWriter &w, const ProjectFile &f)
 {
-    const ProjectChartBlock c = f.charts.value_or(ProjectChartBlock{});
+    const ProjectChartTexts c = f.charts.value_or(ProjectChartTexts{});
+    const InversionOptions &o = f.inversion.options;
+    const InversionSwitches &sw = f.inversion.switches;
+    const EulerWindowSettings e = f.euler.value_or(EulerWindowSettings{});
     // The colour ranges stand here and again in the survey section; both come from the survey.
     w.p(f.survdata.valuerange[kGravity]);
     w.p(f.survdata.valuerange[kMagnetics]);
@@ -75,21 +80,21 @@ void writeCharts(ProjectWriter &w, const ProjectFile &f)
     w.s(c.polygonBottomAxis);
     for (const auto &series : c.dataSeries)
         w.s(series);
-    w.b(c.RobustSmoothing);
-    w.b(c.GCcriteria1);
-    w.b(c.Diagonalfilter1);
-    w.b(!c.Limbasedinv1);
-    w.b(c.LayeredTerm);
-    w.d(c.LayeredWeight);
-    w.i(c.LayeredTopRows);
-    w.i(c.LayeredWindow);
-    w.i(c.eulerIndexItem);
-    w.s(c.eulerWindowText);
-    w.s(c.eulerThresholdText);
-    w.i(c.eulerIterations);
-    w.b(c.eulerAutoWindow);
+    w.b(o.RobustSmoothing);
+    w.b(sw.GCcriteria1);
+    w.b(sw.Diagonalfilter1);
+    w.b(!sw.Limbasedinv1);
+    w.b(o.LayeredTerm);
+    w.d(o.LayeredWeight);
+    w.i(o.LayeredTopRows);
+    w.i(o.LayeredWindow);
+    w.i(e.structureIndex);
+    w.s(e.windowSize);
+    w.s(e.errorLimit);
+    w.i(e.iterations);
+    w.b(e.autoWindow);
     w.b(f.Probabilityinversion1);
-    w.b(c.Downwarding1);
+    w.b(f.Downwarding1.value_or(false));
     w.b(f.Compactprobabilityinversion1);
 }
 
@@ -131,15 +136,16 @@ void writePlanMap(ProjectWriter &w, const ProjectPlanMap &m)
     w.i(m.bottomAxisValue);
 }
 
-void writeJoint(ProjectWriter &w, const ProjectJointOptions &j, const Gates &g)
+void writeJoint(ProjectWriter &w, const ProjectFile &f, const Gates &g)
 {
-    w.d(j.CouplingWeight);
-    w.i(j.OffLayers);
-    w.b(j.Seismicdata2);
-    w.b(j.Invert1);
-    w.ararD(j.velmodel);
+    const InversionOptions &o = f.inversion.options;
+    w.d(o.CouplingWeight);
+    w.i(o.OffLayers);
+    w.b(f.inversion.switches.Seismicdata2);
+    w.b(f.inversion.switches.Invert1);
+    w.ararD(f.velmodel.value_or(ararofdoubleM{}));
     if (g.at(kGateSharpness))
-        w.d(j.sharpness.value_or(InversionOptions{}.sharpness));
+        w.d(o.sharpness);
 }
 
 void writePoint(ProjectWriter &w, const obs &p, bool calculated, const Gates &g)
@@ -216,7 +222,10 @@ void writeSurvey(ProjectWriter &w, const survey &s, bool calculated, const Gates
 
 void readCharts(ProjectReader &r, ProjectFile &f)
 {
-    ProjectChartBlock &c = f.charts.emplace();
+    ProjectChartTexts &c = f.charts.emplace();
+    InversionOptions &o = f.inversion.options;
+    InversionSwitches &sw = f.inversion.switches;
+    EulerWindowSettings &e = f.euler.emplace();
     // The survey section sets the colour ranges again; the later values stand.
     f.survdata.valuerange[kGravity] = r.p();
     f.survdata.valuerange[kMagnetics] = r.p();
@@ -236,21 +245,21 @@ void readCharts(ProjectReader &r, ProjectFile &f)
     c.polygonBottomAxis = r.s();
     for (auto &series : c.dataSeries)
         series = r.s();
-    c.RobustSmoothing = r.b();
-    c.GCcriteria1 = r.b();
-    c.Diagonalfilter1 = r.b();
-    c.Limbasedinv1 = !r.b();
-    c.LayeredTerm = r.b();
-    c.LayeredWeight = r.d();
-    c.LayeredTopRows = r.i();
-    c.LayeredWindow = r.i();
-    c.eulerIndexItem = r.i();
-    c.eulerWindowText = r.s();
-    c.eulerThresholdText = r.s();
-    c.eulerIterations = r.i();
-    c.eulerAutoWindow = r.b();
+    o.RobustSmoothing = r.b();
+    sw.GCcriteria1 = r.b();
+    sw.Diagonalfilter1 = r.b();
+    sw.Limbasedinv1 = !r.b();
+    o.LayeredTerm = r.b();
+    o.LayeredWeight = r.d();
+    o.LayeredTopRows = r.i();
+    o.LayeredWindow = r.i();
+    e.structureIndex = r.i();
+    e.windowSize = r.s();
+    e.errorLimit = r.s();
+    e.iterations = r.i();
+    e.autoWindow = r.b();
     f.Probabilityinversion1 = r.b();
-    c.Downwarding1 = r.b();
+    f.Downwarding1 = r.b();
     f.Compactprobabilityinversion1 = r.b() && !f.Probabilityinversion1;
 }
 
@@ -296,17 +305,16 @@ ProjectPlanMap readPlanMap(ProjectReader &r)
     return m;
 }
 
-ProjectJointOptions readJoint(ProjectReader &r, const Gates &g)
+void readJoint(ProjectReader &r, const Gates &g, ProjectFile &f)
 {
-    ProjectJointOptions j;
-    j.CouplingWeight = r.d();
-    j.OffLayers = r.i();
-    j.Seismicdata2 = r.b();
-    j.Invert1 = r.b();
-    j.velmodel = r.ararD();
+    InversionOptions &o = f.inversion.options;
+    o.CouplingWeight = r.d();
+    o.OffLayers = r.i();
+    f.inversion.switches.Seismicdata2 = r.b();
+    f.inversion.switches.Invert1 = r.b();
+    f.velmodel = r.ararD();
     if (g.at(kGateSharpness))
-        j.sharpness = r.d();
-    return j;
+        o.sharpness = r.d();
 }
 
 // The point record; the oldest format lacks the third auxiliary value, the scaling of x and the
@@ -387,12 +395,14 @@ void readSurvey(ProjectReader &r, const Gates &g, bool oldest, survey &s)
     }
 }
 
-ProjectFile readCurrentLayout(ProjectReader &r, double version)
+ProjectFile readCurrentLayout(ProjectReader &r, double version, const InversionSettings &current)
 {
     const Gates g(version);
     ProjectFile f;
+    f.inversion = current;
+    f.inversion.switches.gradientsMultiplier = kMultiplierOfOlderFiles;
     if (g.at(kGateMultiplier)) {
-        f.GradientsMultiplier = r.d();
+        f.inversion.switches.gradientsMultiplier = r.d();
         f.vertinfinity = r.d();
     }
     if (g.at(kGateCharts))
@@ -405,25 +415,28 @@ ProjectFile readCurrentLayout(ProjectReader &r, double version)
         f.planmap = readPlanMap(r);
     r.skip(kReservedBlock);
     if (g.at(kGateJoint))
-        f.joint = readJoint(r, g);
+        readJoint(r, g, f);
     readSurvey(r, g, false, f.survdata);
     return f;
 }
 
 // The oldest format: every whole value rounded to the nearest.
-ProjectFile ReadOldProjectFile(std::string_view bytes)
+ProjectFile ReadOldProjectFile(std::string_view bytes, const InversionSettings &current)
 {
     ProjectReader r(bytes, true);
     (void)r.d(); // the version, 1234
     r.skip(kReservedBlock);
     ProjectFile f;
+    f.inversion = current;
+    f.inversion.switches.gradientsMultiplier = kMultiplierOfOlderFiles;
     readSurvey(r, Gates(kOldProjectFileVersion), true, f.survdata);
     return f;
 }
 
 std::string quoted(const std::string &name) { return "\"" + name + "\""; }
 
-Expected<ProjectFile> readProject(std::string_view bytes, const std::string *fileName)
+Expected<ProjectFile> readProject(std::string_view bytes, const std::string *fileName,
+                                  const InversionSettings &current)
 {
     const auto corrupt = [&] {
         return fail(fileName ? quoted(*fileName) + " is a corrupt or truncated project."
@@ -445,10 +458,10 @@ Expected<ProjectFile> readProject(std::string_view bytes, const std::string *fil
         ProjectReader r(bytes);
         const double version = r.d();
         if (version == kOldProjectFileVersion)
-            return ReadOldProjectFile(bytes);
+            return ReadOldProjectFile(bytes, current);
         if (std::isnan(version))
             return corrupt();
-        return readCurrentLayout(r, version);
+        return readCurrentLayout(r, version, current);
     } catch (const ProjectCorrupt &) {
         return corrupt();
     }
@@ -462,7 +475,7 @@ std::string ProjectFileBytesAt(const ProjectFile &f, bool calculated, double ver
     ProjectWriter w;
     w.d(version);
     if (g.at(kGateMultiplier)) {
-        w.d(f.GradientsMultiplier);
+        w.d(f.inversion.switches.gradientsMultiplier);
         w.d(f.vertinfinity);
     }
     if (g.at(kGateCharts))
@@ -475,7 +488,7 @@ std::string ProjectFileBytesAt(const ProjectFile &f, bool calculated, double ver
         writePlanMap(w, f.planmap.value_or(ProjectPlanMap{}));
     w.reserved(kReservedBlock);
     if (g.at(kGateJoint))
-        writeJoint(w, f.joint.value_or(ProjectJointOptions{}), g);
+        writeJoint(w, f, g);
     writeSurvey(w, f.survdata, calculated, g);
     return w.take();
 }
@@ -485,17 +498,18 @@ std::string ProjectFileBytes(const ProjectFile &f, bool calculated)
     return ProjectFileBytesAt(f, calculated, kProjectFileVersion);
 }
 
-Expected<ProjectFile> ReadProjectBytes(std::string_view bytes)
+Expected<ProjectFile> ReadProjectBytes(std::string_view bytes, const InversionSettings &inversion)
 {
-    return readProject(bytes, nullptr);
+    return readProject(bytes, nullptr, inversion);
 }
 
-Expected<ProjectFile> ReadProjectFile(const std::string &fileName)
+Expected<ProjectFile> ReadProjectFile(const std::string &fileName,
+                                      const InversionSettings &inversion)
 {
     auto bytes = ReadWholeFile(fileName);
     if (!bytes)
         return fail(bytes.error().message, kProjectIoFailed);
-    return readProject(*bytes, &fileName);
+    return readProject(*bytes, &fileName, inversion);
 }
 
 Expected<std::string> WriteProjectFile(const std::string &fileName, const ProjectFile &project,
@@ -513,49 +527,6 @@ Expected<std::string> WriteProjectFile(const std::string &fileName, const Projec
     if (auto written = ReplaceFileContents(target, bytes); !written)
         return fail(written.error().message, kProjectIoFailed);
     return target;
-}
-
-void StoreInversionSettings(const InversionSettings &s, ProjectFile &project)
-{
-    project.GradientsMultiplier = s.switches.gradientsMultiplier;
-    ProjectChartBlock &c = project.charts ? *project.charts : project.charts.emplace();
-    c.RobustSmoothing = s.options.RobustSmoothing;
-    c.GCcriteria1 = s.switches.GCcriteria1;
-    c.Diagonalfilter1 = s.switches.Diagonalfilter1;
-    c.Limbasedinv1 = s.switches.Limbasedinv1;
-    c.LayeredTerm = s.options.LayeredTerm;
-    c.LayeredWeight = s.options.LayeredWeight;
-    c.LayeredTopRows = s.options.LayeredTopRows;
-    c.LayeredWindow = s.options.LayeredWindow;
-    ProjectJointOptions &j = project.joint ? *project.joint : project.joint.emplace();
-    j.CouplingWeight = s.options.CouplingWeight;
-    j.OffLayers = s.options.OffLayers;
-    j.Seismicdata2 = s.switches.Seismicdata2;
-    j.Invert1 = s.switches.Invert1;
-    j.sharpness = s.options.sharpness;
-}
-
-void ApplyInversionSettings(const ProjectFile &project, InversionSettings &s)
-{
-    s.switches.gradientsMultiplier = project.GradientsMultiplier;
-    if (const auto &c = project.charts) {
-        s.options.RobustSmoothing = c->RobustSmoothing;
-        s.switches.GCcriteria1 = c->GCcriteria1;
-        s.switches.Diagonalfilter1 = c->Diagonalfilter1;
-        s.switches.Limbasedinv1 = c->Limbasedinv1;
-        s.options.LayeredTerm = c->LayeredTerm;
-        s.options.LayeredWeight = c->LayeredWeight;
-        s.options.LayeredTopRows = c->LayeredTopRows;
-        s.options.LayeredWindow = c->LayeredWindow;
-    }
-    if (const auto &j = project.joint) {
-        s.options.CouplingWeight = j->CouplingWeight;
-        s.options.OffLayers = j->OffLayers;
-        s.switches.Seismicdata2 = j->Seismicdata2;
-        s.switches.Invert1 = j->Invert1;
-        if (j->sharpness)
-            s.options.sharpness = *j->sharpness;
-    }
 }
 
 } // namespace kestrane

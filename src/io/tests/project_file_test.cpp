@@ -82,15 +82,17 @@ TEST(ProjectRoundTrip, WriteReadWriteGivesIdenticalBytesAndEqualValues)
 
     // Field by field, so that a difference names its place.
     const ProjectFile &r = *read;
-    EXPECT_EQ(r.GradientsMultiplier, project.GradientsMultiplier);
     EXPECT_EQ(r.vertinfinity, project.vertinfinity);
+    EXPECT_EQ(r.inversion, project.inversion);
     EXPECT_EQ(r.charts, project.charts);
+    EXPECT_EQ(r.euler, project.euler);
+    EXPECT_EQ(r.Downwarding1, project.Downwarding1);
     EXPECT_EQ(r.Probabilityinversion1, project.Probabilityinversion1);
     EXPECT_EQ(r.Compactprobabilityinversion1, project.Compactprobabilityinversion1);
     EXPECT_EQ(r.pointSeries, project.pointSeries);
     EXPECT_EQ(r.viewer3d, project.viewer3d);
     EXPECT_EQ(r.planmap, project.planmap);
-    EXPECT_EQ(r.joint, project.joint);
+    EXPECT_EQ(r.velmodel, project.velmodel);
     ASSERT_EQ(r.survdata.allpoints.size(), project.survdata.allpoints.size());
     for (std::size_t k = 0; k < r.survdata.allpoints.size(); ++k)
         EXPECT_EQ(r.survdata.allpoints[k], project.survdata.allpoints[k]) << "point " << k;
@@ -106,11 +108,14 @@ TEST(ProjectRoundTrip, EmptyProjectRoundTrips)
     const auto read = ReadProjectBytes(ProjectFileBytes(empty));
     ASSERT_TRUE(read);
     // The writer writes every block; what it wrote for the absent ones comes back present.
-    EXPECT_EQ(read->charts, ProjectChartBlock{});
+    EXPECT_EQ(read->charts, ProjectChartTexts{});
+    EXPECT_EQ(read->euler, EulerWindowSettings{});
+    EXPECT_EQ(read->Downwarding1, false);
+    EXPECT_EQ(read->velmodel, ararofdoubleM{});
     EXPECT_EQ(read->viewer3d, ProjectViewer3D{});
     EXPECT_EQ(read->planmap, ProjectPlanMap{});
     EXPECT_EQ(read->pointSeries, std::string());
-    EXPECT_EQ(read->joint->sharpness, InversionOptions{}.sharpness);
+    EXPECT_EQ(read->inversion, InversionSettings{});
     EXPECT_EQ(read->survdata, empty.survdata);
     EXPECT_EQ(ProjectFileBytes(*read), ProjectFileBytes(empty));
 }
@@ -150,8 +155,6 @@ TEST(ProjectLayout, FrontAndBackAsAnIndependentDecoderSeesThem)
     EXPECT_EQ(v[rec + 19], last.gravcomp);
     EXPECT_EQ(v[rec + 24], last.magheighttype);
     EXPECT_EQ(v[rec - 32 * 4 - 1], 5.0) << "the point count";
-    // Block 12360 stores the negation of "Lim based inv".
-    EXPECT_TRUE(project.charts->Limbasedinv1);
 }
 
 TEST(ProjectLayout, ReservedBlockAndDiscardedStrings)
@@ -229,56 +232,48 @@ TEST(ProjectRoundTrip, CalculatedDataModeStoresTheModelsValuesAsObservations)
     EXPECT_EQ(plain, *read);
 }
 
-TEST(ProjectRoundTrip, InversionSettingsMoveThroughTheFile)
+// The values of the program's inversion settings sit at their places in the stream, and a read
+// changes only the settings the file holds: the others keep the program's present values.
+TEST(ProjectRoundTrip, InversionSettingsAreReadAndWrittenInPlace)
 {
-    InversionSettings settings;
-    settings.switches.gradientsMultiplier = 500.0;
-    settings.options.RobustSmoothing = true;
-    settings.switches.GCcriteria1 = true;
-    settings.switches.Diagonalfilter1 = true;
-    settings.switches.Limbasedinv1 = true;
-    settings.options.LayeredTerm = true;
-    settings.options.LayeredWeight = 3.0;
-    settings.options.LayeredTopRows = 7;
-    settings.options.LayeredWindow = 9;
-    settings.options.CouplingWeight = 4.5;
-    settings.options.OffLayers = 6;
-    settings.switches.Seismicdata2 = true;
-    settings.switches.Invert1 = true;
-    settings.options.sharpness = 0.33;
+    const ProjectFile project = FullProject();
+    const std::vector<double> v = DecodeDoubles(ProjectFileBytes(project));
+    EXPECT_EQ(v[1], 250.0) << "the gradients multiplier";
 
-    ProjectFile project;
-    StoreInversionSettings(settings, project);
-    const auto read = ReadProjectBytes(ProjectFileBytes(project));
+    // The settings the file does not hold, away from their defaults.
+    InversionSettings present;
+    present.minRMS = 2.5;
+    present.IterNumb = 77;
+    present.InversionStyle = 4;
+    present.options.NormKind = 2;
+    present.switches.Median1 = false;
+    present.switches.withderivatives1 = true;
+    present.options.sharpness = 0.9;
+    const auto read = ReadProjectBytes(ProjectFileBytes(project), present);
     ASSERT_TRUE(read);
-    InversionSettings back;
-    ApplyInversionSettings(*read, back);
-    EXPECT_EQ(back.switches.gradientsMultiplier, 500.0);
-    EXPECT_TRUE(back.options.RobustSmoothing);
-    EXPECT_TRUE(back.switches.GCcriteria1);
-    EXPECT_TRUE(back.switches.Diagonalfilter1);
-    EXPECT_TRUE(back.switches.Limbasedinv1);
-    EXPECT_TRUE(back.options.LayeredTerm);
-    EXPECT_EQ(back.options.LayeredWeight, 3.0);
-    EXPECT_EQ(back.options.LayeredTopRows, 7);
-    EXPECT_EQ(back.options.LayeredWindow, 9);
-    EXPECT_EQ(back.options.CouplingWeight, 4.5);
-    EXPECT_EQ(back.options.OffLayers, 6);
-    EXPECT_TRUE(back.switches.Seismicdata2);
-    EXPECT_TRUE(back.switches.Invert1);
-    EXPECT_EQ(back.options.sharpness, 0.33);
+    InversionSettings expected = project.inversion;
+    expected.minRMS = 2.5;
+    expected.IterNumb = 77;
+    expected.InversionStyle = 4;
+    expected.options.NormKind = 2;
+    expected.switches.Median1 = false;
+    expected.switches.withderivatives1 = true;
+    EXPECT_EQ(read->inversion, expected);
+    EXPECT_EQ(read->inversion.options.sharpness, 0.07) << "the file's sharpness stands";
 
-    // Absent blocks leave the program's settings as they are.
-    InversionSettings kept = settings;
-    ProjectFile older;
-    older.GradientsMultiplier = 100.0;
-    ApplyInversionSettings(older, kept);
-    EXPECT_EQ(kept.switches.gradientsMultiplier, 100.0);
-    EXPECT_TRUE(kept.options.RobustSmoothing);
-    EXPECT_EQ(kept.options.sharpness, 0.33);
-    older.joint.emplace().sharpness.reset();
-    ApplyInversionSettings(older, kept);
-    EXPECT_EQ(kept.options.sharpness, 0.33) << "a file without sharpness keeps the current one";
+    // "Lim based inv" is stored negated: the flag's place holds 0 when the option is on.
+    ProjectFile off = project;
+    off.inversion.switches.Limbasedinv1 = false;
+    const std::vector<double> on = DecodeDoubles(ProjectFileBytes(project));
+    const std::vector<double> offBytes = DecodeDoubles(ProjectFileBytes(off));
+    std::vector<std::size_t> differ;
+    for (std::size_t k = 0; k < on.size(); ++k) {
+        if (on[k] != offBytes[k])
+            differ.push_back(k);
+    }
+    ASSERT_EQ(differ.size(), 1u);
+    EXPECT_EQ(on[differ[0]], 0.0);
+    EXPECT_EQ(offBytes[differ[0]], 1.0);
 }
 
 TEST_F(ProjectFileTest, ZippedSaveWritesOnlyTheZgmpWithTheSameStream)

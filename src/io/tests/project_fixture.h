@@ -49,10 +49,10 @@ inline obs FixturePoint(int k)
 inline ProjectFile FullProject()
 {
     ProjectFile f;
-    f.GradientsMultiplier = 250.0;
+    f.inversion.switches.gradientsMultiplier = 250.0;
     f.vertinfinity = 0.35;
 
-    ProjectChartBlock &c = f.charts.emplace();
+    ProjectChartTexts &c = f.charts.emplace();
     c.palettetexts = {"Плотность 0 255 0", "Восприимчивость"};
     c.meshMarkers = "markers red";
     c.meshSection = "mesh settings";
@@ -67,20 +67,26 @@ inline ProjectFile FullProject()
     c.polygonLeftAxis = "pl";
     c.polygonBottomAxis = "pb";
     c.dataSeries = {"s1", "s2", "s3 наблюдённое", "s4"};
-    c.RobustSmoothing = true;
-    c.GCcriteria1 = true;
-    c.Diagonalfilter1 = false;
-    c.Limbasedinv1 = true;
-    c.LayeredTerm = true;
-    c.LayeredWeight = 12.5;
-    c.LayeredTopRows = 4;
-    c.LayeredWindow = 5;
-    c.eulerIndexItem = 6;
-    c.eulerWindowText = "15,5";
-    c.eulerThresholdText = "30";
-    c.eulerIterations = 40;
-    c.eulerAutoWindow = true;
-    c.Downwarding1 = true;
+
+    // Every inversion setting the file holds, away from its default.
+    InversionOptions &o = f.inversion.options;
+    InversionSwitches &sw = f.inversion.switches;
+    o.RobustSmoothing = true;
+    sw.GCcriteria1 = true;
+    sw.Diagonalfilter1 = true;
+    sw.Limbasedinv1 = true;
+    o.LayeredTerm = true;
+    o.LayeredWeight = 12.5;
+    o.LayeredTopRows = 4;
+    o.LayeredWindow = 5;
+    o.CouplingWeight = 3.5;
+    o.OffLayers = 2;
+    sw.Seismicdata2 = true;
+    sw.Invert1 = true;
+    o.sharpness = 0.07;
+
+    f.euler = EulerWindowSettings{"30", 40, "15,5", true, 6};
+    f.Downwarding1 = true;
     f.Probabilityinversion1 = false;
     f.Compactprobabilityinversion1 = true;
 
@@ -120,13 +126,7 @@ inline ProjectFile FullProject()
     m.leftAxisValue = 3;
     m.bottomAxisValue = -4;
 
-    ProjectJointOptions &j = f.joint.emplace();
-    j.CouplingWeight = 3.5;
-    j.OffLayers = 2;
-    j.Seismicdata2 = true;
-    j.Invert1 = true;
-    j.velmodel = {{1500, 1800, 2200}, {}, {1600}};
-    j.sharpness = 0.07;
+    f.velmodel = ararofdoubleM{{1500, 1800, 2200}, {}, {1600}};
 
     survey &s = f.survdata;
     s.infinitenodes = true;

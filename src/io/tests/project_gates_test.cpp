@@ -20,15 +20,37 @@ using testing::DecodeDoubles;
 using testing::EncodeDoubles;
 using testing::FullProject;
 
+// The program's inversion settings when a file is opened: none of them at the fixture's values.
+InversionSettings presentSettings()
+{
+    InversionSettings s;
+    s.switches.gradientsMultiplier = 7.0;
+    s.options.sharpness = 0.9;
+    s.options.CouplingWeight = 0.25;
+    s.options.LayeredWeight = 1.5;
+    s.minRMS = 3.0;
+    return s;
+}
+
 // What a reader makes of the full project written at `version`: the groups of later versions
-// absent or at the defaults that older files get.
+// absent, at the defaults that older files get, or, for the inversion settings, at the values the
+// program had.
 ProjectFile expectedAt(double version)
 {
     ProjectFile e = FullProject();
-    if (version < 12351)
-        e.joint.reset();
-    else if (version < 12353)
-        e.joint->sharpness.reset();
+    const InversionSettings present = presentSettings();
+    InversionOptions &o = e.inversion.options;
+    InversionSwitches &sw = e.inversion.switches;
+    e.inversion.minRMS = present.minRMS;
+    if (version < 12351) {
+        e.velmodel.reset();
+        o.CouplingWeight = present.options.CouplingWeight;
+        o.OffLayers = present.options.OffLayers;
+        sw.Seismicdata2 = present.switches.Seismicdata2;
+        sw.Invert1 = present.switches.Invert1;
+    }
+    if (version < 12353)
+        o.sharpness = present.options.sharpness;
     if (version < 12354)
         e.survdata.utmzone = 30;
     if (version < 12355) {
@@ -36,11 +58,21 @@ ProjectFile expectedAt(double version)
             p.deriv.fill(kMissing);
     }
     if (version < 12359) {
-        e.GradientsMultiplier = 100.0;
+        sw.gradientsMultiplier = 100.0;
         e.vertinfinity = 1.0;
     }
     if (version < 12360) {
         e.charts.reset();
+        e.euler.reset();
+        e.Downwarding1.reset();
+        o.RobustSmoothing = present.options.RobustSmoothing;
+        sw.GCcriteria1 = present.switches.GCcriteria1;
+        sw.Diagonalfilter1 = present.switches.Diagonalfilter1;
+        sw.Limbasedinv1 = present.switches.Limbasedinv1;
+        o.LayeredTerm = present.options.LayeredTerm;
+        o.LayeredWeight = present.options.LayeredWeight;
+        o.LayeredTopRows = present.options.LayeredTopRows;
+        o.LayeredWindow = present.options.LayeredWindow;
         e.Probabilityinversion1 = true;
         e.Compactprobabilityinversion1 = false;
     }
@@ -55,7 +87,8 @@ ProjectFile expectedAt(double version)
 
 ProjectFile readAt(const ProjectFile &project, double version)
 {
-    const auto read = ReadProjectBytes(ProjectFileBytesAt(project, false, version));
+    const auto read =
+        ReadProjectBytes(ProjectFileBytesAt(project, false, version), presentSettings());
     EXPECT_TRUE(read) << version << ": " << read.error().message;
     return read ? *read : ProjectFile{};
 }
@@ -80,16 +113,20 @@ TEST(ProjectGates, EachGateAtItsVersionAndOneBelow)
     const Case cases[] = {
         {12351, unknown,
          [&](const ProjectFile &below, const ProjectFile &at) {
-             EXPECT_FALSE(below.joint);
-             ASSERT_TRUE(at.joint);
-             EXPECT_EQ(at.joint->CouplingWeight, 3.5);
-             EXPECT_EQ(at.joint->velmodel, full.joint->velmodel);
+             EXPECT_FALSE(below.velmodel);
+             EXPECT_EQ(below.inversion.options.CouplingWeight, 0.25) << "kept";
+             EXPECT_FALSE(below.inversion.switches.Invert1);
+             EXPECT_EQ(at.inversion.options.CouplingWeight, 3.5);
+             EXPECT_EQ(at.inversion.options.OffLayers, 2);
+             EXPECT_TRUE(at.inversion.switches.Seismicdata2);
+             EXPECT_TRUE(at.inversion.switches.Invert1);
+             EXPECT_EQ(at.velmodel, full.velmodel);
          }},
         {12353, 1,
          [&](const ProjectFile &below, const ProjectFile &at) {
-             ASSERT_TRUE(below.joint);
-             EXPECT_FALSE(below.joint->sharpness) << "12352 keeps the current sharpness";
-             EXPECT_EQ(at.joint->sharpness, 0.07);
+             EXPECT_EQ(below.inversion.options.sharpness, 0.9)
+                 << "12352 keeps the current sharpness";
+             EXPECT_EQ(at.inversion.options.sharpness, 0.07);
          }},
         {12354, 1,
          [&](const ProjectFile &below, const ProjectFile &at) {
@@ -114,20 +151,29 @@ TEST(ProjectGates, EachGateAtItsVersionAndOneBelow)
          }},
         {12359, 2,
          [&](const ProjectFile &below, const ProjectFile &at) {
-             EXPECT_EQ(below.GradientsMultiplier, 100.0);
+             EXPECT_EQ(below.inversion.switches.gradientsMultiplier, 100.0);
              EXPECT_EQ(below.vertinfinity, 1.0);
-             EXPECT_EQ(at.GradientsMultiplier, 250.0);
+             EXPECT_EQ(at.inversion.switches.gradientsMultiplier, 250.0);
              EXPECT_EQ(at.vertinfinity, 0.35);
          }},
         {12360, unknown,
          [&](const ProjectFile &below, const ProjectFile &at) {
              EXPECT_FALSE(below.charts);
+             EXPECT_FALSE(below.euler);
+             EXPECT_FALSE(below.Downwarding1) << "left as it is";
+             EXPECT_FALSE(below.inversion.options.RobustSmoothing) << "kept";
+             EXPECT_EQ(below.inversion.options.LayeredWeight, 1.5) << "kept";
              EXPECT_TRUE(below.Probabilityinversion1);
              EXPECT_FALSE(below.Compactprobabilityinversion1);
              // The ranges come from the survey section in both.
              EXPECT_EQ(below.survdata.valuerange, full.survdata.valuerange);
              ASSERT_TRUE(at.charts);
              EXPECT_EQ(*at.charts, *full.charts);
+             EXPECT_EQ(at.euler, full.euler);
+             EXPECT_EQ(at.Downwarding1, true);
+             EXPECT_TRUE(at.inversion.options.RobustSmoothing);
+             EXPECT_TRUE(at.inversion.switches.Limbasedinv1);
+             EXPECT_EQ(at.inversion.options.LayeredWeight, 12.5);
              EXPECT_FALSE(at.Probabilityinversion1);
              EXPECT_TRUE(at.Compactprobabilityinversion1);
          }},
@@ -176,9 +222,9 @@ TEST(ProjectGates, NewerVersionsReadAsTheNewest)
     std::vector<double> v = DecodeDoubles(ProjectFileBytes(full));
     for (const double version : {12370.0, 99999.0, 1e300}) {
         v[0] = version;
-        const auto read = ReadProjectBytes(EncodeDoubles(v));
+        const auto read = ReadProjectBytes(EncodeDoubles(v), presentSettings());
         ASSERT_TRUE(read) << version;
-        EXPECT_EQ(*read, full) << version;
+        EXPECT_EQ(*read, expectedAt(version)) << version;
     }
 }
 
@@ -261,19 +307,23 @@ TEST(ProjectGates, OldestFormatReadsWithItsRounding)
     for (const double v : p.deriv)
         EXPECT_TRUE(isMissing(v));
     EXPECT_EQ(s.topo3d, (arpoi3d{poi3d{1, 2, 3, {4, 5, 6}}}));
-    EXPECT_EQ(read->GradientsMultiplier, 100.0);
+    EXPECT_EQ(read->inversion.switches.gradientsMultiplier, 100.0);
+    EXPECT_EQ(read->inversion.options.sharpness, InversionOptions{}.sharpness);
     EXPECT_FALSE(read->charts);
-    EXPECT_FALSE(read->joint);
+    EXPECT_FALSE(read->euler);
+    EXPECT_FALSE(read->velmodel);
 
     // Written again, it becomes a file of the current version that reads the same.
     const auto again = ReadProjectBytes(ProjectFileBytes(*read));
     ASSERT_TRUE(again);
     ProjectFile expected = *read;
     expected.charts.emplace();
+    expected.euler.emplace();
+    expected.Downwarding1 = false;
     expected.pointSeries.emplace();
     expected.viewer3d.emplace();
     expected.planmap.emplace();
-    expected.joint.emplace().sharpness = InversionOptions{}.sharpness;
+    expected.velmodel.emplace();
     EXPECT_EQ(*again, expected);
 
     // Cut short, the old format is refused like the current one.

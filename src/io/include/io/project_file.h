@@ -22,6 +22,7 @@
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
 #include "survey/survey.h"
+#include "transforms/euler_window_settings.h"
 
 namespace kestrane {
 
@@ -37,8 +38,9 @@ inline constexpr double kProjectCoordinateScale = 1.0;
 inline constexpr int kProjectCorrupt = -1;  // the file's own fault: corrupt or truncated
 inline constexpr int kProjectIoFailed = -2; // the file could not be opened, read or written
 
-// Block from version 12360: the chart settings texts and the first inversion and Euler options.
-struct ProjectChartBlock {
+// Block from version 12360, its settings texts: the chart, axis, series and palette texts that
+// the window produces and parses.
+struct ProjectChartTexts {
     std::array<std::string, 2> palettetexts; // density section, susceptibility section
     std::string meshMarkers;       // the mesh chart's marker series
     std::string meshSection;       // the mesh chart (flag true on parsing)
@@ -52,26 +54,7 @@ struct ProjectChartBlock {
     // lnsrsSeries4 calculated magnetics.
     std::array<std::string, 4> dataSeries;
 
-    // Inversion (InversionSettings::options and ::switches of the same names).
-    bool RobustSmoothing = false;
-    bool GCcriteria1 = false;
-    bool Diagonalfilter1 = false;
-    bool Limbasedinv1 = false; // the file stores its negation
-    bool LayeredTerm = false;
-    double LayeredWeight = 10.0;
-    int LayeredTopRows = 3;
-    int LayeredWindow = 2;
-
-    // The Euler deconvolution window.
-    int eulerIndexItem = 0; // of "0.5", "1", "1.5", "2", "3", "4", "Auto"
-    std::string eulerWindowText = "10"; // metres
-    std::string eulerThresholdText = "25"; // percent
-    int eulerIterations = 30;
-    bool eulerAutoWindow = false;
-
-    bool Downwarding1 = false;
-
-    friend bool operator==(const ProjectChartBlock &, const ProjectChartBlock &) = default;
+    friend bool operator==(const ProjectChartTexts &, const ProjectChartTexts &) = default;
 };
 
 // Block from version 12362: the 3D viewer.
@@ -108,35 +91,35 @@ struct ProjectPlanMap {
     friend bool operator==(const ProjectPlanMap &, const ProjectPlanMap &) = default;
 };
 
-// Block from version 12351: the joint inversion options.
-struct ProjectJointOptions {
-    double CouplingWeight = 1.0; // "Pushing factor"
-    int OffLayers = 0;           // "Off-layers num"
-    bool Seismicdata2 = false;
-    bool Invert1 = false;
-    ararofdoubleM velmodel;      // velocity grid of the seismic partner model
-    std::optional<double> sharpness; // from version 12353
-
-    friend bool operator==(const ProjectJointOptions &, const ProjectJointOptions &) = default;
-};
-
 struct ProjectFile {
-    // From 12359; older files 100 and 1.0 (the program itself starts with 0.1).
-    double GradientsMultiplier = 100.0;
-    double vertinfinity = 1.0; // "Vertical infinity, %" / 100
+    // "Vertical infinity, %" / 100: from 12359; older files 1.0 (the program itself starts with
+    // 0.1).
+    double vertinfinity = 1.0;
 
-    std::optional<ProjectChartBlock> charts; // 12360
-    // From the 12360 block; older files: checked and cleared. "Compact" is cleared whenever
-    // "Probability inversion" is checked.
+    // The program's inversion settings, read and written in place. The file holds the gradients
+    // multiplier (from 12359; older files 100), "Robust", "CC criteria", "Diagonal filter", "Lim
+    // based inv" (stored negated) and the layered term (block 12360), the coupling's pushing
+    // factor, "Off-layers num", "Seismic data" and "Invert" (block 12351) and sharpness (from
+    // 12353). The reader starts from the settings it is given, so that what an older file lacks
+    // stays as the program had it.
+    InversionSettings inversion;
+
+    std::optional<ProjectChartTexts> charts;  // 12360
+    std::optional<EulerWindowSettings> euler; // 12360: the Euler deconvolution window
+    // Menu checks of the fast transformations, from the 12360 block. Older files: "Probability
+    // inversion" checked and "Compact" cleared; "Compact" is cleared whenever "Probability
+    // inversion" is checked. "Downwarding" of an older file stays as it is.
     bool Probabilityinversion1 = true;
     bool Compactprobabilityinversion1 = false;
+    std::optional<bool> Downwarding1;
 
     // 12361: the mesh chart's observation-point series. Whether or not the file holds it, the
     // window then shows the series' point markers and makes the series active.
     std::optional<std::string> pointSeries;
     std::optional<ProjectViewer3D> viewer3d; // 12362
     std::optional<ProjectPlanMap> planmap;   // 12363
-    std::optional<ProjectJointOptions> joint; // 12351
+    // 12351: the velocity grid of the seismic partner model of the cross-gradient coupling.
+    std::optional<ararofdoubleM> velmodel;
 
     // The stored fields of the survey: infinitenodes, utmzone (30 before 12354), areal,
     // positions, heights, profiletopo, savedgrid, valuerange, topotriangles, allpoints, topo3d.
@@ -158,20 +141,17 @@ std::string ProjectFileBytes(const ProjectFile &project, bool calculated = false
 // otherwise, whatever the file is called. Version 1234 goes to the oldest format's reader; any
 // other version is read as the current layout, each gated block only when the version reaches
 // its gate. A file that ends early or holds an impossible count is refused as corrupt; nothing
-// half-read is returned.
-Expected<ProjectFile> ReadProjectBytes(std::string_view bytes);
-Expected<ProjectFile> ReadProjectFile(const std::string &fileName);
+// half-read is returned. `inversion` is the program's present inversion settings: the result's
+// settings are those with the file's values over them.
+Expected<ProjectFile> ReadProjectBytes(std::string_view bytes,
+                                       const InversionSettings &inversion = {});
+Expected<ProjectFile> ReadProjectFile(const std::string &fileName,
+                                      const InversionSettings &inversion = {});
 
 // Writes the project. `zipped`: the name's extension becomes ".zgmp" and the stream is
 // compressed at zlib's highest level. The file is written beside the target and renamed over
 // it, so a failed save leaves an existing file as it was. Returns the name written.
 Expected<std::string> WriteProjectFile(const std::string &fileName, const ProjectFile &project,
                                        bool calculated = false, bool zipped = false);
-
-// The inversion settings held in the first part of the file, moved between the program's value
-// and the project: storing creates the blocks that hold them; applying takes only what the file
-// held (a block absent from an older file leaves its settings as they are).
-void StoreInversionSettings(const InversionSettings &settings, ProjectFile &project);
-void ApplyInversionSettings(const ProjectFile &project, InversionSettings &settings);
 
 } // namespace kestrane
