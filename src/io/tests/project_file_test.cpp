@@ -276,6 +276,29 @@ TEST(ProjectRoundTrip, InversionSettingsAreReadAndWrittenInPlace)
     EXPECT_EQ(offBytes[differ[0]], 1.0);
 }
 
+// The stored sample projects (also the fuzzer's seeds): each reads, and written again gives the
+// stored stream, so a change of the layout shows here.
+TEST(ProjectStoredFiles, SamplesReadAndWriteBackTheirStream)
+{
+    const fs::path dir = fs::path(KESTRANE_TEST_DATA) / "project";
+    const std::string empty = readBytes(dir / "empty.gmp");
+    EXPECT_EQ(empty, ProjectFileBytes(ProjectFile{})) << "an empty project of the written version";
+
+    const std::string packed = readBytes(dir / "first_part.zgmp");
+    const auto zipped = ReadProjectFile((dir / "first_part.zgmp").string());
+    ASSERT_TRUE(zipped) << zipped.error().message;
+    EXPECT_FALSE(zipped->survdata.allpoints.empty());
+    const std::string plain = ProjectFileBytes(*zipped);
+    EXPECT_EQ(inflateWithZlib(packed, plain.size()), plain);
+
+    const auto oldest = ReadProjectFile((dir / "oldest_1234.gmp").string());
+    ASSERT_TRUE(oldest) << oldest.error().message;
+    ASSERT_EQ(oldest->survdata.allpoints.size(), 1u);
+    EXPECT_EQ(oldest->survdata.allpoints[0].x, 123.5);
+    EXPECT_EQ(oldest->survdata.utmzone, 30);
+    EXPECT_EQ(oldest->survdata.topo3d.size(), 1u);
+}
+
 TEST_F(ProjectFileTest, ZippedSaveWritesOnlyTheZgmpWithTheSameStream)
 {
     const ProjectFile project = FullProject();
