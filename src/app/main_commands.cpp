@@ -17,6 +17,7 @@
 #include "app/key_commands.h"
 #include "app/main_form.h"
 #include "app/online_services.h"
+#include "app/polygon_chart_adapter.h"
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
 #include "app/status_bar.h"
@@ -77,6 +78,7 @@ MainWindowCommands::MainWindowCommands(TMainForm &w, CommandSurface surface)
     m_parts.view = this;
     m_parts.engine = w.engine.get();
     m_parts.progress = &w.progress();
+    m_parts.polygonChart = CreatePolygonChart(w, *this);
     m_forward = std::make_unique<ForwardService>(w.state, m_parts);
     m_lines = std::make_unique<LineStateStore>(w.state, m_parts, *m_forward);
 

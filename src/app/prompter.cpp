@@ -65,4 +65,12 @@ QString MessageBoxPrompter::inputSecret(const QString &caption, const QString &l
     return ok ? s : text;
 }
 
+QString MessageBoxPrompter::inputText(const QString &caption, const QString &label,
+                                      const QString &text)
+{
+    bool ok = false;
+    const QString s = QInputDialog::getText(m_parent, caption, label, QLineEdit::Normal, text, &ok);
+    return ok ? s : text;
+}
+
 } // namespace kestrane

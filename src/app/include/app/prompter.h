@@ -26,6 +26,12 @@ public:
     // the user cancels.
     virtual QString inputSecret(const QString &caption, const QString &label,
                                 const QString &text) = 0;
+    // One line of text; `text` is the default and is returned unchanged when the user cancels
+    // (which is all a prompter without input boxes does).
+    virtual QString inputText(const QString &caption, const QString &label, const QString &text)
+    {
+        return text;
+    }
 };
 
 // The answers from message boxes and input dialogs over `parent`.
@@ -39,6 +45,7 @@ public:
     void inform(const QString &text) override;
     void error(const QString &text) override;
     QString inputSecret(const QString &caption, const QString &label, const QString &text) override;
+    QString inputText(const QString &caption, const QString &label, const QString &text) override;
 
 private:
     QWidget *m_parent;
