@@ -140,6 +140,42 @@ TEST(PolygonChart, NodeMarkersOnlyWhileAToolIsChosen)
     }
 }
 
+TEST(PolygonChart, InteriorNodesAreGreenAndBlackWhenFixed)
+{
+    // One body of four squares around a shared middle node (3 x 3 nodes).
+    TPolygonChart c;
+    c.resize(600, 400);
+    c.NewModel({}, false, kBox);
+    PolygonSection &m = c.model();
+    const int first = int(m.nodelist.size());
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            tnode n;
+            n.x = 200 + 100 * col;
+            n.z = 40 + 20 * row;
+            m.nodelist.push_back(n);
+        }
+    SPolygon body;
+    for (auto [r, q] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}}) {
+        Polygon p;
+        const int a = first + 3 * r + q;
+        p.nodes = {a, a + 1, a + 4, a + 3};
+        p.props = PolygonDefaults::standardSlots();
+        body.push_back(p);
+    }
+    m.polymodel.push_back(body);
+    RecomputeGroupClasses(1, m.polymodel, m.nodelist);
+    const tnode &middle = m.nodelist[std::size_t(first + 4)];
+    ASSERT_EQ(middle.topoclass, 2);
+    c.RebuildShapes();
+    c.view().tool = 3;
+    // The captions sit at the squares' centres, away from the nodes.
+    EXPECT_EQ(at(c.grab().toImage(), c, middle.x, middle.z), QColor(0, 128, 0));
+    m.nodelist[std::size_t(first + 4)].fixed = true;
+    EXPECT_EQ(at(c.grab().toImage(), c, middle.x, middle.z), QColor(0, 0, 0));
+    EXPECT_EQ(at(c.grab().toImage(), c, 200, 40), QColor(0, 0, 255)); // a boundary corner
+}
+
 TEST(PolygonChart, ShapesCarryIdentifiersThatKeepGrowing)
 {
     TPolygonChart c;
