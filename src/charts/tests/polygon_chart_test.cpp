@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <QSignalSpy>
+#include <QTest>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +47,21 @@ QPoint pixelOf(const TPolygonChart &c, double x, double z)
 {
     return {int(std::lround(c.data().bottomAxis().valueToPixel(x))),
             int(std::lround(c.data().leftAxis().valueToPixel(z)))};
+}
+
+void sendMove(QWidget *w, const QPoint &pos)
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void sendResize(QWidget &w, QSize size)
+{
+    const QSize old = w.size();
+    w.resize(size);
+    QResizeEvent e(size, old);
+    QApplication::sendEvent(&w, &e);
 }
 
 QColor at(const QImage &img, const TPolygonChart &c, double x, double z)
@@ -331,4 +351,74 @@ TEST(PolygonChart, BlockFileThroughTheChart)
     EXPECT_FALSE(b.LoadPolygons((dir / "empty.plg").string()));
     EXPECT_EQ(changed.count(), 1);
     std::filesystem::remove_all(dir);
+}
+
+TEST(PolygonChart, MouseMovesUpdateTheCursorOnceAModelIsReady)
+{
+    TPolygonChart c;
+    c.resize(600, 400);
+    QSignalSpy moved(&c, &TPolygonChart::cursorMove);
+    sendMove(&c, QPoint(300, 200));
+    EXPECT_EQ(moved.count(), 0); // no model yet
+    c.NewModel({}, false, kBox);
+    const QPoint p = pixelOf(c, 250, 40);
+    sendMove(&c, p);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(c.view().mousex, p.x());
+    EXPECT_NEAR(c.view().cursorx, 250, 2.0 / c.view().pxperx);
+    EXPECT_NEAR(c.view().cursorz, 40, 2.0 / c.view().pxperz);
+    EXPECT_EQ(c.view().cursorpoint.re, c.view().cursorx);
+}
+
+TEST(PolygonChart, DoubleClickOnAPolygonOpensItsBodyDialog)
+{
+    TPolygonChart c;
+    c.resize(600, 400);
+    c.NewModel({}, false, kBox);
+    addBody(c, rect(100, 300, 20, 60), 1);
+    QSignalSpy changed(&c, &TPolygonChart::changeModel);
+    QTest::mouseDClick(&c, Qt::LeftButton, {}, pixelOf(c, 150, 30));
+    EXPECT_EQ(changed.count(), 0); // no dialog: nothing happens
+
+    std::vector<std::array<int, 3>> opened;
+    c.ShowBodyDialog = [&](int shape, int g, int s) {
+        opened.push_back({shape, g, s});
+        c.model().polymodel[std::size_t(g)][std::size_t(s)].props[kSlotDensity] = 1.5;
+    };
+    QTest::mouseDClick(&c, Qt::LeftButton, {}, pixelOf(c, 700, 30)); // outside every polygon
+    EXPECT_TRUE(opened.empty());
+    const int stamp = c.model().undostamp();
+    QTest::mouseDClick(&c, Qt::LeftButton, {}, pixelOf(c, 150, 30));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (std::array<int, 3>{0, 1, 0}));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(c.model().undostamp(), stamp + 1);
+    EXPECT_EQ(c.model().polymodelcopy, c.model().polymodel); // the edit copy follows
+}
+
+TEST(PolygonChart, ClientAlignFillsTheParentOrKeepsOneToOneScale)
+{
+    QWidget host;
+    host.resize(900, 500);
+    auto *c = new TPolygonChart(&host);
+    c->resize(300, 300);
+    c->SetClientAlign(true);
+    EXPECT_EQ(c->size(), QSize(300, 300)); // nothing before a model
+    c->NewModel({}, false, {0, 1000, 0, 200});
+    c->SetClientAlign(true);
+    EXPECT_EQ(c->geometry(), host.rect());
+    EXPECT_TRUE(c->view().clientfill);
+    sendResize(host, {1000, 600});
+    EXPECT_EQ(c->geometry(), host.rect());
+
+    c->SetClientAlign(false);
+    EXPECT_FALSE(c->view().clientfill);
+    EXPECT_EQ(c->x(), 0);
+    EXPECT_EQ(c->height(), host.height());
+    // One metre across is one metre down, to the rounding of the width.
+    const plot::Axis &b = c->bottomAxis();
+    const plot::Axis &l = c->leftAxis();
+    EXPECT_NEAR(c->view().pxperx, c->view().pxperz, 2.0 / 1000);
+    sendResize(host, {1200, 600});
+    EXPECT_NE(c->width(), 1200); // no longer following the parent
 }
