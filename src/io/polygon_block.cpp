@@ -397,6 +397,13 @@ Expected<void> LoadPolygons(PolygonSection &model, const std::string &fileName,
             v.re = c * v.re + s;
             v.im = c * v.im;
         }
+    // Units and shift may have carried a node beyond any section.
+    if (auto ok = CheckPolygonModel(b.nodes, b.groups); !ok)
+        return fail(BlockReader::damaged(ok.error().message));
+    // The box widens the model's own when the user asks for it: it must be a box.
+    const auto inSection = [](double v) { return std::isfinite(v) && std::fabs(v) <= 1e12; };
+    if (!inSection(left) || !inSection(right) || !inSection(bottom))
+        return fail(BlockReader::damaged("the box lies beyond any section"));
 
     model.blockvalues[0] = b.values[0];
     model.blockvalues[1] = b.values[1];

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,9 @@
 #include "io/polygon_block.h"
 #include "io/polygon_props.h"
 #include "numerics/number_text.h"
+#include "survey/polygon/polygon_frame.h"
+#include "survey/polygon/polygon_geometry.h"
+#include "survey/polygon/polygon_insert.h"
 #include "survey/polygon/polygon_topology.h"
 
 using namespace kestrane;
@@ -515,4 +520,84 @@ TEST(PolygonBlock, FailedWritesAreReportedAndKeepTheOldFile)
         EXPECT_FALSE(SavePolygons(a, dir.file("m.plg"), 0));
         EXPECT_EQ(readAll(dir.file("m.plg")), "old model\r\n");
     }
+}
+
+TEST(PolygonBlock, SpoiledWordsNeverBreakTheModel)
+{
+    // Seeded: one word of one line replaced at a time. A block read must leave a model the
+    // polygon checks accept; a refused one must leave the model as it was.
+    PolygonSection a;
+    a.NewModel({{0, 100}, {350, 112.5}, {500, 120}, {1000, 90}}, true, kBox);
+    // A layer under the relief, so that the fit of surface runs is exercised: its ends on the
+    // sides first, then the line across.
+    const auto sideNode = [&a](double x, double z, int cls) {
+        tnode n;
+        n.x = x;
+        n.z = z;
+        n.frameclass = cls;
+        a.nodelist.push_back(n);
+        return int(a.nodelist.size()) - 1;
+    };
+    const int left = sideNode(0, 50, kFrameLeft), right = sideNode(1000, 60, kFrameRight);
+    arofintM &frame = a.polymodel[0][0].nodes;
+    frame.insert(frame.begin() + 1, left);
+    frame.insert(std::find(frame.begin(), frame.end(), 2) + 1, right);
+    for (int k = 0; k < int(a.nodelist.size()); ++k)
+        a.nodelist[std::size_t(k)].topoclass = NodeTopologyClass(k, 0, a.polymodel, a.nodelist);
+    ASSERT_TRUE(AddSubPolygonToFrame(left, right, false, a.nodelist, a.polymodel,
+                                     {{0, 50}, {500, 55}, {1000, 60}}, a.box(), a.defaultprops));
+    ASSERT_EQ(a.polymodel[0].size(), 2u);
+    ASSERT_TRUE(AddPolygonFromPoints(rect(600, 800, 70, 90), a.polymodel, a.nodelist,
+                                     a.defaultprops));
+    a.polymodel[1][0].props[7] = std::string("upper layer");
+    a.drawnlines.push_back(line{{{10, 5}, {200, 15.5}}, {1, 2.5}, "fault A", "look~1~2"});
+    const std::vector<std::string> lines = blockLines(PolygonBlockText(a));
+    const char *words[] = {"-1", "0", "1", "2", "3", "4", "5", "6", "7", "99", "1e308", "-1e308",
+                           "nan", "*", "2.5", "", "x", "12", "1000000000"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    ScratchDir dir;
+    int accepted = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<std::string> l = lines;
+        const std::size_t i = 1 + next(std::uint32_t(l.size() - 2));
+        std::string body = l[i].substr(0, l[i].size() - 2);
+        arofstrM w = ParseWordLine(body);
+        const std::string with = words[next(sizeof words / sizeof *words)];
+        if (w.empty())
+            body = with;
+        else {
+            w[next(std::uint32_t(w.size()))] = with;
+            body.clear();
+            for (const std::string &s : w)
+                body += s + " ";
+        }
+        l[i] = body + "\r\n";
+        std::string text;
+        for (const std::string &s : l)
+            text += s;
+        writeAll(dir.file("f.plg"), text);
+
+        PolygonSection b;
+        b.NewModel({{0, 100}, {500, 110}, {1000, 95}}, true, kBox);
+        const Snapshot before = snapshot(b);
+        // Every other trial widens the box when the block's model does not fit.
+        PolygonBlockQuestions q;
+        if (trial % 2)
+            q.yesNo = [](const std::string &) { return true; };
+        if (LoadPolygons(b, dir.file("f.plg"), q)) {
+            ++accepted;
+            EXPECT_TRUE(CheckPolygonModel(b.nodelist, b.polymodel)) << "line " << i << ": " << body;
+            EXPECT_TRUE(std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.zmax)
+                        && b.xmin < b.xmax && b.zmin < b.zmax)
+                << "line " << i << ": " << body;
+            EXPECT_TRUE(SavePolygons(b, dir.file("g.plg"), 0));
+        } else {
+            EXPECT_TRUE(snapshot(b) == before) << "line " << i << ": " << body;
+        }
+    }
+    EXPECT_GT(accepted, 0);
 }

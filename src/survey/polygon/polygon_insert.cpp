@@ -35,6 +35,10 @@ bool onSurface(const tnode &n)
     return n.frameclass == kFrameTop || (side && std::fabs(n.z) <= kSurfaceTolerance);
 }
 
+// A million kilometres: coordinates beyond it are no section's, and the arithmetic of the fit
+// must not overflow.
+constexpr double kFarthest = 1e12;
+
 bool valid(int k, const Tnodes &nodes)
 {
     return k >= 0 && k < static_cast<int>(nodes.size());
@@ -122,6 +126,8 @@ Expected<void> CheckPolygonModel(const Tnodes &nodes, const AllSpolygon &polys)
         const tnode &n = nodes[i];
         if (!std::isfinite(n.x) || !std::isfinite(n.z))
             return damaged("node " + std::to_string(i) + " has no position");
+        if (std::fabs(n.x) > kFarthest || std::fabs(n.z) > kFarthest)
+            return damaged("node " + std::to_string(i) + " lies beyond any section");
         if (n.frameclass < kFrameFree || n.frameclass > kFrameTop || n.topoclass < 0
             || n.topoclass > 2)
             return damaged("node " + std::to_string(i) + " has an unknown class");

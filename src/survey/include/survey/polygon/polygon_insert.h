@@ -11,9 +11,9 @@
 namespace kestrane {
 
 // Is the model fit to be inserted? At least the four frame corners, a frame polygon that lists
-// them, no empty group, finite coordinates, node classes in range, every index naming a node and
-// every sub-polygon but the frame a ring of at least three distinct nodes. The error names the
-// first fault.
+// them, no empty group, coordinates within a million kilometres, node classes in range, every
+// index naming a node and every sub-polygon but the frame a ring of at least three distinct
+// nodes. The error names the first fault.
 Expected<void> CheckPolygonModel(const Tnodes &nodes, const AllSpolygon &polys);
 
 // Fits the source model into the target, which holds the bare frame just made for `box` and
