@@ -3220,4 +3220,298 @@ Rounded maximum is always great or equal maximum.
         <translation>Шрифт...</translation>
     </message>
 </context>
+<context>
+    <name>kestrane::TPseudoSection2d</name>
+    <message>
+        <location filename="../src/charts/contour/pseudo_section.cpp" line="756"/>
+        <source>SVG pictures [*.svg] (*.svg)</source>
+        <translation>Рисунки SVG [*.svg] (*.svg)</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/pseudo_section.cpp" line="763"/>
+        <source>XYZ files [*.dat] (*.dat)</source>
+        <translation>Файлы XYZ [*.dat] (*.dat)</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::TPseudosetupForm</name>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="51"/>
+        <source>Contour-section setup</source>
+        <translation>Настройки изолинейного разреза</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="53"/>
+        <source>Box margins (pixels)</source>
+        <translation>Поля (пиксели)</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="55"/>
+        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="57"/>
+        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="59"/>
+        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="61"/>
+        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="63"/>
+        <source>Left</source>
+        <translation>Слева</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="65"/>
+        <source>Top</source>
+        <translation>Сверху</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="67"/>
+        <source>Right</source>
+        <translation>Справа</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="69"/>
+        <source>Bottom</source>
+        <translation>Снизу</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="75"/>
+        <source>Isolines</source>
+        <translation>Изолинии</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="77"/>
+        <source>This turns on or off the contour 
+lines on a color contour image.</source>
+        <translation>Включает и выключает изолинии
+на цветном изображении.</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="78"/>
+        <source>  Labels</source>
+        <translation>  Подписи</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="80"/>
+        <source>This turns on or off the labels
+on  isolines.</source>
+        <translation>Включает и выключает подписи
+изолиний.</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="81"/>
+        <source>Fixed</source>
+        <translation>Фиксировать</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="83"/>
+        <source>Lock colorscale graphic settings</source>
+        <translation>Зафиксировать настройки цветовой шкалы</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="84"/>
+        <source>User data limits</source>
+        <translation>Пределы пользователя</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="86"/>
+        <source>Check it ON if minimum and maximum will be user defined</source>
+        <translation>Включите, если минимум и максимум задаёт пользователь</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="89"/>
+        <source>Sets minimal isoline value </source>
+        <translation>Минимальное значение изолиний </translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="92"/>
+        <source>Sets maximal isoline value </source>
+        <translation>Максимальное значение изолиний </translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="93"/>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="95"/>
+        <source>Colorscale settings</source>
+        <translation>Настройки цветовой шкалы</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="96"/>
+        <source>Font</source>
+        <translation>Шрифт</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="98"/>
+        <source>Colorscale font settings</source>
+        <translation>Шрифт цветовой шкалы</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="99"/>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="101"/>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="105"/>
+        <source>Number of contours</source>
+        <translation>Число изолиний</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="113"/>
+        <source>Minimum</source>
+        <translation>Минимум</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="114"/>
+        <source>Maximum</source>
+        <translation>Максимум</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tcontsetfrm</name>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="177"/>
+        <source>Edit levels</source>
+        <translation>Редактирование уровней</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="186"/>
+        <source>Use right click on table to change contour colors</source>
+        <translation>Правый щелчок по таблице меняет цвета изолиний</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="193"/>
+        <location filename="../src/charts/contour/level_editor.cpp" line="194"/>
+        <location filename="../src/charts/contour/level_editor.cpp" line="423"/>
+        <source>Load levels from file</source>
+        <translation>Загрузить уровни из файла</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="197"/>
+        <location filename="../src/charts/contour/level_editor.cpp" line="198"/>
+        <location filename="../src/charts/contour/level_editor.cpp" line="441"/>
+        <source>Save levels to file</source>
+        <translation>Сохранить уровни в файл</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="201"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="237"/>
+        <source>Use right click for palette setup</source>
+        <translation>Правый щелчок — настройка палитры</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="238"/>
+        <source>Use right click to set specific color</source>
+        <translation>Правый щелчок — выбор цвета</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="239"/>
+        <source>N</source>
+        <translation>№</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="240"/>
+        <source>Fill</source>
+        <translation>Заливка</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="241"/>
+        <source>Line</source>
+        <translation>Линия</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="242"/>
+        <source>Level</source>
+        <translation>Уровень</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="243"/>
+        <source>Show</source>
+        <translation>Показ</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="382"/>
+        <source>The file ends inside a level; the levels before it were read.</source>
+        <translation>Файл обрывается внутри уровня; уровни до него прочитаны.</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../src/charts/contour/level_editor.cpp" line="384"/>
+        <source>%n line(s) that are not levels were left out.</source>
+        <translation>
+            <numerusform>Пропущена %n строка, не являющаяся уровнем.</numerusform>
+            <numerusform>Пропущены %n строки, не являющиеся уровнями.</numerusform>
+            <numerusform>Пропущено %n строк, не являющихся уровнями.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="386"/>
+        <source>Only the first %1 levels were read.</source>
+        <translation>Прочитаны только первые %1 уровней.</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="389"/>
+        <source>The file holds no levels; the levels stay as they were.</source>
+        <translation>В файле нет уровней; уровни не изменены.</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="424"/>
+        <source>Level files[*.lvl, *.clr] (*.lvl *.clr)</source>
+        <translation>Файлы уровней[*.lvl, *.clr] (*.lvl *.clr)</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="442"/>
+        <source>Levels files (*.lvl)</source>
+        <translation>Файлы уровней (*.lvl)</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tmimalevfrm</name>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="127"/>
+        <source>Automatic</source>
+        <translation>Автоматически</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="132"/>
+        <source>Logarithmic</source>
+        <translation>Логарифмически</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="134"/>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="138"/>
+        <source>Minimal value</source>
+        <translation>Минимальное значение</translation>
+    </message>
+    <message>
+        <location filename="../src/charts/contour/level_editor.cpp" line="139"/>
+        <source>Maximal value</source>
+        <translation>Максимальное значение</translation>
+    </message>
+</context>
 </TS>

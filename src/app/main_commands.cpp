@@ -44,26 +44,6 @@ constexpr int kStagePanel = 7;
 constexpr std::string_view kLockedDuringInversion[] = {"SpeedButton1", "SpeedButton4",
                                                        "SpeedButton6", "File1", "Options1"};
 
-// Check marks of the menus that a mesh inversion run reads.
-struct SwitchItem {
-    std::string_view name;
-    bool InversionSwitches::*field;
-};
-constexpr SwitchItem kSwitchItems[] = {
-    {"Lognorm1", &InversionSwitches::Lognorm1},
-    {"Limbasedinv1", &InversionSwitches::Limbasedinv1},
-    {"withderivatives1", &InversionSwitches::withderivatives1},
-    {"Invert1", &InversionSwitches::Invert1},
-    {"Seismicdata2", &InversionSwitches::Seismicdata2},
-    {"BGimage1", &InversionSwitches::BGimage1},
-    {"Displayprocess1", &InversionSwitches::Displayprocess1},
-    {"Median1", &InversionSwitches::Median1},
-    {"N01", &InversionSwitches::N01},
-    {"Previous1", &InversionSwitches::Previous1},
-    {"Diagonalfilter1", &InversionSwitches::Diagonalfilter1},
-    {"GCcriteria1", &InversionSwitches::GCcriteria1},
-};
-
 bool hasGradientCodes(const arofintM &codes)
 {
     return std::any_of(codes.begin(), codes.end(), [](int c) { return c == 1 || c == 2; });
@@ -71,26 +51,28 @@ bool hasGradientCodes(const arofintM &codes)
 
 } // namespace
 
-MainWindowCommands::MainWindowCommands(TMainForm &w, CommandSurface surface)
-    : QObject(&w), m_w(w), m_surface(std::move(surface))
+MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface surface,
+                                       QObject *parent)
+    : QObject(parent), m_c(std::move(context)), m_surface(std::move(surface)),
+      m_runner([this] { return m_c.calculating ? m_c.calculating() : m_c.engine.InCalc; })
 {
     setObjectName(QStringLiteral("MainWindowCommands"));
     m_parts.view = this;
-    m_parts.engine = w.engine.get();
-    m_parts.progress = &w.progress();
-    m_parts.polygonChart = CreatePolygonChart(w, *this);
-    m_forward = std::make_unique<ForwardService>(w.state, m_parts);
-    m_lines = std::make_unique<LineStateStore>(w.state, m_parts, *m_forward);
+    m_parts.engine = &m_c.engine;
+    m_parts.progress = &m_c.progress;
+    m_parts.polygonChart = AdaptPolygonChart(m_c.views.polygonChart, *this);
+    m_forward = std::make_unique<ForwardService>(m_c.state, m_parts);
+    m_lines = std::make_unique<LineStateStore>(m_c.state, m_parts, *m_forward);
 
     arguments = [] { return QCoreApplication::arguments().mid(1); };
     chooseOpenFile = [this] { return defaultChooseOpenFile(); };
     openUrl = SystemUrlOpener();
 
-    prfrm = &w.dialogs().get<Tprfrm>();
+    progressPlot = &m_c.dialogs.get<Tprfrm>();
     bindEngine();
 
     RunInversionHooks hooks;
-    hooks.dataLoaded = [this] { return m_w.state.dataloaded; };
+    hooks.dataLoaded = [this] { return m_c.state.dataloaded; };
     hooks.polygonChartVisible = [this] { return polygonChartVisible(); };
     hooks.popupPolygonMenu = [this] {
         if (QMenu *m = m_surface.menu ? m_surface.menu("PopupMenu2") : nullptr)
@@ -99,26 +81,26 @@ MainWindowCommands::MainWindowCommands(TMainForm &w, CommandSurface surface)
     hooks.setLocked = [this](bool on) { setInterfaceLocked(on); };
     hooks.prepare = [this] { prepareInversion(); };
     hooks.run = [this]() -> Expected<void> {
-        Expected<void> r = m_w.engine->RunInversion(
-            m_w.state.inversion, m_w.TModelSection2d1->model(), m_w.progress());
+        Expected<void> r = m_c.engine.RunInversion(
+            m_c.state.inversion, m_c.views.blockSection->model(), m_c.progress);
         RedrawModel();
-        m_w.state.modelchanged = true;
+        m_c.state.modelchanged = true;
         plotGraphs();
         return r;
     };
-    hooks.saveUndo = [this] { m_w.TModelSection2d1->model().SaveUndo(); };
+    hooks.saveUndo = [this] { m_c.views.blockSection->model().SaveUndo(); };
     hooks.forward = [this] { return m_forward->ForwardProblem(); };
-    m_run = std::make_unique<RunInversionCommand>(w.engine->InCalc, w.state.stop,
+    m_run = std::make_unique<RunInversionCommand>(m_c.engine.InCalc, m_c.state.stop,
                                                   std::move(hooks));
 
-    FileMenuOpens1 = new TFileMenuOpens(w.settingsFile(), this);
-    FileMenuOpens1->SetMenus(m_surface.menu ? m_surface.menu("Recent1") : nullptr);
-    if (const auto numbers = FileMenuOpens1->SetNumbers(kRecentFilesCount); !numbers)
-        w.prompter().error(QString::fromStdString(numbers.error().message));
-    FileMenuOpens1->SetOnAction([this](const QString &f) { FileMenuOpens1Action(f); });
+    recentFiles = new TFileMenuOpens(m_c.settingsFile, this);
+    recentFiles->SetMenus(m_surface.menu ? m_surface.menu("Recent1") : nullptr);
+    if (const auto numbers = recentFiles->SetNumbers(kRecentFilesCount); !numbers)
+        m_c.prompter.error(QString::fromStdString(numbers.error().message));
+    recentFiles->SetOnAction([this](const QString &f) { openRecentFile(f); });
 
     wireControls();
-    connect(w.Timer1, &QTimer::timeout, this, &MainWindowCommands::Timer1Timer);
+    connect(&m_c.commandLineTimer, &QTimer::timeout, this, &MainWindowCommands::openCommandLineFile);
     qApp->installEventFilter(this);
 }
 
@@ -135,12 +117,12 @@ QAction *MainWindowCommands::action(std::string_view name) const
 
 void MainWindowCommands::bindEngine()
 {
-    InversionContext &c = m_w.engine->Context;
-    c.data = &m_w.state.survdata;
-    c.forward = &m_w.state.forward;
+    InversionContext &c = m_c.engine.Context;
+    c.data = &m_c.state.survdata;
+    c.forward = &m_c.state.forward;
     c.forwardOptions = m_forward->meshOptions();
     c.iterations = &iterations;
-    c.progressPlot = &prfrm->feed();
+    c.progressPlot = &progressPlot->feed();
     c.meshShown = true;
 }
 
@@ -154,19 +136,19 @@ void MainWindowCommands::wireControls()
             a->setEnabled(true);
         }
     };
-    wire("SpeedButton1", [this] { SpeedButton1Click(); });
-    wire("Openfile1", [this] { SpeedButton1Click(); });
-    wire("SpeedButton6", [this] { SpeedButton6Click(); });
-    wire("SpeedButton7", [this] { SpeedButton7Click(); });
-    wire("SpeedButton3", [this] { SpeedButton3Click(); });
-    wire("abcToolbarButton1", [this] { abcToolbarButton1Click(); });
-    wire("Russian1", [this] { Russian1Click(); });
-    wire("English1", [this] { English1Click(); });
-    wire("Context1", [this] { Context1Click(); });
-    wire("Editfile1", [this] { Editfile1Click(); });
+    wire("SpeedButton1", [this] { openDataFile(); });
+    wire("Openfile1", [this] { openDataFile(); });
+    wire("SpeedButton6", [this] { forwardProblem(); });
+    wire("SpeedButton7", [this] { showGravity(); });
+    wire("SpeedButton3", [this] { showMagnetics(); });
+    wire("abcToolbarButton1", [this] { pressRunInversion(); });
+    wire("Russian1", [this] { chooseRussian(); });
+    wire("English1", [this] { chooseEnglish(); });
+    wire("Context1", [this] { openManual(); });
+    wire("Editfile1", [this] { editDataFile(); });
     if (QComboBox *lines = m_surface.comboBox ? m_surface.comboBox("ComboBox1") : nullptr)
         connect(lines, qOverload<int>(&QComboBox::activated), this,
-                [this](int index) { ComboBox1Change(index, true); });
+                [this](int index) { selectLine(index, true); });
     if (m_surface.menu)
         for (std::string_view name : MenusWithStates())
             if (QMenu *m = m_surface.menu(name))
@@ -176,7 +158,7 @@ void MainWindowCommands::wireControls()
 void MainWindowCommands::showFailure(const Expected<void> &result)
 {
     if (!result)
-        m_w.prompter().error(QCoreApplication::translate(
+        m_c.prompter.error(QCoreApplication::translate(
             "kestrane::TMainForm", result.error().message.c_str()));
 }
 
@@ -187,107 +169,118 @@ QString MainWindowCommands::defaultChooseOpenFile()
     // The kinds that can be opened: data files and Geosoft column files.
     const QStringList filters = {tr("Kestrane data file [*.gm] (*.gm)"),
                                  tr("Geosoft [*.xyz] (*.xyz)")};
-    const int index = std::clamp(m_w.common.FilterIndex, 1, int(filters.size()));
+    const int index = std::clamp(m_c.common.FilterIndex, 1, int(filters.size()));
     QString selected = filters[index - 1];
     const QString file = QFileDialog::getOpenFileName(
-        &m_w, tr("Open"), QString::fromStdString(m_w.common.LastPath), filters.join(";;"),
+        m_c.views.window, tr("Open"), QString::fromStdString(m_c.common.LastPath), filters.join(";;"),
         &selected);
     if (!file.isEmpty()) {
-        m_w.common.LastPath = file.toStdString();
-        m_w.common.FilterIndex = int(filters.indexOf(selected)) + 1;
+        m_c.common.LastPath = file.toStdString();
+        m_c.common.FilterIndex = int(filters.indexOf(selected)) + 1;
     }
     return file;
 }
 
-void MainWindowCommands::SpeedButton1Click()
+void MainWindowCommands::openDataFile()
 {
-    if (m_w.engine->InCalc)
-        return;
+    m_runner.run([this] { chooseAndOpenDataFile(); });
+}
+
+void MainWindowCommands::chooseAndOpenDataFile()
+{
     const QString file = chooseOpenFile ? chooseOpenFile() : QString();
     if (file.isEmpty())
         return;
-    if (!m_w.AskSave())
+    if (!(!m_c.askSave || m_c.askSave()))
         return;
     if (!OpenData(file))
         return;
-    m_w.PseudoSection2d1->bottomAxis().setAutomatic(true);
-    m_w.TModelSection2d1->update();
+    m_c.views.dataGraph->bottomAxis().setAutomatic(true);
+    m_c.views.blockSection->update();
     resetSectionRanges();
-    if (const auto added = FileMenuOpens1->AddFile(QFileInfo(file).absoluteFilePath()); !added)
-        m_w.prompter().error(QString::fromStdString(added.error().message));
+    if (const auto added = recentFiles->AddFile(QFileInfo(file).absoluteFilePath()); !added)
+        m_c.prompter.error(QString::fromStdString(added.error().message));
 }
 
 bool MainWindowCommands::OpenData(const QString &fileName)
 {
-    if (m_w.engine->InCalc)
-        return false;
+    bool opened = false;
+    m_runner.run([&] { opened = openData(fileName); });
+    return opened;
+}
+
+bool MainWindowCommands::openData(const QString &fileName)
+{
     OpenDataInputs inputs;
     inputs.view = this;
     const Expected<bool> opened =
-        OpenDataFile(fileName.toStdString(), m_w.state, datafilename, inputs);
+        OpenDataFile(fileName.toStdString(), m_c.state, datafilename, inputs);
     if (!opened || *opened)
         emit activeLineChanged();
     if (!opened) {
-        m_w.prompter().error(
+        m_c.prompter.error(
             QCoreApplication::translate("kestrane::TMainForm", opened.error().message.c_str()));
         // The lines are gone: nothing of the file before is shown.
         setLineSelector({}, -1, false);
         clearObsPoints();
-        for (plot::LineSeries *s : {m_w.Series1, m_w.Series2, m_w.Series3, m_w.lnsrsSeries4})
+        for (plot::LineSeries *s : {m_c.views.observedGravity, m_c.views.calculatedGravity, m_c.views.observedMagnetics, m_c.views.calculatedMagnetics})
             s->clear();
-        m_w.PseudoSection2d1->update();
+        m_c.views.dataGraph->update();
         return false;
     }
     if (!*opened)
         return false;
 
-    m_w.surveyready = true;
-    m_w.common.ParameterType = 0;
+    m_c.data.surveyready = true;
+    m_c.common.ParameterType = 0;
     const QString caption =
         QStringLiteral("Kestrane [%1]").arg(QFileInfo(fileName).fileName());
-    m_w.setWindowTitle(caption);
+    m_c.views.window->setWindowTitle(caption);
     resetSectionRanges();
     // The section starts with the active method's default colour range.
-    TTModelSection2d &section = *m_w.TModelSection2d1;
+    TTModelSection2d &section = *m_c.views.blockSection;
     section.view().minvalue = section.methodmin;
     section.view().maxvalue = section.methodmax;
-    m_w.TModelSection2d1->model().SaveUndo();
-    m_w.PseudoSection2d1->bottomAxis().setAutomatic(true);
-    m_w.PseudoSection2d1->leftAxis().setAutomatic(true);
+    m_c.views.blockSection->model().SaveUndo();
+    m_c.views.dataGraph->bottomAxis().setAutomatic(true);
+    m_c.views.dataGraph->leftAxis().setAutomatic(true);
 
     QComboBox *lines = m_surface.comboBox ? m_surface.comboBox("ComboBox1") : nullptr;
     const int selected = lines && lines->currentIndex() >= 0 ? lines->currentIndex()
-                                                             : m_w.state.survdata.activeline;
-    ComboBox1Change(selected, false);
-    m_w.TModelSection2d1->Redraw();
+                                                             : m_c.state.survdata.activeline;
+    selectLineNow(selected, false);
+    m_c.views.blockSection->Redraw();
     plotGraphs();
     return true;
 }
 
-void MainWindowCommands::FileMenuOpens1Action(const QString &fileName)
+void MainWindowCommands::openRecentFile(const QString &fileName)
 {
     // A recent file opens without the save offer and keeps its place in the list.
     OpenData(fileName);
 }
 
-void MainWindowCommands::Timer1Timer()
+void MainWindowCommands::openCommandLineFile()
 {
-    if (m_w.engine->InCalc)
-        return;
+    m_runner.run([this] { openCommandLineFileNow(); });
+}
+
+void MainWindowCommands::openCommandLineFileNow()
+{
     std::vector<std::string> args;
     for (const QString &a : arguments ? arguments() : QStringList())
         args.push_back(a.toStdString());
     const CommandLineFile f = CommandLineFileToOpen(args, RecentFileExists);
     if (f.action == CommandLineAction::Wait)
         return;
-    m_w.Timer1->stop();
+    m_c.commandLineTimer.stop();
     if (f.action == CommandLineAction::Ignore)
         return;
     const QString name = QString::fromStdString(f.fileName);
-    OpenData(name);
+    openData(name);
     resetSectionRanges();
-    if (const auto added = FileMenuOpens1->AddFile(name); !added)
-        m_w.prompter().error(QString::fromStdString(added.error().message));
+    if (const auto added = recentFiles->AddFile(name); !added)
+        m_c.prompter.error(QString::fromStdString(added.error().message));
 }
 
 void MainWindowCommands::resetSectionRanges()
@@ -298,38 +291,35 @@ void MainWindowCommands::resetSectionRanges()
 
 // --- calculation commands -----------------------------------------------------------------
 
-void MainWindowCommands::SpeedButton6Click()
+void MainWindowCommands::forwardProblem()
 {
-    if (m_w.engine->InCalc)
-        return;
-    showFailure(m_forward->ForwardProblem());
+    m_runner.run([this] { showFailure(m_forward->ForwardProblem()); });
 }
 
-void MainWindowCommands::ComboBox1Change(int index, bool userChange)
+void MainWindowCommands::selectLine(int index, bool userChange)
 {
-    if (m_w.engine->InCalc)
-        return;
-    const int before = m_w.state.survdata.activeline;
+    m_runner.run([&] { selectLineNow(index, userChange); });
+}
+
+void MainWindowCommands::selectLineNow(int index, bool userChange)
+{
+    const int before = m_c.state.survdata.activeline;
     showFailure(m_lines->ActiveLineChanged(index, userChange));
-    if (m_w.state.survdata.activeline != before)
+    if (m_c.state.survdata.activeline != before)
         emit activeLineChanged();
 }
 
-void MainWindowCommands::SpeedButton7Click()
+void MainWindowCommands::showGravity()
 {
-    if (m_w.engine->InCalc)
-        return;
-    showFailure(m_lines->SwitchMethod(kGravity));
+    m_runner.run([this] { showFailure(m_lines->SwitchMethod(kGravity)); });
 }
 
-void MainWindowCommands::SpeedButton3Click()
+void MainWindowCommands::showMagnetics()
 {
-    if (m_w.engine->InCalc)
-        return;
-    showFailure(m_lines->SwitchMethod(kMagnetics));
+    m_runner.run([this] { showFailure(m_lines->SwitchMethod(kMagnetics)); });
 }
 
-void MainWindowCommands::abcToolbarButton1Click()
+void MainWindowCommands::pressRunInversion()
 {
     showFailure(m_run->press());
 }
@@ -341,84 +331,49 @@ void MainWindowCommands::setInterfaceLocked(bool locked)
             a->setEnabled(!locked);
     if (QAction *run = action("abcToolbarButton1")) {
         // The start and stop pictures.
-        run->setIcon(m_w.style()->standardIcon(locked ? QStyle::SP_MediaStop
+        run->setIcon(m_c.views.window->style()->standardIcon(locked ? QStyle::SP_MediaStop
                                                       : QStyle::SP_MediaPlay));
         run->setToolTip(tr(m_run ? m_run->hint() : "Start inversion"));
     }
-    if (QWidget *panel = m_w.StatusBar1->panel(kSectionReadoutPanel))
+    if (QWidget *panel = m_c.views.statusBar->panel(kSectionReadoutPanel))
         panel->setVisible(!locked);
     QCoreApplication::processEvents();
 }
 
 void MainWindowCommands::prepareInversion()
 {
-    m_w.common.ParameterType = 0;
-    // The run's settings from where the window keeps them today: the settings of section
-    // "common", the menus' check marks, the joint weights and the cell grouping.
-    const CommonSettings &c = m_w.common;
-    InversionSettings &s = m_w.state.inversion;
-    s.minRMS = c.minRMS;
-    s.useRms = c.useRms;
-    s.RMSred = c.RMSred;
-    s.UseRMSred = c.UseRMSred;
-    s.IterNumb = c.IterNumb;
-    s.UseIterNumb = c.UseIterNumb;
-    s.minres0 = c.minres0;
-    s.maxres0 = c.maxres0;
-    s.minres1 = c.minres1;
-    s.maxres1 = c.maxres1;
-    s.InversionStyle = c.InversionStyle;
-    s.DampingFac = c.DampingFac;
-    s.es = c.es;
-    s.alfa = c.alfa;
-    s.FlatnessRatio = c.FlatnessRatio;
-    s.robustweights = c.robustweights;
-    s.startmodelasapriory = c.startmodelasapriory;
-    s.correct = c.correct;
-    s.SecondaryPotential = c.SecondaryPotential;
-    s.msolver = c.msolver;
-    for (const SwitchItem &item : kSwitchItems)
-        if (const QAction *a = action(item.name))
-            s.switches.*item.field = a->isChecked();
-    s.wsrt = m_w.wsrt;
-    s.wtdem = m_w.wtdem;
-    s.wves = m_w.wves;
-    s.wmt = m_w.wmt;
-    s.cellgrouping = m_w.cellgrouping;
-    s.cellgroups = m_w.cellgroups;
-    const MeshModel &mesh = m_w.TModelSection2d1->model();
-    if (!mesh.grids.empty() && !mesh.grids[0].empty()) {
-        s.FitCellGroups(mesh.grids[0][0].size());
-        m_w.cellgrouping = s.cellgrouping;
-        m_w.cellgroups = s.cellgroups;
-    }
-    m_w.engine->Context.meshShown = !polygonChartVisible();
+    m_c.common.ParameterType = 0;
+    // A cells grouping that does not fit the mesh rows becomes the ungrouped one.
+    const MeshModel &mesh = m_c.state.mesh;
+    if (!mesh.grids.empty() && !mesh.grids[0].empty())
+        m_c.state.inversion.FitCellGroups(mesh.grids[0][0].size());
+    m_c.engine.Context.meshShown = !polygonChartVisible();
 }
 
 // --- language, manual, data file ----------------------------------------------------------
 
-void MainWindowCommands::Russian1Click()
+void MainWindowCommands::chooseRussian()
 {
-    m_w.common.LanguageIndex = 1;
-    m_w.prompter().inform(QString::fromUtf8("Перезапустите приложение"));
+    m_c.common.LanguageIndex = 1;
+    m_c.prompter.inform(QString::fromUtf8("Перезапустите приложение"));
 }
 
-void MainWindowCommands::English1Click()
+void MainWindowCommands::chooseEnglish()
 {
-    m_w.common.LanguageIndex = 0;
-    m_w.prompter().inform(QStringLiteral("Reload application"));
+    m_c.common.LanguageIndex = 0;
+    m_c.prompter.inform(QStringLiteral("Reload application"));
 }
 
-void MainWindowCommands::Context1Click()
+void MainWindowCommands::openManual()
 {
     OpenManual(InstalledDocDir(), QCoreApplication::applicationDirPath().toStdString(), openUrl,
-               m_w.prompter());
+               m_c.prompter);
 }
 
-void MainWindowCommands::Editfile1Click()
+void MainWindowCommands::editDataFile()
 {
-    EditDataFile(m_w.state.dataloaded, QString::fromStdString(datafilename), openUrl,
-                 m_w.prompter());
+    EditDataFile(m_c.state.dataloaded, QString::fromStdString(datafilename), openUrl,
+                 m_c.prompter);
 }
 
 // --- menu states --------------------------------------------------------------------------
@@ -426,21 +381,21 @@ void MainWindowCommands::Editfile1Click()
 MenuStateInputs MainWindowCommands::menuStateInputs() const
 {
     MenuStateInputs in;
-    const survey &s = m_w.state.survdata;
+    const survey &s = m_c.state.survdata;
     const auto pressed = [this](std::string_view name, bool otherwise) {
         const QAction *a = action(name);
         return a ? a->isChecked() : otherwise;
     };
-    in.LanguageIndex = m_w.common.LanguageIndex;
+    in.LanguageIndex = m_c.common.LanguageIndex;
     in.layeredMode = pressed("SpeedButton21", false);
     in.polygonChartShown = polygonChartVisible();
     in.meshMode = pressed("SpeedButton20", !in.layeredMode && !in.polygonChartShown);
-    in.ModelType = m_w.common.ModelType;
-    in.ParameterType = m_w.common.ParameterType;
-    in.smoothMode = m_w.TModelSection2d1->smoothmode;
-    in.contourSectionShown = m_w.common.ModelType == 0;
+    in.ModelType = m_c.common.ModelType;
+    in.ParameterType = m_c.common.ParameterType;
+    in.smoothMode = m_c.views.blockSection->smoothmode;
+    in.contourSectionShown = m_c.common.ModelType == 0;
     in.modelerToolsVisible = false;
-    in.smoothpasses = m_w.smoothpasses;
+    in.smoothpasses = m_c.data.smoothpasses;
     in.infiniteNodes = s.infinitenodes;
     in.activeLineExists = s.activeline >= 0 && std::size_t(s.activeline) < s.lines.size();
     if (in.activeLineExists) {
@@ -450,14 +405,14 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
     }
     in.method = s.method;
     in.surveyPointCount = int(s.allpoints.size());
-    in.limBasedInversion = pressed("Limbasedinv1", m_w.state.inversion.switches.Limbasedinv1);
-    in.layeredTerm = m_w.state.inversion.options.LayeredTerm;
-    in.gradientComponents = hasGradientCodes(m_w.state.readerstate.gravcomponents)
-        || hasGradientCodes(m_w.state.readerstate.magcomponents);
-    in.derivativeCurvePoints = m_w.Series4->count();
-    in.gradientsMultiplier = m_w.state.inversion.switches.gradientsMultiplier;
-    in.NewsEnabled = m_w.NewsEnabled;
-    in.messagingConfigured = m_w.online && m_w.online->messagingConfigured();
+    in.limBasedInversion = pressed("Limbasedinv1", m_c.state.inversion.switches.Limbasedinv1);
+    in.layeredTerm = m_c.state.inversion.options.LayeredTerm;
+    in.gradientComponents = hasGradientCodes(m_c.state.readerstate.gravcomponents)
+        || hasGradientCodes(m_c.state.readerstate.magcomponents);
+    in.derivativeCurvePoints = m_c.views.horizontalDerivative->count();
+    in.gradientsMultiplier = m_c.state.inversion.switches.gradientsMultiplier;
+    in.NewsEnabled = m_c.data.NewsEnabled;
+    in.messagingConfigured = m_c.messagingConfigured && m_c.messagingConfigured();
     return in;
 }
 
@@ -489,16 +444,16 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
         m_lastKeyPress = nullptr;
         // The cursor circle of the data graph shows only while the key is held.
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == &m_w && m_w.graphs && m_w.graphs->cursorToolActive) {
-            m_w.graphs->cursorToolActive = false;
-            m_w.PseudoSection2d1->update();
+        if (widget && widget->window() == m_c.views.window && m_c.views.graphs && m_c.views.graphs->cursorToolActive) {
+            m_c.views.graphs->cursorToolActive = false;
+            m_c.views.dataGraph->update();
         }
         return false;
     }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->window() != &m_w)
+    if (!widget || widget->window() != m_c.views.window)
         return false;
     // A key the focused control leaves travels on to its parents: it is handled once. (A
     // modifier's press may come at the same address just before: the key tells them apart.)
@@ -511,18 +466,18 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
 
     switch (ShortcutCommandFor(key->key(), key->modifiers(), textField)) {
     case ShortcutCommand::ToggleZoom: {
-        TTModelSection2d &section = *m_w.TModelSection2d1;
+        TTModelSection2d &section = *m_c.views.blockSection;
         section.AllowZoom = !section.AllowZoom;
         section.AllowPanning = section.AllowZoom;
         return true;
     }
     case ShortcutCommand::Repaint:
-        m_w.TModelSection2d1->Redraw();
-        m_w.PseudoSection2d3->update();
-        m_w.PseudoSection2d1->update();
+        m_c.views.blockSection->Redraw();
+        m_c.views.contourSection->update();
+        m_c.views.dataGraph->update();
         return true;
     case ShortcutCommand::Undo:
-        if (m_w.state.modelchanged && m_w.TModelSection2d1->model().Undo())
+        if (m_c.state.modelchanged && m_c.views.blockSection->model().Undo())
             DrawModel();
         return true;
     case ShortcutCommand::None:
@@ -531,14 +486,14 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
 
     KeyContext context;
     context.textFieldFocused = textField;
-    context.blockSectionVisible = m_w.TModelSection2d1->isVisible();
+    context.blockSectionVisible = m_c.views.blockSection->isVisible();
     context.polygonChartVisible = polygonChartVisible();
     switch (KeyDownCommand(key->key(), key->modifiers(), context)) {
     case KeyCommand::Stop:
-        m_w.state.stop.request(StopSource::Escape);
+        m_c.state.stop.request(StopSource::Escape);
         break;
     case KeyCommand::Forward:
-        SpeedButton6Click();
+        forwardProblem();
         break;
     default:
         // The block section and the polygon chart's node tools take their keys themselves.
@@ -601,17 +556,17 @@ void MainWindowCommands::plotGraphs()
 {
     if (m_surface.plotGraphs)
         m_surface.plotGraphs();
-    m_w.PseudoSection2d1->update();
+    m_c.views.dataGraph->update();
 }
 
 void MainWindowCommands::setMisfitText(const std::string &text)
 {
-    m_w.StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString::fromStdString(text));
+    m_c.views.statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString::fromStdString(text));
 }
 
 void MainWindowCommands::setStageText(const std::string &text)
 {
-    m_w.StatusBar1->setPanelText(kStagePanel, QString::fromStdString(text));
+    m_c.views.statusBar->setPanelText(kStagePanel, QString::fromStdString(text));
 }
 
 void MainWindowCommands::processMessages()
@@ -621,27 +576,27 @@ void MainWindowCommands::processMessages()
 
 void MainWindowCommands::showDataGraphs()
 {
-    m_w.PseudoSection2d1->setVisible(true);
+    m_c.views.dataGraph->setVisible(true);
 }
 
 void MainWindowCommands::setObsPoints(const arofcomplexM &pointsPositionDepth)
 {
-    plot::PointSeries &series = *m_w.obspointseries;
+    plot::PointSeries &series = *m_c.views.stationPoints;
     series.clear();
     for (const complexM &p : pointsPositionDepth)
         series.addXY(p.re, p.im, QString(), plot::kColorBlack);
-    m_w.TModelSection2d1->update();
+    m_c.views.blockSection->update();
 }
 
 void MainWindowCommands::clearObsPoints()
 {
-    m_w.obspointseries->clear();
-    m_w.TModelSection2d1->update();
+    m_c.views.stationPoints->clear();
+    m_c.views.blockSection->update();
 }
 
 void MainWindowCommands::DrawModel()
 {
-    m_w.TModelSection2d1->Redraw();
+    m_c.views.blockSection->Redraw();
 }
 
 void MainWindowCommands::RedrawModel()
@@ -649,7 +604,7 @@ void MainWindowCommands::RedrawModel()
     if (m_surface.redrawModel)
         m_surface.redrawModel();
     else
-        m_w.TModelSection2d1->Redraw();
+        m_c.views.blockSection->Redraw();
 }
 
 void MainWindowCommands::setLineSelectorEnabled(bool enabled)
@@ -660,19 +615,19 @@ void MainWindowCommands::setLineSelectorEnabled(bool enabled)
 
 void MainWindowCommands::setDefaultColourRange(double low, double high)
 {
-    m_w.TModelSection2d1->methodmin = low;
-    m_w.TModelSection2d1->methodmax = high;
+    m_c.views.blockSection->methodmin = low;
+    m_c.views.blockSection->methodmax = high;
 }
 
 complexM MainWindowCommands::colourRange() const
 {
-    const MeshView &v = m_w.TModelSection2d1->view();
+    const MeshView &v = m_c.views.blockSection->view();
     return {v.minvalue, v.maxvalue};
 }
 
 void MainWindowCommands::setColourRange(double low, double high)
 {
-    MeshView &v = m_w.TModelSection2d1->view();
+    MeshView &v = m_c.views.blockSection->view();
     v.minvalue = low;
     v.maxvalue = high;
 }
@@ -685,7 +640,7 @@ void MainWindowCommands::SwitchMethodPalette(int oldMethod, int newMethod)
 
 bool MainWindowCommands::observedSeriesHasPoints(int method) const
 {
-    return (method == kMagnetics ? m_w.Series3 : m_w.Series1)->count() > 0;
+    return (method == kMagnetics ? m_c.views.observedMagnetics : m_c.views.observedGravity)->count() > 0;
 }
 
 void MainWindowCommands::attachCursorTool(int method)

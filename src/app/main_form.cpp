@@ -13,9 +13,11 @@
 #include "charts/plot/chart_settings.h"
 #include "app/chart_menus.h"
 #include "app/data_graphs.h"
+#include "app/inversion_menus.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
 #include "app/online_services.h"
+#include "app/polygon_chart_adapter.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
@@ -23,6 +25,7 @@
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/settings_text.h"
 #include "engine/res_forward_invers.h"
@@ -74,8 +77,8 @@ TMainForm::TMainForm(MainFormContext context, QWidget *parent)
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
         m_prompter = m_ownPrompter.get();
     }
-    common = DefaultCommonSettings(m_context.env);
-    common.LanguageIndex = m_context.LanguageIndex;
+    m_common = DefaultCommonSettings(m_context.env);
+    m_common.LanguageIndex = m_context.LanguageIndex;
     FormCreate();
 }
 
@@ -90,145 +93,142 @@ void TMainForm::FormCreate()
     setWindowTitle(QStringLiteral("Kestrane"));
 
     // The components: data graph above the model section, the status bar, the timers.
-    abcBiSplit1 = new QSplitter(Qt::Vertical, this);
-    abcBiSplit1->setObjectName(QStringLiteral("abcBiSplit1"));
-    abcBiSplit1->setChildrenCollapsible(false);
-    PseudoSection2d1 = new TPseudoSection2d(abcBiSplit1);
-    PseudoSection2d1->setObjectName(QStringLiteral("PseudoSection2d1"));
+    m_views.split = new QSplitter(Qt::Vertical, this);
+    m_views.split->setObjectName(QStringLiteral("abcBiSplit1"));
+    m_views.split->setChildrenCollapsible(false);
+    m_views.dataGraph = new TPseudoSection2d(m_views.split);
+    m_views.dataGraph->setObjectName(QStringLiteral("PseudoSection2d1"));
     // The model section's pane holds the block and the contour section, one of them shown.
-    QWidget *sectionPane = MakeSectionPane(abcBiSplit1);
-    TModelSection2d1 = new TTModelSection2d(sectionPane);
-    TModelSection2d1->setObjectName(QStringLiteral("TModelSection2d1"));
-    TModelSection2d1->setModel(state.mesh);
-    PseudoSection2d3 = new TPseudoSection2d(sectionPane);
-    PseudoSection2d3->setObjectName(QStringLiteral("PseudoSection2d3"));
-    AddToSectionPane(sectionPane, {TModelSection2d1, PseudoSection2d3});
-    abcBiSplit1->addWidget(PseudoSection2d1);
-    abcBiSplit1->addWidget(sectionPane);
-    abcBiSplit1->setStretchFactor(0, 1);
-    abcBiSplit1->setStretchFactor(1, 1);
-    setCentralWidget(abcBiSplit1);
-    connect(abcBiSplit1, &QSplitter::splitterMoved, this, [this] {
-        const QList<int> sizes = abcBiSplit1->sizes();
+    QWidget *sectionPane = MakeSectionPane(m_views.split);
+    m_views.blockSection = new TTModelSection2d(sectionPane);
+    m_views.blockSection->setObjectName(QStringLiteral("TModelSection2d1"));
+    m_views.blockSection->setModel(m_state.mesh);
+    m_views.contourSection = new TPseudoSection2d(sectionPane);
+    m_views.contourSection->setObjectName(QStringLiteral("PseudoSection2d3"));
+    AddToSectionPane(sectionPane, {m_views.blockSection, m_views.contourSection});
+    m_views.polygonChart = CreatePolygonChart(sectionPane, m_state, *m_prompter);
+    AddToSectionPane(sectionPane, {m_views.polygonChart});
+    m_views.split->addWidget(m_views.dataGraph);
+    m_views.split->addWidget(sectionPane);
+    m_views.split->setStretchFactor(0, 1);
+    m_views.split->setStretchFactor(1, 1);
+    setCentralWidget(m_views.split);
+    connect(m_views.split, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = m_views.split->sizes();
         const int total = sizes.value(0) + sizes.value(1);
         if (total > 0)
-            m_splitShare[abcBiSplit1->orientation() == Qt::Vertical ? 0 : 1] =
+            m_splitShare[m_views.split->orientation() == Qt::Vertical ? 0 : 1] =
                 double(sizes.value(0)) / total;
     });
-    StatusBar1 = new MainStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    setStatusBar(StatusBar1);
+    m_views.window = this;
+    m_views.statusBar = new MainStatusBar(this);
+    m_views.statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(m_views.statusBar);
     CreateMenus();
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    Timer4 = new QTimer(this);
-    Timer4->setObjectName(QStringLiteral("Timer4"));
-    Timer4->setInterval(100);
+    m_commandLineTimer = new QTimer(this);
+    m_commandLineTimer->setObjectName(QStringLiteral("Timer1"));
+    m_commandLineTimer->setInterval(1000);
 
     // The settings file is read once (a snapshot) for the whole creation.
     IniFile ini(m_settingsFile);
-    common.baseurl = ini.readString(kCommonSection, "server", common.baseurl);
+    m_common.baseurl = ini.readString(kCommonSection, "server", m_common.baseurl);
 
     setupDataGraph();
-    CreatePresentation(*this, [this] { FormResize(); });
+    CreatePresentation(presentation(), [this] { FormResize(); });
 
     // The LDLᵀ solver's pool, before the engine's.
-    ldlsolver = std::make_unique<LdlSolver>(m_context.threads);
+    m_ldlsolver = std::make_unique<LdlSolver>(m_context.threads);
 
     // Colour ramps of the Euler-deconvolution solutions.
-    redramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorRed});
-    blueramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorBlue});
+    m_data.redramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorRed});
+    m_data.blueramp = InterpolateColors(100, {plot::kColorWhite, plot::kColorBlue});
 
-    state.survdata.infinitenodes = true;
-    wsrt = wtdem = wves = wmt = 1.0;
-    smoothpasses = 3;
+    m_state.survdata.infinitenodes = true;
+    m_data.smoothpasses = 3;
 
     // Observation points on the block section: 3 x 3 circles, one colour per point.
-    obspointseries = TModelSection2d1->data().addSeries<plot::PointSeries>();
-    obspointseries->pointer.style = plot::PointerStyle::Circle;
-    obspointseries->pointer.horizSize = 3;
-    obspointseries->pointer.vertSize = 3;
-    obspointseries->colorEachPoint = true;
-    obspointseries->showInLegend = false;
-    obspointseries->addValueList(QStringLiteral("TMPINT"));
+    m_views.stationPoints = m_views.blockSection->data().addSeries<plot::PointSeries>();
+    m_views.stationPoints->pointer.style = plot::PointerStyle::Circle;
+    m_views.stationPoints->pointer.horizSize = 3;
+    m_views.stationPoints->pointer.vertSize = 3;
+    m_views.stationPoints->colorEachPoint = true;
+    m_views.stationPoints->showInLegend = false;
+    m_views.stationPoints->addValueList(QStringLiteral("TMPINT"));
 
     // The layers table of project files: three layers, 20 boundary subnodes.
-    layerstructure.layers.assign(3, {});
-    layerstructure.layers[0][6] = kMissing;
-    layerstructure.layers[1][6] = 25;
-    layerstructure.subnodes = 20;
-    prjinfo.assign(100, QString());
+    m_data.layerstructure.layers.assign(3, {});
+    m_data.layerstructure.layers[0][6] = kMissing;
+    m_data.layerstructure.layers[1][6] = 25;
+    m_data.layerstructure.subnodes = 20;
+    m_data.prjinfo.assign(100, QString());
 
     // Colour ranges per method at creation: gravity (g/cm³), magnetics (10⁻⁴ CGS units).
-    const ValueLimits &limits = TModelSection2d1->model().valuelimits;
-    state.survdata.valuerange = {limits.of(kGravity).colourRange,
+    const ValueLimits &limits = m_views.blockSection->model().valuelimits;
+    m_state.survdata.valuerange = {limits.of(kGravity).colourRange,
                                  limits.of(kMagnetics).colourRange};
 
     // Depth labels and readouts show minus the depth: heights below the top of the model.
-    TModelSection2d1->leftAxis().DisplayFactor = -1;
+    m_views.blockSection->leftAxis().DisplayFactor = -1;
 
     // Half the height each.
     m_splitShare = {0.5, 0.5};
 
     // The engine starts its own pool; its events drive the gauge, the misfit and the redraw.
-    engine = std::make_unique<ResForwardInvers>(m_context.threads);
+    m_engine = std::make_unique<ResForwardInvers>(m_context.threads);
     EngineFeedbackView view;
-    view.gaugePosition = [this] { return StatusBar1->gauge()->value(); };
-    view.setGauge = [this](int p) { StatusBar1->gauge()->setValue(p); };
+    view.gaugePosition = [this] { return m_views.statusBar->gauge()->value(); };
+    view.setGauge = [this](int p) { m_views.statusBar->gauge()->setValue(p); };
     view.setMisfitText = [this](const std::string &text) {
-        StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString::fromStdString(text));
+        m_views.statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString::fromStdString(text));
     };
     view.processMessages = [] { QCoreApplication::processEvents(); };
-    view.plotGraphs = [this] { graphs->PlotGraphs(); };
-    view.redrawModel = [this] { sections->RedrawModel(); };
-    view.redrawsModel = [this] { return common.ParameterType == 0 || common.ModelType == 1; };
-    m_feedback = std::make_unique<EngineFeedback>(state.survdata, std::move(view));
-    m_feedback->bind(*engine);
+    view.plotGraphs = [this] { m_views.graphs->PlotGraphs(); };
+    view.redrawModel = [this] { m_views.sections->RedrawModel(); };
+    view.redrawsModel = [this] { return m_common.ParameterType == 0 || m_common.ModelType == 1; };
+    m_feedback = std::make_unique<EngineFeedback>(m_state.survdata, std::move(view));
+    m_feedback->bind(*m_engine);
     // Long calculations report on the status bar and stop through the state's one request.
-    m_progress = std::make_unique<WindowProgress>(state.stop, StatusBar1);
-    engine->showMessage = [this](const std::string &text) {
+    m_progress = std::make_unique<WindowProgress>(m_state.stop, m_views.statusBar);
+    m_engine->showMessage = [this](const std::string &text) {
         m_prompter->inform(QString::fromStdString(text));
     };
     // A new mesh geometry makes the sensitivity matrix stale.
-    connect(TModelSection2d1, &TTModelSection2d::changingGrid, this,
-            [this] { state.forward.matrixdirty = true; });
+    connect(m_views.blockSection, &TTModelSection2d::changingGrid, this,
+            [this] { m_state.forward.matrixdirty = true; });
 
     // The inversion defaults (the "Median" reference model included) are the fields' initial
     // values; the section title stands until the first redraw.
-    TModelSection2d1->data().title.text = tr("velocity block-section");
+    m_views.blockSection->data().title.text = tr("velocity block-section");
 
     // Section "common", each key defaulting to the field's present value, then the limits
     // clamped.
-    common.msolver = state.inversion.msolver;
-    ReadCommonSettings(ini, common);
-    state.inversion.msolver = common.msolver;
+    ReadCommonSettings(ini, m_common, m_state.inversion);
     // The news setting; the news themselves are shown by the online services.
-    NewsEnabled = ReadNewsFlag(ini);
+    m_data.NewsEnabled = ReadNewsFlag(ini);
 
-    ClampParameterLimits(common);
-    LoadPresentationSettings(*this, ini);
+    ClampParameterLimits(m_state.inversion);
+    ShowInversionMarks(*m_views.menus, m_state.inversion);
+    LoadPresentationSettings(presentation(), ini);
 
     // The stored section and parameter types do not survive the start.
-    common.ModelType = 1;
-    common.ParameterType = 0;
+    m_common.ModelType = 1;
+    m_common.ParameterType = 0;
     FormResize();
     ShowModelChart();
-    Timer1->start();
-    Timer4->start();
+    m_commandLineTimer->start();
     AfterModelSetup();
 
-    TModelSection2d1->leftAxis().titleCaption = QStringLiteral("z");
-    TModelSection2d1->bottomAxis().titleCaption = QStringLiteral(" ");
-    PseudoSection2d3->leftAxis().titleCaption = QStringLiteral("z");
-    PseudoSection2d3->bottomAxis().titleCaption = QStringLiteral(" ");
+    m_views.blockSection->leftAxis().titleCaption = QStringLiteral("z");
+    m_views.blockSection->bottomAxis().titleCaption = QStringLiteral(" ");
+    m_views.contourSection->leftAxis().titleCaption = QStringLiteral("z");
+    m_views.contourSection->bottomAxis().titleCaption = QStringLiteral(" ");
 
     InitCharts();
-    WireChartMenus({PseudoSection2d1, TModelSection2d1, PseudoSection2d3}, common.LanguageIndex);
-    common.DataPlotType = 1;
-    SetPlotEvents(*this);
-    engine->InCalc = false;
-    state.stop.clear();
+    WireChartMenus({m_views.dataGraph, m_views.blockSection, m_views.contourSection}, m_common.LanguageIndex);
+    m_common.DataPlotType = 1;
+    SetPlotEvents(presentation());
+    m_engine->InCalc = false;
+    m_state.stop.clear();
 
     // Centred at a normal size, then maximised. The language was chosen by the start,
     // before any window existed.
@@ -239,22 +239,22 @@ void TMainForm::FormCreate()
     setWindowState(windowState() | Qt::WindowMaximized);
 
     // The rubber line of a boundary being drawn: kept by the window, on no chart.
-    isoseries = std::make_unique<plot::LineSeries>();
-    isoseries->pointer.visible = false;
-    isoseries->marks.visible = false;
+    m_data.isoseries = std::make_unique<plot::LineSeries>();
+    m_data.isoseries->pointer.visible = false;
+    m_data.isoseries->marks.visible = false;
 
-    TModelSection2d1->bottomAxis().titleCaption = kXTitle;
-    PseudoSection2d1->bottomAxis().titleCaption = kXTitle;
-    TModelSection2d1->leftAxis().titleCaption = kZTitle;
-    PseudoSection2d1->leftAxis().titleCaption = kTimeTitle;
-    PseudoSection2d3->bottomAxis().titleCaption = kXTitle;
-    PseudoSection2d3->leftAxis().titleCaption = kZTitle;
+    m_views.blockSection->bottomAxis().titleCaption = kXTitle;
+    m_views.dataGraph->bottomAxis().titleCaption = kXTitle;
+    m_views.blockSection->leftAxis().titleCaption = kZTitle;
+    m_views.dataGraph->leftAxis().titleCaption = kTimeTitle;
+    m_views.contourSection->bottomAxis().titleCaption = kXTitle;
+    m_views.contourSection->leftAxis().titleCaption = kZTitle;
 
-    StatusBar1->setPanelText(MainStatusBar::kHintPanel,
+    m_views.statusBar->setPanelText(MainStatusBar::kHintPanel,
                              tr("Use right click on mainmenu for hints"));
 
     // The Help menu's online services, and the news when due.
-    online = StartOnlineServices(*this, {m_context.env, m_context.http, m_context.newsAtStart});
+    m_online = StartOnlineServices(*this, {m_context.env, m_context.http, m_context.newsAtStart});
 
     // The commands last: they reach every component made above.
     CreateCommands();
@@ -264,43 +264,50 @@ void TMainForm::FormCreate()
 void TMainForm::CreateCommands()
 {
     CommandSurface surface;
-    surface.action = [this](std::string_view name) { return MainMenu1->action(name); };
-    surface.menu = [this](std::string_view name) { return MainMenu1->menu(name); };
-    surface.comboBox = [this](std::string_view name) { return MainMenu1->comboBox(name); };
+    surface.action = [this](std::string_view name) { return m_views.menus->action(name); };
+    surface.menu = [this](std::string_view name) { return m_views.menus->menu(name); };
+    surface.comboBox = [this](std::string_view name) { return m_views.menus->comboBox(name); };
     surface.wire = [this](std::string_view name, std::function<void()> command) {
-        if (MainMenu1->action(name))
-            MainMenu1->wire(name, std::move(command));
+        if (m_views.menus->action(name))
+            m_views.menus->wire(name, std::move(command));
     };
-    surface.plotGraphs = [this] { graphs->PlotGraphs(); };
-    surface.redrawModel = [this] { sections->RedrawModel(); };
-    surface.switchMethodPalette = [this](int o, int n) { sections->SwitchMethodPalette(o, n); };
-    surface.resetSectionRanges = [this] { sections->ResetSectionRanges(); };
+    surface.plotGraphs = [this] { m_views.graphs->PlotGraphs(); };
+    surface.redrawModel = [this] { m_views.sections->RedrawModel(); };
+    surface.switchMethodPalette = [this](int o, int n) { m_views.sections->SwitchMethodPalette(o, n); };
+    surface.resetSectionRanges = [this] { m_views.sections->ResetSectionRanges(); };
     surface.attachCursorTool = [this](int method) {
-        graphs->cursorSeries = method == kMagnetics ? Series3 : Series1;
+        m_views.graphs->cursorSeries =
+            method == kMagnetics ? m_views.observedMagnetics : m_views.observedGravity;
     };
-    commands = std::make_unique<MainWindowCommands>(*this, std::move(surface));
+    CommandContext context{m_state,    m_common,           m_data,
+                           m_views,    *m_prompter,        *m_progress,
+                           *m_engine,  m_dialogs,          *m_commandLineTimer,
+                           m_settingsFile, [this] { return AskSave(); },
+                           [this] { return InversionRunning(); },
+                           [this] { return m_online && m_online->messagingConfigured(); }};
+    m_commands = std::make_unique<MainWindowCommands>(std::move(context), std::move(surface), this);
 }
 
 void TMainForm::setupDataGraph()
 {
-    plot::ChartData &graph = PseudoSection2d1->data();
+    plot::ChartData &graph = m_views.dataGraph->data();
     graph.title.visible = false;
 
     // Observed and calculated gravity (red) and magnetics (blue).
-    Series1 = addDataSeries(graph, plot::kColorRed,
+    m_views.observedGravity = addDataSeries(graph, plot::kColorRed,
                             QStringLiteral("<font name=arial>G<font name=arial size=-2>o"), true);
-    Series2 = addDataSeries(graph, plot::kColorRed,
+    m_views.calculatedGravity = addDataSeries(graph, plot::kColorRed,
                             QStringLiteral("<font name=arial>G<font name=arial size=-2>c"), false);
-    Series3 = addDataSeries(graph, plot::kColorBlue,
+    m_views.observedMagnetics = addDataSeries(graph, plot::kColorBlue,
                             QStringLiteral("<font name=arial>M<font name=arial size=-2>o"), true);
-    lnsrsSeries4 =
+    m_views.calculatedMagnetics =
         addDataSeries(graph, plot::kColorBlue,
                       QStringLiteral("<font name=arial>M<font name=arial size=-2>c"), false);
 
     // The derivative curves stay out of the legend.
-    Series4 = graph.addSeries<plot::LineSeries>();
-    Series5 = graph.addSeries<plot::LineSeries>();
-    for (plot::LineSeries *s : {Series4, Series5}) {
+    m_views.horizontalDerivative = graph.addSeries<plot::LineSeries>();
+    m_views.verticalDerivative = graph.addSeries<plot::LineSeries>();
+    for (plot::LineSeries *s : {m_views.horizontalDerivative, m_views.verticalDerivative}) {
         s->showInLegend = false;
         s->pointer.visible = false;
     }
@@ -308,7 +315,7 @@ void TMainForm::setupDataGraph()
 
 void TMainForm::InitCharts()
 {
-    TTModelSection2d &section = *TModelSection2d1;
+    TTModelSection2d &section = *m_views.blockSection;
     // The default palette, a linear scale, no editing value picked yet.
     section.palette.SetDefault();
     section.RebuildColorTable();
@@ -324,25 +331,30 @@ void TMainForm::InitCharts()
     // The axes as built are their defaults; the stored ones replace them.
     StoreAxesDefaults(section.data());
     LoadAxes(IniFile(m_settingsFile), section.data(), kModelAxesSettings);
-    InitPresentationCharts(*this, IniFile(m_settingsFile));
+    InitPresentationCharts(presentation(), IniFile(m_settingsFile));
 
-    PseudoSection2d1->leftAxis().setAutomatic(true);
-    PseudoSection2d1->bottomAxis().setAutomatic(true);
+    m_views.dataGraph->leftAxis().setAutomatic(true);
+    m_views.dataGraph->bottomAxis().setAutomatic(true);
 }
 
 void TMainForm::ShowModelChart()
 {
-    sections->ShowModelChart();
+    m_views.sections->ShowModelChart();
+}
+
+PresentationContext TMainForm::presentation()
+{
+    return {m_state, m_common, m_data, m_views, *m_prompter, *this};
 }
 
 bool TMainForm::InversionRunning() const
 {
-    return m_inversionRunning || (engine && engine->InCalc);
+    return m_inversionRunning || (m_engine && m_engine->InCalc);
 }
 
 bool TMainForm::AskSave()
 {
-    if (!(state.modelchanged && state.dataloaded))
+    if (!(m_state.modelchanged && m_state.dataloaded))
         return true;
     switch (m_prompter->askYesNoCancel(tr("Save changes to project?"))) {
     case Prompter::Answer::Yes:
@@ -363,7 +375,7 @@ bool TMainForm::FormCloseQuery()
     if (!AskSave())
         return false;
     // The active method's palette text and colour range.
-    sections->StorePalette();
+    m_views.sections->StorePalette();
     writeSettings();
     return true;
 }
@@ -371,11 +383,10 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::writeSettings()
 {
     IniFile ini(m_settingsFile);
-    common.msolver = state.inversion.msolver;
-    WriteCommonSettings(ini, common);
-    SavePresentationSettings(*this, ini);
-    if (common.ModelType == 1)
-        SaveAxes(ini, TModelSection2d1->data(), kModelAxesSettings);
+    WriteCommonSettings(ini, m_common, m_state.inversion);
+    SavePresentationSettings(presentation(), ini);
+    if (m_common.ModelType == 1)
+        SaveAxes(ini, m_views.blockSection->data(), kModelAxesSettings);
     // A refused write must not keep the window open: say so and close all the same.
     if (const auto saved = ini.save(); !saved)
         m_prompter->error(tr("The settings could not be written: %1")
@@ -400,12 +411,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
 void TMainForm::FormDestroy()
 {
     // The commands hold the engine and the window's state; they go first.
-    commands.reset();
+    m_commands.reset();
     // The state's mesh goes before the chart that shows it.
-    TModelSection2d1->releaseModel();
+    m_views.blockSection->releaseModel();
     // The solver's pool stops before the engine, which stops its own.
-    ldlsolver.reset();
-    engine.reset();
+    m_ldlsolver.reset();
+    m_engine.reset();
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)
@@ -417,32 +428,32 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 void TMainForm::FormResize()
 {
     // Both panes keep their share of the new size.
-    const bool vertical = abcBiSplit1->orientation() == Qt::Vertical;
-    const int total = vertical ? abcBiSplit1->height() : abcBiSplit1->width();
+    const bool vertical = m_views.split->orientation() == Qt::Vertical;
+    const int total = vertical ? m_views.split->height() : m_views.split->width();
     if (total <= 0)
         return;
     const int first = int(total * m_splitShare[vertical ? 0 : 1] + 0.5);
-    abcBiSplit1->setSizes({first, std::max(total - first, 0)});
+    m_views.split->setSizes({first, std::max(total - first, 0)});
 }
 
 void TMainForm::removallprev()
 {
     // The background picture.
-    TModelSection2d1->overlaytool->active = false;
+    m_views.blockSection->overlaytool->active = false;
     // A priori boundaries and the rubber line.
-    for (plot::LineSeries *s : boundseries) {
-        TModelSection2d1->data().removeSeries(s);
-        PseudoSection2d1->data().removeSeries(s);
+    for (plot::LineSeries *s : m_data.boundseries) {
+        m_views.blockSection->data().removeSeries(s);
+        m_views.dataGraph->data().removeSeries(s);
     }
-    boundseries.clear();
-    isoseries->clear();
-    PseudoSection2d1->leftAxis().setAutomatic(true);
-    PseudoSection2d1->bottomAxis().setAutomatic(true);
-    TModelSection2d1->update();
-    PseudoSection2d1->update();
+    m_data.boundseries.clear();
+    m_data.isoseries->clear();
+    m_views.dataGraph->leftAxis().setAutomatic(true);
+    m_views.dataGraph->bottomAxis().setAutomatic(true);
+    m_views.blockSection->update();
+    m_views.dataGraph->update();
 }
 
-void TMainForm::ERRORDefaultsettings1Click()
+void TMainForm::resetSettings()
 {
     // The reset ends the program: ask first, and offer to save the project it would lose.
     if (!m_prompter->askYesNo(tr("Reset all settings to their defaults? The program will close "
@@ -463,12 +474,15 @@ void TMainForm::ERRORDefaultsettings1Click()
         QCoreApplication::exit(0);
 }
 
-void TMainForm::Bingmapsaipkey1Click()
+void TMainForm::editMapServiceKey()
 {
     // The key is a secret: masked in the input, never logged; it reaches the file at close.
     const QString key = m_prompter->inputSecret(QStringLiteral("API_KEY"), QString(),
-                                                QString::fromStdString(common.MapServiceKey));
-    common.MapServiceKey = key.toStdString();
+                                                QString::fromStdString(m_common.MapServiceKey));
+    m_common.MapServiceKey = key.toStdString();
 }
+
+MainWindowData::MainWindowData() = default;
+MainWindowData::~MainWindowData() = default;
 
 } // namespace kestrane

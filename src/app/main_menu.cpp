@@ -1,4 +1,5 @@
 #include "app/main_menu.h"
+#include "app/inversion_menus.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -328,23 +329,24 @@ void TMainForm::CreateMenus()
     const auto host = [](const std::string &address) {
         return QUrl(QString::fromStdString(address)).host();
     };
-    MainMenu1 = new MainMenus(this, {host(DefaultServerAddress()), host(SecondServerAddress())});
+    m_views.menus = new MainMenus(this, {host(DefaultServerAddress()), host(SecondServerAddress())});
 
     // Option items are clicked in place; a right click shows an item's hint.
-    MenuTracker &tracker = MainMenu1->tracker();
+    MenuTracker &tracker = m_views.menus->tracker();
     tracker.TrackEnabled = true;
     tracker.OnTrackItem = TrackMenuItemClick;
     connect(&tracker, &MenuTracker::hintRequested, this, &TMainForm::ShowMenuHint);
 
     // The commands that exist so far.
-    MainMenu1->wire("ERRORDefaultsettings1", [this] { ERRORDefaultsettings1Click(); });
-    MainMenu1->wire("Bingmapsaipkey1", [this] { Bingmapsaipkey1Click(); });
-    MainMenu1->wire("Exit1", [this] { close(); });
-    // The reference model of the smoothness term: one of four, "Start model" is also a setting.
+    m_views.menus->wire("ERRORDefaultsettings1", [this] { resetSettings(); });
+    m_views.menus->wire("Bingmapsaipkey1", [this] { editMapServiceKey(); });
+    m_views.menus->wire("Exit1", [this] { close(); });
+    // The inversion menus' marks are views of the inversion settings; the reference model's four
+    // marks have no other command.
+    BindInversionMenus(*m_views.menus, m_state.inversion);
     for (const std::string_view item : {"Median1", "N01", "Startmodel1", "Previous1"})
-        MainMenu1->wire(item, [this, item] {
-            common.startmodelasapriory = item == "Startmodel1";
-        });
+        if (QAction *a = m_views.menus->action(item))
+            a->setEnabled(true);
 }
 
 void TMainForm::ShowMenuHint(QAction *item)

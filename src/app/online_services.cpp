@@ -183,27 +183,27 @@ OnlineServices *StartOnlineServices(TMainForm &w, OnlineSetup setup)
     c.dialogs = &w.dialogs();
     c.transport = std::move(setup.transport);
     c.relay = MessageRelayFromConfig(setup.env);
-    c.baseurl = [&w] { return w.common.baseurl; };
+    c.baseurl = [&w] { return w.common().baseurl; };
     auto *online = new OnlineServices(&w, std::move(c));
 
-    MainMenus &menus = *w.MainMenu1;
+    MainMenus &menus = *w.views().menus;
     menus.wire("Shownews1", [&w, &menus] {
-        w.NewsEnabled = !w.NewsEnabled;
+        w.data().NewsEnabled = !w.data().NewsEnabled;
         IniFile ini(w.settingsFile());
-        WriteNewsFlag(ini, w.NewsEnabled);
+        WriteNewsFlag(ini, w.data().NewsEnabled);
         if (const auto saved = ini.save(); !saved)
             w.prompter().error(qtext(saved.error().message));
-        menus.action("Shownews1")->setChecked(w.NewsEnabled);
+        menus.action("Shownews1")->setChecked(w.data().NewsEnabled);
     });
-    menus.wire("Serveraddress1", [&w] { w.common.baseurl = DefaultServerAddress(); });
-    menus.wire("Serveraddress2", [&w] { w.common.baseurl = SecondServerAddress(); });
+    menus.wire("Serveraddress1", [&w] { w.common().baseurl = DefaultServerAddress(); });
+    menus.wire("Serveraddress2", [&w] { w.common().baseurl = SecondServerAddress(); });
     menus.wire("Checkforupdates1", [&w, online] {
-        online->CheckForUpdate(qtext(w.common.baseurl) + QLatin1String(kArchivePath.data(), qsizetype(kArchivePath.size())));
+        online->CheckForUpdate(qtext(w.common().baseurl) + QLatin1String(kArchivePath.data(), qsizetype(kArchivePath.size())));
     });
     if (online->messagingConfigured())
         menus.wire("Sendmessagetous1", [online] { online->Sendmessagetous1Click(); });
 
-    if (setup.newsAtStart && w.NewsEnabled)
+    if (setup.newsAtStart && w.data().NewsEnabled)
         online->ShowNews();
     return online;
 }

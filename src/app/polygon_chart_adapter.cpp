@@ -1,8 +1,12 @@
 #include "app/polygon_chart_adapter.h"
 
-#include "app/main_form.h"
 #include "app/prompter.h"
 #include "charts/polygon/polygon_chart.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "interp/main_window_state.h"
+#pragma pop_macro("slots")
 
 namespace kestrane {
 
@@ -58,13 +62,14 @@ void AnswerPolygonQuestions(TPolygonChart &chart, Prompter &prompter)
     };
 }
 
-PolygonChartAdapter *CreatePolygonChart(TMainForm &w, QObject &owner)
+TPolygonChart *CreatePolygonChart(QWidget *parent, const MainWindowState &state,
+                                  Prompter &prompter)
 {
-    auto *chart = new TPolygonChart(&w);
+    auto *chart = new TPolygonChart(parent);
     chart->setObjectName(QStringLiteral("PolygonChart1"));
     chart->hide();
-    AnswerPolygonQuestions(*chart, w.prompter());
-    const survey &s = w.state.survdata;
+    AnswerPolygonQuestions(*chart, prompter);
+    const survey &s = state.survdata;
     chart->captionContext = [&s] {
         CaptionContext c;
         c.method = s.method;
@@ -74,6 +79,13 @@ PolygonChartAdapter *CreatePolygonChart(TMainForm &w, QObject &owner)
         }
         return c;
     };
+    return chart;
+}
+
+PolygonChartAdapter *AdaptPolygonChart(TPolygonChart *chart, QObject &owner)
+{
+    if (!chart)
+        return nullptr;
     return &(new AdapterHolder(*chart, owner))->adapter;
 }
 

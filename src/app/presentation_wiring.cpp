@@ -5,7 +5,8 @@
 #include "charts/plot/chart_settings.h"
 #include "app/core/settings.h"
 #include "app/data_graphs.h"
-#include "app/main_form.h"
+#include "app/main_window_views.h"
+#include "app/prompter.h"
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
 #include "charts/contour/pseudo_section.h"
@@ -31,100 +32,103 @@ void AddToSectionPane(QWidget *pane, std::initializer_list<QWidget *> charts)
         pane->layout()->addWidget(c);
 }
 
-void CreatePresentation(TMainForm &w, std::function<void()> relayoutSplit)
+void CreatePresentation(const PresentationContext &w, std::function<void()> relayoutSplit)
 {
-    const auto status = [&w](int panel, const QString &text) {
-        w.StatusBar1->setPanelText(panel, text);
+    // The context is a caller's temporary: the callbacks keep what they need of it.
+    const auto status = [bar = w.views.statusBar](int panel, const QString &text) {
+        bar->setPanelText(panel, text);
     };
     DataGraphParts g;
-    g.graph = w.PseudoSection2d1;
-    g.series = {w.Series1, w.Series2, w.Series3, w.lnsrsSeries4};
-    g.block = w.TModelSection2d1;
-    g.contour = w.PseudoSection2d3;
-    g.split = w.abcBiSplit1;
-    g.window = &w;
-    g.palettetexts = &w.palettetexts;
+    g.graph = w.views.dataGraph;
+    g.series = {w.views.observedGravity, w.views.calculatedGravity, w.views.observedMagnetics, w.views.calculatedMagnetics};
+    g.block = w.views.blockSection;
+    g.contour = w.views.contourSection;
+    g.split = w.views.split;
+    g.window = &w.window;
+    g.palettetexts = &w.data.palettetexts;
     g.status = status;
     g.onLayoutChanged = std::move(relayoutSplit);
-    w.graphs = new DataGraphs(w.state, std::move(g), &w);
+    w.views.graphs = new DataGraphs(w.state, std::move(g), &w.window);
 
     SectionParts p;
-    p.block = w.TModelSection2d1;
-    p.contour = w.PseudoSection2d3;
+    p.block = w.views.blockSection;
+    p.contour = w.views.contourSection;
     p.common = &w.common;
-    p.palettetexts = &w.palettetexts;
-    p.smoothpasses = &w.smoothpasses;
-    p.surveyready = &w.surveyready;
+    p.palettetexts = &w.data.palettetexts;
+    p.smoothpasses = &w.data.smoothpasses;
+    p.surveyready = &w.data.surveyready;
     p.status = status;
-    w.sections = new SectionPresentation(w.state, std::move(p), &w);
+    w.views.sections = new SectionPresentation(w.state, std::move(p), &w.window);
 
-    TPseudoSection2d &contour = *w.PseudoSection2d3;
+    TPseudoSection2d &contour = *w.views.contourSection;
     contour.leftAxis().DisplayFactor = -1;
     contour.gridpointseries->active = false;
     contour.section().gridpointsvisible = false;
     contour.section().showisolines = false;
     contour.section().levelcount = 30;
     contour.leftAxis().setLogarithmic(false);
-    QObject::connect(&contour, &TPseudoSection2d::warning, &w,
-                     [&w](const QString &text) { w.prompter().inform(text); });
+    QObject::connect(&contour, &TPseudoSection2d::warning, &w.window,
+                     [prompter = &w.prompter](const QString &text) { prompter->inform(text); });
+    // The contour section's menu reports its failed exports through the window's prompter.
+    contour.showError = [prompter = &w.prompter](const QString &text) { prompter->error(text); };
 }
 
-void InitPresentationCharts(TMainForm &w, const IniFile &ini)
+void InitPresentationCharts(const PresentationContext &w, const IniFile &ini)
 {
-    TPseudoSection2d &contour = *w.PseudoSection2d3;
+    TPseudoSection2d &contour = *w.views.contourSection;
     TGradPalette standard;
     standard.SetDefault();
     contour.setPalette(standard);
-    w.sections->InitPaletteTexts();
+    w.views.sections->InitPaletteTexts();
     StoreAxesDefaults(contour.data());
     LoadAxes(ini, contour.data(), kModelAxesSettings);
-    w.graphs->LoadAxisSettings(ini, kModelPaletteTextsSettings);
-    LoadSeriesSettings(ini, kStationSeriesSettings, *w.PseudoSection2d1->stationseries);
-    LoadSeriesSettings(ini, kElectrodeSeriesSettings, *w.PseudoSection2d1->electrodeseries);
+    w.views.graphs->LoadAxisSettings(ini, kModelPaletteTextsSettings);
+    LoadSeriesSettings(ini, kStationSeriesSettings, *w.views.dataGraph->stationseries);
+    LoadSeriesSettings(ini, kElectrodeSeriesSettings, *w.views.dataGraph->electrodeseries);
     LoadSeriesSettings(ini, kGridSeriesSettings, *contour.gridpointseries);
-    w.graphs->prepaxises();
+    w.views.graphs->prepaxises();
 }
 
-void LoadPresentationSettings(TMainForm &w, const IniFile &ini)
+void LoadPresentationSettings(const PresentationContext &w, const IniFile &ini)
 {
-    LoadMeshSettings(ini, *w.TModelSection2d1, kBlockSectionSettings);
-    w.PseudoSection2d1->LoadSettings(ini, kDataGraphColorBarSettings);
+    LoadMeshSettings(ini, *w.views.blockSection, kBlockSectionSettings);
+    w.views.dataGraph->LoadSettings(ini, kDataGraphColorBarSettings);
 }
 
-void SetPlotEvents(TMainForm &w)
+void SetPlotEvents(const PresentationContext &w)
 {
-    w.graphs->SetPlotEvents(w.common.DataPlotType);
-    w.sections->ApplyMethodPaletteText();
+    w.views.graphs->SetPlotEvents(w.common.DataPlotType);
+    w.views.sections->ApplyMethodPaletteText();
 }
 
-void RefreshPresentation(TMainForm &w)
+void RefreshPresentation(const PresentationContext &w)
 {
-    w.graphs->PlotGraphs();
-    w.sections->RedrawModel();
+    w.views.graphs->PlotGraphs();
+    w.views.sections->RedrawModel();
 }
 
-void SwitchMethod(TMainForm &w, int method)
+void SwitchMethod(const PresentationContext &w, int method)
 {
     const int old = w.state.survdata.method;
     if (method == old)
         return;
-    w.sections->SwitchMethodPalette(old, method);
+    w.views.sections->SwitchMethodPalette(old, method);
     w.state.survdata.method = method;
     RefreshPresentation(w);
 }
 
-void SavePresentationSettings(TMainForm &w, IniFile &ini)
+void SavePresentationSettings(const PresentationContext &w, IniFile &ini)
 {
     ini.writeString(kBlockSectionSettings, "params",
-                    MeshSettingsToStr(*w.TModelSection2d1).toStdString());
+                    MeshSettingsToStr(*w.views.blockSection).toStdString());
     ini.writeString(ChartSectionName(kDataGraphColorBarSettings, "colorbar"), "params",
-                    w.PseudoSection2d1->SettingsToStr());
-    w.graphs->SaveAxisSettings(ini, kModelPaletteTextsSettings);
+                    w.views.dataGraph->SettingsToStr());
+    w.views.graphs->SaveAxisSettings(ini, kModelPaletteTextsSettings);
     if (w.common.ModelType != 1)
-        SaveAxes(ini, w.PseudoSection2d3->data(), kModelAxesSettings);
-    SaveSeriesSettings(ini, kStationSeriesSettings, *w.PseudoSection2d1->stationseries);
-    SaveSeriesSettings(ini, kElectrodeSeriesSettings, *w.PseudoSection2d1->electrodeseries);
-    SaveSeriesSettings(ini, kGridSeriesSettings, *w.PseudoSection2d3->gridpointseries);
+        SaveAxes(ini, w.views.contourSection->data(), kModelAxesSettings);
+    SaveSeriesSettings(ini, kStationSeriesSettings, *w.views.dataGraph->stationseries);
+    SaveSeriesSettings(ini, kElectrodeSeriesSettings, *w.views.dataGraph->electrodeseries);
+    SaveSeriesSettings(ini, kGridSeriesSettings, *w.views.contourSection->gridpointseries);
 }
 
 } // namespace kestrane

@@ -22,33 +22,33 @@ constexpr int kStagePanel = 7;
 EulerWindow *WireTransforms(TMainForm &w)
 {
     EulerWindowParts parts;
-    parts.state = &w.state;
-    parts.mesh = &w.TModelSection2d1->model();
-    parts.dataGraph = w.PseudoSection2d1;
-    parts.horizontal = w.Series4;
-    parts.vertical = w.Series5;
+    parts.state = &w.state();
+    parts.mesh = &w.views().blockSection->model();
+    parts.dataGraph = w.views().dataGraph;
+    parts.horizontal = w.views().horizontalDerivative;
+    parts.vertical = w.views().verticalDerivative;
     // The polygon chart joins when it exists.
-    parts.sections = {w.TModelSection2d1, w.PseudoSection2d3, nullptr};
-    parts.redramp = w.redramp;
-    parts.blueramp = w.blueramp;
-    ResForwardInvers *engine = w.engine.get();
-    parts.gradientsMultiplier = [&w] { return w.state.inversion.switches.gradientsMultiplier; };
+    parts.sections = {w.views().blockSection, w.views().contourSection, nullptr};
+    parts.redramp = w.data().redramp;
+    parts.blueramp = w.data().blueramp;
+    ResForwardInvers *engine = &w.engine();
+    parts.gradientsMultiplier = [&w] { return w.state().inversion.switches.gradientsMultiplier; };
     parts.pool = &engine->pool();
     parts.busy = [&w] { return w.InversionRunning(); };
-    parts.setStage = [&w](const QString &text) { w.StatusBar1->setPanelText(kStagePanel, text); };
+    parts.setStage = [&w](const QString &text) { w.views().statusBar->setPanelText(kStagePanel, text); };
     auto *euler = new EulerWindow(std::move(parts), &w);
 
-    w.MainMenu1->wire("abcToolbarButton8", [euler] { euler->openFromToolbar(); });
+    w.views().menus->wire("abcToolbarButton8", [euler] { euler->openFromToolbar(); });
     QObject::connect(euler, &EulerWindow::calculationFailed, &w,
                      [&w](const QString &text) { w.prompter().error(text); });
-    QObject::connect(w.commands.get(), &MainWindowCommands::activeLineChanged, euler,
+    QObject::connect(&w.commands(), &MainWindowCommands::activeLineChanged, euler,
                      &EulerWindow::clearSolutionSeries);
-    QObject::connect(w.sections, &SectionPresentation::sectionChartChanged, euler,
+    QObject::connect(w.views().sections, &SectionPresentation::sectionChartChanged, euler,
                      &EulerWindow::AttachEulerSeries);
 
     // The inversion "With derivatives" computes the derivatives of the working copy this way.
     engine->Context.calcderiv11 = [&w, engine](int method) {
-        calcderiv11(w.state.survdata.linepoints, method, w.TModelSection2d1->model().reliefmax,
+        calcderiv11(w.state().survdata.linepoints, method, w.views().blockSection->model().reliefmax,
                     &engine->pool());
     };
     return euler;

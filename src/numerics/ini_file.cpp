@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <system_error>
 
 #include <fcntl.h>
@@ -14,6 +13,7 @@
 #include <unistd.h>
 
 #include "numerics/codepage.h"
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -165,73 +165,6 @@ std::optional<std::string> readBytes(const std::filesystem::path &path, std::str
     }
     ::close(fd);
     return bytes;
-}
-
-// Writes bytes to a new file beside `path` and renames it over `path`.
-Expected<void> replaceFile(const std::filesystem::path &path, const std::string &bytes)
-{
-    const std::string failure = "Unable to write to " + path.string() + ": ";
-    std::filesystem::path target = path;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        // Write through a link to its file, so the link stays.
-        target = std::filesystem::canonical(path, ec);
-        if (ec)
-            return fail(failure + ec.message());
-    }
-    const std::filesystem::path folder = target.parent_path();
-    if (!folder.empty()) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec)
-            return fail(failure + ec.message());
-    }
-
-    // A new name each time; created with the usual permissions (the umask applies).
-    std::string tmpl;
-    int fd = -1;
-    std::random_device seed;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        tmpl = target.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(seed());
-        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 100))
-            return fail(failure + errnoText(errno));
-    }
-    const auto abandon = [&](int err) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        return fail(failure + errnoText(err));
-    };
-
-    // Keep the permissions of the file replaced.
-    struct stat st { };
-    if (::stat(target.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
-        return abandon(errno);
-
-    const char *p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon(errno);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        return fail(failure + errnoText(err));
-    }
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        return fail(failure + errnoText(err));
-    }
-    return {};
 }
 
 std::string noLineBreaks(std::string s)
@@ -563,7 +496,7 @@ Expected<void> IniFile::save()
         m_pending.clear();
         return {};
     }
-    if (auto written = replaceFile(m_path, out); !written)
+    if (auto written = ReplaceFileContents(m_path, out); !written)
         return written;
     m_pending.clear();
     return {};

@@ -64,10 +64,27 @@ void writeKeys(IniFile &ini, std::string_view section, const Key<S, T...> (&keys
         std::visit([&](auto f) { writeValue(ini, section, k.name, s.*f); }, k.field);
 }
 
-const Key<CommonSettings, std::string, int, bool, double> kCommonKeys[] = {
+// Section "common" holds the window's own values and the inversion settings, in one key order.
+struct CommonKey {
+    std::string_view name;
+    std::variant<std::string CommonSettings::*, int CommonSettings::*, bool CommonSettings::*,
+                 double CommonSettings::*, int InversionSettings::*, bool InversionSettings::*,
+                 double InversionSettings::*>
+        field;
+};
+
+// The field a key names, in whichever of the two values holds it.
+template<typename C, typename I> struct CommonTarget {
+    C &common;
+    I &inversion;
+    template<typename T> auto &operator()(T CommonSettings::*f) const { return common.*f; }
+    template<typename T> auto &operator()(T InversionSettings::*f) const { return inversion.*f; }
+};
+
+const CommonKey kCommonKeys[] = {
     {"LastPath", &CommonSettings::LastPath},
     {"alang", &CommonSettings::LanguageIndex},
-    {"msolver", &CommonSettings::msolver},
+    {"msolver", &InversionSettings::msolver},
     {"apikey", &CommonSettings::MapServiceKey},
     {"spath", &CommonSettings::ScripterPath},
     {"server", &CommonSettings::baseurl},
@@ -77,25 +94,25 @@ const Key<CommonSettings, std::string, int, bool, double> kCommonKeys[] = {
     {"graphicstype", &CommonSettings::graphicstype},
     {"ModelType", &CommonSettings::ModelType},
     {"ParameterType", &CommonSettings::ParameterType},
-    {"minRMS", &CommonSettings::minRMS},
-    {"useRms", &CommonSettings::useRms},
-    {"RMSred", &CommonSettings::RMSred},
-    {"UseRMSred", &CommonSettings::UseRMSred},
-    {"IterNumb", &CommonSettings::IterNumb},
-    {"UseIterNumb", &CommonSettings::UseIterNumb},
-    {"minres0", &CommonSettings::minres0},
-    {"maxres0", &CommonSettings::maxres0},
-    {"minres1", &CommonSettings::minres1},
-    {"maxres1", &CommonSettings::maxres1},
-    {"robustweights", &CommonSettings::robustweights},
-    {"startmodelasapriory", &CommonSettings::startmodelasapriory},
-    {"correct", &CommonSettings::correct},
-    {"InversionStyle", &CommonSettings::InversionStyle},
-    {"SecondaryPotential", &CommonSettings::SecondaryPotential},
-    {"DampingFac", &CommonSettings::DampingFac},
-    {"es", &CommonSettings::es},
-    {"alfa", &CommonSettings::alfa},
-    {"FlatnessRatio", &CommonSettings::FlatnessRatio},
+    {"minRMS", &InversionSettings::minRMS},
+    {"useRms", &InversionSettings::useRms},
+    {"RMSred", &InversionSettings::RMSred},
+    {"UseRMSred", &InversionSettings::UseRMSred},
+    {"IterNumb", &InversionSettings::IterNumb},
+    {"UseIterNumb", &InversionSettings::UseIterNumb},
+    {"minres0", &InversionSettings::minres0},
+    {"maxres0", &InversionSettings::maxres0},
+    {"minres1", &InversionSettings::minres1},
+    {"maxres1", &InversionSettings::maxres1},
+    {"robustweights", &InversionSettings::robustweights},
+    {"startmodelasapriory", &InversionSettings::startmodelasapriory},
+    {"correct", &InversionSettings::correct},
+    {"InversionStyle", &InversionSettings::InversionStyle},
+    {"SecondaryPotential", &InversionSettings::SecondaryPotential},
+    {"DampingFac", &InversionSettings::DampingFac},
+    {"es", &InversionSettings::es},
+    {"alfa", &InversionSettings::alfa},
+    {"FlatnessRatio", &InversionSettings::FlatnessRatio},
 };
 
 const Key<NewsSettings, bool, int> kNewsKeys[] = {
@@ -141,9 +158,16 @@ const std::vector<std::string_view> &CommonSettingsKeys()
     return keys;
 }
 
-void ReadCommonSettings(const IniFile &ini, CommonSettings &s)
+void ReadCommonSettings(const IniFile &ini, CommonSettings &s, InversionSettings &inversion)
 {
-    readKeys(ini, kCommonSection, kCommonKeys, s);
+    const CommonTarget<CommonSettings, InversionSettings> target{s, inversion};
+    for (const CommonKey &k : kCommonKeys)
+        std::visit(
+            [&](auto f) {
+                auto &field = target(f);
+                field = readValue(ini, kCommonSection, k.name, field);
+            },
+            k.field);
 }
 
 int ReadLanguageIndex(const IniFile &ini, int current)
@@ -151,7 +175,7 @@ int ReadLanguageIndex(const IniFile &ini, int current)
     return ini.readInteger(kCommonSection, "alang", current);
 }
 
-void ClampParameterLimits(CommonSettings &s)
+void ClampParameterLimits(InversionSettings &s)
 {
     const auto clamp = [](double v, double low, double high) {
         return std::min(std::max(v, low), high);
@@ -162,9 +186,11 @@ void ClampParameterLimits(CommonSettings &s)
     s.maxres1 = clamp(s.maxres1, -10000, 10000);
 }
 
-void WriteCommonSettings(IniFile &ini, const CommonSettings &s)
+void WriteCommonSettings(IniFile &ini, const CommonSettings &s, const InversionSettings &inversion)
 {
-    writeKeys(ini, kCommonSection, kCommonKeys, s);
+    const CommonTarget<const CommonSettings, const InversionSettings> target{s, inversion};
+    for (const CommonKey &k : kCommonKeys)
+        std::visit([&](auto f) { writeValue(ini, kCommonSection, k.name, target(f)); }, k.field);
 }
 
 NewsSettings ReadNewsSettings(const IniFile &ini)

@@ -38,12 +38,12 @@ TEST(ChartMenus, MainWindowChartsSpeakTheInterfaceLanguage)
         auto started = test::StartInLanguage(settings, prompter, language);
         ASSERT_TRUE(started) << started.error().message;
         TMainForm &w = *started->window;
-        for (plot::Chart *c : {static_cast<plot::Chart *>(w.PseudoSection2d1),
-                               static_cast<plot::Chart *>(w.TModelSection2d1),
-                               static_cast<plot::Chart *>(w.PseudoSection2d3)})
+        for (plot::Chart *c : {static_cast<plot::Chart *>(w.views().dataGraph),
+                               static_cast<plot::Chart *>(w.views().blockSection),
+                               static_cast<plot::Chart *>(w.views().contourSection)})
             EXPECT_EQ(c->LanguageIndex, language) << c->objectName().toStdString();
 
-        plot::Chart &graph = *w.PseudoSection2d1;
+        plot::Chart &graph = *w.views().dataGraph;
         graph.resize(500, 300);
         graph.relayout();
         const QPoint axis =

@@ -30,6 +30,7 @@
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
 #include "engine/res_forward_invers.h"
+#include "numerics/ini_file.h"
 #include "numerics/number_text.h"
 
 using namespace kestrane;
@@ -48,7 +49,7 @@ struct Window {
     kestrane::test::TestMainWindow window;
     MainWindowCommands *commands = nullptr;
 
-    Window() : commands(window->commands.get())
+    Window() : commands(&window->commands())
     {
         commands->arguments = [] { return QStringList(); };
     }
@@ -56,10 +57,10 @@ struct Window {
     TMainForm *form() const { return window.form.get(); }
     ScriptedPrompter &prompter() { return window.prompter; }
     const SettingsFileScope &settings() const { return window.settings; }
-    QAction *action(std::string_view name) const { return window->MainMenu1->action(name); }
-    QMenu *menu(std::string_view name) const { return window->MainMenu1->menu(name); }
-    QComboBox *lines() const { return window->MainMenu1->comboBox("ComboBox1"); }
-    QString misfit() const { return window->StatusBar1->panelText(MainStatusBar::kMisfitPanel); }
+    QAction *action(std::string_view name) const { return window->views().menus->action(name); }
+    QMenu *menu(std::string_view name) const { return window->views().menus->menu(name); }
+    QComboBox *lines() const { return window->views().menus->comboBox("ComboBox1"); }
+    QString misfit() const { return window->views().statusBar->panelText(MainStatusBar::kMisfitPanel); }
 };
 
 double misfitNumber(const QString &text)
@@ -76,20 +77,20 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     w->show();
     w.commands->chooseOpenFile = [] { return QString::fromStdString(kExample.string()); };
     w.action("SpeedButton1")->trigger();
-    ASSERT_TRUE(w->state.dataloaded) << w.prompter().errors.join("|").toStdString();
+    ASSERT_TRUE(w->state().dataloaded) << w.prompter().errors.join("|").toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
     EXPECT_EQ(w.lines()->count(), 2);
-    EXPECT_EQ(w->state.survdata.activeline, 0);
+    EXPECT_EQ(w->state().survdata.activeline, 0);
     EXPECT_TRUE(w.action("SpeedButton7")->isEnabled());
     EXPECT_TRUE(w.action("SpeedButton3")->isEnabled());
     // The data graph has the observed points of both methods, and their calculated curves.
-    EXPECT_GT(w->Series1->count(), 0);
-    EXPECT_GT(w->Series3->count(), 0);
-    EXPECT_GT(w->Series2->count(), 0);
-    EXPECT_GT(w->lnsrsSeries4->count(), 0);
+    EXPECT_GT(w->views().observedGravity->count(), 0);
+    EXPECT_GT(w->views().observedMagnetics->count(), 0);
+    EXPECT_GT(w->views().calculatedGravity->count(), 0);
+    EXPECT_GT(w->views().calculatedMagnetics->count(), 0);
     // The section shows the line's model: its picture covers the mesh's area, opaque.
     {
-        TTModelSection2d &section = *w->TModelSection2d1;
+        TTModelSection2d &section = *w->views().blockSection;
         section.relayout();
         const QImage &picture = section.modelimage->image;
         const QRectF area = section.modelimage->screenRect(section.bottomAxis(), section.leftAxis());
@@ -102,50 +103,50 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
         EXPECT_EQ(section.view().maxvalue, 5.0);
     }
     // The first line has a mesh, its observation points and a misfit.
-    ASSERT_FALSE(w->TModelSection2d1->model().grids.empty());
-    EXPECT_GT(w->obspointseries->count(), 0);
+    ASSERT_FALSE(w->views().blockSection->model().grids.empty());
+    EXPECT_GT(w->views().stationPoints->count(), 0);
     EXPECT_FALSE(isMissing(misfitNumber(w.misfit())));
     // Recent files: the file opened.
-    ASSERT_EQ(w.commands->FileMenuOpens1->items().size(), 1u);
-    EXPECT_EQ(w.commands->FileMenuOpens1->items()[0]->data().toString().toStdString(),
+    ASSERT_EQ(w.commands->recentFiles->items().size(), 1u);
+    EXPECT_EQ(w.commands->recentFiles->items()[0]->data().toString().toStdString(),
               kExample.string());
 
     // Space runs the forward problem: the misfit is shown again.
-    w->StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString());
+    w->views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
     QTest::keyClick(w.form(), Qt::Key_Space);
     const double start = misfitNumber(w.misfit());
     ASSERT_FALSE(isMissing(start)) << w.misfit().toStdString();
     EXPECT_GT(start, 0.0);
     // Not while a text field has the focus.
     QLineEdit edit(w.form());
-    w->StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString());
+    w->views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
     QTest::keyClick(&edit, Qt::Key_Space);
     EXPECT_EQ(w.misfit(), QString());
     EXPECT_EQ(edit.text(), QStringLiteral(" "));
 
     // Line 2 and back: line 1's model as it was.
-    MeshModel &mesh = w->TModelSection2d1->model();
+    MeshModel &mesh = w->views().blockSection->model();
     mesh.grids[0][1][1] = 0.25;
     const ararofdoubleM line1 = mesh.grids[0];
     const arofdoubleM line1x = mesh.xnodes;
-    w.commands->ComboBox1Change(1, true);
-    EXPECT_EQ(w->state.survdata.activeline, 1);
+    w.commands->selectLine(1, true);
+    EXPECT_EQ(w->state().survdata.activeline, 1);
     EXPECT_NE(mesh.grids[0], line1); // line 2 has a model of its own
-    w.commands->ComboBox1Change(0, true);
-    EXPECT_EQ(w->state.survdata.activeline, 0);
+    w.commands->selectLine(0, true);
+    EXPECT_EQ(w->state().survdata.activeline, 0);
     EXPECT_EQ(mesh.xnodes, line1x);
     EXPECT_EQ(mesh.grids[0], line1);
 
     // Run inversion: locked while it runs, the misfit falls, the progress plot fills.
-    w->common.IterNumb = 2;
+    w->state().inversion.IterNumb = 2;
     w.action("Displayprocess1")->setChecked(true);
-    w->StatusBar1->setPanelText(MainStatusBar::kMisfitPanel, QString());
+    w->views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
     QTest::keyClick(w.form(), Qt::Key_Space);
     const double before = misfitNumber(w.misfit());
     bool sawLock = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!w->engine->InCalc)
+        if (!w->engine().InCalc)
             return;
         sawLock = true;
         for (const char *name : kLocked)
@@ -153,10 +154,10 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
         EXPECT_TRUE(w.commands->runInversion().locked());
         EXPECT_EQ(w.action("abcToolbarButton1")->toolTip(), QStringLiteral("Stop inversion"));
         // Nothing replaces what the engine works on: no file, no line switch, no forward.
-        const int line = w->state.survdata.activeline;
+        const int line = w->state().survdata.activeline;
         EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(kExample.string())));
-        w.commands->ComboBox1Change(1 - line, true);
-        EXPECT_EQ(w->state.survdata.activeline, line);
+        w.commands->selectLine(1 - line, true);
+        EXPECT_EQ(w->state().survdata.activeline, line);
         probe.stop();
     });
     probe.start(0);
@@ -167,42 +168,81 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     const double after = misfitNumber(w.misfit());
     ASSERT_FALSE(isMissing(after)) << w.misfit().toStdString();
     EXPECT_LT(after, before);
-    EXPECT_GT(w.commands->prfrm->series[0]->count(), 0);
-    EXPECT_GT(w.commands->prfrm->series[1]->count(), 0);
+    EXPECT_GT(w.commands->progressPlot->series[0]->count(), 0);
+    EXPECT_GT(w.commands->progressPlot->series[1]->count(), 0);
     EXPECT_EQ(w.action("abcToolbarButton1")->toolTip(), QStringLiteral("Start inversion"));
     for (const char *name : kLocked)
         EXPECT_TRUE(w.action(name)->isEnabled()) << name;
 
     // A second press stops the run and the interface is unlocked.
-    w->common.IterNumb = 10;
+    w->state().inversion.IterNumb = 10;
     int presses = 0;
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&] {
-        if (w->engine->InCalc && presses == 0) {
+        if (w->engine().InCalc && presses == 0) {
             ++presses;
             w.action("abcToolbarButton1")->trigger();
-            EXPECT_TRUE(w->state.stop.requested(StopSource::RunButton));
+            EXPECT_TRUE(w->state().stop.requested(StopSource::RunButton));
         }
     });
     stopper.start(0);
     w.action("abcToolbarButton1")->trigger();
     stopper.stop();
     EXPECT_EQ(presses, 1);
-    EXPECT_FALSE(w->engine->InCalc);
+    EXPECT_FALSE(w->engine().InCalc);
     EXPECT_FALSE(w.commands->runInversion().locked());
-    EXPECT_LT(w->engine->Run.IterationNo, 10);
+    EXPECT_LT(w->engine().Run.IterationNo, 10);
     for (const char *name : kLocked)
         EXPECT_TRUE(w.action(name)->isEnabled()) << name;
 
     // Escape requests a stop of long calculations.
     QTest::keyClick(w.form(), Qt::Key_Escape);
-    EXPECT_TRUE(w->state.stop.requested(StopSource::Escape));
+    EXPECT_TRUE(w->state().stop.requested(StopSource::Escape));
+}
+
+TEST(MainCommands, InversionSettingChangedInItsMenuReachesTheRunAndTheSettingsFile)
+{
+    Window w;
+    const fs::path settingsFile = w.settings().file();
+    w.commands->chooseOpenFile = [] { return QString::fromStdString(kExample.string()); };
+    w.action("SpeedButton1")->trigger();
+    ASSERT_TRUE(w->state().dataloaded);
+    ASSERT_FALSE(w->state().inversion.startmodelasapriory);
+
+    // "Start model" of the reference-model menu is the setting; a run takes it.
+    w.action("Startmodel1")->trigger();
+    EXPECT_TRUE(w->state().inversion.startmodelasapriory);
+    EXPECT_FALSE(w->state().inversion.switches.Median1);
+    w->state().inversion.IterNumb = 1;
+    w.action("abcToolbarButton1")->trigger();
+    EXPECT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+    EXPECT_TRUE(w->engine().Settings.startmodelasapriory);
+    EXPECT_FALSE(w->engine().Settings.switches.Median1);
+    EXPECT_EQ(w->engine().Run.IterationNo, 1);
+    w.prompter().answers.push_back(Prompter::Answer::No); // the changed model is not saved
+    ASSERT_TRUE(w->close());
+
+    // The settings file keeps it, and a new window shows it as the menu's mark.
+    EXPECT_TRUE(IniFile(settingsFile).readBool("common", "startmodelasapriory", false));
+    MainFormContext c;
+    c.settingsFile = settingsFile;
+    ScriptedPrompter prompter;
+    c.prompter = &prompter;
+    c.threads = 1;
+    TMainForm again(std::move(c));
+    EXPECT_TRUE(again.state().inversion.startmodelasapriory);
+    EXPECT_EQ(again.state().inversion.IterNumb, 1);
+    QMenu *reference = again.views().menus->menu("referencemodel1");
+    ASSERT_NE(reference, nullptr);
+    emit reference->aboutToShow();
+    EXPECT_TRUE(again.views().menus->action("Startmodel1")->isChecked());
+    EXPECT_FALSE(again.views().menus->action("Median1")->isChecked());
 }
 
 TEST(MainCommands, WindowShortcuts)
 {
     Window w;
-    TTModelSection2d &section = *w->TModelSection2d1;
+    TTModelSection2d &section = *w->views().blockSection;
     const bool zoom = section.AllowZoom;
     QTest::keyClick(w.form(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(section.AllowZoom, !zoom);
@@ -225,9 +265,9 @@ TEST(MainCommands, WindowShortcuts)
     EXPECT_EQ(section.AllowZoom, zoom);
 
     // Releasing the key takes the data graph's cursor circle away.
-    w->graphs->cursorToolActive = true;
+    w->views().graphs->cursorToolActive = true;
     QTest::keyRelease(w.form(), Qt::Key_Alt);
-    EXPECT_FALSE(w->graphs->cursorToolActive);
+    EXPECT_FALSE(w->views().graphs->cursorToolActive);
 }
 
 TEST(MainCommands, CommandLineFileOpensOnceAndJoinsTheRecentFiles)
@@ -238,10 +278,10 @@ TEST(MainCommands, CommandLineFileOpensOnceAndJoinsTheRecentFiles)
         ++calls;
         return QStringList {QString::fromStdString(kExample.string())};
     };
-    w->Timer1->start(1);
-    QTRY_VERIFY_WITH_TIMEOUT(w->state.dataloaded, 10000);
-    EXPECT_FALSE(w->Timer1->isActive());
-    EXPECT_EQ(w.commands->FileMenuOpens1->items().size(), 1u);
+    w->commandLineTimer().start(1);
+    QTRY_VERIFY_WITH_TIMEOUT(w->state().dataloaded, 10000);
+    EXPECT_FALSE(w->commandLineTimer().isActive());
+    EXPECT_EQ(w.commands->recentFiles->items().size(), 1u);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
 }
 
@@ -254,11 +294,11 @@ TEST(MainCommands, RejectedFileAndCancelledOffer)
     }
     EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(bad.string())));
     EXPECT_EQ(w.prompter().errors, (QStringList {QStringLiteral("Error in data file!")}));
-    EXPECT_TRUE(w.commands->FileMenuOpens1->items().empty());
+    EXPECT_TRUE(w.commands->recentFiles->items().empty());
 
     // A changed project and Cancel in the save offer: nothing is opened, the list unchanged.
     ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
-    ASSERT_TRUE(w->state.modelchanged);
+    ASSERT_TRUE(w->state().modelchanged);
     const fs::path other = w.settings().dir() / "other.gm";
     fs::copy_file(kExample, other);
     w.commands->chooseOpenFile = [&] { return QString::fromStdString(other.string()); };
@@ -266,7 +306,7 @@ TEST(MainCommands, RejectedFileAndCancelledOffer)
     w.action("Openfile1")->trigger();
     EXPECT_EQ(w.prompter().questions.size(), 1);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
-    EXPECT_TRUE(w.commands->FileMenuOpens1->items().empty());
+    EXPECT_TRUE(w.commands->recentFiles->items().empty());
 }
 
 TEST(MainCommands, MenuStatesWhenMenusOpenAndLanguage)
@@ -281,7 +321,7 @@ TEST(MainCommands, MenuStatesWhenMenusOpenAndLanguage)
     EXPECT_FALSE(w.action("DEMdata1")->isVisible());
 
     w.action("Russian1")->trigger();
-    EXPECT_EQ(w->common.LanguageIndex, 1);
+    EXPECT_EQ(w->common().LanguageIndex, 1);
     EXPECT_EQ(w.prompter().informed.back(), QString::fromUtf8("Перезапустите приложение"));
     emit w.menu("File1")->aboutToShow();
     EXPECT_TRUE(w.action("Russian1")->isChecked());

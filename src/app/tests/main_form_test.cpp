@@ -80,50 +80,50 @@ TEST_F(MainFormTest, CreatedStateFollowsTheFieldTable)
 {
     Window w;
     EXPECT_EQ(w->windowTitle(), "Kestrane");
-    EXPECT_EQ(w->StatusBar1->panelText(3), "Use right click on mainmenu for hints");
+    EXPECT_EQ(w->views().statusBar->panelText(3), "Use right click on mainmenu for hints");
     for (int i = 0; i < MainStatusBar::kPanelCount; ++i)
-        EXPECT_NE(w->StatusBar1->panel(i), nullptr) << i;
-    EXPECT_EQ(w->StatusBar1->panel(5), w->StatusBar1->gauge());
-    EXPECT_EQ(w->StatusBar1->gauge()->value(), 0);
+        EXPECT_NE(w->views().statusBar->panel(i), nullptr) << i;
+    EXPECT_EQ(w->views().statusBar->panel(5), w->views().statusBar->gauge());
+    EXPECT_EQ(w->views().statusBar->gauge()->value(), 0);
 
-    EXPECT_TRUE(w->Timer1->isActive());
-    EXPECT_EQ(w->Timer1->interval(), 1000);
-    EXPECT_EQ(w->Timer4->interval(), 100);
+    EXPECT_TRUE(w->commandLineTimer().isActive());
+    EXPECT_EQ(w->commandLineTimer().interval(), 1000);
     EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
 
     // Pools: the solver's and the engine's, the engine's flag and the stop request cleared.
-    ASSERT_TRUE(w->ldlsolver && w->engine);
-    EXPECT_EQ(w->ldlsolver->workerCount(), 2);
-    EXPECT_EQ(w->engine->PoolSize(), 2);
-    EXPECT_FALSE(w->engine->InCalc);
-    EXPECT_FALSE(w->state.stop.any());
-    EXPECT_TRUE(w->engine->OnAfterCalcStep && w->engine->OnAfterCalc && w->engine->OnRefreshModel);
+    EXPECT_EQ(w->ldlSolver().workerCount(), 2);
+    EXPECT_EQ(w->engine().PoolSize(), 2);
+    EXPECT_FALSE(w->engine().InCalc);
+    EXPECT_FALSE(w->state().stop.any());
+    EXPECT_TRUE(w->engine().OnAfterCalcStep && w->engine().OnAfterCalc && w->engine().OnRefreshModel);
 
-    EXPECT_TRUE(w->state.survdata.infinitenodes);
-    EXPECT_EQ(w->state.survdata.valuerange[0].re, -5);
-    EXPECT_EQ(w->state.survdata.valuerange[0].im, 5);
-    EXPECT_EQ(w->state.survdata.valuerange[1].re, -50);
-    EXPECT_EQ(w->state.survdata.valuerange[1].im, 50);
-    EXPECT_EQ(w->common.ModelType, 1);
-    EXPECT_EQ(w->common.ParameterType, 0);
-    EXPECT_EQ(w->common.DataPlotType, 1);
-    EXPECT_EQ(w->smoothpasses, 3);
-    EXPECT_EQ(w->wsrt + w->wtdem + w->wves + w->wmt, 4.0);
-    ASSERT_EQ(w->layerstructure.layers.size(), 3u);
-    EXPECT_EQ(w->layerstructure.layers[0][6], kMissing);
-    EXPECT_EQ(w->layerstructure.layers[1][6], 25);
-    EXPECT_EQ(w->layerstructure.layers[2][6], 0);
-    EXPECT_EQ(w->layerstructure.subnodes, 20);
-    EXPECT_EQ(w->prjinfo.size(), 100u);
-    EXPECT_EQ(w->reservedints[0], 8);
-    EXPECT_EQ(w->reservedints[1], 4);
-    ASSERT_EQ(w->redramp.size(), 101u);
-    EXPECT_EQ(w->redramp.front(), plot::kColorWhite);
-    EXPECT_EQ(w->redramp.back(), plot::kColorRed);
-    EXPECT_EQ(w->blueramp.back(), plot::kColorBlue);
+    EXPECT_TRUE(w->state().survdata.infinitenodes);
+    EXPECT_EQ(w->state().survdata.valuerange[0].re, -5);
+    EXPECT_EQ(w->state().survdata.valuerange[0].im, 5);
+    EXPECT_EQ(w->state().survdata.valuerange[1].re, -50);
+    EXPECT_EQ(w->state().survdata.valuerange[1].im, 50);
+    EXPECT_EQ(w->common().ModelType, 1);
+    EXPECT_EQ(w->common().ParameterType, 0);
+    EXPECT_EQ(w->common().DataPlotType, 1);
+    EXPECT_EQ(w->data().smoothpasses, 3);
+    EXPECT_EQ(w->state().inversion.wsrt + w->state().inversion.wtdem + w->state().inversion.wves
+                  + w->state().inversion.wmt,
+              4.0);
+    ASSERT_EQ(w->data().layerstructure.layers.size(), 3u);
+    EXPECT_EQ(w->data().layerstructure.layers[0][6], kMissing);
+    EXPECT_EQ(w->data().layerstructure.layers[1][6], 25);
+    EXPECT_EQ(w->data().layerstructure.layers[2][6], 0);
+    EXPECT_EQ(w->data().layerstructure.subnodes, 20);
+    EXPECT_EQ(w->data().prjinfo.size(), 100u);
+    EXPECT_EQ(w->data().reservedints[0], 8);
+    EXPECT_EQ(w->data().reservedints[1], 4);
+    ASSERT_EQ(w->data().redramp.size(), 101u);
+    EXPECT_EQ(w->data().redramp.front(), plot::kColorWhite);
+    EXPECT_EQ(w->data().redramp.back(), plot::kColorRed);
+    EXPECT_EQ(w->data().blueramp.back(), plot::kColorBlue);
 
     // The block section is the model chart, depths shown positive, the editing value unset.
-    TTModelSection2d &section = *w->TModelSection2d1;
+    TTModelSection2d &section = *w->views().blockSection;
     EXPECT_FALSE(section.isHidden());
     EXPECT_EQ(section.leftAxis().DisplayFactor, -1);
     EXPECT_EQ(section.view().cursorvalue, -987654321.0);
@@ -131,34 +131,34 @@ TEST_F(MainFormTest, CreatedStateFollowsTheFieldTable)
     EXPECT_EQ(section.view().minvalue, -50);
     EXPECT_EQ(section.methodmax, 50);
     EXPECT_EQ(section.data().title.text, "velocity block-section");
-    EXPECT_EQ(w->obspointseries->pointer.style, plot::PointerStyle::Circle);
-    EXPECT_NE(w->obspointseries->valueList("TMPINT"), nullptr);
-    EXPECT_GE(section.data().indexOf(w->obspointseries), 0);
+    EXPECT_EQ(w->views().stationPoints->pointer.style, plot::PointerStyle::Circle);
+    EXPECT_NE(w->views().stationPoints->valueList("TMPINT"), nullptr);
+    EXPECT_GE(section.data().indexOf(w->views().stationPoints), 0);
 
     // The data graph: four curves in the legend, the derivative curves out of it.
     const std::vector<std::pair<plot::LineSeries *, int>> curves = {
-        {w->Series1, plot::kColorRed},
-        {w->Series2, plot::kColorRed},
-        {w->Series3, plot::kColorBlue},
-        {w->lnsrsSeries4, plot::kColorBlue}};
+        {w->views().observedGravity, plot::kColorRed},
+        {w->views().calculatedGravity, plot::kColorRed},
+        {w->views().observedMagnetics, plot::kColorBlue},
+        {w->views().calculatedMagnetics, plot::kColorBlue}};
     for (const auto &[s, color] : curves) {
         EXPECT_EQ(s->color, color);
         EXPECT_TRUE(s->showInLegend);
         EXPECT_NE(s->valueList("TMPINT"), nullptr);
         EXPECT_EQ(s->count(), 0);
     }
-    EXPECT_NE(w->Series1->valueList("StdError", 1), nullptr);
-    EXPECT_NE(w->Series3->valueList("StdError", 1), nullptr);
-    EXPECT_EQ(w->Series2->valueList("StdError"), nullptr);
-    EXPECT_FALSE(w->Series4->showInLegend);
-    EXPECT_FALSE(w->Series5->showInLegend);
+    EXPECT_NE(w->views().observedGravity->valueList("StdError", 1), nullptr);
+    EXPECT_NE(w->views().observedMagnetics->valueList("StdError", 1), nullptr);
+    EXPECT_EQ(w->views().calculatedGravity->valueList("StdError"), nullptr);
+    EXPECT_FALSE(w->views().horizontalDerivative->showInLegend);
+    EXPECT_FALSE(w->views().verticalDerivative->showInLegend);
     // The window's six beside the graph's own point series (extent, grid, stations, electrodes).
-    const plot::ChartData &graph = w->PseudoSection2d1->data();
-    const std::vector<const plot::Series *> own = {w->Series1, w->Series2, w->Series3,
-                                                   w->lnsrsSeries4, w->Series4, w->Series5};
+    const plot::ChartData &graph = w->views().dataGraph->data();
+    const std::vector<const plot::Series *> own = {w->views().observedGravity, w->views().calculatedGravity, w->views().observedMagnetics,
+                                                   w->views().calculatedMagnetics, w->views().horizontalDerivative, w->views().verticalDerivative};
     for (const plot::Series *s : own)
         EXPECT_GE(graph.indexOf(s), 0);
-    EXPECT_EQ(w->isoseries->count(), 0);
+    EXPECT_EQ(w->data().isoseries->count(), 0);
 }
 
 TEST_F(MainFormTest, AfterClosingTheFileHoldsEveryCommonKeyInOrder)
@@ -184,14 +184,14 @@ TEST_F(MainFormTest, StoredValuesAreReadClampedAndWrittenBack)
                    "[news]\r\nshow=0\r\n");
     {
         Window w;
-        EXPECT_EQ(w->common.minres0, -8);
-        EXPECT_EQ(w->common.maxres1, 10000);
-        EXPECT_EQ(w->common.IterNumb, 25);
-        EXPECT_EQ(w->common.DampingFac, 0.1); // not a number: the default
-        EXPECT_EQ(w->state.inversion.msolver, 1);
-        EXPECT_EQ(w->common.ModelType, 1); // the block section whatever was stored
-        EXPECT_EQ(w->common.ParameterType, 0);
-        EXPECT_FALSE(w->NewsEnabled);
+        EXPECT_EQ(w->state().inversion.minres0, -8);
+        EXPECT_EQ(w->state().inversion.maxres1, 10000);
+        EXPECT_EQ(w->state().inversion.IterNumb, 25);
+        EXPECT_EQ(w->state().inversion.DampingFac, 0.1); // not a number: the default
+        EXPECT_EQ(w->state().inversion.msolver, 1);
+        EXPECT_EQ(w->common().ModelType, 1); // the block section whatever was stored
+        EXPECT_EQ(w->common().ParameterType, 0);
+        EXPECT_FALSE(w->data().NewsEnabled);
         ASSERT_TRUE(w->close());
     }
     const IniFile ini(settings.file());
@@ -206,14 +206,14 @@ TEST_F(MainFormTest, SectionAxesKeepTheirLookBetweenRuns)
 {
     {
         Window w;
-        w->TModelSection2d1->leftAxis().TickLength = 9;
-        w->TModelSection2d1->bottomAxis().LabelsAngle = 90;
-        w->TModelSection2d1->bottomAxis().setMinMax(2, 3);
+        w->views().blockSection->leftAxis().TickLength = 9;
+        w->views().blockSection->bottomAxis().LabelsAngle = 90;
+        w->views().blockSection->bottomAxis().setMinMax(2, 3);
         ASSERT_TRUE(w->close());
     }
     Window w;
-    const plot::Axis &left = w->TModelSection2d1->leftAxis();
-    const plot::Axis &bottom = w->TModelSection2d1->bottomAxis();
+    const plot::Axis &left = w->views().blockSection->leftAxis();
+    const plot::Axis &bottom = w->views().blockSection->bottomAxis();
     EXPECT_EQ(left.TickLength, 9);
     EXPECT_EQ(bottom.LabelsAngle, 90);
     EXPECT_TRUE(bottom.Automatic); // the range follows the model again
@@ -224,9 +224,9 @@ TEST_F(MainFormTest, CloseIsRefusedWhileAnInversionRuns)
 {
     Window w;
     w->show();
-    w->engine->InCalc = true;
+    w->engine().InCalc = true;
     EXPECT_FALSE(w->close());
-    w->engine->InCalc = false;
+    w->engine().InCalc = false;
     w->setInversionRunning(true); // the polygon and layered inversions
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
@@ -257,7 +257,7 @@ TEST_F(MainFormTest, SaveOfferDecidesTheClose)
         SCOPED_TRACE(c.name);
         std::filesystem::remove(settings.file());
         Window w;
-        w->state.dataloaded = w->state.modelchanged = true;
+        w->state().dataloaded = w->state().modelchanged = true;
         w.saveSucceeds = c.saveSucceeds;
         w.prompter.answers = {c.answer};
         EXPECT_EQ(w->close(), c.closes);
@@ -270,7 +270,7 @@ TEST_F(MainFormTest, SaveOfferDecidesTheClose)
 TEST_F(MainFormTest, NoSaveOfferWithoutAChangedProject)
 {
     Window w;
-    w->state.dataloaded = true; // loaded but unchanged
+    w->state().dataloaded = true; // loaded but unchanged
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(w.prompter.questions.isEmpty());
 }
@@ -309,9 +309,9 @@ TEST_F(MainFormTest, ResetDeletesTheFileAndEndsWithoutWritingIt)
         if (c.fileExists)
             settings.write("[common]\r\nalang=1\r\n");
         Window w;
-        w->state.dataloaded = w->state.modelchanged = c.changedProject;
+        w->state().dataloaded = w->state().modelchanged = c.changedProject;
         w.prompter.answers = c.answers;
-        w->ERRORDefaultsettings1Click();
+        w->resetSettings();
         EXPECT_EQ(w.terminations, c.deleted ? 1 : 0);
         EXPECT_EQ(std::filesystem::exists(settings.file()), c.fileExists && !c.deleted);
         EXPECT_EQ(w.prompter.informed.contains("Reload software"), c.deleted);
@@ -334,12 +334,12 @@ TEST_F(MainFormTest, MapServiceKeyIsAskedMaskedAndStoredAtClose)
     {
         Window w;
         w.prompter.inputs = {"secret-key-42"};
-        w->Bingmapsaipkey1Click();
+        w->editMapServiceKey();
         EXPECT_EQ(w.prompter.inputCalls, QStringList {"API_KEY||"});
-        EXPECT_EQ(w->common.MapServiceKey, "secret-key-42");
-        w->Bingmapsaipkey1Click(); // cancelled: the key stays
+        EXPECT_EQ(w->common().MapServiceKey, "secret-key-42");
+        w->editMapServiceKey(); // cancelled: the key stays
         EXPECT_EQ(w.prompter.inputCalls.last(), "API_KEY||secret-key-42");
-        EXPECT_EQ(w->common.MapServiceKey, "secret-key-42");
+        EXPECT_EQ(w->common().MapServiceKey, "secret-key-42");
         ASSERT_TRUE(w->close());
     }
     qInstallMessageHandler(previous);
@@ -351,35 +351,35 @@ TEST_F(MainFormTest, MapServiceKeyIsAskedMaskedAndStoredAtClose)
 TEST_F(MainFormTest, EngineEventsDriveTheGaugeAndTheMisfitPanel)
 {
     Window w;
-    QProgressBar *gauge = w->StatusBar1->gauge();
-    w->engine->GaugeSteps = 8;
+    QProgressBar *gauge = w->views().statusBar->gauge();
+    w->engine().GaugeSteps = 8;
     for (int step = 1; step <= 3; ++step)
-        w->engine->DoAfterCalcStep(w->progress());
+        w->engine().DoAfterCalcStep(w->progress());
     EXPECT_EQ(gauge->value(), 38); // 37.5 to the nearest even
-    w->engine->DoAfterCalc();
+    w->engine().DoAfterCalc();
     EXPECT_EQ(gauge->value(), 0);
-    EXPECT_EQ(w->StatusBar1->panelText(MainStatusBar::kMisfitPanel), "*");
+    EXPECT_EQ(w->views().statusBar->panelText(MainStatusBar::kMisfitPanel), "*");
 
     // An accepted model: the misfit of the window's own survey, 100 |10 - 9| / 10 = 10 %.
     obs p;
     p.grav = 10;
     p.gravcalc = 9;
-    w->state.survdata.method = kGravity;
-    w->state.survdata.linepoints = {p};
-    w->engine->DoRefreshModel();
-    EXPECT_NEAR(w->engine->RMS, 10, 1e-5);
-    EXPECT_EQ(w->StatusBar1->panelText(MainStatusBar::kMisfitPanel),
-              QString::fromStdString(RMSValueText(w->engine->RMS)));
+    w->state().survdata.method = kGravity;
+    w->state().survdata.linepoints = {p};
+    w->engine().DoRefreshModel();
+    EXPECT_NEAR(w->engine().RMS, 10, 1e-5);
+    EXPECT_EQ(w->views().statusBar->panelText(MainStatusBar::kMisfitPanel),
+              QString::fromStdString(RMSValueText(w->engine().RMS)));
 }
 
 TEST_F(MainFormTest, NewMeshGeometryMarksTheMatrixStale)
 {
     Window w;
-    ASSERT_FALSE(w->state.forward.matrixdirty);
-    w->TModelSection2d1->SetMesh({0, 10, 20}, {0, 5, 10}, {}, 1);
-    w->state.forward.matrixdirty = false;
-    w->TModelSection2d1->model().SetXNodes(4);
-    EXPECT_TRUE(w->state.forward.matrixdirty);
+    ASSERT_FALSE(w->state().forward.matrixdirty);
+    w->views().blockSection->SetMesh({0, 10, 20}, {0, 5, 10}, {}, 1);
+    w->state().forward.matrixdirty = false;
+    w->views().blockSection->model().SetXNodes(4);
+    EXPECT_TRUE(w->state().forward.matrixdirty);
 }
 
 TEST_F(MainFormTest, RemovallprevOnAFreshWindowChangesNothingVisible)
@@ -399,21 +399,21 @@ TEST_F(MainFormTest, RemovallprevOnAFreshWindowChangesNothingVisible)
 TEST_F(MainFormTest, RemovallprevFreesBoundariesAndTheRubberLine)
 {
     Window w;
-    plot::ChartData &section = w->TModelSection2d1->data();
+    plot::ChartData &section = w->views().blockSection->data();
     const int seriesBefore = section.seriesCount();
     for (int i = 0; i < 2; ++i) {
         auto *s = section.addSeries<plot::LineSeries>();
         s->addXY(0, 0);
         s->addXY(10, 5);
-        w->boundseries.push_back(s);
+        w->data().boundseries.push_back(s);
     }
-    w->isoseries->addXY(1, 1);
-    w->TModelSection2d1->overlaytool->active = true;
+    w->data().isoseries->addXY(1, 1);
+    w->views().blockSection->overlaytool->active = true;
     w->removallprev();
-    EXPECT_TRUE(w->boundseries.empty());
+    EXPECT_TRUE(w->data().boundseries.empty());
     EXPECT_EQ(section.seriesCount(), seriesBefore);
-    EXPECT_EQ(w->isoseries->count(), 0);
-    EXPECT_FALSE(w->TModelSection2d1->overlaytool->active);
+    EXPECT_EQ(w->data().isoseries->count(), 0);
+    EXPECT_FALSE(w->views().blockSection->overlaytool->active);
 }
 
 TEST_F(MainFormTest, GraphAndSectionKeepTheirSharesWhenTheWindowResizes)
@@ -423,7 +423,7 @@ TEST_F(MainFormTest, GraphAndSectionKeepTheirSharesWhenTheWindowResizes)
     w->resize(800, 600);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
-    QSplitter *split = w->abcBiSplit1;
+    QSplitter *split = w->views().split;
     auto share = [&] {
         const QList<int> s = split->sizes();
         return double(s[0]) / (s[0] + s[1]);

@@ -33,7 +33,7 @@ using kestrane::test::SettingsFileScope;
 namespace {
 
 struct Window : test::TestMainWindow {
-    MainMenus &menus() const { return *form->MainMenu1; }
+    MainMenus &menus() const { return *form->views().menus; }
     Thlpfrm *help() const { return form->dialogs().find<Thlpfrm>(); }
 };
 
@@ -59,18 +59,18 @@ TEST(MenuClicks, MedianIsCheckedInPlaceAndTheMenuStaysOpen)
     QAction *median = w.menus().action("Median1");
     QAction *start = w.menus().action("Startmodel1");
     ASSERT_TRUE(median->isChecked());
-    ASSERT_FALSE(w->common.startmodelasapriory);
+    ASSERT_FALSE(w->state().inversion.startmodelasapriory);
 
     QTest::mouseClick(smoothness, Qt::LeftButton, {}, at(smoothness, start));
     EXPECT_TRUE(start->isChecked());
     EXPECT_FALSE(median->isChecked());
-    EXPECT_TRUE(w->common.startmodelasapriory);
+    EXPECT_TRUE(w->state().inversion.startmodelasapriory);
     EXPECT_TRUE(smoothness->isVisible());
 
     QTest::mouseClick(smoothness, Qt::LeftButton, {}, at(smoothness, median));
     EXPECT_TRUE(median->isChecked());
     EXPECT_FALSE(start->isChecked());
-    EXPECT_FALSE(w->common.startmodelasapriory);
+    EXPECT_FALSE(w->state().inversion.startmodelasapriory);
     EXPECT_TRUE(smoothness->isVisible());
     smoothness->close();
 }
@@ -187,7 +187,7 @@ TEST(MenuHints, RightClickShowsTheHintAndChangesNothing)
     // Nothing ran: the reference model and its setting are as they were, the menu is open.
     EXPECT_TRUE(median->isChecked());
     EXPECT_FALSE(start->isChecked());
-    EXPECT_FALSE(w->common.startmodelasapriory);
+    EXPECT_FALSE(w->state().inversion.startmodelasapriory);
     EXPECT_TRUE(smoothness->isVisible());
 
     // A hint with separators reads as one line.
@@ -293,8 +293,8 @@ TEST(MenuKeys, AltAloneLeavesTheFocusWhereItWas)
     }
 
     Window w;
-    auto *edit = new QLineEdit(w->StatusBar1);
-    w->StatusBar1->addWidget(edit);
+    auto *edit = new QLineEdit(w->views().statusBar);
+    w->views().statusBar->addWidget(edit);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
     edit->setFocus();

@@ -252,7 +252,7 @@ TEST(MenuTable, BuiltMenusAreTheDesign)
 {
     Window w;
     const auto fixture = readFixture();
-    ASSERT_NE(w->MainMenu1, nullptr);
+    ASSERT_NE(w->views().menus, nullptr);
     QMenuBar *bar = w->menuBar();
     EXPECT_EQ(bar->objectName(), "MainMenu1");
 
@@ -270,7 +270,7 @@ TEST(MenuTable, BuiltMenusAreTheDesign)
     expectSame(expected, built, "built main menu");
 
     for (const std::string_view name : PopupMenuNames()) {
-        QMenu *popup = w->MainMenu1->menu(name);
+        QMenu *popup = w->views().menus->menu(name);
         ASSERT_NE(popup, nullptr) << name;
         EXPECT_EQ(text(popup->objectName()), name);
         std::vector<Item> items;
@@ -278,7 +278,7 @@ TEST(MenuTable, BuiltMenusAreTheDesign)
         expectSame(fixture.at(std::string(name)), items, std::string(name));
     }
 
-    QToolBar *toolBar = w->MainMenu1->ToolBar1;
+    QToolBar *toolBar = w->views().menus->ToolBar1;
     ASSERT_NE(toolBar, nullptr);
     EXPECT_EQ(toolBar->objectName(), "ToolBar1");
     const auto &tools = fixture.at(std::string(kToolBarName));
@@ -292,7 +292,7 @@ TEST(MenuTable, BuiltMenusAreTheDesign)
         EXPECT_EQ(a->isChecked(), t.checked) << t.name;
         EXPECT_EQ(a->actionGroup() ? text(a->actionGroup()->objectName()) : "", t.group) << t.name;
         if (t.name.rfind("ComboBox", 0) == 0) {
-            const QComboBox *combo = w->MainMenu1->comboBox(t.name);
+            const QComboBox *combo = w->views().menus->comboBox(t.name);
             ASSERT_NE(combo, nullptr) << t.name;
             EXPECT_EQ(text(combo->toolTip()), t.hint) << t.name;
             continue;
@@ -305,7 +305,7 @@ TEST(MenuTable, BuiltMenusAreTheDesign)
             EXPECT_EQ(text(a->text()), t.caption) << t.name;
         }
     }
-    const QComboBox *layout = w->MainMenu1->comboBox("ComboBox2");
+    const QComboBox *layout = w->views().menus->comboBox("ComboBox2");
     ASSERT_EQ(layout->count(), 2);
     EXPECT_EQ(layout->itemText(0), "Surface");
     EXPECT_EQ(layout->itemText(1), "Borehole");
@@ -314,7 +314,7 @@ TEST(MenuTable, BuiltMenusAreTheDesign)
 TEST(MenuTable, OnlyItemsWithACommandCanRun)
 {
     Window w;
-    MainMenus &menus = *w->MainMenu1;
+    MainMenus &menus = *w->views().menus;
     // Commands that exist, items that only toggle their own check mark, and items that carry no
     // command at all.
     const std::set<std::string_view> runnable = {
@@ -360,10 +360,10 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
 TEST(MenuTable, WiredItemsRunTheirCommands)
 {
     Window w;
-    MainMenus &menus = *w->MainMenu1;
+    MainMenus &menus = *w->views().menus;
     w.prompter.inputs.push_back("key-from-the-menu");
     menus.action("Bingmapsaipkey1")->trigger();
-    EXPECT_EQ(w->common.MapServiceKey, "key-from-the-menu");
+    EXPECT_EQ(w->common().MapServiceKey, "key-from-the-menu");
 
     // The reset asks first; "No" leaves everything.
     menus.action("ERRORDefaultsettings1")->trigger();
@@ -371,10 +371,10 @@ TEST(MenuTable, WiredItemsRunTheirCommands)
 
     // Reference model: exactly one of four, and "Start model" is a setting of its own.
     menus.action("Startmodel1")->trigger();
-    EXPECT_TRUE(w->common.startmodelasapriory);
+    EXPECT_TRUE(w->state().inversion.startmodelasapriory);
     EXPECT_FALSE(menus.action("Median1")->isChecked());
     menus.action("Previous1")->trigger();
-    EXPECT_FALSE(w->common.startmodelasapriory);
+    EXPECT_FALSE(w->state().inversion.startmodelasapriory);
     EXPECT_TRUE(menus.action("Previous1")->isChecked());
     EXPECT_FALSE(menus.action("Startmodel1")->isChecked());
     int checked = 0;
@@ -426,8 +426,8 @@ TEST(MenuTable, LanguageOneGivesRussianTopLevelCaptions)
         EXPECT_TRUE(title->text().contains(cyrillic)) << text(title->text());
         EXPECT_TRUE(title->whatsThis().contains(cyrillic)) << text(title->objectName());
     }
-    EXPECT_EQ(w.MainMenu1->action("File1")->text(), QString::fromUtf8("Файл"));
-    EXPECT_TRUE(w.MainMenu1->action("SpeedButton1")->toolTip().contains(cyrillic));
+    EXPECT_EQ(w.views().menus->action("File1")->text(), QString::fromUtf8("Файл"));
+    EXPECT_TRUE(w.views().menus->action("SpeedButton1")->toolTip().contains(cyrillic));
     started->window.reset();
 }
 

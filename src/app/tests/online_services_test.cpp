@@ -110,8 +110,8 @@ struct Window {
     }
 
     TMainForm *operator->() const { return form.get(); }
-    OnlineServices &online() const { return *form->online; }
-    QAction *item(std::string_view name) const { return form->MainMenu1->action(name); }
+    OnlineServices &online() const { return *form->online(); }
+    QAction *item(std::string_view name) const { return form->views().menus->action(name); }
     NewsSettings news() const { return ReadNewsSettings(IniFile(settings.file())); }
     void storeNews(const NewsSettings &n) const
     {
@@ -158,7 +158,7 @@ TEST(OnlineNews, NotFetchedAtStartWhenShowNewsIsOff)
     setup.settings = serverSetting(server) + "[news]\r\nshow=0\r\n";
     setup.newsAtStart = true;
     Window w(setup);
-    EXPECT_FALSE(w->NewsEnabled);
+    EXPECT_FALSE(w->data().NewsEnabled);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(w.news().date1, 0);
 }
@@ -192,7 +192,7 @@ TEST(OnlineNews, Rules)
             return c.served.isEmpty() ? answer("gone", 404) : answer(c.served);
         });
         Window w;
-        w->common.baseurl = text(server.url());
+        w->common().baseurl = text(server.url());
         w.storeNews(c.stored);
         EXPECT_EQ(w.online().ShowNews(), c.shown.has_value()) << c.what;
         EXPECT_EQ(!server.requests().empty(), c.requested) << c.what;
@@ -207,11 +207,11 @@ TEST(OnlineNews, Rules)
 TEST(OnlineNews, ConnectionProblemIsToldOncePerRun)
 {
     Window w;
-    w->common.baseurl = "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort());
+    w->common().baseurl = "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort());
     EXPECT_FALSE(w.online().ShowNews());
     w.storeNews({true, 0, 0});
     EXPECT_FALSE(w.online().ShowNews());
-    EXPECT_FALSE(w.online().DownloadToStream(QString::fromStdString(w->common.baseurl) + "/a.txt",
+    EXPECT_FALSE(w.online().DownloadToStream(QString::fromStdString(w->common().baseurl) + "/a.txt",
                                              true));
     EXPECT_EQ(w.prompter.errors, QStringList {"Problem with connection to server"});
     EXPECT_FALSE(w.online().ConnectionMessageDue);
@@ -223,7 +223,7 @@ TEST(OnlineNews, LongAnswerIsReadToTheLimit)
     body += QByteArray(20000 - body.size(), ' ');
     LoopbackServer server([body](const LoopbackRequest &) { return answer(body); });
     Window w;
-    w->common.baseurl = text(server.url());
+    w->common().baseurl = text(server.url());
     const auto reply = w.online().DownloadToStream(server.url("/dfiles/raznoe/news.txt"), false);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->body.size(), 10001);
@@ -271,7 +271,7 @@ TEST(OnlineUpdate, NewerArchiveIsOfferedAndOpenedThroughTheBrowser)
     for (const Case &c : cases) {
         UpdateServer update(modified);
         Window w;
-        w->common.baseurl = text(update.server.url());
+        w->common().baseurl = text(update.server.url());
         w.online().programDate = [&c] { return c.program; };
         w.prompter.answers.assign(c.answers.begin(), c.answers.end());
         ASSERT_TRUE(w.item("Checkforupdates1")->isEnabled());
@@ -304,7 +304,7 @@ TEST(OnlineUpdate, NothingIsSaidWithoutADateOrAWebAddress)
          {text(undated.server.url()),
           "ftp://127.0.0.1:" + std::to_string(undated.server.port()),
           "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort())}) {
-        w->common.baseurl = base;
+        w->common().baseurl = base;
         w.item("Checkforupdates1")->trigger();
     }
     EXPECT_EQ(undated.server.requests().size(), 1u); // the ftp address was never requested
@@ -390,7 +390,7 @@ TEST(OnlineMessage, WithoutTheDeploymentsRelayTheItemStaysDisabled)
     EXPECT_FALSE(w.online().messagingConfigured());
     QAction *send = w.item("Sendmessagetous1");
     EXPECT_FALSE(send->isEnabled());
-    w->commands->ApplyMenuStates("Help1");
+    w->commands().ApplyMenuStates("Help1");
     EXPECT_FALSE(send->isEnabled());
     int shown = 0;
     w.online().runDialog = typeAndSend({"Ann", "", "a@b.c", "hi"}, &shown);
@@ -404,7 +404,7 @@ TEST(OnlineMessage, AddressWithoutADotIsRefusedAndTheFieldsAreKept)
     Window w(relay.setup());
     QAction *send = w.item("Sendmessagetous1");
     ASSERT_TRUE(send->isEnabled());
-    w->commands->ApplyMenuStates("Help1");
+    w->commands().ApplyMenuStates("Help1");
     ASSERT_TRUE(send->isEnabled());
     w.online().runDialog = typeAndSend({"Ann", "Geo Co", "a@b", "hello"});
     send->trigger();
@@ -503,17 +503,17 @@ TEST(OnlineMenu, ShowNewsTogglesAndIsWrittenAtOnce)
     ASSERT_TRUE(news->isEnabled());
     ASSERT_TRUE(news->isCheckable());
     // Opening "Help" shows the setting.
-    emit w->MainMenu1->menu("Help1")->aboutToShow();
+    emit w->views().menus->menu("Help1")->aboutToShow();
     EXPECT_TRUE(news->isChecked());
     news->trigger();
-    EXPECT_FALSE(w->NewsEnabled);
+    EXPECT_FALSE(w->data().NewsEnabled);
     EXPECT_FALSE(news->isChecked());
     EXPECT_FALSE(ReadNewsFlag(IniFile(w.settings.file())));
     news->setChecked(true);
-    emit w->MainMenu1->menu("Help1")->aboutToShow();
+    emit w->views().menus->menu("Help1")->aboutToShow();
     EXPECT_FALSE(news->isChecked());
     news->trigger();
-    EXPECT_TRUE(w->NewsEnabled);
+    EXPECT_TRUE(w->data().NewsEnabled);
     EXPECT_TRUE(ReadNewsFlag(IniFile(w.settings.file())));
 }
 
@@ -526,9 +526,9 @@ TEST(OnlineMenu, ServerItemsChooseTheServer)
     EXPECT_EQ(second->text(), QUrl(QString::fromStdString(SecondServerAddress())).host());
     EXPECT_TRUE(SecondServerAddress().rfind("https://", 0) == 0);
     second->trigger();
-    EXPECT_EQ(w->common.baseurl, SecondServerAddress());
+    EXPECT_EQ(w->common().baseurl, SecondServerAddress());
     first->trigger();
-    EXPECT_EQ(w->common.baseurl, DefaultServerAddress());
+    EXPECT_EQ(w->common().baseurl, DefaultServerAddress());
     // The choice is written at close.
     second->trigger();
     w->close();

@@ -66,10 +66,10 @@ Shot capture(TMainForm &form)
 {
     Shot shot;
     shot.title = form.windowTitle();
-    shot.graph = screenRect(form.PseudoSection2d1);
-    shot.section = screenRect(form.TModelSection2d1);
-    shot.graphPicture = form.PseudoSection2d1->grab().toImage();
-    shot.sectionPicture = form.TModelSection2d1->grab().toImage();
+    shot.graph = screenRect(form.views().dataGraph);
+    shot.section = screenRect(form.views().blockSection);
+    shot.graphPicture = form.views().dataGraph->grab().toImage();
+    shot.sectionPicture = form.views().blockSection->grab().toImage();
     shot.screen = form.screen()->grabWindow(0).toImage();
     return shot;
 }
@@ -138,17 +138,17 @@ TEST(ScreenshotTest, CommandLineFileShowsCurvesOverTheSection)
     kestrane::test::whenMainWindowShown([&](TMainForm &w) {
         TMainForm *form = &w;
         // The program's arguments as the command line gives them.
-        form->commands->arguments = [&] { return QStringList {example}; };
+        form->commands().arguments = [&] { return QStringList {example}; };
         if (!QTest::qWaitForWindowExposed(form, 20000)
-            || !QTest::qWaitFor([&] { return form->state.dataloaded; }, 20000)) {
+            || !QTest::qWaitFor([&] { return form->state().dataloaded; }, 20000)) {
             form->close();
             return;
         }
         QTest::qWait(500);
         shot = capture(*form);
-        observed[0] = form->Series1->count();
-        observed[1] = form->Series3->count();
-        obsPoints = form->obspointseries->count();
+        observed[0] = form->views().observedGravity->count();
+        observed[1] = form->views().observedMagnetics->count();
+        obsPoints = form->views().stationPoints->count();
         // The calculated model is not saved.
         prompter.answers.push_back(Prompter::Answer::No);
         form->close();

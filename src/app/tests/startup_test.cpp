@@ -67,11 +67,11 @@ TEST(StartupTest, LanguageOneGivesRussianTextsFromTheFirstWindow)
     ASSERT_TRUE(started) << started.error().message;
     ASSERT_TRUE(started->translations->programTexts());
     TMainForm &w = *started->window;
-    EXPECT_EQ(w.common.LanguageIndex, 1);
+    EXPECT_EQ(w.common().LanguageIndex, 1);
     EXPECT_EQ(w.windowTitle(), "Kestrane");
-    EXPECT_EQ(w.StatusBar1->panelText(MainStatusBar::kHintPanel),
+    EXPECT_EQ(w.views().statusBar->panelText(MainStatusBar::kHintPanel),
               QString::fromUtf8("Правый щелчок по пункту главного меню показывает подсказку"));
-    EXPECT_EQ(w.TModelSection2d1->data().title.text, QString::fromUtf8("скоростной блок-разрез"));
+    EXPECT_EQ(w.views().blockSection->data().title.text, QString::fromUtf8("скоростной блок-разрез"));
     // Qt's own texts follow (the buttons of the message boxes).
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
     started->window.reset();

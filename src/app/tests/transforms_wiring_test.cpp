@@ -41,13 +41,13 @@ struct Window {
     MainWindowCommands *commands = nullptr;
     EulerWindow *euler = nullptr;
 
-    Window() : commands(window->commands.get())
+    Window() : commands(&window->commands())
     {
         commands->arguments = [] { return QStringList(); };
         euler = window->findChild<EulerWindow *>(QStringLiteral("abcToolWindow3"));
     }
     TMainForm *operator->() const { return window.form.get(); }
-    QAction *action(std::string_view name) const { return window->MainMenu1->action(name); }
+    QAction *action(std::string_view name) const { return window->views().menus->action(name); }
     bool open()
     {
         return commands->OpenData(QString::fromStdString(kExample.string()));
@@ -67,7 +67,7 @@ TEST(TransformsWiring, EdOpensTheEulerWindowOnceDataAreLoaded)
     ASSERT_TRUE(w.open());
     ed->trigger();
     EXPECT_TRUE(w.euler->isVisible());
-    const survey &s = w->state.survdata;
+    const survey &s = w->state().survdata;
     const double spacing = MeanStationSpacing(s.linepoints, s.method);
     ASSERT_TRUE(isValid(spacing));
     EXPECT_EQ(w.euler->sizeEdit()->text().toStdString(), ValueToStr(10 * spacing, 0, true));
@@ -82,64 +82,64 @@ TEST(TransformsWiring, SolutionsStayWithTheirLine)
     QTest::mouseClick(w.euler->calculateButton(), Qt::LeftButton);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty())
         << w.window.prompter.errors.join("|").toStdString();
-    EXPECT_EQ(w->StatusBar1->panelText(7), QStringLiteral("Euler deconvolution complete "));
+    EXPECT_EQ(w->views().statusBar->panelText(7), QStringLiteral("Euler deconvolution complete "));
     // The derivatives of the active method are in the working copy and on the data graph.
-    const DerivativeSlots where = SlotsOf(w->state.survdata.method);
+    const DerivativeSlots where = SlotsOf(w->state().survdata.method);
     int held = 0;
-    for (const obs &p : w->state.survdata.linepoints)
+    for (const obs &p : w->state().survdata.linepoints)
         held += isValid(p.deriv[std::size_t(where.vertical)]);
     EXPECT_GT(held, 5);
-    EXPECT_EQ(w->Series4->count(), held);
-    EXPECT_EQ(w->Series5->count(), held);
+    EXPECT_EQ(w->views().horizontalDerivative->count(), held);
+    EXPECT_EQ(w->views().verticalDerivative->count(), held);
 
-    const ardec solutions = w->state.eulersolutions;
+    const ardec solutions = w->state().eulersolutions;
     ASSERT_FALSE(solutions.empty());
     plot::PointSeries &series = *w.euler->solutionSeries();
     const int shown = series.count();
     EXPECT_GT(shown, 0);
 
     // Another line: the series is cleared, that line has solutions of its own (none yet).
-    w.commands->ComboBox1Change(1, true);
-    ASSERT_EQ(w->state.survdata.activeline, 1);
+    w.commands->selectLine(1, true);
+    ASSERT_EQ(w->state().survdata.activeline, 1);
     EXPECT_EQ(series.count(), 0);
-    EXPECT_TRUE(w->state.eulersolutions.empty());
+    EXPECT_TRUE(w->state().eulersolutions.empty());
     // Back: the solutions are those of before, and "Repaint" shows them again.
-    w.commands->ComboBox1Change(0, true);
-    EXPECT_EQ(w->state.eulersolutions, solutions);
+    w.commands->selectLine(0, true);
+    EXPECT_EQ(w->state().eulersolutions, solutions);
     QTest::mouseClick(w.euler->repaintButton(), Qt::LeftButton);
     EXPECT_EQ(series.count(), shown);
 
     // New data clear the series and the solutions.
     ASSERT_TRUE(w.open());
     EXPECT_EQ(series.count(), 0);
-    EXPECT_TRUE(w->state.eulersolutions.empty());
+    EXPECT_TRUE(w->state().eulersolutions.empty());
 }
 
 TEST(TransformsWiring, SeriesFollowsTheSectionShown)
 {
     Window w;
     ASSERT_TRUE(w.open());
-    w->state.eulersolutions = {{500, 100, 1.0, 2.0}};
+    w->state().eulersolutions = {{500, 100, 1.0, 2.0}};
     w.euler->RepaintEuler();
     plot::PointSeries *series = w.euler->solutionSeries();
-    EXPECT_GE(w->TModelSection2d1->data().indexOf(series), 0);
-    w->sections->Contoursection1Click();
-    plot::ChartData &contour = w->PseudoSection2d3->data();
+    EXPECT_GE(w->views().blockSection->data().indexOf(series), 0);
+    w->views().sections->Contoursection1Click();
+    plot::ChartData &contour = w->views().contourSection->data();
     EXPECT_EQ(contour.indexOf(series), contour.seriesCount() - 1);
-    EXPECT_LT(w->TModelSection2d1->data().indexOf(series), 0);
+    EXPECT_LT(w->views().blockSection->data().indexOf(series), 0);
     EXPECT_EQ(series->count(), 1);
-    w->sections->Blocksection1Click();
-    EXPECT_GE(w->TModelSection2d1->data().indexOf(series), 0);
+    w->views().sections->Blocksection1Click();
+    EXPECT_GE(w->views().blockSection->data().indexOf(series), 0);
 }
 
 TEST(TransformsWiring, InversionWithDerivativesComputesThem)
 {
     Window w;
     ASSERT_TRUE(w.open());
-    for (obs &p : w->state.survdata.linepoints)
+    for (obs &p : w->state().survdata.linepoints)
         p.deriv.fill(kMissing);
-    const int method = w->state.survdata.method;
-    w->common.IterNumb = 1;
+    const int method = w->state().survdata.method;
+    w->state().inversion.IterNumb = 1;
     QAction *with = w.action("withderivatives1");
     ASSERT_NE(with, nullptr);
     with->setChecked(true);
@@ -148,7 +148,7 @@ TEST(TransformsWiring, InversionWithDerivativesComputesThem)
         << w.window.prompter.errors.join("|").toStdString();
     const DerivativeSlots where = SlotsOf(method);
     int held = 0;
-    for (const obs &p : w->state.survdata.linepoints)
+    for (const obs &p : w->state().survdata.linepoints)
         held += isValid(p.deriv[std::size_t(where.horizontal)]);
     EXPECT_GT(held, 5);
 }

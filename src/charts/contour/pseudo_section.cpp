@@ -1,16 +1,27 @@
 #include "charts/contour/pseudo_section.h"
 
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
+#include "charts/contour/contour_setup_dialog.h"
+#include "charts/core/contour_levels.h"
 #include "charts/plot/colors.h"
+#include "charts/plot/export.h"
 #include "charts/plot/paint.h"
 #include "charts/section_texts.h"
 #include "charts/settings_text.h"
+#include "io/level_file.h"
+#include "numerics/color_values.h"
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -66,6 +77,17 @@ void drawStretched(QPainter &p, const QPicture &picture, const Placement &at)
     p.restore();
 }
 
+// Captions of the menu's items in the section charts' table, in the items' order.
+constexpr std::array<int, kContourMenuItemCount> kMenuTexts = {2, 138, 4, 6, 8, 10, 12, 14, 16};
+
+// A smooth picture wider or taller than this (a deep zoom) is made at this size and stretched.
+constexpr int kMaxSmoothSide = 4096;
+
+std::filesystem::path toPath(const QString &fileName)
+{
+    return std::filesystem::path(fileName.toStdString());
+}
+
 } // namespace
 
 TPseudoSection2d::TPseudoSection2d(QWidget *parent) : plot::Chart(parent)
@@ -93,6 +115,11 @@ TPseudoSection2d::TPseudoSection2d(QWidget *parent) : plot::Chart(parent)
     extentseries->NoClick = true;
     imagetool = d.addImage();
     imagetool->pictureRect = QRectF(0, 0, kPictureUnits, kPictureUnits);
+    // The smooth picture follows the size the picture covers on screen (or on an export).
+    imagetool->OnSizeChanged = [this](plot::ImageItem &, QSize) {
+        if (m_section.smoothmode)
+            RenderSmooth();
+    };
 
     gridpointseries = addPointSeries(d, plot::PointerStyle::Circle, 2);
     gridpointseries->pointer.brush.style = plot::BrushStyle::Clear;
@@ -143,6 +170,7 @@ TPseudoSection2d::TPseudoSection2d(QWidget *parent) : plot::Chart(parent)
     watchAxis(leftAxis());
     watchAxis(bottomAxis());
     d.OnAfterDraw = [this](QPainter &p, plot::ChartData &) { ChartAfterDraw(p); };
+    buildPopupMenu();
 }
 
 TPseudoSection2d::~TPseudoSection2d()
@@ -212,14 +240,20 @@ void TPseudoSection2d::Rebuild(bool full)
     plot::PointSeries &g = *gridpointseries;
     const auto &v = m_section.vertices;
     if (full || (g.active && g.count() == 0)) {
-        g.clear();
-        g.pointer.visible = true;
-        for (const dVertex3d &p : v)
-            g.addXY(p.ox, p.oz, QString::fromStdString(p.text));
+        fillGridPoints();
     } else if (g.active) {
         for (int i = 0; i < g.count() && std::size_t(i) < v.size(); ++i)
             g.setLabel(i, QString::fromStdString(v[std::size_t(i)].text));
     }
+}
+
+void TPseudoSection2d::fillGridPoints()
+{
+    plot::PointSeries &g = *gridpointseries;
+    g.clear();
+    g.pointer.visible = true;
+    for (const dVertex3d &p : m_section.vertices)
+        g.addXY(p.ox, p.oz, QString::fromStdString(p.text));
 }
 
 double TPseudoSection2d::displayX(double ox) const
@@ -288,6 +322,10 @@ void TPseudoSection2d::Redraw()
     updateDisplayCoordinates();
     m_mapping = ContourMapping::of(m_section.vertices);
     BuildPicture();
+    if (m_section.smoothmode)
+        RenderSmooth();
+    else
+        imagetool->image = QImage();
 }
 
 void TPseudoSection2d::BuildPicture()
@@ -357,6 +395,7 @@ void TPseudoSection2d::StrToSettings(std::string_view text)
     syncFromChart();
     m_section.StrToSettings(text);
     syncToChart();
+    syncSmoothPicture();
     update();
 }
 
@@ -371,7 +410,16 @@ void TPseudoSection2d::LoadSettings(const IniFile &file, std::string_view prefix
     syncFromChart();
     m_section.LoadSettings(file, prefix);
     syncToChart();
+    syncSmoothPicture();
     update();
+}
+
+void TPseudoSection2d::syncSmoothPicture()
+{
+    if (m_section.smoothmode)
+        RenderSmooth();
+    else
+        imagetool->image = QImage();
 }
 
 // --- colour bar and labels ---------------------------------------------------------------------
@@ -381,6 +429,8 @@ void TPseudoSection2d::ChartAfterDraw(QPainter &p)
     if (m_section.pointcount() < 2)
         return;
     const QRectF P = data().layout().plotRect;
+    if (m_section.smoothmode)
+        smoothColors(); // the bar shows the smooth picture's scale
     if (m_section.showcolorbar)
         DrawColorBar(p, int(P.right()) + 10, int(P.top()), colorbartitle, colorbarfont,
                      int(P.height()), 15);
@@ -392,8 +442,10 @@ void TPseudoSection2d::DrawColorBar(QPainter &p, int x0, int y0, const QString &
                                     const plot::Font &font, int h, int w) const
 {
     arofintM smooth;
-    if (m_section.smoothmode && m_section.scalecolors)
-        smooth = m_section.scalecolors(m_section.palette, 1023);
+    if (m_section.smoothmode)
+        smooth = m_smoothColors.empty() && m_section.scalecolors
+                     ? m_section.scalecolors(m_section.palette, 1023)
+                     : m_smoothColors;
     DrawContourColorBar(p, m_section, x0, y0, h, w, title, font, smooth);
 }
 
@@ -537,10 +589,21 @@ void TPseudoSection2d::ChartMouseMove(int x, int y)
         const auto text = [&](std::size_t i) {
             return QString::fromStdString(ValueToStr(levels[i], 1, true));
         };
-        const auto lineAt = std::find(lines.begin(), lines.end(), c);
         const auto bandAt = std::find(bands.begin(), bands.end(), c);
-        if (lineAt != lines.end() && std::size_t(lineAt - lines.begin()) < levels.size()) {
-            valuetext = text(std::size_t(lineAt - lines.begin()));
+        // A line colour counts only where lines are drawn, and not when a band has it too (the
+        // default line and band scales share their end colours): bands cover far more pixels.
+        std::size_t line = lines.size();
+        if (m_section.showisolines && bandAt == bands.end()) {
+            for (std::size_t i = 0; i < lines.size() && i < levels.size(); ++i) {
+                const bool shown = i >= m_section.lineshown.size() || m_section.lineshown[i];
+                if (shown && lines[i] == c) {
+                    line = i;
+                    break;
+                }
+            }
+        }
+        if (line < lines.size()) {
+            valuetext = text(line);
         } else if (c == bands.front()) {
             valuetext = QLatin1Char('<') + text(0);
         } else if (c == bands.back()) {
@@ -578,6 +641,269 @@ void TPseudoSection2d::mouseMoveEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     if (imagetool->active)
         ChartMouseMove(pos.x(), pos.y());
+}
+
+void TPseudoSection2d::mousePressEvent(QMouseEvent *event)
+{
+    if (ChartMouseDown(event->position().toPoint(), event->button(), event->modifiers(),
+                       event->globalPosition().toPoint())) {
+        // The menu takes the click: no zoom, no panning.
+        event->accept();
+        return;
+    }
+    plot::Chart::mousePressEvent(event);
+}
+
+void TPseudoSection2d::resizeEvent(QResizeEvent *event)
+{
+    plot::Chart::resizeEvent(event);
+    RefreshPicture();
+}
+
+bool TPseudoSection2d::ChartMouseDown(const QPoint &pos, Qt::MouseButton button,
+                                      Qt::KeyboardModifiers modifiers, const QPoint &globalPos)
+{
+    if (button != Qt::RightButton || (modifiers & Qt::ShiftModifier))
+        return false;
+    if (data().layout().plotRect.contains(QPointF(pos)))
+        return false;
+    // The part under the mouse as a move there would have found it.
+    if (m_section.pointcount() >= 2)
+        UpdateZone(pos.x(), pos.y());
+    return ShowPopup(this, globalPos);
+}
+
+// --- the menu ---------------------------------------------------------------------------------
+
+void TPseudoSection2d::buildPopupMenu()
+{
+    popupmenu = new QMenu(this);
+    popupmenu->setObjectName(QStringLiteral("popupmenu"));
+    for (int i = 0; i < kContourMenuItemCount; ++i) {
+        QAction *a = popupmenu->addAction(SectionText(kMenuTexts[std::size_t(i)], LanguageIndex));
+        a->setCheckable(i <= int(ContourMenuItem::ColorBar));
+        connect(a, &QAction::triggered, this, [this, i] { PopupMenuClick(i); });
+    }
+}
+
+bool TPseudoSection2d::ShowPopup(TPseudoSection2d *sender, const QPoint &globalPos)
+{
+    if (zone == 0)
+        return false;
+    const QList<QAction *> items = popupmenu->actions();
+    for (int i = 0; i < kContourMenuItemCount && i < items.size(); ++i)
+        items[i]->setText(SectionText(kMenuTexts[std::size_t(i)], LanguageIndex));
+    items[int(ContourMenuItem::LogScale)]->setChecked(m_section.logscale);
+    items[int(ContourMenuItem::SmoothMode)]->setChecked(m_section.smoothmode);
+    items[int(ContourMenuItem::GridPoints)]->setChecked(gridpointseries->active);
+    items[int(ContourMenuItem::ColorBar)]->setChecked(m_section.showcolorbar);
+    if (sender)
+        previewchart = sender;
+    popupmenu->popup(globalPos);
+    return true;
+}
+
+void TPseudoSection2d::PopupMenuClick(int index)
+{
+    ContourSection &s = m_section;
+    switch (ContourMenuItem(index)) {
+    case ContourMenuItem::LogScale: {
+        const bool before = s.logscale;
+        s.logscale = !s.logscale;
+        // Levels in ln need a range above 0.
+        if (!(s.minvalue > 0 && s.usermin > 0))
+            s.logscale = false;
+        if (s.logscale != before) {
+            MakeLevels();
+            Redraw();
+        }
+        break;
+    }
+    case ContourMenuItem::SmoothMode:
+        s.smoothmode = !s.smoothmode;
+        if (s.smoothmode)
+            ResetSmooth();
+        else
+            imagetool->image = QImage();
+        Redraw();
+        update();
+        break;
+    case ContourMenuItem::GridPoints:
+        gridpointseries->active = !gridpointseries->active;
+        s.gridpointsvisible = gridpointseries->active;
+        if (gridpointseries->active && gridpointseries->count() == 0)
+            fillGridPoints();
+        update();
+        break;
+    case ContourMenuItem::ColorBar:
+        s.showcolorbar = !s.showcolorbar;
+        update();
+        break;
+    case ContourMenuItem::Setup: {
+        TPseudosetupForm &d = setupDialog();
+        d.ShowSection(*this);
+        d.exec();
+        break;
+    }
+    case ContourMenuItem::PrintPreview: {
+        TPseudoSection2d *c = previewchart ? previewchart : this;
+        plot::showChartPrintPreview(c->data(), c->size(), this, 0);
+        update();
+        break;
+    }
+    case ContourMenuItem::SavePicture: {
+        const QString f = chooseSaveFile(SectionText(12, LanguageIndex),
+                                         tr("SVG pictures [*.svg] (*.svg)"), QStringLiteral("svg"));
+        if (!f.isEmpty())
+            reportFailure(SavePicture(f));
+        break;
+    }
+    case ContourMenuItem::SaveXyz: {
+        const QString f = chooseSaveFile(SectionText(14, LanguageIndex),
+                                         tr("XYZ files [*.dat] (*.dat)"), QStringLiteral("dat"));
+        if (!f.isEmpty())
+            reportFailure(SaveXYZ(f));
+        break;
+    }
+    case ContourMenuItem::Default:
+        if (!defaultsettings.empty()) {
+            StrToSettings(defaultsettings);
+            Redraw();
+        }
+        break;
+    }
+    emit settingsChanged();
+}
+
+TPseudosetupForm &TPseudoSection2d::setupDialog()
+{
+    if (!m_setup)
+        m_setup = new TPseudosetupForm(this);
+    return *m_setup;
+}
+
+QString TPseudoSection2d::chooseSaveFile(const QString &caption, const QString &filter,
+                                         const QString &extension)
+{
+    const QString name = askSaveFileName ? askSaveFileName(caption, filter)
+                                         : QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    if (name.isEmpty())
+        return {};
+    // The name takes the export's extension in place of its own.
+    const QFileInfo info(name);
+    return QFileInfo(info.dir(), info.completeBaseName() + QLatin1Char('.') + extension).filePath();
+}
+
+void TPseudoSection2d::reportFailure(const Expected<void> &result)
+{
+    if (result)
+        return;
+    const QString text = QString::fromStdString(result.error().message);
+    if (showError)
+        showError(text);
+    else
+        QMessageBox::critical(this, windowTitle(), text);
+}
+
+// --- smooth mode ------------------------------------------------------------------------------
+
+void TPseudoSection2d::BuildPaletteTexture()
+{
+    m_smoothColors = m_section.scalecolors ? m_section.scalecolors(m_section.palette, 1023)
+                                           : InterpolateColors(1023, m_section.palette.Colors);
+    m_texture = raster::PaletteTexture::fromColors(m_smoothColors);
+    m_section.smoothtexturestale = false;
+}
+
+const arofintM &TPseudoSection2d::smoothColors()
+{
+    if (m_smoothColors.empty() || m_section.smoothtexturestale)
+        BuildPaletteTexture();
+    return m_smoothColors;
+}
+
+void TPseudoSection2d::ResetSmooth()
+{
+    BuildPaletteTexture();
+    RenderSmooth();
+    update();
+}
+
+void TPseudoSection2d::RefreshPicture()
+{
+    if (m_section.smoothmode)
+        RenderSmooth();
+    update();
+}
+
+void TPseudoSection2d::RenderSmooth()
+{
+    const plot::Axis &h = data().axis(imagetool->horizAxis);
+    const plot::Axis &v = data().axis(imagetool->vertAxis);
+    const QSize size = imagetool->pixelSize(h, v);
+    if (size.width() <= 0 || size.height() <= 0 || m_section.trianglecount() == 0) {
+        imagetool->image = QImage();
+        return;
+    }
+    if (m_texture.empty() || m_section.smoothtexturestale)
+        BuildPaletteTexture();
+    const int w = std::min(size.width(), kMaxSmoothSide);
+    const int ht = std::min(size.height(), kMaxSmoothSide);
+    const double kx = double(w) / size.width();
+    const double kz = double(ht) / size.height();
+    QImage image(w, ht, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    raster::Canvas canvas;
+    canvas.bits = reinterpret_cast<std::uint32_t *>(image.bits());
+    canvas.width = w;
+    canvas.height = ht;
+    canvas.stride = image.bytesPerLine() / 4;
+    // The colours between the corners run along the palette, not between the corners' colours.
+    const auto &vertices = m_section.vertices;
+    for (int t = 0; t < m_section.trianglecount(); ++t) {
+        std::array<raster::Vertex<1>, 3> c;
+        for (int k = 0; k < 3; ++k) {
+            const dVertex3d &q = vertices[std::size_t(m_section.corner(t, k))];
+            c[std::size_t(k)].x = imagetool->valueToColumn(q.ox, h) * kx;
+            c[std::size_t(k)].y = imagetool->valueToRow(q.oz, v) * kz;
+            c[std::size_t(k)].a[0] = ValueToTexCoord(q.value);
+        }
+        raster::fillTextured(canvas, m_texture, c[0], c[1], c[2]);
+    }
+    // The isolines over the shading.
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        drawStretched(p, m_picture, Placement{0, 0, double(w), double(ht)});
+    }
+    imagetool->image = image;
+}
+
+// --- exports ----------------------------------------------------------------------------------
+
+Expected<void> TPseudoSection2d::SaveLevels(const QString &fileName)
+{
+    LevelSet set;
+    set.levels = m_section.levels;
+    set.flags = m_section.lineshown;
+    set.lineColors = m_section.linecolors;
+    set.fillColors = m_section.bandcolors;
+    return SaveLevelFile(toPath(fileName), set);
+}
+
+Expected<void> TPseudoSection2d::SaveXYZ(const QString &fileName)
+{
+    XyzAxes axes;
+    axes.bottomFactor = bottomAxis().DisplayFactor;
+    axes.leftFactor = leftAxis().DisplayFactor;
+    axes.leftOffset = leftAxis().DisplayOffset;
+    axes.leftInverted = leftAxis().Inverted;
+    return ReplaceFileContents(toPath(fileName), XyzText(m_section, axes));
+}
+
+Expected<void> TPseudoSection2d::SavePicture(const QString &fileName)
+{
+    return plot::exportChartSvg(data(), fileName, size());
 }
 
 } // namespace kestrane

@@ -174,6 +174,18 @@ int ContourSection::LevelColor(double value) const
     return band(n);
 }
 
+double ContourSection::ValueToTexCoord(double v) const
+{
+    double t = 0.0;
+    if (logscale && minvalue > 0 && maxvalue > 0)
+        t = v > 0 ? std::log(v / minvalue) / std::log(maxvalue / minvalue) : 0.0;
+    else
+        t = (v - minvalue) / (maxvalue - minvalue);
+    if (std::isnan(t))
+        t = 0.0;
+    return std::clamp(t, 0.01, 0.99);
+}
+
 void RoundLevels(arofdoubleM &levels, bool logarithmic, double tolerance)
 {
     const std::size_t n = levels.size();

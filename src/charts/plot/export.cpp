@@ -125,7 +125,7 @@ void printChart(ChartData &data, QPrinter &printer, QSize chartSize)
     paint(p, data, QRectF(QPointF(0, 0), QSizeF(chartSize)));
 }
 
-void showChartPrintPreview(ChartData &data, QSize chartSize, QWidget *parent)
+void showChartPrintPreview(ChartData &data, QSize chartSize, QWidget *parent, int marginPercent)
 {
     PreviewPictureState pictures;
     ChartPreview preview(pictures, nullptr, parent);
@@ -138,7 +138,7 @@ void showChartPrintPreview(ChartData &data, QSize chartSize, QWidget *parent)
     panel.chart = &data;
     panel.chartSize = chartSize;
     panel.PrintProportional = true;
-    panel.margins = {5, 5, 5, 5};
+    panel.margins = {marginPercent, marginPercent, marginPercent, marginPercent};
     preview.exec();
 }
 

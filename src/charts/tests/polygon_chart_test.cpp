@@ -416,8 +416,6 @@ TEST(PolygonChart, ClientAlignFillsTheParentOrKeepsOneToOneScale)
     EXPECT_EQ(c->x(), 0);
     EXPECT_EQ(c->height(), host.height());
     // One metre across is one metre down, to the rounding of the width.
-    const plot::Axis &b = c->bottomAxis();
-    const plot::Axis &l = c->leftAxis();
     EXPECT_NEAR(c->view().pxperx, c->view().pxperz, 2.0 / 1000);
     sendResize(host, {1200, 600});
     EXPECT_NE(c->width(), 1200); // no longer following the parent

@@ -35,12 +35,22 @@ EnvLookup noEnvironment()
     return [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
 }
 
+// Section "common" as the window holds it: its own values and the inversion settings.
+struct Common {
+    CommonSettings window;
+    InversionSettings inversion;
+    friend bool operator==(const Common &, const Common &) = default;
+};
+
+void readCommon(const IniFile &ini, Common &s) { ReadCommonSettings(ini, s.window, s.inversion); }
+void writeCommon(IniFile &ini, const Common &s) { WriteCommonSettings(ini, s.window, s.inversion); }
+
 // Settings as the main window handles them: read over the current values, then clamped.
-CommonSettings startSettings(const fs::path &p)
+Common startSettings(const fs::path &p)
 {
-    CommonSettings s = DefaultCommonSettings(noEnvironment());
-    ReadCommonSettings(IniFile(p), s);
-    ClampParameterLimits(s);
+    Common s{DefaultCommonSettings(noEnvironment()), {}};
+    readCommon(IniFile(p), s);
+    ClampParameterLimits(s.inversion);
     return s;
 }
 
@@ -68,13 +78,13 @@ protected:
 
 TEST_F(SettingsTest, MissingFileGivesEveryDefaultWrittenInOrder)
 {
-    const CommonSettings s = startSettings(m_file);
-    EXPECT_EQ(s, CommonSettings {});
+    const Common s = startSettings(m_file);
+    EXPECT_EQ(s, Common {});
     EXPECT_EQ(ReadNewsSettings(IniFile(m_file)), NewsSettings {});
     EXPECT_EQ(ReadMessagingSettings(IniFile(m_file)).email, "@");
 
     IniFile ini(m_file);
-    WriteCommonSettings(ini, s);
+    writeCommon(ini, s);
     ASSERT_TRUE(ini.save());
     const std::string server = DefaultServerAddress();
     EXPECT_FALSE(server.empty());
@@ -117,25 +127,25 @@ TEST_F(SettingsTest, MissingFileGivesEveryDefaultWrittenInOrder)
 
 TEST_F(SettingsTest, LegacyFileReadsClampedAndFallsBackPerKey)
 {
-    const CommonSettings s = startSettings(kLegacy);
-    EXPECT_EQ(s.LastPath, "C:\\Данные\\Профиль 1.gm");
-    EXPECT_EQ(s.LanguageIndex, 1);
-    EXPECT_EQ(s.msolver, 2);
-    EXPECT_EQ(s.MapServiceKey, "user-own-key");
-    EXPECT_EQ(s.baseurl, "http://mirror.example.net");
-    EXPECT_EQ(s.FilterIndex, 2);
-    EXPECT_EQ(s.ModelType, 0) << "read as stored; the start-up decides what it shows";
-    EXPECT_FALSE(s.useRms) << "\"yes\" is no integer: the default";
-    EXPECT_EQ(s.IterNumb, 10) << "\"ten\" is no integer: the default";
-    EXPECT_TRUE(s.UseRMSred);
-    EXPECT_FALSE(s.UseIterNumb);
-    EXPECT_EQ(s.minres0, -8.0);
-    EXPECT_EQ(s.maxres0, 3.5);
-    EXPECT_EQ(s.minres1, -10000.0);
-    EXPECT_EQ(s.maxres1, 10000.0);
-    EXPECT_EQ(s.InversionStyle, 4);
-    EXPECT_EQ(s.es, 1e-6);
-    EXPECT_EQ(s.FlatnessRatio, 2.0);
+    const Common s = startSettings(kLegacy);
+    EXPECT_EQ(s.window.LastPath, "C:\\Данные\\Профиль 1.gm");
+    EXPECT_EQ(s.window.LanguageIndex, 1);
+    EXPECT_EQ(s.inversion.msolver, 2);
+    EXPECT_EQ(s.window.MapServiceKey, "user-own-key");
+    EXPECT_EQ(s.window.baseurl, "http://mirror.example.net");
+    EXPECT_EQ(s.window.FilterIndex, 2);
+    EXPECT_EQ(s.window.ModelType, 0) << "read as stored; the start-up decides what it shows";
+    EXPECT_FALSE(s.inversion.useRms) << "\"yes\" is no integer: the default";
+    EXPECT_EQ(s.inversion.IterNumb, 10) << "\"ten\" is no integer: the default";
+    EXPECT_TRUE(s.inversion.UseRMSred);
+    EXPECT_FALSE(s.inversion.UseIterNumb);
+    EXPECT_EQ(s.inversion.minres0, -8.0);
+    EXPECT_EQ(s.inversion.maxres0, 3.5);
+    EXPECT_EQ(s.inversion.minres1, -10000.0);
+    EXPECT_EQ(s.inversion.maxres1, 10000.0);
+    EXPECT_EQ(s.inversion.InversionStyle, 4);
+    EXPECT_EQ(s.inversion.es, 1e-6);
+    EXPECT_EQ(s.inversion.FlatnessRatio, 2.0);
 
     const IniFile ini(kLegacy);
     EXPECT_EQ(ReadMessagingSettings(ini),
@@ -156,22 +166,22 @@ TEST_F(SettingsTest, ReadingKeepsCurrentValuesOfMissingKeys)
         ini.writeFloat("common", "DampingFac", 0.7);
         ASSERT_TRUE(ini.save());
     }
-    CommonSettings s;
-    s.IterNumb = 33;
-    s.LastPath = "/data/open.gm";
-    ReadCommonSettings(IniFile(m_file), s);
-    EXPECT_EQ(s.IterNumb, 33);
-    EXPECT_EQ(s.LastPath, "/data/open.gm");
-    EXPECT_EQ(s.DampingFac, 0.7);
+    Common s;
+    s.inversion.IterNumb = 33;
+    s.window.LastPath = "/data/open.gm";
+    readCommon(IniFile(m_file), s);
+    EXPECT_EQ(s.inversion.IterNumb, 33);
+    EXPECT_EQ(s.window.LastPath, "/data/open.gm");
+    EXPECT_EQ(s.inversion.DampingFac, 0.7);
 }
 
 TEST_F(SettingsTest, ClampedLimitsAreWrittenBackAndOtherSectionsKeepTheirBytes)
 {
     copyLegacy();
-    CommonSettings s = startSettings(m_file);
-    s.graphicstype = 4; // a change of the run
+    Common s = startSettings(m_file);
+    s.window.graphicstype = 4; // a change of the run
     IniFile ini(m_file);
-    WriteCommonSettings(ini, s);
+    writeCommon(ini, s);
     ASSERT_TRUE(ini.save());
 
     const IniFile back(m_file);
@@ -188,74 +198,74 @@ TEST_F(SettingsTest, ClampedLimitsAreWrittenBackAndOtherSectionsKeepTheirBytes)
 
 TEST_F(SettingsTest, LimitsEnteredDuringARunAreWrittenUnclamped)
 {
-    CommonSettings s;
-    s.minres0 = -12.5;
-    s.maxres1 = 50000;
+    Common s;
+    s.inversion.minres0 = -12.5;
+    s.inversion.maxres1 = 50000;
     IniFile ini(m_file);
-    WriteCommonSettings(ini, s);
+    writeCommon(ini, s);
     ASSERT_TRUE(ini.save());
-    CommonSettings read;
-    ReadCommonSettings(IniFile(m_file), read);
-    EXPECT_EQ(read.minres0, -12.5);
-    EXPECT_EQ(read.maxres1, 50000.0);
-    ClampParameterLimits(read);
-    EXPECT_EQ(read.minres0, -8.0);
-    EXPECT_EQ(read.maxres1, 10000.0);
+    Common read;
+    readCommon(IniFile(m_file), read);
+    EXPECT_EQ(read.inversion.minres0, -12.5);
+    EXPECT_EQ(read.inversion.maxres1, 50000.0);
+    ClampParameterLimits(read.inversion);
+    EXPECT_EQ(read.inversion.minres0, -8.0);
+    EXPECT_EQ(read.inversion.maxres1, 10000.0);
 }
 
 TEST_F(SettingsTest, EverySettingRoundTrips)
 {
-    CommonSettings s;
-    s.LastPath = "/home/геофизик/профиль = 1.gm";
-    s.LanguageIndex = 1;
-    s.msolver = 3;
-    s.MapServiceKey = "Ak-123_xyz";
-    s.ScripterPath = "/opt/scripter";
-    s.baseurl = "https://second.example.org";
-    s.FilterIndex = 2;
-    s.DataType = 5;
-    s.DataPlotType = 1;
-    s.graphicstype = 2;
-    s.ModelType = 1;
-    s.ParameterType = 1;
-    s.minRMS = 0.123456789012345;
-    s.useRms = true;
-    s.RMSred = 1e-7;
-    s.UseRMSred = true;
-    s.IterNumb = -4;
-    s.UseIterNumb = false;
-    s.minres0 = -7.75;
-    s.maxres0 = 6.5;
-    s.minres1 = -9999.5;
-    s.maxres1 = 2.5e3;
-    s.robustweights = false;
-    s.startmodelasapriory = true;
-    s.correct = false;
-    s.InversionStyle = 3;
-    s.SecondaryPotential = true;
-    s.DampingFac = 3e15;
-    s.es = 0.000015;
-    s.alfa = -0.25;
-    s.FlatnessRatio = 1.0 / 8;
+    Common s;
+    s.window.LastPath = "/home/геофизик/профиль = 1.gm";
+    s.window.LanguageIndex = 1;
+    s.inversion.msolver = 3;
+    s.window.MapServiceKey = "Ak-123_xyz";
+    s.window.ScripterPath = "/opt/scripter";
+    s.window.baseurl = "https://second.example.org";
+    s.window.FilterIndex = 2;
+    s.window.DataType = 5;
+    s.window.DataPlotType = 1;
+    s.window.graphicstype = 2;
+    s.window.ModelType = 1;
+    s.window.ParameterType = 1;
+    s.inversion.minRMS = 0.123456789012345;
+    s.inversion.useRms = true;
+    s.inversion.RMSred = 1e-7;
+    s.inversion.UseRMSred = true;
+    s.inversion.IterNumb = -4;
+    s.inversion.UseIterNumb = false;
+    s.inversion.minres0 = -7.75;
+    s.inversion.maxres0 = 6.5;
+    s.inversion.minres1 = -9999.5;
+    s.inversion.maxres1 = 2.5e3;
+    s.inversion.robustweights = false;
+    s.inversion.startmodelasapriory = true;
+    s.inversion.correct = false;
+    s.inversion.InversionStyle = 3;
+    s.inversion.SecondaryPotential = true;
+    s.inversion.DampingFac = 3e15;
+    s.inversion.es = 0.000015;
+    s.inversion.alfa = -0.25;
+    s.inversion.FlatnessRatio = 1.0 / 8;
     const NewsSettings news {false, 2024 * 365 + 5 * 30 + 17, 41};
     const MessagingSettings message {"Пётр", "Geo & Co", "petr@example.org"};
 
     IniFile ini(m_file);
-    WriteCommonSettings(ini, s);
+    writeCommon(ini, s);
     WriteNewsSettings(ini, news);
     WriteMessagingSettings(ini, message);
     ASSERT_TRUE(ini.save());
     const std::string first = bytesOf(m_file);
 
     const IniFile back(m_file);
-    CommonSettings read;
-    ReadCommonSettings(back, read);
+    Common read;
+    readCommon(back, read);
     EXPECT_EQ(read, s);
     EXPECT_EQ(ReadNewsSettings(back), news);
     EXPECT_EQ(ReadMessagingSettings(back), message);
 
     IniFile again(m_file);
-    WriteCommonSettings(again, read);
+    writeCommon(again, read);
     ASSERT_TRUE(again.save());
     EXPECT_EQ(bytesOf(m_file), first);
 }
@@ -280,19 +290,19 @@ TEST_F(SettingsTest, MapServiceKeyComesFromTheDeploymentOrTheFile)
             return "deployment-key";
         return std::nullopt;
     };
-    CommonSettings s = DefaultCommonSettings(env);
-    EXPECT_EQ(s.MapServiceKey, "deployment-key");
-    ReadCommonSettings(IniFile(m_file), s);
-    EXPECT_EQ(s.MapServiceKey, "deployment-key") << "a missing key keeps the deployment's";
-    ReadCommonSettings(IniFile(kLegacy), s);
-    EXPECT_EQ(s.MapServiceKey, "user-own-key");
+    Common s{DefaultCommonSettings(env), {}};
+    EXPECT_EQ(s.window.MapServiceKey, "deployment-key");
+    readCommon(IniFile(m_file), s);
+    EXPECT_EQ(s.window.MapServiceKey, "deployment-key") << "a missing key keeps the deployment's";
+    readCommon(IniFile(kLegacy), s);
+    EXPECT_EQ(s.window.MapServiceKey, "user-own-key");
 }
 
 TEST_F(SettingsTest, ResetDeletesTheFileSoTheNextStartHasDefaults)
 {
     copyLegacy();
     ASSERT_TRUE(DeleteSettingsFile(m_file));
-    EXPECT_EQ(startSettings(m_file), CommonSettings {});
+    EXPECT_EQ(startSettings(m_file), Common {});
     EXPECT_EQ(ReadLanguageIndex(IniFile(m_file)), 0);
     EXPECT_EQ(IniFile(m_file).readString(RecentFilesSection(1), RecentFilesKey(1)), "");
 

@@ -14,17 +14,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/file_commands.h"
+#include "app/main_window_views.h"
 #include "app/core/menu_states.h"
+#include "app/core/settings.h"
 
 #pragma push_macro("slots")
 #undef slots
 #include "engine/inversion_context.h"
+#include "interp/command_runner.h"
 #include "interp/forward_service.h"
 #include "interp/inversion_command.h"
 #include "interp/line_state.h"
@@ -33,13 +37,37 @@
 
 class QAction;
 class QComboBox;
+class QTimer;
 class QMenu;
 
 namespace kestrane {
 
+class DialogHub;
+class Prompter;
+class ResForwardInvers;
 class TFileMenuOpens;
-class TMainForm;
 class Tprfrm;
+
+// What the commands work on: the program state, the settings, the window's data and views, and
+// the window's services. The window hands it over at the commands' creation.
+struct CommandContext {
+    MainWindowState &state;
+    CommonSettings &common;
+    MainWindowData &data;
+    const MainWindowViews &views;
+    Prompter &prompter;
+    Progress &progress;
+    ResForwardInvers &engine;
+    DialogHub &dialogs;
+    QTimer &commandLineTimer; // the command-line file is tried once a second
+    std::filesystem::path settingsFile;
+    // Offers to save a changed project: false when the user cancelled or the save failed.
+    std::function<bool()> askSave;
+    // A calculation runs: the commands that would replace its data do nothing meanwhile.
+    std::function<bool()> calculating;
+    // "Send message to us" has a relay to send to.
+    std::function<bool()> messagingConfigured;
+};
 
 // How the commands reach the window's controls and views made elsewhere. A lookup that finds
 // nothing (or is unset) leaves that control out.
@@ -61,31 +89,33 @@ class MainWindowCommands : public QObject, public MainWindowView
     Q_OBJECT
 
 public:
-    MainWindowCommands(TMainForm &w, CommandSurface surface);
+    MainWindowCommands(CommandContext context, CommandSurface surface, QObject *parent = nullptr);
     ~MainWindowCommands() override;
 
     // --- commands ----------------------------------------------------------------------------
-    void SpeedButton1Click(); // "Open data file" (also "Open file")
+    // The commands that would replace a running calculation's data go through one guard (interp's
+    // CommandRunner) and do nothing while it runs.
+    void openDataFile(); // "Open data file" (also "Open file")
     // Opens the file and shows its first line; false when nothing was opened.
     bool OpenData(const QString &fileName);
-    void FileMenuOpens1Action(const QString &fileName); // a recent-files item
-    void Timer1Timer(); // the command-line file
-    void SpeedButton6Click(); // "Forward problem"
-    void ComboBox1Change(int index, bool userChange); // "Active survey line"
-    void SpeedButton7Click(); // "G"
-    void SpeedButton3Click(); // "M"
-    void abcToolbarButton1Click(); // "Run inversion"
-    void Russian1Click();
-    void English1Click();
-    void Context1Click(); // "Manual"
-    void Editfile1Click();
+    void openRecentFile(const QString &fileName); // a recent-files item
+    void openCommandLineFile(); // once a second until the command line's file is decided
+    void forwardProblem(); // "Forward problem"
+    void selectLine(int index, bool userChange); // "Active survey line"
+    void showGravity(); // "G"
+    void showMagnetics(); // "M"
+    void pressRunInversion(); // "Run inversion"
+    void chooseRussian();
+    void chooseEnglish();
+    void openManual(); // "Manual"
+    void editDataFile(); // "Edit file"
     // The states of a menu's items from the program's state, as when it opens.
     void ApplyMenuStates(std::string_view menu);
     MenuStateInputs menuStateInputs() const;
 
     // --- what tests and the window reach -----------------------------------------------------
-    TFileMenuOpens *FileMenuOpens1 = nullptr;
-    Tprfrm *prfrm = nullptr;
+    TFileMenuOpens *recentFiles = nullptr;
+    Tprfrm *progressPlot = nullptr; // "Inversion progress plot"
     std::string datafilename; // the last ".gm" file read
     alliter iterations; // the last inversion's accepted models ("View iterations")
     RunInversionCommand &runInversion() { return *m_run; }
@@ -138,9 +168,15 @@ private:
     void showFailure(const Expected<void> &result);
     QString defaultChooseOpenFile();
     void resetSectionRanges();
+    // The commands' bodies, run by their public entries through the guard.
+    void chooseAndOpenDataFile();
+    bool openData(const QString &fileName);
+    void openCommandLineFileNow();
+    void selectLineNow(int index, bool userChange);
 
-    TMainForm &m_w;
+    CommandContext m_c;
     CommandSurface m_surface;
+    CommandRunner m_runner;
     MainWindowParts m_parts;
     std::unique_ptr<ForwardService> m_forward;
     std::unique_ptr<LineStateStore> m_lines;

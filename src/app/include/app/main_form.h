@@ -1,6 +1,8 @@
 #pragma once
-// The main window: it owns the one survey, the inversion engine, the LDLᵀ solver's pool, the data
-// graph above the model section, and the program-wide inversion settings. Its creation builds and
+// The main window: it owns the program state (the survey, the active line's mesh, the inversion
+// settings), the inversion engine, the LDLᵀ solver's pool, the data graph above the model section
+// and the settings of section "common". Its helpers get narrow references (the state, the views,
+// the prompter), never the window's fields: it has none in public. Its creation builds and
 // wires everything in a fixed order and reads the settings file; its close query refuses while an
 // inversion runs or when the save offer is cancelled, then writes the settings back; its
 // destruction stops the pools.
@@ -15,6 +17,8 @@
 
 #include "app/core/settings.h"
 #include "app/dialog_hub.h"
+#include "app/main_window_views.h"
+#include "app/presentation_wiring.h"
 #include "app/prompter.h"
 #include "numerics/arrays.h"
 
@@ -69,12 +73,6 @@ struct MainFormContext {
     bool newsAtStart = false;
 };
 
-// The layers table that project files carry: nine values per layer and the boundary subnodes.
-struct LayerStructure {
-    std::vector<std::array<double, 9>> layers;
-    int subnodes = 0;
-};
-
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -83,56 +81,27 @@ public:
     explicit TMainForm(MainFormContext context, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // --- components ------------------------------------------------------------------------
-    QSplitter *abcBiSplit1 = nullptr; // data graph above the model section
-    TPseudoSection2d *PseudoSection2d1 = nullptr; // the data graph
-    plot::LineSeries *Series1 = nullptr; // observed gravity
-    plot::LineSeries *Series2 = nullptr; // calculated gravity
-    plot::LineSeries *Series3 = nullptr; // observed magnetics
-    plot::LineSeries *lnsrsSeries4 = nullptr; // calculated magnetics
-    plot::LineSeries *Series4 = nullptr; // horizontal derivative
-    plot::LineSeries *Series5 = nullptr; // vertical derivative
-    TTModelSection2d *TModelSection2d1 = nullptr; // the block section and the mesh model
-    TPseudoSection2d *PseudoSection2d3 = nullptr; // the model section as contours
-    DataGraphs *graphs = nullptr; // the curves of the data graph and its mouse handling
-    SectionPresentation *sections = nullptr; // section types, palettes and ranges per method
-    MainStatusBar *StatusBar1 = nullptr;
-    MainMenus *MainMenu1 = nullptr; // the main menu, the tool bar and the popup menus
+    // --- what the window's helpers and tests reach ---------------------------------------------
+    // The survey, the active line's mesh and sensitivity matrix, the inversion settings and the
+    // flags the calculation commands share.
+    MainWindowState &state() { return m_state; }
+    // Section "common" of the settings file without the inversion settings (state().inversion).
+    CommonSettings &common() { return m_common; }
+    MainWindowData &data() { return m_data; }
+    const MainWindowViews &views() const { return m_views; }
+    ResForwardInvers &engine() { return *m_engine; }
+    LdlSolver &ldlSolver() { return *m_ldlsolver; }
     // The commands of the menus, tool buttons and keys: open, lines, forward, inversion.
-    std::unique_ptr<MainWindowCommands> commands;
-    OnlineServices *online = nullptr; // news, updates and messages of the Help menu
-    QTimer *Timer1 = nullptr; // the command-line file, every second
-    QTimer *Timer4 = nullptr; // the modeller tool buttons, every 100 ms
-
-    // --- state -------------------------------------------------------------------------------
-    // The survey, the active line's sensitivity matrix with its stale flag, and the flags the
-    // calculation commands share (dataloaded, modelchanged, srtloaded, tdemloaded).
-    MainWindowState state;
-    std::unique_ptr<ResForwardInvers> engine;
-    std::unique_ptr<LdlSolver> ldlsolver;
-    // Section "common": language, server, paths and the inversion settings (minRMS …
-    // FlatnessRatio).
-    CommonSettings common;
-    bool NewsEnabled = true;
-    double wsrt = 1.0, wtdem = 1.0, wves = 1.0, wmt = 1.0; // joint-inversion weights
-    int smoothpasses = 3;
-    LayerStructure layerstructure;
-    std::vector<QString> prjinfo;
-    double polybackground = 0.0;
-    std::array<QString, 4> palettetexts; // per method, then their start-up copies
-    std::array<int, 2> reservedints {8, 4};
-    arofintM redramp, blueramp; // white to red and white to blue, 101 colours each
-    plot::PointSeries *obspointseries = nullptr; // observation points on the block section
-    std::unique_ptr<plot::LineSeries> isoseries; // rubber line of a boundary being drawn
-    std::vector<plot::LineSeries *> boundseries; // a priori boundaries on the section
-    points cellgroups;
-    bool surveyready = false, boundmode = false, cellgrouping = false;
-
+    MainWindowCommands &commands() { return *m_commands; }
+    OnlineServices *online() { return m_online; } // news, updates and messages of the Help menu
+    QTimer &commandLineTimer() { return *m_commandLineTimer; } // the command-line file, each second
     DialogHub &dialogs() { return m_dialogs; }
     const std::filesystem::path &settingsFile() const { return m_settingsFile; }
     Prompter &prompter() { return *m_prompter; }
     // The status bar's stage text and gauge, the event loop, and the stop answers of state.stop.
     Progress &progress() { return *m_progress; }
+    // What the data graph's and the sections' steps work on.
+    PresentationContext presentation();
 
     // True while an inversion runs: closing is refused then.
     bool InversionRunning() const;
@@ -158,9 +127,9 @@ signals:
 public slots:
     // "ERROR!!! Set default values": after a confirmation and the save offer, deletes the
     // settings file and ends the program without writing it again.
-    void ERRORDefaultsettings1Click();
+    void resetSettings();
     // "Bing maps api_key": the map-service key in a masked one-line input.
-    void Bingmapsaipkey1Click();
+    void editMapServiceKey();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -185,6 +154,17 @@ private:
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter *m_prompter = nullptr;
     DialogHub m_dialogs {this};
+
+    MainWindowState m_state;
+    CommonSettings m_common;
+    MainWindowData m_data;
+    MainWindowViews m_views;
+    std::unique_ptr<ResForwardInvers> m_engine;
+    std::unique_ptr<LdlSolver> m_ldlsolver;
+    std::unique_ptr<MainWindowCommands> m_commands;
+    OnlineServices *m_online = nullptr;
+    QTimer *m_commandLineTimer = nullptr;
+
     bool m_inversionRunning = false;
     bool m_terminated = false; // the settings reset ended the program
     std::unique_ptr<EngineFeedback> m_feedback; // the engine's events: gauge, misfit, redraw

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 #pragma push_macro("slots")
 #undef slots
 #include "interp/chart_services.h"
@@ -13,7 +15,6 @@
 namespace kestrane {
 
 class Prompter;
-class TMainForm;
 class TPolygonChart;
 struct MainWindowState;
 
@@ -37,8 +38,12 @@ private:
 // The chart's block-file questions (the horizontal shift, widening the box) through `prompter`.
 void AnswerPolygonQuestions(TPolygonChart &chart, Prompter &prompter);
 
-// Makes the main window's polygon chart, a hidden child of the window whose captions follow the
-// active line of `state`, and its adapter, which lives as long as `owner`.
-PolygonChartAdapter *CreatePolygonChart(TMainForm &w, QObject &owner);
+// Makes the main window's polygon chart ("PolygonChart1"), a hidden child of `parent` whose
+// captions follow the active line of `state` and whose questions go to `prompter`.
+TPolygonChart *CreatePolygonChart(QWidget *parent, const MainWindowState &state,
+                                  Prompter &prompter);
+
+// The adapter over the chart, living as long as `owner`; none without a chart.
+PolygonChartAdapter *AdaptPolygonChart(TPolygonChart *chart, QObject &owner);
 
 } // namespace kestrane

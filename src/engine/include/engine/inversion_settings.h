@@ -23,6 +23,8 @@ struct InversionOptions {
     int LayeredWindow = 2;
     complexM PartnerRange{kMissing, kMissing}; // (min, max) of the partner model, "MinMax range"
     int FocusedFilterSource = 0;     // 0 "Own", 1 "Other", 2 "Load"; changes no result
+
+    friend bool operator==(const InversionOptions &, const InversionOptions &) = default;
 };
 
 // The check marks of the inversion menus.
@@ -41,6 +43,8 @@ struct InversionSwitches {
     bool GCcriteria1 = false;      // "CC criteria"
     double gradientsMultiplier = 100.0;
     bool aprioriBoundaries = false;
+
+    friend bool operator==(const InversionSwitches &, const InversionSwitches &) = default;
 };
 
 struct InversionSettings {
@@ -81,6 +85,8 @@ struct InversionSettings {
 
     InversionSwitches switches;
     InversionOptions options;
+
+    friend bool operator==(const InversionSettings &, const InversionSettings &) = default;
 
     // The focusing term's threshold: es² / 10.
     double FocusThreshold() const { return es * es / 10.0; }

@@ -10,14 +10,19 @@
 
 #include "numerics/arrays.h"
 #include "soundings/filter_design.h"
+#include "survey/soundings.h"
 
 namespace kestrane {
 
-// One entry of the pulse-weight cache: sine/cosine weights for one time of one waveform.
+// One entry of the pulse-weight cache: sine/cosine weights for one time of one waveform. The
+// first five fields are its key: receivers with equal times but different gate windows, or a
+// waveform whose turn-off ramp is integrated by the Gauss rule, get entries of their own.
 struct timepulserecord {
     arofcomplexM events; // the waveform steps the weights were built from
     bool dbdt = false;
     double time = 0.0;
+    double width = 0.0;  // the gate window, s (0: an instantaneous sample)
+    double ramp = 0.0;   // the turn-off ramp replaced by the Gauss rule, s (0: none)
     arofdoubleM weights; // one per frequency of the Fourier design
 };
 
@@ -96,8 +101,10 @@ struct ReceiverWork : ReceiverGeometry {
     arofdoubleM rtimes;     // times that carry an observed value
     arofdoubleM rtimesprev; // rtimes when the time weights were made
     arofdoubleM rkeys;      // their sweep counts, when the line has them
+    arofdoubleM rkeysprev;  // rkeys when the time weights were made
+    std::vector<timerecord> pulses; // the receiver's waveforms as the time weights took them
     arofintM pulseindex;    // per time, entry of EMFilterCache::pulsecache
-    arofintM pulsechoice;   // per time, the waveform used
+    arofintM pulsechoice;   // per time, the waveform used (an index into `pulses`)
     arofcomplexM drhofreq;  // per layer, d response / d resistivity at the current frequency
     arofcomplexM dthickfreq;
     double dc = 0.0;        // real response at the first frequency of the time-domain list

@@ -7,10 +7,18 @@
 //
 // The chart also serves as an ordinary graph (the main window's data graph): with the image item
 // switched off it draws nothing of its own but its series.
+//
+// A right click outside the plot (on the colour bar, the axes' labels, above or below) opens the
+// chart's menu: "Log data scale", "Smooth mode", "Display grid point", "Display ColorBar",
+// "Setup", "Print preview", "Save picture", "Save XYZ file" and "Default"; settingsChanged follows
+// every command. In smooth mode the bands give way to a continuously shaded picture: every
+// triangle rasterised with its corners' places on the palette interpolated, the isolines over it.
 
+#include <QCursor>
 #include <QImage>
 #include <QPicture>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,11 +28,30 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/chart_settings.h" // the series settings of its owners
 #include "charts/plot/series.h"
+#include "charts/raster/triangle_raster.h"
 #include "numerics/expected.h"
 #include "numerics/ini_file.h"
 #include "charts/core/contour_section.h"
 
+class QMenu;
+
 namespace kestrane {
+
+class TPseudosetupForm;
+
+// Positions of the items of the chart's menu.
+enum class ContourMenuItem {
+    LogScale = 0,
+    SmoothMode,
+    GridPoints,
+    ColorBar,
+    Setup,
+    PrintPreview,
+    SavePicture,
+    SaveXyz,
+    Default,
+};
+inline constexpr int kContourMenuItemCount = 9;
 
 class TPseudoSection2d : public plot::Chart {
     Q_OBJECT
@@ -48,6 +75,7 @@ public:
     QString colorbartitle; // rich text above the colour bar
     plot::Font colorbarfont;
     std::string defaultsettings; // applied by "Default"; no part of the program fills it
+    bool offerslabels = true; // the setup dialog offers the isoline labels
     bool fillbands = true;   // off: isolines only (the DXF export draws so)
     bool coarsetrace = false; // TraceIsoline with 3 samples per segment instead of 11
 
@@ -109,20 +137,70 @@ public:
     // The chart's part under (x, y) and the cursor readouts (position and band or level).
     void UpdateZone(int x, int y);
     void ChartMouseMove(int x, int y);
+    // A right press outside the plot without Shift opens the menu; true when it did.
+    bool ChartMouseDown(const QPoint &pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                        const QPoint &globalPos);
+
+    // --- the menu ------------------------------------------------------------------------------
+    QMenu *popupmenu = nullptr;
+    // The chart "Print preview" shows; ShowPopup sets it from its sender.
+    TPseudoSection2d *previewchart = nullptr;
+    // Opens the menu at globalPos with the check marks of the current state, unless the mouse was
+    // last over the picture (zone 0). True when the menu opened.
+    bool ShowPopup(TPseudoSection2d *sender, const QPoint &globalPos = QCursor::pos());
+    // Runs the command of the item at `index` (ContourMenuItem), then tells settingsChanged.
+    void PopupMenuClick(int index);
+    // The contour-section setup dialog, made at the first "Setup" and kept.
+    TPseudosetupForm &setupDialog();
+    // The file name for "Save picture" and "Save XYZ file" (empty: cancelled); a save dialog
+    // unless replaced.
+    std::function<QString(const QString &caption, const QString &filter)> askSaveFileName;
+    // A failed command's message; a message box unless replaced.
+    std::function<void(const QString &text)> showError;
+
+    // --- smooth mode ---------------------------------------------------------------------------
+    // New palette colours and texture, then the smooth picture.
+    void ResetSmooth();
+    // The palette's 1024 colours (the colour bar's scale in smooth mode) and the texture made of
+    // them.
+    void BuildPaletteTexture();
+    // The smooth picture at the size the picture covers on screen, the isolines drawn over it.
+    void RenderSmooth();
+    // After a change of the picture's size: the smooth picture made again; the chart repainted.
+    void RefreshPicture();
+    double ValueToTexCoord(double v) const { return m_section.ValueToTexCoord(v); }
+    const arofintM &smoothColors();
+
+    // --- exports -------------------------------------------------------------------------------
+    // The levels as a Surfer level file.
+    Expected<void> SaveLevels(const QString &fileName);
+    // The points as XYZ text, positions as the axes show them.
+    Expected<void> SaveXYZ(const QString &fileName);
+    // The chart as an SVG picture of its size on screen.
+    Expected<void> SavePicture(const QString &fileName);
 
     // The screen rectangle the picture covers in the last layout.
     QRect pictureRect() const;
 
 signals:
     void cursorMove();
+    // After every command of the menu.
+    void settingsChanged();
     // A message for the user: "Very large nodes number!" in the chart's language.
     void warning(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildPopupMenu();
+    void syncSmoothPicture();
+    void fillGridPoints();
+    void reportFailure(const Expected<void> &result);
+    QString chooseSaveFile(const QString &caption, const QString &filter, const QString &extension);
     void updateDisplayCoordinates();
     void syncFromChart();
     void syncToChart();
@@ -139,6 +217,9 @@ private:
     QRect m_labelCache{-1, -1, -1, -1};
     QRect m_labelArea; // the visible part of the picture when the labels were placed
     QImage m_canvas;   // the last paint, for the colour under the mouse
+    arofintM m_smoothColors; // the palette's 1024 colours in smooth mode
+    raster::PaletteTexture m_texture;
+    TPseudosetupForm *m_setup = nullptr;
     plot::ScaleKind m_kindX = plot::ScaleKind::Linear;
     plot::ScaleKind m_kindZ = plot::ScaleKind::Linear;
 };

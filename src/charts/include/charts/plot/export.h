@@ -22,7 +22,9 @@ Expected<void> exportChartSvg(ChartData &data, const QString &fileName, QSize si
 Expected<void> exportChartPdf(ChartData &data, const QString &fileName, QSize size);
 // Draws the chart fitted into the printer's page, keeping its aspect ratio.
 void printChart(ChartData &data, QPrinter &printer, QSize chartSize);
-// The print preview of the chart alone on a page (plot/panel_preview.h), modal.
-void showChartPrintPreview(ChartData &data, QSize chartSize, QWidget *parent = nullptr);
+// The print preview of the chart alone on a page (plot/panel_preview.h), modal, the chart in its
+// proportions within `marginPercent` of the page on every side.
+void showChartPrintPreview(ChartData &data, QSize chartSize, QWidget *parent = nullptr,
+                           int marginPercent = 5);
 
 } // namespace kestrane::plot

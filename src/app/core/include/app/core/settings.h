@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core/settings_file.h"
+#include "engine/inversion_settings.h"
 #include "numerics/ini_file.h"
 
 namespace kestrane {
@@ -22,11 +23,12 @@ inline constexpr std::string_view kCommonSection = "common";
 std::string DefaultServerAddress();
 std::string SecondServerAddress();
 
-// Section "common": the main window's fields, each with its value at creation.
+// Section "common": the main window's own fields, each with its value at creation. The section
+// also carries the inversion settings (minRMS … FlatnessRatio, msolver), which are the window
+// state's InversionSettings: the readers and writers take both values.
 struct CommonSettings {
     std::string LastPath; // "LastPath": the last file chosen in the open dialog
     int LanguageIndex = 0; // "alang": 0 English, 1 Russian
-    int msolver = 0; // the engine's solver choice
     std::string MapServiceKey; // "apikey": an access key; none is built in, never log it
     std::string ScripterPath; // "spath": the Surfer Scripter program
     std::string baseurl = DefaultServerAddress(); // "server": base address of the online services
@@ -36,27 +38,6 @@ struct CommonSettings {
     int graphicstype = 0;
     int ModelType = 0; // 0 contour section, 1 block section
     int ParameterType = 0;
-    // Inversion.
-    double minRMS = 0.1; // target misfit, %
-    bool useRms = false;
-    double RMSred = 1.0; // minimal misfit reduction
-    bool UseRMSred = false;
-    int IterNumb = 10;
-    bool UseIterNumb = true;
-    double minres0 = -5; // density limits, g/cm³
-    double maxres0 = 5;
-    double minres1 = -100; // susceptibility limits, 10⁻⁴ CGS units
-    double maxres1 = 100;
-    bool robustweights = true;
-    bool startmodelasapriory = false;
-    bool correct = true;
-    int InversionStyle = 1; // 0 smoothness constrained, 1 Occam, 2 Marquardt, 3 blocks, 4 focused
-    bool SecondaryPotential = false;
-    double DampingFac = 0.1; // smoothing factor
-    double es = 0.01; // focusing threshold
-    double alfa = 0; // depth smoothing
-    double FlatnessRatio = 0.5; // horizontal to vertical smoothness
-
     bool operator==(const CommonSettings &) const = default;
 };
 
@@ -66,16 +47,16 @@ CommonSettings DefaultCommonSettings(const EnvLookup &env);
 // Keys of section "common" in the order they are written.
 const std::vector<std::string_view> &CommonSettingsKeys();
 
-// Reads every key of section "common"; a key that is missing or does not convert keeps the value
-// `s` holds.
-void ReadCommonSettings(const IniFile &ini, CommonSettings &s);
+// Reads every key of section "common" into the window's settings and the inversion settings; a
+// key that is missing or does not convert keeps the value held.
+void ReadCommonSettings(const IniFile &ini, CommonSettings &s, InversionSettings &inversion);
 // Only "alang", which the start-up reads before anything else.
 int ReadLanguageIndex(const IniFile &ini, int current = 0);
 // The parameter limits of a start: density into [-8, 8], susceptibility into [-10000, 10000].
 // Values entered during a run are used unclamped and written back as they are.
-void ClampParameterLimits(CommonSettings &s);
+void ClampParameterLimits(InversionSettings &s);
 // Writes every key of section "common" in the order of CommonSettingsKeys().
-void WriteCommonSettings(IniFile &ini, const CommonSettings &s);
+void WriteCommonSettings(IniFile &ini, const CommonSettings &s, const InversionSettings &inversion);
 
 // Section "news": the online news.
 inline constexpr std::string_view kNewsSection = "news";

@@ -85,6 +85,11 @@ public:
     void MakeLevels();
     // The band colour of a value; a value equal to a level belongs to the band below it.
     int LevelColor(double value) const;
+    // Texture coordinate of a value on the smooth picture's palette: its place in the value range
+    // (in ln on the logarithmic scale, which needs a range above 0), limited to 0.01..0.99 so that
+    // values outside the range take the palette's 1 % and 99 % colours. A value that gives no
+    // place (not above 0 on the logarithmic scale) takes 0.01.
+    double ValueToTexCoord(double v) const;
 
     // The settings text: blank-separated items beginning with "-999 ".
     std::string SettingsToStr();
