@@ -1,9 +1,6 @@
 #include "io/polygon_block.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +10,7 @@
 
 #include "io/polygon_props.h"
 #include "numerics/codepage.h"
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 #include "survey/polygon/polygon_insert.h"
 
@@ -88,37 +86,6 @@ std::vector<std::string_view> splitLines(std::string_view bytes)
         start = end + 1;
     }
     return out;
-}
-
-// Writes beside the target and renames over it: a failed write leaves the old file whole.
-Expected<void> replaceFile(const std::string &fileName, const std::string &bytes)
-{
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path target(fileName);
-    std::filesystem::path temp = target;
-    temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const auto failure = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return fail("Cannot write the file \"" + fileName + "\".");
-    };
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return failure();
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-            return failure();
-        out.close();
-        if (!out)
-            return failure();
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-        return failure();
-    return {};
 }
 
 // The block as read, in file units, before anything is asked or changed.
@@ -341,7 +308,7 @@ Expected<void> SavePolygons(const PolygonSection &model, const std::string &file
         }
     }
     bytes += PolygonBlockText(model);
-    return replaceFile(fileName, bytes);
+    return ReplaceFileContents(fileName, bytes);
 }
 
 Expected<void> LoadPolygons(PolygonSection &model, const std::string &fileName,

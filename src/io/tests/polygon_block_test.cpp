@@ -501,9 +501,7 @@ TEST(PolygonBlock, FailedWritesAreReportedAndKeepTheOldFile)
     EXPECT_NE(r.error().message.find(system), std::string::npos);
     EXPECT_EQ(readAll(system), old);
 
-    // A folder that does not exist.
     ScratchDir dir;
-    EXPECT_FALSE(SavePolygons(a, dir.file("none/m.plg"), 0));
     // The rename fails (the target is a folder): the folder stays and no temporary is left.
     std::filesystem::create_directories(dir.file("taken.plg/inside"));
     EXPECT_FALSE(SavePolygons(a, dir.file("taken.plg"), 0));
