@@ -54,7 +54,7 @@ void AnswerPolygonQuestions(TPolygonChart &chart, Prompter &prompter)
                                         const std::string &text) {
         return prompter
             .inputText(QString::fromStdString(caption), QString::fromStdString(prompt),
-                       QString::fromStdString(text))
+                       QString::fromStdString(text), nullptr)
             .toStdString();
     };
     chart.questions.yesNo = [&prompter](const std::string &text) {

@@ -37,10 +37,8 @@ public:
     void inform(const QString &text) override { informed << text; }
     void error(const QString &text) override { errors << text; }
     QString inputSecret(const QString &caption, const QString &label, const QString &text) override;
-    QString inputText(const QString &caption, const QString &label, const QString &text) override
-    {
-        return inputSecret(caption, label, text);
-    }
+    QString inputText(const QString &caption, const QString &prompt, const QString &value,
+                      bool *ok) override;
 
 private:
     Answer next(Answer otherwise);
