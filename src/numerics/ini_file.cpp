@@ -496,7 +496,7 @@ Expected<void> IniFile::save()
         m_pending.clear();
         return {};
     }
-    if (auto written = ReplaceFileContents(m_path, out); !written)
+    if (auto written = ReplaceFileContents(m_path, out, true); !written)
         return written;
     m_pending.clear();
     return {};
