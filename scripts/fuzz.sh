@@ -1,27 +1,57 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan) and runs each for a bounded time:
-#   scripts/fuzz.sh [seconds per target, default 60]
-# New inputs go to a temporary corpus; the committed fixtures only seed it.
+#   scripts/fuzz.sh [seconds per target, default 60] [target ...]
+# Without target names every target runs. New inputs go to a temporary corpus; the committed
+# fixtures only seed it. The memory limit is libFuzzer's default; the time-out per input too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
+shift || true
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
+export QT_QPA_PLATFORM=offscreen
+
+# name, binary, extra options, seed folders
+declare -A binary=(
+  [gm_reader_fuzz]=src/survey/gm_reader_fuzz
+  [open_path_fuzz]=src/interp/open_path_fuzz
+  [settings_file_fuzz]=src/app/core/settings_file_fuzz
+  [settings_text_fuzz]=src/charts/settings_text_fuzz
+)
+declare -A options=(
+  [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
+  [open_path_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
+  [settings_file_fuzz]="-max_len=8192"
+  [settings_text_fuzz]="-max_len=2048"
+)
+declare -A seeds=(
+  [gm_reader_fuzz]="tests/data/gm examples"
+  [open_path_fuzz]="tests/data/gm examples"
+  [settings_file_fuzz]="tests/data/settings"
+  [settings_text_fuzz]="src/charts/fuzz/seeds"
+)
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(gm_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz)
+fi
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target gm_reader_fuzz
+cmake --build --preset fuzz --target "${targets[@]}"
 
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
-corpus="$(mktemp -d)"
-log="$(mktemp)"
-trap 'rm -rf "$corpus" "$log"' EXIT
-if ! build/fuzz/src/survey/gm_reader_fuzz -max_total_time="$seconds" -max_len=4096 \
-    -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -dict=src/survey/fuzz/gm.dict \
-    "$corpus" tests/data/gm examples >"$log" 2>&1; then
-  tail -n 60 "$log"
-  echo "fuzz: gm_reader_fuzz failed; the input is kept in $artifacts"
-  exit 1
-fi
-echo "fuzz: gm_reader_fuzz $(grep -E '^Done [0-9]+ runs' "$log" || echo 'finished') clean"
+for t in "${targets[@]}"; do
+  corpus="$(mktemp -d)"
+  log="$(mktemp)"
+  # shellcheck disable=SC2086
+  if ! "build/fuzz/${binary[$t]}" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -artifact_prefix="$artifacts/$t-" ${options[$t]} "$corpus" ${seeds[$t]} >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz: $t failed; the input is kept in $artifacts"
+    rm -rf "$corpus" "$log"
+    exit 1
+  fi
+  echo "fuzz: $t $(grep -E '^Done [0-9]+ runs' "$log" || echo 'finished') clean"
+  rm -rf "$corpus" "$log"
+done

@@ -214,6 +214,19 @@ TEST_F(SettingsTest, ValuesThatWouldBreakACalculationReadAsDefaults)
     EXPECT_EQ(ReadNewsSettings(IniFile(m_file)).date1, 0);
 }
 
+// A hand-edited file with every such value at once: the defaults, and written back as them.
+TEST_F(SettingsTest, OutOfRangeFileReadsAsDefaultsAndWritesThemBack)
+{
+    const fs::path fixture = fs::path(KESTRANE_TEST_DATA) / "settings" / "out_of_range.in";
+    const Common s = startSettings(fixture);
+    EXPECT_EQ(s, (Common {DefaultCommonSettings(noEnvironment()), {}}));
+    EXPECT_EQ(ReadNewsSettings(IniFile(fixture)), (NewsSettings {true, 0, 0}));
+    IniFile ini(m_file);
+    writeCommon(ini, s);
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(startSettings(m_file), s);
+}
+
 TEST_F(SettingsTest, ReadingKeepsCurrentValuesOfMissingKeys)
 {
     {
