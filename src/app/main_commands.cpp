@@ -54,7 +54,8 @@ bool hasGradientCodes(const arofintM &codes)
 MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface surface,
                                        QObject *parent)
     : QObject(parent), m_c(std::move(context)), m_surface(std::move(surface)),
-      m_runner([this] { return m_c.calculating ? m_c.calculating() : m_c.engine.InCalc; })
+      m_runner([this] { return m_c.calculating ? m_c.calculating() : m_c.engine.InCalc; },
+               [this] { showFailure(OutOfMemoryFailure(m_c.state)); })
 {
     setObjectName(QStringLiteral("MainWindowCommands"));
     m_parts.view = this;
@@ -321,7 +322,7 @@ void MainWindowCommands::showMagnetics()
 
 void MainWindowCommands::pressRunInversion()
 {
-    showFailure(m_run->press());
+    m_runner.guard([this] { showFailure(m_run->press()); });
 }
 
 void MainWindowCommands::setInterfaceLocked(bool locked)

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "numerics/color_values.h"
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -383,27 +384,8 @@ Expected<void> SaveColorScaleFile(const std::filesystem::path &file, const TGrad
         out << palette.Colors[i] << ' ' << ExtendedToStr(pos) << "\r\n";
     }
     // Written beside the target and renamed, so a failed write leaves the old file whole.
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f)
-            return ioError(file, "Cannot create file");
-        const std::string text = out.str();
-        f.write(text.data(), std::streamsize(text.size()));
-        f.close();
-        if (!f) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return ioError(file, "Cannot write file");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
+    if (!ReplaceFileContents(file, out.str()))
         return ioError(file, "Cannot write file");
-    }
     return {};
 }
 

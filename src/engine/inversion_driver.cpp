@@ -379,7 +379,8 @@ bool InversionRun::setUp()
         else if (e.Coupling.SeismicModeller)
             e.Data.DataCount += e.Coupling.SeismicModeller->PickCount();
     }
-    e.GaugeSteps = 2 * e.Settings.IterNumb;
+    // A count beyond any run (a value set by hand) must not overflow the gauge's step count.
+    e.GaugeSteps = 2 * std::clamp(e.Settings.IterNumb, 0, kMaxIterNumb);
     x.assign(at(e.ParamCount), 0.0);
     run.IterationNo = 0;
     fillDataWeights();
@@ -537,6 +538,12 @@ bool InversionRun::iterate()
     previousObjective = objective;
     if (stopped())
         return false;
+    // A misfit that is no number says the model went wrong: it is not taken, the run stops.
+    if (!std::isfinite(objective)) {
+        error = "The inversion gives a misfit that is not a number; it stops with the model of the "
+                "previous iteration.";
+        return false;
+    }
 
     acceptModel(objective);
     e.LastMisfit = objective;

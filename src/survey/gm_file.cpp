@@ -1,6 +1,5 @@
 #include "survey/gm_file.h"
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
 
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 #include "survey/list_routines.h"
 
@@ -389,31 +388,11 @@ Expected<std::string> readFileBytes(const std::string &fileName)
     return bytes;
 }
 
-// Writes beside the target and renames, so a failed write leaves the old file as it was.
+// Written through the one atomic-write helper, so a failed write leaves the old file as it was.
 Expected<void> writeFileReplacing(const std::string &fileName, std::string_view bytes)
 {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path target(fileName);
-    std::filesystem::path temp = target;
-    temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const auto failure = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+    if (!ReplaceFileContents(std::filesystem::path(fileName), bytes))
         return fail("Cannot write the file \"" + fileName + "\".");
-    };
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return failure();
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-            return failure();
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-        return failure();
     return {};
 }
 

@@ -13,17 +13,19 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "charts/plot/chart_data.h"
 #include "charts/plot/paint.h"
 #include "charts/questions.h"
 #include "numerics/arrays.h"
+#include "numerics/file_replace.h"
 
 namespace kestrane::plot {
 
@@ -725,18 +727,15 @@ Expected<void> ChartPreview::savePage(const QString &fileName)
         img = img.convertToFormat(QImage::Format_RGBX64);
     img.setDotsPerMeterX(kSavedPageDotsPerMeter);
     img.setDotsPerMeterY(kSavedPageDotsPerMeter);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail("Cannot create file \"" + fileName.toStdString() + "\": "
-                    + f.errorString().toStdString());
-    if (!img.save(&f, png ? "PNG" : "BMP")) {
-        f.cancelWriting();
-        return fail("Cannot write file \"" + fileName.toStdString() + "\".");
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!img.save(&buffer, png ? "PNG" : "BMP"))
+            return fail("Cannot write file \"" + fileName.toStdString() + "\".");
     }
-    if (!f.commit())
-        return fail("Cannot write file \"" + fileName.toStdString() + "\": "
-                    + f.errorString().toStdString());
-    return {};
+    return ReplaceFileContents(std::filesystem::path(fileName.toStdString()),
+                               std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 void ChartPreview::saveWithDialog()

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <unistd.h>
 
+#include "interp/line_state.h"
 #include "interp/open_data.h"
 #include "survey/mesh_model.h"
 
@@ -129,3 +132,54 @@ TEST_F(OpenDataTest, ProjectsAndOtherKindsAreRefusedUntouched)
 }
 
 } // namespace
+
+// ---- bad data from files: a message and the survey kept, or finite values ----
+
+namespace {
+
+struct OpenedLine {
+    Expected<void> shown;
+    std::size_t lines = 0;
+};
+
+// Opens the fixture and makes its first line active as the window does after an open.
+OpenedLine openAndShow(MainWindowState &state, const std::string &fixture)
+{
+    std::string datafile;
+    const fs::path file = fs::path(KESTRANE_TEST_DATA) / "gm" / fixture;
+    const auto opened = OpenDataFile(file.string(), state, datafile);
+    if (!opened || !*opened)
+        return {fail("not opened"), 0};
+    MainWindowParts parts;
+    ForwardService forward(state, parts);
+    LineStateStore lines(state, parts, forward);
+    return {lines.ActiveLineChanged(0, false), state.survdata.lines.size()};
+}
+
+} // namespace
+
+TEST_F(OpenDataTest, SensorDepthsThatWouldMakeAHugeMeshAreRefusedWithTheSurveyKept)
+{
+    for (const char *fixture : {"wild_sensor_depth.gm", "sensors_mm_apart.gm"}) {
+        MainWindowState fresh;
+        const OpenedLine r = openAndShow(fresh, fixture);
+        ASSERT_FALSE(r.shown) << fixture;
+        EXPECT_NE(r.shown.error().message.find("Z nodes"), std::string::npos)
+            << r.shown.error().message;
+        EXPECT_EQ(r.lines, 1u);
+        EXPECT_TRUE(fresh.dataloaded);
+        EXPECT_EQ(fresh.survdata.allpoints.size(), 20u);
+        EXPECT_TRUE(fresh.mesh.xnodes.empty());
+    }
+}
+
+TEST_F(OpenDataTest, AStationOnAMeshNodeGetsFiniteValues)
+{
+    const OpenedLine r = openAndShow(state, "station_on_node.gm");
+    ASSERT_TRUE(r.shown) << r.shown.error().message;
+    // The station at 50 m lies on the node (50, 0) of the mesh.
+    const MeshModel &mesh = state.mesh;
+    ASSERT_NE(std::find(mesh.xnodes.begin(), mesh.xnodes.end(), 50.0), mesh.xnodes.end());
+    for (const obs &p : state.survdata.linepoints)
+        EXPECT_TRUE(std::isfinite(p.gravcalc)) << "station at " << p.position;
+}

@@ -47,6 +47,10 @@ struct InversionSwitches {
     friend bool operator==(const InversionSwitches &, const InversionSwitches &) = default;
 };
 
+// More iterations than a run could ever make; the settings file reads a larger count as the
+// default, and the inversion treats one as this.
+inline constexpr int kMaxIterNumb = 100000;
+
 struct InversionSettings {
     // Stop tests.
     double minRMS = 0.1; // target misfit, %
