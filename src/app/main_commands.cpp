@@ -13,6 +13,8 @@
 #include <algorithm>
 
 #include "app/core/command_line.h"
+#include "app/core/recent_files.h"
+#include "app/open_messages.h"
 #include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
@@ -209,21 +211,17 @@ bool MainWindowCommands::OpenData(const QString &fileName)
 
 bool MainWindowCommands::openData(const QString &fileName)
 {
+    RejectedLine rejected;
     OpenDataInputs inputs;
     inputs.view = this;
+    inputs.rejectedLine = &rejected;
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_c.state, datafilename, inputs);
-    if (!opened || *opened)
+    if (opened && *opened)
         emit activeLineChanged();
     if (!opened) {
-        m_c.prompter.error(
-            QCoreApplication::translate("kestrane::TMainForm", opened.error().message.c_str()));
-        // The lines are gone: nothing of the file before is shown.
-        setLineSelector({}, -1, false);
-        clearObsPoints();
-        for (plot::LineSeries *s : {m_c.views.observedGravity, m_c.views.calculatedGravity, m_c.views.observedMagnetics, m_c.views.calculatedMagnetics})
-            s->clear();
-        m_c.views.dataGraph->update();
+        // A refused file changes nothing: the title, the lines, the model and the curves stay.
+        m_c.prompter.error(OpenFailureText(fileName, opened.error(), rejected));
         return false;
     }
     if (!*opened)
@@ -254,7 +252,12 @@ bool MainWindowCommands::openData(const QString &fileName)
 
 void MainWindowCommands::openRecentFile(const QString &fileName)
 {
-    // A recent file opens without the save offer and keeps its place in the list.
+    // A recent file opens without the save offer and keeps its place in the list, also when it
+    // has gone since the menu was built.
+    if (!RecentFileExists(fileName.toStdString())) {
+        m_c.prompter.error(FileNotFoundText(fileName));
+        return;
+    }
     OpenData(fileName);
 }
 
@@ -269,8 +272,19 @@ void MainWindowCommands::openCommandLineFileNow()
     for (const QString &a : arguments ? arguments() : QStringList())
         args.push_back(a.toStdString());
     const CommandLineFile f = CommandLineFileToOpen(args, RecentFileExists);
-    if (f.action == CommandLineAction::Wait)
+    if (f.action == CommandLineAction::Wait) {
+        // A file being copied may still come: the search goes on, but the user hears of it once.
+        // A folder never becomes a data file.
+        const CommandLineProblem problem = CommandLineFileProblem(args);
+        if (problem.kind == CommandLineProblem::Folder) {
+            m_c.commandLineTimer.stop();
+            m_c.prompter.error(FolderNotFileText(QString::fromStdString(problem.name)));
+        } else if (problem.kind == CommandLineProblem::Missing && !m_commandLineMissingTold) {
+            m_commandLineMissingTold = true;
+            m_c.prompter.error(FileNotFoundText(QString::fromStdString(problem.name)));
+        }
         return;
+    }
     m_c.commandLineTimer.stop();
     if (f.action == CommandLineAction::Ignore)
         return;

@@ -350,7 +350,9 @@ bool TMainForm::InversionRunning() const
 
 bool TMainForm::AskSave()
 {
-    if (!(m_state.modelchanged && m_state.dataloaded))
+    // Only a project that "Save file" can save is offered for saving.
+    const QAction *saveFile = m_views.menus ? m_views.menus->action("Savefile1") : nullptr;
+    if (!(saveFile && saveFile->isEnabled() && m_state.modelchanged && m_state.dataloaded))
         return true;
     switch (m_prompter->askYesNoCancel(tr("Save changes to project?"))) {
     case Prompter::Answer::Yes:

@@ -293,12 +293,16 @@ TEST(MainCommands, RejectedFileAndCancelledOffer)
         std::ofstream(bad) << "line prpos z\n1 0 1\n1 10 2\n";
     }
     EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(bad.string())));
-    EXPECT_EQ(w.prompter().errors, (QStringList {QStringLiteral("Error in data file!")}));
+    ASSERT_EQ(w.prompter().errors.size(), 1);
+    EXPECT_TRUE(w.prompter().errors[0].startsWith(QStringLiteral("Error in data file!\n")));
+    EXPECT_TRUE(w.prompter().errors[0].contains(QString::fromStdString(bad.string())));
     EXPECT_TRUE(w.commands->recentFiles->items().empty());
 
-    // A changed project and Cancel in the save offer: nothing is opened, the list unchanged.
+    // A changed project that "Save file" could save and Cancel in the save offer: nothing is
+    // opened, the list unchanged.
     ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
     ASSERT_TRUE(w->state().modelchanged);
+    w.action("Savefile1")->setEnabled(true);
     const fs::path other = w.settings().dir() / "other.gm";
     fs::copy_file(kExample, other);
     w.commands->chooseOpenFile = [&] { return QString::fromStdString(other.string()); };

@@ -183,6 +183,7 @@ private:
     std::unique_ptr<RunInversionCommand> m_run;
     const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
     int m_lastKey = 0;
+    bool m_commandLineMissingTold = false; // the command line's missing file was reported
 };
 
 } // namespace kestrane

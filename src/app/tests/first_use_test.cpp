@@ -1,0 +1,172 @@
+// What a first-time user meets: a refused file leaves the window as it was and says which file
+// and line; a missing or gone file is named, never passed over in silence.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+
+#include <QAction>
+#include <QComboBox>
+#include <QTest>
+#include <QTimer>
+
+#include "app/main_commands.h"
+#include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/recent_files_menu.h"
+#include "app/status_bar.h"
+#include "app_test_util.h"
+#include "charts/plot/series.h"
+#include "charts/section2d/mesh_section.h"
+#include "numerics/number_text.h"
+
+using namespace kestrane;
+using kestrane::test::TestMainWindow;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExample =
+    fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+
+struct Window {
+    TestMainWindow window;
+    MainWindowCommands &commands;
+    Window() : commands(window->commands()) { commands.arguments = [] { return QStringList(); }; }
+    TMainForm &form() const { return *window.form; }
+    QAction *action(std::string_view name) const { return window->views().menus->action(name); }
+    QComboBox *lines() const { return window->views().menus->comboBox("ComboBox1"); }
+    QStringList &errors() { return window.prompter.errors; }
+    fs::path write(const std::string &name, const std::string &bytes) const
+    {
+        const fs::path p = window.settings.dir() / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+};
+
+// What the user sees of an open file.
+struct Shown {
+    QString title;
+    QStringList lineItems;
+    int selectedLine = -1;
+    ararofdoubleM grid;
+    arofdoubleM xnodes;
+    int curvePoints[4] {};
+    int stations = 0;
+    bool forwardEnabled = false;
+
+    explicit Shown(Window &w)
+    {
+        const MainWindowViews &v = w.form().views();
+        title = w.form().windowTitle();
+        for (int i = 0; i < w.lines()->count(); ++i)
+            lineItems << w.lines()->itemText(i);
+        selectedLine = w.lines()->currentIndex();
+        const MeshModel &mesh = v.blockSection->model();
+        if (!mesh.grids.empty())
+            grid = mesh.grids[0];
+        xnodes = mesh.xnodes;
+        const plot::LineSeries *curves[] = {v.observedGravity, v.calculatedGravity,
+                                            v.observedMagnetics, v.calculatedMagnetics};
+        for (int i = 0; i < 4; ++i)
+            curvePoints[i] = curves[i]->count();
+        stations = v.stationPoints->count();
+        forwardEnabled = w.action("SpeedButton6")->isEnabled();
+    }
+    bool operator==(const Shown &) const = default;
+};
+
+TEST(FirstUse, RefusedFileLeavesTheWindowAsItWasAndNamesFileAndLine)
+{
+    Window w;
+    ASSERT_TRUE(w.commands.OpenData(QString::fromStdString(kExample.string())));
+    w.commands.selectLine(1, true);
+    const Shown before(w);
+    ASSERT_EQ(before.lineItems.size(), 2);
+    ASSERT_GT(before.curvePoints[0], 0);
+
+    struct Case {
+        const char *name;
+        const char *bytes;
+        const char *where; // the place the message gives after the file name
+    };
+    const Case cases[] = {
+        {"garbage.gm", "\x7f" "ELF\x02\x01\x01 binary\n\x00\x01\x02\n", ", line 1: ?ELF??? binary"},
+        {"empty.gm", "", ", line 1"},
+        {"header_then_garbage.gm", "line prpos grav\nfoo bar baz\nqux quux corge\n",
+         ", line 2: foo bar baz"},
+    };
+    for (const Case &c : cases) {
+        w.errors().clear();
+        const fs::path bad = w.write(c.name, std::string(c.bytes, std::strlen(c.bytes)));
+        // The menu's way: the open dialog's choice.
+        w.commands.chooseOpenFile = [&] { return QString::fromStdString(bad.string()); };
+        w.action("SpeedButton1")->trigger();
+        ASSERT_EQ(w.errors().size(), 1) << c.name;
+        EXPECT_EQ(w.errors()[0], QStringLiteral("Error in data file!\n") + QString::fromStdString(bad.string()) + QString::fromUtf8(c.where)) << c.name;
+        EXPECT_TRUE(Shown(w) == before) << c.name;
+        EXPECT_TRUE(w.form().state().dataloaded) << c.name;
+        EXPECT_EQ(w.form().state().survdata.activeline, 1) << c.name;
+        // The refused file is not a recent file, and the commands still work on the open one.
+        EXPECT_EQ(w.commands.recentFiles->items().size(), 0u) << c.name;
+        w.form().views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
+        w.action("SpeedButton6")->trigger();
+        EXPECT_FALSE(isMissing(StrToValue(
+            w.form().views().statusBar->panelText(MainStatusBar::kMisfitPanel).toStdString())))
+            << c.name;
+    }
+}
+
+TEST(FirstUse, GoneRecentFileIsNamedAndKept)
+{
+    Window w;
+    const fs::path copy = w.write("gone.gm", "");
+    fs::copy_file(kExample, copy, fs::copy_options::overwrite_existing);
+    w.commands.chooseOpenFile = [&] { return QString::fromStdString(copy.string()); };
+    w.action("SpeedButton1")->trigger();
+    ASSERT_EQ(w.commands.recentFiles->items().size(), 1u);
+    QAction *item = w.commands.recentFiles->items()[0];
+    fs::remove(copy);
+    w.errors().clear();
+    item->trigger();
+    EXPECT_EQ(w.errors(), QStringList {QStringLiteral("File not found: ") + QString::fromStdString(copy.string())});
+    // The entry stays in the list.
+    const std::vector<std::string> entries = w.commands.recentFiles->list().entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0], copy.string());
+}
+
+TEST(FirstUse, CommandLineNamesAMissingFileOnceAndAFolderAtOnce)
+{
+    {
+        Window w;
+        const fs::path missing = w.window.settings.dir() / "not here.gm";
+        w.commands.arguments = [&] { return QStringList {QString::fromStdString(missing.string())}; };
+        w.form().commandLineTimer().start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.errors().size(), 1, 5000);
+        EXPECT_EQ(w.errors()[0], QStringLiteral("File not found: ") + QString::fromStdString(missing.string()));
+        // It is still looked for (it may be being copied), without a second message.
+        QTest::qWait(50);
+        EXPECT_TRUE(w.form().commandLineTimer().isActive());
+        EXPECT_EQ(w.errors().size(), 1);
+        fs::copy_file(kExample, missing);
+        QTRY_VERIFY_WITH_TIMEOUT(w.form().state().dataloaded, 5000);
+        EXPECT_EQ(w.errors().size(), 1);
+    }
+    {
+        Window w;
+        const QString folder = QString::fromStdString(w.window.settings.dir().string());
+        w.commands.arguments = [&] { return QStringList {folder}; };
+        w.form().commandLineTimer().start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.errors().size(), 1, 5000);
+        EXPECT_EQ(w.errors()[0], folder + QStringLiteral(" is a folder, not a data file."));
+        EXPECT_FALSE(w.form().commandLineTimer().isActive());
+        EXPECT_FALSE(w.form().state().dataloaded);
+    }
+}
+
+} // namespace
