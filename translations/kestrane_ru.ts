@@ -30,8 +30,8 @@
     </message>
     <message>
         <location filename="../src/app/menu_table.cpp" line="31"/>
-        <source>Open a gravity/magnetic data file (.gm, .xyz) or a project (.gmp, .zgmp).</source>
-        <translation>Открыть файл грави-/магнитных данных (.gm, .xyz) или проект (.gmp, .zgmp).</translation>
+        <source>Open a gravity/magnetic data file (.gm, .xyz).</source>
+        <translation>Открыть файл грави-/магнитных данных (.gm, .xyz).</translation>
     </message>
     <message>
         <location filename="../src/app/menu_table.cpp" line="34"/>

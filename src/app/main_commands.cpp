@@ -378,8 +378,8 @@ void MainWindowCommands::chooseEnglish()
 
 void MainWindowCommands::openManual()
 {
-    OpenManual(InstalledDocDir(), QCoreApplication::applicationDirPath().toStdString(), openUrl,
-               m_c.prompter);
+    const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
+    OpenManual(InstalledDocDir(programDir), programDir, openUrl, m_c.prompter);
 }
 
 void MainWindowCommands::editDataFile()
@@ -506,7 +506,9 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
         break;
     case KeyCommand::Forward:
         forwardProblem();
-        break;
+        // Space is the forward problem: the focused control (a selector would open its list, a
+        // button would click) does not get it as well.
+        return true;
     default:
         // The block section and the polygon chart's node tools take their keys themselves.
         break;

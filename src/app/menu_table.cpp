@@ -28,8 +28,7 @@ constexpr MenuItemRow kMainMenu[] = {
      QT_TRANSLATE_NOOP("MainMenu", "Create a synthetic survey: stations along lines without "
                                    "observations, to compute the field of a model.")},
     {"Openfile1", "File1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Open file"),
-     QT_TRANSLATE_NOOP("MainMenu", "Open a gravity/magnetic data file (.gm, .xyz) or a project "
-                                   "(.gmp, .zgmp).")},
+     QT_TRANSLATE_NOOP("MainMenu", "Open a gravity/magnetic data file (.gm, .xyz).")},
     {"Exportfromtextexcel1", "File1", 0, {},
      QT_TRANSLATE_NOOP("MainMenu", "Import data from text/excel"),
      QT_TRANSLATE_NOOP("MainMenu", "Import observed data from a text table or a spreadsheet, "

@@ -8,10 +8,12 @@
 #include <fstream>
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
+#include "app/file_commands.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
@@ -167,6 +169,60 @@ TEST(FirstUse, CommandLineNamesAMissingFileOnceAndAFolderAtOnce)
         EXPECT_FALSE(w.form().commandLineTimer().isActive());
         EXPECT_FALSE(w.form().state().dataloaded);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FirstUse, HelpManualOpensTheManualBuiltBesideTheProgram)
+{
+    Window w;
+    QList<QUrl> opened;
+    w.commands.openUrl = [&](const QUrl &url) {
+        opened << url;
+        return true;
+    };
+    w.action("Context1")->trigger();
+    EXPECT_TRUE(w.errors().isEmpty()) << w.errors().join("|").toStdString();
+    ASSERT_EQ(opened.size(), 1);
+    const fs::path manual = opened[0].toLocalFile().toStdString();
+    EXPECT_EQ(manual.filename(), "Kestrane_en.pdf");
+    std::ifstream in(manual, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    EXPECT_GT(fs::file_size(manual), 5000u);
+
+    // An installation under another prefix finds its documentation beside the program's folder.
+    const fs::path moved = InstalledDocDir("/opt/elsewhere/bin");
+    if (!fs::exists(moved / kManualFileName))
+        EXPECT_EQ(moved, fs::path("/opt/elsewhere/share/doc/Kestrane"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FirstUse, SpaceIsTheForwardProblemAlsoOverTheLineSelector)
+{
+    Window w;
+    w.form().show();
+    ASSERT_TRUE(w.commands.OpenData(QString::fromStdString(kExample.string())));
+    QComboBox *lines = w.lines();
+    lines->setFocus();
+    const auto misfit = [&] {
+        return w.form().views().statusBar->panelText(MainStatusBar::kMisfitPanel);
+    };
+    w.form().views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
+    QTest::keyClick(lines, Qt::Key_Space);
+    EXPECT_FALSE(isMissing(StrToValue(misfit().toStdString()))) << misfit().toStdString();
+    EXPECT_FALSE(lines->view()->isVisible());
+    EXPECT_EQ(w.form().state().survdata.activeline, 0);
+    // Alt+Down still opens its list.
+    QTest::keyClick(lines, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(lines->view()->isVisible());
+    lines->hidePopup();
 }
 
 } // namespace
