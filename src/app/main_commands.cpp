@@ -44,6 +44,7 @@ constexpr int kStagePanel = 7;
 // Controls that an inversion run locks.
 constexpr std::string_view kLockedDuringInversion[] = {"SpeedButton1", "SpeedButton4",
                                                        "SpeedButton6", "File1", "Options1"};
+static_assert(std::size(kLockedDuringInversion) == 5, "one saved state per locked control");
 
 bool hasGradientCodes(const arofintM &codes)
 {
@@ -100,6 +101,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     recentFiles->SetOnAction([this](const QString &f) { openRecentFile(f); });
 
     wireControls();
+    updateDataCommands();
     connect(&m_c.commandLineTimer, &QTimer::timeout, this, &MainWindowCommands::openCommandLineFile);
     qApp->installEventFilter(this);
 }
@@ -153,6 +155,14 @@ void MainWindowCommands::wireControls()
         for (std::string_view name : MenusWithStates())
             if (QMenu *m = m_surface.menu(name))
                 connect(m, &QMenu::aboutToShow, this, [this, name] { ApplyMenuStates(name); });
+}
+
+void MainWindowCommands::updateDataCommands()
+{
+    // Without data these buttons have nothing to work on: they would look ready and do nothing.
+    for (std::string_view name : {"SpeedButton6", "abcToolbarButton1", "abcToolbarButton8"})
+        if (QAction *a = action(name))
+            a->setEnabled(m_c.state.dataloaded);
 }
 
 void MainWindowCommands::showFailure(const Expected<void> &result)
@@ -219,6 +229,7 @@ bool MainWindowCommands::openData(const QString &fileName)
         OpenDataFile(fileName.toStdString(), m_c.state, datafilename, inputs);
     if (opened && *opened)
         emit activeLineChanged();
+    updateDataCommands();
     if (!opened) {
         // A refused file changes nothing: the title, the lines, the model and the curves stay.
         m_c.prompter.error(OpenFailureText(fileName, opened.error(), rejected));
@@ -338,9 +349,19 @@ void MainWindowCommands::pressRunInversion()
 
 void MainWindowCommands::setInterfaceLocked(bool locked)
 {
-    for (std::string_view name : kLockedDuringInversion)
-        if (QAction *a = action(name))
-            a->setEnabled(!locked);
+    // Unlocking gives each control back the state it had: a button whose command is not there
+    // stays disabled.
+    for (std::size_t i = 0; i < std::size(kLockedDuringInversion); ++i) {
+        QAction *a = action(kLockedDuringInversion[i]);
+        if (!a)
+            continue;
+        if (locked) {
+            m_enabledBeforeLock[i] = a->isEnabled();
+            a->setEnabled(false);
+        } else {
+            a->setEnabled(m_enabledBeforeLock[i]);
+        }
+    }
     if (QAction *run = action("abcToolbarButton1")) {
         // The start and stop pictures.
         run->setIcon(m_c.views.window->style()->standardIcon(locked ? QStyle::SP_MediaStop

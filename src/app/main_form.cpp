@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "app/submenu_states.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -255,6 +256,9 @@ void TMainForm::FormCreate()
     // The commands last: they reach every component made above.
     CreateCommands();
     WireTransforms(*this);
+    m_commands->updateDataCommands();
+    // Last of all: a submenu with nothing that runs is disabled.
+    FollowSubmenuStates(*m_views.menus);
 }
 
 void TMainForm::CreateCommands()

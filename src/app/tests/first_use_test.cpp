@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolBar>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
@@ -17,14 +21,17 @@
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
+#include "app/menu_table.h"
 #include "app/recent_files_menu.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
+#include "engine/res_forward_invers.h"
 #include "numerics/number_text.h"
 
 using namespace kestrane;
+using kestrane::test::ScriptedPrompter;
 using kestrane::test::TestMainWindow;
 
 namespace {
@@ -196,8 +203,9 @@ TEST(FirstUse, HelpManualOpensTheManualBuiltBesideTheProgram)
 
     // An installation under another prefix finds its documentation beside the program's folder.
     const fs::path moved = InstalledDocDir("/opt/elsewhere/bin");
-    if (!fs::exists(moved / kManualFileName))
+    if (!fs::exists(moved / kManualFileName)) {
         EXPECT_EQ(moved, fs::path("/opt/elsewhere/share/doc/Kestrane"));
+    }
 }
 
 } // namespace
@@ -223,6 +231,142 @@ TEST(FirstUse, SpaceIsTheForwardProblemAlsoOverTheLineSelector)
     QTest::keyClick(lines, Qt::Key_Down, Qt::AltModifier);
     EXPECT_TRUE(lines->view()->isVisible());
     lines->hidePopup();
+}
+
+} // namespace
+
+namespace {
+
+// What a click can change: the window's state, its windows or its messages.
+struct Effects {
+    QString title, misfit;
+    int method = 0, activeline = 0, iteration = 0, messages = 0, windows = 0;
+    bool dataloaded = false;
+
+    explicit Effects(Window &w)
+    {
+        TMainForm &f = w.form();
+        title = f.windowTitle();
+        misfit = f.views().statusBar->panelText(MainStatusBar::kMisfitPanel);
+        method = f.state().survdata.method;
+        activeline = f.state().survdata.activeline;
+        iteration = f.engine().Run.IterationNo;
+        const ScriptedPrompter &p = w.window.prompter;
+        messages = int(p.errors.size() + p.informed.size() + p.questions.size());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            windows += top->isVisible() ? 1 : 0;
+        dataloaded = f.state().dataloaded;
+    }
+    bool operator==(const Effects &) const = default;
+};
+
+// Tool bar buttons with a menu item of the same command.
+const std::map<std::string_view, std::string_view> kMenuTwin = {
+    {"SpeedButton1", "Openfile1"}, {"SpeedButton2", "Savefile1"}, {"SpeedButton4", "Programsetup1"}};
+
+// Every tool bar button: enabled only when its menu item is (or, without one, when its command
+// can run), and a click on an enabled one that is not already pressed changes something.
+void walkToolBar(Window &w, const char *stateName)
+{
+    for (const ToolRow &row : ToolBarTable()) {
+        if (row.kind != ToolKind::Button)
+            continue;
+        SCOPED_TRACE(std::string(stateName) + " / " + std::string(row.name));
+        QAction *button = w.action(row.name);
+        ASSERT_NE(button, nullptr);
+        if (const auto twin = kMenuTwin.find(row.name); twin != kMenuTwin.end())
+            EXPECT_EQ(button->isEnabled(), w.action(twin->second)->isEnabled());
+        if (!button->isEnabled() || (button->isCheckable() && button->isChecked()))
+            continue;
+        // The menu's way of opening a file: another file than the open one.
+        w.errors().clear();
+        w.form().views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
+        const Effects before(w);
+        // A click on the button as the user makes it.
+        QWidget *widget = w.form().views().menus->ToolBar1->widgetForAction(button);
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton);
+        EXPECT_FALSE(Effects(w) == before) << "the click changed nothing";
+        // Windows opened by the click are closed again.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != &w.form() && top->isVisible() && top->isWindow())
+                top->close();
+    }
+}
+
+TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
+{
+    Window w;
+    w.form().show();
+    const fs::path other = w.window.settings.dir() / "other.gm";
+    fs::copy_file(kExample, other);
+    bool pickOther = false;
+    w.commands.chooseOpenFile = [&] {
+        pickOther = !pickOther;
+        return QString::fromStdString((pickOther ? other : kExample).string());
+    };
+    w.form().state().inversion.IterNumb = 1;
+
+    for (const char *name : {"SpeedButton6", "abcToolbarButton1", "abcToolbarButton8"})
+        EXPECT_FALSE(w.action(name)->isEnabled()) << name;
+    walkToolBar(w, "no data"); // its open button opens a file
+    // Buttons whose commands are not there stay disabled in every state.
+    const char *notBuilt[] = {"SpeedButton2", "SpeedButton20", "SpeedButton9", "SpeedButton21",
+                              "SpeedButton4", "SpeedButton24", "SpeedButton8"};
+
+    ASSERT_TRUE(w.commands.OpenData(QString::fromStdString(kExample.string())));
+    walkToolBar(w, "data open");
+    for (const char *name : notBuilt)
+        EXPECT_FALSE(w.action(name)->isEnabled()) << name;
+
+    // During an inversion: only the run button (its stop) is live.
+    bool sawRun = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!w.form().engine().InCalc)
+            return;
+        sawRun = true;
+        probe.stop();
+        for (const ToolRow &row : ToolBarTable())
+            if (row.kind == ToolKind::Button && row.name != "abcToolbarButton1"
+                && row.name != "abcToolbarButton8" && row.name != "SpeedButton7"
+                && row.name != "SpeedButton3")
+                EXPECT_FALSE(w.action(row.name)->isEnabled()) << row.name;
+    });
+    probe.start(0);
+    w.form().state().inversion.IterNumb = 2;
+    w.action("abcToolbarButton1")->trigger();
+    probe.stop();
+    EXPECT_TRUE(sawRun);
+    w.form().state().inversion.IterNumb = 1;
+
+    walkToolBar(w, "after an inversion");
+    for (const char *name : notBuilt)
+        EXPECT_FALSE(w.action(name)->isEnabled()) << name;
+
+    // After a refused file the open data stay, and so do the states.
+    const fs::path bad = w.write("bad.gm", "nothing here\n");
+    w.commands.chooseOpenFile = [&] { return QString::fromStdString(bad.string()); };
+    w.action("SpeedButton1")->trigger();
+    ASSERT_EQ(w.errors().size(), 1);
+    EXPECT_TRUE(w.action("SpeedButton6")->isEnabled());
+    for (const char *name : notBuilt)
+        EXPECT_FALSE(w.action(name)->isEnabled()) << name;
+}
+
+TEST(FirstUse, ASubmenuWithNothingThatRunsIsDisabled)
+{
+    Window w;
+    QMenu *modules = w.form().views().menus->menu("Modules1");
+    ASSERT_NE(modules, nullptr);
+    emit modules->aboutToShow();
+    EXPECT_FALSE(w.action("Standart1")->isEnabled());
+    EXPECT_FALSE(w.action("Normed1")->isEnabled());
+    EXPECT_FALSE(w.action("Downwardcontinuation1")->isEnabled());
+    // A submenu with a live item stays enabled: the Help menu's server choice.
+    QMenu *help = w.form().views().menus->menu("Help1");
+    emit help->aboutToShow();
+    EXPECT_TRUE(w.action("Server1")->isEnabled());
 }
 
 } // namespace

@@ -143,6 +143,11 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     w->views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
     QTest::keyClick(w.form(), Qt::Key_Space);
     const double before = misfitNumber(w.misfit());
+    // Unlocked, each control has its state of before the run again.
+    std::map<std::string, bool> enabledBefore;
+    for (const char *name : kLocked)
+        enabledBefore[name] = w.action(name)->isEnabled();
+    EXPECT_FALSE(enabledBefore["SpeedButton4"]); // "Program setup" is not there yet
     bool sawLock = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -172,7 +177,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     EXPECT_GT(w.commands->progressPlot->series[1]->count(), 0);
     EXPECT_EQ(w.action("abcToolbarButton1")->toolTip(), QStringLiteral("Start inversion"));
     for (const char *name : kLocked)
-        EXPECT_TRUE(w.action(name)->isEnabled()) << name;
+        EXPECT_EQ(w.action(name)->isEnabled(), enabledBefore[name]) << name;
 
     // A second press stops the run and the interface is unlocked.
     w->state().inversion.IterNumb = 10;
@@ -193,7 +198,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     EXPECT_FALSE(w.commands->runInversion().locked());
     EXPECT_LT(w->engine().Run.IterationNo, 10);
     for (const char *name : kLocked)
-        EXPECT_TRUE(w.action(name)->isEnabled()) << name;
+        EXPECT_EQ(w.action(name)->isEnabled(), enabledBefore[name]) << name;
 
     // Escape requests a stop of long calculations.
     QTest::keyClick(w.form(), Qt::Key_Escape);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -109,6 +110,8 @@ public:
     void chooseEnglish();
     void openManual(); // "Manual"
     void editDataFile(); // "Edit file"
+    // Forward, Run inversion and ED are enabled while data are loaded.
+    void updateDataCommands();
     // The states of a menu's items from the program's state, as when it opens.
     void ApplyMenuStates(std::string_view menu);
     MenuStateInputs menuStateInputs() const;
@@ -184,6 +187,7 @@ private:
     const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
     int m_lastKey = 0;
     bool m_commandLineMissingTold = false; // the command line's missing file was reported
+    std::array<bool, 5> m_enabledBeforeLock {true, true, true, true, true};
 };
 
 } // namespace kestrane
