@@ -2308,6 +2308,18 @@ ReDo Right click</source>
 <context>
     <name>kestrane::TMainForm</name>
     <message>
+        <source>Error in data file!</source>
+        <translation>Ошибка в файле данных!</translation>
+    </message>
+    <message>
+        <source>Project files cannot be opened by this version.</source>
+        <translation>Файлы проектов не открываются этой версией.</translation>
+    </message>
+    <message>
+        <source>This kind of file cannot be opened.</source>
+        <translation>Файлы такого вида не открываются.</translation>
+    </message>
+    <message>
         <location filename="../src/app/main_form.cpp" line="195"/>
         <source>velocity block-section</source>
         <translation>скоростной блок-разрез</translation>
@@ -3512,6 +3524,67 @@ on  isolines.</source>
         <location filename="../src/charts/contour/level_editor.cpp" line="139"/>
         <source>Maximal value</source>
         <translation>Максимальное значение</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Progress</name>
+    <message>
+        <source>Smoothing factor optimize Iter </source>
+        <translation>Оптимизация фактора сглаживания, итерация </translation>
+    </message>
+    <message>
+        <source>Constructing flatness filter</source>
+        <translation>Построение фильтра гладкости</translation>
+    </message>
+    <message>
+        <source>Forward matrix calculation </source>
+        <translation>Расчёт матрицы прямой задачи </translation>
+    </message>
+    <message>
+        <source>Flatness filter done</source>
+        <translation>Фильтр гладкости построен</translation>
+    </message>
+    <message>
+        <source>Done... Iter </source>
+        <translation>Готово... Итерация </translation>
+    </message>
+    <message>
+        <source>Iteration </source>
+        <translation>Итерация </translation>
+    </message>
+    <message>
+        <source> RMS </source>
+        <translation> СКО </translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::OpenMessages</name>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, строка %2</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, строка %2: %3</translation>
+    </message>
+    <message>
+        <source>File not found: %1</source>
+        <translation>Файл не найден: %1</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a data file.</source>
+        <translation>%1 — папка, а не файл данных.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::EulerWindow</name>
+    <message>
+        <source>Euler deconvolution calculation </source>
+        <translation>Расчёт деконволюции Эйлера </translation>
+    </message>
+    <message>
+        <source>Euler deconvolution complete </source>
+        <translation>Деконволюция Эйлера завершена </translation>
     </message>
 </context>
 </TS>

@@ -368,8 +368,8 @@ void MainWindowCommands::setInterfaceLocked(bool locked)
                                                       : QStyle::SP_MediaPlay));
         run->setToolTip(tr(m_run ? m_run->hint() : "Start inversion"));
     }
-    if (QWidget *panel = m_c.views.statusBar->panel(kSectionReadoutPanel))
-        panel->setVisible(!locked);
+    // The section readout is blank while a run changes the section; the panels stay in place.
+    m_c.views.statusBar->setPanelShown(kSectionReadoutPanel, !locked);
     QCoreApplication::processEvents();
 }
 
@@ -601,7 +601,7 @@ void MainWindowCommands::setMisfitText(const std::string &text)
 
 void MainWindowCommands::setStageText(const std::string &text)
 {
-    m_c.views.statusBar->setPanelText(kStagePanel, QString::fromStdString(text));
+    m_c.views.statusBar->setPanelText(kStagePanel, TranslatedStageText(text));
 }
 
 void MainWindowCommands::processMessages()

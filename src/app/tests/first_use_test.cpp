@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <QAction>
@@ -14,6 +15,10 @@
 #include <QToolBar>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +29,7 @@
 #include "app/menu_table.h"
 #include "app/recent_files_menu.h"
 #include "app/status_bar.h"
+#include "app/window_progress.h"
 #include "app_test_util.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
@@ -367,6 +373,70 @@ TEST(FirstUse, ASubmenuWithNothingThatRunsIsDisabled)
     QMenu *help = w.form().views().menus->menu("Help1");
     emit help->aboutToShow();
     EXPECT_TRUE(w.action("Server1")->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FirstUse, StatusPanelsHoldTheirLongestTextsInBothLanguages)
+{
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language == 1 ? "Russian" : "English");
+        QTranslator russian;
+        if (language == 1) {
+            ASSERT_TRUE(russian.load(QStringLiteral("kestrane_ru"), QStringLiteral(":/i18n")));
+            QCoreApplication::installTranslator(&russian);
+        }
+        StopRequest stop;
+        MainStatusBar bar;
+        bar.resize(1600, 30);
+        bar.show();
+        WindowProgress progress(stop, &bar);
+        struct Shown {
+            int panel;
+            std::function<void()> show;
+        };
+        const Shown texts[] = {
+            // The engine's widest stage texts, as it composes them.
+            {7, [&] { progress.stage("Smoothing factor optimize Iter 100 RMS 99999.9"); }},
+            {7, [&] { progress.stage("Done... Iter 100 RMS 99999.9"); }},
+            {7, [&] { progress.stage("Forward matrix calculation 100 %"); }},
+            {7, [&] { progress.stage("Constructing flatness filter"); }},
+            // Misfits of both methods, a data-graph cursor readout.
+            {6, [&] { bar.setPanelText(6, QStringLiteral("12345/54321")); }},
+            {1, [&] { bar.setPanelText(1, QStringLiteral("-1234567 -12345.67 -12345.67")); }},
+        };
+        for (const Shown &t : texts) {
+            t.show();
+            auto *label = qobject_cast<QLabel *>(bar.panel(t.panel));
+            ASSERT_NE(label, nullptr);
+            const int need = label->fontMetrics().horizontalAdvance(label->text())
+                + 2 * label->frameWidth();
+            EXPECT_GE(label->contentsRect().width() + 2 * label->frameWidth(), need)
+                << label->text().toStdString();
+            if (language == 1 && t.panel == 7) {
+                // Translated: no English word is left.
+                EXPECT_FALSE(label->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))))
+                    << label->text().toStdString();
+            }
+        }
+        // The section readout hidden during a run keeps its place: nothing moves.
+        QCoreApplication::processEvents();
+        bar.layout()->activate();
+        const int stageX = bar.panel(7)->x();
+        bar.setPanelText(1, QStringLiteral("1"));
+        bar.setPanelText(4, QStringLiteral("1200 -350"));
+        bar.setPanelShown(4, false);
+        QCoreApplication::processEvents();
+        bar.layout()->activate();
+        EXPECT_EQ(bar.panel(7)->x(), stageX);
+        EXPECT_EQ(bar.panelText(4), QString());
+        bar.setPanelShown(4, true);
+        EXPECT_EQ(bar.panelText(4), QStringLiteral("1200 -350"));
+        if (language == 1)
+            QCoreApplication::removeTranslator(&russian);
+    }
 }
 
 } // namespace
