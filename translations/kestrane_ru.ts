@@ -1951,8 +1951,8 @@
     </message>
     <message>
         <location filename="../src/app/menu_table.cpp" line="526"/>
-        <source>Open the manual.</source>
-        <translation>Открыть руководство.</translation>
+        <source>Open the user manual, Kestrane_en.pdf.</source>
+        <translation>Открыть руководство пользователя, Kestrane_en.pdf.</translation>
     </message>
     <message>
         <location filename="../src/app/menu_table.cpp" line="527"/>
@@ -1967,8 +1967,12 @@
     <message>
         <location filename="../src/app/menu_table.cpp" line="530"/>
         <location filename="../src/app/menu_table.cpp" line="532"/>
-        <source>Take news and updates from this server.</source>
-        <translation>Получать новости и обновления с этого сервера.</translation>
+        <source>Take news and updates from the first server (HTTP).</source>
+        <translation>Получать новости и обновления с первого сервера (HTTP).</translation>
+    </message>
+    <message>
+        <source>Take news and updates from the second server (HTTPS).</source>
+        <translation>Получать новости и обновления со второго сервера (HTTPS).</translation>
     </message>
     <message>
         <location filename="../src/app/menu_table.cpp" line="533"/>
