@@ -295,6 +295,9 @@ void TMainForm::setupDataGraph()
 {
     plot::ChartData &graph = m_views.dataGraph->data();
     graph.title.visible = false;
+    // The graph is a section chart, whose depth axis runs downwards: its values run upwards,
+    // also before the first file sets its layout.
+    graph.leftAxis().Inverted = false;
 
     // Observed and calculated gravity (red) and magnetics (blue).
     m_views.observedGravity = addDataSeries(graph, plot::kColorRed,

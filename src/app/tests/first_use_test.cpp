@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -31,6 +32,8 @@
 #include "app/status_bar.h"
 #include "app/window_progress.h"
 #include "app_test_util.h"
+#include "charts/contour/pseudo_section.h"
+#include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
 #include "engine/res_forward_invers.h"
@@ -436,6 +439,63 @@ TEST(FirstUse, StatusPanelsHoldTheirLongestTextsInBothLanguages)
         EXPECT_EQ(bar.panelText(4), QStringLiteral("1200 -350"));
         if (language == 1)
             QCoreApplication::removeTranslator(&russian);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The labels of an axis as drawn, in screen order (left to right, top to bottom), with the value
+// each text shows.
+std::vector<std::pair<double, double>> shownLabels(const plot::Axis &axis)
+{
+    std::vector<std::pair<double, double>> out; // (pixel, shown value)
+    for (const plot::AxisLabel &l : axis.tickLabels())
+        out.emplace_back(l.pixel, StrToValue(l.text.toStdString()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(FirstUse, TheEmptyWindowShowsNeutralAxesNoneUpsideDown)
+{
+    Window w;
+    w.form().resize(1200, 900);
+    w.form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form()));
+    w.form().grab(); // laid out and painted once
+    const MainWindowViews &v = w.form().views();
+    struct Case {
+        const char *name;
+        plot::Chart *chart;
+        plot::AxisSide side;
+        bool downwards; // shown values grow down the screen, else up / to the right
+    };
+    const Case cases[] = {
+        {"graph left", v.dataGraph, plot::AxisSide::Left, false},
+        {"graph bottom", v.dataGraph, plot::AxisSide::Bottom, false},
+        // Depths shown as heights below the model's top: they grow upwards like any value.
+        {"section left", v.blockSection, plot::AxisSide::Left, false},
+        {"section bottom", v.blockSection, plot::AxisSide::Bottom, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.chart->relayout();
+        const plot::Axis &axis = c.chart->data().axis(c.side);
+        if (!axis.Visible)
+            continue;
+        EXPECT_LE(axis.Minimum, axis.Maximum);
+        const auto labels = shownLabels(axis);
+        ASSERT_GE(labels.size(), 2u);
+        const bool horizontal = c.side == plot::AxisSide::Bottom || c.side == plot::AxisSide::Top;
+        for (std::size_t i = 1; i < labels.size(); ++i) {
+            const double step = labels[i].second - labels[i - 1].second;
+            // Screen order: rightwards or downwards.
+            if (horizontal || c.downwards)
+                EXPECT_GT(step, 0) << labels[i - 1].second << " then " << labels[i].second;
+            else
+                EXPECT_LT(step, 0) << labels[i - 1].second << " then " << labels[i].second;
+        }
     }
 }
 

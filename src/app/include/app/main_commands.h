@@ -155,7 +155,7 @@ public:
     void clearIterations() override;
 
 signals:
-    // The active line changed, or the data were replaced (also when opening failed).
+    // The active line changed, or the data were replaced (a refused file replaces nothing).
     void activeLineChanged();
 
 protected:
