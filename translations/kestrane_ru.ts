@@ -30,8 +30,8 @@
     </message>
     <message>
         <location filename="../src/app/menu_table.cpp" line="31"/>
-        <source>Open a gravity/magnetic data file (.gm, .xyz) or a project (.gmp, .zgmp).</source>
-        <translation>Открыть файл грави-/магнитных данных (.gm, .xyz) или проект (.gmp, .zgmp).</translation>
+        <source>Open a gravity/magnetic data file (.gm, .xyz).</source>
+        <translation>Открыть файл грави-/магнитных данных (.gm, .xyz).</translation>
     </message>
     <message>
         <location filename="../src/app/menu_table.cpp" line="34"/>
@@ -1951,8 +1951,8 @@
     </message>
     <message>
         <location filename="../src/app/menu_table.cpp" line="526"/>
-        <source>Open the manual.</source>
-        <translation>Открыть руководство.</translation>
+        <source>Open the user manual, Kestrane_en.pdf.</source>
+        <translation>Открыть руководство пользователя, Kestrane_en.pdf.</translation>
     </message>
     <message>
         <location filename="../src/app/menu_table.cpp" line="527"/>
@@ -1967,8 +1967,12 @@
     <message>
         <location filename="../src/app/menu_table.cpp" line="530"/>
         <location filename="../src/app/menu_table.cpp" line="532"/>
-        <source>Take news and updates from this server.</source>
-        <translation>Получать новости и обновления с этого сервера.</translation>
+        <source>Take news and updates from the first server (HTTP).</source>
+        <translation>Получать новости и обновления с первого сервера (HTTP).</translation>
+    </message>
+    <message>
+        <source>Take news and updates from the second server (HTTPS).</source>
+        <translation>Получать новости и обновления со второго сервера (HTTPS).</translation>
     </message>
     <message>
         <location filename="../src/app/menu_table.cpp" line="533"/>
@@ -2307,6 +2311,18 @@ ReDo Right click</source>
 </context>
 <context>
     <name>kestrane::TMainForm</name>
+    <message>
+        <source>Error in data file!</source>
+        <translation>Ошибка в файле данных!</translation>
+    </message>
+    <message>
+        <source>Project files cannot be opened by this version.</source>
+        <translation>Файлы проектов не открываются этой версией.</translation>
+    </message>
+    <message>
+        <source>This kind of file cannot be opened.</source>
+        <translation>Файлы такого вида не открываются.</translation>
+    </message>
     <message>
         <location filename="../src/app/main_form.cpp" line="195"/>
         <source>velocity block-section</source>
@@ -3520,6 +3536,67 @@ on  isolines.</source>
         <location filename="../src/charts/contour/level_editor.cpp" line="139"/>
         <source>Maximal value</source>
         <translation>Максимальное значение</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Progress</name>
+    <message>
+        <source>Smoothing factor optimize Iter </source>
+        <translation>Оптимизация фактора сглаживания, итерация </translation>
+    </message>
+    <message>
+        <source>Constructing flatness filter</source>
+        <translation>Построение фильтра гладкости</translation>
+    </message>
+    <message>
+        <source>Forward matrix calculation </source>
+        <translation>Расчёт матрицы прямой задачи </translation>
+    </message>
+    <message>
+        <source>Flatness filter done</source>
+        <translation>Фильтр гладкости построен</translation>
+    </message>
+    <message>
+        <source>Done... Iter </source>
+        <translation>Готово... Итерация </translation>
+    </message>
+    <message>
+        <source>Iteration </source>
+        <translation>Итерация </translation>
+    </message>
+    <message>
+        <source> RMS </source>
+        <translation> СКО </translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::OpenMessages</name>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, строка %2</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, строка %2: %3</translation>
+    </message>
+    <message>
+        <source>File not found: %1</source>
+        <translation>Файл не найден: %1</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a data file.</source>
+        <translation>%1 — папка, а не файл данных.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::EulerWindow</name>
+    <message>
+        <source>Euler deconvolution calculation </source>
+        <translation>Расчёт деконволюции Эйлера </translation>
+    </message>
+    <message>
+        <source>Euler deconvolution complete </source>
+        <translation>Деконволюция Эйлера завершена </translation>
     </message>
 </context>
 </TS>

@@ -13,6 +13,8 @@
 #include <algorithm>
 
 #include "app/core/command_line.h"
+#include "app/core/recent_files.h"
+#include "app/open_messages.h"
 #include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
@@ -43,6 +45,7 @@ constexpr int kStagePanel = 7;
 // Controls that an inversion run locks.
 constexpr std::string_view kLockedDuringInversion[] = {"SpeedButton1", "SpeedButton4",
                                                        "SpeedButton6", "File1", "Options1"};
+static_assert(std::size(kLockedDuringInversion) == 5, "one saved state per locked control");
 
 bool hasGradientCodes(const arofintM &codes)
 {
@@ -101,6 +104,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     recentFiles->SetOnAction([this](const QString &f) { openRecentFile(f); });
 
     wireControls();
+    updateDataCommands();
     connect(&m_c.commandLineTimer, &QTimer::timeout, this, &MainWindowCommands::openCommandLineFile);
     qApp->installEventFilter(this);
 }
@@ -154,6 +158,14 @@ void MainWindowCommands::wireControls()
         for (std::string_view name : MenusWithStates())
             if (QMenu *m = m_surface.menu(name))
                 connect(m, &QMenu::aboutToShow, this, [this, name] { ApplyMenuStates(name); });
+}
+
+void MainWindowCommands::updateDataCommands()
+{
+    // Without data these buttons have nothing to work on: they would look ready and do nothing.
+    for (std::string_view name : {"SpeedButton6", "abcToolbarButton1", "abcToolbarButton8"})
+        if (QAction *a = action(name))
+            a->setEnabled(m_c.state.dataloaded);
 }
 
 void MainWindowCommands::showFailure(const Expected<void> &result)
@@ -212,21 +224,18 @@ bool MainWindowCommands::OpenData(const QString &fileName)
 
 bool MainWindowCommands::openData(const QString &fileName)
 {
+    RejectedLine rejected;
     OpenDataInputs inputs;
     inputs.view = this;
+    inputs.rejectedLine = &rejected;
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_c.state, datafilename, inputs);
-    if (!opened || *opened)
+    if (opened && *opened)
         emit activeLineChanged();
+    updateDataCommands();
     if (!opened) {
-        m_c.prompter.error(
-            QCoreApplication::translate("kestrane::TMainForm", opened.error().message.c_str()));
-        // The lines are gone: nothing of the file before is shown.
-        setLineSelector({}, -1, false);
-        clearObsPoints();
-        for (plot::LineSeries *s : {m_c.views.observedGravity, m_c.views.calculatedGravity, m_c.views.observedMagnetics, m_c.views.calculatedMagnetics})
-            s->clear();
-        m_c.views.dataGraph->update();
+        // A refused file changes nothing: the title, the lines, the model and the curves stay.
+        m_c.prompter.error(OpenFailureText(fileName, opened.error(), rejected));
         return false;
     }
     if (!*opened)
@@ -257,7 +266,12 @@ bool MainWindowCommands::openData(const QString &fileName)
 
 void MainWindowCommands::openRecentFile(const QString &fileName)
 {
-    // A recent file opens without the save offer and keeps its place in the list.
+    // A recent file opens without the save offer and keeps its place in the list, also when it
+    // has gone since the menu was built.
+    if (!RecentFileExists(fileName.toStdString())) {
+        m_c.prompter.error(FileNotFoundText(fileName));
+        return;
+    }
     OpenData(fileName);
 }
 
@@ -272,8 +286,19 @@ void MainWindowCommands::openCommandLineFileNow()
     for (const QString &a : arguments ? arguments() : QStringList())
         args.push_back(a.toStdString());
     const CommandLineFile f = CommandLineFileToOpen(args, RecentFileExists);
-    if (f.action == CommandLineAction::Wait)
+    if (f.action == CommandLineAction::Wait) {
+        // A file being copied may still come: the search goes on, but the user hears of it once.
+        // A folder never becomes a data file.
+        const CommandLineProblem problem = CommandLineFileProblem(args);
+        if (problem.kind == CommandLineProblem::Folder) {
+            m_c.commandLineTimer.stop();
+            m_c.prompter.error(FolderNotFileText(QString::fromStdString(problem.name)));
+        } else if (problem.kind == CommandLineProblem::Missing && !m_commandLineMissingTold) {
+            m_commandLineMissingTold = true;
+            m_c.prompter.error(FileNotFoundText(QString::fromStdString(problem.name)));
+        }
         return;
+    }
     m_c.commandLineTimer.stop();
     if (f.action == CommandLineAction::Ignore)
         return;
@@ -327,17 +352,27 @@ void MainWindowCommands::pressRunInversion()
 
 void MainWindowCommands::setInterfaceLocked(bool locked)
 {
-    for (std::string_view name : kLockedDuringInversion)
-        if (QAction *a = action(name))
-            a->setEnabled(!locked);
+    // Unlocking gives each control back the state it had: a button whose command is not there
+    // stays disabled.
+    for (std::size_t i = 0; i < std::size(kLockedDuringInversion); ++i) {
+        QAction *a = action(kLockedDuringInversion[i]);
+        if (!a)
+            continue;
+        if (locked) {
+            m_enabledBeforeLock[i] = a->isEnabled();
+            a->setEnabled(false);
+        } else {
+            a->setEnabled(m_enabledBeforeLock[i]);
+        }
+    }
     if (QAction *run = action("abcToolbarButton1")) {
         // The start and stop pictures.
         run->setIcon(m_c.views.window->style()->standardIcon(locked ? QStyle::SP_MediaStop
                                                       : QStyle::SP_MediaPlay));
         run->setToolTip(tr(m_run ? m_run->hint() : "Start inversion"));
     }
-    if (QWidget *panel = m_c.views.statusBar->panel(kSectionReadoutPanel))
-        panel->setVisible(!locked);
+    // The section readout is blank while a run changes the section; the panels stay in place.
+    m_c.views.statusBar->setPanelShown(kSectionReadoutPanel, !locked);
     QCoreApplication::processEvents();
 }
 
@@ -367,8 +402,8 @@ void MainWindowCommands::chooseEnglish()
 
 void MainWindowCommands::openManual()
 {
-    OpenManual(InstalledDocDir(), QCoreApplication::applicationDirPath().toStdString(), openUrl,
-               m_c.prompter);
+    const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
+    OpenManual(InstalledDocDir(programDir), programDir, openUrl, m_c.prompter);
 }
 
 void MainWindowCommands::editDataFile()
@@ -495,7 +530,9 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
         break;
     case KeyCommand::Forward:
         forwardProblem();
-        break;
+        // Space is the forward problem: the focused control (a selector would open its list, a
+        // button would click) does not get it as well.
+        return true;
     default:
         // The block section and the polygon chart's node tools take their keys themselves.
         break;
@@ -567,7 +604,7 @@ void MainWindowCommands::setMisfitText(const std::string &text)
 
 void MainWindowCommands::setStageText(const std::string &text)
 {
-    m_c.views.statusBar->setPanelText(kStagePanel, QString::fromStdString(text));
+    m_c.views.statusBar->setPanelText(kStagePanel, TranslatedStageText(text));
 }
 
 void MainWindowCommands::processMessages()

@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "app/submenu_states.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -262,6 +263,9 @@ void TMainForm::FormCreate()
     // The commands last: they reach every component made above.
     CreateCommands();
     WireTransforms(*this);
+    m_commands->updateDataCommands();
+    // Last of all: a submenu with nothing that runs is disabled.
+    FollowSubmenuStates(*m_views.menus);
 }
 
 void TMainForm::CreateCommands()
@@ -295,6 +299,9 @@ void TMainForm::setupDataGraph()
 {
     plot::ChartData &graph = m_views.dataGraph->data();
     graph.title.visible = false;
+    // The graph is a section chart, whose depth axis runs downwards: its values run upwards,
+    // also before the first file sets its layout.
+    graph.leftAxis().Inverted = false;
 
     // Observed and calculated gravity (red) and magnetics (blue).
     m_views.observedGravity = addDataSeries(graph, plot::kColorRed,
@@ -357,7 +364,9 @@ bool TMainForm::InversionRunning() const
 
 bool TMainForm::AskSave()
 {
-    if (!(m_state.modelchanged && m_state.dataloaded))
+    // Only a project that "Save file" can save is offered for saving.
+    const QAction *saveFile = m_views.menus ? m_views.menus->action("Savefile1") : nullptr;
+    if (!(saveFile && saveFile->isEnabled() && m_state.modelchanged && m_state.dataloaded))
         return true;
     switch (m_prompter->askYesNoCancel(tr("Save changes to project?"))) {
     case Prompter::Answer::Yes:

@@ -28,8 +28,7 @@ constexpr MenuItemRow kMainMenu[] = {
      QT_TRANSLATE_NOOP("MainMenu", "Create a synthetic survey: stations along lines without "
                                    "observations, to compute the field of a model.")},
     {"Openfile1", "File1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Open file"),
-     QT_TRANSLATE_NOOP("MainMenu", "Open a gravity/magnetic data file (.gm, .xyz) or a project "
-                                   "(.gmp, .zgmp).")},
+     QT_TRANSLATE_NOOP("MainMenu", "Open a gravity/magnetic data file (.gm, .xyz).")},
     {"Exportfromtextexcel1", "File1", 0, {},
      QT_TRANSLATE_NOOP("MainMenu", "Import data from text/excel"),
      QT_TRANSLATE_NOOP("MainMenu", "Import observed data from a text table or a spreadsheet, "
@@ -523,13 +522,13 @@ constexpr MenuItemRow kMainMenu[] = {
      QT_TRANSLATE_NOOP("MainMenu", "The manual, the server, updates, news and messages to the "
                                    "authors.")},
     {"Context1", "Help1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Manual"),
-     QT_TRANSLATE_NOOP("MainMenu", "Open the manual.")},
+     QT_TRANSLATE_NOOP("MainMenu", "Open the user manual, Kestrane_en.pdf.")},
     {"Server1", "Help1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Server"),
      QT_TRANSLATE_NOOP("MainMenu", "The server of news and updates.")},
     {"Serveraddress1", "Server1", 0, {}, "",
-     QT_TRANSLATE_NOOP("MainMenu", "Take news and updates from this server.")},
+     QT_TRANSLATE_NOOP("MainMenu", "Take news and updates from the first server (HTTP).")},
     {"Serveraddress2", "Server1", 0, {}, "",
-     QT_TRANSLATE_NOOP("MainMenu", "Take news and updates from this server.")},
+     QT_TRANSLATE_NOOP("MainMenu", "Take news and updates from the second server (HTTPS).")},
     {"Checkforupdates1", "Help1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Check for updates"),
      QT_TRANSLATE_NOOP("MainMenu", "Compare this program with the latest version on the server.")},
     {"ERRORDefaultsettings1", "Help1", 0, {},

@@ -34,22 +34,28 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     if (ext != ".gm" && ext != ".xyz")
         return fail(kUnknownFileKind);
 
-    survey &s = state.survdata;
-    s.lines.clear();
-    const Expected<void> read = ext == ".gm" ? ReadDataFile(fileName, s, state.readerstate)
-                                             : ReadAltDataFile(fileName, s, state.readerstate);
-    if (!read) {
-        // Without lines nothing refers to the points of the file that was open before.
-        s.allpoints.clear();
-        s.linepoints.clear();
-        s.activeline = -1;
-        state.dataloaded = false;
-        if (read.error().code == kReadRejected)
-            return fail(kDataFileError);
-        return Unexpected(read.error());
+    // The file is read beside what is open: a file that is refused leaves everything as it was.
+    survey read;
+    ModuleState reader = state.readerstate;
+    RejectedLine rejected;
+    const Expected<void> result = ext == ".gm" ? ReadDataFile(fileName, read, reader, &rejected)
+                                               : ReadAltDataFile(fileName, read, reader, &rejected);
+    if (!result) {
+        if (result.error().code == kReadRejected) {
+            if (inputs.rejectedLine)
+                *inputs.rejectedLine = std::move(rejected);
+            return fail(kDataFileError, kReadRejected);
+        }
+        return Unexpected(result.error());
     }
     if (ext == ".gm")
         datafilename = fileName;
+
+    survey &s = state.survdata;
+    s.lines.clear();
+    state.readerstate = std::move(reader);
+    s.profiletopo = std::move(read.profiletopo);
+    s.topo3d = std::move(read.topo3d);
 
     // No line is active until the window selects one; the mesh of the file before is gone, so the
     // first line gets a new one.

@@ -1,5 +1,6 @@
 #include "survey/gm_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,8 @@ namespace kestrane {
 namespace {
 
 constexpr std::string_view kNoValueColumn = "The header line names no gravity or magnetic column.";
-constexpr std::string_view kTooFewRows = "The file holds fewer than two data rows.";
+constexpr std::string_view kTooFewRows =
+    "The file holds fewer than two data rows, or none with a gravity or magnetic value.";
 constexpr double kTopoTolerance = 1e-5;
 // CR LF, so that the files read as lines in Windows tools as well.
 constexpr std::string_view kEol = "\r\n";
@@ -182,9 +184,12 @@ econrec settingsBlock(int entry, double value)
     return b;
 }
 
-void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econrec> &blocks)
+// True when the line holds a keyword.
+bool applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econrec> &blocks)
 {
+    bool found = false;
     if (contains(line, "geocoord")) {
+        found = true;
         econrec b;
         b.pairs = ParseComplexLine(line, 0);
         blocks.push_back(std::move(b));
@@ -197,8 +202,10 @@ void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econr
                        {"field", kSetFieldIntensity},
                        {"azim", kSetAzimuth}};
     for (const auto &k : settingKeys) {
-        if (contains(line, k.key))
+        if (contains(line, k.key)) {
+            found = true;
             blocks.push_back(settingsBlock(k.entry, KeyValueInLine(line, k.key)));
+        }
     }
     const struct {
         std::string_view key;
@@ -210,8 +217,10 @@ void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econr
                      {"gbase", &KeywordDefaults::gravbase},
                      {"mbase", &KeywordDefaults::magbase}};
     for (const auto &k : valueKeys) {
-        if (contains(line, k.key))
+        if (contains(line, k.key)) {
+            found = true;
             kw.*k.value = KeyValueInLine(line, k.key);
+        }
     }
     if (contains(line, "gborehole"))
         kw.gravlevel = KeyValueInLine(line, "gborehole");
@@ -225,6 +234,18 @@ void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econr
         kw.gravcomp = KeyValueInLine(line, "gcomp");
     if (contains(line, "mcomp"))
         kw.magcomp = KeyValueInLine(line, "mcomp");
+    return found || contains(line, "gborehole") || contains(line, "glevel")
+        || contains(line, "mborehole") || contains(line, "mlevel") || contains(line, "gcomp");
+}
+
+bool blankLine(std::string_view line)
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool hasValue(const arofdoubleM &row)
+{
+    return !isMissing(row[ptcol::grav]) || !isMissing(row[ptcol::mag]);
 }
 
 bool isUnbound(const econrec &b) { return std::fabs(b.linenumber - kUnboundLineNumber) < 0.01; }
@@ -340,7 +361,8 @@ struct ReadTable {
 // topography only when the read succeeds, so a refused file leaves a project as it was.
 template <typename ReadLine>
 Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &state,
-                              Columns (*parseHeader)(std::string_view), ReadLine &&readLine)
+                              RejectedLine *where, Columns (*parseHeader)(std::string_view),
+                              ReadLine &&readLine)
 {
     state.pointtable.clear();
     state.geoblocks.clear();
@@ -348,14 +370,23 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
 
     LineReader lines(bytes);
     std::string_view line;
-    const Columns c = lines.next(line) ? parseHeader(line) : Columns{};
-    if (!c.hasValueColumn())
+    const bool headerRead = lines.next(line);
+    const Columns c = headerRead ? parseHeader(line) : Columns{};
+    if (!c.hasValueColumn()) {
+        if (where)
+            *where = {1, headerRead ? std::string(line) : std::string()};
         return fail(std::string(kNoValueColumn), kReadRejected);
+    }
 
     ReadTable t;
     bool topoSection = false;
+    std::size_t lineNumber = 1;
+    RejectedLine firstBad;
     while (lines.next(line)) {
-        readLine(line, c, t);
+        ++lineNumber;
+        const bool used = readLine(line, c, t);
+        if (!used && firstBad.number == 0 && !blankLine(line))
+            firstBad = {lineNumber, std::string(line)};
         if (contains(line, "topo")) {
             topoSection = true;
             break;
@@ -363,12 +394,17 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
     }
     Topography topo = readTopography(c, topoSection, lines, t.rows);
 
-    const bool enough = t.rows.size() >= 2;
+    // Rows none of which holds a value are no data either (a header followed by garbage).
+    const bool enough = t.rows.size() >= 2
+        && std::any_of(t.rows.begin(), t.rows.end(), [](const arofdoubleM &r) { return hasValue(r); });
     state.pointtable = std::move(t.rows);
     state.geoblocks = std::move(t.blocks);
     state.nolinecolumn = t.nolinecolumn;
-    if (!enough)
+    if (!enough) {
+        if (where)
+            *where = firstBad.number != 0 ? firstBad : RejectedLine {lineNumber + 1, {}};
         return fail(std::string(kTooFewRows), kReadRejected);
+    }
     s.profiletopo = std::move(topo.profile);
     s.topo3d = std::move(topo.points);
     return {};
@@ -425,20 +461,21 @@ std::string CleanNumberText(std::string_view text)
     return out;
 }
 
-Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state)
+Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
+                            RejectedLine *where)
 {
     KeywordDefaults kw;
     std::size_t firstUnbound = 0;
-    return readColumnText(bytes, s, state, parseGmHeader,
+    return readColumnText(bytes, s, state, where, parseGmHeader,
                           [&](std::string_view line, const Columns &c, ReadTable &t) {
-        applyKeywords(line, kw, t.blocks);
+        const bool keywords = applyKeywords(line, kw, t.blocks);
         // A coordinate row is never a station: a file with five or more coordinate pairs on a
         // line would otherwise gain a station of no line and lose the coordinates.
         if (contains(line, "geocoord"))
-            return;
+            return true;
         const arofstrM fields = ParseWordLine(line);
         if (fields.size() < c.recognised)
-            return;
+            return keywords;
         arofdoubleM row(kPointTableColumns, kMissing);
         if (c.line >= 0) {
             const auto index = static_cast<std::size_t>(c.line);
@@ -453,49 +490,56 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
         bindBlocks(t.blocks, firstUnbound, row[ptcol::line]);
         fillHeaderColumns(row, c, fields);
         fillDefaults(row, c, kw);
+        const bool used = keywords || hasValue(row);
         t.rows.push_back(std::move(row));
+        return used;
     });
 }
 
-Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state)
+Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
+                               RejectedLine *where)
 {
     const KeywordDefaults kw; // the layout has no keyword rows
     double lineNumber = 0.0;
-    return readColumnText(bytes, s, state, parseXyzHeader,
+    return readColumnText(bytes, s, state, where, parseXyzHeader,
                           [&](std::string_view line, const Columns &c, ReadTable &t) {
-        if (contains(line, "line")) {
+        const bool lineRow = contains(line, "line");
+        if (lineRow) {
             const arofdoubleM numbers = ParseDoubleLine(line);
             if (!numbers.empty())
                 lineNumber = numbers.back();
         }
         const arofstrM fields = ParseWordLine(line);
         if (fields.size() < c.recognised)
-            return;
+            return lineRow;
         arofdoubleM row(kPointTableColumns, kMissing);
         row[ptcol::line] = lineNumber;
         fillHeaderColumns(row, c, fields);
         fillDefaults(row, c, kw);
         // A row without values is dropped again, unless it is the only one.
-        const bool noValue = isMissing(row[ptcol::grav]) && isMissing(row[ptcol::mag]);
+        const bool noValue = !hasValue(row);
         if (!noValue || t.rows.empty())
             t.rows.push_back(std::move(row));
+        return lineRow || !noValue;
     });
 }
 
-Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state)
+Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                            RejectedLine *where)
 {
     auto bytes = readFileBytes(fileName);
     if (!bytes)
         return fail(bytes.error().message, bytes.error().code);
-    return ReadDataText(*bytes, s, state);
+    return ReadDataText(*bytes, s, state, where);
 }
 
-Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state)
+Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                               RejectedLine *where)
 {
     auto bytes = readFileBytes(fileName);
     if (!bytes)
         return fail(bytes.error().message, bytes.error().code);
-    return ReadAltDataText(*bytes, s, state);
+    return ReadAltDataText(*bytes, s, state, where);
 }
 
 std::string ObsDataText(const survey &s, bool observed)

@@ -143,6 +143,11 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     w->views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
     QTest::keyClick(w.form(), Qt::Key_Space);
     const double before = misfitNumber(w.misfit());
+    // Unlocked, each control has its state of before the run again.
+    std::map<std::string, bool> enabledBefore;
+    for (const char *name : kLocked)
+        enabledBefore[name] = w.action(name)->isEnabled();
+    EXPECT_FALSE(enabledBefore["SpeedButton4"]); // "Program setup" is not there yet
     bool sawLock = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -172,7 +177,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     EXPECT_GT(w.commands->progressPlot->series[1]->count(), 0);
     EXPECT_EQ(w.action("abcToolbarButton1")->toolTip(), QStringLiteral("Start inversion"));
     for (const char *name : kLocked)
-        EXPECT_TRUE(w.action(name)->isEnabled()) << name;
+        EXPECT_EQ(w.action(name)->isEnabled(), enabledBefore[name]) << name;
 
     // A second press stops the run and the interface is unlocked.
     w->state().inversion.IterNumb = 10;
@@ -193,7 +198,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     EXPECT_FALSE(w.commands->runInversion().locked());
     EXPECT_LT(w->engine().Run.IterationNo, 10);
     for (const char *name : kLocked)
-        EXPECT_TRUE(w.action(name)->isEnabled()) << name;
+        EXPECT_EQ(w.action(name)->isEnabled(), enabledBefore[name]) << name;
 
     // Escape requests a stop of long calculations.
     QTest::keyClick(w.form(), Qt::Key_Escape);
@@ -293,12 +298,16 @@ TEST(MainCommands, RejectedFileAndCancelledOffer)
         std::ofstream(bad) << "line prpos z\n1 0 1\n1 10 2\n";
     }
     EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(bad.string())));
-    EXPECT_EQ(w.prompter().errors, (QStringList {QStringLiteral("Error in data file!")}));
+    ASSERT_EQ(w.prompter().errors.size(), 1);
+    EXPECT_TRUE(w.prompter().errors[0].startsWith(QStringLiteral("Error in data file!\n")));
+    EXPECT_TRUE(w.prompter().errors[0].contains(QString::fromStdString(bad.string())));
     EXPECT_TRUE(w.commands->recentFiles->items().empty());
 
-    // A changed project and Cancel in the save offer: nothing is opened, the list unchanged.
+    // A changed project that "Save file" could save and Cancel in the save offer: nothing is
+    // opened, the list unchanged.
     ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
     ASSERT_TRUE(w->state().modelchanged);
+    w.action("Savefile1")->setEnabled(true);
     const fs::path other = w.settings().dir() / "other.gm";
     fs::copy_file(kExample, other);
     w.commands->chooseOpenFile = [&] { return QString::fromStdString(other.string()); };

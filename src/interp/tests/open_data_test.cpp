@@ -107,18 +107,50 @@ TEST_F(OpenDataTest, MissingFileChangesNothing)
     EXPECT_EQ(datafilename, kExample.string());
 }
 
-TEST_F(OpenDataTest, RejectedFileLeavesNoLines)
+TEST_F(OpenDataTest, RejectedFilesLeaveTheStateAsItWasAndSayWhere)
 {
     ASSERT_TRUE(OpenDataFile(kExample.string(), state, datafilename));
-    // No gravity or magnetic column.
-    const std::string bad = write("bad.gm", "line prpos z\n1 0 1\n1 10 2\n1 20 3\n");
-    const auto opened = OpenDataFile(bad, state, datafilename);
-    ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().message, kDataFileError);
-    EXPECT_TRUE(state.survdata.lines.empty());
-    EXPECT_TRUE(state.survdata.linepoints.empty());
-    EXPECT_FALSE(state.dataloaded);
-    EXPECT_EQ(datafilename, kExample.string());
+    state.survdata.activeline = 1;
+    state.mesh.SetMesh({0, 10, 20}, {0, 5, 10}, {}, 0.25);
+    const survey surveyBefore = state.survdata;
+    const ararofdoubleM tableBefore = state.readerstate.pointtable;
+    const auto gridsBefore = state.mesh.grids;
+    const arofdoubleM xnodesBefore = state.mesh.xnodes;
+    struct Case {
+        const char *name;
+        const char *text;
+        std::size_t line; // the first line the reader could not use
+        const char *lineText;
+    };
+    const Case cases[] = {
+        {"garbage.gm", "\x01\x02 garbage \xff\n###\n", 1, "\x01\x02 garbage \xff"},
+        {"empty.gm", "", 1, ""},
+        {"novalue.gm", "line prpos z\n1 0 1\n1 10 2\n1 20 3\n", 1, "line prpos z"},
+        {"header_then_garbage.gm", "line prpos grav\nfoo\n\nbar baz qux\n", 2, "foo"},
+        {"rows_of_garbage.gm", "line prpos grav\nfoo bar baz\nqux quux corge\n", 2, "foo bar baz"},
+        {"one_row.gm", "line prpos grav\n1 0 1.5\n", 3, ""},
+        {"rows_without_values.xyz", "X() Y() GRAV\n1 2 a\n3 4 b\n", 2, "1 2 a"},
+    };
+    for (const Case &c : cases) {
+        RejectedLine where;
+        OpenDataInputs inputs;
+        inputs.rejectedLine = &where;
+        const auto opened = OpenDataFile(write(c.name, c.text), state, datafilename, inputs);
+        ASSERT_FALSE(opened) << c.name;
+        EXPECT_EQ(opened.error().message, kDataFileError) << c.name;
+        EXPECT_EQ(where.number, c.line) << c.name;
+        EXPECT_EQ(where.text, c.lineText) << c.name;
+        // Nothing of the state changed: lines, points, the active line, the mesh, the reader's
+        // table and the flags.
+        EXPECT_TRUE(state.survdata == surveyBefore) << c.name;
+        EXPECT_EQ(state.survdata.lines.size(), 2u) << c.name;
+        EXPECT_EQ(state.survdata.activeline, 1) << c.name;
+        EXPECT_EQ(state.readerstate.pointtable, tableBefore) << c.name;
+        EXPECT_EQ(state.mesh.grids, gridsBefore) << c.name;
+        EXPECT_EQ(state.mesh.xnodes, xnodesBefore) << c.name;
+        EXPECT_TRUE(state.dataloaded) << c.name;
+        EXPECT_EQ(datafilename, kExample.string()) << c.name;
+    }
 }
 
 TEST_F(OpenDataTest, ProjectsAndOtherKindsAreRefusedUntouched)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -109,6 +110,8 @@ public:
     void chooseEnglish();
     void openManual(); // "Manual"
     void editDataFile(); // "Edit file"
+    // Forward, Run inversion and ED are enabled while data are loaded.
+    void updateDataCommands();
     // The states of a menu's items from the program's state, as when it opens.
     void ApplyMenuStates(std::string_view menu);
     MenuStateInputs menuStateInputs() const;
@@ -152,7 +155,7 @@ public:
     void clearIterations() override;
 
 signals:
-    // The active line changed, or the data were replaced (also when opening failed).
+    // The active line changed, or the data were replaced (a refused file replaces nothing).
     void activeLineChanged();
 
 protected:
@@ -183,6 +186,8 @@ private:
     std::unique_ptr<RunInversionCommand> m_run;
     const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
     int m_lastKey = 0;
+    bool m_commandLineMissingTold = false; // the command line's missing file was reported
+    std::array<bool, 5> m_enabledBeforeLock {true, true, true, true, true};
 };
 
 } // namespace kestrane

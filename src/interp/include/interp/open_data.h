@@ -9,6 +9,7 @@
 #include "interp/main_window_state.h"
 #include "numerics/expected.h"
 #include "interp/line_setup.h"
+#include "survey/gm_file.h"
 
 namespace kestrane {
 
@@ -23,11 +24,12 @@ inline constexpr const char *kUnknownFileKind = "This kind of file cannot be ope
 struct OpenDataInputs {
     SurveyLinesView *view = nullptr; // the line selector, component selector and method buttons
     LineLayoutDialog *layout = nullptr; // "Line settings" for plan data; lines stay as built when null
+    RejectedLine *rejectedLine = nullptr; // where a refused file goes wrong
 };
 
 // Opens the file. False, changing nothing, when no file of that name exists. A file its reader
-// rejects fails with kDataFileError and leaves the survey without lines; a file that cannot be
-// read fails with the reader's message. On success `datafilename` names a ".gm" file read,
+// rejects fails with kDataFileError (code kReadRejected) and a file that cannot be read with the
+// reader's message; both leave the state as it was. On success `datafilename` names a ".gm" file read,
 // `dataloaded` is set and the layout has made the first line the survey's active line; its model
 // is the window's to load (the state's mesh is emptied, so the line gets a new one).
 Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
