@@ -24,6 +24,7 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
+#include "charts/translated_error.h"
 #include "engine/res_forward_invers.h"
 #include "interp/open_data.h"
 #include "survey/mesh_model.h"
@@ -94,7 +95,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     recentFiles = new TFileMenuOpens(m_c.settingsFile, this);
     recentFiles->SetMenus(m_surface.menu ? m_surface.menu("Recent1") : nullptr);
     if (const auto numbers = recentFiles->SetNumbers(kRecentFilesCount); !numbers)
-        m_c.prompter.error(QString::fromStdString(numbers.error().message));
+        m_c.prompter.error(TranslatedError(numbers.error()));
     recentFiles->SetOnAction([this](const QString &f) { openRecentFile(f); });
 
     wireControls();
@@ -156,8 +157,7 @@ void MainWindowCommands::wireControls()
 void MainWindowCommands::showFailure(const Expected<void> &result)
 {
     if (!result)
-        m_c.prompter.error(QCoreApplication::translate(
-            "kestrane::TMainForm", result.error().message.c_str()));
+        m_c.prompter.error(TranslatedError(result.error()));
 }
 
 // --- open ---------------------------------------------------------------------------------
@@ -197,7 +197,7 @@ void MainWindowCommands::chooseAndOpenDataFile()
     m_c.views.blockSection->update();
     resetSectionRanges();
     if (const auto added = recentFiles->AddFile(QFileInfo(file).absoluteFilePath()); !added)
-        m_c.prompter.error(QString::fromStdString(added.error().message));
+        m_c.prompter.error(TranslatedError(added.error()));
 }
 
 bool MainWindowCommands::OpenData(const QString &fileName)
@@ -217,7 +217,7 @@ bool MainWindowCommands::openData(const QString &fileName)
         emit activeLineChanged();
     if (!opened) {
         m_c.prompter.error(
-            QCoreApplication::translate("kestrane::TMainForm", opened.error().message.c_str()));
+            TranslatedError(opened.error()));
         // The lines are gone: nothing of the file before is shown.
         setLineSelector({}, -1, false);
         clearObsPoints();
@@ -278,7 +278,7 @@ void MainWindowCommands::openCommandLineFileNow()
     openData(name);
     resetSectionRanges();
     if (const auto added = recentFiles->AddFile(name); !added)
-        m_c.prompter.error(QString::fromStdString(added.error().message));
+        m_c.prompter.error(TranslatedError(added.error()));
 }
 
 void MainWindowCommands::resetSectionRanges()
@@ -331,7 +331,9 @@ void MainWindowCommands::setInterfaceLocked(bool locked)
         // The start and stop pictures.
         run->setIcon(m_c.views.window->style()->standardIcon(locked ? QStyle::SP_MediaStop
                                                       : QStyle::SP_MediaPlay));
-        run->setToolTip(tr(m_run ? m_run->hint() : "Start inversion"));
+        run->setToolTip(QCoreApplication::translate(
+            kMessagesContext,
+            m_run ? m_run->hint() : QT_TRANSLATE_NOOP("kestrane::Messages", "Start inversion")));
     }
     if (QWidget *panel = m_c.views.statusBar->panel(kSectionReadoutPanel))
         panel->setVisible(!locked);
@@ -564,7 +566,9 @@ void MainWindowCommands::setMisfitText(const std::string &text)
 
 void MainWindowCommands::setStageText(const std::string &text)
 {
-    m_c.views.statusBar->setPanelText(kStagePanel, QString::fromStdString(text));
+    // Stage texts of the headless code are marked in the messages' context.
+    m_c.views.statusBar->setPanelText(kStagePanel,
+                                      QCoreApplication::translate(kMessagesContext, text.c_str()));
 }
 
 void MainWindowCommands::processMessages()

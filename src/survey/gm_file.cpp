@@ -18,8 +18,10 @@ namespace kestrane {
 
 namespace {
 
-constexpr std::string_view kNoValueColumn = "The header line names no gravity or magnetic column.";
-constexpr std::string_view kTooFewRows = "The file holds fewer than two data rows.";
+constexpr const char *kNoValueColumn =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "The header line names no gravity or magnetic column.");
+constexpr const char *kTooFewRows =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "The file holds fewer than two data rows.");
 constexpr double kTopoTolerance = 1e-5;
 // CR LF, so that the files read as lines in Windows tools as well.
 constexpr std::string_view kEol = "\r\n";
@@ -351,7 +353,7 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
     std::string_view line;
     const Columns c = lines.next(line) ? parseHeader(line) : Columns{};
     if (!c.hasValueColumn())
-        return fail(std::string(kNoValueColumn), kReadRejected);
+        return fail(kNoValueColumn, kReadRejected);
 
     ReadTable t;
     bool topoSection = false;
@@ -369,7 +371,7 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
     state.geoblocks = std::move(t.blocks);
     state.nolinecolumn = t.nolinecolumn;
     if (!enough)
-        return fail(std::string(kTooFewRows), kReadRejected);
+        return fail(kTooFewRows, kReadRejected);
     s.profiletopo = std::move(topo.profile);
     s.topo3d = std::move(topo.points);
     return {};
@@ -379,13 +381,15 @@ Expected<std::string> readFileBytes(const std::string &fileName)
 {
     std::ifstream in(std::filesystem::path(fileName), std::ios::binary);
     if (!in)
-        return fail("Cannot open the file \"" + fileName + "\".", kReadFailed);
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."),
+                        {fileName}, kReadFailed);
     std::string bytes;
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
-        return fail("Cannot read the file \"" + fileName + "\".", kReadFailed);
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."),
+                        {fileName}, kReadFailed);
     return bytes;
 }
 
@@ -399,7 +403,8 @@ Expected<void> writeFileReplacing(const std::string &fileName, std::string_view 
     const auto failure = [&] {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
-        return fail("Cannot write the file \"" + fileName + "\".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write the file \"%1\"."),
+                        {fileName});
     };
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -507,7 +512,7 @@ Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState 
 {
     auto bytes = readFileBytes(fileName);
     if (!bytes)
-        return fail(bytes.error().message, bytes.error().code);
+        return Unexpected(bytes.error());
     return ReadDataText(*bytes, s, state);
 }
 
@@ -515,7 +520,7 @@ Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleSta
 {
     auto bytes = readFileBytes(fileName);
     if (!bytes)
-        return fail(bytes.error().message, bytes.error().code);
+        return Unexpected(bytes.error());
     return ReadAltDataText(*bytes, s, state);
 }
 

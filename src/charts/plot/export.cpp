@@ -33,15 +33,15 @@ private:
 
 Expected<void> openFailed(const QSaveFile &f)
 {
-    return fail("Cannot create file \"" + f.fileName().toStdString() + "\": "
-                + f.errorString().toStdString());
+    return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot create file \"%1\": %2"),
+                    {f.fileName().toStdString(), f.errorString().toStdString()});
 }
 
 Expected<void> commit(QSaveFile &f)
 {
     if (!f.commit())
-        return fail("Cannot write file \"" + f.fileName().toStdString() + "\": "
-                    + f.errorString().toStdString());
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\": %2"),
+                        {f.fileName().toStdString(), f.errorString().toStdString()});
     return {};
 }
 
@@ -81,7 +81,8 @@ Expected<void> exportChartPng(ChartData &data, const QString &fileName, QSize si
         return openFailed(f);
     if (!image.save(&f, "PNG")) {
         f.cancelWriting();
-        return fail("Cannot write file \"" + fileName.toStdString() + "\".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\"."),
+                        {fileName.toStdString()});
     }
     return commit(f);
 }

@@ -48,12 +48,12 @@ Expected<void> SaveSeriesPoints(const QString &fileName, const arofdoubleM &xs,
 {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
-        return fail("Cannot create file \"" + fileName.toStdString() + "\": "
-                    + f.errorString().toStdString());
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot create file \"%1\": %2"),
+                        {fileName.toStdString(), f.errorString().toStdString()});
     const std::string text = SeriesPointsText(xs, ys);
     if (f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.commit())
-        return fail("Cannot write file \"" + fileName.toStdString() + "\": "
-                    + f.errorString().toStdString());
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\": %2"),
+                        {fileName.toStdString(), f.errorString().toStdString()});
     return {};
 }
 
