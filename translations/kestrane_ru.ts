@@ -2159,6 +2159,42 @@ ReDo Right click</source>
         <source>Periods must be positive numbers.</source>
         <translation>Периоды должны быть положительными числами.</translation>
     </message>
+    <message>
+        <source>The project could not be compressed.</source>
+        <translation>Не удалось сжать проект.</translation>
+    </message>
+    <message>
+        <source>The compressed project could not be unpacked.</source>
+        <translation>Не удалось распаковать сжатый проект.</translation>
+    </message>
+    <message>
+        <source>The compressed project is too large to open.</source>
+        <translation>Сжатый проект слишком велик, чтобы его открыть.</translation>
+    </message>
+    <message>
+        <source>The compressed project is truncated.</source>
+        <translation>Сжатый проект обрезан.</translation>
+    </message>
+    <message>
+        <source>The compressed project is damaged (%1).</source>
+        <translation>Сжатый проект повреждён (%1).</translation>
+    </message>
+    <message>
+        <source>The compressed project is damaged (zlib error %1).</source>
+        <translation>Сжатый проект повреждён (ошибка zlib %1).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a corrupt or truncated project.</source>
+        <translation>«%1» — повреждённый или обрезанный проект.</translation>
+    </message>
+    <message>
+        <source>Corrupt or truncated project.</source>
+        <translation>Повреждённый или обрезанный проект.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: %2</source>
+        <translation>«%1»: %2</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -2368,6 +2404,13 @@ on  isolines.</source>
     <message>
         <source>Maximum</source>
         <translation>Максимум</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::TTModelSection2d</name>
+    <message>
+        <source>Set parameter</source>
+        <translation>Задать параметр</translation>
     </message>
 </context>
 <context>

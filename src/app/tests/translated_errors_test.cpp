@@ -35,6 +35,7 @@
 #include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
 #include "interp/open_data.h"
+#include "io/project_file.h"
 #include "survey/mesh_model.h"
 
 using namespace kestrane;
@@ -519,7 +520,7 @@ TEST(TranslatedErrors, ARussianWindowShowsFailingCommandsInRussianWithTheirArgum
     started->translations.reset();
 }
 
-TEST(TranslatedErrors, ABadLevelFileIsReportedInRussian)
+TEST(TranslatedErrors, ABadLevelFileAndABadProjectAreReportedInRussian)
 {
     SettingsFileScope settings;
     ScriptedPrompter prompter;
@@ -536,6 +537,18 @@ TEST(TranslatedErrors, ABadLevelFileIsReportedInRussian)
               "Не удаётся прочитать файл «" + folder.string() + "»: это папка.");
     // The English text stays in the error for logs and headless callers.
     EXPECT_EQ(loaded.error().message, "Cannot read file \"" + folder.string() + "\": it is a folder.");
+
+    // A compressed project cut short after its header: the unpacker's message under the file's
+    // name, both in Russian.
+    const fs::path project = settings.dir() / "cut.zgmp";
+    std::ofstream(project, std::ios::binary) << "\x78\xDA";
+    const auto read = ReadProjectFile(project.string());
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, kProjectCorrupt);
+    EXPECT_EQ(read.error().message,
+              "\"" + project.string() + "\": The compressed project is truncated.");
+    EXPECT_EQ(TranslatedError(read.error()).toStdString(),
+              "«" + project.string() + "»: Сжатый проект обрезан.");
 
     started->window.reset();
     started->translations.reset();

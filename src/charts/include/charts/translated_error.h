@@ -10,8 +10,9 @@
 namespace kestrane {
 
 // The error's pattern (or its message, when it has none) translated in the context of the
-// headless messages (kMessagesContext), with the error's arguments put in its %1, %2 …; a text
-// without a translation stays English.
+// headless messages (kMessagesContext), with the error's arguments put in its %1, %2 … (an
+// argument that is a marked message is translated as well); a text without a translation stays
+// English.
 QString TranslatedError(const Error &error);
 
 } // namespace kestrane
