@@ -27,6 +27,7 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
+#include "charts/translated_error.h"
 #include "engine/res_forward_invers.h"
 #include "interp/open_data.h"
 #include "survey/mesh_model.h"
@@ -100,7 +101,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     recentFiles = new TFileMenuOpens(m_c.settingsFile, this);
     recentFiles->SetMenus(m_surface.menu ? m_surface.menu("Recent1") : nullptr);
     if (const auto numbers = recentFiles->SetNumbers(kRecentFilesCount); !numbers)
-        m_c.prompter.error(QString::fromStdString(numbers.error().message));
+        m_c.prompter.error(TranslatedError(numbers.error()));
     recentFiles->SetOnAction([this](const QString &f) { openRecentFile(f); });
 
     wireControls();
@@ -171,8 +172,7 @@ void MainWindowCommands::updateDataCommands()
 void MainWindowCommands::showFailure(const Expected<void> &result)
 {
     if (!result)
-        m_c.prompter.error(QCoreApplication::translate(
-            "kestrane::TMainForm", result.error().message.c_str()));
+        m_c.prompter.error(TranslatedError(result.error()));
 }
 
 // --- open ---------------------------------------------------------------------------------
@@ -212,7 +212,7 @@ void MainWindowCommands::chooseAndOpenDataFile()
     m_c.views.blockSection->update();
     resetSectionRanges();
     if (const auto added = recentFiles->AddFile(QFileInfo(file).absoluteFilePath()); !added)
-        m_c.prompter.error(QString::fromStdString(added.error().message));
+        m_c.prompter.error(TranslatedError(added.error()));
 }
 
 bool MainWindowCommands::OpenData(const QString &fileName)
@@ -306,7 +306,7 @@ void MainWindowCommands::openCommandLineFileNow()
     openData(name);
     resetSectionRanges();
     if (const auto added = recentFiles->AddFile(name); !added)
-        m_c.prompter.error(QString::fromStdString(added.error().message));
+        m_c.prompter.error(TranslatedError(added.error()));
 }
 
 void MainWindowCommands::resetSectionRanges()
@@ -369,7 +369,9 @@ void MainWindowCommands::setInterfaceLocked(bool locked)
         // The start and stop pictures.
         run->setIcon(m_c.views.window->style()->standardIcon(locked ? QStyle::SP_MediaStop
                                                       : QStyle::SP_MediaPlay));
-        run->setToolTip(tr(m_run ? m_run->hint() : "Start inversion"));
+        run->setToolTip(QCoreApplication::translate(
+            kMessagesContext,
+            m_run ? m_run->hint() : QT_TRANSLATE_NOOP("kestrane::Messages", "Start inversion")));
     }
     // The section readout is blank while a run changes the section; the panels stay in place.
     m_c.views.statusBar->setPanelShown(kSectionReadoutPanel, !locked);

@@ -29,6 +29,7 @@
 #include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/settings_text.h"
+#include "charts/translated_error.h"
 #include "engine/res_forward_invers.h"
 #include "numerics/color_values.h"
 #include "numerics/ldlt.h"
@@ -194,7 +195,7 @@ void TMainForm::FormCreate()
     // Long calculations report on the status bar and stop through the state's one request.
     m_progress = std::make_unique<WindowProgress>(m_state.stop, m_views.statusBar);
     m_engine->showMessage = [this](const std::string &text) {
-        m_prompter->inform(QString::fromStdString(text));
+        m_prompter->inform(QCoreApplication::translate(kMessagesContext, text.c_str()));
     };
     // A new mesh geometry makes the sensitivity matrix stale.
     connect(m_views.blockSection, &TTModelSection2d::changingGrid, this,
@@ -401,8 +402,8 @@ void TMainForm::writeSettings()
         SaveAxes(ini, m_views.blockSection->data(), kModelAxesSettings);
     // A refused write must not keep the window open: say so and close all the same.
     if (const auto saved = ini.save(); !saved)
-        m_prompter->error(tr("The settings could not be written: %1")
-                              .arg(QString::fromStdString(saved.error().message)));
+        m_prompter->error(
+            tr("The settings could not be written: %1").arg(TranslatedError(saved.error())));
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -474,7 +475,7 @@ void TMainForm::resetSettings()
     if (!AskSave())
         return;
     if (const auto deleted = DeleteSettingsFile(m_settingsFile); !deleted) {
-        m_prompter->error(QString::fromStdString(deleted.error().message));
+        m_prompter->error(TranslatedError(deleted.error()));
         return;
     }
     m_prompter->inform(tr("Reload software"));

@@ -1,5 +1,7 @@
 #include "app/open_messages.h"
 
+#include "charts/translated_error.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -37,8 +39,7 @@ QString shownLine(const std::string &text)
 QString OpenFailureText(const QString &fileName, const Error &error, const RejectedLine &where)
 {
     const QString file = QDir::toNativeSeparators(fileName);
-    const QString message =
-        QCoreApplication::translate("kestrane::TMainForm", error.message.c_str());
+    const QString message = TranslatedError(error);
     if (error.code != kReadRejected || where.number == 0)
         return message + QLatin1Char('\n') + file;
     const QString line = shownLine(where.text);

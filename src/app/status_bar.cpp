@@ -64,9 +64,13 @@ private:
 
 QString TranslatedStageText(const std::string &text)
 {
-    const QString whole = QCoreApplication::translate(kStageContext, text.c_str());
-    if (whole != QString::fromStdString(text))
-        return whole;
+    // Whole stage texts of the headless code are marked in the messages' context; the texts
+    // made of phrases and numbers are translated phrase by phrase.
+    for (const char *context : {kMessagesContext, kStageContext}) {
+        const QString whole = QCoreApplication::translate(context, text.c_str());
+        if (whole != QString::fromStdString(text))
+            return whole;
+    }
     QString out = QString::fromStdString(text);
     for (const char *phrase : kStagePhrases) {
         const QString translated = QCoreApplication::translate(kStageContext, phrase);

@@ -8,6 +8,7 @@
 
 #include "app/status_bar.h"
 #include "numerics/arrays.h"
+#include "numerics/translatable.h"
 
 namespace kestrane {
 

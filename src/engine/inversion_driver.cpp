@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,14 +26,16 @@ std::size_t at(int i)
 // The objective of a step that is thrown away: never chosen while another trial is lower.
 constexpr double kRejected = 1e19;
 
-const char *const kNoContext =
-    "The inversion engine has no survey or sensitivity matrix to work on.";
-const char *const kTooFewData =
-    "The inversion needs at least two observed values of the active method.";
+const char *const kNoContext = QT_TRANSLATE_NOOP(
+    "kestrane::Messages", "The inversion engine has no survey or sensitivity matrix to work on.");
+const char *const kTooFewData = QT_TRANSLATE_NOOP(
+    "kestrane::Messages", "The inversion needs at least two observed values of the active method.");
 const char *const kNoFreeCell =
-    "The inversion has no free cell to change: every cell of the mesh is fixed.";
-const char *const kOutOfRange =
-    "During inversion, parameters went out of range. Change range for better RMS";
+    QT_TRANSLATE_NOOP("kestrane::Messages",
+                      "The inversion has no free cell to change: every cell of the mesh is fixed.");
+const char *const kOutOfRange = QT_TRANSLATE_NOOP(
+    "kestrane::Messages",
+    "During inversion, parameters went out of range. Change range for better RMS");
 
 int dataOf(const survey &s, int method)
 {
@@ -104,7 +107,7 @@ private:
     arofdoubleM x; // the step of the current trial
     ararofdoubleM startCells, startPartner; // the model at the start of the iteration's search
     arofdoubleM noSettings; // stands in for the settings of a survey without its line
-    std::string error; // why the run ended early; empty when it did not
+    std::optional<Error> error; // why the run ended early; none when it did not
 
     arofdoubleM &settings()
     {
@@ -115,13 +118,13 @@ private:
     bool jointSeismic() const { return e.Run.JointMode && e.Run.JointKind == 1; }
     // The second press of "Run inversion" asked to stop.
     bool stopRequested() const { return progress.stopRequested(StopSource::RunButton); }
-    bool stopped() const { return stopRequested() || !error.empty(); }
+    bool stopped() const { return stopRequested() || error.has_value(); }
     void status(const std::string &text) const { progress.stage(text); }
     // Records the first failure; the run then ends at its next stop test.
     bool check(const Expected<void> &done)
     {
-        if (!done && error.empty())
-            error = done.error().message;
+        if (!done && !error)
+            error = done.error();
         return static_cast<bool>(done);
     }
     std::pair<double, double> limitsOf(int m) const
@@ -333,9 +336,9 @@ bool InversionRun::setUp()
                 if (c.x == 0 || c.x == columns - 1 || c.y == rows - 1)
                     e.Blocks.BorderBlock[at(b)] = true;
     if (e.Smoothness.Smoothing) {
-        status("Constructing flatness filter");
+        status(QT_TRANSLATE_NOOP("kestrane::Messages", "Constructing flatness filter"));
         e.BuildSmoothness();
-        status("Flatness filter done");
+        status(QT_TRANSLATE_NOOP("kestrane::Messages", "Flatness filter done"));
         e.SetBoundaries();
     } else {
         // No links: the smoothness gradient of a run without the term is zero.
@@ -877,8 +880,8 @@ Expected<void> InversionRun::run()
     if (setUp())
         while (iterate()) { }
     endRun();
-    if (!error.empty())
-        return fail(error);
+    if (error)
+        return Unexpected(*error);
     return {};
 }
 

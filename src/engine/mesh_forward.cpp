@@ -12,7 +12,8 @@ namespace kestrane {
 
 namespace {
 
-const char *const kGridMismatch = "The cell values do not match the mesh.";
+const char *const kGridMismatch =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "The cell values do not match the mesh.");
 
 int columnsOf(const MeshModel &mesh)
 {
@@ -67,7 +68,7 @@ Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const Me
     if (method == kMagnetics) {
         const auto f = lineInducingField(settings, options.observationSettings);
         if (!f)
-            return fail(f.error().message);
+            return Unexpected(f.error());
         field = *f;
     }
 

@@ -433,23 +433,33 @@ ProjectFile ReadOldProjectFile(std::string_view bytes, const InversionSettings &
     return f;
 }
 
-std::string quoted(const std::string &name) { return "\"" + name + "\""; }
+// The error handed on with the reader's result code; its text and translation stay.
+Unexpected<Error> withCode(Error error, int code)
+{
+    error.code = code;
+    return Unexpected<Error>(std::move(error));
+}
 
 Expected<ProjectFile> readProject(std::string_view bytes, const std::string *fileName,
                                   const InversionSettings &current)
 {
     const auto corrupt = [&] {
-        return fail(fileName ? quoted(*fileName) + " is a corrupt or truncated project."
-                             : std::string("Corrupt or truncated project."),
+        if (fileName)
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                              "\"%1\" is a corrupt or truncated project."),
+                            {*fileName}, kProjectCorrupt);
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Corrupt or truncated project."),
                     kProjectCorrupt);
     };
     std::string inflated;
     if (LooksLikeZlib(bytes)) {
         auto plain = InflateProject(bytes);
         if (!plain) {
-            return fail((fileName ? quoted(*fileName) + ": " : std::string()) +
-                            plain.error().message,
-                        kProjectCorrupt);
+            // The window translates the unpacker's message as an argument of its own.
+            if (fileName)
+                return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "\"%1\": %2"),
+                                {*fileName, plain.error().message}, kProjectCorrupt);
+            return withCode(plain.error(), kProjectCorrupt);
         }
         inflated = std::move(*plain);
         bytes = inflated;
@@ -508,7 +518,7 @@ Expected<ProjectFile> ReadProjectFile(const std::string &fileName,
 {
     auto bytes = ReadWholeFile(fileName);
     if (!bytes)
-        return fail(bytes.error().message, kProjectIoFailed);
+        return withCode(bytes.error(), kProjectIoFailed);
     return readProject(*bytes, &fileName, inversion);
 }
 
@@ -521,11 +531,11 @@ Expected<std::string> WriteProjectFile(const std::string &fileName, const Projec
         target = ZippedProjectName(fileName);
         auto packed = DeflateProject(bytes);
         if (!packed)
-            return fail(packed.error().message, kProjectIoFailed);
+            return withCode(packed.error(), kProjectIoFailed);
         bytes = std::move(*packed);
     }
     if (auto written = ReplaceFileContents(target, bytes); !written)
-        return fail(written.error().message, kProjectIoFailed);
+        return withCode(written.error(), kProjectIoFailed);
     return target;
 }
 

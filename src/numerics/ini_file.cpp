@@ -493,7 +493,8 @@ Expected<void> IniFile::save()
     std::string error;
     const auto bytes = readBytes(m_path, error);
     if (!error.empty()) // what cannot be read must not be replaced by our part of it
-        return fail("Unable to write to " + m_path.string() + ": " + error);
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Unable to write to %1: %2"),
+                        {m_path.string(), error});
     m_lines = bytes ? parse(*bytes) : std::vector<Line> {};
     for (const Change &c : m_pending)
         apply(c);

@@ -18,9 +18,11 @@ namespace kestrane {
 
 namespace {
 
-constexpr std::string_view kNoValueColumn = "The header line names no gravity or magnetic column.";
-constexpr std::string_view kTooFewRows =
-    "The file holds fewer than two data rows, or none with a gravity or magnetic value.";
+constexpr const char *kNoValueColumn =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "The header line names no gravity or magnetic column.");
+constexpr const char *kTooFewRows = QT_TRANSLATE_NOOP(
+    "kestrane::Messages",
+    "The file holds fewer than two data rows, or none with a gravity or magnetic value.");
 constexpr double kTopoTolerance = 1e-5;
 // CR LF, so that the files read as lines in Windows tools as well.
 constexpr std::string_view kEol = "\r\n";
@@ -375,7 +377,7 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
     if (!c.hasValueColumn()) {
         if (where)
             *where = {1, headerRead ? std::string(line) : std::string()};
-        return fail(std::string(kNoValueColumn), kReadRejected);
+        return fail(kNoValueColumn, kReadRejected);
     }
 
     ReadTable t;
@@ -403,7 +405,7 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
     if (!enough) {
         if (where)
             *where = firstBad.number != 0 ? firstBad : RejectedLine {lineNumber + 1, {}};
-        return fail(std::string(kTooFewRows), kReadRejected);
+        return fail(kTooFewRows, kReadRejected);
     }
     s.profiletopo = std::move(topo.profile);
     s.topo3d = std::move(topo.points);
@@ -414,13 +416,15 @@ Expected<std::string> readFileBytes(const std::string &fileName)
 {
     std::ifstream in(std::filesystem::path(fileName), std::ios::binary);
     if (!in)
-        return fail("Cannot open the file \"" + fileName + "\".", kReadFailed);
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."),
+                        {fileName}, kReadFailed);
     std::string bytes;
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
-        return fail("Cannot read the file \"" + fileName + "\".", kReadFailed);
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."),
+                        {fileName}, kReadFailed);
     return bytes;
 }
 
@@ -428,7 +432,8 @@ Expected<std::string> readFileBytes(const std::string &fileName)
 Expected<void> writeFileReplacing(const std::string &fileName, std::string_view bytes)
 {
     if (!ReplaceFileContents(std::filesystem::path(fileName), bytes))
-        return fail("Cannot write the file \"" + fileName + "\".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write the file \"%1\"."),
+                        {fileName});
     return {};
 }
 
@@ -529,7 +534,7 @@ Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState 
 {
     auto bytes = readFileBytes(fileName);
     if (!bytes)
-        return fail(bytes.error().message, bytes.error().code);
+        return Unexpected(bytes.error());
     return ReadDataText(*bytes, s, state, where);
 }
 
@@ -538,7 +543,7 @@ Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleSta
 {
     auto bytes = readFileBytes(fileName);
     if (!bytes)
-        return fail(bytes.error().message, bytes.error().code);
+        return Unexpected(bytes.error());
     return ReadAltDataText(*bytes, s, state, where);
 }
 

@@ -78,7 +78,8 @@ Expected<void> exportChartPng(ChartData &data, const QString &fileName, QSize si
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG"))
-            return fail("Cannot write file \"" + fileName.toStdString() + "\".");
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\"."),
+                            {fileName.toStdString()});
     }
     return writeBytes(fileName, bytes);
 }

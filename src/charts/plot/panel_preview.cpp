@@ -24,6 +24,7 @@
 #include "charts/plot/chart_data.h"
 #include "charts/plot/paint.h"
 #include "charts/questions.h"
+#include "charts/translated_error.h"
 #include "numerics/arrays.h"
 #include "numerics/file_replace.h"
 
@@ -695,14 +696,14 @@ Expected<void> ChartPreview::printPage(QPaintDevice &device)
 {
     QPainter p;
     if (!p.begin(&device))
-        return fail("Cannot start printing.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot start printing."));
     const QRectF page(0, 0, device.width(), device.height());
     PaintPanels(p, m_page->panels(), page, m_page->logicalPageSize(), PanelPaintMode::Print,
                 m_state.printAsMetafile);
     auto *printer = dynamic_cast<QPrinter *>(&device);
     if (printer && printer->printerState() == QPrinter::Error) {
         printer->abort();
-        return fail("Printing failed.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Printing failed."));
     }
     p.end();
     return {};
@@ -732,7 +733,8 @@ Expected<void> ChartPreview::savePage(const QString &fileName)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!img.save(&buffer, png ? "PNG" : "BMP"))
-            return fail("Cannot write file \"" + fileName.toStdString() + "\".");
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\"."),
+                            {fileName.toStdString()});
     }
     return ReplaceFileContents(std::filesystem::path(fileName.toStdString()),
                                std::string_view(bytes.constData(), std::size_t(bytes.size())));
@@ -752,7 +754,7 @@ void ChartPreview::saveWithDialog()
         name.chop(suffix.size() + 1);
     name += filter == png ? QStringLiteral(".png") : QStringLiteral(".bmp");
     if (const auto r = savePage(name); !r)
-        QMessageBox::critical(this, windowTitle(), QString::fromStdString(r.error().message));
+        QMessageBox::critical(this, windowTitle(), TranslatedError(r.error()));
 }
 
 void ChartPreview::printWithDialog()
@@ -763,7 +765,7 @@ void ChartPreview::printWithDialog()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (const auto r = printPage(printer); !r)
-        QMessageBox::critical(this, windowTitle(), QString::fromStdString(r.error().message));
+        QMessageBox::critical(this, windowTitle(), TranslatedError(r.error()));
 }
 
 } // namespace kestrane::plot

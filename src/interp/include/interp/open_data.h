@@ -16,10 +16,13 @@ namespace kestrane {
 class MeshModel;
 
 // The message of a file its reader rejects (no gravity or magnetic column, too few data rows).
-inline constexpr const char *kDataFileError = "Error in data file!";
+inline constexpr const char *kDataFileError =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Error in data file!");
 // Project files are read by the project reader, which this build does not have.
-inline constexpr const char *kProjectNotReadable = "Project files cannot be opened by this version.";
-inline constexpr const char *kUnknownFileKind = "This kind of file cannot be opened.";
+inline constexpr const char *kProjectNotReadable =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Project files cannot be opened by this version.");
+inline constexpr const char *kUnknownFileKind =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "This kind of file cannot be opened.");
 
 struct OpenDataInputs {
     SurveyLinesView *view = nullptr; // the line selector, component selector and method buttons
