@@ -16,9 +16,12 @@
 #include "app/inversion_menus.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
+#include "app/observation_dialog.h"
 #include "app/online_services.h"
+#include "app/option_commands.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
+#include "app/small_dialogs.h"
 #include "app/status_bar.h"
 #include "app/transforms_wiring.h"
 #include "charts/contour/pseudo_section.h"
@@ -258,6 +261,9 @@ void TMainForm::FormCreate()
     // The commands last: they reach every component made above.
     CreateCommands();
     WireTransforms(*this);
+    WireOptionCommands(*this);
+    WireObservationSettings(*this);
+    WireSmallDialogs(*this);
 }
 
 void TMainForm::CreateCommands()

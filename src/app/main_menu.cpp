@@ -318,6 +318,7 @@ void MainMenus::wire(std::string_view name, std::function<void()> command)
 {
     QAction *item = m_actions.at(name);
     connect(item, &QAction::triggered, this, [command = std::move(command)] { command(); });
+    item->setProperty(kWiredProperty, true);
     item->setEnabled(true);
 }
 
