@@ -21,6 +21,7 @@
 #include "app/option_commands.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
+#include "app/setup_form.h"
 #include "app/small_dialogs.h"
 #include "app/status_bar.h"
 #include "app/transforms_wiring.h"
@@ -264,6 +265,7 @@ void TMainForm::FormCreate()
     WireOptionCommands(*this);
     WireObservationSettings(*this);
     WireSmallDialogs(*this);
+    WireProgramSetup(*this);
 }
 
 void TMainForm::CreateCommands()

@@ -346,8 +346,10 @@ void TMainForm::CreateMenus()
     // marks have no other command.
     BindInversionMenus(*m_views.menus, m_state.inversion);
     for (const std::string_view item : {"Median1", "N01", "Startmodel1", "Previous1"})
-        if (QAction *a = m_views.menus->action(item))
+        if (QAction *a = m_views.menus->action(item)) {
+            a->setProperty(kWiredProperty, true);
             a->setEnabled(true);
+        }
 }
 
 void TMainForm::ShowMenuHint(QAction *item)

@@ -18,9 +18,12 @@
 #include "app/main_window_views.h"
 #include "app/prompter.h"
 #include "app/section_presentation.h"
+#pragma push_macro("slots")
+#undef slots
 #include "interp/forward_service.h"
-#include "interp/observation_settings.h"
 #include "interp/main_window_state.h"
+#include "interp/observation_settings.h"
+#pragma pop_macro("slots")
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -156,6 +159,7 @@ TFMsetup::TFMsetup(QWidget *parent, MainWindowState &state, Prompter &prompter,
 void TFMsetup::LoadLineSettings(const survey &, int, bool showCopy)
 {
     // The completion writes into the line: it runs when the dialog is shown on the survey.
+    m_showCopy = showCopy;
     CheckBox7->setVisible(showCopy);
     CheckBox7->setChecked(false);
 }
@@ -173,7 +177,8 @@ bool TFMsetup::exec(survey &s, int line)
 
 bool TFMsetup::copyToOtherLines() const
 {
-    return CheckBox7->isVisible() && CheckBox7->isChecked();
+    // Read after the dialog closed, when no child is visible any more.
+    return m_showCopy && CheckBox7->isChecked();
 }
 
 void TFMsetup::showFields()

@@ -24,6 +24,7 @@
 #include "app/main_window_views.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
+#include "dialog_watch.h"
 #include "numerics/number_text.h"
 
 using namespace kestrane;
@@ -49,31 +50,7 @@ fs::path withoutFieldSettings(const fs::path &dir)
     return out;
 }
 
-// Handles every showing of the dialog with `onShow` while it lives.
-class DialogWatcher
-{
-public:
-    explicit DialogWatcher(std::function<void(TFMsetup &)> onShow) : m_onShow(std::move(onShow))
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *d = qobject_cast<TFMsetup *>(QApplication::activeModalWidget());
-            if (!d || d == m_current)
-                return;
-            m_current = d;
-            ++shown;
-            m_onShow(*d);
-            m_current = nullptr;
-        });
-        m_timer.start();
-    }
-    int shown = 0;
-
-private:
-    std::function<void(TFMsetup &)> m_onShow;
-    QTimer m_timer;
-    TFMsetup *m_current = nullptr;
-};
+using DialogWatcher = kestrane::test::DialogWatch<TFMsetup>;
 
 struct Window {
     kestrane::test::TestMainWindow window;
@@ -119,7 +96,7 @@ TEST(ObservationDialog, MenuItemAppliesAndRefusesANonNumberHeight)
 
     // "abc" as the gravimeter height: refused with a message, the dialog stays; Cancel then.
     DialogWatcher refuse([&](TFMsetup &d) {
-        EXPECT_TRUE(d.CheckBox7->isVisible()); // two lines
+        EXPECT_FALSE(d.CheckBox7->isHidden()); // two lines
         d.Edit2->setText(QStringLiteral("abc"));
         QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());

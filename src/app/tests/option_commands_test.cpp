@@ -26,6 +26,7 @@
 #include "app/menu_table.h"
 #include "app/section_presentation.h"
 #include "app_test_util.h"
+#include "dialog_watch.h"
 #include "charts/section2d/mesh_section.h"
 
 using namespace kestrane;
@@ -53,17 +54,6 @@ struct Window {
         a->trigger();
     }
 };
-
-// Runs `edit` on the next modal dialog, then closes it with `done`.
-void onModalDialog(std::function<void(QWidget *)> edit, std::function<void(QDialog *)> done)
-{
-    QTimer::singleShot(0, [edit = std::move(edit), done = std::move(done)] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        edit(d);
-        done(d);
-    });
-}
 
 TEST(OptionCommands, NormResolutionFocusAndRobustItemsSetTheirValueAndShowIt)
 {
@@ -187,15 +177,15 @@ TEST(OptionCommands, LayeredTermDialogIsTakenHoweverClosed)
                           {"-5", true, -5.0}};
     for (const Case &c : cases) {
         Window w;
-        onModalDialog(
-            [&](QWidget *d) {
-                d->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
-                d->findChild<QLineEdit *>(QStringLiteral("Edit6"))->setText(QString::fromLatin1(c.push));
-                d->findChild<QSpinBox *>(QStringLiteral("SpinEdit1"))->setValue(5);
-                d->findChild<QSpinBox *>(QStringLiteral("SpinEdit2"))->setValue(1);
-            },
-            [&](QDialog *d) { c.reject ? d->reject() : d->accept(); });
+        kestrane::test::DialogWatch<Thrzsm> watch([&](Thrzsm &d) {
+            d.CheckBox1->setChecked(true);
+            d.Edit6->setText(QString::fromLatin1(c.push));
+            d.SpinEdit1->setValue(5);
+            d.SpinEdit2->setValue(1);
+            c.reject ? d.reject() : d.accept();
+        });
         w.click("Layeredterm1");
+        EXPECT_EQ(watch.shown, 1);
         const InversionOptions &o = w.settings().options;
         EXPECT_EQ(o.LayeredWeight, c.expected) << c.push;
         EXPECT_TRUE(o.LayeredTerm);
@@ -238,7 +228,7 @@ TEST(OptionCommands, MenusWithStatesEnableOnlyItemsWithCommands)
             QAction *a = w.action(row.name);
             if (!a || a->menu() || !a->isEnabled())
                 continue;
-            EXPECT_TRUE(a->property(kWiredProperty).toBool()) << row.name << " " << when;
+            EXPECT_TRUE(a->property(kWiredProperty).toBool()) << std::string(row.name) << " " << when;
         }
     };
     const auto openAll = [&] {

@@ -23,6 +23,7 @@
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app_test_util.h"
+#include "dialog_watch.h"
 #include "numerics/number_text.h"
 
 using namespace kestrane;
@@ -34,13 +35,12 @@ namespace fs = std::filesystem;
 const fs::path kExample =
     fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
 
-template<typename D> void onNextDialog(std::function<void(D &)> handle)
+// Runs `handle` on the dialog of type D that `item` opens.
+template<typename D> void run(QAction *item, std::function<void(D &)> handle)
 {
-    QTimer::singleShot(0, [handle = std::move(handle)] {
-        auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        handle(*d);
-    });
+    kestrane::test::DialogWatch<D> watch(std::move(handle));
+    item->trigger();
+    EXPECT_EQ(watch.shown, 1);
 }
 
 struct Window {
@@ -73,7 +73,7 @@ TEST(SmallDialogs, InfiniteNodesAppliedHoweverClosed)
         {"2500", 10, false, false, 2500, "Infinite borders"},
     };
     for (const Case &c : cases) {
-        onNextDialog<Tinffrm>([&](Tinffrm &d) {
+        run<Tinffrm>(w.action("Infiniteborders1"), [&](Tinffrm &d) {
             d.Edit1->setText(QString::fromLatin1(c.horizontal));
             d.SpinEdit1->setValue(c.percent);
             d.CheckBox1->setChecked(c.mode);
@@ -82,7 +82,6 @@ TEST(SmallDialogs, InfiniteNodesAppliedHoweverClosed)
             else
                 d.reject();
         });
-        w.action("Infiniteborders1")->trigger();
         EXPECT_EQ(w.entry17(), c.stored) << c.horizontal;
         EXPECT_EQ(w->state().vertinfinity, c.percent / 100.0);
         EXPECT_EQ(w->state().survdata.infinitenodes, c.mode);
@@ -92,13 +91,12 @@ TEST(SmallDialogs, InfiniteNodesAppliedHoweverClosed)
     }
     // The next opening shows the stored values: the mode off shows "*".
     w->state().survdata.infinitenodes = true;
-    onNextDialog<Tinffrm>([](Tinffrm &d) {
+    run<Tinffrm>(w.action("Infiniteborders1"), [](Tinffrm &d) {
         EXPECT_EQ(d.SpinEdit1->value(), 10);
         EXPECT_EQ(d.Edit1->text(), QStringLiteral("2500"));
         EXPECT_TRUE(d.CheckBox1->isChecked());
         d.accept();
     });
-    w.action("Infiniteborders1")->trigger();
 }
 
 TEST(SmallDialogs, ProjectInformationKeptAndTypingMirrored)
@@ -110,7 +108,7 @@ TEST(SmallDialogs, ProjectInformationKeptAndTypingMirrored)
     d.onMirror = [&](int column, int row, const QString &t) {
         mirrored << QStringLiteral("%1,%2:%3").arg(column).arg(row).arg(t);
     };
-    onNextDialog<Tprjinf>([](Tprjinf &dialog) {
+    run<Tprjinf>(w.action("Projectinformation1"), [](Tprjinf &dialog) {
         EXPECT_EQ(dialog.Edit[0]->text(), QStringLiteral("Old company"));
         dialog.Edit[0]->clear();
         QTest::keyClicks(dialog.Edit[0], QStringLiteral("Ab"));
@@ -118,7 +116,6 @@ TEST(SmallDialogs, ProjectInformationKeptAndTypingMirrored)
         QTest::keyClicks(dialog.Edit[9], QStringLiteral("x")); // not mirrored
         dialog.reject();
     });
-    w.action("Projectinformation1")->trigger();
     EXPECT_EQ(w->data().prjinfo[0], QStringLiteral("Ab"));
     EXPECT_EQ(w->data().prjinfo[4], QStringLiteral("May"));
     EXPECT_EQ(w->data().prjinfo[9], QStringLiteral("x"));

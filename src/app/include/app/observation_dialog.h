@@ -7,8 +7,12 @@
 
 #include <functional>
 
+// The survey's polygon model has a field named like Qt's keyword macro.
+#pragma push_macro("slots")
+#undef slots
 #include "interp/main_window_view.h"
 #include "interp/observation_form.h"
+#pragma pop_macro("slots")
 
 class QCheckBox;
 class QComboBox;
@@ -56,6 +60,7 @@ private:
     ObservationFields m_fields;
     survey *m_survey = nullptr;
     int m_line = -1;
+    bool m_showCopy = false;
 };
 
 class TMainForm;
