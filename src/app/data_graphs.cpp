@@ -137,7 +137,7 @@ void DataGraphs::PlotGraphs(bool)
 
     CurveOptions options;
     options.layout = layout;
-    options.gradmultiplier = gradmultiplier;
+    options.gradmultiplier = m_state.inversion.switches.gradientsMultiplier;
     options.reliefmax = ref.model().reliefmax;
     const DataCurves curves = BuildDataCurves(s, options);
     for (int k = 0; k < kDataSeriesCount; ++k) {

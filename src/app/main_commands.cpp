@@ -1,4 +1,5 @@
 #include "app/main_commands.h"
+#include "app/main_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,6 +140,7 @@ void MainWindowCommands::wireControls()
             m_surface.wire(name, std::move(command));
         } else if (QAction *a = action(name)) {
             connect(a, &QAction::triggered, this, std::move(command));
+            a->setProperty(kWiredProperty, true);
             a->setEnabled(true);
         }
     };
@@ -443,7 +445,7 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
     }
     in.method = s.method;
     in.surveyPointCount = int(s.allpoints.size());
-    in.limBasedInversion = pressed("Limbasedinv1", m_c.state.inversion.switches.Limbasedinv1);
+    in.limBasedInversion = !m_c.state.inversion.switches.limbasedoff;
     in.layeredTerm = m_c.state.inversion.options.LayeredTerm;
     in.gradientComponents = hasGradientCodes(m_c.state.readerstate.gravcomponents)
         || hasGradientCodes(m_c.state.readerstate.magcomponents);
@@ -462,8 +464,9 @@ void MainWindowCommands::ApplyMenuStates(std::string_view menu)
             continue;
         if (s.visible)
             a->setVisible(*s.visible);
+        // An item without a command stays disabled whatever the program state.
         if (s.enabled)
-            a->setEnabled(*s.enabled);
+            a->setEnabled(*s.enabled && a->property(kWiredProperty).toBool());
         if (s.checked) {
             a->setCheckable(true);
             a->setChecked(*s.checked);

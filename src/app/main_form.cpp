@@ -17,10 +17,14 @@
 #include "app/inversion_menus.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
+#include "app/observation_dialog.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
+#include "app/option_commands.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
+#include "app/setup_form.h"
+#include "app/small_dialogs.h"
 #include "app/status_bar.h"
 #include "app/transforms_wiring.h"
 #include "charts/contour/pseudo_section.h"
@@ -264,6 +268,10 @@ void TMainForm::FormCreate()
     // The commands last: they reach every component made above.
     CreateCommands();
     WireTransforms(*this);
+    WireOptionCommands(*this);
+    WireObservationSettings(*this);
+    WireSmallDialogs(*this);
+    WireProgramSetup(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

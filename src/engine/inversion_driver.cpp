@@ -270,7 +270,7 @@ bool InversionRun::setUp()
     else
         run.NormEpsilon = 0.01;
     run.PseudoLogNorm = sw.Lognorm1;
-    run.FirstIterations = sw.Lognorm1 || sw.Limbasedinv1 ? 3 : 1;
+    run.FirstIterations = sw.Lognorm1 || !sw.limbasedoff ? 3 : 1;
 
     run.JointKind = -1;
     run.JointMode = sw.Invert1 || sw.Seismicdata2;
@@ -347,7 +347,7 @@ bool InversionRun::setUp()
     e.CalcScales(s, fwd.forwardmatrix);
 
     // 14 - 17: parameters.
-    limitWeighting = sw.Limbasedinv1;
+    limitWeighting = !sw.limbasedoff;
     if (limitWeighting && jointSeismic())
         e.SetupSlownessBounds();
     if (run.JointMode)

@@ -83,7 +83,7 @@ void writeCharts(ProjectWriter &w, const ProjectFile &f)
     w.b(o.RobustSmoothing);
     w.b(sw.GCcriteria1);
     w.b(sw.Diagonalfilter1);
-    w.b(!sw.Limbasedinv1);
+    w.b(sw.limbasedoff);
     w.b(o.LayeredTerm);
     w.d(o.LayeredWeight);
     w.i(o.LayeredTopRows);
@@ -248,7 +248,7 @@ void readCharts(ProjectReader &r, ProjectFile &f)
     o.RobustSmoothing = r.b();
     sw.GCcriteria1 = r.b();
     sw.Diagonalfilter1 = r.b();
-    sw.Limbasedinv1 = !r.b();
+    sw.limbasedoff = r.b();
     o.LayeredTerm = r.b();
     o.LayeredWeight = r.d();
     o.LayeredTopRows = r.i();

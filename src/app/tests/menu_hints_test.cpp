@@ -160,13 +160,13 @@ TEST(MenuClicks, WithoutTrackingOptionItemsCloseTheMenu)
 TEST(MenuClicks, DisabledOptionItemsDoNothing)
 {
     Window w;
-    QMenu *norm = open(w, "Norm1");
-    QAction *l0 = w.menus().action("L01");
-    ASSERT_FALSE(l0->isEnabled());
-    QTest::mouseClick(norm, Qt::LeftButton, {}, at(norm, l0));
-    EXPECT_FALSE(l0->isChecked());
-    EXPECT_TRUE(norm->isVisible());
-    norm->close();
+    QMenu *model = open(w, "Model1");
+    QAction *scale = w.menus().action("XZscale1");
+    ASSERT_FALSE(scale->isEnabled());
+    QTest::mouseClick(model, Qt::LeftButton, {}, at(model, scale));
+    EXPECT_FALSE(scale->isChecked());
+    EXPECT_TRUE(model->isVisible());
+    model->close();
 }
 
 TEST(MenuHints, RightClickShowsTheHintAndChangesNothing)

@@ -326,7 +326,13 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "withderivatives1", "Synchronizedzoom1", "InvertTDEMdata1", "InvertVESdata1",
         "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Openfile1", "Editfile1",
         "Russian1", "English1", "Context1", "SpeedButton1", "SpeedButton7",
-        "SpeedButton3", "Serveraddress1", "Serveraddress2", "Checkforupdates1", "Shownews1"};
+        "SpeedButton3", "Serveraddress1", "Serveraddress2", "Checkforupdates1", "Shownews1",
+        // Options of the inversion and the section, the setup and the small dialogs.
+        "L01", "L11", "L21", "Robust1", "x11", "x21", "x41", "x81", "x161", "Own1", "Other1",
+        "Limbasedinv1", "Invert1", "Seismicdata2", "BGimage1", "Layeredterm1",
+        "Gradientsmultiplier1", "Contoursection1", "Blocksection1", "Smoothsection1",
+        "Extendbottom1", "Infiniteborders1", "Projectinformation1", "Linefieldsettings1",
+        "Programsetup1", "SpeedButton4"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

@@ -243,7 +243,7 @@ TEST(InversionRun, PseudoLogOrLimitWeightingSearchTenFactorsInTheFirstThreeItera
         ResForwardInvers &e = *sc.engine;
         sc.settings.switches.Seismicdata2 = true;
         sc.settings.switches.Lognorm1 = c.pseudoLog;
-        sc.settings.switches.Limbasedinv1 = c.limits;
+        sc.settings.switches.limbasedoff = !c.limits;
         sc.settings.IterNumb = 4;
         std::string log;
         modeller->onCalcTimes = [&] { log += modeller->calls.back() ? 'G' : 'f'; };
@@ -274,7 +274,7 @@ TEST(InversionRun, LimitWeightingSolvesASecondTimeButNeverAThird)
     for (const Case &c : cases) {
         BodyScene sc(true, false);
         ResForwardInvers &e = *sc.engine;
-        sc.settings.switches.Limbasedinv1 = c.limits;
+        sc.settings.switches.limbasedoff = !c.limits;
         sc.settings.maxres0 = c.maxDensity;
         sc.settings.IterNumb = 1;
         int pumps = 0, solves = -1;

@@ -263,7 +263,7 @@ TEST(ProjectRoundTrip, InversionSettingsAreReadAndWrittenInPlace)
 
     // "Lim based inv" is stored negated: the flag's place holds 0 when the option is on.
     ProjectFile off = project;
-    off.inversion.switches.Limbasedinv1 = false;
+    off.inversion.switches.limbasedoff = true;
     const std::vector<double> on = DecodeDoubles(ProjectFileBytes(project));
     const std::vector<double> offBytes = DecodeDoubles(ProjectFileBytes(off));
     std::vector<std::size_t> differ;

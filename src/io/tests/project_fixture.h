@@ -74,7 +74,7 @@ inline ProjectFile FullProject()
     o.RobustSmoothing = true;
     sw.GCcriteria1 = true;
     sw.Diagonalfilter1 = true;
-    sw.Limbasedinv1 = true;
+    sw.limbasedoff = false;
     o.LayeredTerm = true;
     o.LayeredWeight = 12.5;
     o.LayeredTopRows = 4;

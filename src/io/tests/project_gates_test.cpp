@@ -68,7 +68,7 @@ ProjectFile expectedAt(double version)
         o.RobustSmoothing = present.options.RobustSmoothing;
         sw.GCcriteria1 = present.switches.GCcriteria1;
         sw.Diagonalfilter1 = present.switches.Diagonalfilter1;
-        sw.Limbasedinv1 = present.switches.Limbasedinv1;
+        sw.limbasedoff = present.switches.limbasedoff;
         o.LayeredTerm = present.options.LayeredTerm;
         o.LayeredWeight = present.options.LayeredWeight;
         o.LayeredTopRows = present.options.LayeredTopRows;
@@ -172,7 +172,7 @@ TEST(ProjectGates, EachGateAtItsVersionAndOneBelow)
              EXPECT_EQ(at.euler, full.euler);
              EXPECT_EQ(at.Downwarding1, true);
              EXPECT_TRUE(at.inversion.options.RobustSmoothing);
-             EXPECT_TRUE(at.inversion.switches.Limbasedinv1);
+             EXPECT_FALSE(at.inversion.switches.limbasedoff);
              EXPECT_EQ(at.inversion.options.LayeredWeight, 12.5);
              EXPECT_FALSE(at.Probabilityinversion1);
              EXPECT_TRUE(at.Compactprobabilityinversion1);

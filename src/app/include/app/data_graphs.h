@@ -69,8 +69,6 @@ public:
     DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *parent = nullptr);
     ~DataGraphs() override;
 
-    // Program-wide factor of plotted gradient components ("Gradients multiplier").
-    double gradmultiplier = 100.0;
     // ComboBox2: the layout of a line with both surface and borehole sensors.
     GraphLayout layoutChoice = GraphLayout::Surface;
     // ComboBox4 is shown (several field components): the selected one is emphasised.

@@ -124,6 +124,7 @@ public:
     RunInversionCommand &runInversion() { return *m_run; }
     LineStateStore &lineStore() { return *m_lines; }
     ForwardService &forwardService() { return *m_forward; }
+    MainWindowParts &parts() { return m_parts; } // the dialogs the commands open
 
     // Seams for tests: the command-line arguments (the program's own name left out), the open
     // dialog's choice (empty: cancelled) and the system's program for a file.

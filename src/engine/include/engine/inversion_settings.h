@@ -30,7 +30,9 @@ struct InversionOptions {
 // The check marks of the inversion menus.
 struct InversionSwitches {
     bool Lognorm1 = false;         // "PseudoLog norm"
-    bool Limbasedinv1 = false;     // "Lim based inv"
+    // Limit-based inversion is off: the one flag of it, read by the runs and the probability
+    // transforms; the "Lim based inv" mark shows its negation.
+    bool limbasedoff = true;
     bool withderivatives1 = false; // "With derivatives"
     bool Invert1 = false;          // "Invert"
     bool Seismicdata2 = false;     // "Seismic data"
