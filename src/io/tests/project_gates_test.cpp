@@ -486,5 +486,50 @@ TEST(ProjectGates, OldestFormatReadsWithItsRounding)
     EXPECT_EQ(cut.error().code, kProjectCorrupt);
 }
 
+// One line laid out value by value with two Euler solutions, stored as position, depth, -B and
+// error, and the five zeros; around it the stream of an empty project.
+TEST(ProjectGates, HandLaidEulerSolutionsReadByFieldAndWriteBack)
+{
+    const std::vector<double> empty = DecodeDoubles(ProjectFileBytes(ProjectFile{}));
+    constexpr std::size_t tail = 77; // the line count 0, the closing settings, no labels
+    std::vector<double> d(empty.begin(), empty.end() - tail);
+    d.push_back(1.0);               // one line
+    d.insert(d.end(), 6, 0.0);      // six empty strings
+    d.insert(d.end(), 26, kMissing); // reserved
+    d.insert(d.end(), 26, 0.0);     // type code to fixed-cell mask, all empty
+    d.push_back(0.0);               // name
+    d.push_back(0.0);               // comments
+    d.push_back(0.0);               // boreholes
+    d.insert(d.end(), 7, 0.0);      // two polygon models, the editor's groups, lines and nodes
+    d.push_back(0.0);               // layers
+    d.insert(d.end(), {1.0, 0.0});  // MT weight, no stations
+    d.insert(d.end(), {1.0, 0.0});  // VES weight, no stations
+    d.insert(d.end(), {0.0, 0.0});  // seismic flag, no shots
+    d.insert(d.end(), 6, 0.0);      // TEM flags, three time arrays, no soundings
+    d.push_back(0.0);               // no model states
+    d.push_back(256.0);             // the trailer marker
+    d.insert(d.end(), {2.0, 120.0, 35.5, -4.25, 3.5, 0, 0, 0, 0, 0,
+                       640.0, 80.0, 12.0, 0.75, 0, 0, 0, 0, 0});
+    d.insert(d.end(), 4, kMissing);
+    d.insert(d.end(), 11, 0.0);
+    d.insert(d.end(), empty.end() - tail + 1, empty.end());
+
+    const std::string bytes = EncodeDoubles(d);
+    const auto read = ReadProjectBytes(bytes);
+    ASSERT_TRUE(read) << read.error().message;
+    ASSERT_EQ(read->survdata.lines.size(), 1u);
+    const ardec &e = read->survdata.lines[0].decs;
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].position, 120.0);
+    EXPECT_EQ(e[0].depth, 35.5);
+    EXPECT_EQ(e[0].negativeBackground, -4.25);
+    EXPECT_EQ(e[0].error, 3.5);
+    EXPECT_EQ(e[1].position, 640.0);
+    EXPECT_EQ(e[1].depth, 80.0);
+    EXPECT_EQ(e[1].negativeBackground, 12.0);
+    EXPECT_EQ(e[1].error, 0.75);
+    EXPECT_EQ(ProjectFileBytes(*read), bytes) << "written back byte for byte";
+}
+
 } // namespace
 } // namespace kestrane
