@@ -338,6 +338,15 @@ TEST(ProjectStoredFiles, SamplesReadAndWriteBackTheirStream)
     const std::string plain = ProjectFileBytes(*zipped);
     EXPECT_EQ(inflateWithZlib(packed, plain.size()), plain);
 
+    // One line with most of what a line record holds.
+    const std::string oneLine = readBytes(dir / "one_line.gmp");
+    const auto line = ReadProjectBytes(oneLine);
+    ASSERT_TRUE(line) << line.error().message;
+    ASSERT_EQ(line->survdata.lines.size(), 1u);
+    EXPECT_FALSE(line->survdata.lines[0].temdata.stations.empty());
+    EXPECT_EQ(line->survdata.lines[0].decs.size(), 2u);
+    EXPECT_EQ(ProjectFileBytes(*line), oneLine);
+
     const auto oldest = ReadProjectFile((dir / "oldest_1234.gmp").string());
     ASSERT_TRUE(oldest) << oldest.error().message;
     ASSERT_EQ(oldest->survdata.allpoints.size(), 1u);
