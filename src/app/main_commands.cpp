@@ -17,6 +17,7 @@
 #include "app/key_commands.h"
 #include "app/main_form.h"
 #include "app/online_services.h"
+#include "app/polygon_chart_adapter.h"
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
 #include "app/status_bar.h"
@@ -59,6 +60,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     m_parts.view = this;
     m_parts.engine = &m_c.engine;
     m_parts.progress = &m_c.progress;
+    m_parts.polygonChart = AdaptPolygonChart(m_c.views.polygonChart, *this);
     m_forward = std::make_unique<ForwardService>(m_c.state, m_parts);
     m_lines = std::make_unique<LineStateStore>(m_c.state, m_parts, *m_forward);
 

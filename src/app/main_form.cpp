@@ -17,6 +17,7 @@
 #include "app/main_commands.h"
 #include "app/main_menu.h"
 #include "app/online_services.h"
+#include "app/polygon_chart_adapter.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
@@ -24,6 +25,7 @@
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/settings_text.h"
 #include "engine/res_forward_invers.h"
@@ -107,6 +109,8 @@ void TMainForm::FormCreate()
     m_views.contourSection = new TPseudoSection2d(sectionPane);
     m_views.contourSection->setObjectName(QStringLiteral("PseudoSection2d3"));
     AddToSectionPane(sectionPane, {m_views.blockSection, m_views.contourSection});
+    m_views.polygonChart = CreatePolygonChart(sectionPane, m_state, *m_prompter);
+    AddToSectionPane(sectionPane, {m_views.polygonChart});
     m_views.split->addWidget(m_views.dataGraph);
     m_views.split->addWidget(sectionPane);
     m_views.split->setStretchFactor(0, 1);

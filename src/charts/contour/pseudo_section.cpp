@@ -626,6 +626,7 @@ void TPseudoSection2d::paintEvent(QPaintEvent *)
         QPainter ip(&m_canvas);
         plot::paint(ip, data(), QRectF(rect()));
     }
+    emit laidOut();
     QPainter p(this);
     p.drawImage(0, 0, m_canvas);
     if (isZooming()) {

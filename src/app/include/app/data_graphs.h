@@ -40,6 +40,7 @@ class TTModelSection2d;
 
 namespace plot {
 class LineSeries;
+class PlotColumn;
 class Series;
 struct ChartMouseEvent;
 } // namespace plot
@@ -137,6 +138,8 @@ private:
     QPoint m_mouse{-1000, -1000};
     QTimer *m_tipTimer = nullptr; // ChartTool2
     QPointer<TPseudoSection2d> m_graphAlive;
+    // The graph's plot over the section's (surface layout): a station lies over its cell.
+    plot::PlotColumn *m_column = nullptr;
 };
 
 } // namespace kestrane
