@@ -49,8 +49,10 @@ inline obs FixturePoint(int k)
 // Standard slots with a few of them changed, so that a polygon's text is not the default one.
 inline aaa FixtureSlots(int k)
 {
-    (void)k; // the property text is not kept yet
-    return PolygonDefaults::standardSlots();
+    aaa slots = PolygonDefaults::standardSlots();
+    slots[kSlotDensity] = 2.5 + 0.25 * k;
+    slots[kSlotSusceptibility] = 10.0 * k;
+    return slots;
 }
 
 inline Tnodes FixtureNodes(int k)
