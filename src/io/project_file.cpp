@@ -6,6 +6,7 @@
 #include "numerics/file_replace.h"
 #include "project_container.h"
 #include "project_layout.h"
+#include "project_lines.h"
 #include "project_stream.h"
 
 namespace kestrane {
@@ -42,16 +43,7 @@ double scaledX(double x, bool reading)
         return reading ? x * kProjectCoordinateScale : x / kProjectCoordinateScale;
 }
 
-// The version compared with the gates: a newer file is read as the newest layout. The writer
-// takes the same gates, so that tests can make the files of older versions.
-class Gates {
-public:
-    explicit Gates(double version) : m_version(std::min(version, kProjectFileVersion)) {}
-    bool at(double gate) const { return m_version >= gate; }
-
-private:
-    double m_version;
-};
+using Gates = ProjectGates;
 
 // ---- writing ----
 
@@ -417,6 +409,8 @@ ProjectFile readCurrentLayout(ProjectReader &r, double version, const InversionS
     if (g.at(kGateJoint))
         readJoint(r, g, f);
     readSurvey(r, g, false, f.survdata);
+    ReadProjectLines(r, g, f);
+    ReadProjectClosing(r, g, f);
     return f;
 }
 
@@ -500,6 +494,8 @@ std::string ProjectFileBytesAt(const ProjectFile &f, bool calculated, double ver
     if (g.at(kGateJoint))
         writeJoint(w, f, g);
     writeSurvey(w, f.survdata, calculated, g);
+    WriteProjectLines(w, f, calculated, g);
+    WriteProjectClosing(w, f, g);
     return w.take();
 }
 
