@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "numerics/translatable.h"
+
 namespace kestrane {
 
 namespace {

@@ -543,8 +543,9 @@ bool InversionRun::iterate()
         return false;
     // A misfit that is no number says the model went wrong: it is not taken, the run stops.
     if (!std::isfinite(objective)) {
-        error = "The inversion gives a misfit that is not a number; it stops with the model of the "
-                "previous iteration.";
+        error = Error(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                        "The inversion gives a misfit that is not a number; it "
+                                        "stops with the model of the previous iteration."));
         return false;
     }
 

@@ -97,7 +97,7 @@ Expected<void> ReplaceFileContents(const std::filesystem::path &path, std::strin
         const int err = errno;
         ::close(dfd);
         if (rc != 0 && err != EINVAL && err != ENOTSUP)
-            return fail(failure + errnoText(err));
+            return failure(errnoText(err));
     }
     return {};
 }
