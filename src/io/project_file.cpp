@@ -424,6 +424,7 @@ ProjectFile ReadOldProjectFile(std::string_view bytes, const InversionSettings &
     f.inversion = current;
     f.inversion.switches.gradientsMultiplier = kMultiplierOfOlderFiles;
     readSurvey(r, Gates(kOldProjectFileVersion), true, f.survdata);
+    ReadOldProjectLines(r, f.survdata.lines);
     return f;
 }
 

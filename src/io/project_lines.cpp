@@ -22,6 +22,7 @@ constexpr double kGateLabels = 12365.0;
 constexpr int kDiscardedLineStrings = 6;
 constexpr int kReservedLineDoubles = 26;
 constexpr int kReservedNodeDoubles = 6;
+constexpr int kDiscardedOldLineArrays = 11; // what a version-1234 line ends with
 constexpr int kReservedTrailer = 4;
 constexpr int kDiscardedTrailerArrays = 11;
 constexpr int kReservedClosing = 5;
@@ -62,7 +63,9 @@ void writeGroups(ProjectWriter &w, const AllSpolygon &groups)
     }
 }
 
-AllSpolygon readGroups(ProjectReader &r)
+// `trailingArray`: the current format keeps an empty array after each property text, the oldest
+// format none.
+AllSpolygon readGroups(ProjectReader &r, bool trailingArray = true)
 {
     AllSpolygon groups(r.count(8));
     for (auto &group : groups) {
@@ -71,7 +74,8 @@ AllSpolygon readGroups(ProjectReader &r)
             poly.nodes = r.arI();
             // Applied even when empty: the slots then keep the defaults.
             ApplyPolygonPropsText(poly.props, r.s());
-            (void)r.arD();
+            if (trailingArray)
+                (void)r.arD();
         }
     }
     return groups;
@@ -93,9 +97,10 @@ void writeNodes(ProjectWriter &w, const Tnodes &nodes)
     }
 }
 
-Tnodes readNodes(ProjectReader &r)
+// The oldest format keeps one reserved double fewer per node.
+Tnodes readNodes(ProjectReader &r, int reservedDoubles = kReservedNodeDoubles)
 {
-    Tnodes nodes(r.count(kMinNode));
+    Tnodes nodes(r.count(kMinNode - 8 * std::size_t(kReservedNodeDoubles - reservedDoubles)));
     for (auto &n : nodes) {
         n.x = r.d();
         n.z = r.d();
@@ -105,7 +110,7 @@ Tnodes readNodes(ProjectReader &r)
         n.zindex = r.i();
         n.xindex = r.i();
         n.radius = r.d();
-        r.skip(kReservedNodeDoubles);
+        r.skip(reservedDoubles);
     }
     return nodes;
 }
@@ -630,10 +635,9 @@ void writeLine(ProjectWriter &w, const tlinesd &l, const ProjectFile &f, bool ca
         w.arD({});
 }
 
-void readLine(ProjectReader &r, const ProjectGates &g, ProjectFile &f, tlinesd &l)
+// The line's geometry and mesh: from the type code to the fixed-cell mask, alike in every version.
+void readLineBody(ProjectReader &r, tlinesd &l)
 {
-    r.skipStrings(kDiscardedLineStrings);
-    r.skip(kReservedLineDoubles);
     l.sensorkind = r.i();
     l.magorder = r.arI();
     l.gravorder = r.arI();
@@ -660,6 +664,13 @@ void readLine(ProjectReader &r, const ProjectGates &g, ProjectFile &f, tlinesd &
     l.celllimits[0] = r.ararC();
     l.celllimits[1] = r.ararC();
     l.fixedcells = r.ararB();
+}
+
+void readLine(ProjectReader &r, const ProjectGates &g, ProjectFile &f, tlinesd &l)
+{
+    r.skipStrings(kDiscardedLineStrings);
+    r.skip(kReservedLineDoubles);
+    readLineBody(r, l);
     if (g.at(kGateLineName))
         l.name = r.s();
     if (g.at(kGateComments))
@@ -717,6 +728,25 @@ void ReadProjectLines(ProjectReader &r, const ProjectGates &g, ProjectFile &f)
     all.assign(r.roundedCount(kMinLine), tlinesd{});
     for (auto &l : all)
         readLine(r, g, f, l);
+}
+
+void ReadOldProjectLines(ProjectReader &r, std::vector<tlinesd> &all)
+{
+    // A file that ends after its 3D topography has no lines.
+    if (r.left() == 0) {
+        all.clear();
+        return;
+    }
+    all.assign(r.roundedCount(kMinLine), tlinesd{});
+    for (tlinesd &l : all) {
+        r.skipStrings(kDiscardedLineStrings);
+        r.skip(kReservedLineDoubles);
+        readLineBody(r, l);
+        l.nodes = readNodes(r, kReservedNodeDoubles - 1);
+        l.polygons = readGroups(r, false);
+        for (int k = 0; k < kDiscardedOldLineArrays; ++k)
+            (void)r.arD();
+    }
 }
 
 void WriteProjectClosing(ProjectWriter &w, const ProjectFile &f, const ProjectGates &g)

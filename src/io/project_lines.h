@@ -15,5 +15,7 @@ void WriteProjectClosing(ProjectWriter &w, const ProjectFile &f, const ProjectGa
 
 void ReadProjectLines(ProjectReader &r, const ProjectGates &g, ProjectFile &f);
 void ReadProjectClosing(ProjectReader &r, const ProjectGates &g, ProjectFile &f);
+// The lines of a version-1234 file: geometry, mesh and the polygon model only.
+void ReadOldProjectLines(ProjectReader &r, std::vector<tlinesd> &lines);
 
 } // namespace kestrane

@@ -15,6 +15,7 @@
 
 #include "io/project_file.h"
 #include "project_fixture.h"
+#include "project_stream.h"
 
 namespace kestrane {
 namespace {
@@ -367,6 +368,103 @@ TEST(ProjectStoredFiles, AMissingPolygonValueWritesTheSameStreamTwice)
     const auto again = ReadProjectBytes(first);
     ASSERT_TRUE(again) << again.error().message;
     EXPECT_EQ(ProjectFileBytes(*again), first);
+}
+
+// One line record of the oldest format as it follows the 3D topography: wholes stored as
+// fractions, which that format rounds.
+std::string oldestLineRecord()
+{
+    ProjectWriter w;
+    w.i(1);
+    w.emptyStrings(6);
+    w.reserved(26);
+    w.d(0.6); // the type code, rounded to 1
+    w.arI({1, 0});
+    w.arI({});
+    w.arI({0, 1});
+    w.arI({});
+    w.arD({0.0, 50.0});
+    w.arD({});
+    w.arC({{0, 0}, {50, 0}});
+    w.arC({});
+    w.arD({1.0, 2.0});
+    w.arC({{0, 100}, {50, 110}});
+    w.arC({});
+    w.ararD({{2.67}});
+    w.ararD({});
+    w.arD({0.0, 50.0});
+    w.arD({0.0, 20.0});
+    w.d(0.5);
+    w.arD({});
+    w.b(true);
+    w.d(7.0);
+    w.arC({});
+    w.b(true);
+    w.b(false);
+    w.ararC({});
+    w.ararC({});
+    w.ararB({{true}});
+    // The polygon model: four nodes of five reserved doubles each, one body over them.
+    const double corners[4][2] = {{0, 0}, {50, 0}, {50, 20}, {0, 20}};
+    w.i(4);
+    for (const auto &c : corners) {
+        w.d(c[0]);
+        w.d(c[1]);
+        w.b(false);
+        w.d(1.4); // topology class, rounded to 1
+        w.i(0);
+        w.i(-1);
+        w.i(-1);
+        w.d(0.0);
+        w.reserved(5);
+    }
+    w.i(1);
+    w.i(1);
+    w.arI({0, 1, 2, 3});
+    w.s("");
+    for (int k = 0; k < 11; ++k)
+        w.arD({9.0});
+    return w.take();
+}
+
+TEST(ProjectStoredFiles, TheOldestFormatReadsItsLines)
+{
+    const std::string head = readBytes(fs::path(KESTRANE_TEST_DATA) / "project" / "oldest_1234.gmp");
+    const std::string bytes = head + oldestLineRecord();
+    const auto read = ReadProjectBytes(bytes);
+    ASSERT_TRUE(read) << read.error().message;
+    ASSERT_EQ(read->survdata.lines.size(), 1u);
+    const tlinesd &l = read->survdata.lines[0];
+    EXPECT_EQ(l.sensorkind, 1);
+    EXPECT_EQ(l.magorder, (arofintM{1, 0}));
+    EXPECT_EQ(l.linepositions, (arofdoubleM{0.0, 50.0}));
+    EXPECT_EQ(l.relief.size(), 2u);
+    EXPECT_EQ(l.cellvalues[0], (ararofdoubleM{{2.67}}));
+    EXPECT_EQ(l.znodes, (arofdoubleM{0.0, 20.0}));
+    EXPECT_EQ(l.linenumber, 7.0);
+    EXPECT_TRUE(l.hasgrav);
+    EXPECT_EQ(l.fixedcells, (ararofboolM{{true}}));
+    ASSERT_EQ(l.nodes.size(), 4u);
+    EXPECT_EQ(l.nodes[2].x, 50.0);
+    EXPECT_EQ(l.nodes[2].z, 20.0);
+    EXPECT_EQ(l.nodes[2].topoclass, 1);
+    ASSERT_EQ(l.polygons.size(), 1u);
+    ASSERT_EQ(l.polygons[0].size(), 1u);
+    EXPECT_EQ(l.polygons[0][0].nodes, (arofintM{0, 1, 2, 3}));
+    EXPECT_TRUE(l.name.empty());
+    EXPECT_EQ(read->survdata.activeline, 0);
+    // Written again, it is a project of the current version with the same line.
+    const auto again = ReadProjectBytes(ProjectFileBytes(*read));
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(again->survdata.lines[0].nodes, l.nodes);
+    EXPECT_EQ(again->survdata.lines[0].cellvalues[0], l.cellvalues[0]);
+
+    // Cut inside the line record: refused as corrupt, at any of these places.
+    for (std::size_t cut = head.size() + 8; cut < bytes.size(); cut += 64) {
+        const auto part = ReadProjectBytes(std::string_view(bytes).substr(0, cut));
+        ASSERT_FALSE(part) << cut;
+        EXPECT_EQ(part.error().code, kProjectCorrupt) << cut;
+    }
 }
 
 TEST_F(ProjectFileTest, ZippedSaveWritesOnlyTheZgmpWithTheSameStream)
