@@ -291,8 +291,9 @@ void walkToolBar(Window &w, const char *stateName)
         SCOPED_TRACE(std::string(stateName) + " / " + std::string(row.name));
         QAction *button = w.action(row.name);
         ASSERT_NE(button, nullptr);
-        if (const auto twin = kMenuTwin.find(row.name); twin != kMenuTwin.end())
+        if (const auto twin = kMenuTwin.find(row.name); twin != kMenuTwin.end()) {
             EXPECT_EQ(button->isEnabled(), w.action(twin->second)->isEnabled());
+        }
         if (!button->isEnabled() || (button->isCheckable() && button->isChecked()))
             continue;
         // The menu's way of opening a file: another file than the open one.
@@ -345,11 +346,13 @@ TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
             return;
         sawRun = true;
         probe.stop();
-        for (const ToolRow &row : ToolBarTable())
+        for (const ToolRow &row : ToolBarTable()) {
             if (row.kind == ToolKind::Button && row.name != "abcToolbarButton1"
                 && row.name != "abcToolbarButton8" && row.name != "SpeedButton7"
-                && row.name != "SpeedButton3")
+                && row.name != "SpeedButton3") {
                 EXPECT_FALSE(w.action(row.name)->isEnabled()) << row.name;
+            }
+        }
     });
     probe.start(0);
     w.form().state().inversion.IterNumb = 2;
