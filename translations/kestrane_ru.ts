@@ -2428,6 +2428,25 @@ on  isolines.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::TSetupForm</name>
+    <message>
+        <source> points,  </source>
+        <translation> измерений,</translation>
+    </message>
+    <message>
+        <source> blocks</source>
+        <translation> блоков</translation>
+    </message>
+    <message>
+        <source>Set widths</source>
+        <translation>Установить толщины</translation>
+    </message>
+    <message>
+        <source>Set heights</source>
+        <translation>Установить высоты</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::TTModelSection2d</name>
     <message>
         <source>Set parameter</source>

@@ -14,11 +14,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app/prompter.h"
+#include "app/section_overlays.h"
+#include "app/status_bar.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
+#include "charts/contour/pseudo_section.h"
+#include "engine/res_forward_invers.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -309,6 +315,37 @@ void TSetupForm::FillGroupTable()
         }
     }
     m_filling = false;
+    ShowBlocksAndCounts();
+}
+
+void TSetupForm::ShowBlocksAndCounts()
+{
+    MainWindowState &state = m_w.state();
+    const MainWindowViews &views = m_w.views();
+    TTModelSection2d &section = *views.blockSection;
+    const MeshModel &mesh = section.model();
+    if (!(mesh.layered && views.contourSection->isHidden())) {
+        section.Redraw();
+        const int count = ShowInversionBlocks(m_w.engine(), state.inversion, mesh);
+        if (count > 0)
+            PaintInversionBlocks(section.modelimage->image, mesh, section.pictureMap(),
+                                 m_w.engine().Blocks.CellBlock);
+        section.update();
+    }
+    const QString points =
+        QString::number(state.survdata.linepoints.size()) + tr(" points,  ");
+    QString counts;
+    if (mesh.layered) {
+        counts = points + QString::number(LayeredNodeCount(mesh.layers)) + QStringLiteral(" nodes");
+    } else if (m_w.commands().polygonChartVisible()) {
+        int polygons = 0;
+        for (const SPolygon &group : views.polygonChart->model().polymodel)
+            polygons += static_cast<int>(group.size());
+        counts = points + QString::number(polygons - 1) + QStringLiteral(" polygons");
+    } else {
+        counts = points + QString::number(m_w.engine().ParamCount) + tr(" blocks");
+    }
+    views.statusBar->setPanelText(7, counts);
 }
 
 void TSetupForm::tableEdited(int row, int column)
@@ -383,7 +420,8 @@ void WireProgramSetup(TMainForm &w)
         d.exec();
         view.showmesh = mesh;
         view.showborders = borders;
-        w.views().blockSection->update();
+        // The mesh lines come back and the blocks' borders go.
+        view.Redraw();
         if (w.state().forward.matrixdirty)
             w.state().forward.forwardmatrix.clear();
         if (w.state().dataloaded)

@@ -23,9 +23,11 @@
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
+#include "app/status_bar.h"
 #include "app_test_util.h"
 #include "dialog_watch.h"
 #include "charts/section2d/mesh_section.h"
+#include "engine/res_forward_invers.h"
 
 using namespace kestrane;
 
@@ -139,6 +141,56 @@ TEST(SetupForm, DefaultAndTheGroupingTable)
     EXPECT_EQ(w.settings().cellgroups[2].y, 1);
     // The mesh lines hidden while the dialog was open are back.
     EXPECT_EQ(w->views().blockSection->showmesh, mesh);
+}
+
+} // namespace
+
+namespace {
+
+// The grouping table's blocks reach the engine and the section while the dialog is open, and
+// status panel 7 counts the line's points and the blocks.
+TEST(SetupForm, TheTableShowsItsBlocksAndTheirCount)
+{
+    Window w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    TTModelSection2d &section = *w->views().blockSection;
+    section.resize(800, 400);
+    const MeshModel &mesh = section.model();
+    const int columns = int(mesh.xnodes.size()) - 1;
+    const int rows = int(mesh.znodes.size()) - 1;
+    const auto blackPixels = [&] {
+        const QImage &im = section.picture();
+        int n = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                n += im.pixelColor(x, y) == QColor(Qt::black) ? 1 : 0;
+        return n;
+    };
+    const QString points = QString::number(w->state().survdata.linepoints.size());
+    int withoutGrouping = 0;
+    int withDefault = 0;
+    runSetup(w.action("Programsetup1"), [&](TSetupForm &d) {
+        // No grouping: one block per cell.
+        EXPECT_EQ(w->views().statusBar->panelText(7),
+                  points + QStringLiteral(" points,  %1 blocks").arg(columns * rows));
+        withoutGrouping = blackPixels();
+        // "Default": the top row cell by cell, the others two cells wide.
+        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton);
+        const int blocks = columns + (rows - 1) * ((columns + 1) / 2);
+        EXPECT_EQ(w->engine().ParamCount, blocks);
+        EXPECT_EQ(w->views().statusBar->panelText(7),
+                  points + QStringLiteral(" points,  %1 blocks").arg(blocks));
+        withDefault = blackPixels();
+        d.reject();
+    });
+    // Fewer borders once cells are merged; the mesh lines are off while the dialog is open.
+    EXPECT_FALSE(section.picture().isNull());
+    EXPECT_GT(withoutGrouping, withDefault);
+    EXPECT_GT(withDefault, 0);
+    // Closed, the section is drawn again without the borders (what a fresh drawing gives).
+    const int afterClosing = blackPixels();
+    section.Redraw();
+    EXPECT_EQ(afterClosing, blackPixels());
 }
 
 } // namespace

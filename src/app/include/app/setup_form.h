@@ -32,6 +32,9 @@ public:
     // The table rows follow the mesh rows when grouping is on and data are loaded.
     void SyncCellGroups();
     void FillGroupTable();
+    // The blocks the table makes, drawn on the mesh section, and the counts in status panel 7:
+    // the active line's points and the model's blocks, layered-model nodes or polygons.
+    void ShowBlocksAndCounts();
     // Right click on the table: "Set widths" (column 1) or "Set heights" (column 2) from `row`
     // down. Cancel changes nothing; an answer that is not an integer in range asks again.
     void askWidths(int row);
