@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -66,6 +68,46 @@ void showText(QComboBox *c, const std::string &s)
     c->setEditText(QString::fromStdString(s));
 }
 
+// The cells and group columns of the grouping table: spin editors, and a black line under every
+// row whose group differs from the next row's.
+class GroupTableDelegate : public QStyledItemDelegate
+{
+public:
+    GroupTableDelegate(QObject *parent, const points &groups)
+        : QStyledItemDelegate(parent), m_groups(groups)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        if (index.column() != 1 && index.column() != 2)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *spin = new QSpinBox(parent);
+        // Values the table refuses are taken by the editor and spring back in the table.
+        spin->setRange(0, 100);
+        spin->setAlignment(Qt::AlignCenter);
+        return spin;
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        const std::size_t row = std::size_t(index.row());
+        if ((index.column() == 1 || index.column() == 2) && row + 1 < m_groups.size()
+            && m_groups[row].y != m_groups[row + 1].y) {
+            p->save();
+            p->setPen(QPen(Qt::black, 1));
+            p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            p->restore();
+        }
+    }
+
+private:
+    const points &m_groups;
+};
+
 const char *const kMethodHints[] = {
     "(J^J+@C^C)dm = J^(d-f(m))",
     "(J^J+@C^C)dm = J^(d-f(m))-@C^C(m-m0)",
@@ -123,6 +165,7 @@ TSetupForm::TSetupForm(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
     AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
     AdvStringGrid1->setHorizontalHeaderLabels({tr("Row"), tr("Cells"), tr("Group")});
     AdvStringGrid1->verticalHeader()->setVisible(false);
+    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     AdvStringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *model = new QGroupBox(tr("Model"), options);
     auto *modelForm = new QFormLayout(model);
@@ -131,11 +174,16 @@ TSetupForm::TSetupForm(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
     ComboBox5 = combo(model, "ComboBox5", {"-1000", "-500", "-100", "-50", "-10", "0"});
     ComboBox7 = combo(model, "ComboBox7", {"0", "10", "50", "100", "500", "1000"});
     ComboBox4 = combo(model, "ComboBox4", {"1", "0.5", "0.1", "2", "10"});
+    Shape1 = new SmoothnessEllipse(model);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
     modelForm->addRow(tr(" Min density"), ComboBox1);
     modelForm->addRow(tr(" Max density"), ComboBox2);
     modelForm->addRow(tr(" Min susceptibility"), ComboBox5);
     modelForm->addRow(tr(" Max susceptibility"), ComboBox7);
-    modelForm->addRow(tr(" Smoothness ratio"), ComboBox4);
+    auto *ratio = new QHBoxLayout;
+    ratio->addWidget(ComboBox4);
+    ratio->addWidget(Shape1);
+    modelForm->addRow(tr(" Smoothness ratio"), ratio);
     opt->addWidget(CheckBox15);
     opt->addWidget(AdvStringGrid1);
     opt->addWidget(model);
@@ -178,6 +226,8 @@ TSetupForm::TSetupForm(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
         SyncCellGroups();
         FillGroupTable();
     });
+    connect(ComboBox4, &QComboBox::editTextChanged, this, &TSetupForm::ComboBox4Change);
+    AdvStringGrid1->setItemDelegate(new GroupTableDelegate(AdvStringGrid1, w.state().inversion.cellgroups));
     connect(AdvStringGrid1, &QTableWidget::cellChanged, this, &TSetupForm::tableEdited);
     connect(AdvStringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         const QModelIndex at = AdvStringGrid1->indexAt(p);
@@ -221,6 +271,37 @@ void TSetupForm::LoadSettings()
     ComboBox3->setEnabled(f.useRms);
     ComboBox4->setEnabled(f.InversionStyle != kMarquardt);
     ComboBox10Change(false);
+    ComboBox4Change();
+}
+
+void TSetupForm::ComboBox4Change()
+{
+    const double r = StrToValue(text(ComboBox4), true, 0.001, 100);
+    if (isMissing(r))
+        return;
+    constexpr int kSide = 20;
+    if (r > 1)
+        Shape1->ellipse = {roundToInt(kSide / r), kSide};
+    else
+        Shape1->ellipse = {kSide, roundToInt(kSide * r)};
+    Shape1->update();
+}
+
+SmoothnessEllipse::SmoothnessEllipse(QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(24, 24);
+}
+
+void SmoothnessEllipse::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    // Centred on the ratio box beside it.
+    const QRect r((width() - ellipse.width()) / 2, (height() - ellipse.height()) / 2,
+                  ellipse.width(), ellipse.height());
+    p.drawEllipse(r);
 }
 
 SetupFields TSetupForm::fields() const
@@ -307,11 +388,17 @@ void TSetupForm::FillGroupTable()
     for (int i = 0; i < static_cast<int>(g.size()); ++i) {
         const int values[3] = {i + 1, g[std::size_t(i)].x, g[std::size_t(i)].y + 1};
         for (int c = 0; c < 3; ++c) {
-            auto *item = new QTableWidgetItem(QString::number(values[c]));
-            item->setTextAlignment(Qt::AlignCenter);
-            if (c == 0)
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            AdvStringGrid1->setItem(i, c, item);
+            // Items are kept and their texts set: the table is refilled while an editor commits
+            // into one of them.
+            QTableWidgetItem *item = AdvStringGrid1->item(i, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(Qt::AlignCenter);
+                if (c == 0)
+                    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                AdvStringGrid1->setItem(i, c, item);
+            }
+            item->setText(QString::number(values[c]));
         }
     }
     m_filling = false;

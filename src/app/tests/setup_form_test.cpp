@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -191,6 +192,81 @@ TEST(SetupForm, TheTableShowsItsBlocksAndTheirCount)
     const int afterClosing = blackPixels();
     section.Redraw();
     EXPECT_EQ(afterClosing, blackPixels());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SetupForm, SmoothnessRatioEllipse)
+{
+    Window w;
+    runSetup(w.action("Programsetup1"), [](TSetupForm &d) {
+        struct Case {
+            const char *text;
+            QSize ellipse;
+        };
+        // Wide above 1, flat below, halves rounded to even; other texts leave the picture.
+        const Case cases[] = {{"2", {10, 20}},    {"0.5", {20, 10}}, {"8", {2, 20}},
+                              {"abc", {2, 20}},   {"1000", {2, 20}}, {"0.025", {20, 0}},
+                              {"1", {20, 20}}};
+        for (const Case &c : cases) {
+            d.ComboBox4->setEditText(QString::fromLatin1(c.text));
+            EXPECT_EQ(d.Shape1->ellipse, c.ellipse) << c.text;
+        }
+        d.reject();
+    });
+}
+
+// Groups are edited through spin editors, and a line under a row marks where its group ends.
+TEST(SetupForm, GroupTableSpinEditorsAndGroupLines)
+{
+    Window w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    w.window.prompter.inputs = {QStringLiteral("2")};
+    runSetup(w.action("Programsetup1"), [&](TSetupForm &d) {
+        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton); // "Default": every row its own group
+        QTableWidget &grid = *d.AdvStringGrid1;
+        d.findChild<QTabWidget *>()->setCurrentIndex(1); // "Options"
+        d.askHeights(1); // groups 0, 1, 1, 2, 2, 3 ...
+        const auto lineUnder = [&](int row) {
+            const QImage im = grid.viewport()->grab().toImage();
+            const QRect r = grid.visualItemRect(grid.item(row, 2));
+            return im.pixelColor(r.center().x(), r.bottom()) == QColor(Qt::black);
+        };
+        EXPECT_TRUE(lineUnder(0));
+        EXPECT_FALSE(lineUnder(1));
+        EXPECT_TRUE(lineUnder(2));
+        EXPECT_FALSE(lineUnder(3));
+
+        // The group of row 3 typed as 5 in its spin editor: refused (row 4 holds a smaller
+        // group), the table shows the stored 3 again.
+        const auto editor = [&]() -> QSpinBox * {
+            QSpinBox *open = nullptr;
+            for (QSpinBox *s : grid.viewport()->findChildren<QSpinBox *>())
+                if (s->isVisible())
+                    open = s;
+            return open;
+        };
+        QTableWidgetItem *item = grid.item(3, 2);
+        grid.setCurrentItem(item);
+        grid.editItem(item);
+        QSpinBox *spin = editor();
+        ASSERT_NE(spin, nullptr);
+        spin->setValue(5);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor commits and closes
+        EXPECT_EQ(grid.item(3, 2)->text(), QStringLiteral("3"));
+        // Moved to group 1 (shown 2) through the editor: taken.
+        grid.editItem(grid.item(3, 2));
+        spin = editor();
+        ASSERT_NE(spin, nullptr);
+        spin->setValue(2);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor commits and closes
+        EXPECT_EQ(w.settings().cellgroups[3].y, 1);
+        d.reject();
+    });
 }
 
 } // namespace

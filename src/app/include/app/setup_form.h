@@ -4,6 +4,7 @@
 // back on "Apply", each value only when it lies in its range.
 
 #include <QDialog>
+#include <QWidget>
 
 #include "interp/program_setup.h"
 
@@ -19,6 +20,17 @@ namespace kestrane {
 
 class Prompter;
 class TMainForm;
+
+// The smoothness ratio as an ellipse: wide for a ratio above 1, flat below.
+class SmoothnessEllipse : public QWidget
+{
+public:
+    explicit SmoothnessEllipse(QWidget *parent);
+    QSize ellipse {20, 20};
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 class TSetupForm : public QDialog
 {
@@ -44,6 +56,8 @@ public:
     void abcPicBtn3Click(); // "Default"
     // The user chose a method.
     void ComboBox10Change(bool chosenByUser);
+    // The ellipse follows a ratio typed in [0.001, 100]; other texts leave it.
+    void ComboBox4Change();
 
     QComboBox *ComboBox10, *ComboBox6, *ComboBox3, *ComboBox1, *ComboBox2, *ComboBox5, *ComboBox7,
         *ComboBox4;
@@ -51,6 +65,7 @@ public:
     QCheckBox *CheckBox1, *CheckBox2, *CheckBox15;
     QSpinBox *SpinEdit3;
     QGroupBox *focusing;
+    SmoothnessEllipse *Shape1;
     QTableWidget *AdvStringGrid1;
     QPushButton *abcPicBtn1, *abcPicBtn2, *abcPicBtn3;
 
