@@ -8,7 +8,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include "charts/plot/colors.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_picture.h"
+#include "charts/section2d/mesh_section.h"
+#include "survey/polygon/polygon_model.h"
 #include "survey/mesh_model.h"
 
 using namespace kestrane;
@@ -105,6 +109,44 @@ TEST(PaintPolygonFrameFill, BelowTheReliefOverTheWholeAxis)
     // Clipped to the plot rectangle.
     EXPECT_EQ(im.pixelColor(20, 400), QColor(Qt::white));
     EXPECT_EQ(im.pixelColor(600, 580), QColor(Qt::white));
+}
+
+// On the polygon chart: only with colours from the colour scale and a polygon model, in the colour
+// the mesh section gives to the frame's density or magnetisation.
+TEST(PolygonChartBeforeDrawAxes, FrameColourFromTheMeshScale)
+{
+    TTModelSection2d section;
+    section.model().SetMesh({0, 500, 1000}, {0, 100, 200}, {}, 1.0);
+    section.SetRange(1, 4.0, 0.0);
+    TPolygonChart chart;
+    chart.resize(600, 400);
+    chart.data().bottomAxis().setMinMax(-100, 1100);
+    chart.data().leftAxis().setMinMax(-50, 300);
+    chart.grab(); // lays the plot out
+    const QRectF plot = chart.data().layout().plotRect;
+    ASSERT_FALSE(plot.isEmpty());
+    const QPoint probe = plot.center().toPoint();
+
+    const auto paintOn = [&](bool colorsFromScale, int method) {
+        QImage im(600, 400, QImage::Format_ARGB32_Premultiplied);
+        im.fill(Qt::white);
+        QPainter p(&im);
+        PolygonChartBeforeDrawAxes(p, chart, section, colorsFromScale, method);
+        p.end();
+        return im.pixelColor(probe);
+    };
+    chart.model().polymodel.clear();
+    EXPECT_EQ(paintOn(true, 0), QColor(Qt::white)); // no model
+    Polygon frame;
+    frame.props[std::size_t(kSlotDensity)] = 1.0;
+    frame.props[std::size_t(kSlotSusceptibility)] = 3.0;
+    chart.model().polymodel = {{frame}};
+    EXPECT_EQ(paintOn(false, 0), QColor(Qt::white));
+    const QColor density = plot::toQColor(section.ValueToColor(1.0));
+    const QColor magnetisation = plot::toQColor(section.ValueToColor(3.0));
+    ASSERT_NE(density, magnetisation);
+    EXPECT_EQ(paintOn(true, 0), density);
+    EXPECT_EQ(paintOn(true, 1), magnetisation);
 }
 
 } // namespace
