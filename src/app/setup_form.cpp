@@ -340,8 +340,10 @@ void TSetupForm::abcPicBtn1Click()
 void TSetupForm::abcPicBtn3Click()
 {
     DefaultSetup(m_w.state().inversion, m_w.state().dataloaded, meshRows());
-    FillGroupTable();
     LoadSettings();
+    // With data the grouping is on now: the table opens for editing.
+    SyncCellGroups();
+    FillGroupTable();
 }
 
 void TSetupForm::ComboBox10Change(bool chosenByUser)
@@ -495,8 +497,8 @@ void WireProgramSetup(TMainForm &w)
     const auto open = [&w] {
         TSetupForm &d = w.dialogs().get<TSetupForm>(w);
         d.LoadSettings();
-        if (d.CheckBox15->isChecked()
-            && static_cast<int>(w.state().inversion.cellgroups.size()) != d.AdvStringGrid1->rowCount())
+        // A table made for another mesh (a new line or a new mesh since) follows this one.
+        if (static_cast<int>(w.state().inversion.cellgroups.size()) != d.meshRows())
             d.SyncCellGroups();
         d.FillGroupTable();
         TTModelSection2d &view = *w.views().blockSection;

@@ -225,8 +225,11 @@ TEST(SetupForm, GroupTableSpinEditorsAndGroupLines)
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
     w.window.prompter.inputs = {QStringLiteral("2")};
     runSetup(w.action("Programsetup1"), [&](TSetupForm &d) {
-        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton); // "Default": every row its own group
+        // Without grouping the table is closed; "Default" switches it on with data loaded.
+        EXPECT_FALSE(d.AdvStringGrid1->isEnabled());
+        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton); // every row its own group
         QTableWidget &grid = *d.AdvStringGrid1;
+        EXPECT_TRUE(grid.isEnabled());
         d.findChild<QTabWidget *>()->setCurrentIndex(1); // "Options"
         d.askHeights(1); // groups 0, 1, 1, 2, 2, 3 ...
         const auto lineUnder = [&](int row) {
@@ -267,6 +270,36 @@ TEST(SetupForm, GroupTableSpinEditorsAndGroupLines)
         EXPECT_EQ(w.settings().cellgroups[3].y, 1);
         d.reject();
     });
+}
+
+} // namespace
+
+namespace {
+
+// A table made for another mesh is rebuilt for the present one when the dialog opens.
+TEST(SetupForm, TableOfAnotherMeshFollowsTheMeshWhenOpened)
+{
+    Window w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    MeshModel &mesh = w->views().blockSection->model();
+    const int rows = int(mesh.znodes.size()) - 1;
+    runSetup(w.action("Programsetup1"), [](TSetupForm &d) {
+        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton); // "Default": grouping on, one row per mesh row
+        QTest::mouseClick(d.abcPicBtn1, Qt::LeftButton);
+    });
+    ASSERT_EQ(int(w.settings().cellgroups.size()), rows);
+    // A new mesh of three more rows.
+    arofdoubleM z = mesh.znodes;
+    for (int k = 0; k < 3; ++k)
+        z.push_back(z.back() + (z.back() - z[z.size() - 2]));
+    mesh.SetMesh(arofdoubleM(mesh.xnodes), z, {}, 0.0);
+    runSetup(w.action("Programsetup1"), [&](TSetupForm &d) {
+        EXPECT_EQ(d.AdvStringGrid1->rowCount(), rows + 3);
+        d.reject();
+    });
+    ASSERT_EQ(int(w.settings().cellgroups.size()), rows + 3);
+    for (int r = 0; r < rows + 3; ++r)
+        EXPECT_EQ(w.settings().cellgroups[std::size_t(r)], (IntPoint {1, r})) << r;
 }
 
 } // namespace

@@ -47,6 +47,8 @@ public:
     // The blocks the table makes, drawn on the mesh section, and the counts in status panel 7:
     // the active line's points and the model's blocks, layered-model nodes or polygons.
     void ShowBlocksAndCounts();
+    // Cell rows of the active line's mesh.
+    int meshRows() const;
     // Right click on the table: "Set widths" (column 1) or "Set heights" (column 2) from `row`
     // down. Cancel changes nothing; an answer that is not an integer in range asks again.
     void askWidths(int row);
@@ -71,7 +73,6 @@ public:
 
 private:
     SetupFields fields() const;
-    int meshRows() const;
     void tableEdited(int row, int column);
 
     TMainForm &m_w;
