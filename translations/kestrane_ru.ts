@@ -2762,6 +2762,21 @@ on  isolines.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tbgfrm</name>
+    <message>
+        <source>Bouguer&amp;Free air</source>
+        <translation>Буге и свободный воздух</translation>
+    </message>
+    <message>
+        <source>Density (kg/m^3)</source>
+        <translation>Плотность (кг/м^3)</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tcontsetfrm</name>
     <message>
         <source>Edit levels</source>
@@ -3037,6 +3052,56 @@ In percent of horizontal infinity</source>
     <message>
         <source>Project information</source>
         <translation>Информация о проекте</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Trectfrm</name>
+    <message>
+        <source>Set rectangle</source>
+        <translation>Задать прямоугольник</translation>
+    </message>
+    <message>
+        <source>  Insert topography</source>
+        <translation>  Вставить рельеф</translation>
+    </message>
+    <message>
+        <source>Transparent white</source>
+        <translation>Прозрачный белый</translation>
+    </message>
+    <message>
+        <source>  Left</source>
+        <translation>  Слева</translation>
+    </message>
+    <message>
+        <source>  Top</source>
+        <translation>  Сверху</translation>
+    </message>
+    <message>
+        <source>  Right</source>
+        <translation>  Справа</translation>
+    </message>
+    <message>
+        <source>  Bottom</source>
+        <translation>  Снизу</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tstefrm</name>
+    <message>
+        <source>Stations positions</source>
+        <translation>Положения станций</translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation>название</translation>
+    </message>
+    <message>
+        <source>pos</source>
+        <translation>пикет</translation>
+    </message>
+    <message>
+        <source>use</source>
+        <translation>учёт</translation>
     </message>
 </context>
 <context>
