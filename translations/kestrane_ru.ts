@@ -2618,6 +2618,14 @@ on  isolines.</source>
 <context>
     <name>kestrane::TSetupForm</name>
     <message>
+        <source> points,  </source>
+        <translation> измерений,</translation>
+    </message>
+    <message>
+        <source> blocks</source>
+        <translation> блоков</translation>
+    </message>
+    <message>
         <source>Program setup</source>
         <translation>Настройки программы</translation>
     </message>
@@ -2751,6 +2759,21 @@ on  isolines.</source>
     <message>
         <source>Set parameter</source>
         <translation>Задать параметр</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tbgfrm</name>
+    <message>
+        <source>Bouguer&amp;Free air</source>
+        <translation>Буге и свободный воздух</translation>
+    </message>
+    <message>
+        <source>Density (kg/m^3)</source>
+        <translation>Плотность (кг/м^3)</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
     </message>
 </context>
 <context>
@@ -3029,6 +3052,56 @@ In percent of horizontal infinity</source>
     <message>
         <source>Project information</source>
         <translation>Информация о проекте</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Trectfrm</name>
+    <message>
+        <source>Set rectangle</source>
+        <translation>Задать прямоугольник</translation>
+    </message>
+    <message>
+        <source>  Insert topography</source>
+        <translation>  Вставить рельеф</translation>
+    </message>
+    <message>
+        <source>Transparent white</source>
+        <translation>Прозрачный белый</translation>
+    </message>
+    <message>
+        <source>  Left</source>
+        <translation>  Слева</translation>
+    </message>
+    <message>
+        <source>  Top</source>
+        <translation>  Сверху</translation>
+    </message>
+    <message>
+        <source>  Right</source>
+        <translation>  Справа</translation>
+    </message>
+    <message>
+        <source>  Bottom</source>
+        <translation>  Снизу</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tstefrm</name>
+    <message>
+        <source>Stations positions</source>
+        <translation>Положения станций</translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation>название</translation>
+    </message>
+    <message>
+        <source>pos</source>
+        <translation>пикет</translation>
+    </message>
+    <message>
+        <source>use</source>
+        <translation>учёт</translation>
     </message>
 </context>
 <context>

@@ -8,17 +8,25 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app/prompter.h"
+#include "app/section_overlays.h"
+#include "app/status_bar.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
+#include "charts/contour/pseudo_section.h"
+#include "engine/res_forward_invers.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -59,6 +67,46 @@ void showText(QComboBox *c, const std::string &s)
 {
     c->setEditText(QString::fromStdString(s));
 }
+
+// The cells and group columns of the grouping table: spin editors, and a black line under every
+// row whose group differs from the next row's.
+class GroupTableDelegate : public QStyledItemDelegate
+{
+public:
+    GroupTableDelegate(QObject *parent, const points &groups)
+        : QStyledItemDelegate(parent), m_groups(groups)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        if (index.column() != 1 && index.column() != 2)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *spin = new QSpinBox(parent);
+        // Values the table refuses are taken by the editor and spring back in the table.
+        spin->setRange(0, 100);
+        spin->setAlignment(Qt::AlignCenter);
+        return spin;
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        const std::size_t row = std::size_t(index.row());
+        if ((index.column() == 1 || index.column() == 2) && row + 1 < m_groups.size()
+            && m_groups[row].y != m_groups[row + 1].y) {
+            p->save();
+            p->setPen(QPen(Qt::black, 1));
+            p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            p->restore();
+        }
+    }
+
+private:
+    const points &m_groups;
+};
 
 const char *const kMethodHints[] = {
     "(J^J+@C^C)dm = J^(d-f(m))",
@@ -117,6 +165,7 @@ TSetupForm::TSetupForm(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
     AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
     AdvStringGrid1->setHorizontalHeaderLabels({tr("Row"), tr("Cells"), tr("Group")});
     AdvStringGrid1->verticalHeader()->setVisible(false);
+    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     AdvStringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *model = new QGroupBox(tr("Model"), options);
     auto *modelForm = new QFormLayout(model);
@@ -125,11 +174,16 @@ TSetupForm::TSetupForm(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
     ComboBox5 = combo(model, "ComboBox5", {"-1000", "-500", "-100", "-50", "-10", "0"});
     ComboBox7 = combo(model, "ComboBox7", {"0", "10", "50", "100", "500", "1000"});
     ComboBox4 = combo(model, "ComboBox4", {"1", "0.5", "0.1", "2", "10"});
+    Shape1 = new SmoothnessEllipse(model);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
     modelForm->addRow(tr(" Min density"), ComboBox1);
     modelForm->addRow(tr(" Max density"), ComboBox2);
     modelForm->addRow(tr(" Min susceptibility"), ComboBox5);
     modelForm->addRow(tr(" Max susceptibility"), ComboBox7);
-    modelForm->addRow(tr(" Smoothness ratio"), ComboBox4);
+    auto *ratio = new QHBoxLayout;
+    ratio->addWidget(ComboBox4);
+    ratio->addWidget(Shape1);
+    modelForm->addRow(tr(" Smoothness ratio"), ratio);
     opt->addWidget(CheckBox15);
     opt->addWidget(AdvStringGrid1);
     opt->addWidget(model);
@@ -172,6 +226,8 @@ TSetupForm::TSetupForm(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
         SyncCellGroups();
         FillGroupTable();
     });
+    connect(ComboBox4, &QComboBox::editTextChanged, this, &TSetupForm::ComboBox4Change);
+    AdvStringGrid1->setItemDelegate(new GroupTableDelegate(AdvStringGrid1, w.state().inversion.cellgroups));
     connect(AdvStringGrid1, &QTableWidget::cellChanged, this, &TSetupForm::tableEdited);
     connect(AdvStringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         const QModelIndex at = AdvStringGrid1->indexAt(p);
@@ -215,6 +271,37 @@ void TSetupForm::LoadSettings()
     ComboBox3->setEnabled(f.useRms);
     ComboBox4->setEnabled(f.InversionStyle != kMarquardt);
     ComboBox10Change(false);
+    ComboBox4Change();
+}
+
+void TSetupForm::ComboBox4Change()
+{
+    const double r = StrToValue(text(ComboBox4), true, 0.001, 100);
+    if (isMissing(r))
+        return;
+    constexpr int kSide = 20;
+    if (r > 1)
+        Shape1->ellipse = {roundToInt(kSide / r), kSide};
+    else
+        Shape1->ellipse = {kSide, roundToInt(kSide * r)};
+    Shape1->update();
+}
+
+SmoothnessEllipse::SmoothnessEllipse(QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(24, 24);
+}
+
+void SmoothnessEllipse::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    // Centred on the ratio box beside it.
+    const QRect r((width() - ellipse.width()) / 2, (height() - ellipse.height()) / 2,
+                  ellipse.width(), ellipse.height());
+    p.drawEllipse(r);
 }
 
 SetupFields TSetupForm::fields() const
@@ -253,8 +340,10 @@ void TSetupForm::abcPicBtn1Click()
 void TSetupForm::abcPicBtn3Click()
 {
     DefaultSetup(m_w.state().inversion, m_w.state().dataloaded, meshRows());
-    FillGroupTable();
     LoadSettings();
+    // With data the grouping is on now: the table opens for editing.
+    SyncCellGroups();
+    FillGroupTable();
 }
 
 void TSetupForm::ComboBox10Change(bool chosenByUser)
@@ -301,14 +390,51 @@ void TSetupForm::FillGroupTable()
     for (int i = 0; i < static_cast<int>(g.size()); ++i) {
         const int values[3] = {i + 1, g[std::size_t(i)].x, g[std::size_t(i)].y + 1};
         for (int c = 0; c < 3; ++c) {
-            auto *item = new QTableWidgetItem(QString::number(values[c]));
-            item->setTextAlignment(Qt::AlignCenter);
-            if (c == 0)
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            AdvStringGrid1->setItem(i, c, item);
+            // Items are kept and their texts set: the table is refilled while an editor commits
+            // into one of them.
+            QTableWidgetItem *item = AdvStringGrid1->item(i, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(Qt::AlignCenter);
+                if (c == 0)
+                    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                AdvStringGrid1->setItem(i, c, item);
+            }
+            item->setText(QString::number(values[c]));
         }
     }
     m_filling = false;
+    ShowBlocksAndCounts();
+}
+
+void TSetupForm::ShowBlocksAndCounts()
+{
+    MainWindowState &state = m_w.state();
+    const MainWindowViews &views = m_w.views();
+    TTModelSection2d &section = *views.blockSection;
+    const MeshModel &mesh = section.model();
+    if (!(mesh.layered && views.contourSection->isHidden())) {
+        section.Redraw();
+        const int count = ShowInversionBlocks(m_w.engine(), state.inversion, mesh);
+        if (count > 0)
+            PaintInversionBlocks(section.modelimage->image, mesh, section.pictureMap(),
+                                 m_w.engine().Blocks.CellBlock);
+        section.update();
+    }
+    const QString points =
+        QString::number(state.survdata.linepoints.size()) + tr(" points,  ");
+    QString counts;
+    if (mesh.layered) {
+        counts = points + QString::number(LayeredNodeCount(mesh.layers)) + QStringLiteral(" nodes");
+    } else if (m_w.commands().polygonChartVisible()) {
+        int polygons = 0;
+        for (const SPolygon &group : views.polygonChart->model().polymodel)
+            polygons += static_cast<int>(group.size());
+        counts = points + QString::number(polygons - 1) + QStringLiteral(" polygons");
+    } else {
+        counts = points + QString::number(m_w.engine().ParamCount) + tr(" blocks");
+    }
+    views.statusBar->setPanelText(7, counts);
 }
 
 void TSetupForm::tableEdited(int row, int column)
@@ -371,8 +497,8 @@ void WireProgramSetup(TMainForm &w)
     const auto open = [&w] {
         TSetupForm &d = w.dialogs().get<TSetupForm>(w);
         d.LoadSettings();
-        if (d.CheckBox15->isChecked()
-            && static_cast<int>(w.state().inversion.cellgroups.size()) != d.AdvStringGrid1->rowCount())
+        // A table made for another mesh (a new line or a new mesh since) follows this one.
+        if (static_cast<int>(w.state().inversion.cellgroups.size()) != d.meshRows())
             d.SyncCellGroups();
         d.FillGroupTable();
         TTModelSection2d &view = *w.views().blockSection;
@@ -383,7 +509,8 @@ void WireProgramSetup(TMainForm &w)
         d.exec();
         view.showmesh = mesh;
         view.showborders = borders;
-        w.views().blockSection->update();
+        // The mesh lines come back and the blocks' borders go.
+        view.Redraw();
         if (w.state().forward.matrixdirty)
             w.state().forward.forwardmatrix.clear();
         if (w.state().dataloaded)

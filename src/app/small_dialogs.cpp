@@ -3,11 +3,19 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/main_commands.h"
@@ -119,6 +127,138 @@ void Tmmfrm::valuesTyped()
     if (MinMaxFieldValid(numbers, low) && MinMaxFieldValid(numbers, high) && lowvalue <= highvalue
         && OnValuesChange)
         OnValuesChange(*this);
+}
+
+Tbgfrm::Tbgfrm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("bgfrm"));
+    setWindowTitle(tr("Bouguer&Free air"));
+    // The density edit stands in the gap of the formula, before its last factor h.
+    const QString formula = QStringLiteral("Ga = Gm + 0.3086h-0.049           h");
+    auto *label = new QLabel(formula, this);
+    label->setObjectName(QStringLiteral("Label1"));
+    Edit1 = edit(label, QStringLiteral("Edit1"), QStringLiteral("2500"));
+    Edit1->setToolTip(tr("Density (kg/m^3)"));
+    const QFontMetrics fm(label->font());
+    const int gapStart = fm.horizontalAdvance(QStringLiteral("Ga = Gm + 0.3086h-0.049 "));
+    const int gapEnd = fm.horizontalAdvance(formula.left(formula.size() - 2));
+    const int height = Edit1->sizeHint().height();
+    label->setMinimumHeight(height);
+    Edit1->setGeometry(gapStart, 0, std::max(gapEnd - gapStart, fm.horizontalAdvance(QStringLiteral("00000"))), height);
+    Button1 = new QPushButton(tr("Apply"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    auto *all = new QVBoxLayout(this);
+    all->addWidget(label);
+    all->addWidget(Button1, 0, Qt::AlignRight);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+std::optional<double> Tbgfrm::density() const
+{
+    const double kgm3 = StrToValue(Edit1->text().trimmed().toStdString());
+    if (isMissing(kgm3))
+        return std::nullopt;
+    return kgm3 / 1000.0;
+}
+
+Tstefrm::Tstefrm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("stefrm"));
+    setWindowTitle(tr("Stations positions"));
+    AdvStringGrid1 = new QTableWidget(0, 4, this);
+    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
+    AdvStringGrid1->setHorizontalHeaderLabels({QStringLiteral("#"), tr("title"), tr("pos"), tr("use")});
+    AdvStringGrid1->verticalHeader()->setVisible(false);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto *all = new QVBoxLayout(this);
+    all->addWidget(AdvStringGrid1);
+    all->addWidget(buttons);
+}
+
+void Tstefrm::fill(const std::vector<Station> &stations)
+{
+    AdvStringGrid1->setRowCount(static_cast<int>(stations.size()));
+    for (int i = 0; i < static_cast<int>(stations.size()); ++i) {
+        const Station &s = stations[std::size_t(i)];
+        const QString texts[3] = {QString::number(i + 1), s.name,
+                                  QString::fromStdString(ValueToStr(s.position, 2, true))};
+        for (int c = 0; c < 4; ++c) {
+            auto *item = new QTableWidgetItem(c < 3 ? texts[c] : QString());
+            item->setTextAlignment(Qt::AlignCenter);
+            if (c == 0)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (c == 3) {
+                item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+                item->setCheckState(Qt::Checked);
+            }
+            AdvStringGrid1->setItem(i, c, item);
+        }
+    }
+}
+
+std::vector<Tstefrm::Answer> Tstefrm::answers() const
+{
+    std::vector<Answer> out;
+    for (int i = 0; i < AdvStringGrid1->rowCount(); ++i) {
+        const QTableWidgetItem *pos = AdvStringGrid1->item(i, 2);
+        const QTableWidgetItem *use = AdvStringGrid1->item(i, 3);
+        out.push_back({pos ? StrToValue(pos->text().trimmed().toStdString()) : kMissing,
+                       !use || use->checkState() == Qt::Checked});
+    }
+    return out;
+}
+
+Trectfrm::Trectfrm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("rectfrm"));
+    setWindowTitle(tr("Set rectangle"));
+    auto *form = new QFormLayout(this);
+    Edit1 = edit(this, QStringLiteral("Edit1"), QStringLiteral("0"));
+    Edit2 = edit(this, QStringLiteral("Edit2"), QStringLiteral("0"));
+    Edit3 = edit(this, QStringLiteral("Edit3"), QStringLiteral("0"));
+    Edit4 = edit(this, QStringLiteral("Edit4"), QStringLiteral("0"));
+    CheckBox2 = new QCheckBox(tr("  Insert topography"), this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox1 = new QCheckBox(tr("Transparent white"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setVisible(false);
+    form->addRow(tr("  Left"), Edit1);
+    form->addRow(tr("  Top"), Edit2);
+    form->addRow(tr("  Right"), Edit3);
+    form->addRow(tr("  Bottom"), Edit4);
+    form->addRow(CheckBox2);
+    form->addRow(CheckBox1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Enter belongs to OnApplyRect, not to a default button.
+    for (QAbstractButton *b : buttons->buttons())
+        if (auto *push = qobject_cast<QPushButton *>(b)) {
+            push->setAutoDefault(false);
+            push->setDefault(false);
+        }
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+}
+
+std::array<double, 4> Trectfrm::values() const
+{
+    std::array<double, 4> v {};
+    const QLineEdit *edits[4] = {Edit1, Edit2, Edit3, Edit4};
+    for (std::size_t i = 0; i < 4; ++i)
+        v[i] = StrToValue(edits[i]->text().trimmed().toStdString());
+    return v;
+}
+
+void Trectfrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (OnApplyRect)
+            OnApplyRect();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void WireSmallDialogs(TMainForm &w)

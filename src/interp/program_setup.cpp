@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/res_forward_invers.h"
 #include "numerics/number_text.h"
+#include "survey/mesh_model.h"
 
 namespace kestrane {
 
@@ -152,6 +154,36 @@ bool CellGroupTable::SetHeights(int row, int k)
     for (int j = row; j < rows(); ++j)
         m_groups[std::size_t(j)].y = c + (j - row) / k;
     return true;
+}
+
+int ShowInversionBlocks(ResForwardInvers &engine, const InversionSettings &settings,
+                        const MeshModel &mesh)
+{
+    // The run owns the blocks while it lasts.
+    if (engine.InCalc)
+        return engine.ParamCount;
+    InversionMesh &m = engine.Mesh;
+    m.CellValues = mesh.grids.empty() ? ararofdoubleM {} : mesh.grids[0];
+    m.FixedCells = mesh.fixedcells;
+    m.XNodes = mesh.xnodes;
+    m.ZNodes = mesh.znodes;
+    m.TopoCoefficient = mesh.topocoef;
+    engine.Settings.InversionStyle = settings.InversionStyle;
+    engine.Blocks.CellsGrouping = settings.cellgroups;
+    engine.Blocks.GroupingGiven = settings.cellgrouping;
+    engine.BuildBlocks(true);
+    return engine.ParamCount;
+}
+
+int LayeredNodeCount(const alayers &layers)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        n += layers[i].nodecount;
+        if (i > 0)
+            n += static_cast<int>(layers[i].boundary.size());
+    }
+    return n;
 }
 
 } // namespace kestrane

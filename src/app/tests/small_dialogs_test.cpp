@@ -1,5 +1,7 @@
 // The small dialogs of the main window: "Infinite borders" and "Project information" from their
-// menu items, and the live preview rule of "Set minmax values".
+// menu items; the dialogs that other commands fill, show and read back ("Bouguer&Free air",
+// "Stations positions", "Set rectangle") shown modally as those commands do; and the live
+// preview rule of "Set minmax values".
 
 #include "app/small_dialogs.h"
 
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -141,6 +144,103 @@ TEST(SmallDialogs, MinMaxPreviewOnlyForOrderedNumbers)
         EXPECT_EQ(calls, c.calls) << c.low << " " << c.high;
     }
     EXPECT_EQ(d.lowvalue, StrToValue("abc"));
+}
+
+// Shows D modally as its callers do, hands it to `handle`, and returns the dialog's result.
+template<typename D> int showModal(D &d, std::function<void(D &)> handle)
+{
+    kestrane::test::DialogWatch<D> watch(std::move(handle));
+    const int result = d.exec();
+    EXPECT_EQ(watch.shown, 1);
+    return result;
+}
+
+TEST(SmallDialogs, BouguerDensityShownInKilogramsUsedInGrams)
+{
+    Window w;
+    Tbgfrm &d = w->dialogs().get<Tbgfrm>();
+    EXPECT_EQ(&d, &w->dialogs().get<Tbgfrm>()); // one instance, kept
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("2500"));
+    EXPECT_EQ(d.density(), 2.5);
+    const int result = showModal<Tbgfrm>(d, [](Tbgfrm &dialog) {
+        dialog.Edit1->clear();
+        QTest::keyClicks(dialog.Edit1, QStringLiteral("2670"));
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(*d.density(), 2.67);
+    // The text is kept for the next showing; a non-number gives no density.
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("2670"));
+    for (const char *bad : {"abc", "", "2,5e"}) {
+        d.Edit1->setText(QString::fromLatin1(bad));
+        EXPECT_FALSE(d.density().has_value()) << bad;
+    }
+}
+
+TEST(SmallDialogs, StationsPositionsReadBackNumbersAndBoxes)
+{
+    Window w;
+    Tstefrm &d = w->dialogs().get<Tstefrm>();
+    d.fill({{QStringLiteral("MT01"), 0.0}, {QStringLiteral("MT02"), 150.25}, {QStringLiteral("MT03"), 1e3}});
+    QTableWidget &grid = *d.AdvStringGrid1;
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.item(1, 0)->text(), QStringLiteral("2"));
+    EXPECT_EQ(grid.item(1, 1)->text(), QStringLiteral("MT02"));
+    EXPECT_EQ(StrToValue(grid.item(1, 2)->text().toStdString()), 150.25);
+    EXPECT_EQ(grid.item(1, 2)->textAlignment(), int(Qt::AlignCenter));
+    EXPECT_FALSE(grid.item(1, 0)->flags() & Qt::ItemIsEditable);
+    showModal<Tstefrm>(d, [](Tstefrm &dialog) {
+        dialog.AdvStringGrid1->item(0, 2)->setText(QStringLiteral("12.5"));
+        dialog.AdvStringGrid1->item(1, 2)->setText(QStringLiteral("abc"));
+        dialog.AdvStringGrid1->item(2, 3)->setCheckState(Qt::Unchecked);
+        dialog.accept();
+    });
+    const std::vector<Tstefrm::Answer> a = d.answers();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].position, 12.5);
+    EXPECT_TRUE(a[0].use);
+    EXPECT_TRUE(isMissing(a[1].position));
+    EXPECT_TRUE(a[1].use);
+    EXPECT_EQ(a[2].position, 1e3);
+    EXPECT_FALSE(a[2].use);
+    // A new filling replaces the rows.
+    d.fill({{QStringLiteral("A"), 5.0}});
+    EXPECT_EQ(d.answers().size(), 1u);
+    EXPECT_TRUE(d.answers()[0].use);
+}
+
+TEST(SmallDialogs, SetRectangleEnterAppliesOnlyThroughTheCallback)
+{
+    Window w;
+    Trectfrm &d = w->dialogs().get<Trectfrm>();
+    for (QLineEdit *e : {d.Edit1, d.Edit2, d.Edit3, d.Edit4})
+        EXPECT_EQ(e->text(), QStringLiteral("0"));
+    EXPECT_TRUE(d.CheckBox1->isHidden());
+    int applied = 0;
+    std::array<double, 4> seen {};
+    const int result = showModal<Trectfrm>(d, [&](Trectfrm &dialog) {
+        dialog.Edit1->setText(QStringLiteral("-100"));
+        dialog.Edit2->setText(QStringLiteral("5"));
+        dialog.Edit3->setText(QStringLiteral("1100"));
+        dialog.Edit4->setText(QStringLiteral("abc"));
+        // Without a callback Enter does nothing: the dialog stays open.
+        QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.OnApplyRect = [&] {
+            ++applied;
+            seen = dialog.values();
+        };
+        QTest::keyClick(dialog.Edit3, Qt::Key_Enter);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.OnApplyRect = nullptr;
+        dialog.accept();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(seen[0], -100);
+    EXPECT_EQ(seen[1], 5);
+    EXPECT_EQ(seen[2], 1100);
+    EXPECT_TRUE(isMissing(seen[3]));
 }
 
 } // namespace

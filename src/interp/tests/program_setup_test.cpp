@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/res_forward_invers.h"
+#include "survey/mesh_model.h"
+
 using namespace kestrane;
 
 namespace {
@@ -121,6 +124,75 @@ TEST(ProgramSetup, NumberTextsAndDefaults)
     DefaultSetup(s, false, 3);
     EXPECT_FALSE(s.cellgrouping);
     EXPECT_TRUE(s.cellgroups.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The blocks shown for a 4 x 3 mesh: the grouping table when it is on and fits the mesh, one
+// block per cell otherwise; fixed cells belong to no block.
+TEST(ShowInversionBlocks, FollowTheTableWhenItFitsTheMesh)
+{
+    struct Case {
+        const char *what;
+        bool grouping;
+        points groups;
+        IntPoint fixed; // column, row; (-1, -1) none
+        int count;
+        ararofintM cellBlock; // [row][column]
+    };
+    const Case cases[] = {
+        {"no grouping", false, {{2, 0}, {2, 1}, {2, 1}}, {-1, -1}, 12,
+         {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}},
+        {"rows 1 and 2 merged by two", true, {{1, 0}, {2, 1}, {2, 1}}, {-1, -1}, 6,
+         {{0, 1, 2, 3}, {4, 4, 5, 5}, {4, 4, 5, 5}}},
+        {"a table of another mesh", true, {{1, 0}, {2, 1}}, {-1, -1}, 12,
+         {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}},
+        {"a fixed cell", true, {{4, 0}, {1, 1}, {1, 2}}, {0, 0}, 9,
+         {{-1, 0, 0, 0}, {1, 2, 3, 4}, {5, 6, 7, 8}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshModel mesh;
+        mesh.SetMesh({0, 10, 20, 30, 40}, {0, 5, 10, 15}, {}, 2.0);
+        if (c.fixed.x >= 0)
+            mesh.fixedcells[std::size_t(c.fixed.x)][std::size_t(c.fixed.y)] = true;
+        InversionSettings s;
+        s.InversionStyle = 1;
+        s.cellgrouping = c.grouping;
+        s.cellgroups = c.groups;
+        ResForwardInvers engine(1);
+        EXPECT_EQ(ShowInversionBlocks(engine, s, mesh), c.count);
+        EXPECT_EQ(engine.ParamCount, c.count);
+        EXPECT_EQ(engine.Blocks.CellBlock, c.cellBlock);
+        // The window's table is not rewritten by the display.
+        EXPECT_EQ(s.cellgroups, c.groups);
+    }
+}
+
+TEST(ShowInversionBlocks, LeftAloneWhileARunLasts)
+{
+    MeshModel mesh;
+    mesh.SetMesh({0, 10, 20}, {0, 5, 10}, {}, 2.0);
+    ResForwardInvers engine(1);
+    engine.InCalc = true;
+    engine.ParamCount = 7;
+    EXPECT_EQ(ShowInversionBlocks(engine, InversionSettings {}, mesh), 7);
+    EXPECT_TRUE(engine.Blocks.CellBlock.empty());
+}
+
+TEST(LayeredNodeCount, ParameterNodesAndBoundariesBelowTheTop)
+{
+    alayers layers(3);
+    layers[0].nodecount = 1;
+    layers[0].boundary.resize(4); // the relief: not counted
+    layers[1].nodecount = 3;
+    layers[1].boundary.resize(5);
+    layers[2].nodecount = 2;
+    layers[2].boundary.resize(2);
+    EXPECT_EQ(LayeredNodeCount(layers), 1 + 3 + 5 + 2 + 2);
+    EXPECT_EQ(LayeredNodeCount({}), 0);
 }
 
 } // namespace

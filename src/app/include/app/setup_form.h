@@ -4,6 +4,7 @@
 // back on "Apply", each value only when it lies in its range.
 
 #include <QDialog>
+#include <QWidget>
 
 #include "interp/program_setup.h"
 
@@ -20,6 +21,17 @@ namespace kestrane {
 class Prompter;
 class TMainForm;
 
+// The smoothness ratio as an ellipse: wide for a ratio above 1, flat below.
+class SmoothnessEllipse : public QWidget
+{
+public:
+    explicit SmoothnessEllipse(QWidget *parent);
+    QSize ellipse {20, 20};
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 class TSetupForm : public QDialog
 {
     Q_OBJECT
@@ -32,6 +44,11 @@ public:
     // The table rows follow the mesh rows when grouping is on and data are loaded.
     void SyncCellGroups();
     void FillGroupTable();
+    // The blocks the table makes, drawn on the mesh section, and the counts in status panel 7:
+    // the active line's points and the model's blocks, layered-model nodes or polygons.
+    void ShowBlocksAndCounts();
+    // Cell rows of the active line's mesh.
+    int meshRows() const;
     // Right click on the table: "Set widths" (column 1) or "Set heights" (column 2) from `row`
     // down. Cancel changes nothing; an answer that is not an integer in range asks again.
     void askWidths(int row);
@@ -41,6 +58,8 @@ public:
     void abcPicBtn3Click(); // "Default"
     // The user chose a method.
     void ComboBox10Change(bool chosenByUser);
+    // The ellipse follows a ratio typed in [0.001, 100]; other texts leave it.
+    void ComboBox4Change();
 
     QComboBox *ComboBox10, *ComboBox6, *ComboBox3, *ComboBox1, *ComboBox2, *ComboBox5, *ComboBox7,
         *ComboBox4;
@@ -48,12 +67,12 @@ public:
     QCheckBox *CheckBox1, *CheckBox2, *CheckBox15;
     QSpinBox *SpinEdit3;
     QGroupBox *focusing;
+    SmoothnessEllipse *Shape1;
     QTableWidget *AdvStringGrid1;
     QPushButton *abcPicBtn1, *abcPicBtn2, *abcPicBtn3;
 
 private:
     SetupFields fields() const;
-    int meshRows() const;
     void tableEdited(int row, int column);
 
     TMainForm &m_w;

@@ -1,16 +1,22 @@
 #pragma once
 // Small dialogs of the main window, each made once through the DialogHub and reused: "Infinite
-// nodes" and "Project information" with their menu commands, and "Set minmax values" whose
-// callers fill it and read it back.
+// nodes" and "Project information" with their menu commands; "Bouguer&Free air", "Stations
+// positions", "Set rectangle" and "Set minmax values", whose callers fill them, show them and read
+// them back.
 
 #include <QDialog>
+#include <QString>
 
+#include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTableWidget;
 
 namespace kestrane {
 
@@ -67,6 +73,71 @@ public:
 
     // A typed change of either text.
     void valuesTyped();
+};
+
+// "Bouguer&Free air": the reduction density, shown in kg/m^3, used in g/cm^3.
+class Tbgfrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tbgfrm(QWidget *parent);
+
+    QLineEdit *Edit1 = nullptr;     // the density in kg/m^3, "2500" at first
+    QPushButton *Button1 = nullptr; // "Apply": closes with OK
+
+    // The density in g/cm^3; nothing when the text is not a number.
+    std::optional<double> density() const;
+};
+
+// "Stations positions": one row per station with its number, name, position and a "use" box.
+// The callers fill it, show it and take back the positions that are numbers and the boxes.
+class Tstefrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tstefrm(QWidget *parent);
+
+    struct Station {
+        QString name;
+        double position = 0.0; // m
+    };
+    struct Answer {
+        double position = 0.0; // the missing value when the cell is not a number
+        bool use = true;
+    };
+
+    // Row i (from 1): i, the name, the position with 2 decimals, a checked box.
+    void fill(const std::vector<Station> &stations);
+    // One answer per row, in the order filled.
+    std::vector<Answer> answers() const;
+
+    QTableWidget *AdvStringGrid1 = nullptr;
+};
+
+// "Set rectangle": four coordinates and "Insert topography". Enter applies the edits through
+// `OnApplyRect` while a caller has set it (the dialog stays open).
+class Trectfrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Trectfrm(QWidget *parent);
+
+    QLineEdit *Edit1 = nullptr;     // "  Left"
+    QLineEdit *Edit2 = nullptr;     // "  Top"
+    QLineEdit *Edit3 = nullptr;     // "  Right"
+    QLineEdit *Edit4 = nullptr;     // "  Bottom"
+    QCheckBox *CheckBox2 = nullptr; // "  Insert topography"
+    QCheckBox *CheckBox1 = nullptr; // "Transparent white", hidden
+    std::function<void()> OnApplyRect;
+
+    // Left, top, right, bottom; the missing value for a text that is not a number.
+    std::array<double, 4> values() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // "Infinite borders" and "Project information" of the "Options" menus. Called once when the

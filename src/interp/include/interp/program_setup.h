@@ -5,8 +5,12 @@
 #include <string>
 
 #include "engine/inversion_settings.h"
+#include "survey/layers.h"
 
 namespace kestrane {
+
+class MeshModel;
+class ResForwardInvers;
 
 // The texts and marks of the dialog. A text that is not a number or lies outside its range
 // leaves its setting as it was.
@@ -53,5 +57,15 @@ private:
     bool valid(int row) const { return row >= 0 && row < rows(); }
     points &m_groups;
 };
+
+// The inversion blocks the next run would form from `mesh` and `settings`: the engine takes the
+// mesh's cells, fixed mask and nodes, the method and the grouping table, and builds its blocks
+// (CellBlock and ParamCount). Nothing changes while a run lasts. Returns the parameter count.
+int ShowInversionBlocks(ResForwardInvers &engine, const InversionSettings &settings,
+                        const MeshModel &mesh);
+
+// Nodes of a layered model: the parameter nodes of all layers and the boundary nodes of every
+// layer but the first (whose top is the relief).
+int LayeredNodeCount(const alayers &layers);
 
 } // namespace kestrane
