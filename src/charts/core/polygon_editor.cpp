@@ -206,9 +206,10 @@ bool PolygonEditor::MouseDown(int button, bool ctrl)
 {
     const complexM at = m_view.cursorpoint;
     if (ctrl && button == 0) {
-        const std::optional<double> v = quickValue ? quickValue() : std::nullopt;
-        if (!v)
+        const std::optional<CursorValue> cv = quickValue ? quickValue() : std::nullopt;
+        if (!cv || !(cv->minimum <= cv->value && cv->value <= cv->maximum))
             return false;
+        const std::optional<double> v = cv->value;
         const IntPoint hit = FindPolygonAtPoint(m_model.polymodel, m_model.nodelist, at);
         if (hit.x < 0)
             return false;

@@ -675,6 +675,12 @@ void TPolygonChart::ChartMouseDown(plot::ChartMouseEvent *e)
     const int button = e->button == Qt::LeftButton ? 0 : e->button == Qt::RightButton ? 1 : -1;
     if (button < 0)
         return;
+    // The press acts where it happens, also when no move came before it.
+    m_view.mousex = e->pos.x();
+    m_view.mousey = e->pos.y();
+    m_view.cursorx = bottomAxis().pixelToValue(e->pos.x());
+    m_view.cursorz = leftAxis().pixelToValue(e->pos.y());
+    m_view.cursorpoint = {m_view.cursorx, m_view.cursorz};
     if (m_view.editpending)
         SeriesMenuOff = true;
     const plot::Axis &left = leftAxis();

@@ -485,16 +485,27 @@ TEST(PolygonEditor, QuickValueOnlyWithinTheRange)
     Bench b;
     const int g = b.body(square(300, 400, 20, 80));
     b.ed.activeMethod = [] { return 0; };
-    std::optional<double> value;
+    PolygonEditor::CursorValue value{3.5, 1.0, 3.0};
     b.ed.quickValue = [&] { return value; };
     b.move(350, 50);
     const std::string before = b.bytes();
     EXPECT_FALSE(b.ed.MouseDown(0, true));
     EXPECT_TRUE(b.bytes() == before);
-    value = 2.9;
+    b.move(600, 50); // within the range but over no polygon
+    value.value = 2.9;
+    EXPECT_FALSE(b.ed.MouseDown(0, true));
+    EXPECT_TRUE(b.bytes() == before);
+    b.move(350, 50);
+    value.value = 3.0; // the range's ends count
+    EXPECT_TRUE(b.ed.MouseDown(0, true));
+    b.ed.activeMethod = [] { return 1; };
+    EXPECT_TRUE(b.ed.MouseDown(0, true));
+    EXPECT_EQ(PropToDouble(b.m.polymodel[std::size_t(g)][0].props[13]).value(), 3.0);
+    b.ed.activeMethod = [] { return 0; };
+    value.value = 2.9;
     EXPECT_TRUE(b.ed.MouseDown(0, true));
     EXPECT_EQ(PropToDouble(b.m.polymodel[std::size_t(g)][0].props[12]).value(), 2.9);
-    EXPECT_EQ(b.host.changes, 1);
+    EXPECT_EQ(b.host.changes, 3);
 }
 
 TEST(PolygonEditor, NodeDialogRefusesTextThatIsNoNumber)

@@ -102,8 +102,12 @@ public:
 
     // The vertical axis's display offset and factor: the node dialog shows depths through them.
     double depthOffset = 0.0, depthFactor = 1.0;
-    // The mesh chart's cursor value when it lies within its value range (ends included).
-    std::function<std::optional<double>()> quickValue;
+    // The mesh chart's cursor value and its value range; nothing without a mesh chart. The quick
+    // value (Ctrl+left click on a polygon) takes it only within the range, ends included.
+    struct CursorValue {
+        double value = 0.0, minimum = 0.0, maximum = 0.0;
+    };
+    std::function<std::optional<CursorValue>()> quickValue;
     // The active method: 0 gravity (density slot), 1 magnetics (susceptibility slot).
     std::function<int()> activeMethod;
     // Shows the node dialog filled with the fields; true on OK, with the fields as edited.
