@@ -31,15 +31,13 @@ int lastIndexOf(const arofintM &list, int v)
 PolygonEditor::PolygonEditor(PolygonSection &model, PolygonView &view,
                              const PolyPixelConversion &px, PolygonEditorHost &host)
     : m_model(model), m_view(view), m_px(px), m_host(host)
-{
-}
+{ }
 
 // --- small helpers ---------------------------------------------------------------------------
 
 bool PolygonEditor::inBox(complexM p) const
 {
-    return m_model.xmin < p.re && p.re < m_model.xmax && m_model.zmin < p.im
-           && p.im < m_model.zmax;
+    return m_model.xmin < p.re && p.re < m_model.xmax && m_model.zmin < p.im && p.im < m_model.zmax;
 }
 
 bool PolygonEditor::validNode(int n) const
@@ -251,7 +249,7 @@ bool PolygonEditor::MouseDown(int button, bool ctrl)
 bool PolygonEditor::ToolEvent(int tool, int kind, double x, double z, int button)
 {
     cursor = PolygonCursor::Arrow;
-    const complexM p{x, z};
+    const complexM p {x, z};
     bool result = false;
     bool ended = false;
     switch (tool) {
@@ -302,8 +300,7 @@ bool PolygonEditor::ToolEvent(int tool, int kind, double x, double z, int button
         break;
     }
     if (!ended && tool >= 1 && tool <= 499) {
-        const NearestEdge e =
-            FindNearestBoundaryEdge(p, m_model.nodelist, m_model.polymodel, m_px);
+        const NearestEdge e = FindNearestBoundaryEdge(p, m_model.nodelist, m_model.polymodel, m_px);
         if (e.snap)
             cursor = PolygonCursor::Hand;
         else if (e.distance < 4)
@@ -413,12 +410,12 @@ bool PolygonEditor::addSubPolygon(int kind, complexM p, int button)
             else
                 ClearEditState();
         } else if (!e.snap && e.distance < 3 && e.group == m_view.pickgroup
-                   && InsertNodeOnEdge(e.first, e.second, e.group, p, polys, nodes,
-                                       m_view.pxperx, m_view.pxperz, m_px)) {
+                   && InsertNodeOnEdge(e.first, e.second, e.group, p, polys, nodes, m_view.pxperx,
+                                       m_view.pxperz, m_px)) {
             m_view.endnode = int(nodes.size()) - 1;
             pts.push_back(nodeAt(m_view.endnode));
             result = CheckNewPolylinePoint(pts, polys, nodes, false)
-                     && AddSubPolygonOp(m_view.startnode, m_view.endnode, m_view.pickgroup, pts);
+                && AddSubPolygonOp(m_view.startnode, m_view.endnode, m_view.pickgroup, pts);
             if (result) {
                 drawseries.push_back(pts.back());
             } else {
@@ -506,9 +503,9 @@ bool PolygonEditor::dividePolygon(int kind, complexM p, int button)
         end = int(nodes.size()) - 1;
     if (validNode(end)) {
         m_view.endnode = end;
-        result = pts.empty() ? DividePolygonOp(m_view.startnode, end, m_view.pickgroup)
-                             : SplitByPolyline(m_view.targetgroup, m_view.targetsub, pts, end,
-                                               m_view.startnode);
+        result = pts.empty()
+            ? DividePolygonOp(m_view.startnode, end, m_view.pickgroup)
+            : SplitByPolyline(m_view.targetgroup, m_view.targetsub, pts, end, m_view.startnode);
     }
     if (!result) {
         restoreCopy();
@@ -615,8 +612,7 @@ bool PolygonEditor::moveNode(int kind, complexM p, int button)
         p.re = nodes[std::size_t(n)].x;
     if (kind == 1) {
         if (validNode(n) && m_view.editpending) {
-            if (m_view.framelimited && !m_model.polymodel.empty()
-                && !m_model.polymodel[0].empty())
+            if (m_view.framelimited && !m_model.polymodel.empty() && !m_model.polymodel[0].empty())
                 NodeMoveLimits(n, m_model.relief, m_model.reliefon, m_model.box(),
                                m_model.polymodel[0][0], nodes, p.re, p.im);
             nodes[std::size_t(n)].x = p.re;
@@ -645,9 +641,8 @@ bool PolygonEditor::moveNode(int kind, complexM p, int button)
         if (t.frameclass != 0) {
             if (m_model.polymodel.empty() || m_model.polymodel[0].empty())
                 return false;
-            m_view.framelimited =
-                NodeMoveLimits(n, m_model.relief, m_model.reliefon, m_model.box(),
-                               m_model.polymodel[0][0], nodes, p.re, p.im);
+            m_view.framelimited = NodeMoveLimits(n, m_model.relief, m_model.reliefon, m_model.box(),
+                                                 m_model.polymodel[0][0], nodes, p.re, p.im);
             if (!m_view.framelimited)
                 return false;
         }
@@ -766,11 +761,9 @@ bool PolygonEditor::movePolygon(int tool, int kind, complexM p, int button)
         return result;
     }
     if (button == 0 && (tool == ToolMovePolygon || !m_view.editpending)) {
-        const GroupNodes gn =
-            tool == ToolMovePolygon
-                ? NodesOfGroup(true, m_view.pickgroup, m_model.polymodel, nodes)
-                : NodesOfSubPolygon(true, m_view.pickgroup, m_view.picksub, nodes,
-                                    m_model.polymodel);
+        const GroupNodes gn = tool == ToolMovePolygon
+            ? NodesOfGroup(true, m_view.pickgroup, m_model.polymodel, nodes)
+            : NodesOfSubPolygon(true, m_view.pickgroup, m_view.picksub, nodes, m_model.polymodel);
         m_view.editpending = true;
         m_view.movenodes = gn.nodes;
         m_view.groupfree = gn.movable;
@@ -788,7 +781,7 @@ bool PolygonEditor::addInnerRing(int kind, complexM p, int button)
     const auto inTarget = [&](int n) {
         const int g = m_view.targetgroup, s = m_view.targetsub;
         return g >= 0 && g < int(polys.size()) && s >= 0 && s < int(polys[std::size_t(g)].size())
-               && listHolds(polys[std::size_t(g)][std::size_t(s)].nodes, n);
+            && listHolds(polys[std::size_t(g)][std::size_t(s)].nodes, n);
     };
     if (kind == 1) {
         if (m_view.ringclosed) {
@@ -895,8 +888,7 @@ bool PolygonEditor::lineTool(int tool, int kind, complexM p, int button)
     };
     const auto validVertex = [&] {
         return validLine(m_view.lineindex) && m_view.vertexindex >= 0
-               && m_view.vertexindex
-                      < int(ls[std::size_t(m_view.lineindex)].vertices.size());
+            && m_view.vertexindex < int(ls[std::size_t(m_view.lineindex)].vertices.size());
     };
 
     switch (tool) {
@@ -972,13 +964,12 @@ bool PolygonEditor::lineTool(int tool, int kind, complexM p, int button)
             return false;
         }
         if (button == 1 && validLine(m_view.lineindex) && m_view.vertexindex >= 0
-            && m_view.vertexindex + 1
-                   < int(ls[std::size_t(m_view.lineindex)].vertices.size())) {
+            && m_view.vertexindex + 1 < int(ls[std::size_t(m_view.lineindex)].vertices.size())) {
             arofcomplexM &v = ls[std::size_t(m_view.lineindex)].vertices;
             complexM q = p;
             SnapPointToSegment(q, v[std::size_t(m_view.vertexindex)],
-                               v[std::size_t(m_view.vertexindex) + 1], m_view.pxperx,
-                               m_view.pxperz, m_px);
+                               v[std::size_t(m_view.vertexindex) + 1], m_view.pxperx, m_view.pxperz,
+                               m_px);
             v.insert(v.begin() + m_view.vertexindex + 1, q);
             m_host.LinesChanged();
             return true;
@@ -1016,8 +1007,8 @@ bool PolygonEditor::lineTool(int tool, int kind, complexM p, int button)
         }
         if (button == 1 && validLine(m_view.firstline) && near && s.line != m_view.firstline) {
             const bool result = tool == ToolPolygonFromLines
-                                    ? PolygonFromTwoLines(m_view.firstline, s.line)
-                                    : PolygonBetweenTwoLines(m_view.firstline, s.line);
+                ? PolygonFromTwoLines(m_view.firstline, s.line)
+                : PolygonBetweenTwoLines(m_view.firstline, s.line);
             rubberseries.clear();
             m_view.lineindex = m_view.firstline = -1;
             return result;
@@ -1033,8 +1024,7 @@ bool PolygonEditor::lineTool(int tool, int kind, complexM p, int button)
 
 bool PolygonEditor::AddPolygonOp(const arofcomplexM &points)
 {
-    if (!AddPolygonFromPoints(points, m_model.polymodel, m_model.nodelist,
-                              m_model.defaultprops))
+    if (!AddPolygonFromPoints(points, m_model.polymodel, m_model.nodelist, m_model.defaultprops))
         return false;
     m_host.AddShape(int(m_model.polymodel.size()) - 1, 0);
     return true;
@@ -1068,9 +1058,7 @@ bool PolygonEditor::AddSubPolygonOp(int a, int b, int g, const arofcomplexM &poi
         ok = AddSubPolygonByLine(a, b, g, false, nodes, polys, points, m_model.defaultprops);
         if (!ok) {
             restore();
-            // From b to a the drawn points run the other way.
-            arofcomplexM back(points.rbegin(), points.rend());
-            ok = AddSubPolygonByLine(b, a, g, false, nodes, polys, back, m_model.defaultprops);
+            ok = AddSubPolygonByLine(b, a, g, false, nodes, polys, points, m_model.defaultprops);
         }
     }
     if (!ok)
@@ -1105,7 +1093,7 @@ bool PolygonEditor::SplitByPolyline(int g, int s, const arofcomplexM &points, in
     const arofintM ring = polys[std::size_t(g)][std::size_t(s)].nodes;
     if (!listHolds(ring, a) || !listHolds(ring, b))
         return false;
-    arofcomplexM path{nodeAt(a)};
+    arofcomplexM path {nodeAt(a)};
     path.insert(path.end(), points.begin(), points.end());
     path.push_back(nodeAt(b));
     if (!IsSimplePolyline(path))
@@ -1166,7 +1154,8 @@ bool PolygonEditor::AddInnerRing(int g, int s, arofcomplexM ring, int n)
     AllSpolygon &polys = m_model.polymodel;
     Tnodes &nodes = m_model.nodelist;
     if (g < 0 || g >= int(polys.size()) || s < 0 || s >= int(polys[std::size_t(g)].size())
-        || !validNode(n) || ring.size() < 3 || !listHolds(polys[std::size_t(g)][std::size_t(s)].nodes, n))
+        || !validNode(n) || ring.size() < 3
+        || !listHolds(polys[std::size_t(g)][std::size_t(s)].nodes, n))
         return false;
     if (PolygonOrientation(ring))
         std::rotate(ring.rbegin(), ring.rbegin() + 1, ring.rend());
@@ -1196,7 +1185,8 @@ bool PolygonEditor::AddInnerRing(int g, int s, arofcomplexM ring, int n)
     for (std::size_t k = 0; k < nodes.size() && !bad; ++k)
         if (PointInPolygon(nodeAt(int(k)), ring))
             bad = true;
-    if (!bad && !PointInPolygonByNodes(ring.front(), polys[std::size_t(g)][std::size_t(s)].nodes, nodes))
+    if (!bad
+        && !PointInPolygonByNodes(ring.front(), polys[std::size_t(g)][std::size_t(s)].nodes, nodes))
         bad = true;
     if (bad)
         return false;
@@ -1260,7 +1250,7 @@ bool PolygonEditor::CoupleNodesOp(int a, int t, double x, double z)
     nodes[std::size_t(a)].x = nodes[std::size_t(t)].x;
     nodes[std::size_t(a)].z = nodes[std::size_t(t)].z;
     const bool ok = CheckGroupGeometry({a}, ga, polys, false, 0, nodes)
-                    && JoinNodes(a, t, ga, gt, polys, nodes);
+        && JoinNodes(a, t, ga, gt, polys, nodes);
     if (!ok) {
         nodes[std::size_t(a)].x = keptX;
         nodes[std::size_t(a)].z = keptZ;
@@ -1367,8 +1357,8 @@ bool PolygonEditor::PolygonBetweenTwoLines(int p, int q)
     const double d = std::min(a.back().re, b.back().re);
     const double e = std::max(a.front().re, b.front().re);
     for (arofcomplexM *c : {&a, &b}) {
-        const auto cut = std::find_if(c->begin(), c->end(),
-                                      [d](const complexM &v) { return v.re > d; });
+        const auto cut =
+            std::find_if(c->begin(), c->end(), [d](const complexM &v) { return v.re > d; });
         c->erase(cut, c->end());
         int last = -1;
         for (int k = 0; k < int(c->size()); ++k)

@@ -70,8 +70,8 @@ BodyDialog::BodyDialog(QWidget *parent) : QDialog(parent)
     m_captionKind = new QComboBox(this);
     m_captionKind->setObjectName(QStringLiteral("ComboBox1"));
     m_captionKind->setToolTip(tr("Type of polygon caption"));
-    m_captionKind->addItems({tr("All"), tr("Current"), tr("Density"), tr("Susceptibility"),
-                             tr("User text")});
+    m_captionKind->addItems(
+        {tr("All"), tr("Current"), tr("Density"), tr("Susceptibility"), tr("User text")});
     grid->addWidget(m_captionKind, 2, 0);
     m_captionText = edit("Edit5");
     m_captionText->setToolTip(tr("Edit polygon caption if it user-defined"));
@@ -155,8 +155,8 @@ BodyDialog::BodyDialog(QWidget *parent) : QDialog(parent)
     form->addRow(tr(" Declination, deg"), m_edit[3]);
     form->addRow(tr("Intensity, nT"), m_edit[4]);
 
-    m_physical = {densityLabel, susLabel, m_edit[0], m_edit[1], remanenceButton, m_captionKind,
-                  m_all[4]};
+    m_physical = {densityLabel,    susLabel,      m_edit[0], m_edit[1],
+                  remanenceButton, m_captionKind, m_all[4]};
 }
 
 void BodyDialog::setBody(TPolygonChart *chart, int shape, int group, int sub)
@@ -173,7 +173,7 @@ bool BodyDialog::bodyValid() const
         return false;
     const AllSpolygon &polys = m_chart->model().polymodel;
     return m_group >= 0 && m_group < int(polys.size()) && m_sub >= 0
-           && m_sub < int(polys[std::size_t(m_group)].size());
+        && m_sub < int(polys[std::size_t(m_group)].size());
 }
 
 void BodyDialog::LoadBody()
@@ -311,7 +311,7 @@ void BodyDialog::editBrush()
     if (!m_chart || m_shape < 0 || m_shape >= int(m_chart->shapeseries->shapes.size()))
         return;
     auto &sh = m_chart->shapeseries->shapes[std::size_t(m_shape)];
-    plot::Brush b{sh.color, sh.brushStyle};
+    plot::Brush b {sh.color, sh.brushStyle};
     if (plot::BrushEditor::edit(b, this)) {
         sh.brushStyle = b.style;
         if (b.style != plot::BrushStyle::Clear)

@@ -45,8 +45,8 @@ NodeDialog::NodeDialog(const NodeDialogFields &f, QWidget *parent) : QDialog(par
 
 NodeDialogFields NodeDialog::fields() const
 {
-    return {m_x->text().toStdString(), m_z->text().toStdString(),
-            m_radius->text().toStdString(), m_fixed->isChecked()};
+    return {m_x->text().toStdString(), m_z->text().toStdString(), m_radius->text().toStdString(),
+            m_fixed->isChecked()};
 }
 
 void NodeDialog::accept()

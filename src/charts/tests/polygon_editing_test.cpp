@@ -32,10 +32,10 @@ using namespace kestrane;
 
 namespace {
 
-constexpr ModelBox kBox{0.0, 1000.0, 0.0, 100.0};
+constexpr ModelBox kBox {0.0, 1000.0, 0.0, 100.0};
 
 // Hands every showing of a modal dialog of type D to the test's function, which must close it.
-template <typename D> class Answer
+template<typename D> class Answer
 {
 public:
     explicit Answer(std::function<void(D &)> f) : m_f(std::move(f))
@@ -77,8 +77,7 @@ void moveTo(TPolygonChart &c, double x, double z)
     QApplication::sendEvent(&c, &e);
 }
 
-void click(TPolygonChart &c, double x, double z, Qt::MouseButton b,
-           Qt::KeyboardModifiers mods = {})
+void click(TPolygonChart &c, double x, double z, Qt::MouseButton b, Qt::KeyboardModifiers mods = {})
 {
     moveTo(c, x, z);
     QTest::mouseClick(&c, b, mods, pixelOf(c, x, z));
@@ -162,16 +161,16 @@ TEST(PolygonEditing, CtrlRightOnANodeOpensTheNodeDialogWhichRefusesText)
     bool refused = false;
     QString shownX;
     {
-    Answer<NodeDialog> answer([&](NodeDialog &d) {
-        shownX = d.xEdit()->text();
-        d.xEdit()->setText(QStringLiteral("abc"));
-        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("abcPicBtn3")),
-                          Qt::LeftButton);
-        refused = d.isVisible() && d.messageLabel()->isVisible();
-        d.reject();
-    });
-    click(t.c, 300, 60, Qt::RightButton, Qt::ControlModifier);
-    EXPECT_EQ(answer.shown, 1);
+        Answer<NodeDialog> answer([&](NodeDialog &d) {
+            shownX = d.xEdit()->text();
+            d.xEdit()->setText(QStringLiteral("abc"));
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("abcPicBtn3")),
+                              Qt::LeftButton);
+            refused = d.isVisible() && d.messageLabel()->isVisible();
+            d.reject();
+        });
+        click(t.c, 300, 60, Qt::RightButton, Qt::ControlModifier);
+        EXPECT_EQ(answer.shown, 1);
     }
     EXPECT_EQ(shownX, QStringLiteral("300"));
     EXPECT_TRUE(refused);
@@ -185,8 +184,7 @@ TEST(PolygonEditing, CtrlRightOnANodeOpensTheNodeDialogWhichRefusesText)
         EXPECT_EQ(d.zEdit()->text(), QStringLiteral("130"));
         d.zEdit()->setText(QStringLiteral("150"));
         d.fixedBox()->setChecked(true);
-        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("abcPicBtn3")),
-                          Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("abcPicBtn3")), Qt::LeftButton);
     });
     click(t.c, 300, 60, Qt::RightButton, Qt::ControlModifier);
     EXPECT_EQ(second.shown, 1);
@@ -198,7 +196,7 @@ TEST(PolygonEditing, CtrlLeftSetsTheCursorValueOnlyWithinItsRange)
 {
     Chart t;
     const int g = t.body(100, 300, 20, 60);
-    PolygonEditor::CursorValue value{5.0, 0.0, 3.0};
+    PolygonEditor::CursorValue value {5.0, 0.0, 3.0};
     t.c.editor().quickValue = [&] { return value; };
     t.c.editor().activeMethod = [] { return 0; };
     QSignalSpy changed(&t.c, &TPolygonChart::changeModel);
@@ -340,4 +338,35 @@ TEST(PolygonEditing, BodyDialogLimitsByRightClick)
     }
     // A missing lower limit never passes the range check: the susceptibility limits stay.
     EXPECT_EQ(m.polymodel[std::size_t(g)][0].props[26], before[26]);
+}
+
+TEST(PolygonEditing, TheAxisMenuMovesTheBox)
+{
+    Chart t;
+    t.c.bottomAxis().setMinMax(-100, 1200);
+    emit t.c.axisMenuDone(&t.c.bottomAxis());
+    EXPECT_EQ(t.c.model().xmin, -100);
+    EXPECT_EQ(t.c.model().xmax, 1200);
+}
+
+TEST(PolygonEditing, AnEditUnderWayKeepsTheSeriesMenuAwayAndAToolChangeDropsIt)
+{
+    Chart t;
+    t.body(100, 300, 20, 60);
+    t.c.view().tool = ToolAddPolygon;
+    t.c.ResetTool();
+    const std::size_t nodes = t.c.model().nodelist.size();
+    click(t.c, 500, 20, Qt::LeftButton);
+    moveTo(t.c, 600, 20);
+    QTest::mousePress(&t.c, Qt::LeftButton, {}, pixelOf(t.c, 600, 20));
+    EXPECT_TRUE(t.c.SeriesMenuOff);
+    QTest::mouseRelease(&t.c, Qt::LeftButton, {}, pixelOf(t.c, 600, 20));
+    EXPECT_FALSE(t.c.SeriesMenuOff);
+    EXPECT_EQ(t.c.drawseries->count(), 2);
+    t.c.view().tool = ToolMoveNode;
+    t.c.ResetTool();
+    EXPECT_EQ(t.c.drawseries->count(), 0);
+    EXPECT_EQ(t.c.rubberseries->count(), 0);
+    EXPECT_EQ(t.c.model().nodelist.size(), nodes);
+    EXPECT_FALSE(t.c.view().editpending);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "charts/core/polygon_editor.h"
 #include "survey/polygon/polygon_topology.h"
@@ -33,10 +34,9 @@ struct Bench {
     PolygonView v;
     AffinePixelConversion px;
     CountingHost host;
-    PolygonEditor ed{m, v, px, host};
+    PolygonEditor ed {m, v, px, host};
 
-    explicit Bench(double scale = 1.0, ModelBox box = {0, 1000, 0, 100})
-        : px(0, scale, 0, scale)
+    explicit Bench(double scale = 1.0, ModelBox box = {0, 1000, 0, 100}) : px(0, scale, 0, scale)
     {
         v.pxperx = v.pxperz = scale;
         m.NewModel({}, false, box);
@@ -190,8 +190,8 @@ TEST(PolygonEditor, AddSubPolygonDrawnEitherWayRound)
         Bench b;
         const int g = b.body(square(300, 400, 20, 80));
         b.tool(ToolAddSubPolygon);
-        const complexM from = reverse ? complexM{400, 80} : complexM{400, 20};
-        const complexM to = reverse ? complexM{400, 20} : complexM{400, 80};
+        const complexM from = reverse ? complexM {400, 80} : complexM {400, 20};
+        const complexM to = reverse ? complexM {400, 20} : complexM {400, 80};
         b.left(from.re, from.im);
         EXPECT_EQ(b.v.startnode, b.nodeAt(from.re, from.im));
         b.left(450, 50);
@@ -200,6 +200,24 @@ TEST(PolygonEditor, AddSubPolygonDrawnEitherWayRound)
         EXPECT_EQ(b.m.polymodel[std::size_t(g)][1].nodes.size(), 3u) << reverse;
         EXPECT_EQ(b.broken(), "") << reverse;
     }
+}
+
+TEST(PolygonEditor, AddSubPolygonTriesTheLineFromBToAWhenTheFirstSideFails)
+{
+    Bench b;
+    const int g = b.body(square(300, 400, 20, 80));
+    const int top = b.nodeAt(400, 20), bottom = b.nodeAt(400, 80);
+    // Points that run from the second node to the first: the line from a to b cannot be built.
+    const arofcomplexM line {{400, 20}, {450, 50}, {400, 80}};
+    {
+        AllSpolygon polys = b.m.polymodel;
+        Tnodes nodes = b.m.nodelist;
+        EXPECT_FALSE(
+            AddSubPolygonByLine(bottom, top, g, false, nodes, polys, line, b.m.defaultprops));
+    }
+    EXPECT_TRUE(b.ed.AddSubPolygonOp(bottom, top, g, line));
+    ASSERT_EQ(b.m.polymodel[std::size_t(g)].size(), 2u);
+    EXPECT_EQ(b.broken(), "");
 }
 
 TEST(PolygonEditor, AddSubPolygonOnTheFrameAsksWhichSide)
@@ -485,7 +503,7 @@ TEST(PolygonEditor, QuickValueOnlyWithinTheRange)
     Bench b;
     const int g = b.body(square(300, 400, 20, 80));
     b.ed.activeMethod = [] { return 0; };
-    PolygonEditor::CursorValue value{3.5, 1.0, 3.0};
+    PolygonEditor::CursorValue value {3.5, 1.0, 3.0};
     b.ed.quickValue = [&] { return value; };
     b.move(350, 50);
     const std::string before = b.bytes();
@@ -558,12 +576,13 @@ TEST(PolygonEditor, RandomGesturesKeepCommittedModelsValidAndRefusalsHarmless)
             const tnode &t = b.m.nodelist[std::uniform_int_distribution<std::size_t>(
                 0, b.m.nodelist.size() - 1)(rng)];
             std::uniform_real_distribution<double> jitter(-0.3, 0.3);
-            return complexM{t.x + jitter(rng), t.z + jitter(rng)};
+            return complexM {t.x + jitter(rng), t.z + jitter(rng)};
         }
-        return complexM{std::uniform_real_distribution<double>(-2, 102)(rng),
-                        std::uniform_real_distribution<double>(-2, 62)(rng)};
+        return complexM {std::uniform_real_distribution<double>(-2, 102)(rng),
+                         std::uniform_real_distribution<double>(-2, 62)(rng)};
     };
     int commits = 0, refusals = 0;
+    std::set<int> committedTools;
     for (int gesture = 0; gesture < 500; ++gesture) {
         if (gesture % 8 == 0) {
             b.tool(tools[std::uniform_int_distribution<int>(0, 11)(rng)]);
@@ -585,6 +604,7 @@ TEST(PolygonEditor, RandomGesturesKeepCommittedModelsValidAndRefusalsHarmless)
         const std::string copy = polytest::modelBytes({b.m.polymodelcopy, b.m.nodelistcopy});
         if (b.ed.MouseDown(1, false)) {
             ++commits;
+            committedTools.insert(toolNow);
             ASSERT_EQ(b.broken(), "") << "tool " << toolNow << ", gesture " << gesture;
         } else if (!b.v.editpending) {
             // Refused, or nothing to act on: the model is as before the press or as at the last
@@ -596,5 +616,6 @@ TEST(PolygonEditor, RandomGesturesKeepCommittedModelsValidAndRefusalsHarmless)
         }
     }
     EXPECT_GT(commits, 5);
+    EXPECT_GE(committedTools.size(), 5u) << commits;
     EXPECT_GT(refusals, 5);
 }

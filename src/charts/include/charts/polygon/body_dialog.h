@@ -64,10 +64,10 @@ private:
 
     TPolygonChart *m_chart = nullptr;
     int m_shape = -1, m_group = -1, m_sub = -1;
-    std::array<QLineEdit *, 5> m_edit{}; // slots 12, 13, 21, 22, 23
+    std::array<QLineEdit *, 5> m_edit {}; // slots 12, 13, 21, 22, 23
     QComboBox *m_captionKind = nullptr;
     QLineEdit *m_captionText = nullptr;
-    std::array<QCheckBox *, 5> m_all{};
+    std::array<QCheckBox *, 5> m_all {};
     QLabel *m_message = nullptr;
     QWidget *m_remanence = nullptr;
     QList<QWidget *> m_physical; // hidden in the geological editor

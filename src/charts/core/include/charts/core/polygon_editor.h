@@ -56,7 +56,8 @@ public:
     virtual void RebuildShapes() { }
     virtual void AddShape(int /*group*/, int /*sub*/) { }
     virtual void UpdateShapes(const arofintM & /*groups*/, const arofintM & /*subs*/,
-                              const arofintM & /*shapes*/) { }
+                              const arofintM & /*shapes*/)
+    { }
     // Shape ids to shape indices; the group and sub-polygon lists keep the entries that have one.
     virtual void ShapesOfIds(const arofintM & /*ids*/, arofintM &groups, arofintM &subs,
                              arofintM &shapes) const
