@@ -183,8 +183,17 @@ bool PolygonEditor::ApplyNodeFields(int n, const NodeDialogFields &f)
         return false;
     ResetTool();
     tnode &t = m_model.nodelist[std::size_t(n)];
-    t.x = x;
-    t.z = zShown / depthFactor - depthOffset;
+    double nx = x, nz = zShown / depthFactor - depthOffset;
+    // A frame node stays on its side of the box, as when dragged; the frame's own nodes (the
+    // corners, the relief) keep their place.
+    if (t.frameclass != kFrameFree && !m_model.polymodel.empty() && !m_model.polymodel[0].empty()
+        && !NodeMoveLimits(n, m_model.relief, m_model.reliefon, m_model.box(),
+                           m_model.polymodel[0][0], m_model.nodelist, nx, nz)) {
+        nx = t.x;
+        nz = t.z;
+    }
+    t.x = nx;
+    t.z = nz;
     t.radius = r;
     t.fixed = f.fixed;
     int group = -1;

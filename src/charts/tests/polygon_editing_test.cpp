@@ -370,3 +370,24 @@ TEST(PolygonEditing, AnEditUnderWayKeepsTheSeriesMenuAwayAndAToolChangeDropsIt)
     EXPECT_EQ(t.c.model().nodelist.size(), nodes);
     EXPECT_FALSE(t.c.view().editpending);
 }
+
+TEST(PolygonEditing, TheRemanenceWindowOpensCentredAndClosesWithTheDialog)
+{
+    Chart t;
+    const int g = t.body(100, 300, 20, 60);
+    BodyDialog d(&t.c);
+    d.setBody(&t.c, t.c.FindShape(g, 0), g, 0);
+    d.LoadBody();
+    d.show();
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
+    QWidget *w = d.remanenceWindow();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_NEAR(w->x() + w->width() / 2.0, d.x() + d.width() / 2.0, 1.0);
+    d.intensityEdit()->setText(QStringLiteral("500"));
+    d.inclinationEdit()->setText(QStringLiteral("60"));
+    d.Apply();
+    EXPECT_EQ(PropToDouble(t.c.model().polymodel[std::size_t(g)][0].props[23]).value(), 500);
+    EXPECT_EQ(PropToDouble(t.c.model().polymodel[std::size_t(g)][0].props[21]).value(), 60);
+    d.close();
+    EXPECT_FALSE(w->isVisible());
+}

@@ -557,6 +557,33 @@ TEST(PolygonEditor, NodeDialogRefusesTextThatIsNoNumber)
     EXPECT_EQ(b.host.changes, 0); // the node dialog takes no undo step
 }
 
+TEST(PolygonEditor, NodeDialogKeepsFrameNodesOnTheBox)
+{
+    Bench b;
+    b.tool(ToolNone);
+    // The bottom-right corner: its place is the box's.
+    NodeDialogFields f = b.ed.NodeFields(2);
+    f.x = "700";
+    f.radius = "15";
+    ASSERT_TRUE(b.ed.ApplyNodeFields(2, f));
+    EXPECT_EQ(b.m.nodelist[2].x, 1000);
+    EXPECT_EQ(b.m.nodelist[2].radius, 15);
+    // A node on the bottom side moves along it only.
+    Bench c;
+    c.tool(ToolAddNode);
+    c.move(500, 99);
+    ASSERT_TRUE(c.right(500, 99));
+    const int n = c.nodeAt(500, 100);
+    ASSERT_GE(n, 0);
+    NodeDialogFields g = c.ed.NodeFields(n);
+    g.x = "600";
+    g.z = "40";
+    ASSERT_TRUE(c.ed.ApplyNodeFields(n, g));
+    EXPECT_EQ(c.m.nodelist[std::size_t(n)].x, 600);
+    EXPECT_EQ(c.m.nodelist[std::size_t(n)].z, 100);
+    EXPECT_EQ(c.broken(), "");
+}
+
 TEST(PolygonEditor, RandomGesturesKeepCommittedModelsValidAndRefusalsHarmless)
 {
     // 100 x 60 frame with layers and bodies; 10 px per metre so that the pixel tolerances bite.
