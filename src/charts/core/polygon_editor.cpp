@@ -1318,7 +1318,16 @@ bool PolygonEditor::UncoupleSubPolygonOp(int sub, int group)
 
 bool PolygonEditor::CheckGroupOp(const arofintM &moved, int group, int mode)
 {
-    if (group >= 0
+    // A body moved wholly out of the frame crosses no edge, so the frame's outline is asked too.
+    bool inFrame = true;
+    if (group > 0 && !m_model.polymodel.empty()) {
+        const arofcomplexM outline = BuildFrameOutline(m_model.polymodel, m_model.nodelist);
+        for (int k : moved)
+            if (validNode(k) && m_model.nodelist[std::size_t(k)].frameclass == kFrameFree
+                && !PointInPolygon(nodeAt(k), outline))
+                inFrame = false;
+    }
+    if (group >= 0 && inFrame
         && CheckGroupGeometry(moved, group, m_model.polymodel, false, mode, m_model.nodelist))
         return true;
     PolygonIdLists ids;

@@ -407,6 +407,20 @@ TEST(PolygonEditor, MovePolygonLeavesItsFixedNodeBehind)
     EXPECT_EQ(b.broken(), "");
 }
 
+TEST(PolygonEditor, APolygonMovedOutOfTheBoxReturns)
+{
+    Bench b;
+    b.body(square(900, 950, 20, 60));
+    const std::string before = b.bytes();
+    b.tool(ToolMovePolygon);
+    b.move(920, 40);
+    b.left(920, 40);
+    b.move(1020, 40);
+    EXPECT_FALSE(b.right(1020, 40));
+    EXPECT_TRUE(b.bytes() == before);
+    EXPECT_FALSE(b.v.editpending);
+}
+
 TEST(PolygonEditor, DeleteNodeAndSubPolygon)
 {
     Bench b;
