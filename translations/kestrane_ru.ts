@@ -1777,6 +1777,133 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>kestrane::BodyDialog</name>
+    <message>
+        <source>Body parameters</source>
+        <translation>Параметры тела</translation>
+    </message>
+    <message>
+        <source>Density, g/cm3</source>
+        <translation>Плотность, г/см3</translation>
+    </message>
+    <message>
+        <source>Susceptibility, 10 SGS -4</source>
+        <translation>Восприимчивость, 10 СГС -4</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>Remanent magnetization</source>
+        <translation>Остаточная намагниченность</translation>
+    </message>
+    <message>
+        <source>Type of polygon caption</source>
+        <translation>Тип подписи полигона</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Все</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <translation>Текущий</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>Плотность</translation>
+    </message>
+    <message>
+        <source>Susceptibility</source>
+        <translation>Восприимчивость</translation>
+    </message>
+    <message>
+        <source>User text</source>
+        <translation>Текст пользователя</translation>
+    </message>
+    <message>
+        <source>Edit polygon caption if it user-defined</source>
+        <translation>Подпись полигона, если она задана пользователем</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Цвет</translation>
+    </message>
+    <message>
+        <source>Polygon color</source>
+        <translation>Цвет полигона</translation>
+    </message>
+    <message>
+        <source>Pen</source>
+        <translation>Перо</translation>
+    </message>
+    <message>
+        <source>Color of polygon border</source>
+        <translation>Цвет границы полигона</translation>
+    </message>
+    <message>
+        <source>Brush</source>
+        <translation>Кисть</translation>
+    </message>
+    <message>
+        <source>Pattern for polygon filling</source>
+        <translation>Узор заливки полигона</translation>
+    </message>
+    <message>
+        <source>Gradient</source>
+        <translation>Градиент</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Шрифт</translation>
+    </message>
+    <message>
+        <source>Apply to all</source>
+        <translation>Применить ко всем</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>As default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Use current settings as default for new polygons</source>
+        <translation>Использовать текущие настройки для новых полигонов</translation>
+    </message>
+    <message>
+        <source>Remanent magnetic field intensity, gammas.</source>
+        <translation>Интенсивность остаточного магнитного поля, гамм.</translation>
+    </message>
+    <message>
+        <source> Inclination, deg</source>
+        <translation> Наклонение, град</translation>
+    </message>
+    <message>
+        <source> Declination, deg</source>
+        <translation> Склонение, град</translation>
+    </message>
+    <message>
+        <source>Intensity, nT</source>
+        <translation>Интенсивность, нТл</translation>
+    </message>
+    <message>
+        <source>Not a number: %1. The old value is kept.</source>
+        <translation>Не число: %1. Прежнее значение сохранено.</translation>
+    </message>
+    <message>
+        <source>Set minmax values</source>
+        <translation>Задайте минимальное и максимальное значения</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::DataGraphs</name>
     <message>
         <source>Remove point</source>
@@ -2272,6 +2399,41 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>kestrane::NodeDialog</name>
+    <message>
+        <source>Node</source>
+        <translation>Узел</translation>
+    </message>
+    <message>
+        <source>  X position, m</source>
+        <translation>  Положение X, м</translation>
+    </message>
+    <message>
+        <source>  Z position, m</source>
+        <translation>  Положение Z, м</translation>
+    </message>
+    <message>
+        <source> Radius, m</source>
+        <translation> Радиус, м</translation>
+    </message>
+    <message>
+        <source>Fixed</source>
+        <translation>Фиксировать</translation>
+    </message>
+    <message>
+        <source>Fixed in inversion</source>
+        <translation>Фиксирован при инверсии</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Enter a number.</source>
+        <translation>Введите число.</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::OnlineServices</name>
     <message>
         <source>Problem with connection to server</source>
@@ -2479,6 +2641,13 @@ ReDo Right click</source>
     <message>
         <source>No text editor could be started for %1</source>
         <translation>Не удалось запустить текстовый редактор для %1</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::TPolygonChart</name>
+    <message>
+        <source>Correct polygon geometry?</source>
+        <translation>Геометрия полигона правильная?</translation>
     </message>
 </context>
 <context>

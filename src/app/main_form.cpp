@@ -116,6 +116,7 @@ void TMainForm::FormCreate()
     m_views.contourSection->setObjectName(QStringLiteral("PseudoSection2d3"));
     AddToSectionPane(sectionPane, {m_views.blockSection, m_views.contourSection});
     m_views.polygonChart = CreatePolygonChart(sectionPane, m_state, *m_prompter);
+    ConnectPolygonQuickValue(*m_views.polygonChart, *m_views.blockSection, m_state);
     AddToSectionPane(sectionPane, {m_views.polygonChart});
     m_views.split->addWidget(m_views.dataGraph);
     m_views.split->addWidget(sectionPane);

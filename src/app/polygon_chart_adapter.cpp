@@ -2,6 +2,7 @@
 
 #include "app/prompter.h"
 #include "charts/polygon/polygon_chart.h"
+#include "charts/section2d/mesh_section.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -80,6 +81,18 @@ TPolygonChart *CreatePolygonChart(QWidget *parent, const MainWindowState &state,
         return c;
     };
     return chart;
+}
+
+void ConnectPolygonQuickValue(TPolygonChart &chart, const TTModelSection2d &mesh,
+                              const MainWindowState &state)
+{
+    chart.editor().quickValue = [&mesh] {
+        const MeshView &v = mesh.view();
+        return std::optional<PolygonEditor::CursorValue>(
+            PolygonEditor::CursorValue{v.cursorvalue, v.minvalue, v.maxvalue});
+    };
+    const survey &s = state.survdata;
+    chart.editor().activeMethod = [&s] { return s.method; };
 }
 
 PolygonChartAdapter *AdaptPolygonChart(TPolygonChart *chart, QObject &owner)

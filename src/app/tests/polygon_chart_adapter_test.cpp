@@ -12,6 +12,7 @@
 #include "app/polygon_chart_adapter.h"
 #include "app_test_util.h"
 #include "charts/polygon/polygon_chart.h"
+#include "charts/section2d/mesh_section.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -138,4 +139,24 @@ TEST(PolygonChartAdapter, MainWindowHasTheChartAndItsQuestionsGoToThePrompter)
         left = std::min(left, chart->model().nodelist[std::size_t(k)].x);
     EXPECT_EQ(left, -50);
     std::filesystem::remove_all(dir);
+}
+
+TEST(PolygonChartAdapter, QuickValueComesFromTheMeshChartIntoTheActiveMethodsSlot)
+{
+    test::TestMainWindow w;
+    auto *chart = w->findChild<TPolygonChart *>(QStringLiteral("PolygonChart1"));
+    auto *mesh = w->findChild<TTModelSection2d *>(QStringLiteral("TModelSection2d1"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(chart->editor().quickValue);
+    mesh->view().minvalue = -1;
+    mesh->view().maxvalue = 4;
+    mesh->view().cursorvalue = 2.75;
+    const auto v = chart->editor().quickValue();
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->value, 2.75);
+    EXPECT_EQ(v->minimum, -1);
+    EXPECT_EQ(v->maximum, 4);
+    w->state().survdata.method = 1;
+    EXPECT_EQ(chart->editor().activeMethod(), 1);
 }

@@ -6,9 +6,98 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/polygon/body_dialog.h"
+#include "charts/polygon/node_dialog.h"
 #include "charts/settings_text.h"
 
 namespace kestrane {
+
+// The chart as the editing tools see it: its shapes, lines and questions.
+class PolygonChartEditorHost final : public PolygonEditorHost
+{
+public:
+    explicit PolygonChartEditorHost(TPolygonChart &chart) : c(chart) { }
+    void RebuildShapes() override { c.RebuildShapes(); }
+    void AddShape(int group, int sub) override { c.AddShape(group, sub); }
+    void UpdateShapes(const arofintM &groups, const arofintM &subs,
+                      const arofintM &shapes) override
+    {
+        c.UpdateShapes(groups, subs, shapes);
+    }
+    void ShapesOfIds(const arofintM &ids, arofintM &groups, arofintM &subs,
+                     arofintM &shapes) const override
+    {
+        c.ShapesOfIds(ids, groups, subs, shapes);
+    }
+    void MoveShapesToFront(arofintM &shapes) override { c.MoveShapesToFront(shapes); }
+    std::optional<int> ShapeBorderColour(int shape) const override
+    {
+        const auto &all = c.shapeseries->shapes;
+        if (shape < 0 || shape >= int(all.size()))
+            return std::nullopt;
+        return all[std::size_t(shape)].pen.color;
+    }
+    void SetShapeBorder(int shape, int colour, std::optional<int> width) override
+    {
+        auto &all = c.shapeseries->shapes;
+        if (shape < 0 || shape >= int(all.size()))
+            return;
+        all[std::size_t(shape)].pen.color = colour;
+        if (width)
+            all[std::size_t(shape)].pen.width = *width;
+        c.update();
+    }
+    void MarkFrameCut(int group, int sub) override
+    {
+        const int shape = c.FindShape(group, sub);
+        if (shape < 0)
+            return;
+        auto &sh = c.shapeseries->shapes[std::size_t(shape)];
+        sh.brushStyle = plot::BrushStyle::Cross;
+        sh.color = plot::kColorBlack;
+        c.repaint();
+    }
+    bool AskCorrectGeometry() override
+    {
+        return c.questions.yesNo ? c.questions.yesNo(
+                   TPolygonChart::tr("Correct polygon geometry?").toStdString())
+                                 : true;
+    }
+    void LineAdded(int index) override
+    {
+        lines &drawn = c.m_model.drawnlines;
+        c.syncLineLooks();
+        c.RebuildLines();
+        plot::LineSeries *s = c.lineSeries(index);
+        if (!s || index < 0 || index >= int(drawn.size()))
+            return;
+        s->color = plot::kColorRed;
+        s->pointer.visible = true;
+        s->pointer.horizSize = 2;
+        s->pointer.vertSize = 2;
+        if (!c.NewLineLook.isEmpty())
+            StrToSeries(s, c.NewLineLook);
+        drawn[std::size_t(index)].look = SeriesToStr(s).toStdString();
+    }
+    void LineRemoving(int index) override
+    {
+        c.syncLineLooks();
+        if (index < 0 || index >= int(c.m_lineSeries.size()))
+            return;
+        if (c.m_lineSeries[std::size_t(index)])
+            c.data().removeSeries(c.m_lineSeries[std::size_t(index)]);
+        c.m_lineSeries.erase(c.m_lineSeries.begin() + index);
+    }
+    void LinesChanged() override
+    {
+        c.syncLineLooks();
+        c.RebuildLines();
+    }
+    void ModelChanged() override { c.DoChangeModel(); }
+
+private:
+    TPolygonChart &c;
+};
 
 namespace {
 
@@ -148,7 +237,21 @@ TPolygonChart::TPolygonChart(QWidget *parent)
 
     d.OnAfterDraw = [this](QPainter &p, plot::ChartData &) { DrawNodeMarkers(p); };
     connect(this, &plot::Chart::mouseMoved, this, &TPolygonChart::ChartMouseMove);
+    connect(this, &plot::Chart::mousePressed, this, &TPolygonChart::ChartMouseDown);
+    connect(this, &plot::Chart::mouseReleased, this, &TPolygonChart::ChartMouseUp);
     connect(this, &plot::Chart::mouseDoubleClicked, this, &TPolygonChart::ChartDblClick);
+    connect(this, &plot::Chart::axisMenuDone, this, [this](plot::Axis *) { AxesChanged(); });
+
+    m_editorHost = std::make_unique<PolygonChartEditorHost>(*this);
+    m_editor = std::make_unique<PolygonEditor>(m_model, m_view, m_pixels, *m_editorHost);
+    m_editor->nodeDialog = [this](NodeDialogFields &f) { return ShowNodeDialog(f, this); };
+    ShowBodyDialog = [this](int shape, int group, int sub) {
+        if (!m_bodyDialog)
+            m_bodyDialog = new BodyDialog(this);
+        m_bodyDialog->setBody(this, shape, group, sub);
+        m_bodyDialog->LoadBody();
+        m_bodyDialog->exec();
+    };
 
     m_model.setDisplay(this);
     setFocusPolicy(Qt::ClickFocus);
@@ -194,12 +297,17 @@ bool TPolygonChart::StrToSettings(const QString &text)
 
 // --- files -----------------------------------------------------------------------------------
 
-Expected<void> TPolygonChart::SavePolygons(const std::string &fileName, int keptLines)
+void TPolygonChart::syncLineLooks()
 {
     lines &drawn = m_model.drawnlines;
     for (std::size_t i = 0; i < drawn.size() && i < m_lineSeries.size(); ++i)
         if (m_lineSeries[i])
             drawn[i].look = SeriesToStr(m_lineSeries[i]).toStdString();
+}
+
+Expected<void> TPolygonChart::SavePolygons(const std::string &fileName, int keptLines)
+{
+    syncLineLooks();
     return kestrane::SavePolygons(m_model, fileName, keptLines);
 }
 
@@ -549,12 +657,87 @@ void TPolygonChart::ChartMouseMove(plot::ChartMouseEvent *e)
 {
     if (!m_model.modelready)
         return;
+    setFocus(Qt::MouseFocusReason);
+    m_view.mousex = e->pos.x();
+    m_view.mousey = e->pos.y();
+    m_view.cursorx = bottomAxis().pixelToValue(e->pos.x());
+    m_view.cursorz = leftAxis().pixelToValue(e->pos.y());
+    emit cursorMove();
+    m_view.cursorpoint = {m_view.cursorx, m_view.cursorz};
+    if (!AllowZoom)
+        ToolEvent(m_view.tool, 1, m_view.cursorx, m_view.cursorz, 0);
+}
+
+void TPolygonChart::ChartMouseDown(plot::ChartMouseEvent *e)
+{
+    if (!m_model.modelready || e->modifiers.testFlag(Qt::ShiftModifier) || AllowZoom)
+        return;
+    const int button = e->button == Qt::LeftButton ? 0 : e->button == Qt::RightButton ? 1 : -1;
+    if (button < 0)
+        return;
+    // The press acts where it happens, also when no move came before it.
     m_view.mousex = e->pos.x();
     m_view.mousey = e->pos.y();
     m_view.cursorx = bottomAxis().pixelToValue(e->pos.x());
     m_view.cursorz = leftAxis().pixelToValue(e->pos.y());
     m_view.cursorpoint = {m_view.cursorx, m_view.cursorz};
-    emit cursorMove();
+    if (m_view.editpending)
+        SeriesMenuOff = true;
+    const plot::Axis &left = leftAxis();
+    m_editor->depthOffset = left.DisplayOffset;
+    m_editor->depthFactor = left.DisplayFactor;
+    m_editor->MouseDown(button, e->modifiers.testFlag(Qt::ControlModifier));
+    syncEditSeries();
+}
+
+void TPolygonChart::ChartMouseUp(plot::ChartMouseEvent *)
+{
+    SeriesMenuOff = false;
+}
+
+bool TPolygonChart::ToolEvent(int tool, int kind, double x, double z, int button)
+{
+    const bool result = m_editor->ToolEvent(tool, kind, x, z, button);
+    syncEditSeries();
+    return result;
+}
+
+void TPolygonChart::ResetTool()
+{
+    AdjustScale();
+    m_editor->ResetTool();
+    syncEditSeries();
+}
+
+void TPolygonChart::ClearEditState()
+{
+    m_editor->ClearEditState();
+    syncEditSeries();
+}
+
+void TPolygonChart::syncEditSeries()
+{
+    const std::pair<plot::LineSeries *, const arofcomplexM *> pairs[] = {
+        {drawseries, &m_editor->drawseries},
+        {rubberseries, &m_editor->rubberseries},
+        {hiliteseries, &m_editor->hiliteseries}};
+    for (const auto &[series, points] : pairs) {
+        series->clear();
+        for (const complexM &p : *points)
+            series->addXY(p.re, p.im);
+    }
+    switch (m_editor->cursor) {
+    case PolygonCursor::Hand:
+        setCursor(Qt::PointingHandCursor);
+        break;
+    case PolygonCursor::Cross:
+        setCursor(Qt::CrossCursor);
+        break;
+    default:
+        setCursor(Qt::ArrowCursor);
+        break;
+    }
+    update();
 }
 
 void TPolygonChart::ChartDblClick(plot::ChartMouseEvent *e)
@@ -578,6 +761,7 @@ void TPolygonChart::ChartDblClick(plot::ChartMouseEvent *e)
     SaveUndo();
     DoChangeModel();
     KeepCopy();
+    ResetTool();
     e->handled = true;
 }
 

@@ -377,6 +377,7 @@ TEST(PolygonChart, DoubleClickOnAPolygonOpensItsBodyDialog)
     c.NewModel({}, false, kBox);
     addBody(c, rect(100, 300, 20, 60), 1);
     QSignalSpy changed(&c, &TPolygonChart::changeModel);
+    c.ShowBodyDialog = nullptr;
     QTest::mouseDClick(&c, Qt::LeftButton, {}, pixelOf(c, 150, 30));
     EXPECT_EQ(changed.count(), 0); // no dialog: nothing happens
 

@@ -16,6 +16,7 @@ namespace kestrane {
 
 class Prompter;
 class TPolygonChart;
+class TTModelSection2d;
 struct MainWindowState;
 
 class PolygonChartAdapter final : public PolygonChartModel
@@ -42,6 +43,11 @@ void AnswerPolygonQuestions(TPolygonChart &chart, Prompter &prompter);
 // captions follow the active line of `state` and whose questions go to `prompter`.
 TPolygonChart *CreatePolygonChart(QWidget *parent, const MainWindowState &state,
                                   Prompter &prompter);
+
+// The chart's quick value (Ctrl+left click on a polygon) takes the cursor value of the mesh
+// chart `mesh` within its colour range, into the slot of the active method of `state`.
+void ConnectPolygonQuickValue(TPolygonChart &chart, const TTModelSection2d &mesh,
+                              const MainWindowState &state);
 
 // The adapter over the chart, living as long as `owner`; none without a chart.
 PolygonChartAdapter *AdaptPolygonChart(TPolygonChart *chart, QObject &owner);

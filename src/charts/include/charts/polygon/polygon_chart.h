@@ -11,6 +11,7 @@
 // what the active line holds (captionContext).
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,7 @@
 // The polygon defaults have a member named "slots", which Qt's keyword macro would swallow.
 #pragma push_macro("slots")
 #undef slots
+#include "charts/core/polygon_editor.h"
 #include "charts/core/polygon_view.h"
 #include "io/polygon_block.h"
 #include "survey/polygon/polygon_geometry.h"
@@ -46,6 +48,9 @@ private:
     const plot::Axis &m_h;
     const plot::Axis &m_v;
 };
+
+class PolygonChartEditorHost;
+class BodyDialog;
 
 class TPolygonChart : public plot::Chart, public PolygonDisplay
 {
@@ -75,11 +80,28 @@ public:
     std::function<std::optional<int>(const aaa &props)> onpolygoncolour;
     // What the active line holds, for the captions; unset: no data.
     std::function<CaptionContext()> captionContext;
-    // Opens the body dialog for a shape and its polygon (a double click on a polygon); unset: a
-    // double click does nothing.
+    // Opens the body dialog for a shape and its polygon (a double click on a polygon). By default
+    // the chart's own "Body parameters" dialog, made on first use and kept; unset: a double
+    // click does nothing.
     std::function<void(int shape, int group, int sub)> ShowBodyDialog;
-    // The questions of reading a polygon block.
+    // The body dialog, once a double click has made it.
+    BodyDialog *bodyDialog() const { return m_bodyDialog; }
+    // The questions of reading a polygon block, and the editing tools' question.
     PolygonBlockQuestions questions;
+    // The look (a series settings text) every new drawn line takes; empty: the default look.
+    QString NewLineLook;
+
+    // --- editing tools -----------------------------------------------------------------------
+    // The tools' state machine. The owner sets its quick value and active method; the node
+    // dialog opens by default.
+    PolygonEditor &editor() { return *m_editor; }
+    // After the owner changed view().tool: an unfinished edit is dropped.
+    void ResetTool();
+    // Clears the edit state without touching the model (the undo button during an edit).
+    void ClearEditState();
+    // One tool event in model units (kind 0 press, 1 move; button 0 left, 1 right); the helper
+    // series and the cursor follow. True when a right press completed an edit.
+    bool ToolEvent(int tool, int kind, double x, double z, int button);
 
     // --- display settings text ---------------------------------------------------------------
     // Appends the marker colours, the margins and the caption font.
@@ -145,7 +167,12 @@ protected:
     void snapshotRestored() override;
 
 private:
+    friend class PolygonChartEditorHost;
     void DrawNodeMarkers(QPainter &p);
+    void ChartMouseDown(plot::ChartMouseEvent *e);
+    void ChartMouseUp(plot::ChartMouseEvent *e);
+    void syncEditSeries();
+    void syncLineLooks();
     void ChartMouseMove(plot::ChartMouseEvent *e);
     void ChartDblClick(plot::ChartMouseEvent *e);
     void fillShape(int group, int sub, int shape);
@@ -155,6 +182,9 @@ private:
     PolygonView m_view;
     AxesPixelConversion m_pixels;
     std::vector<plot::LineSeries *> m_lineSeries;
+    std::unique_ptr<PolygonChartEditorHost> m_editorHost;
+    std::unique_ptr<PolygonEditor> m_editor;
+    BodyDialog *m_bodyDialog = nullptr;
 };
 
 } // namespace kestrane
