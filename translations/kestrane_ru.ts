@@ -1884,6 +1884,50 @@ ReDo Right click</source>
 <context>
     <name>kestrane::Messages</name>
     <message>
+        <source>Set subtracted value</source>
+        <translation>Задайте вычитаемое значение</translation>
+    </message>
+    <message>
+        <source>Set substrated value</source>
+        <translation>Задайте вычитаемое значение</translation>
+    </message>
+    <message>
+        <source>Set window half size</source>
+        <translation>Задайте полуширину окна</translation>
+    </message>
+    <message>
+        <source>Set height if substrated field</source>
+        <translation>Задайте высоту вычитаемого поля</translation>
+    </message>
+    <message>
+        <source>Set smoothing radius</source>
+        <translation>Задайте радиус сглаживания</translation>
+    </message>
+    <message>
+        <source>Would you like to recalculate with another radius</source>
+        <translation>Пересчитать с другим радиусом?</translation>
+    </message>
+    <message>
+        <source>The density is not a number.</source>
+        <translation>Плотность не является числом.</translation>
+    </message>
+    <message>
+        <source>The equivalent layer needs at least two stations with data at different positions.</source>
+        <translation>Для эквивалентного слоя нужны хотя бы две станции с данными в разных точках.</translation>
+    </message>
+    <message>
+        <source>The equivalent layer could not be fitted to the data.</source>
+        <translation>Не удалось подобрать эквивалентный слой к данным.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a height.</source>
+        <translation>«%1» не является высотой.</translation>
+    </message>
+    <message>
+        <source>The smoothing functions could not be fitted to the data.</source>
+        <translation>Не удалось подобрать сглаживающие функции к данным.</translation>
+    </message>
+    <message>
         <source>Cannot delete %1: %2</source>
         <translation>Не удаётся удалить %1: %2</translation>
     </message>

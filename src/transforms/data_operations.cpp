@@ -6,6 +6,7 @@
 #include "numerics/arrays.h"
 #include "numerics/number_text.h"
 #include "numerics/statistics.h"
+#include "numerics/translatable.h"
 #include "survey/survey_lines.h"
 #include "transforms/transform_questions.h"
 
@@ -117,7 +118,7 @@ bool SubtractUserValue(survey &s, OperationScope scope, TransformQuestions &ask)
         return false;
     const std::string offer = ValueToStr(RobustMean(values), 0, true);
     const std::optional<std::string> answer =
-        ask.inputText(all ? "Set subtracted value" : "Set substrated value", "", offer);
+        ask.inputText(all ? QT_TRANSLATE_NOOP("kestrane::Messages", "Set subtracted value") : QT_TRANSLATE_NOOP("kestrane::Messages", "Set substrated value"), "", offer);
     const double u = StrToValue(answer ? *answer : offer);
     if (isMissing(u))
         return false;
@@ -132,7 +133,7 @@ bool SubtractMedianInWindow(survey &s, TransformQuestions &ask)
     if (count < 3)
         return false;
     const std::optional<std::string> answer =
-        ask.inputText("Set window half size", "3.." + std::to_string((count - 1) / 3), "10");
+        ask.inputText(QT_TRANSLATE_NOOP("kestrane::Messages", "Set window half size"), "3.." + std::to_string((count - 1) / 3), "10");
     const double half = StrToValue(answer ? *answer : std::string("10"), true, 3.0,
                                    (count - 1) / 3.0);
     if (isMissing(half) || half > 100000.0)

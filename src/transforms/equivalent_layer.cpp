@@ -351,7 +351,7 @@ Expected<bool> EqLayerTransform(survey &s, const EqLayerGeometry &geometry, Tran
                                       "The equivalent layer needs at least two stations with "
                                       "data at different positions."));
 
-    const std::optional<std::string> answer = ask.inputText("Set height if substrated field", "", "0");
+    const std::optional<std::string> answer = ask.inputText(QT_TRANSLATE_NOOP("kestrane::Messages", "Set height if substrated field"), "", "0");
     if (!answer)
         return false;
     const double height = StrToValue(*answer);

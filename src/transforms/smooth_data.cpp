@@ -162,7 +162,7 @@ Expected<bool> SmoothData(survey &s, int lineIndex, TransformQuestions &ask, Ldl
     std::string offer = ValueToStr(radius, 0, true);
     for (;;) {
         const std::optional<std::string> answer =
-            ask.inputText("Set smoothing radius", ">0", offer);
+            ask.inputText(QT_TRANSLATE_NOOP("kestrane::Messages", "Set smoothing radius"), ">0", offer);
         if (!answer) {
             restoreCalc();
             return false;
@@ -183,7 +183,7 @@ Expected<bool> SmoothData(survey &s, int lineIndex, TransformQuestions &ask, Ldl
         refreshWorkingCopy(s);
         if (hooks.showTrial)
             hooks.showTrial();
-        if (!ask.askYesNo("Would you like to recalculate with another radius"))
+        if (!ask.askYesNo(QT_TRANSLATE_NOOP("kestrane::Messages", "Would you like to recalculate with another radius")))
             break;
     }
 
