@@ -22,6 +22,8 @@
 #include "interp/main_window_state.h"
 #include "numerics/progress.h"
 #include "numerics/translatable.h"
+#include "numerics/worker_pool.h"
+#include "transforms/bicgstab.h"
 #include "transforms/data_operations.h"
 #include "transforms/equivalent_layer.h"
 #include "transforms/smooth_data.h"
@@ -201,7 +203,10 @@ void WireOperations(TMainForm &w)
         EqLayerGeometry geometry;
         geometry.mesh = &w.views().blockSection->model();
         geometry.infiniteNodes = w.state().survdata.infinitenodes;
-        const Expected<bool> done = EqLayerTransform(w.state().survdata, geometry, ask, &progress);
+        // A pool for this solve alone, as the solvers of the transformations keep none.
+        WorkerPool pool(kBiCGStabMaxWorkers);
+        const Expected<bool> done =
+            EqLayerTransform(w.state().survdata, geometry, ask, &progress, &pool);
         w.views().statusBar->setPanelText(kStagePanel, QString());
         if (!done)
             w.prompter().error(TranslatedError(done.error()));

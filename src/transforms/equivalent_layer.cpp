@@ -7,6 +7,7 @@
 
 #include "numerics/number_text.h"
 #include "numerics/progress.h"
+#include "numerics/worker_pool.h"
 #include "numerics/spline.h"
 #include "numerics/statistics.h"
 #include "numerics/svd_ext.h"
@@ -156,7 +157,22 @@ arofdoubleM CalcEqFP(const ararofdoubleM &G, const arofdoubleM &x)
     return f;
 }
 
-arofdoubleM EqLayerBiCGStab(const FMat &N, const FVec &g, double tolerance, int limit)
+// Runs body(i) for i in [0, n), over the pool when there is one.
+template <typename Body> void forRows(WorkerPool *pool, std::size_t n, Body body)
+{
+    if (pool && pool->hasWorkers() && n > 64) {
+        pool->run(static_cast<int>(n), [&](int begin, int end, int) {
+            for (int i = begin; i < end; ++i)
+                body(static_cast<std::size_t>(i));
+        });
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            body(i);
+    }
+}
+
+arofdoubleM EqLayerBiCGStab(const FMat &N, const FVec &g, double tolerance, int limit,
+                            WorkerPool *pool)
 {
     const std::size_t n = g.size();
     FVec best(n, 0.0f);
@@ -166,8 +182,7 @@ arofdoubleM EqLayerBiCGStab(const FMat &N, const FVec &g, double tolerance, int 
         return arofdoubleM(n, 0.0);
     FVec x(n, 0.0f), r = g, rhat = g, p(n, 0.0f), v(n, 0.0f), s(n), t(n);
     auto product = [&](const FVec &in, FVec &out) {
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = dotf(N[i].data(), in.data(), n);
+        forRows(pool, n, [&](std::size_t i) { out[i] = dotf(N[i].data(), in.data(), n); });
     };
     float rhoOld = 1.0f, alpha = 1.0f, omega = 1.0f;
     for (int count = 0; count < limit;) {
@@ -218,7 +233,8 @@ arofdoubleM EqLayerBiCGStab(const FMat &N, const FVec &g, double tolerance, int 
     return arofdoubleM(best.begin(), best.end());
 }
 
-Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d, Progress *progress)
+Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d, Progress *progress,
+                                   WorkerPool *pool)
 {
     const std::size_t nb = G.size();
     const std::size_t m = d.size();
@@ -230,9 +246,10 @@ Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d,
         for (std::size_t j = 0; j < m; ++j)
             S[k][j] = static_cast<float>(G[k][j]);
     FMat N(nb, FVec(nb));
-    for (std::size_t i = 0; i < nb; ++i)
-        for (std::size_t j = i; j < nb; ++j)
-            N[i][j] = N[j][i] = dotf(S[i].data(), S[j].data(), m);
+    forRows(pool, nb, [&](std::size_t i) {
+        for (std::size_t j = 0; j < nb; ++j)
+            N[i][j] = dotf(S[i].data(), S[j].data(), m);
+    });
 
     arofdoubleM x(nb, 0.0), calc(m, 0.0), x0;
     FVec g(nb), r(m);
@@ -251,7 +268,7 @@ Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d,
                 N[i][i + 1] -= step;
         }
         lambdaOld = lambda;
-        const arofdoubleM dx = EqLayerBiCGStab(N, g, 1e-12, 300);
+        const arofdoubleM dx = EqLayerBiCGStab(N, g, 1e-12, 300, pool);
         for (std::size_t i = 0; i < nb; ++i)
             x[i] += dx[i];
         calc = CalcEqFP(G, x);
@@ -320,7 +337,7 @@ Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d,
 }
 
 Expected<bool> EqLayerTransform(survey &s, const EqLayerGeometry &geometry, TransformQuestions &ask,
-                                Progress *progress)
+                                Progress *progress, WorkerPool *pool)
 {
     const int method = s.method;
     adata &line = s.linepoints;
@@ -396,7 +413,7 @@ Expected<bool> EqLayerTransform(survey &s, const EqLayerGeometry &geometry, Tran
     for (const obs &p : pts)
         if (takesPart(p, method))
             d.push_back(valueOf(p, method));
-    Expected<arofdoubleM> x = SolveEqLayer(*G, d, progress);
+    Expected<arofdoubleM> x = SolveEqLayer(*G, d, progress, pool);
     if (!x)
         return Unexpected<Error>(x.error());
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "numerics/worker_pool.h"
 #include "scripted_questions.h"
 #include "transforms/equivalent_layer.h"
 
@@ -150,4 +151,20 @@ TEST(EquivalentLayer, InnerSolverReturnsItsBestIterateAndZeroForZero)
     }
     for (double v : EqLayerBiCGStab(N, {0, 0, 0}, 1e-12, 50))
         EXPECT_EQ(v, 0.0);
+}
+
+TEST(EquivalentLayer, APoolGivesTheSameStrengths)
+{
+    const survey s = cylinderLine(false);
+    const Expected<ararofdoubleM> G = CalcEqLayerMatrix(s.linepoints, kGravity, {});
+    ASSERT_TRUE(G);
+    arofdoubleM d;
+    for (const obs &p : s.linepoints)
+        d.push_back(p.grav);
+    WorkerPool pool(20, 4);
+    const Expected<arofdoubleM> alone = SolveEqLayer(*G, d);
+    const Expected<arofdoubleM> shared = SolveEqLayer(*G, d, nullptr, &pool);
+    ASSERT_TRUE(alone);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(*alone, *shared);
 }
