@@ -44,8 +44,11 @@ QString translated(const std::string &text)
 class WindowQuestions final : public TransformQuestions
 {
 public:
-    explicit WindowQuestions(Prompter &prompter) : m_prompter(prompter) {}
-    bool askYesNo(const std::string &text) override { return m_prompter.askYesNo(translated(text)); }
+    explicit WindowQuestions(Prompter &prompter) : m_prompter(prompter) { }
+    bool askYesNo(const std::string &text) override
+    {
+        return m_prompter.askYesNo(translated(text));
+    }
     std::optional<std::string> inputText(const std::string &caption, const std::string &prompt,
                                          const std::string &value) override
     {
@@ -65,10 +68,11 @@ private:
 class StageProgress final : public Progress
 {
 public:
-    explicit StageProgress(TMainForm &w) : m_w(w) {}
+    explicit StageProgress(TMainForm &w) : m_w(w) { }
     void stage(std::string_view text) override
     {
-        m_w.views().statusBar->setPanelText(kStagePanel, QString::fromUtf8(text.data(), qsizetype(text.size())));
+        m_w.views().statusBar->setPanelText(kStagePanel,
+                                            QString::fromUtf8(text.data(), qsizetype(text.size())));
     }
     void pump() override { QCoreApplication::processEvents(); }
 
@@ -181,11 +185,9 @@ void WireOperations(TMainForm &w)
                 return false;
             const std::string text = d.Edit1->text().trimmed().toStdString();
             if (!BouguerFreeAir(s, scope, text)) {
-                w.prompter().error(
-                    QCoreApplication::translate(kMessagesContext,
-                                                QT_TRANSLATE_NOOP("kestrane::Messages",
-                                                                  "The density is not a number."))
-                    );
+                w.prompter().error(QCoreApplication::translate(
+                    kMessagesContext,
+                    QT_TRANSLATE_NOOP("kestrane::Messages", "The density is not a number.")));
                 return false;
             }
             return true;

@@ -57,8 +57,8 @@ void VecAxpySSE(double *a, const double *b, int n, double s)
 #if defined(__SSE2__)
     const __m128d sv = _mm_set1_pd(s);
     for (int i = n - 4; i >= head; i -= 4) {
-        _mm_storeu_pd(a + i + 2, _mm_add_pd(_mm_loadu_pd(a + i + 2),
-                                            _mm_mul_pd(_mm_loadu_pd(b + i + 2), sv)));
+        _mm_storeu_pd(a + i + 2,
+                      _mm_add_pd(_mm_loadu_pd(a + i + 2), _mm_mul_pd(_mm_loadu_pd(b + i + 2), sv)));
         _mm_storeu_pd(a + i, _mm_add_pd(_mm_loadu_pd(a + i), _mm_mul_pd(_mm_loadu_pd(b + i), sv)));
     }
 #else
@@ -102,7 +102,10 @@ double dot(const Vec &a, const Vec &b)
     return static_cast<double>(s);
 }
 
-bool finite(double v) { return std::isfinite(v); }
+bool finite(double v)
+{
+    return std::isfinite(v);
+}
 
 Vec rowProduct(const ararofdoubleM &A, const Vec &x)
 {
@@ -158,7 +161,7 @@ bool rowsFit(const ararofdoubleM &A, std::size_t n)
 }
 
 // The single-thread iteration. product(v) returns the system's matrix times v.
-template <typename Product>
+template<typename Product>
 BiCGStabResult singleThread(const Vec &rhs, int limit, Product product, bool normal,
                             const LimitQuestion &ask, const SolverPump &pump, double ratioStop)
 {
@@ -239,11 +242,14 @@ struct PoolProducts {
     {
         Vec y(A.size());
         const int cols = static_cast<int>(n);
-        pool.run(static_cast<int>(A.size()), [&](int begin, int end, int) {
-            for (int row = begin; row < end; ++row)
-                y[static_cast<std::size_t>(row)] =
-                    VecDotSSE(A[static_cast<std::size_t>(row)].data(), x.data(), cols);
-        }, pump);
+        pool.run(
+            static_cast<int>(A.size()),
+            [&](int begin, int end, int) {
+                for (int row = begin; row < end; ++row)
+                    y[static_cast<std::size_t>(row)] =
+                        VecDotSSE(A[static_cast<std::size_t>(row)].data(), x.data(), cols);
+            },
+            pump);
         return y;
     }
 
@@ -258,14 +264,17 @@ struct PoolProducts {
             p.assign(n, 0.0);
         const int cols = static_cast<int>(n);
         // One chunk per item: a chunk's partial sum does not depend on which thread ran it.
-        pool.runShares(1, [&](int item, int, int) {
-            Vec &acc = partial[static_cast<std::size_t>(item)];
-            const int first = item * chunk;
-            const int last = std::min(first + chunk, rows);
-            for (int row = first; row < last; ++row)
-                VecAxpySSE(acc.data(), A[static_cast<std::size_t>(row)].data(), cols,
-                           temp[static_cast<std::size_t>(row)]);
-        }, pump);
+        pool.runShares(
+            1,
+            [&](int item, int, int) {
+                Vec &acc = partial[static_cast<std::size_t>(item)];
+                const int first = item * chunk;
+                const int last = std::min(first + chunk, rows);
+                for (int row = first; row < last; ++row)
+                    VecAxpySSE(acc.data(), A[static_cast<std::size_t>(row)].data(), cols,
+                               temp[static_cast<std::size_t>(row)]);
+            },
+            pump);
         for (std::size_t w = 1; w < partial.size(); ++w)
             for (std::size_t i = 0; i < n; ++i)
                 partial[0][i] += partial[w][i];
@@ -278,7 +287,7 @@ double plainDot(const Vec &a, const Vec &b)
     return VecDotSSE(a.data(), b.data(), static_cast<int>(a.size()));
 }
 
-template <typename Product>
+template<typename Product>
 BiCGStabResult threaded(const Vec &rhs, int limit, Product product, bool normal,
                         const LimitQuestion &ask, const SolverPump &pump, double ratioStop)
 {
@@ -339,7 +348,10 @@ BiCGStabResult threaded(const Vec &rhs, int limit, Product product, bool normal,
     return finish(best, BiCGStabStop::Limit, count);
 }
 
-std::size_t columnsOf(const ararofdoubleM &A) { return A.empty() ? 0 : A.front().size(); }
+std::size_t columnsOf(const ararofdoubleM &A)
+{
+    return A.empty() ? 0 : A.front().size();
+}
 
 } // namespace
 
@@ -351,8 +363,8 @@ BiCGStabResult BiCGStabSquare(const ararofdoubleM &A, const arofdoubleM &b, int 
         none.x.assign(b.size(), 0.0);
         return finish(none, BiCGStabStop::Breakdown, 0);
     }
-    return singleThread(b, limit, [&](const Vec &v) { return rowProduct(A, v); }, false, {}, pump,
-                        0.0);
+    return singleThread(
+        b, limit, [&](const Vec &v) { return rowProduct(A, v); }, false, {}, pump, 0.0);
 }
 
 BiCGStabResult BiCGStabNormal(const ararofdoubleM &A, const arofdoubleM &b, int limit,
@@ -365,22 +377,22 @@ BiCGStabResult BiCGStabNormal(const ararofdoubleM &A, const arofdoubleM &b, int 
         return finish(none, BiCGStabStop::Breakdown, 0);
     }
     const Vec rhs = transposedProduct(A, b, n);
-    return singleThread(rhs, limit,
-                        [&](const Vec &v) { return transposedProduct(A, rowProduct(A, v), n); },
-                        true, ask, pump, ratioStop);
+    return singleThread(
+        rhs, limit, [&](const Vec &v) { return transposedProduct(A, rowProduct(A, v), n); }, true,
+        ask, pump, ratioStop);
 }
 
 arofdoubleM ParallelMatVec(const ararofdoubleM &A, const arofdoubleM &x, WorkerPool &pool,
                            const SolverPump &pump)
 {
-    PoolProducts products{A, x.size(), pool, pump, {}};
+    PoolProducts products {A, x.size(), pool, pump, {}};
     return products.matVec(x);
 }
 
 arofdoubleM ParallelNormalMatVec(const ararofdoubleM &A, const arofdoubleM &x, WorkerPool &pool,
                                  const SolverPump &pump)
 {
-    PoolProducts products{A, x.size(), pool, pump, {}};
+    PoolProducts products {A, x.size(), pool, pump, {}};
     return products.normalMatVec(x);
 }
 
@@ -394,9 +406,10 @@ BiCGStabResult BiCGStabSquareThreaded(const ararofdoubleM &A, const arofdoubleM 
     }
     if (!pool->hasWorkers() || A.size() != b.size() || !rowsFit(A, b.size()))
         return BiCGStabSquare(A, b, limit, pump);
-    PoolProducts products{A, b.size(), *pool, pump, {}};
-    return threaded(b, limit, [&](const Vec &v) { return products.matVec(v); }, false, {}, pump,
-                    ratioStop > 0.0 ? ratioStop : 1e-7);
+    PoolProducts products {A, b.size(), *pool, pump, {}};
+    return threaded(
+        b, limit, [&](const Vec &v) { return products.matVec(v); }, false, {}, pump,
+        ratioStop > 0.0 ? ratioStop : 1e-7);
 }
 
 BiCGStabResult BiCGStabNormalThreaded(const ararofdoubleM &A, const arofdoubleM &b, int limit,
@@ -411,7 +424,7 @@ BiCGStabResult BiCGStabNormalThreaded(const ararofdoubleM &A, const arofdoubleM 
     const std::size_t n = columnsOf(A);
     if (!pool->hasWorkers() || A.size() != b.size() || !rowsFit(A, n))
         return BiCGStabNormal(A, b, limit, ask, pump, ratioStop > 0.0 ? ratioStop : 1e-8);
-    PoolProducts products{A, n, *pool, pump, {}};
+    PoolProducts products {A, n, *pool, pump, {}};
     // Aᵀb through the transposed product of the pool.
     Vec rhs(n, 0.0);
     {
@@ -419,20 +432,24 @@ BiCGStabResult BiCGStabNormalThreaded(const ararofdoubleM &A, const arofdoubleM 
         const int rows = static_cast<int>(A.size());
         const int chunk = (rows + workers - 1) / workers;
         std::vector<Vec> partial(static_cast<std::size_t>(workers), Vec(n, 0.0));
-        pool->runShares(1, [&](int item, int, int) {
-            const int first = item * chunk;
-            const int last = std::min(first + chunk, rows);
-            for (int row = first; row < last; ++row)
-                VecAxpySSE(partial[static_cast<std::size_t>(item)].data(),
-                           A[static_cast<std::size_t>(row)].data(), static_cast<int>(n),
-                           b[static_cast<std::size_t>(row)]);
-        }, pump);
+        pool->runShares(
+            1,
+            [&](int item, int, int) {
+                const int first = item * chunk;
+                const int last = std::min(first + chunk, rows);
+                for (int row = first; row < last; ++row)
+                    VecAxpySSE(partial[static_cast<std::size_t>(item)].data(),
+                               A[static_cast<std::size_t>(row)].data(), static_cast<int>(n),
+                               b[static_cast<std::size_t>(row)]);
+            },
+            pump);
         for (const Vec &p : partial)
             for (std::size_t i = 0; i < n; ++i)
                 rhs[i] += p[i];
     }
-    return threaded(rhs, limit, [&](const Vec &v) { return products.normalMatVec(v); }, true, ask,
-                    pump, ratioStop > 0.0 ? ratioStop : 1e-7);
+    return threaded(
+        rhs, limit, [&](const Vec &v) { return products.normalMatVec(v); }, true, ask, pump,
+        ratioStop > 0.0 ? ratioStop : 1e-7);
 }
 
 } // namespace kestrane

@@ -14,11 +14,17 @@ namespace kestrane {
 
 namespace {
 
-double &valueOf(obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
-double valueOf(const obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
+double &valueOf(obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
+double valueOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
 
 // The lists an operation of the scope changes.
-template <typename F> void forEachList(survey &s, OperationScope scope, F f)
+template<typename F> void forEachList(survey &s, OperationScope scope, F f)
 {
     f(s.linepoints);
     if (scope == OperationScope::AllLines)
@@ -118,7 +124,9 @@ bool SubtractUserValue(survey &s, OperationScope scope, TransformQuestions &ask)
         return false;
     const std::string offer = ValueToStr(RobustMean(values), 0, true);
     const std::optional<std::string> answer =
-        ask.inputText(all ? QT_TRANSLATE_NOOP("kestrane::Messages", "Set subtracted value") : QT_TRANSLATE_NOOP("kestrane::Messages", "Set substrated value"), "", offer);
+        ask.inputText(all ? QT_TRANSLATE_NOOP("kestrane::Messages", "Set subtracted value")
+                          : QT_TRANSLATE_NOOP("kestrane::Messages", "Set substrated value"),
+                      "", offer);
     const double u = StrToValue(answer ? *answer : offer);
     if (isMissing(u))
         return false;
@@ -133,9 +141,10 @@ bool SubtractMedianInWindow(survey &s, TransformQuestions &ask)
     if (count < 3)
         return false;
     const std::optional<std::string> answer =
-        ask.inputText(QT_TRANSLATE_NOOP("kestrane::Messages", "Set window half size"), "3.." + std::to_string((count - 1) / 3), "10");
-    const double half = StrToValue(answer ? *answer : std::string("10"), true, 3.0,
-                                   (count - 1) / 3.0);
+        ask.inputText(QT_TRANSLATE_NOOP("kestrane::Messages", "Set window half size"),
+                      "3.." + std::to_string((count - 1) / 3), "10");
+    const double half =
+        StrToValue(answer ? *answer : std::string("10"), true, 3.0, (count - 1) / 3.0);
     if (isMissing(half) || half > 100000.0)
         return false;
     const int c = static_cast<int>(roundHalfEven(half));

@@ -7,11 +7,11 @@
 
 #include "numerics/number_text.h"
 #include "numerics/progress.h"
-#include "numerics/worker_pool.h"
 #include "numerics/spline.h"
 #include "numerics/statistics.h"
 #include "numerics/svd_ext.h"
 #include "numerics/translatable.h"
+#include "numerics/worker_pool.h"
 #include "survey/list_routines.h"
 #include "survey/mesh_model.h"
 #include "transforms/transform_questions.h"
@@ -23,11 +23,23 @@ namespace {
 constexpr double kMergeTolerance = 1e-5;
 constexpr double kGravityFactor = 0.0066732;
 
-double valueOf(const obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
-double &valueOf(obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
-bool takesPart(const obs &p, int method) { return !isMissing(valueOf(p, method)); }
+double valueOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
+double &valueOf(obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
+bool takesPart(const obs &p, int method)
+{
+    return !isMissing(valueOf(p, method));
+}
 
-double modelTop(const EqLayerGeometry &g) { return g.mesh ? g.mesh->reliefmax : 0.0; }
+double modelTop(const EqLayerGeometry &g)
+{
+    return g.mesh ? g.mesh->reliefmax : 0.0;
+}
 
 double reliefDepth(const EqLayerGeometry &g, double x, double d)
 {
@@ -42,7 +54,10 @@ double stationDepth(const obs &p, int method, double top)
     return type == 0 ? top - (p.z + h) : top - h;
 }
 
-double sign(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
+double sign(double v)
+{
+    return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0);
+}
 
 // Field at the station (xs, zs) of a unit-strength polygon (depth downwards): the line-integral
 // form of the 2D gravity of a polygon.
@@ -125,9 +140,10 @@ Expected<ararofdoubleM> CalcEqLayerMatrix(const adata &points, int method,
     ararofdoubleM G(edges.size() - 1, arofdoubleM(columns.size(), 0.0));
     for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
         const double xa = edges[k], xb = edges[k + 1];
-        const std::array<complexM, 4> corners = {
-            complexM {xa, reliefDepth(geometry, xa, 0.0)}, complexM {xb, reliefDepth(geometry, xb, 0.0)},
-            complexM {xb, reliefDepth(geometry, xb, t)}, complexM {xa, reliefDepth(geometry, xa, t)}};
+        const std::array<complexM, 4> corners = {complexM {xa, reliefDepth(geometry, xa, 0.0)},
+                                                 complexM {xb, reliefDepth(geometry, xb, 0.0)},
+                                                 complexM {xb, reliefDepth(geometry, xb, t)},
+                                                 complexM {xa, reliefDepth(geometry, xa, t)}};
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const obs &p = points[columns[c]];
             const double xs = p.position + positionShift;
@@ -158,7 +174,7 @@ arofdoubleM CalcEqFP(const ararofdoubleM &G, const arofdoubleM &x)
 }
 
 // Runs body(i) for i in [0, n), over the pool when there is one.
-template <typename Body> void forRows(WorkerPool *pool, std::size_t n, Body body)
+template<typename Body> void forRows(WorkerPool *pool, std::size_t n, Body body)
 {
     if (pool && pool->hasWorkers() && n > 64) {
         pool->run(static_cast<int>(n), [&](int begin, int end, int) {
@@ -323,7 +339,7 @@ Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d,
         lower = lambda * 0.01;
         upper = lambda * 100.0;
         if (progress) {
-            progress->stage(ValueToStr((pass + 1) / 6.0 * 100.0, 0, true) + " % done");
+            progress->stage(ValueToStr(pass / 5.0 * 100.0, 0, true) + " % done");
             progress->fraction((pass + 1) / 6.0);
             progress->pump();
         }
@@ -368,12 +384,14 @@ Expected<bool> EqLayerTransform(survey &s, const EqLayerGeometry &geometry, Tran
                                       "The equivalent layer needs at least two stations with "
                                       "data at different positions."));
 
-    const std::optional<std::string> answer = ask.inputText(QT_TRANSLATE_NOOP("kestrane::Messages", "Set height if substrated field"), "", "0");
+    const std::optional<std::string> answer = ask.inputText(
+        QT_TRANSLATE_NOOP("kestrane::Messages", "Set height if substrated field"), "", "0");
     if (!answer)
         return false;
     const double height = StrToValue(*answer);
     if (isMissing(height))
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "\"%1\" is not a height."), {*answer});
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "\"%1\" is not a height."),
+                        {*answer});
 
     // Spline nodes that decay to 0 far beyond the ends.
     arofdoubleM nx = {first - 64.0 * dx, first - 32.0 * dx};

@@ -22,10 +22,22 @@ struct Item {
     std::size_t point; // index into allpoints
 };
 
-double valueOf(const obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
-double &valueOf(obs &p, int method) { return method == kMagnetics ? p.mag : p.grav; }
-double &calcOf(obs &p, int method) { return method == kMagnetics ? p.magcalc : p.gravcalc; }
-int compOf(const obs &p, int method) { return method == kMagnetics ? p.magcomp : p.gravcomp; }
+double valueOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
+double &valueOf(obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
+double &calcOf(obs &p, int method)
+{
+    return method == kMagnetics ? p.magcalc : p.gravcalc;
+}
+int compOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.magcomp : p.gravcomp;
+}
 
 bool eligible(const obs &p, const survey &s)
 {
@@ -38,7 +50,10 @@ double distance(const Item &a, const Item &b, bool withZ)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-bool validIndex(int i, std::size_t n) { return i >= 0 && static_cast<std::size_t>(i) < n; }
+bool validIndex(int i, std::size_t n)
+{
+    return i >= 0 && static_cast<std::size_t>(i) < n;
+}
 
 // The working copy takes over the active line's points from the list of all points.
 void refreshWorkingCopy(survey &s)
@@ -161,8 +176,8 @@ Expected<bool> SmoothData(survey &s, int lineIndex, TransformQuestions &ask, Ldl
 
     std::string offer = ValueToStr(radius, 0, true);
     for (;;) {
-        const std::optional<std::string> answer =
-            ask.inputText(QT_TRANSLATE_NOOP("kestrane::Messages", "Set smoothing radius"), ">0", offer);
+        const std::optional<std::string> answer = ask.inputText(
+            QT_TRANSLATE_NOOP("kestrane::Messages", "Set smoothing radius"), ">0", offer);
         if (!answer) {
             restoreCalc();
             return false;
@@ -183,7 +198,8 @@ Expected<bool> SmoothData(survey &s, int lineIndex, TransformQuestions &ask, Ldl
         refreshWorkingCopy(s);
         if (hooks.showTrial)
             hooks.showTrial();
-        if (!ask.askYesNo(QT_TRANSLATE_NOOP("kestrane::Messages", "Would you like to recalculate with another radius")))
+        if (!ask.askYesNo(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                            "Would you like to recalculate with another radius")))
             break;
     }
 

@@ -18,7 +18,7 @@ class Tbgfrm : public QDialog
 
 public:
     explicit Tbgfrm(QWidget *parent = nullptr);
-    QLineEdit *Edit1 = nullptr;    // the density
+    QLineEdit *Edit1 = nullptr; // the density
     QPushButton *Button1 = nullptr; // "Apply"
 };
 

@@ -20,23 +20,26 @@ class WorkerPool;
 // the end towards the start in blocks of four with two paired accumulators, then the n mod 4
 // leading elements from the highest down, so their rounding does not depend on the machine.
 double VecDotSSE(const double *a, const double *b, int n);
-void VecAxpySSE(double *a, const double *b, int n, double s);       // a += b·s
-void VecMulScaledSSE(double *a, const double *b, int n, double s);  // a := a·(b·s)
-void VecMulSSE(double *a, const double *b, int n);                  // a := a·b
+void VecAxpySSE(double *a, const double *b, int n, double s); // a += b·s
+void VecMulScaledSSE(double *a, const double *b, int n, double s); // a := a·(b·s)
+void VecMulSSE(double *a, const double *b, int n); // a := a·b
 
 enum class BiCGStabStop {
-    ZeroRhs,    // the right-hand side (or Aᵀb) is zero: the zero vector, no product formed
-    Converged,  // a stop test of the solver fired
-    Breakdown,  // a zero or non-finite scalar of the recurrence
-    Limit,      // the iteration limit was reached
+    ZeroRhs, // the right-hand side (or Aᵀb) is zero: the zero vector, no product formed
+    Converged, // a stop test of the solver fired
+    Breakdown, // a zero or non-finite scalar of the recurrence
+    Limit, // the iteration limit was reached
 };
 
 struct BiCGStabResult {
-    arofdoubleM x;             // the best iterate (n entries)
+    arofdoubleM x; // the best iterate (n entries)
     BiCGStabStop stop = BiCGStabStop::Limit;
-    int iterations = 0;        // finished iterations
-    double ratio = 1e30;       // residual ratio of the returned iterate (1e30: none better than 0)
-    bool converged() const { return stop == BiCGStabStop::Converged || stop == BiCGStabStop::ZeroRhs; }
+    int iterations = 0; // finished iterations
+    double ratio = 1e30; // residual ratio of the returned iterate (1e30: none better than 0)
+    bool converged() const
+    {
+        return stop == BiCGStabStop::Converged || stop == BiCGStabStop::ZeroRhs;
+    }
 };
 
 // The question the normal-equation solvers ask one iteration before their limit; true (Yes)

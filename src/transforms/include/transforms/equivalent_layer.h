@@ -30,8 +30,8 @@ struct EqLayerGeometry {
 // Gradient readings (components 1 and 2) are evaluated as differences over 0.01 m. Fails with
 // fewer than two distinct positions.
 Expected<ararofdoubleM> CalcEqLayerMatrix(const adata &points, int method,
-                                          const EqLayerGeometry &geometry,
-                                          double depthShift = -1.0, double positionShift = 0.0);
+                                          const EqLayerGeometry &geometry, double depthShift = -1.0,
+                                          double positionShift = 0.0);
 
 // Σ_k G[k][j] x[k] per column j.
 arofdoubleM CalcEqFP(const ararofdoubleM &G, const arofdoubleM &x);

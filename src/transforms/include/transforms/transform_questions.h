@@ -14,9 +14,8 @@ public:
     // True for Yes.
     virtual bool askYesNo(const std::string &text) = 0;
     // One line of text starting from `value`; nothing when the user cancels.
-    virtual std::optional<std::string> inputText(const std::string &caption,
-                                                 const std::string &prompt,
-                                                 const std::string &value) = 0;
+    virtual std::optional<std::string>
+    inputText(const std::string &caption, const std::string &prompt, const std::string &value) = 0;
 };
 
 } // namespace kestrane
