@@ -1421,7 +1421,7 @@
         <translation>Буге и в свободном воздухе</translation>
     </message>
     <message>
-        <source>Bouguer and free-air reduction of the line.</source>
+        <source>Bouguer&amp;Free Air transformation of current line&apos;s gravity field</source>
         <translation>Редукция Буге и в свободном воздухе по профилю.</translation>
     </message>
     <message>
@@ -1429,7 +1429,7 @@
         <translation>Вычесть нормальное поле </translation>
     </message>
     <message>
-        <source>Subtract the incident field from the line&apos;s magnetic data.</source>
+        <source>Subtract incident field from current line&apos;s magnetic values</source>
         <translation>Вычесть нормальное поле из магнитных данных профиля.</translation>
     </message>
     <message>
@@ -1437,7 +1437,7 @@
         <translation>Вычесть медиану</translation>
     </message>
     <message>
-        <source>Subtract the median of the line&apos;s data.</source>
+        <source>Subtract median from current line data values</source>
         <translation>Вычесть медиану данных профиля.</translation>
     </message>
     <message>
@@ -1445,7 +1445,7 @@
         <translation>Вычесть значение пользователя (мед.) </translation>
     </message>
     <message>
-        <source>Subtract a value you enter from the line&apos;s data; the median is offered.</source>
+        <source>Subtract user defined value  from current line data values</source>
         <translation>Вычесть введённое значение из данных профиля; предлагается медиана.</translation>
     </message>
     <message>
@@ -1453,7 +1453,7 @@
         <translation>Вычесть медиану в окне</translation>
     </message>
     <message>
-        <source>Subtract the median in a moving window.</source>
+        <source>Subtract median in user specified window from current line data values</source>
         <translation>Вычесть медиану в скользящем окне.</translation>
     </message>
     <message>
@@ -1477,7 +1477,7 @@
         <translation>Сгладить данные</translation>
     </message>
     <message>
-        <source>Smooth the line&apos;s data.</source>
+        <source>Smooth line data  </source>
         <translation>Сгладить данные профиля.</translation>
     </message>
     <message>
@@ -1485,7 +1485,7 @@
         <translation>Вернуть исходные данные</translation>
     </message>
     <message>
-        <source>The line&apos;s data as read from the file.</source>
+        <source>Cancel all data changing and return to original data for current line</source>
         <translation>Данные профиля, как они прочитаны из файла.</translation>
     </message>
     <message>
@@ -1505,27 +1505,27 @@
         <translation>Операции ниже действуют на все профили.</translation>
     </message>
     <message>
-        <source>Bouguer and free-air reduction of all lines.</source>
+        <source>Bouguer&amp;Free Air transformation of all lines gravity field</source>
         <translation>Редукция Буге и в свободном воздухе по всем профилям.</translation>
     </message>
     <message>
-        <source>Subtract the incident field from the magnetic data of all lines.</source>
+        <source>Subtract incident field from all lines magnetic values</source>
         <translation>Вычесть нормальное поле из магнитных данных всех профилей.</translation>
     </message>
     <message>
-        <source>Subtract the median of all lines&apos; data.</source>
+        <source>Subtract median from all lines data values</source>
         <translation>Вычесть медиану данных всех профилей.</translation>
     </message>
     <message>
-        <source>Subtract a value you enter from all lines&apos; data; the median is offered.</source>
+        <source>Subtract user defined value  from all lines data values</source>
         <translation>Вычесть введённое значение из данных всех профилей; предлагается медиана.</translation>
     </message>
     <message>
-        <source>Smooth the data of all lines.</source>
+        <source>Smooth areal data</source>
         <translation>Сгладить данные всех профилей.</translation>
     </message>
     <message>
-        <source>The data of all lines as read from the file.</source>
+        <source>Cancel all data changing and return to original data for all lines</source>
         <translation>Данные всех профилей, как они прочитаны из файла.</translation>
     </message>
     <message>
