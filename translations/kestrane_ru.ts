@@ -1420,7 +1420,7 @@
         <translation>Буге и в свободном воздухе</translation>
     </message>
     <message>
-        <source>Bouguer and free-air reduction of the line.</source>
+        <source>Bouguer&amp;Free Air transformation of current line&apos;s gravity field</source>
         <translation>Редукция Буге и в свободном воздухе по профилю.</translation>
     </message>
     <message>
@@ -1428,7 +1428,7 @@
         <translation>Вычесть нормальное поле </translation>
     </message>
     <message>
-        <source>Subtract the incident field from the line&apos;s magnetic data.</source>
+        <source>Subtract incident field from current line&apos;s magnetic values</source>
         <translation>Вычесть нормальное поле из магнитных данных профиля.</translation>
     </message>
     <message>
@@ -1436,7 +1436,7 @@
         <translation>Вычесть медиану</translation>
     </message>
     <message>
-        <source>Subtract the median of the line&apos;s data.</source>
+        <source>Subtract median from current line data values</source>
         <translation>Вычесть медиану данных профиля.</translation>
     </message>
     <message>
@@ -1444,7 +1444,7 @@
         <translation>Вычесть значение пользователя (мед.) </translation>
     </message>
     <message>
-        <source>Subtract a value you enter from the line&apos;s data; the median is offered.</source>
+        <source>Subtract user defined value  from current line data values</source>
         <translation>Вычесть введённое значение из данных профиля; предлагается медиана.</translation>
     </message>
     <message>
@@ -1452,7 +1452,7 @@
         <translation>Вычесть медиану в окне</translation>
     </message>
     <message>
-        <source>Subtract the median in a moving window.</source>
+        <source>Subtract median in user specified window from current line data values</source>
         <translation>Вычесть медиану в скользящем окне.</translation>
     </message>
     <message>
@@ -1476,7 +1476,7 @@
         <translation>Сгладить данные</translation>
     </message>
     <message>
-        <source>Smooth the line&apos;s data.</source>
+        <source>Smooth line data  </source>
         <translation>Сгладить данные профиля.</translation>
     </message>
     <message>
@@ -1484,7 +1484,7 @@
         <translation>Вернуть исходные данные</translation>
     </message>
     <message>
-        <source>The line&apos;s data as read from the file.</source>
+        <source>Cancel all data changing and return to original data for current line</source>
         <translation>Данные профиля, как они прочитаны из файла.</translation>
     </message>
     <message>
@@ -1504,27 +1504,27 @@
         <translation>Операции ниже действуют на все профили.</translation>
     </message>
     <message>
-        <source>Bouguer and free-air reduction of all lines.</source>
+        <source>Bouguer&amp;Free Air transformation of all lines gravity field</source>
         <translation>Редукция Буге и в свободном воздухе по всем профилям.</translation>
     </message>
     <message>
-        <source>Subtract the incident field from the magnetic data of all lines.</source>
+        <source>Subtract incident field from all lines magnetic values</source>
         <translation>Вычесть нормальное поле из магнитных данных всех профилей.</translation>
     </message>
     <message>
-        <source>Subtract the median of all lines&apos; data.</source>
+        <source>Subtract median from all lines data values</source>
         <translation>Вычесть медиану данных всех профилей.</translation>
     </message>
     <message>
-        <source>Subtract a value you enter from all lines&apos; data; the median is offered.</source>
+        <source>Subtract user defined value  from all lines data values</source>
         <translation>Вычесть введённое значение из данных всех профилей; предлагается медиана.</translation>
     </message>
     <message>
-        <source>Smooth the data of all lines.</source>
+        <source>Smooth areal data</source>
         <translation>Сгладить данные всех профилей.</translation>
     </message>
     <message>
-        <source>The data of all lines as read from the file.</source>
+        <source>Cancel all data changing and return to original data for all lines</source>
         <translation>Данные всех профилей, как они прочитаны из файла.</translation>
     </message>
     <message>
@@ -2010,6 +2010,50 @@ ReDo Right click</source>
 </context>
 <context>
     <name>kestrane::Messages</name>
+    <message>
+        <source>Set subtracted value</source>
+        <translation>Задайте вычитаемое значение</translation>
+    </message>
+    <message>
+        <source>Set substrated value</source>
+        <translation>Задайте вычитаемое значение</translation>
+    </message>
+    <message>
+        <source>Set window half size</source>
+        <translation>Задайте полуширину окна</translation>
+    </message>
+    <message>
+        <source>Set height if substrated field</source>
+        <translation>Задайте высоту вычитаемого поля</translation>
+    </message>
+    <message>
+        <source>Set smoothing radius</source>
+        <translation>Задайте радиус сглаживания</translation>
+    </message>
+    <message>
+        <source>Would you like to recalculate with another radius</source>
+        <translation>Пересчитать с другим радиусом?</translation>
+    </message>
+    <message>
+        <source>The density is not a number.</source>
+        <translation>Плотность не является числом.</translation>
+    </message>
+    <message>
+        <source>The equivalent layer needs at least two stations with data at different positions.</source>
+        <translation>Для эквивалентного слоя нужны хотя бы две станции с данными в разных точках.</translation>
+    </message>
+    <message>
+        <source>The equivalent layer could not be fitted to the data.</source>
+        <translation>Не удалось подобрать эквивалентный слой к данным.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a height.</source>
+        <translation>«%1» не является высотой.</translation>
+    </message>
+    <message>
+        <source>The smoothing functions could not be fitted to the data.</source>
+        <translation>Не удалось подобрать сглаживающие функции к данным.</translation>
+    </message>
     <message>
         <source>Cannot delete %1: %2</source>
         <translation>Не удаётся удалить %1: %2</translation>

@@ -27,6 +27,7 @@
 #include "app/small_dialogs.h"
 #include "app/status_bar.h"
 #include "app/transforms_wiring.h"
+#include "app/operations_wiring.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -269,6 +270,7 @@ void TMainForm::FormCreate()
     // The commands last: they reach every component made above.
     CreateCommands();
     WireTransforms(*this);
+    WireOperations(*this);
     WireOptionCommands(*this);
     WireObservationSettings(*this);
     WireSmallDialogs(*this);

@@ -244,10 +244,11 @@ TEST(OptionCommands, MenusWithStatesEnableOnlyItemsWithCommands)
         openAll();
         check(method == 0 ? "gravity" : "magnetics");
     }
-    for (const std::string_view item : {"Reducetopole1", "Subtracttotalfield1",
-                                        "Subtracttotalfield2", "DrawmodelinSurfer1",
-                                        "Createshadedmap1"})
+    for (const std::string_view item : {"Reducetopole1", "DrawmodelinSurfer1", "Createshadedmap1"})
         EXPECT_FALSE(w.action(item)->isEnabled()) << item;
+    // Built, and the last state set was magnetics.
+    for (const std::string_view item : {"Subtracttotalfield1", "Subtracttotalfield2"})
+        EXPECT_TRUE(w.action(item)->isEnabled()) << item;
 }
 
 TEST(OptionCommands, ValueRules)

@@ -1,0 +1,207 @@
+#include "transforms/data_operations.h"
+
+#include <cmath>
+#include <optional>
+
+#include "numerics/arrays.h"
+#include "numerics/number_text.h"
+#include "numerics/statistics.h"
+#include "numerics/translatable.h"
+#include "survey/survey_lines.h"
+#include "transforms/transform_questions.h"
+
+namespace kestrane {
+
+namespace {
+
+double &valueOf(obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
+double valueOf(const obs &p, int method)
+{
+    return method == kMagnetics ? p.mag : p.grav;
+}
+
+// The lists an operation of the scope changes.
+template<typename F> void forEachList(survey &s, OperationScope scope, F f)
+{
+    f(s.linepoints);
+    if (scope == OperationScope::AllLines)
+        f(s.allpoints);
+}
+
+arofdoubleM eligibleValues(const adata &points, int method)
+{
+    arofdoubleM out;
+    for (const obs &p : points)
+        if (EligibleForOperation(p, method))
+            out.push_back(valueOf(p, method));
+    return out;
+}
+
+void subtractLevel(survey &s, OperationScope scope, double level)
+{
+    forEachList(s, scope, [&](adata &points) {
+        for (obs &p : points)
+            if (EligibleForOperation(p, s.method))
+                valueOf(p, s.method) -= level;
+    });
+}
+
+tlinesd *activeLine(survey &s)
+{
+    if (s.activeline < 0 || static_cast<std::size_t>(s.activeline) >= s.lines.size())
+        return nullptr;
+    return &s.lines[static_cast<std::size_t>(s.activeline)];
+}
+
+// A setting is reset only on a line whose settings reach it.
+void resetSetting(tlinesd &line, int index)
+{
+    if (line.linesettings.size() > 9)
+        line.linesettings[static_cast<std::size_t>(index)] = 0.0;
+}
+
+void resetLevelSetting(survey &s, OperationScope scope)
+{
+    const int index = s.method == kMagnetics ? kSetAddIncidentField : kSetGravityLevel;
+    if (scope == OperationScope::AllLines) {
+        for (tlinesd &l : s.lines)
+            resetSetting(l, index);
+    } else if (tlinesd *l = activeLine(s)) {
+        resetSetting(*l, index);
+    }
+}
+
+} // namespace
+
+bool EligibleForOperation(const obs &p, int method)
+{
+    const double v = valueOf(p, method);
+    if (std::fabs(v) == kMissing)
+        return false;
+    return method == kMagnetics ? IsNotGradient(p.magcomp) : p.gravcomp == kCompGz;
+}
+
+bool SubtractIncidentField(survey &s, OperationScope scope)
+{
+    tlinesd *line = activeLine(s);
+    if (!line || s.linepoints.empty() || line->linesettings.size() <= kSetFieldIntensity)
+        return false;
+    const double t0 = line->linesettings[kSetFieldIntensity];
+    if (isMissing(t0))
+        return false;
+    if (s.method == kMagnetics) {
+        subtractLevel(s, scope, t0);
+        if (scope == OperationScope::AllLines) {
+            for (tlinesd &l : s.lines)
+                resetSetting(l, kSetAddIncidentField);
+        } else {
+            resetSetting(*line, kSetAddIncidentField);
+        }
+    }
+    return true;
+}
+
+bool SubtractMedianValue(survey &s, OperationScope scope)
+{
+    const bool all = scope == OperationScope::AllLines;
+    const arofdoubleM values = eligibleValues(all ? s.allpoints : s.linepoints, s.method);
+    if (values.size() < 3)
+        return false;
+    const double level = all ? RobustMean(values) : MeanValid(values);
+    subtractLevel(s, scope, level);
+    resetLevelSetting(s, scope);
+    return true;
+}
+
+bool SubtractUserValue(survey &s, OperationScope scope, TransformQuestions &ask)
+{
+    const bool all = scope == OperationScope::AllLines;
+    const arofdoubleM values = eligibleValues(all ? s.allpoints : s.linepoints, s.method);
+    if (values.size() < 3)
+        return false;
+    const std::string offer = ValueToStr(RobustMean(values), 0, true);
+    const std::optional<std::string> answer =
+        ask.inputText(all ? QT_TRANSLATE_NOOP("kestrane::Messages", "Set subtracted value")
+                          : QT_TRANSLATE_NOOP("kestrane::Messages", "Set substrated value"),
+                      "", offer);
+    const double u = StrToValue(answer ? *answer : offer);
+    if (isMissing(u))
+        return false;
+    subtractLevel(s, scope, u);
+    return true;
+}
+
+bool SubtractMedianInWindow(survey &s, TransformQuestions &ask)
+{
+    const arofdoubleM values = eligibleValues(s.linepoints, s.method);
+    const int count = static_cast<int>(values.size());
+    if (count < 3)
+        return false;
+    const std::optional<std::string> answer =
+        ask.inputText(QT_TRANSLATE_NOOP("kestrane::Messages", "Set window half size"),
+                      "3.." + std::to_string((count - 1) / 3), "10");
+    const double half =
+        StrToValue(answer ? *answer : std::string("10"), true, 3.0, (count - 1) / 3.0);
+    if (isMissing(half) || half > 100000.0)
+        return false;
+    const int c = static_cast<int>(roundHalfEven(half));
+    arofdoubleM levels(values.size());
+    for (int i = 0; i < count; ++i) {
+        const int first = std::max(i - c, 0);
+        const int last = std::min(i + c, count - 1);
+        const arofdoubleM window(values.begin() + first, values.begin() + last + 1);
+        levels[static_cast<std::size_t>(i)] = (RobustMean(window) + MeanValid(window)) / 2.0;
+    }
+    std::size_t k = 0;
+    for (obs &p : s.linepoints)
+        if (EligibleForOperation(p, s.method))
+            valueOf(p, s.method) -= levels[k++];
+    resetLevelSetting(s, OperationScope::Line);
+    return true;
+}
+
+bool ReturnToOriginalData(survey &s, OperationScope scope)
+{
+    if (scope == OperationScope::AllLines)
+        StoreCurrentLine(s);
+    forEachList(s, scope, [&](adata &points) {
+        for (obs &p : points)
+            valueOf(p, s.method) = s.method == kMagnetics ? p.magread : p.gravread;
+    });
+    return true;
+}
+
+bool CalculatedToObserved(survey &s, OperationScope scope)
+{
+    if (scope == OperationScope::AllLines)
+        StoreCurrentLine(s);
+    forEachList(s, scope, [&](adata &points) {
+        for (obs &p : points)
+            valueOf(p, s.method) = s.method == kMagnetics ? p.magcalc : p.gravcalc;
+    });
+    return true;
+}
+
+bool BouguerFreeAir(survey &s, OperationScope scope, const std::string &densityText)
+{
+    if (s.method != kGravity)
+        return true;
+    const double kgPerCubicMetre = StrToValue(densityText);
+    if (isMissing(kgPerCubicMetre))
+        return false;
+    const double rho = kgPerCubicMetre / 1000.0; // the formula's factor suits g/cm³
+    forEachList(s, scope, [&](adata &points) {
+        for (obs &p : points) {
+            if (!EligibleForOperation(p, kGravity))
+                continue;
+            const double h = p.z + p.gravheight;
+            p.grav += 0.3086 * h - 0.049 * h * rho;
+        }
+    });
+    return true;
+}
+
+} // namespace kestrane

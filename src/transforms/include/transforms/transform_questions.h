@@ -1,0 +1,21 @@
+#pragma once
+// Questions a transformation asks while it runs (a height, a radius, whether to go on). The main
+// window answers them with its input and confirmation boxes; tests script the answers.
+
+#include <optional>
+#include <string>
+
+namespace kestrane {
+
+class TransformQuestions
+{
+public:
+    virtual ~TransformQuestions() = default;
+    // True for Yes.
+    virtual bool askYesNo(const std::string &text) = 0;
+    // One line of text starting from `value`; nothing when the user cancels.
+    virtual std::optional<std::string>
+    inputText(const std::string &caption, const std::string &prompt, const std::string &value) = 0;
+};
+
+} // namespace kestrane
