@@ -163,8 +163,14 @@ bool TCellSetup::ApplySettings()
     if (isMissing(lo) || isMissing(hi))
         lo = hi = 0;
     const bool limitsWritten = !(lo > hi);
+    // The value goes first: a cell fixed by this dialog keeps the limits as entered rather than
+    // limits widened around its new value.
     for (const auto &[i, j] : cells) {
         const auto c = std::size_t(i), r = std::size_t(j);
+        if (writesValue(i, j)) {
+            double x = v;
+            m.SetCellValue(i, j, x);
+        }
         if (!many || fixedSelected->isChecked())
             m.fixedcells[c][r] = fixedBox->isChecked();
         if (limitsWritten) {
@@ -172,10 +178,6 @@ bool TCellSetup::ApplySettings()
                 m.limits[c][r].re = lo;
             if (!many || maxSelected->isChecked())
                 m.limits[c][r].im = hi;
-        }
-        if (writesValue(i, j)) {
-            double x = v;
-            m.SetCellValue(i, j, x);
         }
     }
     return true;
