@@ -733,3 +733,20 @@ TEST(MeshSectionMenus, CellsSummarizationDialog)
     // The preview's menus do nothing.
     EXPECT_FALSE(f.preview->ShowZoneMenu(QPoint()));
 }
+
+TEST(MeshSectionMenus, SetupFontEditsTheColourBarFont)
+{
+    TTModelSection2d c;
+    setup(c, 3);
+    TSetupfrm &s = c.setupDialog();
+    s.LoadFromChart(c);
+    const int size = c.colorbarfont.size;
+    whenModal<plot::FontEditor>([size](plot::FontEditor &e) {
+        QSpinBox *spin = e.findChild<QSpinBox *>();
+        ASSERT_NE(spin, nullptr);
+        spin->setValue(size + 3);
+        e.accept();
+    });
+    QTest::mouseClick(s.fontButton, Qt::LeftButton);
+    EXPECT_EQ(c.colorbarfont.size, size + 3);
+}
