@@ -332,7 +332,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "Limbasedinv1", "Invert1", "Seismicdata2", "BGimage1", "Layeredterm1",
         "Gradientsmultiplier1", "Contoursection1", "Blocksection1", "Smoothsection1",
         "Extendbottom1", "Infiniteborders1", "Projectinformation1", "Linefieldsettings1",
-        "Programsetup1", "SpeedButton4"};
+        "Programsetup1", "SpeedButton4",
+        // The mesh chart's summarization window.
+        "Cellssummarzation1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.
