@@ -82,7 +82,6 @@ void WireMeshChart(TMainForm &w)
     w.views().menus->wire("Cellssummarzation1", [&w] {
         TTModelSection2d &section = *w.views().blockSection;
         Tredeskrform &d = w.dialogs().get<Tredeskrform>();
-        d.preview->LanguageIndex = w.common().LanguageIndex;
         d.SetSection(section);
         d.exec();
         section.model().SaveUndo();

@@ -230,8 +230,11 @@ Tredeskrform::Tredeskrform(QWidget *parent) : QDialog(parent)
             Summarize(v);
     });
     connect(layerEdit, &QSpinBox::valueChanged, this, [this] { Summarize(factorEdit->value()); });
-    connect(operation, &QComboBox::currentIndexChanged, this, &Tredeskrform::operationChanged);
+    // "Smooth" at first, its labels shown; the layer keeps its initial 20 until a mesh limits it.
     operation->setCurrentIndex(1);
+    factorLabel->setText(tr("Smooth factor"));
+    layerLabel->setText(tr("End layer"));
+    connect(operation, &QComboBox::currentIndexChanged, this, &Tredeskrform::operationChanged);
 }
 
 int Tredeskrform::cellRows() const
@@ -299,10 +302,9 @@ void Tredeskrform::SetSection(TTModelSection2d &source)
     }
     ValueScale = source.view().scaletype == 0 ? 0 : (ValueMin > 0 ? 1 : 2);
     {
+        // The layer is limited to the rows of this mesh (the preview follows below).
         const QSignalBlocker block(layerEdit);
         layerEdit->setMaximum(std::max(cellRows(), 0));
-        if (operation->currentIndex() == 1)
-            layerEdit->setValue(std::max(cellRows(), 0));
     }
     Summarize(factorEdit->value());
     p.Redraw();

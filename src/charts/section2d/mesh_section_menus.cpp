@@ -634,16 +634,19 @@ bool TTModelSection2d::ChartKeyDown(int key)
         v.cellvalue = CellValue(nc, nr);
         DrawCursorCell(nc, nr);
     };
-    const auto write = [&](double value) {
+    // Writes the cursor value, or the half-space value with the cursor value kept as it was.
+    const auto write = [&](bool halfspace) {
         if (!cursorIn)
             return;
         const double keep = v.cursorvalue;
-        v.cursorvalue = value;
+        if (halfspace)
+            v.cursorvalue = m.halfspace;
         if (m.selected[std::size_t(c)][std::size_t(r)])
             m_editor.ApplyToSelection(kWriteValue, 0);
         else
             m_editor.WriteCell(c, r, kWriteValue, 0);
-        v.cursorvalue = keep;
+        if (halfspace)
+            v.cursorvalue = keep;
         v.cellvalue = CellValue(c, r);
         m.SaveUndo();
         if (m.OnAfterChangingParameter)
@@ -672,12 +675,8 @@ bool TTModelSection2d::ChartKeyDown(int key)
             return false;
         }
         break;
-    case Qt::Key_Insert: {
-        const double value = v.cursorvalue;
-        write(value);
-        break;
-    }
-    case Qt::Key_Delete: write(m.halfspace); break;
+    case Qt::Key_Insert: write(false); break;
+    case Qt::Key_Delete: write(true); break;
     case Qt::Key_F:
         if (cursorIn) {
             auto &f = m.fixedcells[std::size_t(c)];

@@ -707,6 +707,8 @@ TEST(MeshSectionMenus, CellsSummarizationDialog)
     TTModelSection2d c;
     setup(c, 4, 2);
     Tredeskrform f;
+    EXPECT_EQ(f.layerEdit->value(), 20);
+    EXPECT_EQ(f.factorEdit->value(), 20);
     // All equal: nothing to summarize, the preview shows the model unchanged.
     f.SetSection(c);
     EXPECT_EQ(f.preview->model().grids[0], c.model().grids[0]);
