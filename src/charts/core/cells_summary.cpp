@@ -5,15 +5,16 @@
 #include <deque>
 #include <limits>
 
-#include "numerics/interpolation.h"
 #include "numerics/arrays.h"
+#include "numerics/interpolation.h"
 #include "numerics/translatable.h"
 
 namespace kestrane {
 
 namespace {
 
-constexpr const char *kBadScale = QT_TRANSLATE_NOOP("kestrane::Messages", "Unknown value scale %1.");
+constexpr const char *kBadScale =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Unknown value scale %1.");
 
 bool validScale(int scaletype)
 {
@@ -39,7 +40,7 @@ struct ScaleUse {
 ScaleUse scaleFor(int scaletype, double precision, const ararofdoubleM &grid,
                   std::initializer_list<double> extra)
 {
-    ScaleUse s{scaletype, precision > 0 ? precision : 1.0, 0};
+    ScaleUse s {scaletype, precision > 0 ? precision : 1.0, 0};
     if (scaletype != 1)
         return s;
     double smallest = std::numeric_limits<double>::infinity();
@@ -66,20 +67,28 @@ std::size_t rowsOf(const ararofdoubleM &g)
 double SummaryScale(double v, int scaletype, double precision)
 {
     switch (scaletype) {
-    case 0: return v;
-    case 1: return std::log(v);
-    case 2: return PseudoLog(precision, v);
-    default: return 0;
+    case 0:
+        return v;
+    case 1:
+        return std::log(v);
+    case 2:
+        return PseudoLog(precision, v);
+    default:
+        return 0;
     }
 }
 
 double SummaryScaleInv(double t, int scaletype, double precision)
 {
     switch (scaletype) {
-    case 0: return t;
-    case 1: return std::exp(t);
-    case 2: return PseudoLogInv(precision, t);
-    default: return 0;
+    case 0:
+        return t;
+    case 1:
+        return std::exp(t);
+    case 2:
+        return PseudoLogInv(precision, t);
+    default:
+        return 0;
     }
 }
 
@@ -105,14 +114,16 @@ void EdgeSmooth(ararofdoubleM &g, int passes, int firstRow, double percent)
     for (int i = 0; i < nc; ++i)
         for (int j = r0; j < nr; ++j)
             forNeighbours(i, j, [&](int a, int b) {
-                const double d = g[std::size_t(i)][std::size_t(j)] - g[std::size_t(a)][std::size_t(b)];
+                const double d =
+                    g[std::size_t(i)][std::size_t(j)] - g[std::size_t(a)][std::size_t(b)];
                 count += 1;
                 sum += d * d;
                 largest = std::max(largest, d * d);
             });
     if (!(largest > 0) || count == 0 || !std::isfinite(sum))
         return;
-    const double K = std::exp((10 * std::log(sum / count) + std::log(largest)) / 11) * percent / 100;
+    const double K =
+        std::exp((10 * std::log(sum / count) + std::log(largest)) / 11) * percent / 100;
     if (!(K > 0) || !std::isfinite(K))
         return;
     ararofdoubleM prev = g;
@@ -139,7 +150,8 @@ void MergeRegions(std::vector<std::vector<long long>> &classes, int firstRow, ar
     const int nc = int(values.size());
     const int nr = int(rowsOf(values));
     const int r0 = std::max(firstRow, 0);
-    std::vector<std::vector<long long>> region(std::size_t(nc), std::vector<long long>(std::size_t(nr), -1));
+    std::vector<std::vector<long long>> region(std::size_t(nc),
+                                               std::vector<long long>(std::size_t(nr), -1));
     long long next = 0;
     std::deque<std::pair<int, int>> queue;
     std::vector<std::pair<int, int>> members;

@@ -60,7 +60,8 @@ TCellSetup::TCellSetup(QWidget *parent) : QDialog(parent)
     setWindowTitle(tr("Cell setup"));
     auto *group = new QGroupBox(tr("Selected cell parameters"), this);
     auto *grid = new QGridLayout(group);
-    const auto row = [&](int r, QCheckBox *&sel, const char *selName, const QString &label, QWidget *edit) {
+    const auto row = [&](int r, QCheckBox *&sel, const char *selName, const QString &label,
+                         QWidget *edit) {
         sel = new QCheckBox(group);
         sel->setObjectName(QLatin1String(selName));
         grid->addWidget(sel, r, 0);
@@ -104,7 +105,8 @@ void TCellSetup::LoadCell()
     if (!Section)
         return;
     const MeshModel &m = Section->model();
-    if (m.grids.empty() || CellColumn < 0 || CellColumn > m.lastcol || CellRow < 0 || CellRow > m.lastrow)
+    if (m.grids.empty() || CellColumn < 0 || CellColumn > m.lastcol || CellRow < 0
+        || CellRow > m.lastrow)
         return;
     const auto c = std::size_t(CellColumn), r = std::size_t(CellRow);
     m_loadedValue = cellText(Section->CellValue(CellColumn, CellRow));
@@ -126,7 +128,8 @@ bool TCellSetup::ApplySettings()
     if (!Section)
         return false;
     MeshModel &m = Section->model();
-    if (m.grids.empty() || CellColumn < 0 || CellColumn > m.lastcol || CellRow < 0 || CellRow > m.lastrow)
+    if (m.grids.empty() || CellColumn < 0 || CellColumn > m.lastcol || CellRow < 0
+        || CellRow > m.lastrow)
         return false;
     const QString text = valueEdit->text();
     const double v = StrToValue(text.toStdString());
@@ -136,8 +139,8 @@ bool TCellSetup::ApplySettings()
     mark(maxEdit, !hiOk);
     mark(minEdit, !loOk);
 
-    const bool many = valueSelected->isChecked() || fixedSelected->isChecked() || minSelected->isChecked()
-        || maxSelected->isChecked();
+    const bool many = valueSelected->isChecked() || fixedSelected->isChecked()
+        || minSelected->isChecked() || maxSelected->isChecked();
     std::vector<std::pair<int, int>> cells;
     if (many) {
         for (int i = 0; i <= m.lastcol; ++i)
@@ -321,7 +324,8 @@ void Tredeskrform::Summarize(int factor)
     const double precision = preview->view().logprecision;
     Expected<ararofdoubleM> result = s.grids[0];
     if (operation->currentIndex() == 0) {
-        result = SummarizeBlocks(ValueScale, s.grids[0], layerEdit->value(), precision, ValueMax, ValueMin, factor);
+        result = SummarizeBlocks(ValueScale, s.grids[0], layerEdit->value(), precision, ValueMax,
+                                 ValueMin, factor);
     } else {
         // Each pass smooths the previous one's result.
         for (int k = 0; k < factor && result.has_value(); ++k)

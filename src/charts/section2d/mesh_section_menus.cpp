@@ -38,7 +38,8 @@ constexpr int kSelectionItems[] = {72, 74, 76, 78, kSep, 80};
 constexpr int kMeshItems[] = {84, 86, 88};
 constexpr int kZItems[] = {124, kSep, 126, kSep, 128, 130};
 constexpr int kXItems[] = {132, kSep, 134, 136};
-constexpr int kColorBarItems[] = {kSetupText, kRangeText, 110, 112, 114, kSep, 116, kSep, 118, 120, 122, kSmoothText};
+constexpr int kColorBarItems[] = {kSetupText, kRangeText, 110, 112, 114, kSep,
+                                  116,        kSep,       118, 120, 122, kSmoothText};
 constexpr int kCommonItems[] = {96, 98, 100, 102, 104, 106};
 
 // Edit modes of the selection submenu's items (the last one removes the selection).
@@ -47,10 +48,14 @@ constexpr int kSelectionModes[] = {kModeFreeSelect, kModeRect, kModeEllipse, kMo
 QString caption(int base, int language)
 {
     switch (base) {
-    case kSetupText: return language == 1 ? QStringLiteral("Настройки") : QStringLiteral("Setup");
-    case kRangeText: return language == 1 ? QStringLiteral("Пределы") : QStringLiteral("Set range");
-    case kSmoothText: return SectionText(138, language);
-    default: return SectionText(base, language);
+    case kSetupText:
+        return language == 1 ? QStringLiteral("Настройки") : QStringLiteral("Setup");
+    case kRangeText:
+        return language == 1 ? QStringLiteral("Пределы") : QStringLiteral("Set range");
+    case kSmoothText:
+        return SectionText(138, language);
+    default:
+        return SectionText(base, language);
     }
 }
 
@@ -67,8 +72,7 @@ void fillMenu(QMenu *menu, const int (&items)[N], QObject *owner, std::function<
     }
 }
 
-template<std::size_t N>
-void setTexts(QMenu *menu, const int (&items)[N], int language)
+template<std::size_t N> void setTexts(QMenu *menu, const int (&items)[N], int language)
 {
     const QList<QAction *> actions = menu->actions();
     for (std::size_t i = 0; i < N && int(i) < actions.size(); ++i) {
@@ -209,7 +213,8 @@ bool TTModelSection2d::ShowZoneMenu(const QPoint &globalPos)
         menu = commonmenu;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (!menu)
         return false;
@@ -249,7 +254,7 @@ void TTModelSection2d::clearModel(bool flagsToo)
         for (auto &col : m.selected)
             col.assign(col.size(), false);
         for (auto &col : m.limits)
-            col.assign(col.size(), complexM{0, 0});
+            col.assign(col.size(), complexM {0, 0});
         m_view.freeoutline.clear();
     }
     Redraw();
@@ -284,10 +289,17 @@ void TTModelSection2d::CellMenuClick(int index)
             update();
         }
         break;
-    case 2: m_view.editmode = kModeEdit; break;
-    case 7: clearModel(true); break;
-    case 8: clearModel(false); break;
-    default: break;
+    case 2:
+        m_view.editmode = kModeEdit;
+        break;
+    case 7:
+        clearModel(true);
+        break;
+    case 8:
+        clearModel(false);
+        break;
+    default:
+        break;
     }
     UpdateReadout();
 }
@@ -331,9 +343,9 @@ void TTModelSection2d::ZMenuClick(int index)
         const double above = m.znodes[m.znodes.size() - 2];
         double v = m.znodes.back();
         // A bottom at or above the last-but-one node would leave a row without thickness.
-        const bool entered = askValue(SectionText(62, LanguageIndex),
-                                      SectionText(64, LanguageIndex) + num(above), num(v),
-                                      [above](double x) { return x > above; }, v);
+        const bool entered = askValue(
+            SectionText(62, LanguageIndex), SectionText(64, LanguageIndex) + num(above), num(v),
+            [above](double x) { return x > above; }, v);
         if (!entered)
             return;
         arofdoubleM nodes = m.znodes;
@@ -356,7 +368,8 @@ void TTModelSection2d::ZMenuClick(int index)
         ThinZ(m);
         afterMeshCommand();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -380,7 +393,8 @@ void TTModelSection2d::XMenuClick(int index)
         ThinX(m);
         afterMeshCommand();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -444,7 +458,8 @@ void TTModelSection2d::ToggleLogScale()
     if (m_view.scaletype != kScaleLinear)
         m_view.scaletype = kScaleLinear;
     else
-        m_view.scaletype = m_model->valuelimits.active().bounds.re > 0 ? kScaleLog : kScalePseudoLog;
+        m_view.scaletype =
+            m_model->valuelimits.active().bounds.re > 0 ? kScaleLog : kScalePseudoLog;
     checkScaleType();
     m_view.CalcPseudoLogPrecision();
     Redraw();
@@ -503,12 +518,13 @@ void TTModelSection2d::ColorBarMenuClick(int index, bool fromOwner)
         double v = m_view.maxvalue;
         const double lo = m_view.minvalue;
         const ValueLimits &limits = m.valuelimits;
-        if (askValue(SectionText(46, l), SectionText(48, l) + num(lo), num(v),
-                     [&limits, lo](double x) {
-                         limits.clamp(x);
-                         return x > lo;
-                     },
-                     v)) {
+        if (askValue(
+                SectionText(46, l), SectionText(48, l) + num(lo), num(v),
+                [&limits, lo](double x) {
+                    limits.clamp(x);
+                    return x > lo;
+                },
+                v)) {
             limits.clamp(v);
             m_view.maxvalue = v;
             Redraw();
@@ -518,8 +534,9 @@ void TTModelSection2d::ColorBarMenuClick(int index, bool fromOwner)
     }
     case 3: {
         double f = 1;
-        if (askValue(SectionText(50, l), SectionText(52, l), QStringLiteral("1"),
-                     [](double x) { return x > 1 && x < 1000; }, f)) {
+        if (askValue(
+                SectionText(50, l), SectionText(52, l), QStringLiteral("1"),
+                [](double x) { return x > 1 && x < 1000; }, f)) {
             SetRange(0, m_view.maxvalue, m_view.minvalue);
             changed = true;
         }
@@ -537,8 +554,9 @@ void TTModelSection2d::ColorBarMenuClick(int index, bool fromOwner)
         if (m.passive)
             break;
         double v = m.halfspace;
-        if (askValue(SectionText(54, l), SectionText(56, l) + num(bounds.re) + ".." + num(bounds.im), num(v),
-                     [bounds](double x) { return bounds.re <= x && x < bounds.im; }, v)) {
+        if (askValue(
+                SectionText(54, l), SectionText(56, l) + num(bounds.re) + ".." + num(bounds.im),
+                num(v), [bounds](double x) { return bounds.re <= x && x < bounds.im; }, v)) {
             m.SetHalfSpace(v);
             Redraw();
             m.SaveUndo();
@@ -551,8 +569,9 @@ void TTModelSection2d::ColorBarMenuClick(int index, bool fromOwner)
             break;
         double v = m_view.cursorvalue;
         const double lo = m_view.minvalue, hi = m_view.maxvalue;
-        if (askValue(SectionText(58, l), SectionText(60, l) + num(lo) + ".." + num(hi), num(v),
-                     [lo, hi](double x) { return lo <= x && x < hi; }, v)) {
+        if (askValue(
+                SectionText(58, l), SectionText(60, l) + num(lo) + ".." + num(hi), num(v),
+                [lo, hi](double x) { return lo <= x && x < hi; }, v)) {
             m_view.cursorvalue = v;
             update();
             changed = true;
@@ -568,7 +587,8 @@ void TTModelSection2d::ColorBarMenuClick(int index, bool fromOwner)
         update();
         changed = true;
         break;
-    default: break;
+    default:
+        break;
     }
     if (changed)
         emit afterChangeCB();
@@ -580,8 +600,12 @@ void TTModelSection2d::CommonMenuClick(int index)
 {
     m_editor.busy = false;
     switch (index) {
-    case 0: showmesh = !showmesh; break;
-    case 1: showborders = !showborders; break;
+    case 0:
+        showmesh = !showmesh;
+        break;
+    case 1:
+        showborders = !showborders;
+        break;
     case 2:
         setupDialog().LoadFromChart(*this);
         setupDialog().exec();
@@ -589,13 +613,18 @@ void TTModelSection2d::CommonMenuClick(int index)
         if (smoothmode)
             MakePaletteTexture();
         break;
-    case 3: showcolorbar = !showcolorbar; break;
+    case 3:
+        showcolorbar = !showcolorbar;
+        break;
     case 4:
         AllowZoom = !AllowZoom;
         AllowPanning = AllowZoom;
         break;
-    case 5: plot::showChartPrintPreview(data(), size(), this); break;
-    default: break;
+    case 5:
+        plot::showChartPrintPreview(data(), size(), this);
+        break;
+    default:
+        break;
     }
     Redraw();
 }
@@ -675,8 +704,12 @@ bool TTModelSection2d::ChartKeyDown(int key)
             return false;
         }
         break;
-    case Qt::Key_Insert: write(false); break;
-    case Qt::Key_Delete: write(true); break;
+    case Qt::Key_Insert:
+        write(false);
+        break;
+    case Qt::Key_Delete:
+        write(true);
+        break;
     case Qt::Key_F:
         if (cursorIn) {
             auto &f = m.fixedcells[std::size_t(c)];
@@ -692,7 +725,9 @@ bool TTModelSection2d::ChartKeyDown(int key)
             RedrawCell(c, r);
         }
         break;
-    case Qt::Key_V: m_editor.RemoveSelection(); break;
+    case Qt::Key_V:
+        m_editor.RemoveSelection();
+        break;
     case Qt::Key_X:
         if (cursorIn)
             m_editor.SelectRegion(c, r, {c, r}, {c, r}, wandpct, kSelectWandAdd);
@@ -703,7 +738,8 @@ bool TTModelSection2d::ChartKeyDown(int key)
             update();
         }
         break;
-    default: return false;
+    default:
+        return false;
     }
     finishSmoothEdit();
     UpdateReadout();
@@ -722,9 +758,10 @@ void TTModelSection2d::UpdateReadout()
     const plot::Axis &left = data().leftAxis();
     const double x = m_editor.cursorx, z = m_editor.cursorz;
     if (m.layered) {
-        const double shown = left.Logarithmic ? z * left.DisplayFactor : (z + left.DisplayOffset) * left.DisplayFactor;
-        readoutpos = QStringLiteral("X:") + num(x) + QStringLiteral(" Z:") + num(shown) + QStringLiteral(" D:")
-            + num(z - m.ReliefDepthAt(x));
+        const double shown = left.Logarithmic ? z * left.DisplayFactor
+                                              : (z + left.DisplayOffset) * left.DisplayFactor;
+        readoutpos = QStringLiteral("X:") + num(x) + QStringLiteral(" Z:") + num(shown)
+            + QStringLiteral(" D:") + num(z - m.ReliefDepthAt(x));
         int layer = 0;
         double value = 0;
         const int kind = m_host ? m_host->layeredKind() : 0;
@@ -733,17 +770,21 @@ void TTModelSection2d::UpdateReadout()
             : QString();
     } else {
         readoutpos = QStringLiteral("X:") + num(x) + QStringLiteral(" Z:")
-            + num((z + left.DisplayOffset) * left.DisplayFactor) + QStringLiteral(" cellX:") + num(v.cursorcol + 1)
-            + QStringLiteral(" cellZ:") + num(v.cursorrow + 1);
+            + num((z + left.DisplayOffset) * left.DisplayFactor) + QStringLiteral(" cellX:")
+            + num(v.cursorcol + 1) + QStringLiteral(" cellZ:") + num(v.cursorrow + 1);
         const auto c = std::size_t(v.cursorcol), r = std::size_t(v.cursorrow);
-        QString text = QString::fromStdString(ValueToStr(CellValue(v.cursorcol, v.cursorrow), 1, true));
+        QString text =
+            QString::fromStdString(ValueToStr(CellValue(v.cursorcol, v.cursorrow), 1, true));
         if (m_host)
-            text += m_host->activeMethod() == 1 ? QStringLiteral(" SGS 10^(-4)") : QStringLiteral(" g/cm^3");
+            text += m_host->activeMethod() == 1 ? QStringLiteral(" SGS 10^(-4)")
+                                                : QStringLiteral(" g/cm^3");
         if (c < m.fixedcells.size() && r < m.fixedcells[c].size() && m.fixedcells[c][r])
             text += SectionText(22, LanguageIndex);
         if (c < m.limits.size() && r < m.limits[c].size() && m.limits[c][r].re < m.limits[c][r].im)
-            text += QStringLiteral("(") + QString::fromStdString(ValueToStr(m.limits[c][r].re, 1, true))
-                + QStringLiteral(", ") + QString::fromStdString(ValueToStr(m.limits[c][r].im, 1, true))
+            text += QStringLiteral("(")
+                + QString::fromStdString(ValueToStr(m.limits[c][r].re, 1, true))
+                + QStringLiteral(", ")
+                + QString::fromStdString(ValueToStr(m.limits[c][r].im, 1, true))
                 + QStringLiteral(")");
         readoutvalue = text;
     }
@@ -756,8 +797,8 @@ void TTModelSection2d::UpdateReadout()
 
 // --- the mirrored cursor cell ------------------------------------------------------------------
 
-void TTModelSection2d::ShowCursorCell(double bottomRight, double bottomLeft, double topRight, double topLeft,
-                                      double rightX, double leftX)
+void TTModelSection2d::ShowCursorCell(double bottomRight, double bottomLeft, double topRight,
+                                      double topLeft, double rightX, double leftX)
 {
     if (!m_model->passive)
         return;

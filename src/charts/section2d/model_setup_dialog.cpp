@@ -47,13 +47,16 @@ TSetupfrm::TSetupfrm(QWidget *parent) : QDialog(parent)
     auto *colors = new QWidget(tabs);
     auto *other = new QGroupBox(tr(" Other"), colors);
     meshColor = colorButton(other, "PSMaxContour", tr("Basic mesh color"));
-    borderColor = colorButton(other, "dfsColorButton1", tr("Color of borders between contrast cells. "));
+    borderColor =
+        colorButton(other, "dfsColorButton1", tr("Color of borders between contrast cells. "));
     selectColor = colorButton(other, "dfsColorButton2", tr("Color of selection pattern."));
-    fixedColor = colorButton(other, "dfsColorButton3", tr("Color of fixed pattern (if cell locked)."));
+    fixedColor =
+        colorButton(other, "dfsColorButton3", tr("Color of fixed pattern (if cell locked)."));
     invertedButton = new QPushButton(QStringLiteral("Inverted"), other);
     invertedButton->setObjectName(QStringLiteral("invertedButton"));
     invertedButton->setToolTip(tr("The contrast colour of each cell"));
-    connect(invertedButton, &QPushButton::clicked, this, [this] { selectColor->setColor(plot::kColorWhite); });
+    connect(invertedButton, &QPushButton::clicked, this,
+            [this] { selectColor->setColor(plot::kColorWhite); });
     auto *selectRow = new QHBoxLayout;
     selectRow->addWidget(selectColor);
     selectRow->addWidget(invertedButton);
@@ -72,22 +75,28 @@ TSetupfrm::TSetupfrm(QWidget *parent) : QDialog(parent)
     tabs->addTab(colors, tr("Colors"));
 
     auto *options = new QWidget(tabs);
-    contrastEdit = spin(options, "SpinEdit5", 200,
-                        tr("If contrast between cells more than defined value, thick line will be drawn.\r\n"
-                           "Recommended for modeling mode."));
-    wandEdit = spin(options, "SpinEdit6", 200,
-                    tr("For magic wand tool defines tolerance threshold of cells which goes to selection. "));
+    contrastEdit =
+        spin(options, "SpinEdit5", 200,
+             tr("If contrast between cells more than defined value, thick line will be drawn.\r\n"
+                "Recommended for modeling mode."));
+    wandEdit = spin(
+        options, "SpinEdit6", 200,
+        tr("For magic wand tool defines tolerance threshold of cells which goes to selection. "));
     alterEdit = spin(options, "SpinEdit7", 200, QString());
     transparencyEdit = spin(options, "SpinEdit1", 80, tr("Transparency of image in percents"));
     auto *margins = new QGroupBox(tr("Box margins (pixels)"), options);
-    const QString marginHint = tr("Left margin of image. Change it if some parts of of image doesn't fit in window.");
+    const QString marginHint =
+        tr("Left margin of image. Change it if some parts of of image doesn't fit in window.");
     leftEdit = spin(margins, "PSLeftval", 100, marginHint);
-    topEdit = spin(margins, "PStopval", 100,
-                   tr("Top margin of image. Change it if some parts of of image doesn't fit in window."));
-    rightEdit = spin(margins, "PSRightval", 100,
-                     tr("Right margin of image. Change it if some parts of of image doesn't fit in window."));
-    bottomEdit = spin(margins, "PSBottomval", 100,
-                      tr("Bottom margin of image. Change it if some parts of of image doesn't fit in window."));
+    topEdit =
+        spin(margins, "PStopval", 100,
+             tr("Top margin of image. Change it if some parts of of image doesn't fit in window."));
+    rightEdit = spin(
+        margins, "PSRightval", 100,
+        tr("Right margin of image. Change it if some parts of of image doesn't fit in window."));
+    bottomEdit = spin(
+        margins, "PSBottomval", 100,
+        tr("Bottom margin of image. Change it if some parts of of image doesn't fit in window."));
     auto *marginForm = new QFormLayout(margins);
     marginForm->addRow(tr("  Left margin"), leftEdit);
     marginForm->addRow(tr("  Top margin"), topEdit);
@@ -204,8 +213,9 @@ void TSetupfrm::EditPalette()
     axis.setLogarithmic(v.scaletype == 1);
     axis.setMinMax(v.minvalue, v.maxvalue);
     const MeshModel &m = c.model();
-    m_lastHistogram = m.grids.empty() ? arofintM(50, 0)
-                                      : ValueHistogram50(m.grids[0], v.minvalue, v.maxvalue, v.scaletype == 1);
+    m_lastHistogram = m.grids.empty()
+        ? arofintM(50, 0)
+        : ValueHistogram50(m.grids[0], v.minvalue, v.maxvalue, v.scaletype == 1);
     d.PaletteHistogram = m_lastHistogram;
     d.Palette = &c.palette;
     d.LoadPalette();

@@ -91,15 +91,16 @@ QPoint colourBar(const TTModelSection2d &c)
 
 void hover(TTModelSection2d &c, QPoint pos)
 {
-    QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(c.mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(c.mapToGlobal(pos)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&c, &e);
 }
 
 struct ScriptedText : TextQuestions {
     std::deque<QString> answers;
     QStringList asked;
-    QString inputText(const QString &caption, const QString &prompt, const QString &value, bool *ok) override
+    QString inputText(const QString &caption, const QString &prompt, const QString &value,
+                      bool *ok) override
     {
         asked << caption + "|" + prompt + "|" + value;
         *ok = !answers.empty();
@@ -171,13 +172,16 @@ TEST(MeshSectionMenus, ARightClickOnTheColourBarPopsItsMenuOnlyOverAMeshOfTwoByT
 
     // Left of the plot the rows' menu, below it the columns', above it the common one.
     const QRectF P = c.data().layout().plotRect;
-    QTest::mouseClick(&c, Qt::RightButton, Qt::NoModifier, QPoint(int(P.left()) - 5, int(P.center().y())));
+    QTest::mouseClick(&c, Qt::RightButton, Qt::NoModifier,
+                      QPoint(int(P.left()) - 5, int(P.center().y())));
     EXPECT_TRUE(c.zmenu->isVisible());
     c.zmenu->hide();
-    QTest::mouseClick(&c, Qt::RightButton, Qt::NoModifier, QPoint(int(P.center().x()), int(P.bottom()) + 8));
+    QTest::mouseClick(&c, Qt::RightButton, Qt::NoModifier,
+                      QPoint(int(P.center().x()), int(P.bottom()) + 8));
     EXPECT_TRUE(c.xmenu->isVisible());
     c.xmenu->hide();
-    QTest::mouseClick(&c, Qt::RightButton, Qt::NoModifier, QPoint(int(P.center().x()), int(P.top()) - 2));
+    QTest::mouseClick(&c, Qt::RightButton, Qt::NoModifier,
+                      QPoint(int(P.center().x()), int(P.top()) - 2));
     ASSERT_TRUE(c.commonmenu->isVisible());
     EXPECT_TRUE(item(c.commonmenu, 0)->isChecked()); // the mesh is shown
     EXPECT_FALSE(item(c.commonmenu, 4)->isChecked()); // no mouse zooming
@@ -193,7 +197,8 @@ TEST(MeshSectionMenus, ARightClickOnTheColourBarPopsItsMenuOnlyOverAMeshOfTwoByT
 
     // A passive chart has no node menus and no cells menu.
     c.model().passive = true;
-    QTest::mouseClick(&c, Qt::RightButton, Qt::NoModifier, QPoint(int(P.left()) - 5, int(P.center().y())));
+    QTest::mouseClick(&c, Qt::RightButton, Qt::NoModifier,
+                      QPoint(int(P.left()) - 5, int(P.center().y())));
     EXPECT_FALSE(c.zmenu->isVisible());
     EXPECT_FALSE(c.ShowCellMenu(1, 1, QPoint()));
     QTest::mouseClick(&c, Qt::RightButton, Qt::NoModifier, colourBar(c));

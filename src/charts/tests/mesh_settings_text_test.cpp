@@ -32,10 +32,12 @@ struct Items {
 Items itemsOf(TTModelSection2d &c)
 {
     const plot::ChartData &d = c.data();
-    return {c.palette.Colors, c.palette.Positions, d.MarginLeft, d.MarginRight, d.MarginTop, d.MarginBottom,
-            c.meshcolor, c.bordercolor, c.selectcolor, c.fixedcolor, c.contrastpct, c.wandpct, c.alterpct,
-            c.selectinverted, c.showborders, c.showmesh, c.showcolorbar, c.view().scaletype,
-            c.view().logprecision, c.palette.Steps, c.palette.Stepped};
+    return {c.palette.Colors, c.palette.Positions, d.MarginLeft,          d.MarginRight,
+            d.MarginTop,      d.MarginBottom,      c.meshcolor,           c.bordercolor,
+            c.selectcolor,    c.fixedcolor,        c.contrastpct,         c.wandpct,
+            c.alterpct,       c.selectinverted,    c.showborders,         c.showmesh,
+            c.showcolorbar,   c.view().scaletype,  c.view().logprecision, c.palette.Steps,
+            c.palette.Stepped};
 }
 
 // The 17 items from the margins on.
@@ -95,8 +97,8 @@ TEST(MeshSettingsText, TheOlderFormTakesFourColoursInTheOrderOneFourTwoThree)
     c.palette.Colors = {1, 2, 3, 4};
     c.palette.Positions = {0, 10, 20, 100};
     MeshStrToSettings(c, QStringLiteral("11 44 22 33") + QLatin1String(kTail));
-    EXPECT_EQ(c.palette.Colors, (arofintM{11, 22, 33, 44}));
-    EXPECT_EQ(c.palette.Positions, (arofdoubleM{0, 10, 20, 100})); // left as they were
+    EXPECT_EQ(c.palette.Colors, (arofintM {11, 22, 33, 44}));
+    EXPECT_EQ(c.palette.Positions, (arofdoubleM {0, 10, 20, 100})); // left as they were
     EXPECT_EQ(c.data().MarginLeft, 40);
     EXPECT_EQ(c.data().MarginBottom, 25);
     EXPECT_EQ(c.fixedcolor, 255);
@@ -115,9 +117,11 @@ TEST(MeshSettingsText, ShortAndOverpromisingTexts)
         bool changes;
     } cases[] = {
         // Ending after item 21: the step count and the stepped flag stay.
-        {"ends after the precision", QStringLiteral("-999 2 0 16777215 0 100") + QLatin1String(kTail), true},
+        {"ends after the precision",
+         QStringLiteral("-999 2 0 16777215 0 100") + QLatin1String(kTail), true},
         // 20 words or fewer change nothing.
-        {"twenty words", QStringLiteral("-999 2 0 16777215 0 100 1 2 3 4 5 6 7 8 9 10 11 12 13 14"), false},
+        {"twenty words", QStringLiteral("-999 2 0 16777215 0 100 1 2 3 4 5 6 7 8 9 10 11 12 13 14"),
+         false},
         {"empty", QString(), false},
         // A key count beyond the numbers present.
         {"too many keys", QStringLiteral("-999 50 1 2 3 4") + QLatin1String(kTail), false},
@@ -133,7 +137,7 @@ TEST(MeshSettingsText, ShortAndOverpromisingTexts)
         EXPECT_TRUE(after.stepped) << k.name;
         EXPECT_EQ(after != before, k.changes) << k.name;
         if (k.changes) {
-            EXPECT_EQ(after.colors, (arofintM{0, 16777215})) << k.name;
+            EXPECT_EQ(after.colors, (arofintM {0, 16777215})) << k.name;
             EXPECT_EQ(after.left, 40) << k.name;
             EXPECT_EQ(after.precision, 0.5) << k.name;
         }
@@ -143,7 +147,8 @@ TEST(MeshSettingsText, ShortAndOverpromisingTexts)
 TEST(MeshSettingsText, TheSectionNameSurvivesTheSettingsFileByteForByte)
 {
     QTemporaryDir dir;
-    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "kestrane.in";
+    const std::filesystem::path file =
+        std::filesystem::path(dir.path().toStdString()) / "kestrane.in";
     const std::string section = "\\Software\\Kestrane\\ModelSection";
     TTModelSection2d a;
     a.data().MarginLeft = 44;

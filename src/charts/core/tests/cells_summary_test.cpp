@@ -94,12 +94,10 @@ TEST(CellsSummary, DegenerateInputsGiveFiniteValues)
         double max, min;
         int classes;
     } cases[] = {
-        {0, 10, 0, 150},  // more than 100 classes: no edge constant
-        {0, 10, 0, 100},
-        {0, 3, 3, 20},    // maximum equal to minimum: no class width
-        {1, 10, 0, 20},   // cells and range not above 0 on the logarithmic scale
-        {1, -1, -5, 20},
-        {2, 10, -10, 20},
+        {0, 10, 0, 150}, // more than 100 classes: no edge constant
+        {0, 10, 0, 100}, {0, 3, 3, 20}, // maximum equal to minimum: no class width
+        {1, 10, 0, 20}, // cells and range not above 0 on the logarithmic scale
+        {1, -1, -5, 20}, {2, 10, -10, 20},
     };
     for (const Case &c : cases) {
         auto r = SummarizeBlocks(c.scale, g, 0, 1.0, c.max, c.min, c.classes);

@@ -20,7 +20,8 @@ namespace kestrane {
 
 class TTModelSection2d;
 
-class TCellSetup : public QDialog {
+class TCellSetup : public QDialog
+{
     Q_OBJECT
 
 public:
@@ -36,10 +37,10 @@ public:
     // not a number is refused (its field marked) and nothing is written: false.
     bool ApplySettings();
 
-    QLineEdit *valueEdit = nullptr;  // " Value"
-    QCheckBox *fixedBox = nullptr;   // " Fixed"
-    QLineEdit *minEdit = nullptr;    // " Min value"
-    QLineEdit *maxEdit = nullptr;    // " Max value"
+    QLineEdit *valueEdit = nullptr; // " Value"
+    QCheckBox *fixedBox = nullptr; // " Fixed"
+    QLineEdit *minEdit = nullptr; // " Min value"
+    QLineEdit *maxEdit = nullptr; // " Max value"
     QCheckBox *valueSelected = nullptr, *fixedSelected = nullptr, *minSelected = nullptr,
               *maxSelected = nullptr; // the selection's check boxes
     QPushButton *applyButton = nullptr;
@@ -49,7 +50,8 @@ private:
     QString m_loadedValue; // the value's text as loaded
 };
 
-class Tredeskrform : public QDialog {
+class Tredeskrform : public QDialog
+{
     Q_OBJECT
 
 public:
@@ -67,13 +69,13 @@ public:
     // The preview's values into the source, which is drawn again.
     void ApplyToSource();
 
-    TTModelSection2d *preview = nullptr;   // "TModelSection2d1"
-    QToolButton *applyButton = nullptr;    // "SpeedButton1"
-    QComboBox *operation = nullptr;        // "Blocks", "Smooth"
-    QSpinBox *factorEdit = nullptr;        // "SpinEdit1"
-    QSpinBox *layerEdit = nullptr;         // "SpinEdit2"
-    QLabel *factorLabel = nullptr;         // "Panel3"
-    QLabel *layerLabel = nullptr;          // "Panel1"
+    TTModelSection2d *preview = nullptr; // "TModelSection2d1"
+    QToolButton *applyButton = nullptr; // "SpeedButton1"
+    QComboBox *operation = nullptr; // "Blocks", "Smooth"
+    QSpinBox *factorEdit = nullptr; // "SpinEdit1"
+    QSpinBox *layerEdit = nullptr; // "SpinEdit2"
+    QLabel *factorLabel = nullptr; // "Panel3"
+    QLabel *layerLabel = nullptr; // "Panel1"
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -5,7 +5,8 @@
 
 namespace kestrane {
 
-class MeshChartHost {
+class MeshChartHost
+{
 public:
     virtual ~MeshChartHost() = default;
     // The polygon chart is shown: the smallest and largest property of the active method over

@@ -20,7 +20,8 @@ namespace plot {
 class ColorButton;
 }
 
-class TSetupfrm : public QDialog {
+class TSetupfrm : public QDialog
+{
     Q_OBJECT
 
 public:
@@ -38,15 +39,15 @@ public:
     // The 50 bins handed to the palette dialog at its last "Palette".
     const arofintM &lastHistogram() const { return m_lastHistogram; }
 
-    plot::ColorButton *meshColor = nullptr;      // "  Grid"
-    plot::ColorButton *borderColor = nullptr;    // "  Body border"
-    plot::ColorButton *selectColor = nullptr;    // "  Selection"
-    QPushButton *invertedButton = nullptr;       // "Inverted": the selection colour white
-    plot::ColorButton *fixedColor = nullptr;     // "  Fixed"
-    QSpinBox *contrastEdit = nullptr;            // "  Object difference, %"
-    QSpinBox *wandEdit = nullptr;                // "  Selection admissibility, %"
-    QSpinBox *alterEdit = nullptr;               // "  Parameter alteration, %"
-    QSpinBox *transparencyEdit = nullptr;        // "  Transparency"
+    plot::ColorButton *meshColor = nullptr; // "  Grid"
+    plot::ColorButton *borderColor = nullptr; // "  Body border"
+    plot::ColorButton *selectColor = nullptr; // "  Selection"
+    QPushButton *invertedButton = nullptr; // "Inverted": the selection colour white
+    plot::ColorButton *fixedColor = nullptr; // "  Fixed"
+    QSpinBox *contrastEdit = nullptr; // "  Object difference, %"
+    QSpinBox *wandEdit = nullptr; // "  Selection admissibility, %"
+    QSpinBox *alterEdit = nullptr; // "  Parameter alteration, %"
+    QSpinBox *transparencyEdit = nullptr; // "  Transparency"
     QSpinBox *leftEdit = nullptr, *topEdit = nullptr, *rightEdit = nullptr, *bottomEdit = nullptr;
     QPushButton *paletteButton = nullptr;
     QPushButton *fontButton = nullptr;

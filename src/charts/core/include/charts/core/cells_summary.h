@@ -34,7 +34,8 @@ void EdgeSmooth(ararofdoubleM &grid, int passes, int firstRow, double percent);
 // Labels the 8-connected regions of equal class from `firstRow` down (numbered from 0, column by
 // column) into `classes` (-1 above firstRow) and gives each region's cells the mean of their
 // values.
-void MergeRegions(std::vector<std::vector<long long>> &classes, int firstRow, ararofdoubleM &values);
+void MergeRegions(std::vector<std::vector<long long>> &classes, int firstRow,
+                  ararofdoubleM &values);
 
 // The automatic colour range of a grid: the 2 % and 98 % quantiles (the full range when they are
 // equal); an empty range is widened tenfold in magnitude, and [-1, 1] when that does not help.
