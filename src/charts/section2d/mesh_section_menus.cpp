@@ -259,8 +259,6 @@ void TTModelSection2d::clearModel(bool flagsToo)
     }
     Redraw();
     m.SaveUndo();
-    if (m.OnAfterChangingParameter)
-        m.OnAfterChangingParameter();
 }
 
 void TTModelSection2d::CellMenuClick(int index)
