@@ -2844,12 +2844,6 @@ on  isolines.</source>
         <translation>Цвета</translation>
     </message>
     <message>
-        <source>If contrast between cells more than defined value, thick line will be drawn.<byte value="xd"/>
-Recommended for modeling mode.</source>
-        <translation>Если контраст между ячейками больше заданного, рисуется толстая линия.<byte value="xd"/>
-Рекомендуется для режима моделирования.</translation>
-    </message>
-    <message>
         <source>For magic wand tool defines tolerance threshold of cells which goes to selection. </source>
         <translation>Порог допуска ячеек, попадающих в выделение инструментом «волшебная палочка». </translation>
     </message>
@@ -2932,6 +2926,12 @@ Recommended for modeling mode.</source>
     <message>
         <source>Default</source>
         <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>If contrast between cells more than defined value, thick line will be drawn.
+Recommended for modeling mode.</source>
+        <translation>Если контраст между ячейками больше заданного, рисуется толстая линия.
+Рекомендуется для режима моделирования.</translation>
     </message>
 </context>
 <context>

@@ -77,7 +77,7 @@ TSetupfrm::TSetupfrm(QWidget *parent) : QDialog(parent)
     auto *options = new QWidget(tabs);
     contrastEdit =
         spin(options, "SpinEdit5", 200,
-             tr("If contrast between cells more than defined value, thick line will be drawn.\r\n"
+             tr("If contrast between cells more than defined value, thick line will be drawn.\n"
                 "Recommended for modeling mode."));
     wandEdit = spin(
         options, "SpinEdit6", 200,
