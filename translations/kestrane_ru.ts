@@ -2430,6 +2430,10 @@ ReDo Right click</source>
         <source>The polygon model is damaged: %1.</source>
         <translation>Полигональная модель повреждена: %1.</translation>
     </message>
+    <message>
+        <source>Unknown value scale %1.</source>
+        <translation>Неизвестная шкала значений %1.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -2555,6 +2559,41 @@ ReDo Right click</source>
     <message>
         <source>Kestrane could not start: %1</source>
         <translation>Kestrane не удалось запустить: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::TCellSetup</name>
+    <message>
+        <source>Cell setup</source>
+        <translation>Настройки ячейки</translation>
+    </message>
+    <message>
+        <source>Selected cell parameters</source>
+        <translation>Параметры выбранной ячейки</translation>
+    </message>
+    <message>
+        <source> Value</source>
+        <translation> Значение</translation>
+    </message>
+    <message>
+        <source> Fixed</source>
+        <translation> Закреплена</translation>
+    </message>
+    <message>
+        <source> Min value</source>
+        <translation> Мин. значение</translation>
+    </message>
+    <message>
+        <source> Max value</source>
+        <translation> Макс. значение</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
@@ -2968,6 +3007,155 @@ on  isolines.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::TSetupfrm</name>
+    <message>
+        <source>Model setup</source>
+        <translation>Настройки модели</translation>
+    </message>
+    <message>
+        <source> Other</source>
+        <translation> Другие</translation>
+    </message>
+    <message>
+        <source>Basic mesh color</source>
+        <translation>Цвет сетки</translation>
+    </message>
+    <message>
+        <source>Color of borders between contrast cells. </source>
+        <translation>Цвет границ между контрастными ячейками. </translation>
+    </message>
+    <message>
+        <source>Color of selection pattern.</source>
+        <translation>Цвет штриховки выделения.</translation>
+    </message>
+    <message>
+        <source>Color of fixed pattern (if cell locked).</source>
+        <translation>Цвет штриховки закреплённых ячеек.</translation>
+    </message>
+    <message>
+        <source>The contrast colour of each cell</source>
+        <translation>Контрастный цвет каждой ячейки</translation>
+    </message>
+    <message>
+        <source>  Grid</source>
+        <translation>  Сетка</translation>
+    </message>
+    <message>
+        <source>  Body border</source>
+        <translation>  Граница тел</translation>
+    </message>
+    <message>
+        <source>  Selection</source>
+        <translation>  Выделение</translation>
+    </message>
+    <message>
+        <source>  Fixed</source>
+        <translation>  Закреплённые</translation>
+    </message>
+    <message>
+        <source>Palette</source>
+        <translation>Палитра</translation>
+    </message>
+    <message>
+        <source>Colorscale settings</source>
+        <translation>Настройки цветовой шкалы</translation>
+    </message>
+    <message>
+        <source>Colors</source>
+        <translation>Цвета</translation>
+    </message>
+    <message>
+        <source>For magic wand tool defines tolerance threshold of cells which goes to selection. </source>
+        <translation>Порог допуска ячеек, попадающих в выделение инструментом «волшебная палочка». </translation>
+    </message>
+    <message>
+        <source>Transparency of image in percents</source>
+        <translation>Прозрачность изображения в процентах</translation>
+    </message>
+    <message>
+        <source>Box margins (pixels)</source>
+        <translation>Поля (пиксели)</translation>
+    </message>
+    <message>
+        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
+    </message>
+    <message>
+        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
+    </message>
+    <message>
+        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
+    </message>
+    <message>
+        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
+    </message>
+    <message>
+        <source>  Left margin</source>
+        <translation>  Левое поле</translation>
+    </message>
+    <message>
+        <source>  Top margin</source>
+        <translation>  Верхнее поле</translation>
+    </message>
+    <message>
+        <source>  Right margin</source>
+        <translation>  Правое поле</translation>
+    </message>
+    <message>
+        <source>  Bottom margin</source>
+        <translation>  Нижнее поле</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Шрифт</translation>
+    </message>
+    <message>
+        <source>Colorscale font settings</source>
+        <translation>Шрифт цветовой шкалы</translation>
+    </message>
+    <message>
+        <source>  Object difference, %</source>
+        <translation>  Различие объектов, %</translation>
+    </message>
+    <message>
+        <source>  Selection admissibility, %</source>
+        <translation>  Допуск выделения, %</translation>
+    </message>
+    <message>
+        <source>  Parameter alteration, %</source>
+        <translation>  Изменение параметра, %</translation>
+    </message>
+    <message>
+        <source>  Transparency</source>
+        <translation>  Прозрачность</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>If contrast between cells more than defined value, thick line will be drawn.
+Recommended for modeling mode.</source>
+        <translation>Если контраст между ячейками больше заданного, рисуется толстая линия.
+Рекомендуется для режима моделирования.</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::TTModelSection2d</name>
     <message>
         <source>Set parameter</source>
@@ -3315,6 +3503,45 @@ In percent of horizontal infinity</source>
     <message>
         <source>use</source>
         <translation>учёт</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tredeskrform</name>
+    <message>
+        <source>Cells summarization</source>
+        <translation>Обобщение ячеек</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Операция</translation>
+    </message>
+    <message>
+        <source>Blocks</source>
+        <translation>Блоки</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Сглаживание</translation>
+    </message>
+    <message>
+        <source>Smooth factor</source>
+        <translation>Степень сглаживания</translation>
+    </message>
+    <message>
+        <source>End layer</source>
+        <translation>Конечный слой</translation>
+    </message>
+    <message>
+        <source>Contrast factor%</source>
+        <translation>Контрастность, %</translation>
+    </message>
+    <message>
+        <source>Start layer</source>
+        <translation>Начальный слой</translation>
     </message>
 </context>
 <context>

@@ -538,8 +538,15 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
         // Space is the forward problem: the focused control (a selector would open its list, a
         // button would click) does not get it as well.
         return true;
+    case KeyCommand::SectionKey:
+        // The block section's model keys; a text field keeps its typing, and keys with Ctrl or
+        // Alt are the window's shortcuts.
+        if (!textField && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && m_c.views.blockSection->ChartKeyDown(key->key()))
+            return true;
+        break;
     default:
-        // The block section and the polygon chart's node tools take their keys themselves.
+        // The polygon chart's node tools take their keys themselves.
         break;
     }
     return false;

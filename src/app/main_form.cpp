@@ -17,6 +17,7 @@
 #include "app/inversion_menus.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
+#include "app/mesh_chart_wiring.h"
 #include "app/observation_dialog.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
@@ -275,6 +276,7 @@ void TMainForm::FormCreate()
     WireObservationSettings(*this);
     WireSmallDialogs(*this);
     WireProgramSetup(*this);
+    WireMeshChart(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

@@ -337,7 +337,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "Boug1", "Subtracttotalfield1", "Substratmedianvalue1", "Subrtatuservalue1",
         "Substratmedinwindow1", "Substratfieldsfromheight1", "Denoisedata1", "Returntostart1",
         "CalculatedObserved1", "BouguerFreeAir1", "Subtracttotalfield2", "Subtratmedianvalue1",
-        "Subrtatuservalue2", "smd2", "Returntooriginaldata1", "CalculatedObserved2"};
+        "Subrtatuservalue2", "smd2", "Returntooriginaldata1", "CalculatedObserved2",
+        // The mesh chart's summarization window.
+        "Cellssummarzation1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

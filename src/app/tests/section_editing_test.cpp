@@ -1,18 +1,34 @@
 // The block section of the main window edits with the mouse as it opens: a click paints the
 // cursor value into the cell under it, Ctrl+Z takes it back, an inserted mesh line marks the
-// sensitivity matrix stale.
+// sensitivity matrix stale. The window forwards the model keys, shows the cursor readout, and
+// runs "Model smooth/raster" and the section's setup with the contour section beside it.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/main_window_views.h"
+#include "app/status_bar.h"
 #include "app_test_util.h"
+#include "charts/contour/pseudo_section.h"
+#include "charts/section2d/cell_dialogs.h"
 #include "charts/section2d/mesh_section.h"
+#include "charts/section2d/model_setup_dialog.h"
+#include "dialog_watch.h"
 
 using namespace kestrane;
 
@@ -62,4 +78,100 @@ TEST(SectionEditing, TheBlockSectionEditsWithTheMouse)
     QTest::mouseClick(&section, Qt::LeftButton, Qt::NoModifier, pixelOf(section, x, lineZ));
     EXPECT_EQ(mesh.xnodes.size(), columns + 1);
     EXPECT_TRUE(w->state().forward.matrixdirty);
+}
+
+namespace {
+
+void moveOver(TTModelSection2d &s, QPoint pos)
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(s.mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(&s, &e);
+}
+
+} // namespace
+
+TEST(SectionEditing, TheWindowForwardsTheModelKeysAndShowsTheReadout)
+{
+    kestrane::test::TestMainWindow w;
+    w->commands().arguments = [] { return QStringList(); };
+    w->show();
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
+        << w.prompter.errors.join("|").toStdString();
+    TTModelSection2d &section = *w->views().blockSection;
+    ASSERT_TRUE(section.isVisible());
+    MeshModel &mesh = section.model();
+    const double x = (mesh.xnodes[1] + mesh.xnodes[2]) / 2;
+    const double z = (mesh.NodeZ(1, 1) + mesh.NodeZ(1, 2) + mesh.NodeZ(2, 1) + mesh.NodeZ(2, 2)) / 4;
+    moveOver(section, pixelOf(section, x, z));
+    ASSERT_EQ(section.view().cursorcol, 1);
+    ASSERT_EQ(section.view().cursorrow, 1);
+
+    // The readout on panels 1, 3 and 4: position with the cell, the value in g/cm^3, the mode.
+    MainStatusBar &bar = *w->views().statusBar;
+    EXPECT_TRUE(bar.panelText(1).endsWith(QStringLiteral(" cellX:2 cellZ:2"))) << bar.panelText(1).toStdString();
+    EXPECT_TRUE(bar.panelText(3).endsWith(QStringLiteral(" g/cm^3"))) << bar.panelText(3).toStdString();
+    EXPECT_EQ(bar.panelText(4), QStringLiteral("Editing"));
+
+    // Delete writes the half-space value, F fixes the cell; a text field keeps its keys.
+    mesh.grids[0][1][1] = mesh.halfspace + 0.5;
+    const double cursor = section.view().cursorvalue;
+    QTest::keyClick(w.form.get(), Qt::Key_Delete);
+    EXPECT_EQ(mesh.grids[0][1][1], mesh.halfspace);
+    EXPECT_EQ(section.view().cursorvalue, cursor);
+    const bool fixed = mesh.fixedcells[1][1];
+    QTest::keyClick(w.form.get(), Qt::Key_F);
+    EXPECT_EQ(mesh.fixedcells[1][1], !fixed);
+    QTest::keyClick(w.form.get(), Qt::Key_F);
+    EXPECT_EQ(mesh.fixedcells[1][1], fixed);
+}
+
+TEST(SectionEditing, ModelSmoothRasterAppliesThePreviewAsOneUndoStep)
+{
+    kestrane::test::TestMainWindow w;
+    w->commands().arguments = [] { return QStringList(); };
+    w->show();
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
+        << w.prompter.errors.join("|").toStdString();
+    QAction *item = w->views().menus->action("Cellssummarzation1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(item->property(kWiredProperty).toBool());
+    TTModelSection2d &section = *w->views().blockSection;
+    MeshModel &mesh = section.model();
+    ASSERT_GE(mesh.lastrow, 1);
+    mesh.SaveUndo();
+    const ararofdoubleM before = mesh.grids[0];
+    mesh.grids[0][1][0] = before[1][0] + 1.0; // a spike to smooth
+    mesh.SaveUndo();
+
+    kestrane::test::DialogWatch<Tredeskrform> watch([](Tredeskrform &d) {
+        EXPECT_EQ(d.operation->currentIndex(), 1); // "Smooth"
+        QTest::mouseClick(d.applyButton, Qt::LeftButton);
+        d.accept();
+    });
+    item->trigger();
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_LT(mesh.grids[0][1][0], before[1][0] + 1.0);
+    ASSERT_TRUE(mesh.Undo());
+    EXPECT_EQ(mesh.grids[0][1][0], before[1][0] + 1.0);
+}
+
+TEST(SectionEditing, SetupApplyGivesTheContourSectionTheMargins)
+{
+    kestrane::test::TestMainWindow w;
+    w->commands().arguments = [] { return QStringList(); };
+    w->show();
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
+        << w.prompter.errors.join("|").toStdString();
+    TTModelSection2d &section = *w->views().blockSection;
+    kestrane::test::DialogWatch<TSetupfrm> watch([](TSetupfrm &d) {
+        d.leftEdit->setValue(40);
+        QTest::mouseClick(d.applyButton, Qt::LeftButton);
+        d.reject();
+    });
+    section.commonmenu->actions().at(2)->trigger(); // "Setup"
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(section.data().MarginLeft, 40);
+    EXPECT_EQ(w->views().contourSection->data().MarginLeft, 40);
 }

@@ -100,6 +100,7 @@ TTModelSection2d::TTModelSection2d(QWidget *parent) : plot::Chart(parent)
     d.OnAfterDraw = [this](QPainter &p, plot::ChartData &) { afterDraw(p); };
 
     bindModel();
+    buildMenus();
 
     SetDefaults();
     m_model->topocoef = 1.0;

@@ -72,16 +72,32 @@ void TTModelSection2d::mousePressEvent(QMouseEvent *event)
 {
     plot::Chart::mousePressEvent(event);
     prepareEditor();
+    const QPointF pos = event->position();
+    ZoneHint(int(std::floor(pos.x())), int(std::floor(pos.y())));
     m_editor.mouseDown(editorMouse(*event));
     finishSmoothEdit();
+    finishEvent();
 }
 
 void TTModelSection2d::mouseMoveEvent(QMouseEvent *event)
 {
     plot::Chart::mouseMoveEvent(event);
     prepareEditor();
+    const QPointF pos = event->position();
+    ZoneHint(int(std::floor(pos.x())), int(std::floor(pos.y())));
     m_editor.mouseMove(editorMouse(*event));
     finishSmoothEdit();
+    finishEvent();
+}
+
+void TTModelSection2d::finishEvent()
+{
+    // The readout follows the cursor cell the event left, then the window shows it.
+    if (!m_readoutPending)
+        return;
+    m_readoutPending = false;
+    UpdateReadout();
+    emit cursorMove();
 }
 
 void TTModelSection2d::mouseReleaseEvent(QMouseEvent *event)
@@ -90,6 +106,7 @@ void TTModelSection2d::mouseReleaseEvent(QMouseEvent *event)
     prepareEditor();
     m_editor.mouseUp(editorMouse(*event));
     finishSmoothEdit();
+    finishEvent();
 }
 
 void TTModelSection2d::finishSmoothEdit()
@@ -176,7 +193,7 @@ void TTModelSection2d::setCursorShape(MeshCursor shape)
 
 void TTModelSection2d::cursorMoved()
 {
-    emit cursorMove();
+    m_readoutPending = true;
 }
 
 void TTModelSection2d::requestCellsMenu(MeshCell cell, double px, double py)

@@ -10,6 +10,9 @@
 // changed something.
 
 #include <QImage>
+#include <QString>
+
+#include <functional>
 
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -18,8 +21,13 @@
 #include "charts/core/mesh_view.h"
 #include "survey/mesh_model.h"
 
+class QMenu;
+
 namespace kestrane {
 
+class MeshChartHost;
+class TCellSetup;
+class TSetupfrm;
 class TextQuestions;
 
 class TTModelSection2d : public plot::Chart, public MeshChartSettings, private MeshEditorHost {
@@ -133,6 +141,56 @@ public:
     // Who answers "Set parameter" of the layered model (none: the question is cancelled).
     void setQuestions(TextQuestions *questions) { m_questions = questions; }
 
+    // --- zones, menus, keys and readout (mesh_section_menus.cpp) ---------------------------
+    // What the window tells the chart; none on a standalone chart.
+    void setHost(MeshChartHost *host) { m_host = host; }
+    MeshChartHost *host() const { return m_host; }
+    // A preview: its menus do nothing.
+    bool popupsoff = false;
+    // The menus, built once with the chart; captions follow LanguageIndex when they pop up.
+    QMenu *cellmenu = nullptr;      // over the cells
+    QMenu *selectionmenu = nullptr; // its "Selection" submenu
+    QMenu *meshmenu = nullptr;      // its "Mesh options" submenu
+    QMenu *zmenu = nullptr;         // left of the plot: the rows
+    QMenu *xmenu = nullptr;         // below the plot: the columns
+    QMenu *colorbarmenu = nullptr;
+    QMenu *commonmenu = nullptr;    // above the plot
+    // The zone under pixel (x, y) and its hint; the cells' hint replaces only a "Use " hint.
+    void ZoneHint(int x, int y);
+    int zone() const { return m_editor.zone; }
+    // The menu of the present zone (2 to 5) at globalPos; a mesh below 2 x 2 has none, and a
+    // passive chart no node menus. True when a menu popped up.
+    bool ShowZoneMenu(const QPoint &globalPos);
+    // The cells menu for cell (column, row), with the present mode's items checked.
+    bool ShowCellMenu(int column, int row, const QPoint &globalPos);
+    // The item handlers, by the item's index within its menu.
+    void CellMenuClick(int index);
+    void SelectionMenuClick(int index);
+    void MeshMenuClick(int index);
+    void ZMenuClick(int index);
+    void XMenuClick(int index);
+    // `fromOwner`: called by an owner (the imported-section window's "Automatic") rather than
+    // from the menu; colorBarMenu then stays silent.
+    void ColorBarMenuClick(int index, bool fromOwner = false);
+    void CommonMenuClick(int index);
+    // The model keys the window forwards; true when the key was the chart's.
+    bool ChartKeyDown(int key);
+    // Position, value and mode texts of the cursor.
+    void UpdateReadout();
+    QString readoutpos, readoutvalue, readoutmode;
+    // On a passive chart: the outline of the cell another chart's cursor is on.
+    void ShowCursorCell(double bottomRight, double bottomLeft, double topRight, double topLeft,
+                        double rightX, double leftX);
+    // The shared windows, made at their first use.
+    TSetupfrm &setupDialog();
+    TCellSetup &cellDialog();
+    // The colour range of "Automatic".
+    void AutomaticRange();
+    // "Log scale": linear <-> logarithmic (pseudo-logarithmic when the values may reach 0).
+    void ToggleLogScale();
+    // "Colors as histogram".
+    void ToggleHistogramColors();
+
 signals:
     // A right click on the cells: the cells menu for the cursor cell at a global position.
     void cellsMenuRequested(int column, int row, const QPoint &globalPos);
@@ -148,6 +206,8 @@ signals:
     // The cursor cell's depths (bottom-right, bottom-left, top-right, top-left) and X edges.
     void cursorCell(double bottomRight, double bottomLeft, double topRight, double topLeft, double rightX,
                     double leftX);
+    // A colour-bar command ran (index within the colour-bar menu), not from an owner's call.
+    void colorBarMenu(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -189,6 +249,23 @@ private:
     void layersChanged() override;
     bool askLayerParameter(const std::string &value, std::string &answer) override;
     void finishSmoothEdit();
+    // Menus and prompts (mesh_section_menus.cpp).
+    void buildMenus();
+    void refreshMenuTexts();
+    // An input box shown until its text is acceptable or equals the default text (Cancel);
+    // true with the value when a new acceptable text was entered.
+    bool askValue(const QString &caption, const QString &prompt, const QString &deflt,
+                  const std::function<bool(double)> &acceptable, double &value);
+    void clearModel(bool flagsToo);
+    void afterMeshCommand();
+    void finishEvent();
+
+    MeshChartHost *m_host = nullptr;
+    TSetupfrm *m_setup = nullptr;
+    TCellSetup *m_cellSetup = nullptr;
+    bool m_readoutPending = false;
+    QRect m_mirrorRect;     // the pixels ShowCursorCell saved, in picture pixels
+    QImage m_mirrorSaved;
 
     MeshModel m_ownModel;
     MeshModel *m_model = &m_ownModel;
