@@ -1,4 +1,5 @@
 #include "app/operations_wiring.h"
+#include "app/small_dialogs.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -116,26 +117,6 @@ private:
 };
 
 } // namespace
-
-Tbgfrm::Tbgfrm(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("bgfrm"));
-    setWindowTitle(tr("Bouguer&Free air"));
-    auto *column = new QVBoxLayout(this);
-    auto *formula = new QHBoxLayout;
-    formula->addWidget(new QLabel(QStringLiteral("Ga = Gm + 0.3086h-0.049"), this));
-    Edit1 = new QLineEdit(QString::fromLatin1(kBouguerDefaultDensity), this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setToolTip(tr("Density (kg/m^3)"));
-    Edit1->setMaximumWidth(80);
-    formula->addWidget(Edit1);
-    formula->addWidget(new QLabel(QStringLiteral("h"), this));
-    column->addLayout(formula);
-    Button1 = new QPushButton(tr("Apply"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    column->addWidget(Button1);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-}
 
 void WireOperations(TMainForm &w)
 {

@@ -19,6 +19,7 @@
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
+#include "app/small_dialogs.h"
 #include "app_test_util.h"
 #include "dialog_watch.h"
 #include "transforms/data_operations.h"
