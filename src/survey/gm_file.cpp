@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "numerics/number_text.h"
+#include "numerics/progress.h"
 #include "survey/list_routines.h"
 
 namespace kestrane {
@@ -20,7 +22,10 @@ namespace {
 
 constexpr std::string_view kNoValueColumn = "The header line names no gravity or magnetic column.";
 constexpr std::string_view kTooFewRows = "The file holds fewer than two data rows.";
+constexpr std::string_view kReadStoppedText = "Reading the data file was stopped.";
 constexpr double kTopoTolerance = 1e-5;
+// Rows between two looks at the interface while a file is read.
+constexpr std::size_t kRowsPerPump = 8192;
 // CR LF, so that the files read as lines in Windows tools as well.
 constexpr std::string_view kEol = "\r\n";
 
@@ -49,10 +54,18 @@ public:
             m_text.remove_prefix(3);
     }
 
+    // The number of the line next() gave last, 1 for the first line of the file.
+    std::size_t lineNumber() const { return m_line; }
+    double fraction() const
+    {
+        return m_text.empty() ? 1.0 : static_cast<double>(m_pos) / static_cast<double>(m_text.size());
+    }
+
     bool next(std::string_view &line)
     {
         if (m_pos >= m_text.size())
             return false;
+        ++m_line;
         const std::size_t end = m_text.find_first_of("\r\n", m_pos);
         if (end == std::string_view::npos) {
             line = m_text.substr(m_pos);
@@ -69,6 +82,7 @@ public:
 private:
     std::string_view m_text;
     std::size_t m_pos = 0;
+    std::size_t m_line = 0;
 };
 
 // Field indices of the header's columns, -1 for a column the file does not have, and the number
@@ -228,19 +242,41 @@ void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econr
         kw.magcomp = KeyValueInLine(line, "mcomp");
 }
 
-bool isUnbound(const econrec &b) { return std::fabs(b.linenumber - kUnboundLineNumber) < 0.01; }
+bool unboundNumber(double n) { return std::fabs(n - kUnboundLineNumber) < 0.01; }
 
-// Binds every unbound block to a station row's line number. Blocks before firstUnbound are bound
-// already; a line number that itself lies near the unbound marker leaves its blocks unbound.
-void bindBlocks(std::vector<econrec> &blocks, std::size_t &firstUnbound, double lineNumber)
+// Binds the blocks still unbound to the line number of each station row. Blocks before
+// m_first are bound. A line number that itself lies near the unbound marker leaves its blocks
+// unbound (they take the next row's number); that number is remembered, not written into every
+// such block per row, so many of those rows stay linear.
+class BlockBinder
 {
-    for (std::size_t i = firstUnbound; i < blocks.size(); ++i) {
-        if (isUnbound(blocks[i]))
-            blocks[i].linenumber = lineNumber;
+public:
+    explicit BlockBinder(std::vector<econrec> &blocks) : m_blocks(blocks) {}
+
+    void bind(double lineNumber)
+    {
+        m_pending = lineNumber;
+        m_pendingEnd = m_blocks.size();
+        if (unboundNumber(lineNumber))
+            return;
+        flush();
+        m_first = m_blocks.size();
     }
-    while (firstUnbound < blocks.size() && !isUnbound(blocks[firstUnbound]))
-        ++firstUnbound;
-}
+
+    // Writes the last number into the blocks it reached; call once the rows are read.
+    void flush()
+    {
+        for (std::size_t i = m_first; i < m_pendingEnd; ++i)
+            m_blocks[i].linenumber = m_pending;
+        m_first = m_pendingEnd;
+    }
+
+private:
+    std::vector<econrec> &m_blocks;
+    std::size_t m_first = 0;
+    std::size_t m_pendingEnd = 0;
+    double m_pending = kUnboundLineNumber;
+};
 
 double fieldValue(const arofstrM &fields, int index)
 {
@@ -292,39 +328,102 @@ void fillDefaults(arofdoubleM &row, const Columns &c, const KeywordDefaults &kw)
     row[ptcol::magbase] = kw.magbase;
 }
 
+// Coordinates and heights beyond these bounds are no survey on this planet; one such value would
+// turn every computed value of its line into NaN, so the file is refused.
+constexpr double kPlanBound = 1e8;   // |x|, |y|, |position| in metres
+constexpr double kHeightBound = 1e5; // |z| and sensor heights in metres
+
+struct BoundedColumn {
+    int column;
+    std::string_view name;
+    double bound;
+};
+
+constexpr BoundedColumn kBoundedColumns[] = {
+    {ptcol::x, "x", kPlanBound},
+    {ptcol::y, "y", kPlanBound},
+    {ptcol::position, "position", kPlanBound},
+    {ptcol::z, "elevation (z)", kHeightBound},
+    {ptcol::gravheight, "gravity sensor height", kHeightBound},
+    {ptcol::magheight, "magnetic sensor height", kHeightBound},
+};
+
+std::string outOfRange(std::size_t fileLine, std::string_view name, double value, double bound)
+{
+    return "Line " + std::to_string(fileLine) + " of the file: the " + std::string(name) + " "
+           + ValueToStr(value, 3, true) + " lies outside the range of +-" + ValueToStr(bound, 0, true)
+           + " m.";
+}
+
+// The first value of the row beyond its bound (the missing value is no value and passes).
+std::string checkRowRange(const arofdoubleM &row, std::size_t fileLine)
+{
+    for (const auto &b : kBoundedColumns) {
+        const double v = row[static_cast<std::size_t>(b.column)];
+        if (isValid(v) && !(std::fabs(v) <= b.bound))
+            return outOfRange(fileLine, b.name, v, b.bound);
+    }
+    return {};
+}
+
 struct Topography {
     arofcomplexM profile;
     arpoi3d points;
 };
 
-// The topography section after a "topo" line, or else the stations' own elevations.
+// The topography section after a "topo" line, or else the stations' own elevations (a station
+// without one adds nothing: the missing value is no elevation). A topography point out of range
+// refuses the file with its line in `error`.
 Topography readTopography(const Columns &c, bool topoSection, LineReader &rest,
-                          const ararofdoubleM &table)
+                          const ararofdoubleM &table, std::string &error)
 {
     Topography t;
     DistinctPointAdder profile(t.profile, kTopoTolerance);
     TopoPointAdder plan(t.points);
     std::string_view line;
+    const auto inRange = [&](std::initializer_list<std::pair<double, BoundedColumn>> values) {
+        for (const auto &[v, b] : values) {
+            if (isValid(v) && !(std::fabs(v) <= b.bound)) {
+                error = outOfRange(rest.lineNumber(), b.name, v, b.bound);
+                return false;
+            }
+        }
+        return true;
+    };
+    constexpr BoundedColumn position{0, "topography position", kPlanBound};
+    constexpr BoundedColumn planX{0, "topography x", kPlanBound};
+    constexpr BoundedColumn planY{0, "topography y", kPlanBound};
+    constexpr BoundedColumn elevation{0, "topography elevation", kHeightBound};
     if (topoSection) {
         if (c.position >= 0 && c.z < 0 && c.y < 0) {
             while (rest.next(line)) {
                 const arofdoubleM v = ParseDoubleLine(line);
-                if (v.size() >= 2)
-                    profile.add({v[0], v[1]});
+                if (v.size() < 2)
+                    continue;
+                if (!inRange({{v[0], position}, {v[1], elevation}}))
+                    return t;
+                profile.add({v[0], v[1]});
             }
         } else if (c.x >= 0 && c.y >= 0 && c.position < 0 && c.z < 0) {
             while (rest.next(line)) {
                 const arofdoubleM v = ParseDoubleLine(line);
-                if (v.size() >= 3)
-                    plan.add(v[0], v[1], v[2]);
+                if (v.size() < 3)
+                    continue;
+                if (!inRange({{v[0], planX}, {v[1], planY}, {v[2], elevation}}))
+                    return t;
+                plan.add(v[0], v[1], v[2]);
             }
         }
     } else if (c.position >= 0 && c.z >= 0) {
-        for (const auto &row : table)
-            profile.add({row[ptcol::position], row[ptcol::z]});
+        for (const auto &row : table) {
+            if (isValid(row[ptcol::z]))
+                profile.add({row[ptcol::position], row[ptcol::z]});
+        }
     } else if (c.z >= 0 && c.x >= 0 && c.y >= 0 && c.position < 0) {
-        for (const auto &row : table)
-            plan.add(row[ptcol::x], row[ptcol::y], row[ptcol::z]);
+        for (const auto &row : table) {
+            if (isValid(row[ptcol::z]))
+                plan.add(row[ptcol::x], row[ptcol::y], row[ptcol::z]);
+        }
     }
     return t;
 }
@@ -334,40 +433,68 @@ struct ReadTable {
     ararofdoubleM rows;
     std::vector<econrec> blocks;
     bool nolinecolumn = false;
+    std::string error; // a refused row: the read ends with this message
 };
 
 // The frame both layouts share: the header, the rows up to and including a line that contains
 // "topo", the topography. The module state always takes the table; the survey takes the
-// topography only when the read succeeds, so a refused file leaves a project as it was.
-template <typename ReadLine>
+// topography only when the read succeeds, so a refused file leaves a project as it was. A
+// stopped read changes neither.
+template <typename ReadLine, typename Finish>
 Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &state,
-                              Columns (*parseHeader)(std::string_view), ReadLine &&readLine)
+                              Progress &progress, Columns (*parseHeader)(std::string_view),
+                              ReadLine &&readLine, Finish &&finishRows)
 {
-    state.pointtable.clear();
-    state.geoblocks.clear();
-    state.nolinecolumn = false;
+    const auto stopped = [&] { return progress.stopRequested(StopSource::Escape); };
+    progress.stage("Reading the data file");
+    progress.fraction(0.0);
 
     LineReader lines(bytes);
     std::string_view line;
     const Columns c = lines.next(line) ? parseHeader(line) : Columns{};
-    if (!c.hasValueColumn())
+    if (!c.hasValueColumn()) {
+        state.pointtable.clear();
+        state.geoblocks.clear();
+        state.nolinecolumn = false;
         return fail(std::string(kNoValueColumn), kReadRejected);
+    }
 
     ReadTable t;
     bool topoSection = false;
+    std::size_t sincePump = 0;
     while (lines.next(line)) {
-        readLine(line, c, t);
+        if (++sincePump == kRowsPerPump) {
+            sincePump = 0;
+            progress.fraction(lines.fraction());
+            progress.pump();
+            if (stopped())
+                return fail(std::string(kReadStoppedText), kReadStopped);
+        }
+        readLine(line, c, t, lines.lineNumber());
+        if (!t.error.empty())
+            break;
         if (contains(line, "topo")) {
             topoSection = true;
             break;
         }
     }
-    Topography topo = readTopography(c, topoSection, lines, t.rows);
+    finishRows();
+    Topography topo;
+    if (t.error.empty())
+        topo = readTopography(c, topoSection, lines, t.rows, t.error);
+    if (stopped())
+        return fail(std::string(kReadStoppedText), kReadStopped);
+    progress.fraction(1.0);
 
     const bool enough = t.rows.size() >= 2;
     state.pointtable = std::move(t.rows);
     state.geoblocks = std::move(t.blocks);
     state.nolinecolumn = t.nolinecolumn;
+    if (!t.error.empty()) {
+        state.pointtable.clear(); // a refused file brings no rows
+        state.geoblocks.clear();
+        return fail(t.error, kReadRejected);
+    }
     if (!enough)
         return fail(std::string(kTooFewRows), kReadRejected);
     s.profiletopo = std::move(topo.profile);
@@ -448,10 +575,20 @@ std::string CleanNumberText(std::string_view text)
 
 Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state)
 {
+    NullProgress none;
+    return ReadDataText(bytes, s, state, none);
+}
+
+Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
+                            Progress &progress)
+{
     KeywordDefaults kw;
-    std::size_t firstUnbound = 0;
-    return readColumnText(bytes, s, state, parseGmHeader,
-                          [&](std::string_view line, const Columns &c, ReadTable &t) {
+    std::optional<BlockBinder> binder; // over the table's blocks, made with the first row
+    return readColumnText(bytes, s, state, progress, parseGmHeader,
+                                 [&](std::string_view line, const Columns &c, ReadTable &t,
+                                     std::size_t fileLine) {
+        if (!binder)
+            binder.emplace(t.blocks);
         applyKeywords(line, kw, t.blocks);
         // A coordinate row is never a station: a file with five or more coordinate pairs on a
         // line would otherwise gain a station of no line and lose the coordinates.
@@ -471,19 +608,32 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
             t.nolinecolumn = true;
         }
         // Blocks still unbound take this row's line.
-        bindBlocks(t.blocks, firstUnbound, row[ptcol::line]);
+        binder->bind(row[ptcol::line]);
         fillHeaderColumns(row, c, fields);
         fillDefaults(row, c, kw);
+        t.error = checkRowRange(row, fileLine);
         t.rows.push_back(std::move(row));
+    },
+                                 [&] {
+        if (binder)
+            binder->flush();
     });
 }
 
 Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state)
 {
+    NullProgress none;
+    return ReadAltDataText(bytes, s, state, none);
+}
+
+Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
+                               Progress &progress)
+{
     const KeywordDefaults kw; // the layout has no keyword rows
     double lineNumber = 0.0;
-    return readColumnText(bytes, s, state, parseXyzHeader,
-                          [&](std::string_view line, const Columns &c, ReadTable &t) {
+    return readColumnText(bytes, s, state, progress, parseXyzHeader,
+                          [&](std::string_view line, const Columns &c, ReadTable &t,
+                              std::size_t fileLine) {
         if (contains(line, "line")) {
             const arofdoubleM numbers = ParseDoubleLine(line);
             if (!numbers.empty())
@@ -498,25 +648,42 @@ Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &s
         fillDefaults(row, c, kw);
         // A row without values is dropped again, unless it is the only one.
         const bool noValue = isMissing(row[ptcol::grav]) && isMissing(row[ptcol::mag]);
-        if (!noValue || t.rows.empty())
+        if (!noValue || t.rows.empty()) {
+            t.error = checkRowRange(row, fileLine);
             t.rows.push_back(std::move(row));
-    });
+        }
+    },
+                          [] {});
 }
 
 Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state)
 {
-    auto bytes = readFileBytes(fileName);
-    if (!bytes)
-        return fail(bytes.error().message, bytes.error().code);
-    return ReadDataText(*bytes, s, state);
+    NullProgress none;
+    return ReadDataFile(fileName, s, state, none);
 }
 
-Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state)
+Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                            Progress &progress)
 {
     auto bytes = readFileBytes(fileName);
     if (!bytes)
         return fail(bytes.error().message, bytes.error().code);
-    return ReadAltDataText(*bytes, s, state);
+    return ReadDataText(*bytes, s, state, progress);
+}
+
+Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state)
+{
+    NullProgress none;
+    return ReadAltDataFile(fileName, s, state, none);
+}
+
+Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                               Progress &progress)
+{
+    auto bytes = readFileBytes(fileName);
+    if (!bytes)
+        return fail(bytes.error().message, bytes.error().code);
+    return ReadAltDataText(*bytes, s, state, progress);
 }
 
 std::string ObsDataText(const survey &s, bool observed)

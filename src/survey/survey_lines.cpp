@@ -8,6 +8,7 @@
 
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
+#include "numerics/progress.h"
 #include "numerics/statistics.h"
 #include "survey/line_projection.h"
 #include "survey/list_routines.h"
@@ -41,10 +42,11 @@ const obs &pointAt(const survey &s, int i) { return s.allpoints[static_cast<std:
 arofdoubleM collectLineNumbers(ararofdoubleM &table, std::size_t existingLines)
 {
     arofdoubleM numbers;
+    DistinctValueAdder add(numbers, kLineNumberTolerance);
     for (auto &row : table) {
         if (row[ptcol::line] == 0.0 && existingLines > 0)
             row[ptcol::line] = static_cast<double>(existingLines + 1);
-        AddDistinctValue(numbers, row[ptcol::line], kLineNumberTolerance);
+        add.add(row[ptcol::line]);
     }
     sortarray(numbers);
     return numbers;
@@ -119,18 +121,35 @@ FarthestPair farthestPair(const arofcomplexM &pts)
     return best;
 }
 
+// The rows of each line number (exactly equal), as index ranges of the table sorted by line.
+std::vector<std::pair<std::size_t, std::size_t>> lineRowRanges(const ararofdoubleM &table,
+                                                               const arofdoubleM &numbers)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> ranges(numbers.size());
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        while (j < table.size() && table[j][ptcol::line] < numbers[i])
+            ++j;
+        const std::size_t first = j;
+        while (j < table.size() && table[j][ptcol::line] == numbers[i])
+            ++j;
+        ranges[i] = {first, j};
+    }
+    return ranges;
+}
+
 // Plan lines: each runs between its two farthest rows. False when no line so far has any plan
-// extent: the data are then taken as profile data.
+// extent: the data are then taken as profile data. The table is sorted by line number.
 bool layOutPlanLines(const ararofdoubleM &table, const arofdoubleM &numbers,
                      std::vector<tlinesd> &made)
 {
     double largest = 0.0;
+    const auto ranges = lineRowRanges(table, numbers);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         arofcomplexM pts;
-        for (const auto &row : table) {
-            if (row[ptcol::line] == numbers[i])
-                pts.push_back({row[ptcol::x], row[ptcol::y]});
-        }
+        pts.reserve(ranges[i].second - ranges[i].first);
+        for (std::size_t j = ranges[i].first; j < ranges[i].second; ++j)
+            pts.push_back({table[j][ptcol::x], table[j][ptcol::y]});
         const FarthestPair pair = farthestPair(pts);
         largest = std::max(largest, pair.distance);
         if (largest == 0.0)
@@ -156,7 +175,7 @@ void applyGeoBlocks(const ModuleState &state, const arofdoubleM &numbers, std::s
     for (const econrec &block : state.geoblocks) {
         if (std::fabs(block.linenumber - kUnboundLineNumber) < 0.001)
             continue;
-        const int i = IndexOfValue(numbers, block.linenumber);
+        const int i = IndexOfValueSorted(numbers, block.linenumber);
         if (i < 0)
             continue;
         tlinesd &line = s.lines[firstNew + static_cast<std::size_t>(i)];
@@ -232,16 +251,18 @@ obs pointOfRow(const arofdoubleM &row)
 void positionsAndHeights(const adata &points, double positionTolerance, survey &s)
 {
     s.positions.clear();
+    DistinctValueAdder positions(s.positions, positionTolerance);
     for (const obs &p : points)
-        AddDistinctValue(s.positions, p.position, positionTolerance);
+        positions.add(p.position);
     s.heights = {0.0};
+    DistinctValueAdder heights(s.heights, kHeightTolerance);
     for (const obs &p : points) {
         if (p.gravbelow && isValid(p.grav))
-            AddDistinctValue(s.heights, std::fabs(p.gravheight), kHeightTolerance);
+            heights.add(std::fabs(p.gravheight));
     }
     for (const obs &p : points) {
         if (p.magbelow && isValid(p.mag))
-            AddDistinctValue(s.heights, std::fabs(p.magheight), kHeightTolerance);
+            heights.add(std::fabs(p.magheight));
     }
     sortarray(s.positions);
     sortarray(s.heights);
@@ -303,6 +324,21 @@ std::string LineCaption(const tlinesd &line)
 
 void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField)
 {
+    NullProgress none;
+    BuildSurveyLines(mode, s, state, addIncidentField, none);
+}
+
+bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField,
+                      Progress &progress)
+{
+    const auto stopped = [&](double done) {
+        progress.fraction(done);
+        progress.pump();
+        return progress.stopRequested(StopSource::Escape);
+    };
+    progress.stage("Building survey lines");
+    if (stopped(0.0))
+        return false;
     ararofdoubleM &table = state.pointtable;
     for (auto &row : table) {
         if (row.size() < static_cast<std::size_t>(kPointTableColumns))
@@ -315,10 +351,14 @@ void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
     for (;;) {
         if (!replace && !s.allpoints.empty() && areal != s.areal) {
             state.autolines = false; // plan data and profile data do not mix
-            return;
+            return true;
         }
         numbers = collectLineNumbers(table, s.lines.size());
+        if (stopped(0.2))
+            return false;
         sortRows(table);
+        if (stopped(0.5))
+            return false;
         made.assign(numbers.size(), tlinesd{});
         for (std::size_t i = 0; i < numbers.size(); ++i)
             made[i].linenumber = numbers[i];
@@ -342,6 +382,8 @@ void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
 
     applyGeoBlocks(state, numbers, firstNew, addIncidentField, s);
     fillElevations(table, areal, s);
+    if (stopped(0.7))
+        return false;
 
     if (replace)
         s.allpoints.clear();
@@ -363,7 +405,7 @@ void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
 
     if (!replace) {
         s.activeline = static_cast<int>(s.lines.size()) - 1;
-        return;
+        return true;
     }
     arofdoubleM mags;
     mags.reserve(s.allpoints.size());
@@ -378,6 +420,8 @@ void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
         if (settings.size() > kSetAddIncidentField && isMissing(settings[kSetAddIncidentField]))
             settings[kSetAddIncidentField] = 0.0;
     }
+    progress.fraction(1.0);
+    return true;
 }
 
 void SelectLine(int index, survey &s)
@@ -460,18 +504,22 @@ void CollectLineComponents(survey &s)
     SelectLine(s.activeline, s);
 
     arofintM components;
+    UniqueIntAdder addComponent(components);
     for (const obs &p : s.linepoints)
-        AddUniqueInt(components, s.method == kGravity ? p.gravcomp : p.magcomp);
+        addComponent.add(s.method == kGravity ? p.gravcomp : p.magcomp);
     std::sort(components.begin(), components.end());
     s.components = components;
     if (!components.empty() && FindInt(components, s.component) < 0)
         s.component = components.front();
     positionsAndHeights(s.linepoints, 0.1, s);
 
+    // A station without an elevation (none known, or the missing value of a "*" in the file)
+    // adds nothing: a line without any has no relief and its model top is flat at 0.
     arofcomplexM relief;
+    DistinctPointAdder addRelief(relief, kPositionTolerance);
     for (const obs &p : s.linepoints) {
-        if (std::fabs(p.z - kNoElevation) >= 1e-11)
-            AddDistinctPoint(relief, {p.position, p.z}, kPositionTolerance);
+        if (std::fabs(p.z - kNoElevation) >= 1e-11 && isValid(p.z))
+            addRelief.add({p.position, p.z});
     }
     std::stable_sort(relief.begin(), relief.end(),
                      [](complexM a, complexM b) { return a.re < b.re; });
@@ -530,11 +578,13 @@ void CollectUsedComponents(const survey &s, ModuleState &state, bool dataLoaded)
                                     [](const tlinesd &l) { return l.hasmag; });
     const bool anyGrav = std::any_of(s.lines.begin(), s.lines.end(),
                                      [](const tlinesd &l) { return l.hasgrav; });
+    UniqueIntAdder magComponents(state.magcomponents);
+    UniqueIntAdder gravComponents(state.gravcomponents);
     for (const obs &p : s.allpoints) {
         if (anyMag && (!dataLoaded || isValid(p.mag)))
-            AddUniqueInt(state.magcomponents, p.magcomp);
+            magComponents.add(p.magcomp);
         if (anyGrav && (!dataLoaded || isValid(p.grav)))
-            AddUniqueInt(state.gravcomponents, p.gravcomp);
+            gravComponents.add(p.gravcomp);
     }
 }
 

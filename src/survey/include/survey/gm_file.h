@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "numerics/expected.h"
+#include "numerics/progress.h"
 #include "survey/survey.h"
 
 namespace kestrane {
@@ -20,17 +21,29 @@ namespace kestrane {
 // column, fewer than two data rows): the open command shows its "cannot read data" message.
 inline constexpr int kReadRejected = -1;
 inline constexpr int kReadFailed = -2; // the file could not be opened or read
+inline constexpr int kReadStopped = -3; // the user stopped the read (Escape)
 
 // Reads a ".gm" file into state.pointtable, state.geoblocks, state.nolinecolumn and the survey's
-// profiletopo and topo3d. The table and the blocks are emptied first; the survey changes only when
-// the read succeeds.
+// profiletopo and topo3d. The table and the blocks are replaced; the survey changes only when the
+// read succeeds. A coordinate or height beyond the physical range (|x|, |y|, position 1e8 m;
+// elevation and sensor heights 1e5 m) refuses the file (kReadRejected) with a message naming
+// the file line. The progress hears the stage and fraction; Escape stops the read (kReadStopped)
+// with the module state and the survey untouched.
 Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state);
+Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                            Progress &progress);
 // The same for the file's bytes (Windows-1251 or ASCII; LF, CR LF or CR line ends).
 Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state);
+Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
+                            Progress &progress);
 
 // The ".xyz" layout; it has no keyword rows, so the geographic blocks stay empty.
 Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state);
+Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                               Progress &progress);
 Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state);
+Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
+                               Progress &progress);
 
 // Writes the survey's lines as a ".gm" file: the observed values when observed is true, else the
 // calculated ones. An existing file is replaced only once the new one is complete.

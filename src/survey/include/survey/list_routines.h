@@ -2,7 +2,11 @@
 // Small list routines of the survey module shared by the data readers and the line builder.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "numerics/arrays.h"
 #include "survey/survey.h"
@@ -49,8 +53,40 @@ public:
     void add(double x, double y, double z);
 
 private:
+    // Points by plan cell, so that many points on one x (a north-south line) stay cheap.
+    void index(std::size_t i);
     arpoi3d &m_list;
-    std::multimap<double, std::size_t> m_byX;
+    std::unordered_multimap<std::uint64_t, std::size_t> m_byCell;
 };
+
+// AddDistinctValue for many values in a row: the same rule (the first value of a cluster stays,
+// in arrival order), with a sorted index so that many distinct values are not quadratic.
+class DistinctValueAdder
+{
+public:
+    DistinctValueAdder(arofdoubleM &list, double tolerance);
+    void add(double value);
+
+private:
+    arofdoubleM &m_list;
+    double m_tolerance;
+    std::set<double> m_sorted;
+};
+
+// AddUniqueInt for many values in a row: first arrivals in order.
+class UniqueIntAdder
+{
+public:
+    explicit UniqueIntAdder(arofintM &list);
+    void add(int value);
+
+private:
+    arofintM &m_list;
+    std::unordered_set<int> m_seen;
+};
+
+// IndexOfValue in a list sorted ascending whose elements lie at least 1e-5 apart (the line
+// numbers of a table): the same answer found by bisection.
+int IndexOfValueSorted(const arofdoubleM &sorted, double value);
 
 } // namespace kestrane

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "numerics/arrays.h"
+#include "numerics/progress.h"
 #include "survey/survey.h"
 
 namespace kestrane {
@@ -20,6 +21,10 @@ enum LineBuildMode : int {
 // observation settings' "Adds incident field value to calculated data": a geographic block that
 // creates a line's settings then sets its entry 9 to 1.
 void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField = false);
+// The same, reporting to progress; false when Escape stopped it, with the survey and the table
+// half built (the caller builds into a copy it can drop).
+bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField,
+                      Progress &progress);
 
 // Makes the line active: its working copy in position order, positions, heights, below-surface
 // flags and plotting orders. Nothing happens for a line without points or out of range.
