@@ -209,15 +209,29 @@ bool MainWindowCommands::OpenData(const QString &fileName)
 
 bool MainWindowCommands::openData(const QString &fileName)
 {
+    // The open serves events while it reads: a second open meanwhile would replace its survey.
+    if (m_opening)
+        return false;
+    m_opening = true;
     OpenDataInputs inputs;
     inputs.view = this;
+    inputs.progress = &m_c.progress;
+    m_c.state.stop.clear(StopSource::Escape); // an earlier press does not stop this open
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_c.state, datafilename, inputs);
+    m_c.state.stop.clear(StopSource::Escape);
+    m_opening = false;
     if (!opened || *opened)
         emit activeLineChanged();
     if (!opened) {
-        m_c.prompter.error(
-            QCoreApplication::translate("kestrane::TMainForm", opened.error().message.c_str()));
+        // The message's first line is the window's own text; a reason may follow it.
+        const std::string &message = opened.error().message;
+        const std::size_t cut = message.find('\n');
+        QString text = QCoreApplication::translate("kestrane::TMainForm",
+                                                   message.substr(0, cut).c_str());
+        if (cut != std::string::npos)
+            text += QString::fromStdString(message.substr(cut));
+        m_c.prompter.error(text);
         // The lines are gone: nothing of the file before is shown.
         setLineSelector({}, -1, false);
         clearObsPoints();

@@ -20,6 +20,34 @@ std::string lowerExtension(const std::string &fileName)
     return ext;
 }
 
+// The survey without its points, lines and matrix (the open builds new ones beside the old).
+survey withoutLines(survey &s)
+{
+    adata allpoints = std::move(s.allpoints);
+    adata linepoints = std::move(s.linepoints);
+    std::vector<tlinesd> lines = std::move(s.lines);
+    ararofdoubleM matrix = std::move(s.forwardmatrix);
+    survey copy = s;
+    s.allpoints = std::move(allpoints);
+    s.linepoints = std::move(linepoints);
+    s.lines = std::move(lines);
+    s.forwardmatrix = std::move(matrix);
+    copy.allpoints.clear();
+    copy.linepoints.clear();
+    copy.lines.clear();
+    copy.forwardmatrix.clear();
+    return copy;
+}
+
+ModuleState withoutTable(ModuleState &state)
+{
+    ararofdoubleM table = std::move(state.pointtable);
+    ModuleState copy = state;
+    state.pointtable = std::move(table);
+    copy.pointtable.clear();
+    return copy;
+}
+
 } // namespace
 
 Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
@@ -34,26 +62,49 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     if (ext != ".gm" && ext != ".xyz")
         return fail(kUnknownFileKind);
 
+    NullProgress none;
+    Progress &progress = inputs.progress ? *inputs.progress : none;
     survey &s = state.survdata;
-    s.lines.clear();
-    const Expected<void> read = ext == ".gm" ? ReadDataFile(fileName, s, state.readerstate)
-                                             : ReadAltDataFile(fileName, s, state.readerstate);
-    if (!read) {
+    // The file is read and its lines built into copies without the survey's points and lines,
+    // so that Escape can stop the open with the survey as it was.
+    survey work = withoutLines(s);
+    ModuleState reader = withoutTable(state.readerstate);
+    const Expected<void> read = ext == ".gm" ? ReadDataFile(fileName, work, reader, progress)
+                                             : ReadAltDataFile(fileName, work, reader, progress);
+    if (!read && read.error().code == kReadStopped)
+        return false;
+    const auto refuse = [&](Expected<bool> failure) -> Expected<bool> {
         // Without lines nothing refers to the points of the file that was open before.
+        s.lines.clear();
         s.allpoints.clear();
         s.linepoints.clear();
         s.activeline = -1;
         state.dataloaded = false;
+        return failure;
+    };
+    if (!read) {
+        state.readerstate = std::move(reader);
         if (read.error().code == kReadRejected)
-            return fail(kDataFileError);
-        return Unexpected(read.error());
+            return refuse(fail(std::string(kDataFileError) + "\n" + read.error().message));
+        return refuse(Unexpected(read.error()));
     }
-    if (ext == ".gm")
-        datafilename = fileName;
+
+    const bool table = !reader.pointtable.empty();
+    if (table && !BuildSurveyLines(kReplaceLines, work, reader, false, progress))
+        return false;
+    if (work.lines.empty()) {
+        state.readerstate = std::move(reader);
+        return refuse(fail(std::string(kDataFileError) + "\n" + kNoUsableLines));
+    }
 
     // No line is active until the window selects one; the mesh of the file before is gone, so the
     // first line gets a new one.
-    s.activeline = -1;
+    work.activeline = -1;
+    work.forwardmatrix = std::move(s.forwardmatrix);
+    s = std::move(work);
+    state.readerstate = std::move(reader);
+    if (ext == ".gm")
+        datafilename = fileName;
     MeshModel &m = state.mesh;
     m.grids.clear();
     m.xnodes.clear();
@@ -65,12 +116,11 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     state.shownboreholes.clear();
     state.dataloaded = true;
 
-    const bool table = !state.readerstate.pointtable.empty();
-    if (table)
-        BuildSurveyLines(kReplaceLines, s, state.readerstate);
+    progress.stage("Laying out survey lines");
     SetupSurveyLines(s, state.readerstate, table, false, inputs.view, inputs.layout);
     SortAllLines(s);
     CollectUsedComponents(s, state.readerstate);
+    progress.stage("");
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "survey/gm_file.h"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -348,11 +349,19 @@ constexpr BoundedColumn kBoundedColumns[] = {
     {ptcol::magheight, "magnetic sensor height", kHeightBound},
 };
 
+// The shortest text that reads back as the value ("1e+308", not 309 digits).
+std::string shortest(double v)
+{
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, r.ptr);
+}
+
 std::string outOfRange(std::size_t fileLine, std::string_view name, double value, double bound)
 {
     return "Line " + std::to_string(fileLine) + " of the file: the " + std::string(name) + " "
-           + ValueToStr(value, 3, true) + " lies outside the range of +-" + ValueToStr(bound, 0, true)
-           + " m.";
+           + shortest(value) + " m lies outside the physical range of -" + shortest(bound)
+           + " to " + shortest(bound) + " m.";
 }
 
 // The first value of the row beyond its bound (the missing value is no value and passes).

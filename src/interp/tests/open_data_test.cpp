@@ -111,7 +111,8 @@ TEST_F(OpenDataTest, RejectedFileLeavesNoLines)
     const std::string bad = write("bad.gm", "line prpos z\n1 0 1\n1 10 2\n1 20 3\n");
     const auto opened = OpenDataFile(bad, state, datafilename);
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().message, kDataFileError);
+    EXPECT_EQ(opened.error().message,
+              std::string(kDataFileError) + "\nThe header line names no gravity or magnetic column.");
     EXPECT_TRUE(state.survdata.lines.empty());
     EXPECT_TRUE(state.survdata.linepoints.empty());
     EXPECT_FALSE(state.dataloaded);
