@@ -92,6 +92,8 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     const bool table = !reader.pointtable.empty();
     if (table && !BuildSurveyLines(kReplaceLines, work, reader, false, progress))
         return false;
+    // Nothing reads the table once the lines are built; a large survey would hold it twice.
+    ararofdoubleM().swap(reader.pointtable);
     if (work.lines.empty()) {
         state.readerstate = std::move(reader);
         return refuse(fail(std::string(kDataFileError) + "\n" + kNoUsableLines));

@@ -279,7 +279,9 @@ private:
     double m_pending = kUnboundLineNumber;
 };
 
-double fieldValue(const arofstrM &fields, int index)
+using Fields = std::vector<std::string_view>;
+
+double fieldValue(const Fields &fields, int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= fields.size())
         return kMissing;
@@ -287,7 +289,7 @@ double fieldValue(const arofstrM &fields, int index)
 }
 
 // The columns every reader takes from the header, in table order.
-void fillHeaderColumns(arofdoubleM &row, const Columns &c, const arofstrM &fields)
+void fillHeaderColumns(arofdoubleM &row, const Columns &c, const Fields &fields)
 {
     const std::pair<int, int> map[] = {
         {c.station, ptcol::station},       {c.x, ptcol::x},
@@ -424,11 +426,13 @@ Topography readTopography(const Columns &c, bool topoSection, LineReader &rest,
             }
         }
     } else if (c.position >= 0 && c.z >= 0) {
+        profile.reserve(table.size());
         for (const auto &row : table) {
             if (isValid(row[ptcol::z]))
                 profile.add({row[ptcol::position], row[ptcol::z]});
         }
     } else if (c.z >= 0 && c.x >= 0 && c.y >= 0 && c.position < 0) {
+        plan.reserve(table.size());
         for (const auto &row : table) {
             if (isValid(row[ptcol::z]))
                 plan.add(row[ptcol::x], row[ptcol::y], row[ptcol::z]);
@@ -517,6 +521,10 @@ Expected<std::string> readFileBytes(const std::string &fileName)
     if (!in)
         return fail("Cannot open the file \"" + fileName + "\".", kReadFailed);
     std::string bytes;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(std::filesystem::path(fileName), sizeError);
+    if (!sizeError && size < (std::uintmax_t{1} << 40))
+        bytes.reserve(static_cast<std::size_t>(size)); // one block, not doubling copies
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
@@ -593,6 +601,7 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
 {
     KeywordDefaults kw;
     std::optional<BlockBinder> binder; // over the table's blocks, made with the first row
+    Fields fields;
     return readColumnText(bytes, s, state, progress, parseGmHeader,
                                  [&](std::string_view line, const Columns &c, ReadTable &t,
                                      std::size_t fileLine) {
@@ -603,7 +612,7 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
         // line would otherwise gain a station of no line and lose the coordinates.
         if (contains(line, "geocoord"))
             return;
-        const arofstrM fields = ParseWordLine(line);
+        ParseWordViews(line, fields);
         if (fields.size() < c.recognised)
             return;
         arofdoubleM row(kPointTableColumns, kMissing);
@@ -640,6 +649,7 @@ Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &s
 {
     const KeywordDefaults kw; // the layout has no keyword rows
     double lineNumber = 0.0;
+    Fields fields;
     return readColumnText(bytes, s, state, progress, parseXyzHeader,
                           [&](std::string_view line, const Columns &c, ReadTable &t,
                               std::size_t fileLine) {
@@ -648,7 +658,7 @@ Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &s
             if (!numbers.empty())
                 lineNumber = numbers.back();
         }
-        const arofstrM fields = ParseWordLine(line);
+        ParseWordViews(line, fields);
         if (fields.size() < c.recognised)
             return;
         arofdoubleM row(kPointTableColumns, kMissing);

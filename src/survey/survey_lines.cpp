@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numeric>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
@@ -54,10 +56,13 @@ arofdoubleM collectLineNumbers(ararofdoubleM &table, std::size_t existingLines)
 
 void sortRows(ararofdoubleM &table)
 {
-    std::stable_sort(table.begin(), table.end(), [](const arofdoubleM &a, const arofdoubleM &b) {
+    const auto before = [](const arofdoubleM &a, const arofdoubleM &b) {
         return std::tie(a[ptcol::line], a[ptcol::station], a[ptcol::position])
                < std::tie(b[ptcol::line], b[ptcol::station], b[ptcol::position]);
-    });
+    };
+    // Files are mostly written line by line in order already.
+    if (!std::is_sorted(table.begin(), table.end(), before))
+        std::stable_sort(table.begin(), table.end(), before);
 }
 
 struct FarthestPair {
@@ -221,9 +226,9 @@ void fillElevations(ararofdoubleM &table, bool areal, survey &s)
     }
 }
 
-obs pointOfRow(const arofdoubleM &row)
+// The point of a table row; every field the row does not give keeps its value of a new point.
+void fillPoint(obs &o, const arofdoubleM &row)
 {
-    obs o;
     o.x = row[ptcol::x];
     o.y = row[ptcol::y];
     o.z = row[ptcol::z];
@@ -243,7 +248,6 @@ obs pointOfRow(const arofdoubleM &row)
     o.linenumber = row[ptcol::line];
     o.gravbelow = !(o.gravheight >= 0);
     o.magbelow = !(o.magheight >= 0);
-    return o;
 }
 
 // The distinct positions, extended by one mean spacing at both ends, and 0 with the distinct
@@ -252,6 +256,7 @@ void positionsAndHeights(const adata &points, double positionTolerance, survey &
 {
     s.positions.clear();
     DistinctValueAdder positions(s.positions, positionTolerance);
+    positions.reserve(points.size());
     for (const obs &p : points)
         positions.add(p.position);
     s.heights = {0.0};
@@ -396,7 +401,7 @@ bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
             const auto i = static_cast<std::size_t>(it - numbers.begin());
             s.lines[firstNew + i].pointindex.push_back(static_cast<int>(d + j));
         }
-        s.allpoints.push_back(pointOfRow(table[j]));
+        fillPoint(s.allpoints.emplace_back(), table[j]);
     }
 
     s.maxz = -1e19;
@@ -436,9 +441,18 @@ void SelectLine(int index, survey &s)
         MarkLineActive(s, index);
         ProjectStations(s, index);
     }
-    std::stable_sort(line.pointindex.begin(), line.pointindex.end(), [&](int a, int b) {
-        return pointAt(s, a).position < pointAt(s, b).position;
-    });
+    {
+        // Sorted on a contiguous copy of the keys: a large line would otherwise read a whole
+        // point record for every comparison.
+        std::vector<std::pair<double, int>> keyed;
+        keyed.reserve(line.pointindex.size());
+        for (const int i : line.pointindex)
+            keyed.emplace_back(pointAt(s, i).position, i);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < keyed.size(); ++k)
+            line.pointindex[k] = keyed[k].second;
+    }
     s.linepoints.clear();
     s.linepoints.reserve(line.pointindex.size());
     for (const int i : line.pointindex) {
@@ -474,12 +488,17 @@ void SortLinePoints(int index, survey &s)
     if (!validIndices(line.pointindex, s.allpoints.size()))
         return;
     const auto order = [&](auto key) {
-        arofintM o(line.pointindex.size());
-        std::iota(o.begin(), o.end(), 0);
-        std::stable_sort(o.begin(), o.end(), [&](int a, int b) {
-            return key(pointAt(s, line.pointindex[static_cast<std::size_t>(a)]))
-                   < key(pointAt(s, line.pointindex[static_cast<std::size_t>(b)]));
-        });
+        // The keys are taken once into a contiguous list and sorted with their places.
+        using Key = decltype(key(std::declval<const obs &>()));
+        std::vector<std::pair<Key, int>> keyed;
+        keyed.reserve(line.pointindex.size());
+        for (std::size_t k = 0; k < line.pointindex.size(); ++k)
+            keyed.emplace_back(key(pointAt(s, line.pointindex[k])), static_cast<int>(k));
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        arofintM o(keyed.size());
+        for (std::size_t k = 0; k < keyed.size(); ++k)
+            o[k] = keyed[k].second;
         return o;
     };
     // Each run of equal (below, component, group) is one curve of the data plots.

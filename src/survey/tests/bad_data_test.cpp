@@ -228,6 +228,24 @@ TEST(ListIndexes, AddersGiveThePlainRoutinesAnswers)
     }
 }
 
+// Values far beyond a survey's (line numbers may be anything) and across the magnitude where the
+// index changes its kind.
+TEST(ListIndexes, DistinctValuesOfAnyMagnitude)
+{
+    const double tolerance = 1e-5;
+    const double border = 1099511627776.0 * 16.0 * tolerance;
+    arofdoubleM plain, indexed;
+    DistinctValueAdder values(indexed, tolerance);
+    for (int k = -300; k < 300; ++k) {
+        for (const double base : {border, -border, 1e20, 5e300}) {
+            const double v = base + k * 0.37e-5 * std::max(1.0, base * 1e-16);
+            AddDistinctValue(plain, v, tolerance);
+            values.add(v);
+        }
+    }
+    EXPECT_EQ(indexed, plain);
+}
+
 // A plan survey of three crossing lines with a station of no line.
 survey planSurvey()
 {
