@@ -2349,6 +2349,14 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>kestrane::TTModelSection2d</name>
+    <message>
+        <location filename="../src/charts/section2d/mesh_section_editing.cpp" line="209"/>
+        <source>Set parameter</source>
+        <translation>Задать параметр</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tgradfrmsetup</name>
     <message>
         <location filename="../src/charts/grad_palette_dialog.cpp" line="41"/>

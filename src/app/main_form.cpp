@@ -101,6 +101,9 @@ void TMainForm::FormCreate()
     m_views.blockSection = new TTModelSection2d(sectionPane);
     m_views.blockSection->setObjectName(QStringLiteral("TModelSection2d1"));
     m_views.blockSection->setModel(m_state.mesh);
+    // The section opens for editing (Ctrl+A lets the mouse zoom); its questions go to the prompter.
+    m_views.blockSection->AllowZoom = false;
+    m_views.blockSection->setQuestions(m_prompter);
     m_views.contourSection = new TPseudoSection2d(sectionPane);
     m_views.contourSection->setObjectName(QStringLiteral("PseudoSection2d3"));
     AddToSectionPane(sectionPane, {m_views.blockSection, m_views.contourSection});

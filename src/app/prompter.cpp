@@ -65,4 +65,15 @@ QString MessageBoxPrompter::inputSecret(const QString &caption, const QString &l
     return ok ? s : text;
 }
 
+QString MessageBoxPrompter::inputText(const QString &caption, const QString &prompt,
+                                      const QString &value, bool *ok)
+{
+    bool accepted = false;
+    const QString s =
+        QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, value, &accepted);
+    if (ok)
+        *ok = accepted;
+    return accepted ? s : value;
+}
+
 } // namespace kestrane

@@ -70,6 +70,20 @@ QString ScriptedPrompter::inputSecret(const QString &caption, const QString &lab
     return s;
 }
 
+QString ScriptedPrompter::inputText(const QString &caption, const QString &prompt,
+                                    const QString &value, bool *ok)
+{
+    inputCalls << caption + "|" + prompt + "|" + value;
+    const bool answered = !inputs.empty();
+    if (ok)
+        *ok = answered;
+    if (!answered)
+        return value;
+    const QString s = inputs.front();
+    inputs.pop_front();
+    return s;
+}
+
 void whenMainWindowShown(std::function<void(TMainForm &)> action)
 {
     // The start pumps events while the splash shows, before the window exists: poll for it.

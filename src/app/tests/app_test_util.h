@@ -28,7 +28,7 @@ class ScriptedPrompter final : public Prompter
 {
 public:
     std::deque<Answer> answers; // for askYesNoCancel and askYesNo (Yes / No); empty: Cancel / No
-    std::deque<QString> inputs; // for inputSecret; empty: cancelled
+    std::deque<QString> inputs; // for inputSecret and inputText; empty: cancelled
     QStringList questions, informed, errors;
     QStringList inputCalls; // "caption|label|text"
 
@@ -37,6 +37,8 @@ public:
     void inform(const QString &text) override { informed << text; }
     void error(const QString &text) override { errors << text; }
     QString inputSecret(const QString &caption, const QString &label, const QString &text) override;
+    QString inputText(const QString &caption, const QString &prompt, const QString &value,
+                      bool *ok) override;
 
 private:
     Answer next(Answer otherwise);

@@ -10,8 +10,9 @@ class QWidget;
 
 namespace kestrane {
 
-// It also answers the chart windows' questions (the print preview's keep-size question).
-class Prompter : public YesNoQuestions
+// It also answers the chart windows' questions (the print preview's keep-size question, the
+// mesh chart's "Set parameter").
+class Prompter : public YesNoQuestions, public TextQuestions
 {
 public:
     enum class Answer { Yes, No, Cancel };
@@ -26,6 +27,8 @@ public:
     // the user cancels.
     virtual QString inputSecret(const QString &caption, const QString &label,
                                 const QString &text) = 0;
+    QString inputText(const QString &caption, const QString &prompt, const QString &value,
+                      bool *ok) override = 0;
 };
 
 // The answers from message boxes and input dialogs over `parent`.
@@ -39,6 +42,8 @@ public:
     void inform(const QString &text) override;
     void error(const QString &text) override;
     QString inputSecret(const QString &caption, const QString &label, const QString &text) override;
+    QString inputText(const QString &caption, const QString &prompt, const QString &value,
+                      bool *ok) override;
 
 private:
     QWidget *m_parent;

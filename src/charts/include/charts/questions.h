@@ -13,4 +13,12 @@ public:
     virtual bool askYesNo(const QString &text) = 0;
 };
 
+class TextQuestions {
+public:
+    virtual ~TextQuestions() = default;
+    // One line of text, starting from `value`; *ok false when cancelled (`value` is returned).
+    virtual QString inputText(const QString &caption, const QString &prompt, const QString &value,
+                              bool *ok) = 0;
+};
+
 } // namespace kestrane

@@ -206,6 +206,9 @@ struct tlinesd {
 // The whole body of observed data; the main window owns the one survey of the program.
 struct survey {
     bool infinitenodes = false;
+    // The program's UTM zone of plan coordinates, negative in the southern hemisphere: the zone
+    // the online services and the geographic conversions take the stations in.
+    int utmzone = 30;
     int activeline = 0;
     int component = 0;     // selected component code of the active method
     arofintM components;   // component codes on the active line for the active method, ascending

@@ -14,12 +14,15 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_picture.h"
+#include "charts/core/mesh_editor.h"
 #include "charts/core/mesh_view.h"
 #include "survey/mesh_model.h"
 
 namespace kestrane {
 
-class TTModelSection2d : public plot::Chart, public MeshChartSettings {
+class TextQuestions;
+
+class TTModelSection2d : public plot::Chart, public MeshChartSettings, private MeshEditorHost {
     Q_OBJECT
 
 public:
@@ -117,7 +120,27 @@ public:
     void ResetGL();
     void RenderSmooth();
 
+    // --- mouse editing -------------------------------------------------------------------------
+    // The mouse edits the model through the editor (edit modes, selections, node lines, layer
+    // handles); what belongs to the window goes out as signals.
+    MeshEditor &editor() { return m_editor; }
+    const MeshEditor &editor() const { return m_editor; }
+    // The area of the chart under a pixel: kZonePlot over the model picture inside the plot,
+    // kZoneLeft, kZoneBelow, kZoneColorBar, kZoneAbove around it, else kZoneNone.
+    int ZoneAt(int x, int y) const;
+    // The window's boundary drawing is on: clicks on the cells go to boundaryClicked.
+    bool boundarydrawing = false;
+    // Who answers "Set parameter" of the layered model (none: the question is cancelled).
+    void setQuestions(TextQuestions *questions) { m_questions = questions; }
+
 signals:
+    // A right click on the cells: the cells menu for the cursor cell at a global position.
+    void cellsMenuRequested(int column, int row, const QPoint &globalPos);
+    // A right click outside the plot: the menu of the zone under the mouse.
+    void zoneMenuRequested(int zone, const QPoint &globalPos);
+    // Clicks and moves over the cells while boundaryDrawing is on (model position).
+    void boundaryClicked(double x, double z, bool rightButton);
+    void boundaryRubber(double x, double z);
     void afterChangingParameter();
     void changingGrid();
     void afterChangeCB();
@@ -128,6 +151,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void refreshExtent();
@@ -144,9 +170,32 @@ private:
     void bindModel();
     void unbindModel();
 
+    // The editor's requests (mesh_section_editing.cpp).
+    MeshMouse editorMouse(const QMouseEvent &event) const;
+    void prepareEditor();
+    void redrawCells(const MeshCells &cells) override;
+    void redrawModel() override;
+    void nodeMoved(int kind, int k) override;
+    void cursorCellMoved(MeshCell from, MeshCell to) override;
+    void cursorValueChanged() override;
+    void cursorValueFromBar(double py) override;
+    void setCursorShape(MeshCursor shape) override;
+    void cursorMoved() override;
+    void requestCellsMenu(MeshCell cell, double px, double py) override;
+    void requestZoneMenu(int zone, double px, double py) override;
+    bool boundaryDrawing() const override { return boundarydrawing; }
+    void boundaryClick(double x, double z, bool rightButton) override;
+    void boundaryRubberTo(double x, double z) override;
+    void layersChanged() override;
+    bool askLayerParameter(const std::string &value, std::string &answer) override;
+    void finishSmoothEdit();
+
     MeshModel m_ownModel;
     MeshModel *m_model = &m_ownModel;
     MeshView m_view{m_ownModel};
+    MeshEditor m_editor{m_view, *this};
+    TextQuestions *m_questions = nullptr;
+    bool m_smoothDirty = false; // an edit waits for the smooth picture to be rendered again
     raster::PaletteTexture m_texture;
     bool m_settingMesh = false;
 };

@@ -51,7 +51,7 @@ public:
     int cursorcol = -1, cursorrow = -1;
     double cellvalue = 0.0;   // value of the cell under the cursor
     double cursorvalue = 0.0; // value the editing tools write
-    points freeoutline;       // free-form selection outline in pixels
+    points freeoutline;       // free-form selection outline, its cells as (column, row)
     bool standalone = false;  // shown on its own, not as the main window's section
 
     // Edit mode, linear scale and cursor value of a new chart.

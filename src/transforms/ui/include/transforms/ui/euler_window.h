@@ -13,6 +13,7 @@
 #include <string>
 
 #include "numerics/arrays.h"
+#include "transforms/euler_window_settings.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -54,16 +55,6 @@ struct EulerWindowParts {
     // so "ED" and "Calculate" do nothing then.
     std::function<bool()> busy;
     std::function<void(const QString &)> setStage; // the status bar's stage text
-};
-
-// The window's controls as a project file keeps them.
-struct EulerWindowSettings {
-    std::string errorLimit = "25"; // "Display with error < "
-    int iterations = 30;
-    std::string windowSize = "10";  // "Size, m"
-    bool autoWindow = false;
-    int structureIndex = 0;         // 0.5, 1, 1.5, 2, 3, 4, Auto
-    bool operator==(const EulerWindowSettings &) const = default;
 };
 
 class EulerWindow : public QWidget

@@ -1,0 +1,394 @@
+// The project file: round trips, its layout as an independent decoder sees it, the calculated-data
+// mode, the zlib container and saving.
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "io/project_file.h"
+#include "project_fixture.h"
+
+namespace kestrane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DecodeDoubles;
+using testing::FullProject;
+
+std::string readBytes(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void putBytes(const fs::path &p, const std::string &bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> filesIn(const fs::path &dir)
+{
+    std::set<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+std::string inflateWithZlib(const std::string &packed, std::size_t expected)
+{
+    std::string out(expected + 16, '\0');
+    uLongf size = out.size();
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                         reinterpret_cast<const Bytef *>(packed.data()), packed.size()),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("kestrane_project_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(m_dir, fs::perms::owner_all, ec);
+        fs::remove_all(m_dir, ec);
+    }
+    fs::path m_dir;
+};
+
+TEST(ProjectRoundTrip, WriteReadWriteGivesIdenticalBytesAndEqualValues)
+{
+    const ProjectFile project = FullProject();
+    const std::string first = ProjectFileBytes(project);
+    const auto read = ReadProjectBytes(first);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(ProjectFileBytes(*read), first);
+
+    // Field by field, so that a difference names its place.
+    const ProjectFile &r = *read;
+    EXPECT_EQ(r.vertinfinity, project.vertinfinity);
+    EXPECT_EQ(r.inversion, project.inversion);
+    EXPECT_EQ(r.charts, project.charts);
+    EXPECT_EQ(r.euler, project.euler);
+    EXPECT_EQ(r.Downwarding1, project.Downwarding1);
+    EXPECT_EQ(r.Probabilityinversion1, project.Probabilityinversion1);
+    EXPECT_EQ(r.Compactprobabilityinversion1, project.Compactprobabilityinversion1);
+    EXPECT_EQ(r.pointSeries, project.pointSeries);
+    EXPECT_EQ(r.viewer3d, project.viewer3d);
+    EXPECT_EQ(r.planmap, project.planmap);
+    EXPECT_EQ(r.velmodel, project.velmodel);
+    ASSERT_EQ(r.survdata.allpoints.size(), project.survdata.allpoints.size());
+    for (std::size_t k = 0; k < r.survdata.allpoints.size(); ++k)
+        EXPECT_EQ(r.survdata.allpoints[k], project.survdata.allpoints[k]) << "point " << k;
+    EXPECT_EQ(r.survdata.topotriangles, project.survdata.topotriangles);
+    EXPECT_EQ(r.survdata.topo3d, project.survdata.topo3d);
+    EXPECT_EQ(r.survdata, project.survdata);
+    EXPECT_EQ(r, project);
+}
+
+TEST(ProjectRoundTrip, EmptyProjectRoundTrips)
+{
+    const ProjectFile empty;
+    const auto read = ReadProjectBytes(ProjectFileBytes(empty));
+    ASSERT_TRUE(read);
+    // The writer writes every block; what it wrote for the absent ones comes back present.
+    EXPECT_EQ(read->charts, ProjectChartTexts{});
+    EXPECT_EQ(read->euler, EulerWindowSettings{});
+    EXPECT_EQ(read->Downwarding1, false);
+    EXPECT_EQ(read->velmodel, ararofdoubleM{});
+    EXPECT_EQ(read->viewer3d, ProjectViewer3D{});
+    EXPECT_EQ(read->planmap, ProjectPlanMap{});
+    EXPECT_EQ(read->pointSeries, std::string());
+    EXPECT_EQ(read->inversion, InversionSettings{});
+    EXPECT_EQ(read->survdata, empty.survdata);
+    EXPECT_EQ(ProjectFileBytes(*read), ProjectFileBytes(empty));
+}
+
+TEST(ProjectLayout, FrontAndBackAsAnIndependentDecoderSeesThem)
+{
+    const ProjectFile project = FullProject();
+    const std::vector<double> v = DecodeDoubles(ProjectFileBytes(project));
+    ASSERT_GT(v.size(), 1100u);
+    EXPECT_EQ(v[0], 12365.0);
+    EXPECT_EQ(v[1], 250.0);
+    EXPECT_EQ(v[2], 0.35);
+    EXPECT_EQ(v[3], -0.3); // the gravity colour range opens the 12360 block
+    EXPECT_EQ(v[4], 0.4);
+    EXPECT_EQ(v[5], -50.0);
+    EXPECT_EQ(v[6], 120.0);
+    // "Плотность 0 255 0": its length, then one Windows-1251 code per byte.
+    const std::vector<double> palette{17, 207, 235, 238, 242, 237, 238, 241, 242, 252,
+                                      ' ',  '0', ' ', '2', '5', '5', ' ', '0'};
+    EXPECT_EQ(std::vector<double>(v.begin() + 7, v.begin() + 7 + 18), palette);
+
+    // The back: the 3D topography points, their count before them, the last point's
+    // derivative slots before that.
+    const std::size_t n = v.size();
+    EXPECT_EQ(std::vector<double>(v.end() - 6, v.end()), (std::vector<double>{10, 20, 30, 0, 0, 0}));
+    EXPECT_EQ(v[n - 25], 4.0);
+    const obs &last = project.survdata.allpoints.back();
+    EXPECT_EQ(std::vector<double>(v.end() - 32, v.end() - 25),
+              std::vector<double>(last.deriv.begin(), last.deriv.end()));
+    // The last point's record: 32 doubles from x to the seventh derivative slot.
+    const std::size_t rec = n - 25 - 32;
+    EXPECT_EQ(v[rec], last.x);
+    EXPECT_EQ(v[rec + 3], last.extra);
+    EXPECT_EQ(v[rec + 4], last.gravgroup);
+    EXPECT_EQ(v[rec + 11], last.grav);
+    EXPECT_EQ(v[rec + 16], last.active ? 1.0 : 0.0);
+    EXPECT_EQ(v[rec + 19], last.gravcomp);
+    EXPECT_EQ(v[rec + 24], last.magheighttype);
+    EXPECT_EQ(v[rec - 32 * 4 - 1], 5.0) << "the point count";
+}
+
+TEST(ProjectLayout, ReservedBlockAndDiscardedStrings)
+{
+    // An empty project: the fixed part of the file is all there is.
+    const ProjectFile empty;
+    const std::vector<double> v = DecodeDoubles(ProjectFileBytes(empty));
+    std::size_t reserved = 0, longest = 0;
+    for (const double x : v) {
+        reserved = x == kMissing ? reserved + 1 : 0;
+        longest = std::max(longest, reserved);
+    }
+    EXPECT_EQ(longest, 1000u);
+    // The survey section: flag, zone 30, 31 empty strings, active line 0, areal flag, two empty
+    // arrays, empty pairs and grids, two ranges, three counts of 0.
+    const std::vector<double> tail(v.end() - 46, v.end());
+    std::vector<double> expected{0, 30};
+    expected.insert(expected.end(), 31, 0.0);
+    expected.insert(expected.end(), 13, 0.0);
+    EXPECT_EQ(tail, expected);
+}
+
+TEST(ProjectRoundTrip, ActiveLineAlwaysReadsAsZero)
+{
+    ProjectFile project = FullProject();
+    project.survdata.activeline = 3;
+    const auto read = ReadProjectBytes(ProjectFileBytes(project));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->survdata.activeline, 0);
+}
+
+TEST(ProjectRoundTrip, CompactIsClearedWhenProbabilityInversionIsChecked)
+{
+    ProjectFile project = FullProject();
+    project.Probabilityinversion1 = true;
+    project.Compactprobabilityinversion1 = true;
+    const auto read = ReadProjectBytes(ProjectFileBytes(project));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->Probabilityinversion1);
+    EXPECT_FALSE(read->Compactprobabilityinversion1);
+}
+
+TEST(ProjectRoundTrip, CalculatedDataModeStoresTheModelsValuesAsObservations)
+{
+    ProjectFile project = FullProject();
+    for (std::size_t k = 0; k < project.survdata.allpoints.size(); ++k) {
+        obs &p = project.survdata.allpoints[k];
+        p.gravcalc = 7.0 + k;
+        p.magcalc = -70.0 - k;
+    }
+    project.survdata.allpoints[3].mag = kMissing;
+    const auto read = ReadProjectBytes(ProjectFileBytes(project, true));
+    ASSERT_TRUE(read);
+    for (std::size_t k = 0; k < project.survdata.allpoints.size(); ++k) {
+        const obs &before = project.survdata.allpoints[k];
+        const obs &after = read->survdata.allpoints[k];
+        EXPECT_EQ(after.grav, isValid(before.grav) ? before.gravcalc : kMissing) << k;
+        EXPECT_EQ(after.mag, isValid(before.mag) ? before.magcalc : kMissing) << k;
+        EXPECT_EQ(after.gravread, before.gravcalc) << k;
+        EXPECT_EQ(after.magread, before.magcalc) << k;
+        EXPECT_EQ(after.gravcalc, 0.0) << "calculated values are not stored";
+    }
+    EXPECT_TRUE(isMissing(read->survdata.allpoints[2].grav));
+    EXPECT_TRUE(isMissing(read->survdata.allpoints[3].mag));
+    // Everything else is as in the plain mode.
+    ProjectFile plain = *ReadProjectBytes(ProjectFileBytes(project));
+    for (std::size_t k = 0; k < plain.survdata.allpoints.size(); ++k) {
+        obs &p = plain.survdata.allpoints[k];
+        const obs &c = read->survdata.allpoints[k];
+        p.grav = c.grav;
+        p.mag = c.mag;
+        p.gravread = c.gravread;
+        p.magread = c.magread;
+    }
+    EXPECT_EQ(plain, *read);
+}
+
+// The values of the program's inversion settings sit at their places in the stream, and a read
+// changes only the settings the file holds: the others keep the program's present values.
+TEST(ProjectRoundTrip, InversionSettingsAreReadAndWrittenInPlace)
+{
+    const ProjectFile project = FullProject();
+    const std::vector<double> v = DecodeDoubles(ProjectFileBytes(project));
+    EXPECT_EQ(v[1], 250.0) << "the gradients multiplier";
+
+    // The settings the file does not hold, away from their defaults.
+    InversionSettings present;
+    present.minRMS = 2.5;
+    present.IterNumb = 77;
+    present.InversionStyle = 4;
+    present.options.NormKind = 2;
+    present.switches.Median1 = false;
+    present.switches.withderivatives1 = true;
+    present.options.sharpness = 0.9;
+    const auto read = ReadProjectBytes(ProjectFileBytes(project), present);
+    ASSERT_TRUE(read);
+    InversionSettings expected = project.inversion;
+    expected.minRMS = 2.5;
+    expected.IterNumb = 77;
+    expected.InversionStyle = 4;
+    expected.options.NormKind = 2;
+    expected.switches.Median1 = false;
+    expected.switches.withderivatives1 = true;
+    EXPECT_EQ(read->inversion, expected);
+    EXPECT_EQ(read->inversion.options.sharpness, 0.07) << "the file's sharpness stands";
+
+    // "Lim based inv" is stored negated: the flag's place holds 0 when the option is on.
+    ProjectFile off = project;
+    off.inversion.switches.Limbasedinv1 = false;
+    const std::vector<double> on = DecodeDoubles(ProjectFileBytes(project));
+    const std::vector<double> offBytes = DecodeDoubles(ProjectFileBytes(off));
+    std::vector<std::size_t> differ;
+    for (std::size_t k = 0; k < on.size(); ++k) {
+        if (on[k] != offBytes[k])
+            differ.push_back(k);
+    }
+    ASSERT_EQ(differ.size(), 1u);
+    EXPECT_EQ(on[differ[0]], 0.0);
+    EXPECT_EQ(offBytes[differ[0]], 1.0);
+}
+
+// The stored sample projects (also the fuzzer's seeds): each reads, and written again gives the
+// stored stream, so a change of the layout shows here.
+TEST(ProjectStoredFiles, SamplesReadAndWriteBackTheirStream)
+{
+    const fs::path dir = fs::path(KESTRANE_TEST_DATA) / "project";
+    const std::string empty = readBytes(dir / "empty.gmp");
+    EXPECT_EQ(empty, ProjectFileBytes(ProjectFile{})) << "an empty project of the written version";
+
+    const std::string packed = readBytes(dir / "first_part.zgmp");
+    const auto zipped = ReadProjectFile((dir / "first_part.zgmp").string());
+    ASSERT_TRUE(zipped) << zipped.error().message;
+    EXPECT_FALSE(zipped->survdata.allpoints.empty());
+    const std::string plain = ProjectFileBytes(*zipped);
+    EXPECT_EQ(inflateWithZlib(packed, plain.size()), plain);
+
+    const auto oldest = ReadProjectFile((dir / "oldest_1234.gmp").string());
+    ASSERT_TRUE(oldest) << oldest.error().message;
+    ASSERT_EQ(oldest->survdata.allpoints.size(), 1u);
+    EXPECT_EQ(oldest->survdata.allpoints[0].x, 123.5);
+    EXPECT_EQ(oldest->survdata.utmzone, 30);
+    EXPECT_EQ(oldest->survdata.topo3d.size(), 1u);
+}
+
+TEST_F(ProjectFileTest, ZippedSaveWritesOnlyTheZgmpWithTheSameStream)
+{
+    const ProjectFile project = FullProject();
+    const auto written = WriteProjectFile((m_dir / "a.gmp").string(), project, false, true);
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_EQ(*written, (m_dir / "a.zgmp").string());
+    EXPECT_EQ(filesIn(m_dir), std::set<std::string>{"a.zgmp"});
+
+    const std::string packed = readBytes(m_dir / "a.zgmp");
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x78);
+    EXPECT_EQ(static_cast<unsigned char>(packed[1]), 0xDA) << "zlib header of level 9";
+    const std::string plain = ProjectFileBytes(project);
+    EXPECT_EQ(inflateWithZlib(packed, plain.size()), plain);
+
+    const auto read = ReadProjectFile(*written);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(*read, project);
+}
+
+TEST_F(ProjectFileTest, PlainOrCompressedIsDecidedByTheBytes)
+{
+    const ProjectFile project = FullProject();
+    fs::create_directories(m_dir / "a.zgmp.d");
+    const fs::path plainInZgmpFolder = m_dir / "a.zgmp.d" / "p.gmp";
+    ASSERT_TRUE(WriteProjectFile(plainInZgmpFolder.string(), project));
+    const auto plain = ReadProjectFile(plainInZgmpFolder.string());
+    ASSERT_TRUE(plain) << plain.error().message;
+    EXPECT_EQ(*plain, project);
+
+    // Compressed bytes under a plain name, plain bytes under a compressed one.
+    ASSERT_TRUE(WriteProjectFile((m_dir / "c.gmp").string(), project, false, true));
+    fs::rename(m_dir / "c.zgmp", m_dir / "c.gmp");
+    fs::copy_file(plainInZgmpFolder, m_dir / "p.zgmp");
+    for (const char *name : {"c.gmp", "p.zgmp"}) {
+        const auto read = ReadProjectFile((m_dir / name).string());
+        ASSERT_TRUE(read) << name << ": " << read.error().message;
+        EXPECT_EQ(*read, project) << name;
+    }
+}
+
+TEST_F(ProjectFileTest, SaveReplacesAnOldFileAndLeavesNothingElse)
+{
+    const fs::path target = m_dir / "p.gmp";
+    putBytes(target, "old contents");
+    const ProjectFile project = FullProject();
+    ASSERT_TRUE(WriteProjectFile(target.string(), project));
+    EXPECT_EQ(readBytes(target), ProjectFileBytes(project));
+    EXPECT_EQ(filesIn(m_dir), std::set<std::string>{"p.gmp"});
+}
+
+TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFile)
+{
+    // A name one character short of the limit: the file exists, its temporary file cannot.
+    const fs::path target = m_dir / (std::string(250, 'n') + ".gmp");
+    putBytes(target, "old project");
+    const auto r = WriteProjectFile(target.string(), FullProject());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, kProjectIoFailed);
+    EXPECT_NE(r.error().message.find(target.string()), std::string::npos) << r.error().message;
+    EXPECT_EQ(readBytes(target), "old project");
+    EXPECT_EQ(filesIn(m_dir).size(), 1u);
+}
+
+TEST_F(ProjectFileTest, SaveIntoAReadOnlyFolderIsReported)
+{
+    const fs::path target = m_dir / "p.gmp";
+    putBytes(target, "old project");
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+    if (::access(m_dir.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user writes into read-only folders (root); "
+                        "FailedSaveKeepsTheOldFile covers the failure";
+    for (const bool zipped : {false, true}) {
+        const auto r = WriteProjectFile(target.string(), FullProject(), false, zipped);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code, kProjectIoFailed);
+    }
+    EXPECT_EQ(readBytes(target), "old project");
+    EXPECT_EQ(filesIn(m_dir), std::set<std::string>{"p.gmp"});
+}
+
+TEST_F(ProjectFileTest, MissingFileOrAFolderIsAnIoFailure)
+{
+    for (const fs::path &p : {m_dir / "none.gmp", m_dir}) {
+        const auto r = ReadProjectFile(p.string());
+        ASSERT_FALSE(r) << p;
+        EXPECT_EQ(r.error().code, kProjectIoFailed) << p;
+        EXPECT_NE(r.error().message.find(p.string()), std::string::npos) << r.error().message;
+    }
+}
+
+} // namespace
+} // namespace kestrane
