@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -71,6 +72,57 @@ struct FarthestPair {
     double distance = 0.0; // 0 also when there is no pair
 };
 
+double planDistance(complexM p, complexM q)
+{
+    const double dx = q.re - p.re, dy = q.im - p.im;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// farthestPair over hull corners that many rows share (a line whose rows sit at a few plan
+// points): the answer of the pair-by-pair scan, found per pair of distinct points. For two
+// points A and B the first pair in scan order starts at A's first row and ends at B's first
+// row after it, or the other way round.
+FarthestPair farthestOverRepeats(const arofcomplexM &pts, const std::vector<std::size_t> &candidates)
+{
+    std::vector<std::size_t> order = candidates;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(pts[a].re, pts[a].im) < std::tie(pts[b].re, pts[b].im);
+    });
+    std::vector<std::vector<std::size_t>> groups; // rows of one plan point, ascending
+    for (const std::size_t i : order) {
+        if (groups.empty() || pts[groups.back().front()].re != pts[i].re
+            || pts[groups.back().front()].im != pts[i].im)
+            groups.emplace_back();
+        groups.back().push_back(i);
+    }
+    FarthestPair best;
+    double bestDistance = -1.0;
+    const auto consider = [&](std::size_t j, std::size_t k, double d) {
+        if (d > bestDistance || (d == bestDistance && std::tie(j, k) < std::tie(best.first, best.second))) {
+            bestDistance = d;
+            best = {j, k, d};
+        }
+    };
+    const auto firstAfter = [](const std::vector<std::size_t> &g, std::size_t j) {
+        const auto it = std::upper_bound(g.begin(), g.end(), j);
+        return it == g.end() ? std::optional<std::size_t>() : std::optional<std::size_t>(*it);
+    };
+    for (std::size_t a = 0; a < groups.size(); ++a) {
+        if (groups[a].size() >= 2)
+            consider(groups[a][0], groups[a][1], 0.0);
+        for (std::size_t b = a + 1; b < groups.size(); ++b) {
+            const double d = planDistance(pts[groups[a].front()], pts[groups[b].front()]);
+            if (d < bestDistance)
+                continue;
+            if (const auto k = firstAfter(groups[b], groups[a].front()))
+                consider(groups[a].front(), *k, d);
+            if (const auto k = firstAfter(groups[a], groups[b].front()))
+                consider(groups[b].front(), *k, d);
+        }
+    }
+    return best;
+}
+
 // The pair (j < k, in list order) with the largest distance, the first such pair in the scan
 // order of j, then k. Such a pair joins two corners of the convex hull, so a large list is
 // scanned only over the points that sit on hull corners.
@@ -101,14 +153,19 @@ FarthestPair farthestPair(const arofcomplexM &pts)
             }
             std::reverse(order.begin(), order.end());
         }
+        std::vector<std::pair<double, double>> corners;
+        for (const std::size_t h : hull)
+            corners.emplace_back(pts[h].re, pts[h].im);
+        std::sort(corners.begin(), corners.end());
         const auto onHull = [&](std::size_t i) {
-            return std::any_of(hull.begin(), hull.end(), [&](std::size_t h) {
-                return pts[h].re == pts[i].re && pts[h].im == pts[i].im;
-            });
+            return std::binary_search(corners.begin(), corners.end(),
+                                      std::make_pair(pts[i].re, pts[i].im));
         };
         candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                         [&](std::size_t i) { return !onHull(i); }),
                          candidates.end());
+        if (candidates.size() > 64)
+            return farthestOverRepeats(pts, candidates);
     }
     FarthestPair best;
     double bestDistance = -1.0;

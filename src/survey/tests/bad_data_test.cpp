@@ -246,6 +246,71 @@ TEST(ListIndexes, DistinctValuesOfAnyMagnitude)
     EXPECT_EQ(indexed, plain);
 }
 
+// The polyline a line of these plan rows gets, by scanning every pair as the rule reads.
+arofcomplexM farthestByScan(const std::vector<complexM> &pts)
+{
+    std::size_t bj = 0, bk = 0;
+    double best = -1.0;
+    for (std::size_t j = 0; j < pts.size(); ++j) {
+        for (std::size_t k = j + 1; k < pts.size(); ++k) {
+            const double dx = pts[k].re - pts[j].re, dy = pts[k].im - pts[j].im;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d > best) {
+                best = d;
+                bj = j;
+                bk = k;
+            }
+        }
+    }
+    complexM a = pts[bj], b = pts[bk];
+    const double dx = b.re - a.re, dy = b.im - a.im;
+    if ((std::fabs(dx) > std::fabs(dy) && dx < 0) || (std::fabs(dy) > std::fabs(dx) && dy < 0))
+        std::swap(a, b);
+    return {a, b};
+}
+
+survey builtFromPlanRows(const std::vector<complexM> &pts)
+{
+    ModuleState st;
+    for (const complexM p : pts) {
+        arofdoubleM row(kPointTableColumns, kMissing);
+        row[ptcol::line] = 1;
+        row[ptcol::x] = p.re;
+        row[ptcol::y] = p.im;
+        row[ptcol::grav] = 1.0;
+        st.pointtable.push_back(row);
+    }
+    survey s;
+    BuildSurveyLines(kReplaceLines, s, st);
+    return s;
+}
+
+TEST(PlanLines, RowsRepeatingAFewPlanPointsGiveTheScannedEnds)
+{
+    std::mt19937 rng(3);
+    const complexM corners[] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}, {5, 5}, {10, 10}};
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<complexM> pts;
+        const int n = 65 + trial * 17;
+        for (int i = 0; i < n; ++i)
+            pts.push_back(corners[rng() % (trial % 2 ? 6 : 3)]);
+        const survey s = builtFromPlanRows(pts);
+        ASSERT_EQ(s.lines.size(), 1u);
+        EXPECT_EQ(s.lines[0].polyline, farthestByScan(pts)) << trial;
+    }
+}
+
+TEST(PlanLines, ALargeLineAtTwoPlanPointsIsBuilt)
+{
+    // Scanning every pair of these rows would take hours.
+    std::vector<complexM> pts;
+    for (int i = 0; i < 200000; ++i)
+        pts.push_back(i % 2 ? complexM{100, 3} : complexM{-50, 7});
+    const survey s = builtFromPlanRows(pts);
+    ASSERT_EQ(s.lines.size(), 1u);
+    EXPECT_EQ(s.lines[0].polyline, (arofcomplexM{{-50, 7}, {100, 3}}));
+}
+
 // A plan survey of three crossing lines with a station of no line.
 survey planSurvey()
 {
