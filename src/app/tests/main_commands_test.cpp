@@ -293,7 +293,9 @@ TEST(MainCommands, RejectedFileAndCancelledOffer)
         std::ofstream(bad) << "line prpos z\n1 0 1\n1 10 2\n";
     }
     EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(bad.string())));
-    EXPECT_EQ(w.prompter().errors, (QStringList {QStringLiteral("Error in data file!")}));
+    // The window's message, then the reader's reason on its own line.
+    ASSERT_EQ(w.prompter().errors.size(), 1);
+    EXPECT_TRUE(w.prompter().errors.front().startsWith(QStringLiteral("Error in data file!\n")));
     EXPECT_TRUE(w.commands->recentFiles->items().empty());
 
     // A changed project and Cancel in the save offer: nothing is opened, the list unchanged.
