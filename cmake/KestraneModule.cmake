@@ -14,6 +14,18 @@ function(kestrane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 endfunction()
 
+# A libFuzzer target (the "fuzz" preset, clang): kestrane_add_fuzzer(<name> SOURCE <file> DEPS ...).
+function(kestrane_add_fuzzer name)
+  cmake_parse_arguments(F "" "SOURCE" "DEPS" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KESTRANE_FUZZ needs clang (libFuzzer); use the \"fuzz\" preset.")
+  endif()
+  add_executable(${name} ${F_SOURCE})
+  target_link_libraries(${name} PRIVATE ${F_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  kestrane_warnings(${name})
+endfunction()
+
 function(kestrane_add_module name)
   cmake_parse_arguments(ARG "HEADLESS" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

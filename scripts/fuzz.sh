@@ -1,40 +1,61 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan) and runs each for a bounded time:
-#   scripts/fuzz.sh [seconds per target, default 60]
-# New inputs go to a temporary corpus; the committed fixtures only seed it.
+#   scripts/fuzz.sh [seconds per target, default 60] [target ...]
+# Without target names every target runs. New inputs go to a temporary corpus; the committed
+# fixtures only seed it. The memory limit is libFuzzer's default; the time-out per input too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
+shift || true
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
+export QT_QPA_PLATFORM=offscreen
+
+# name, binary, extra options, seed folders
+declare -A binary=(
+  [gm_reader_fuzz]=src/survey/gm_reader_fuzz
+  [open_path_fuzz]=src/interp/open_path_fuzz
+  [settings_file_fuzz]=src/app/core/settings_file_fuzz
+  [settings_text_fuzz]=src/charts/settings_text_fuzz
+  [project_reader_fuzz]=src/io/project_reader_fuzz
+)
+declare -A options=(
+  [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
+  [open_path_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
+  [settings_file_fuzz]="-max_len=8192"
+  [settings_text_fuzz]="-max_len=2048"
+  # A project holds 1000 reserved values: its smallest plain file is about 9 kB.
+  [project_reader_fuzz]="-max_len=16384"
+)
+declare -A seeds=(
+  [gm_reader_fuzz]="tests/data/gm examples"
+  [open_path_fuzz]="tests/data/gm examples"
+  [settings_file_fuzz]="tests/data/settings"
+  [settings_text_fuzz]="src/charts/fuzz/seeds"
+  [project_reader_fuzz]="tests/data/project"
+)
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz)
+fi
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target gm_reader_fuzz project_reader_fuzz
+cmake --build --preset fuzz --target "${targets[@]}"
 
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
-corpus="$(mktemp -d)"
-log="$(mktemp)"
-trap 'rm -rf "$corpus" "$log"' EXIT
-
-# fuzz <binary> <max input length> <dictionary or ""> <seed folders...>
-fuzz() {
-  local binary="$1" maxlen="$2" dict="$3" name
-  shift 3
-  name="$(basename "$binary")"
-  mkdir -p "$corpus/$name"
-  local options=(-max_total_time="$seconds" -max_len="$maxlen" -rss_limit_mb=2048
-                 -artifact_prefix="$artifacts/")
-  [ -n "$dict" ] && options+=(-dict="$dict")
-  if ! "$binary" "${options[@]}" "$corpus/$name" "$@" >"$log" 2>&1; then
+for t in "${targets[@]}"; do
+  corpus="$(mktemp -d)"
+  log="$(mktemp)"
+  # shellcheck disable=SC2086
+  if ! "build/fuzz/${binary[$t]}" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -artifact_prefix="$artifacts/$t-" ${options[$t]} "$corpus" ${seeds[$t]} >"$log" 2>&1; then
     tail -n 60 "$log"
-    echo "fuzz: $name failed; the input is kept in $artifacts"
+    echo "fuzz: $t failed; the input is kept in $artifacts"
+    rm -rf "$corpus" "$log"
     exit 1
   fi
-  echo "fuzz: $name $(grep -E '^Done [0-9]+ runs' "$log" || echo 'finished') clean"
-}
-
-fuzz build/fuzz/src/survey/gm_reader_fuzz 4096 src/survey/fuzz/gm.dict tests/data/gm examples
-# A project holds 1000 reserved values: its smallest plain file is about 9 kB.
-fuzz build/fuzz/src/io/project_reader_fuzz 16384 "" tests/data/project
+  echo "fuzz: $t $(grep -E '^Done [0-9]+ runs' "$log" || echo 'finished') clean"
+  rm -rf "$corpus" "$log"
+done

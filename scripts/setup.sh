@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   locales-all
   xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core desktop-file-utils
-  shared-mime-info
+  shared-mime-info groff
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "app/core/settings.h"
 #include "charts/alt_gesture.h"
 #include "charts/contour/pseudo_section.h"
+#include "charts/plot/plot_column.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
 #include "numerics/color_values.h"
@@ -79,6 +80,11 @@ DataGraphs::DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *pa
     connect(g, &plot::Chart::seriesClicked, this, &DataGraphs::PseudoSection2d1ClickSeries);
     connect(g, &plot::Chart::mouseMoved, this, &DataGraphs::Chart1MouseMove);
     g->installEventFilter(this);
+
+    m_column = new plot::PlotColumn(this);
+    m_column->add(m_parts.block);
+    m_column->add(m_parts.contour);
+    m_column->add(g);
 }
 
 DataGraphs::~DataGraphs()
@@ -131,7 +137,7 @@ void DataGraphs::PlotGraphs(bool)
 
     CurveOptions options;
     options.layout = layout;
-    options.gradmultiplier = gradmultiplier;
+    options.gradmultiplier = m_state.inversion.switches.gradientsMultiplier;
     options.reliefmax = ref.model().reliefmax;
     const DataCurves curves = BuildDataCurves(s, options);
     for (int k = 0; k < kDataSeriesCount; ++k) {
@@ -233,6 +239,11 @@ void DataGraphs::applyLayout(GraphLayout layout)
         left.setAutomatic(true);
         right.setAutomatic(true);
     }
+    // Side by side the graph's x is no position along the line.
+    if (layout == GraphLayout::Borehole)
+        m_column->remove(m_parts.graph);
+    else
+        m_column->add(m_parts.graph);
     m_layout = layout;
     if (m_parts.onLayoutChanged)
         m_parts.onLayoutChanged();

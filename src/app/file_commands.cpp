@@ -11,6 +11,9 @@
 #ifndef KESTRANE_DOC_DIR
 #define KESTRANE_DOC_DIR ""
 #endif
+#ifndef KESTRANE_DOC_FROM_BIN
+#define KESTRANE_DOC_FROM_BIN ""
+#endif
 
 namespace kestrane {
 
@@ -19,9 +22,16 @@ UrlOpener SystemUrlOpener()
     return [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
-std::filesystem::path InstalledDocDir()
+std::filesystem::path InstalledDocDir(const std::filesystem::path &programDir)
 {
-    return std::filesystem::path(KESTRANE_DOC_DIR);
+    // The prefix the build was configured for; an installation moved elsewhere (cmake --install
+    // --prefix …) keeps its documentation at the same place relative to the program.
+    const std::filesystem::path configured(KESTRANE_DOC_DIR);
+    std::error_code ec;
+    if (programDir.empty() || std::string_view(KESTRANE_DOC_FROM_BIN).empty()
+        || std::filesystem::is_regular_file(configured / kManualFileName, ec))
+        return configured;
+    return (programDir / KESTRANE_DOC_FROM_BIN).lexically_normal();
 }
 
 std::optional<std::filesystem::path> FindManual(const std::filesystem::path &docDir,

@@ -18,7 +18,6 @@ struct SwitchItem {
 };
 constexpr SwitchItem kSwitchItems[] = {
     {"Lognorm1", &InversionSwitches::Lognorm1},
-    {"Limbasedinv1", &InversionSwitches::Limbasedinv1},
     {"withderivatives1", &InversionSwitches::withderivatives1},
     {"Invert1", &InversionSwitches::Invert1},
     {"Seismicdata2", &InversionSwitches::Seismicdata2},
@@ -35,8 +34,29 @@ constexpr SwitchItem kSwitchItems[] = {
 constexpr std::string_view kStartModelItem = "Startmodel1";
 
 // The menus whose marks are refreshed when they open.
-constexpr std::string_view kInversionMenus[] = {"Util1", "referencemodel1", "Normedsensitivity1",
-                                                "Crossgradient1"};
+constexpr std::string_view kInversionMenus[] = {"Util1",          "referencemodel1",
+                                                "Normedsensitivity1", "Crossgradient1",
+                                                "Norm1",          "Focusedfilter1"};
+
+// Marks of the option groups, each checked when its value equals the item's.
+struct ValueItem {
+    std::string_view name;
+    int InversionOptions::*field;
+    int value;
+};
+constexpr ValueItem kValueItems[] = {
+    {"L01", &InversionOptions::NormKind, 2},
+    {"L11", &InversionOptions::NormKind, 0},
+    {"L21", &InversionOptions::NormKind, 1},
+    {"x11", &InversionOptions::ResolutionPower, 0},
+    {"x21", &InversionOptions::ResolutionPower, 1},
+    {"x41", &InversionOptions::ResolutionPower, 2},
+    {"x81", &InversionOptions::ResolutionPower, 3},
+    {"x161", &InversionOptions::ResolutionPower, 4},
+    {"Own1", &InversionOptions::FocusedFilterSource, 0},
+    {"Other1", &InversionOptions::FocusedFilterSource, 1},
+    {"Load1", &InversionOptions::FocusedFilterSource, 2},
+};
 
 // The reference-model group shows one mark: "Start model" when that setting is on, else the
 // first of the switches that is set.
@@ -89,6 +109,15 @@ void ShowInversionMarks(MainMenus &menus, const InversionSettings &settings)
             a->setChecked(shown.switches.*item.field);
     if (QAction *a = menus.action(referenceItem(shown)))
         a->setChecked(true);
+    for (const ValueItem &item : kValueItems)
+        if (QAction *a = menus.action(item.name))
+            a->setChecked(shown.options.*item.field == item.value);
+    if (QAction *a = menus.action("Robust1"))
+        a->setChecked(shown.options.RobustSmoothing);
+    if (QAction *a = menus.action("Limbasedinv1"))
+        a->setChecked(!shown.switches.limbasedoff);
+    if (QAction *a = menus.action("Layeredterm1"))
+        a->setChecked(shown.options.LayeredTerm);
 }
 
 } // namespace kestrane

@@ -1,4 +1,5 @@
 #include "app/main_commands.h"
+#include "app/main_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,10 +14,13 @@
 #include <algorithm>
 
 #include "app/core/command_line.h"
+#include "app/core/recent_files.h"
+#include "app/open_messages.h"
 #include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
 #include "app/online_services.h"
+#include "app/polygon_chart_adapter.h"
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
 #include "app/status_bar.h"
@@ -24,6 +28,7 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
+#include "charts/translated_error.h"
 #include "engine/res_forward_invers.h"
 #include "interp/open_data.h"
 #include "survey/mesh_model.h"
@@ -42,6 +47,7 @@ constexpr int kStagePanel = 7;
 // Controls that an inversion run locks.
 constexpr std::string_view kLockedDuringInversion[] = {"SpeedButton1", "SpeedButton4",
                                                        "SpeedButton6", "File1", "Options1"};
+static_assert(std::size(kLockedDuringInversion) == 5, "one saved state per locked control");
 
 bool hasGradientCodes(const arofintM &codes)
 {
@@ -53,12 +59,14 @@ bool hasGradientCodes(const arofintM &codes)
 MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface surface,
                                        QObject *parent)
     : QObject(parent), m_c(std::move(context)), m_surface(std::move(surface)),
-      m_runner([this] { return m_c.calculating ? m_c.calculating() : m_c.engine.InCalc; })
+      m_runner([this] { return m_c.calculating ? m_c.calculating() : m_c.engine.InCalc; },
+               [this] { showFailure(OutOfMemoryFailure(m_c.state)); })
 {
     setObjectName(QStringLiteral("MainWindowCommands"));
     m_parts.view = this;
     m_parts.engine = &m_c.engine;
     m_parts.progress = &m_c.progress;
+    m_parts.polygonChart = AdaptPolygonChart(m_c.views.polygonChart, *this);
     m_forward = std::make_unique<ForwardService>(m_c.state, m_parts);
     m_lines = std::make_unique<LineStateStore>(m_c.state, m_parts, *m_forward);
 
@@ -94,10 +102,11 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     recentFiles = new TFileMenuOpens(m_c.settingsFile, this);
     recentFiles->SetMenus(m_surface.menu ? m_surface.menu("Recent1") : nullptr);
     if (const auto numbers = recentFiles->SetNumbers(kRecentFilesCount); !numbers)
-        m_c.prompter.error(QString::fromStdString(numbers.error().message));
+        m_c.prompter.error(TranslatedError(numbers.error()));
     recentFiles->SetOnAction([this](const QString &f) { openRecentFile(f); });
 
     wireControls();
+    updateDataCommands();
     connect(&m_c.commandLineTimer, &QTimer::timeout, this, &MainWindowCommands::openCommandLineFile);
     qApp->installEventFilter(this);
 }
@@ -131,6 +140,7 @@ void MainWindowCommands::wireControls()
             m_surface.wire(name, std::move(command));
         } else if (QAction *a = action(name)) {
             connect(a, &QAction::triggered, this, std::move(command));
+            a->setProperty(kWiredProperty, true);
             a->setEnabled(true);
         }
     };
@@ -153,11 +163,18 @@ void MainWindowCommands::wireControls()
                 connect(m, &QMenu::aboutToShow, this, [this, name] { ApplyMenuStates(name); });
 }
 
+void MainWindowCommands::updateDataCommands()
+{
+    // Without data these buttons have nothing to work on: they would look ready and do nothing.
+    for (std::string_view name : {"SpeedButton6", "abcToolbarButton1", "abcToolbarButton8"})
+        if (QAction *a = action(name))
+            a->setEnabled(m_c.state.dataloaded);
+}
+
 void MainWindowCommands::showFailure(const Expected<void> &result)
 {
     if (!result)
-        m_c.prompter.error(QCoreApplication::translate(
-            "kestrane::TMainForm", result.error().message.c_str()));
+        m_c.prompter.error(TranslatedError(result.error()));
 }
 
 // --- open ---------------------------------------------------------------------------------
@@ -197,7 +214,7 @@ void MainWindowCommands::chooseAndOpenDataFile()
     m_c.views.blockSection->update();
     resetSectionRanges();
     if (const auto added = recentFiles->AddFile(QFileInfo(file).absoluteFilePath()); !added)
-        m_c.prompter.error(QString::fromStdString(added.error().message));
+        m_c.prompter.error(TranslatedError(added.error()));
 }
 
 bool MainWindowCommands::OpenData(const QString &fileName)
@@ -213,31 +230,22 @@ bool MainWindowCommands::openData(const QString &fileName)
     if (m_opening)
         return false;
     m_opening = true;
+    RejectedLine rejected;
     OpenDataInputs inputs;
     inputs.view = this;
     inputs.progress = &m_c.progress;
+    inputs.rejectedLine = &rejected;
     m_c.state.stop.clear(StopSource::Escape); // an earlier press does not stop this open
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_c.state, datafilename, inputs);
     m_c.state.stop.clear(StopSource::Escape);
     m_opening = false;
-    if (!opened || *opened)
+    if (opened && *opened)
         emit activeLineChanged();
+    updateDataCommands();
     if (!opened) {
-        // The message's first line is the window's own text; a reason may follow it.
-        const std::string &message = opened.error().message;
-        const std::size_t cut = message.find('\n');
-        QString text = QCoreApplication::translate("kestrane::TMainForm",
-                                                   message.substr(0, cut).c_str());
-        if (cut != std::string::npos)
-            text += QString::fromStdString(message.substr(cut));
-        m_c.prompter.error(text);
-        // The lines are gone: nothing of the file before is shown.
-        setLineSelector({}, -1, false);
-        clearObsPoints();
-        for (plot::LineSeries *s : {m_c.views.observedGravity, m_c.views.calculatedGravity, m_c.views.observedMagnetics, m_c.views.calculatedMagnetics})
-            s->clear();
-        m_c.views.dataGraph->update();
+        // A refused file changes nothing: the title, the lines, the model and the curves stay.
+        m_c.prompter.error(OpenFailureText(fileName, opened.error(), rejected));
         return false;
     }
     if (!*opened)
@@ -268,7 +276,12 @@ bool MainWindowCommands::openData(const QString &fileName)
 
 void MainWindowCommands::openRecentFile(const QString &fileName)
 {
-    // A recent file opens without the save offer and keeps its place in the list.
+    // A recent file opens without the save offer and keeps its place in the list, also when it
+    // has gone since the menu was built.
+    if (!RecentFileExists(fileName.toStdString())) {
+        m_c.prompter.error(FileNotFoundText(fileName));
+        return;
+    }
     OpenData(fileName);
 }
 
@@ -283,8 +296,19 @@ void MainWindowCommands::openCommandLineFileNow()
     for (const QString &a : arguments ? arguments() : QStringList())
         args.push_back(a.toStdString());
     const CommandLineFile f = CommandLineFileToOpen(args, RecentFileExists);
-    if (f.action == CommandLineAction::Wait)
+    if (f.action == CommandLineAction::Wait) {
+        // A file being copied may still come: the search goes on, but the user hears of it once.
+        // A folder never becomes a data file.
+        const CommandLineProblem problem = CommandLineFileProblem(args);
+        if (problem.kind == CommandLineProblem::Folder) {
+            m_c.commandLineTimer.stop();
+            m_c.prompter.error(FolderNotFileText(QString::fromStdString(problem.name)));
+        } else if (problem.kind == CommandLineProblem::Missing && !m_commandLineMissingTold) {
+            m_commandLineMissingTold = true;
+            m_c.prompter.error(FileNotFoundText(QString::fromStdString(problem.name)));
+        }
         return;
+    }
     m_c.commandLineTimer.stop();
     if (f.action == CommandLineAction::Ignore)
         return;
@@ -292,7 +316,7 @@ void MainWindowCommands::openCommandLineFileNow()
     openData(name);
     resetSectionRanges();
     if (const auto added = recentFiles->AddFile(name); !added)
-        m_c.prompter.error(QString::fromStdString(added.error().message));
+        m_c.prompter.error(TranslatedError(added.error()));
 }
 
 void MainWindowCommands::resetSectionRanges()
@@ -333,22 +357,34 @@ void MainWindowCommands::showMagnetics()
 
 void MainWindowCommands::pressRunInversion()
 {
-    showFailure(m_run->press());
+    m_runner.guard([this] { showFailure(m_run->press()); });
 }
 
 void MainWindowCommands::setInterfaceLocked(bool locked)
 {
-    for (std::string_view name : kLockedDuringInversion)
-        if (QAction *a = action(name))
-            a->setEnabled(!locked);
+    // Unlocking gives each control back the state it had: a button whose command is not there
+    // stays disabled.
+    for (std::size_t i = 0; i < std::size(kLockedDuringInversion); ++i) {
+        QAction *a = action(kLockedDuringInversion[i]);
+        if (!a)
+            continue;
+        if (locked) {
+            m_enabledBeforeLock[i] = a->isEnabled();
+            a->setEnabled(false);
+        } else {
+            a->setEnabled(m_enabledBeforeLock[i]);
+        }
+    }
     if (QAction *run = action("abcToolbarButton1")) {
         // The start and stop pictures.
         run->setIcon(m_c.views.window->style()->standardIcon(locked ? QStyle::SP_MediaStop
                                                       : QStyle::SP_MediaPlay));
-        run->setToolTip(tr(m_run ? m_run->hint() : "Start inversion"));
+        run->setToolTip(QCoreApplication::translate(
+            kMessagesContext,
+            m_run ? m_run->hint() : QT_TRANSLATE_NOOP("kestrane::Messages", "Start inversion")));
     }
-    if (QWidget *panel = m_c.views.statusBar->panel(kSectionReadoutPanel))
-        panel->setVisible(!locked);
+    // The section readout is blank while a run changes the section; the panels stay in place.
+    m_c.views.statusBar->setPanelShown(kSectionReadoutPanel, !locked);
     QCoreApplication::processEvents();
 }
 
@@ -378,8 +414,8 @@ void MainWindowCommands::chooseEnglish()
 
 void MainWindowCommands::openManual()
 {
-    OpenManual(InstalledDocDir(), QCoreApplication::applicationDirPath().toStdString(), openUrl,
-               m_c.prompter);
+    const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
+    OpenManual(InstalledDocDir(programDir), programDir, openUrl, m_c.prompter);
 }
 
 void MainWindowCommands::editDataFile()
@@ -417,7 +453,7 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
     }
     in.method = s.method;
     in.surveyPointCount = int(s.allpoints.size());
-    in.limBasedInversion = pressed("Limbasedinv1", m_c.state.inversion.switches.Limbasedinv1);
+    in.limBasedInversion = !m_c.state.inversion.switches.limbasedoff;
     in.layeredTerm = m_c.state.inversion.options.LayeredTerm;
     in.gradientComponents = hasGradientCodes(m_c.state.readerstate.gravcomponents)
         || hasGradientCodes(m_c.state.readerstate.magcomponents);
@@ -436,8 +472,9 @@ void MainWindowCommands::ApplyMenuStates(std::string_view menu)
             continue;
         if (s.visible)
             a->setVisible(*s.visible);
+        // An item without a command stays disabled whatever the program state.
         if (s.enabled)
-            a->setEnabled(*s.enabled);
+            a->setEnabled(*s.enabled && a->property(kWiredProperty).toBool());
         if (s.checked) {
             a->setCheckable(true);
             a->setChecked(*s.checked);
@@ -506,7 +543,9 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
         break;
     case KeyCommand::Forward:
         forwardProblem();
-        break;
+        // Space is the forward problem: the focused control (a selector would open its list, a
+        // button would click) does not get it as well.
+        return true;
     default:
         // The block section and the polygon chart's node tools take their keys themselves.
         break;
@@ -578,7 +617,7 @@ void MainWindowCommands::setMisfitText(const std::string &text)
 
 void MainWindowCommands::setStageText(const std::string &text)
 {
-    m_c.views.statusBar->setPanelText(kStagePanel, QString::fromStdString(text));
+    m_c.views.statusBar->setPanelText(kStagePanel, TranslatedStageText(text));
 }
 
 void MainWindowCommands::processMessages()

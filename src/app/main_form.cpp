@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "app/submenu_states.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,16 +17,23 @@
 #include "app/inversion_menus.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
+#include "app/observation_dialog.h"
 #include "app/online_services.h"
+#include "app/polygon_chart_adapter.h"
+#include "app/option_commands.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
+#include "app/setup_form.h"
+#include "app/small_dialogs.h"
 #include "app/status_bar.h"
 #include "app/transforms_wiring.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/settings_text.h"
+#include "charts/translated_error.h"
 #include "engine/res_forward_invers.h"
 #include "numerics/color_values.h"
 #include "numerics/ldlt.h"
@@ -107,6 +115,8 @@ void TMainForm::FormCreate()
     m_views.contourSection = new TPseudoSection2d(sectionPane);
     m_views.contourSection->setObjectName(QStringLiteral("PseudoSection2d3"));
     AddToSectionPane(sectionPane, {m_views.blockSection, m_views.contourSection});
+    m_views.polygonChart = CreatePolygonChart(sectionPane, m_state, *m_prompter);
+    AddToSectionPane(sectionPane, {m_views.polygonChart});
     m_views.split->addWidget(m_views.dataGraph);
     m_views.split->addWidget(sectionPane);
     m_views.split->setStretchFactor(0, 1);
@@ -189,7 +199,7 @@ void TMainForm::FormCreate()
     // Long calculations report on the status bar and stop through the state's one request.
     m_progress = std::make_unique<WindowProgress>(m_state.stop, m_views.statusBar);
     m_engine->showMessage = [this](const std::string &text) {
-        m_prompter->inform(QString::fromStdString(text));
+        m_prompter->inform(QCoreApplication::translate(kMessagesContext, text.c_str()));
     };
     // A new mesh geometry makes the sensitivity matrix stale.
     connect(m_views.blockSection, &TTModelSection2d::changingGrid, this,
@@ -258,6 +268,13 @@ void TMainForm::FormCreate()
     // The commands last: they reach every component made above.
     CreateCommands();
     WireTransforms(*this);
+    WireOptionCommands(*this);
+    WireObservationSettings(*this);
+    WireSmallDialogs(*this);
+    WireProgramSetup(*this);
+    m_commands->updateDataCommands();
+    // Last of all: a submenu with nothing that runs is disabled.
+    FollowSubmenuStates(*m_views.menus);
 }
 
 void TMainForm::CreateCommands()
@@ -291,6 +308,9 @@ void TMainForm::setupDataGraph()
 {
     plot::ChartData &graph = m_views.dataGraph->data();
     graph.title.visible = false;
+    // The graph is a section chart, whose depth axis runs downwards: its values run upwards,
+    // also before the first file sets its layout.
+    graph.leftAxis().Inverted = false;
 
     // Observed and calculated gravity (red) and magnetics (blue).
     m_views.observedGravity = addDataSeries(graph, plot::kColorRed,
@@ -353,7 +373,9 @@ bool TMainForm::InversionRunning() const
 
 bool TMainForm::AskSave()
 {
-    if (!(m_state.modelchanged && m_state.dataloaded))
+    // Only a project that "Save file" can save is offered for saving.
+    const QAction *saveFile = m_views.menus ? m_views.menus->action("Savefile1") : nullptr;
+    if (!(saveFile && saveFile->isEnabled() && m_state.modelchanged && m_state.dataloaded))
         return true;
     switch (m_prompter->askYesNoCancel(tr("Save changes to project?"))) {
     case Prompter::Answer::Yes:
@@ -388,8 +410,8 @@ void TMainForm::writeSettings()
         SaveAxes(ini, m_views.blockSection->data(), kModelAxesSettings);
     // A refused write must not keep the window open: say so and close all the same.
     if (const auto saved = ini.save(); !saved)
-        m_prompter->error(tr("The settings could not be written: %1")
-                              .arg(QString::fromStdString(saved.error().message)));
+        m_prompter->error(
+            tr("The settings could not be written: %1").arg(TranslatedError(saved.error())));
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -461,7 +483,7 @@ void TMainForm::resetSettings()
     if (!AskSave())
         return;
     if (const auto deleted = DeleteSettingsFile(m_settingsFile); !deleted) {
-        m_prompter->error(QString::fromStdString(deleted.error().message));
+        m_prompter->error(TranslatedError(deleted.error()));
         return;
     }
     m_prompter->inform(tr("Reload software"));

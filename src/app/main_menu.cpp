@@ -318,6 +318,7 @@ void MainMenus::wire(std::string_view name, std::function<void()> command)
 {
     QAction *item = m_actions.at(name);
     connect(item, &QAction::triggered, this, [command = std::move(command)] { command(); });
+    item->setProperty(kWiredProperty, true);
     item->setEnabled(true);
 }
 
@@ -345,8 +346,10 @@ void TMainForm::CreateMenus()
     // marks have no other command.
     BindInversionMenus(*m_views.menus, m_state.inversion);
     for (const std::string_view item : {"Median1", "N01", "Startmodel1", "Previous1"})
-        if (QAction *a = m_views.menus->action(item))
+        if (QAction *a = m_views.menus->action(item)) {
+            a->setProperty(kWiredProperty, true);
             a->setEnabled(true);
+        }
 }
 
 void TMainForm::ShowMenuHint(QAction *item)

@@ -12,6 +12,7 @@
 #include "app/main_menu.h"
 #include "app/message_dialog.h"
 #include "app/prompter.h"
+#include "charts/translated_error.h"
 #include "io/ui/http_transport.h"
 
 namespace kestrane {
@@ -156,7 +157,7 @@ void OnlineServices::Sendmessagetous1Click()
         IniFile ini(m_context.settingsFile);
         WriteMessagingSettings(ini, sender);
         if (const auto saved = ini.save(); !saved)
-            m_context.prompter->error(qtext(saved.error().message));
+            m_context.prompter->error(TranslatedError(saved.error()));
     }
     // Closed without "Send": nothing is sent.
     if (!send)
@@ -192,7 +193,7 @@ OnlineServices *StartOnlineServices(TMainForm &w, OnlineSetup setup)
         IniFile ini(w.settingsFile());
         WriteNewsFlag(ini, w.data().NewsEnabled);
         if (const auto saved = ini.save(); !saved)
-            w.prompter().error(qtext(saved.error().message));
+            w.prompter().error(TranslatedError(saved.error()));
         menus.action("Shownews1")->setChecked(w.data().NewsEnabled);
     });
     menus.wire("Serveraddress1", [&w] { w.common().baseurl = DefaultServerAddress(); });

@@ -11,7 +11,17 @@
 #include <cstdio>
 #include <exception>
 
+#include "charts/translated_error.h"
+
 namespace kestrane {
+
+namespace {
+
+// The message boxes' Cancel button is in the program's own Russian texts too, for systems without
+// qtbase_ru; the marker keeps it in the translation file when lupdate runs.
+[[maybe_unused]] constexpr const char *kQtCancel = QT_TRANSLATE_NOOP("QPlatformTheme", "Cancel");
+
+} // namespace
 
 void UseCNumberFormat()
 {
@@ -84,7 +94,8 @@ Expected<StartedProgram> StartKestrane(const StartOptions &options)
         p.window = options.createWindow ? options.createWindow(std::move(context))
                                         : std::make_unique<TMainForm>(std::move(context));
         if (!p.window)
-            return fail("the main window could not be created");
+            return fail(
+                QT_TRANSLATE_NOOP("kestrane::Messages", "the main window could not be created"));
     } catch (const std::exception &e) {
         return fail(e.what());
     }
@@ -97,7 +108,7 @@ int RunKestrane(const StartOptions &options)
     if (!started) {
         const QString text =
             QCoreApplication::translate("kestrane::Startup", "Kestrane could not start: %1")
-                .arg(QString::fromStdString(started.error().message));
+                .arg(TranslatedError(started.error()));
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         if (options.prompter) {
             options.prompter->error(text);

@@ -8,6 +8,7 @@
 
 #include "app/status_bar.h"
 #include "numerics/arrays.h"
+#include "numerics/translatable.h"
 
 namespace kestrane {
 
@@ -19,9 +20,7 @@ WindowProgress::WindowProgress(const StopRequest &stop, MainStatusBar *bar)
 void WindowProgress::stage(std::string_view text)
 {
     if (m_bar)
-        m_bar->setPanelText(kStagePanel,
-                            QCoreApplication::translate("kestrane::Progress",
-                                                        std::string(text).c_str()));
+        m_bar->setPanelText(kStagePanel, TranslatedStageText(std::string(text)));
 }
 
 void WindowProgress::fraction(double done)

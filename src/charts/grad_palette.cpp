@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "numerics/color_values.h"
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -65,9 +66,10 @@ arofdoubleM evenPositions(std::size_t n)
     return p;
 }
 
-Expected<void> ioError(const std::filesystem::path &file, const char *what)
+// `pattern` is a marked message whose %1 is the file.
+Expected<void> ioError(const std::filesystem::path &file, const char *pattern)
 {
-    return fail(std::string(what) + " \"" + file.string() + "\".");
+    return failWith(pattern, {file.string()});
 }
 
 // Lines of files written on any system: a carriage return before the line feed is dropped.
@@ -339,23 +341,29 @@ Expected<void> LoadColorScaleFile(const std::filesystem::path &file, TGradPalett
         return {};
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return ioError(file, "Cannot open file");
+        return ioError(file, QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open file \"%1\"."));
     std::string line;
     if (ext == ".csf") {
         if (!readLine(in, line))
-            return ioError(file, "Cannot read file");
+            return ioError(file,
+                           QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."));
         const arofdoubleM head = ParseDoubleLine(line);
         if (head.empty() || head[0] < 0)
-            return ioError(file, "Not a colour scale file:");
+            return ioError(
+                file, QT_TRANSLATE_NOOP("kestrane::Messages", "Not a colour scale file: \"%1\"."));
         const auto n = std::size_t(roundColor(head[0]));
         palette.Colors.clear();
         palette.Positions.clear();
         for (std::size_t i = 0; i < n; ++i) {
             if (!readLine(in, line))
-                return ioError(file, "Unexpected end of file");
+                return ioError(
+                    file,
+                    QT_TRANSLATE_NOOP("kestrane::Messages", "Unexpected end of file \"%1\"."));
             const arofdoubleM v = ParseDoubleLine(line);
             if (v.size() < 2)
-                return ioError(file, "Bad colour line in file");
+                return ioError(
+                    file,
+                    QT_TRANSLATE_NOOP("kestrane::Messages", "Bad colour line in file \"%1\"."));
             palette.Colors.push_back(roundColor(v[0]));
             palette.Positions.push_back(v[1]);
         }
@@ -383,27 +391,8 @@ Expected<void> SaveColorScaleFile(const std::filesystem::path &file, const TGrad
         out << palette.Colors[i] << ' ' << ExtendedToStr(pos) << "\r\n";
     }
     // Written beside the target and renamed, so a failed write leaves the old file whole.
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f)
-            return ioError(file, "Cannot create file");
-        const std::string text = out.str();
-        f.write(text.data(), std::streamsize(text.size()));
-        f.close();
-        if (!f) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return ioError(file, "Cannot write file");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return ioError(file, "Cannot write file");
-    }
+    if (!ReplaceFileContents(file, out.str()))
+        return ioError(file, QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\"."));
     return {};
 }
 

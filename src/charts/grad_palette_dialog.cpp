@@ -21,6 +21,7 @@
 
 #include "charts/plot/chart.h"
 #include "charts/plot/colors.h"
+#include "charts/translated_error.h"
 
 namespace kestrane {
 
@@ -217,7 +218,7 @@ Tgradfrmsetup::Tgradfrmsetup(QWidget *parent) : QDialog(parent)
         if (name.isEmpty())
             return;
         if (const auto r = openFile(name); !r)
-            QMessageBox::critical(this, windowTitle(), QString::fromStdString(r.error().message));
+            QMessageBox::critical(this, windowTitle(), TranslatedError(r.error()));
     });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] {
         QString name = QFileDialog::getSaveFileName(this, tr("Save"), QString(),
@@ -225,7 +226,7 @@ Tgradfrmsetup::Tgradfrmsetup(QWidget *parent) : QDialog(parent)
         if (name.isEmpty())
             return;
         if (const auto r = saveFile(name); !r)
-            QMessageBox::critical(this, windowTitle(), QString::fromStdString(r.error().message));
+            QMessageBox::critical(this, windowTitle(), TranslatedError(r.error()));
     });
 }
 

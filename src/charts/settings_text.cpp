@@ -144,7 +144,8 @@ QString noBlanks(const QString &s)
 
 Expected<void> notInteger(const QString &item)
 {
-    return fail("'" + item.toStdString() + "' is not a valid integer value");
+    return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "'%1' is not a valid integer value"),
+                    {item.toStdString()});
 }
 
 } // namespace

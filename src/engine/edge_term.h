@@ -14,7 +14,14 @@
 // them; reversing an edge flips the sign of its term, and a zero-length edge gives exactly zero.
 //
 // V provides Reg, W (lanes), set1, zero, load, store, stream, fence, add, sub, mul, fmadd(a, b,
-// c) = a b + c, fnmadd(a, b, c) = c - a b, wrap (fold into (-pi, pi]), log and atan2(y, x).
+// c) = a b + c, fnmadd(a, b, c) = c - a b, max, wrap (fold into (-pi, pi]), log and atan2(y, x).
+//
+// A station on a node has r = 0 there, and ln r² would be -inf: every edge at that node would
+// give 0 · inf = NaN although the gravity term p L vanishes in the limit (p ≤ r, r ln r → 0).
+// The squared distance is therefore taken as at least kNodeDistance²: the gravity terms of the
+// edges through the station become (rounding error) · finite = 0, the limit; the magnetic
+// terms, whose per-cell field at its own corner has no finite limit, stay finite, and their
+// singular parts cancel between neighbouring cells of one value, as the field itself does.
 
 #include <cstdint>
 
@@ -49,6 +56,9 @@ inline BlockLanes blockLanes(const LaneData &l, const Block &b, int W)
             l.wz + b.laneOffset};
 }
 
+// 1 µm: far below any mesh or station spacing, far above the smallest double.
+inline constexpr double kNodeDistanceSquared = 1e-12;
+
 // Angle and log squared distance of the node (x, z) seen from `vectors` vectors of lanes.
 template<class V>
 inline void nodeTerms(double x, double z, const double *laneX, const double *laneZ, int vectors,
@@ -57,11 +67,12 @@ inline void nodeTerms(double x, double z, const double *laneX, const double *lan
     constexpr int W = V::W;
     const typename V::Reg X = V::set1(x);
     const typename V::Reg D = V::set1(z);
+    const typename V::Reg floor = V::set1(kNodeDistanceSquared);
     for (int v = 0; v < vectors; ++v) {
         const typename V::Reg dx = V::sub(X, V::load(laneX + v * W));
         const typename V::Reg dz = V::sub(D, V::load(laneZ + v * W));
         V::store(th + v * W, V::atan2(dz, dx));
-        V::store(ln + v * W, V::log(V::fmadd(dx, dx, V::mul(dz, dz))));
+        V::store(ln + v * W, V::log(V::max(V::fmadd(dx, dx, V::mul(dz, dz)), floor)));
     }
 }
 

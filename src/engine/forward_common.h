@@ -91,9 +91,10 @@ inline EdgeMagnetic magneticEdge(double x1, double z1, double x2, double z2, dou
 
 namespace kestrane {
 
-inline constexpr const char *kNoFieldSettings =
+inline constexpr const char *kNoFieldSettings = QT_TRANSLATE_NOOP(
+    "kestrane::Messages",
     "The magnetic field of the line is not set: the inclination, declination, intensity and "
-    "azimuth are needed for the calculation.";
+    "azimuth are needed for the calculation.");
 
 // Does the point carry an observed value of the method?
 inline bool hasValue(const obs &p, int method)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/res_forward_invers.h"
+#include "numerics/translatable.h"
 
 namespace kestrane {
 
@@ -36,7 +37,7 @@ void ResForwardInvers::BuildBlocks(bool excludeFixed)
         BlocksFromPicture();
         blockCount = ParamCount;
         if (InCalc && ParamCount <= 2 && showMessage)
-            showMessage("No blocks assigned!");
+            showMessage(QT_TRANSLATE_NOOP("kestrane::Messages", "No blocks assigned!"));
     } else {
         const auto fixed = [&](int c, int r) {
             return c < static_cast<int>(Mesh.FixedCells.size()) && r < static_cast<int>(Mesh.FixedCells[at(c)].size()) &&

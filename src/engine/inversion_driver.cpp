@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,14 +26,16 @@ std::size_t at(int i)
 // The objective of a step that is thrown away: never chosen while another trial is lower.
 constexpr double kRejected = 1e19;
 
-const char *const kNoContext =
-    "The inversion engine has no survey or sensitivity matrix to work on.";
-const char *const kTooFewData =
-    "The inversion needs at least two observed values of the active method.";
+const char *const kNoContext = QT_TRANSLATE_NOOP(
+    "kestrane::Messages", "The inversion engine has no survey or sensitivity matrix to work on.");
+const char *const kTooFewData = QT_TRANSLATE_NOOP(
+    "kestrane::Messages", "The inversion needs at least two observed values of the active method.");
 const char *const kNoFreeCell =
-    "The inversion has no free cell to change: every cell of the mesh is fixed.";
-const char *const kOutOfRange =
-    "During inversion, parameters went out of range. Change range for better RMS";
+    QT_TRANSLATE_NOOP("kestrane::Messages",
+                      "The inversion has no free cell to change: every cell of the mesh is fixed.");
+const char *const kOutOfRange = QT_TRANSLATE_NOOP(
+    "kestrane::Messages",
+    "During inversion, parameters went out of range. Change range for better RMS");
 
 int dataOf(const survey &s, int method)
 {
@@ -104,7 +107,7 @@ private:
     arofdoubleM x; // the step of the current trial
     ararofdoubleM startCells, startPartner; // the model at the start of the iteration's search
     arofdoubleM noSettings; // stands in for the settings of a survey without its line
-    std::string error; // why the run ended early; empty when it did not
+    std::optional<Error> error; // why the run ended early; none when it did not
 
     arofdoubleM &settings()
     {
@@ -115,13 +118,13 @@ private:
     bool jointSeismic() const { return e.Run.JointMode && e.Run.JointKind == 1; }
     // The second press of "Run inversion" asked to stop.
     bool stopRequested() const { return progress.stopRequested(StopSource::RunButton); }
-    bool stopped() const { return stopRequested() || !error.empty(); }
+    bool stopped() const { return stopRequested() || error.has_value(); }
     void status(const std::string &text) const { progress.stage(text); }
     // Records the first failure; the run then ends at its next stop test.
     bool check(const Expected<void> &done)
     {
-        if (!done && error.empty())
-            error = done.error().message;
+        if (!done && !error)
+            error = done.error();
         return static_cast<bool>(done);
     }
     std::pair<double, double> limitsOf(int m) const
@@ -267,7 +270,7 @@ bool InversionRun::setUp()
     else
         run.NormEpsilon = 0.01;
     run.PseudoLogNorm = sw.Lognorm1;
-    run.FirstIterations = sw.Lognorm1 || sw.Limbasedinv1 ? 3 : 1;
+    run.FirstIterations = sw.Lognorm1 || !sw.limbasedoff ? 3 : 1;
 
     run.JointKind = -1;
     run.JointMode = sw.Invert1 || sw.Seismicdata2;
@@ -333,9 +336,9 @@ bool InversionRun::setUp()
                 if (c.x == 0 || c.x == columns - 1 || c.y == rows - 1)
                     e.Blocks.BorderBlock[at(b)] = true;
     if (e.Smoothness.Smoothing) {
-        status("Constructing flatness filter");
+        status(QT_TRANSLATE_NOOP("kestrane::Messages", "Constructing flatness filter"));
         e.BuildSmoothness();
-        status("Flatness filter done");
+        status(QT_TRANSLATE_NOOP("kestrane::Messages", "Flatness filter done"));
         e.SetBoundaries();
     } else {
         // No links: the smoothness gradient of a run without the term is zero.
@@ -344,7 +347,7 @@ bool InversionRun::setUp()
     e.CalcScales(s, fwd.forwardmatrix);
 
     // 14 - 17: parameters.
-    limitWeighting = sw.Limbasedinv1;
+    limitWeighting = !sw.limbasedoff;
     if (limitWeighting && jointSeismic())
         e.SetupSlownessBounds();
     if (run.JointMode)
@@ -379,7 +382,8 @@ bool InversionRun::setUp()
         else if (e.Coupling.SeismicModeller)
             e.Data.DataCount += e.Coupling.SeismicModeller->PickCount();
     }
-    e.GaugeSteps = 2 * e.Settings.IterNumb;
+    // A count beyond any run (a value set by hand) must not overflow the gauge's step count.
+    e.GaugeSteps = 2 * std::clamp(e.Settings.IterNumb, 0, kMaxIterNumb);
     x.assign(at(e.ParamCount), 0.0);
     run.IterationNo = 0;
     fillDataWeights();
@@ -537,6 +541,13 @@ bool InversionRun::iterate()
     previousObjective = objective;
     if (stopped())
         return false;
+    // A misfit that is no number says the model went wrong: it is not taken, the run stops.
+    if (!std::isfinite(objective)) {
+        error = Error(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                        "The inversion gives a misfit that is not a number; it "
+                                        "stops with the model of the previous iteration."));
+        return false;
+    }
 
     acceptModel(objective);
     e.LastMisfit = objective;
@@ -870,8 +881,8 @@ Expected<void> InversionRun::run()
     if (setUp())
         while (iterate()) { }
     endRun();
-    if (!error.empty())
-        return fail(error);
+    if (error)
+        return Unexpected(*error);
     return {};
 }
 

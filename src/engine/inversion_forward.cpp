@@ -16,10 +16,11 @@ std::size_t at(int i)
     return static_cast<std::size_t>(i);
 }
 
-const char *const kNoContext =
-    "The inversion engine has no survey or sensitivity matrix to work on.";
-const char *const kPartnerMismatch =
-    "The partner method's sensitivity matrix does not match the stations or the mesh.";
+const char *const kNoContext = QT_TRANSLATE_NOOP(
+    "kestrane::Messages", "The inversion engine has no survey or sensitivity matrix to work on.");
+const char *const kPartnerMismatch = QT_TRANSLATE_NOOP(
+    "kestrane::Messages",
+    "The partner method's sensitivity matrix does not match the stations or the mesh.");
 
 // Grid 0 of the mesh holds the engine's values while it lives; the previous grid goes back
 // whatever the calculation does.

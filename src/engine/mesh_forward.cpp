@@ -1,15 +1,19 @@
 #include "engine/mesh_forward.h"
 
 #include <cmath>
+#include <new>
 
 #include "forward_common.h"
+#include "numerics/memory_budget.h"
+#include "numerics/number_text.h"
 #include "numerics/worker_pool.h"
 
 namespace kestrane {
 
 namespace {
 
-const char *const kGridMismatch = "The cell values do not match the mesh.";
+const char *const kGridMismatch =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "The cell values do not match the mesh.");
 
 int columnsOf(const MeshModel &mesh)
 {
@@ -37,6 +41,20 @@ bool gridFits(const MeshModel &mesh)
 
 } // namespace
 
+std::uint64_t ForwardMatrixBytes(std::int64_t cells, std::int64_t data)
+{
+    const std::int64_t pitch = (std::max<std::int64_t>(data, 0) + 7) / 8 * 8;
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(cells, 0))
+        * static_cast<std::uint64_t>(pitch) * sizeof(double);
+}
+
+std::string LineTooLargeText(std::int64_t stations, std::int64_t cells)
+{
+    return "The line is too large for a mesh model: " + std::to_string(stations) + " stations \u00d7 "
+        + std::to_string(cells) + " cells needs "
+        + MemorySizeText(static_cast<double>(ForwardMatrixBytes(cells, stations))) + ".";
+}
+
 Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const MeshModel &mesh,
                                     WorkerPool &pool, Progress &progress,
                                     const MeshForwardOptions &options)
@@ -50,9 +68,19 @@ Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const Me
     if (method == kMagnetics) {
         const auto f = lineInducingField(settings, options.observationSettings);
         if (!f)
-            return fail(f.error().message);
+            return Unexpected(f.error());
         field = *f;
     }
+
+    // The matrix is estimated before anything is allocated: on this system an allocation far
+    // beyond the memory succeeds and the program is killed when the pages are touched.
+    const std::int64_t cells = static_cast<std::int64_t>(columnsOf(mesh)) * rowsOf(mesh);
+    std::int64_t data = 0;
+    for (const obs &p : s.linepoints)
+        data += hasValue(p, method) ? 1 : 0;
+    const std::uint64_t budget = options.memoryBudget ? options.memoryBudget : ModelMemoryBudget();
+    if (ForwardMatrixBytes(cells, data) > budget)
+        return fail(LineTooLargeText(data, cells));
 
     // The mesh's own nodes are never changed: the widened X nodes and the lowered deepest Z node
     // exist only in these copies, so workers never see a mesh being modified.
@@ -88,7 +116,13 @@ Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const Me
     ForwardMatrixOptions build;
     build.kernel = options.kernel;
     const ForwardMesh nodes{x, depth, zNodes};
-    BuildForwardMatrix(state.forwardmatrix, nodes, stations, method, field, pool, progress, build);
+    try {
+        BuildForwardMatrix(state.forwardmatrix, nodes, stations, method, field, pool, progress,
+                           build);
+    } catch (const std::bad_alloc &) {
+        state.forwardmatrix.clear();
+        return fail(LineTooLargeText(data, cells));
+    }
     return {};
 }
 
@@ -118,9 +152,25 @@ Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshMod
 
     const arofdoubleM calc = MatrixTimesGrid(M, mesh.grids[0], columns, rows, pool);
 
+    // A value that is not a finite number (a cell value, a level or a matrix entry gone wrong)
+    // is refused, and the values calculated before stay.
+    arofdoubleM before;
+    before.reserve(s.linepoints.size());
+    for (const obs &p : s.linepoints)
+        before.push_back(method == kMagnetics ? p.magcalc : p.gravcalc);
     arofdoubleM none;
     const arofdoubleM *settings = activeLineSettings(s);
     StoreCalculated(s.linepoints, method, calc, settings ? *settings : none);
+    for (const obs &p : s.linepoints) {
+        const double v = method == kMagnetics ? p.magcalc : p.gravcalc;
+        if (!hasValue(p, method) || std::isfinite(v))
+            continue;
+        const std::string where = ValueToStr(p.position, 2, true);
+        for (std::size_t k = 0; k < s.linepoints.size(); ++k)
+            (method == kMagnetics ? s.linepoints[k].magcalc : s.linepoints[k].gravcalc) = before[k];
+        return fail("The calculated field is not a number at the station at " + where
+                    + " m: the model or the line's settings hold a value out of range.");
+    }
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,10 @@ public:
                     continue;
                 for (const int k : m_model.polygons[g][s].nodes)
                     if (k < 0 || k >= n)
-                        return fail("A polygon of the model refers to node " + std::to_string(k)
-                                    + ", which does not exist.");
+                        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                                          "A polygon of the model refers to node "
+                                                          "%1, which does not exist."),
+                                        {std::to_string(k)});
             }
         return {};
     }
@@ -258,16 +261,16 @@ Expected<std::vector<Properties>> readProperties(const PolygonField &field, bool
 {
     constexpr double rad = 3.14159265358979323846 / 180.0;
     std::vector<Properties> props;
-    std::string error;
+    std::optional<Error> error;
     field.forEachPolygon([&](const Polygon &poly) {
         Properties pr;
         const auto read = [&](int k, double &v) {
-            if (!error.empty())
+            if (error)
                 return;
             if (const auto x = slot(poly, k))
                 v = *x;
             else
-                error = x.error().message;
+                error = x.error();
         };
         if (gravity)
             read(kSlotDensity, pr.density);
@@ -286,8 +289,8 @@ Expected<std::vector<Properties>> readProperties(const PolygonField &field, bool
         }
         props.push_back(pr);
     });
-    if (!error.empty())
-        return fail(error);
+    if (error)
+        return Unexpected(*error);
     return props;
 }
 
@@ -319,7 +322,7 @@ Expected<void> CalcForwardPolygons(survey &s, const PolygonModelView &model, ara
     if (hasMagnetics) {
         const auto f = lineInducingField(settings, options.observationSettings);
         if (!f)
-            return fail(f.error().message);
+            return Unexpected(f.error());
         induced = *f;
     }
 
@@ -341,7 +344,7 @@ Expected<void> CalcForwardPolygons(survey &s, const PolygonModelView &model, ara
     const auto props = readProperties(field, hasGravity, hasMagnetics, induced,
                                       hasMagnetics ? ls[kSetAzimuth] : 0.0);
     if (!props)
-        return fail(props.error().message);
+        return Unexpected(props.error());
 
     std::vector<double> calc[2];
     for (const int method : {kGravity, kMagnetics}) {

@@ -100,7 +100,8 @@ Expected<arofdoubleM> SolvePolygonStep(const PolygonSystem &sys, double lambda,
     const auto un = static_cast<std::size_t>(n);
     if (sys.N.size() != un || sys.s.size() != un || sys.t.size() != un || D.size() != un
         || (!shift.empty() && shift.size() != un))
-        return fail("The inversion system and its scales differ in size.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "The inversion system and its scales differ in size."));
     arofdoubleM b(un);
     for (std::size_t i = 0; i < un; ++i)
         b[i] = sys.g[i] * sys.s[i] * D[i] - (shift.empty() ? 0.0 : shift[i]);
@@ -132,7 +133,7 @@ Expected<arofdoubleM> SolvePolygonStep(const PolygonSystem &sys, double lambda,
         }
         auto z = solver.LDLSolve(M, h);
         if (!z)
-            return fail(z.error().message);
+            return Unexpected(z.error());
         y.resize(un);
         // As the SVD path: an unknown whose right-hand side is exactly 0 is 0.
         for (std::size_t i = 0; i < un; ++i)
@@ -216,7 +217,7 @@ Expected<PolygonInversionResult> PolygonInversion::run()
     };
     const auto failed = [&](const Error &e) -> Expected<PolygonInversionResult> {
         restoreCalculated();
-        return fail(e.message);
+        return Unexpected(e);
     };
 
     if (auto ok = prepare(); !ok)
@@ -279,8 +280,10 @@ Expected<void> PolygonInversion::prepare()
         for (const Polygon &poly : group)
             for (const int k : poly.nodes)
                 if (k < 0 || k >= nodeCount)
-                    return fail("A polygon of the model refers to node " + std::to_string(k)
-                                + ", which does not exist.");
+                    return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                                      "A polygon of the model refers to node %1, "
+                                                      "which does not exist."),
+                                    {std::to_string(k)});
 
     // Data: the shown gravity, then the shown magnetics; one weight per method from the robust
     // spread of its values.
@@ -415,7 +418,7 @@ Expected<void> PolygonInversion::readLimits()
                 continue;
             const int slot = density ? kSlotDensity : kSlotSusceptibility;
             if (auto v = readSlot(poly, slot); !v)
-                return fail(v.error().message);
+                return Unexpected(v.error());
             Limits lim;
             lim.low = density ? m_settings.minres0 : m_settings.minres1;
             lim.high = density ? m_settings.maxres0 : m_settings.maxres1;
@@ -423,9 +426,9 @@ Expected<void> PolygonInversion::readLimits()
             const auto highSlot =
                 readSlot(poly, density ? kSlotDensityHigh : kSlotSusceptibilityHigh);
             if (!lowSlot)
-                return fail(lowSlot.error().message);
+                return Unexpected(lowSlot.error());
             if (!highSlot)
-                return fail(highSlot.error().message);
+                return Unexpected(highSlot.error());
             lim.lowSet = std::fabs(*lowSlot) != kUnsetLimitSlot;
             lim.highSet = std::fabs(*highSlot) != kUnsetLimitSlot;
             if (lim.lowSet)
@@ -642,7 +645,7 @@ Expected<double> PolygonInversion::trial(double lambda)
     for (int attempt = 1;; ++attempt) {
         auto step = SolvePolygonStep(m_system, lambda, D, shift, m_ctx.solver);
         if (!step)
-            return fail(step.error().message);
+            return Unexpected(step.error());
         delta = std::move(*step);
         restoreIterationStart();
         if (!checkStep(delta, D) || attempt == kSolveAttempts)
@@ -664,7 +667,7 @@ Expected<bool> PolygonInversion::searchFactor(double lo, double hi)
             return false;
         const auto objective = trial(std::exp(x[k]));
         if (!objective)
-            return fail(objective.error().message);
+            return Unexpected(objective.error());
         // A perfect fit gives 0; its logarithm is kept finite for the spline.
         q[k] = std::log(std::max(*objective, DBL_MIN));
     }
@@ -684,7 +687,7 @@ Expected<bool> PolygonInversion::searchFactor(double lo, double hi)
     if (escaped())
         return false;
     if (const auto objective = trial(std::exp(bestX)); !objective)
-        return fail(objective.error().message);
+        return Unexpected(objective.error());
     return true;
 }
 
@@ -795,7 +798,7 @@ Expected<double> PolygonInversion::applyStep(const arofdoubleM &delta, double la
     }
 
     if (auto ok = forward(-1, -1); !ok)
-        return fail(ok.error().message);
+        return Unexpected(ok.error());
     m_c = response();
     double objective = 0.0;
     for (std::size_t k = 0; k < m_d.size(); ++k) {

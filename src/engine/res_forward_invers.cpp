@@ -83,7 +83,8 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n, Progr
         return {};
     const auto items = static_cast<std::size_t>(n);
     if (Data.JobInput.count() < n || Data.ColumnScales.count() < n || Data.JacColumns.size() < items)
-        return fail("The Jacobian product has fewer vectors than parameters.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "The Jacobian product has fewer vectors than parameters."));
     // The products read every column over the padded length of the vector they run on.
     int shortestColumn = Data.JacColumns[0].paddedLength();
     int longestColumn = shortestColumn;
@@ -105,10 +106,13 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n, Progr
     switch (kind) {
     case PoolJobKind::JacobianRowProducts:
         if (Data.ThreadSums.size() < sums)
-            return fail("The Jacobian product has no partial sum for every worker.");
+            return fail(QT_TRANSLATE_NOOP(
+                "kestrane::Messages", "The Jacobian product has no partial sum for every worker."));
         for (std::size_t w = 0; w < sums; ++w)
             if (Data.ThreadSums[w].paddedLength() > shortestColumn)
-                return fail("The Jacobian columns are shorter than the partial sums.");
+                return fail(
+                    QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "The Jacobian columns are shorter than the partial sums."));
         if (grouped)
             job = [this, &kernels](int begin, int end, int worker) {
                 float *sum = Data.ThreadSums[static_cast<std::size_t>(worker)].data();
@@ -124,7 +128,8 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n, Progr
         break;
     case PoolJobKind::JacobianColumnProducts:
         if (Data.ThreadSums.empty() || Data.ThreadSums[0].paddedLength() < longestColumn)
-            return fail("The Jacobian columns are longer than the summed vector.");
+            return fail(QT_TRANSLATE_NOOP(
+                "kestrane::Messages", "The Jacobian columns are longer than the summed vector."));
         if (grouped)
             job = [this, &kernels, longestColumn](int begin, int end, int) {
                 float *out = Data.JobInput.data() + begin;
@@ -139,7 +144,7 @@ Expected<void> ResForwardInvers::DispatchPoolTask(PoolJobKind kind, int n, Progr
             };
         break;
     default:
-        return fail("Unknown job of the inversion pool.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Unknown job of the inversion pool."));
     }
     m_pool.run(n, job, [&progress] { progress.pump(); });
     return {};

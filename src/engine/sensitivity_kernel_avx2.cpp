@@ -32,6 +32,7 @@ struct Avx2 {
         d = _mm256_sub_pd(d, _mm256_and_pd(_mm256_cmp_pd(d, pi, _CMP_GT_OQ), twoPi));
         return _mm256_add_pd(d, _mm256_and_pd(_mm256_cmp_pd(d, minusPi, _CMP_LT_OQ), twoPi));
     }
+    static Reg max(Reg a, Reg b) { return _mm256_max_pd(a, b); }
     static Reg log(Reg v) { return Sleef_logd4_u35avx2(v); }
     static Reg atan2(Reg y, Reg x) { return Sleef_atan2d4_u35avx2(y, x); }
 };

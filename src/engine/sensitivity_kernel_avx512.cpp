@@ -35,6 +35,8 @@ struct Avx512 {
     // The 1-ulp log: the 3.5-ulp AVX-512 one is many times slower on some processors (masked
     // constant loads) and no more than 15 % faster on others.
     static Reg log(Reg v) { return Sleef_logd8_u10avx512f(v); }
+    // A blend rather than _mm512_max_pd, whose header form trips an uninitialised-use warning.
+    static Reg max(Reg a, Reg b) { return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b); }
     static Reg atan2(Reg y, Reg x) { return Sleef_atan2d8_u35avx512f(y, x); }
 };
 

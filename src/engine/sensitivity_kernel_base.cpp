@@ -31,6 +31,7 @@ struct Base {
         d = _mm_sub_pd(d, _mm_and_pd(_mm_cmpgt_pd(d, pi), twoPi));
         return _mm_add_pd(d, _mm_and_pd(_mm_cmplt_pd(d, _mm_sub_pd(_mm_setzero_pd(), pi)), twoPi));
     }
+    static Reg max(Reg a, Reg b) { return _mm_max_pd(a, b); }
     static Reg log(Reg v) { return Sleef_logd2_u35sse2(v); }
     static Reg atan2(Reg y, Reg x) { return Sleef_atan2d2_u35sse2(y, x); }
 };
@@ -68,6 +69,7 @@ struct Base {
             d += twoPi;
         return d;
     }
+    static Reg max(Reg a, Reg b) { return a > b ? a : b; }
     static Reg log(Reg v) { return std::log(v); }
     static Reg atan2(Reg y, Reg x) { return std::atan2(y, x); }
 };

@@ -133,7 +133,7 @@ void LineStateStore::NewPolygonModel()
     chart->NewModel(relief, !relief.empty(), box);
 }
 
-void LineStateStore::buildMesh(int index, GridSlots slots)
+Expected<void> LineStateStore::buildMesh(int index, GridSlots slots)
 {
     survey &s = m_state.survdata;
     MeshModel &mesh = m_state.mesh;
@@ -155,8 +155,14 @@ void LineStateStore::buildMesh(int index, GridSlots slots)
     const bool zInPoints = line.sensorkind != 0;
     if (!zInPoints)
         settings[kMsZInPoints] = 0.0;
+    // A mesh beyond what an axis may hold is refused before anything is built: the line stays
+    // without a mesh and the survey as it is.
+    if (const std::string cause = m_maker.NodeLimitCause(); !cause.empty())
+        return refuseMesh(line, cause);
     MeshConstructorDialog &dialog = m_parts.meshConstructor ? *m_parts.meshConstructor : m_headless;
     dialog.exec(m_maker, zInPoints);
+    if (const std::string cause = m_maker.NodeLimitCause(); !cause.empty())
+        return refuseMesh(line, cause);
 
     mesh.dualmode = slots.other >= 0;
     mesh.SetMesh(m_maker.xnodes, m_maker.znodes, s.relief, 0.0);
@@ -181,6 +187,16 @@ void LineStateStore::buildMesh(int index, GridSlots slots)
     }
     // The line's own solutions: those of the line left would be stored into it at the next switch.
     m_state.eulersolutions = line.decs;
+    return {};
+}
+
+Expected<void> LineStateStore::refuseMesh(const tlinesd &line, const std::string &cause)
+{
+    survey &s = m_state.survdata;
+    m_state.mesh.SetMesh({}, {}, s.relief, 0.0);
+    m_state.forward.forwardmatrix.clear();
+    return fail("The line " + LineCaption(line) + " gets no mesh model: " + cause + "; a mesh axis has at most "
+                + std::to_string(static_cast<int>(kMaxMeshNodes)) + " nodes.");
 }
 
 void LineStateStore::loadMesh(int index, GridSlots slots)
@@ -327,14 +343,15 @@ void LineStateStore::leaveActiveLine(bool store, int method)
         storeLine(current, LineGridSlots(current, s.method));
 }
 
-void LineStateStore::SwitchLineState(int index, bool store, int method, bool newMesh)
+Expected<void> LineStateStore::SwitchLineState(int index, bool store, int method, bool newMesh)
 {
     if (index == -1)
-        return;
+        return {};
     survey &s = m_state.survdata;
     leaveActiveLine(store, method);
 
     s.method = method == kMagnetics ? kMagnetics : kGravity;
+    Expected<void> result;
     if (validLine(s, index)) {
         tlinesd &line = lineAt(s, index);
         s.method = LineMethod(line, s.method);
@@ -346,13 +363,14 @@ void LineStateStore::SwitchLineState(int index, bool store, int method, bool new
         s.method = LineMethod(line, s.method);
         const GridSlots slots = LineGridSlots(line, s.method);
         if (build)
-            buildMesh(index, slots);
+            result = buildMesh(index, slots);
         else
             loadMesh(index, slots);
         loadCommon(line);
     }
 
     finish();
+    return result;
 }
 
 Expected<void> LineStateStore::ActiveLineChanged(int selected, bool userChange)
@@ -380,7 +398,7 @@ Expected<void> LineStateStore::ActiveLineChanged(int selected, bool userChange)
     }
     v.clearIterations();
 
-    SwitchLineState(selected, userChange, method, false);
+    Expected<void> switched = SwitchLineState(selected, userChange, method, false);
 
     v.plotGraphs();
     v.DrawModel();
@@ -389,8 +407,8 @@ Expected<void> LineStateStore::ActiveLineChanged(int selected, bool userChange)
     if (v.polygonChartVisible())
         v.SetPolygonView();
 
-    Expected<void> result;
-    if (!m_state.nolineforward) {
+    Expected<void> result = switched;
+    if (switched && !m_state.nolineforward) {
         m_state.forward.forwardmatrix.clear();
         result = m_forward.ForwardProblem();
     }
@@ -417,7 +435,8 @@ Expected<void> LineStateStore::SwitchMethod(int method)
     v.setMethodButtons(line->hasgrav, line->hasmag, method);
     v.SwitchMethodPalette(s.method, method);
 
-    SwitchLineState(s.activeline, true, method, false);
+    if (auto switched = SwitchLineState(s.activeline, true, method, false); !switched)
+        return switched;
     if (method == kMagnetics)
         v.attachCursorTool(kMagnetics);
 

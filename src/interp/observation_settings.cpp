@@ -70,7 +70,7 @@ Expected<bool> LineObservationSettings(MainWindowState &state, MainWindowParts &
     if (state.recalcAfterSettings) {
         state.forward.forwardmatrix.clear();
         if (auto done = forward.ForwardProblem(); !done)
-            return fail(done.error().message);
+            return Unexpected(done.error());
     }
     return true;
 }

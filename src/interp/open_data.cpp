@@ -65,28 +65,26 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     NullProgress none;
     Progress &progress = inputs.progress ? *inputs.progress : none;
     survey &s = state.survdata;
-    // The file is read and its lines built into copies without the survey's points and lines,
-    // so that Escape can stop the open with the survey as it was.
+    // The file is read and its lines built beside what is open, into copies without the
+    // survey's points and lines and the reader's table: a file that is refused, or an open that
+    // Escape stops, leaves everything as it was.
     survey work = withoutLines(s);
     ModuleState reader = withoutTable(state.readerstate);
-    const Expected<void> read = ext == ".gm" ? ReadDataFile(fileName, work, reader, progress)
-                                             : ReadAltDataFile(fileName, work, reader, progress);
-    if (!read && read.error().code == kReadStopped)
-        return false;
-    const auto refuse = [&](Expected<bool> failure) -> Expected<bool> {
-        // Without lines nothing refers to the points of the file that was open before.
-        s.lines.clear();
-        s.allpoints.clear();
-        s.linepoints.clear();
-        s.activeline = -1;
-        state.dataloaded = false;
-        return failure;
+    RejectedLine rejected;
+    const auto refuse = [&]() -> Expected<bool> {
+        if (inputs.rejectedLine)
+            *inputs.rejectedLine = std::move(rejected);
+        return fail(kDataFileError, kReadRejected);
     };
+    const Expected<void> read = ext == ".gm"
+        ? ReadDataFile(fileName, work, reader, progress, &rejected)
+        : ReadAltDataFile(fileName, work, reader, progress, &rejected);
     if (!read) {
-        state.readerstate = std::move(reader);
+        if (read.error().code == kReadStopped)
+            return false;
         if (read.error().code == kReadRejected)
-            return refuse(fail(std::string(kDataFileError) + "\n" + read.error().message));
-        return refuse(Unexpected(read.error()));
+            return refuse();
+        return Unexpected(read.error());
     }
 
     const bool table = !reader.pointtable.empty();
@@ -95,8 +93,8 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     // Nothing reads the table once the lines are built; a large survey would hold it twice.
     ararofdoubleM().swap(reader.pointtable);
     if (work.lines.empty()) {
-        state.readerstate = std::move(reader);
-        return refuse(fail(std::string(kDataFileError) + "\n" + kNoUsableLines));
+        rejected = {0, {}, Error(kNoUsableLines, kReadRejected)};
+        return refuse();
     }
 
     // No line is active until the window selects one; the mesh of the file before is gone, so the

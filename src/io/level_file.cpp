@@ -373,18 +373,24 @@ Expected<LevelFileReading> ReadLevelFile(const std::filesystem::path &file)
         return LevelFileReading{};
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
-        return fail("Cannot read file \"" + file.string() + "\": it is a folder.");
+        return failWith(
+            QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\": it is a folder."),
+            {file.string()});
     // A level file of the largest level count is some hundred kilobytes.
     constexpr std::uintmax_t kMaxBytes = 16u << 20;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (!ec && size > kMaxBytes)
-        return fail("The file \"" + file.string() + "\" is too large for a level file.");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                          "The file \"%1\" is too large for a level file."),
+                        {file.string()});
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return fail("Cannot read file \"" + file.string() + "\".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."),
+                        {file.string()});
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        return fail("Cannot read file \"" + file.string() + "\".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."),
+                        {file.string()});
     return ParseLevelFile(text, kind);
 }
 

@@ -29,7 +29,7 @@ Expected<std::string> DeflateProject(std::string_view plain)
                              reinterpret_cast<const Bytef *>(plain.data()),
                              static_cast<uLong>(plain.size()), Z_BEST_COMPRESSION);
     if (rc != Z_OK)
-        return fail("The project could not be compressed.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The project could not be compressed."));
     packed.resize(size);
     return packed;
 }
@@ -38,7 +38,7 @@ Expected<std::string> InflateProject(std::string_view packed)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
-        return fail("The compressed project could not be unpacked.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project could not be unpacked."));
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data()));
     z.avail_in = static_cast<uInt>(std::min<std::size_t>(packed.size(), UINT32_MAX));
     std::string plain;
@@ -47,7 +47,8 @@ Expected<std::string> InflateProject(std::string_view packed)
     while (rc == Z_OK) {
         if (plain.size() >= kMaxProjectBytes) {
             inflateEnd(&z);
-            return fail("The compressed project is too large to open.");
+            return fail(
+                QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project is too large to open."));
         }
         const std::size_t at = plain.size();
         plain.resize(at + kChunk);
@@ -63,9 +64,14 @@ Expected<std::string> InflateProject(std::string_view packed)
     if (rc == Z_STREAM_END)
         return plain;
     if (rc == Z_BUF_ERROR || (rc == Z_OK && z.avail_in == 0))
-        return fail("The compressed project is truncated.");
-    return fail("The compressed project is damaged (" +
-                std::string(z.msg ? z.msg : "zlib error " + std::to_string(rc)) + ").");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project is truncated."));
+    if (z.msg)
+        return failWith(
+            QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project is damaged (%1)."),
+            {std::string(z.msg)});
+    return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "The compressed project is damaged (zlib error %1)."),
+                    {std::to_string(rc)});
 }
 
 std::string ZippedProjectName(const std::string &fileName)
@@ -79,13 +85,13 @@ Expected<std::string> ReadWholeFile(const std::string &fileName)
 {
     std::ifstream in(std::filesystem::path(fileName), std::ios::binary);
     if (!in)
-        return fail("Cannot open the file \"" + fileName + "\".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."), {fileName});
     std::string bytes;
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
-        return fail("Cannot read the file \"" + fileName + "\".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."), {fileName});
     return bytes;
 }
 

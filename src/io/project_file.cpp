@@ -6,6 +6,7 @@
 #include "numerics/file_replace.h"
 #include "project_container.h"
 #include "project_layout.h"
+#include "project_lines.h"
 #include "project_stream.h"
 
 namespace kestrane {
@@ -42,16 +43,7 @@ double scaledX(double x, bool reading)
         return reading ? x * kProjectCoordinateScale : x / kProjectCoordinateScale;
 }
 
-// The version compared with the gates: a newer file is read as the newest layout. The writer
-// takes the same gates, so that tests can make the files of older versions.
-class Gates {
-public:
-    explicit Gates(double version) : m_version(std::min(version, kProjectFileVersion)) {}
-    bool at(double gate) const { return m_version >= gate; }
-
-private:
-    double m_version;
-};
+using Gates = ProjectGates;
 
 // ---- writing ----
 
@@ -83,7 +75,7 @@ void writeCharts(ProjectWriter &w, const ProjectFile &f)
     w.b(o.RobustSmoothing);
     w.b(sw.GCcriteria1);
     w.b(sw.Diagonalfilter1);
-    w.b(!sw.Limbasedinv1);
+    w.b(sw.limbasedoff);
     w.b(o.LayeredTerm);
     w.d(o.LayeredWeight);
     w.i(o.LayeredTopRows);
@@ -248,7 +240,7 @@ void readCharts(ProjectReader &r, ProjectFile &f)
     o.RobustSmoothing = r.b();
     sw.GCcriteria1 = r.b();
     sw.Diagonalfilter1 = r.b();
-    sw.Limbasedinv1 = !r.b();
+    sw.limbasedoff = r.b();
     o.LayeredTerm = r.b();
     o.LayeredWeight = r.d();
     o.LayeredTopRows = r.i();
@@ -417,6 +409,8 @@ ProjectFile readCurrentLayout(ProjectReader &r, double version, const InversionS
     if (g.at(kGateJoint))
         readJoint(r, g, f);
     readSurvey(r, g, false, f.survdata);
+    ReadProjectLines(r, g, f);
+    ReadProjectClosing(r, g, f);
     return f;
 }
 
@@ -433,23 +427,33 @@ ProjectFile ReadOldProjectFile(std::string_view bytes, const InversionSettings &
     return f;
 }
 
-std::string quoted(const std::string &name) { return "\"" + name + "\""; }
+// The error handed on with the reader's result code; its text and translation stay.
+Unexpected<Error> withCode(Error error, int code)
+{
+    error.code = code;
+    return Unexpected<Error>(std::move(error));
+}
 
 Expected<ProjectFile> readProject(std::string_view bytes, const std::string *fileName,
                                   const InversionSettings &current)
 {
     const auto corrupt = [&] {
-        return fail(fileName ? quoted(*fileName) + " is a corrupt or truncated project."
-                             : std::string("Corrupt or truncated project."),
+        if (fileName)
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                              "\"%1\" is a corrupt or truncated project."),
+                            {*fileName}, kProjectCorrupt);
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Corrupt or truncated project."),
                     kProjectCorrupt);
     };
     std::string inflated;
     if (LooksLikeZlib(bytes)) {
         auto plain = InflateProject(bytes);
         if (!plain) {
-            return fail((fileName ? quoted(*fileName) + ": " : std::string()) +
-                            plain.error().message,
-                        kProjectCorrupt);
+            // The window translates the unpacker's message as an argument of its own.
+            if (fileName)
+                return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "\"%1\": %2"),
+                                {*fileName, plain.error().message}, kProjectCorrupt);
+            return withCode(plain.error(), kProjectCorrupt);
         }
         inflated = std::move(*plain);
         bytes = inflated;
@@ -490,6 +494,8 @@ std::string ProjectFileBytesAt(const ProjectFile &f, bool calculated, double ver
     if (g.at(kGateJoint))
         writeJoint(w, f, g);
     writeSurvey(w, f.survdata, calculated, g);
+    WriteProjectLines(w, f, calculated, g);
+    WriteProjectClosing(w, f, g);
     return w.take();
 }
 
@@ -508,7 +514,7 @@ Expected<ProjectFile> ReadProjectFile(const std::string &fileName,
 {
     auto bytes = ReadWholeFile(fileName);
     if (!bytes)
-        return fail(bytes.error().message, kProjectIoFailed);
+        return withCode(bytes.error(), kProjectIoFailed);
     return readProject(*bytes, &fileName, inversion);
 }
 
@@ -521,11 +527,11 @@ Expected<std::string> WriteProjectFile(const std::string &fileName, const Projec
         target = ZippedProjectName(fileName);
         auto packed = DeflateProject(bytes);
         if (!packed)
-            return fail(packed.error().message, kProjectIoFailed);
+            return withCode(packed.error(), kProjectIoFailed);
         bytes = std::move(*packed);
     }
     if (auto written = ReplaceFileContents(target, bytes); !written)
-        return fail(written.error().message, kProjectIoFailed);
+        return withCode(written.error(), kProjectIoFailed);
     return target;
 }
 

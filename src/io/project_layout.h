@@ -3,11 +3,23 @@
 // left out. The program writes only the newest version; this makes the older files that the
 // readers' gates are tested with.
 
+#include <algorithm>
 #include <string>
 
 #include "io/project_file.h"
 
 namespace kestrane {
+
+// The version compared with the gates: a newer file is read as the newest layout. The writer
+// takes the same gates, so that tests can make the files of older versions.
+class ProjectGates {
+public:
+    explicit ProjectGates(double version) : m_version(std::min(version, kProjectFileVersion)) {}
+    bool at(double gate) const { return m_version >= gate; }
+
+private:
+    double m_version;
+};
 
 std::string ProjectFileBytesAt(const ProjectFile &project, bool calculated, double version);
 

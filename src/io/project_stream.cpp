@@ -231,6 +231,14 @@ std::size_t ProjectReader::count(std::size_t minBytes)
     return checkedCount(whole(v), minBytes);
 }
 
+std::size_t ProjectReader::countLessOne(std::size_t minBytes)
+{
+    const double w = whole(d());
+    if (w < -1.0)
+        throw ProjectCorrupt{};
+    return checkedCount(w + 1.0, minBytes);
+}
+
 std::size_t ProjectReader::roundedCount(std::size_t minBytes)
 {
     const double v = d();

@@ -66,6 +66,8 @@ public:
     // A count of elements that take at least `minBytes` bytes each in the file: refused when it
     // is not a number, negative, or more than the bytes left can hold.
     std::size_t count(std::size_t minBytes);
+    // A count stored as its value less one (-1 for none); below -1 is refused.
+    std::size_t countLessOne(std::size_t minBytes);
     // The same, rounded to the nearest whole number whatever the mode.
     std::size_t roundedCount(std::size_t minBytes);
 

@@ -20,22 +20,26 @@ std::string errnoText(int err)
 
 } // namespace
 
-Expected<void> ReplaceFileContents(const std::filesystem::path &path, std::string_view bytes)
+Expected<void> ReplaceFileContents(const std::filesystem::path &path, std::string_view bytes,
+                                   bool createFolder)
 {
-    const std::string failure = "Unable to write to " + path.string() + ": ";
+    const auto failure = [&path](const std::string &why) {
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Unable to write to %1: %2"),
+                        {path.string(), why});
+    };
     std::filesystem::path target = path;
     std::error_code ec;
     if (std::filesystem::is_symlink(target, ec)) {
         // Write through a link to its file, so the link stays.
         target = std::filesystem::canonical(path, ec);
         if (ec)
-            return fail(failure + ec.message());
+            return failure(ec.message());
     }
     const std::filesystem::path folder = target.parent_path();
-    if (!folder.empty()) {
+    if (createFolder && !folder.empty()) {
         std::filesystem::create_directories(folder, ec);
         if (ec)
-            return fail(failure + ec.message());
+            return failure(ec.message());
     }
 
     // A new name each time; created with the usual permissions (the umask applies).
@@ -44,14 +48,15 @@ Expected<void> ReplaceFileContents(const std::filesystem::path &path, std::strin
     std::random_device seed;
     for (int attempt = 0; fd < 0; ++attempt) {
         tmpl = target.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(seed());
-        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // O_EXCL: never an existing file, nor a link planted at the name (not followed).
+        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 100))
-            return fail(failure + errnoText(errno));
+            return failure(errnoText(errno));
     }
     const auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(tmpl.c_str());
-        return fail(failure + errnoText(err));
+        return failure(errnoText(err));
     };
 
     // Keep the permissions of the file replaced.
@@ -76,12 +81,23 @@ Expected<void> ReplaceFileContents(const std::filesystem::path &path, std::strin
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmpl.c_str());
-        return fail(failure + errnoText(err));
+        return failure(errnoText(err));
     }
     if (::rename(tmpl.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmpl.c_str());
-        return fail(failure + errnoText(err));
+        return failure(errnoText(err));
+    }
+    // The rename is an entry of the folder: synced too, so a crash right after cannot bring the
+    // old file back (or leave none). A file system that cannot sync folders is no error.
+    const std::string dir = folder.empty() ? std::string(".") : folder.string();
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        const int rc = ::fsync(dfd);
+        const int err = errno;
+        ::close(dfd);
+        if (rc != 0 && err != EINVAL && err != ENOTSUP)
+            return failure(errnoText(err));
     }
     return {};
 }

@@ -283,7 +283,13 @@ std::optional<std::string> IniFile::rawValue(std::string_view section, std::stri
                 return std::nullopt; // only the first section of a name counts
             inSection = sameName(lk.name, sec);
         } else if (inSection && lk.kind == LineKind::Key && sameName(lk.name, k)) {
-            return std::string(lk.value);
+            // A stray carriage return inside a line is no part of a value: it reads as the blank
+            // a write would make of it, and blanks at the ends are not part of the value.
+            std::string v = noLineBreaks(std::string(lk.value));
+            const auto first = v.find_first_not_of(" \t");
+            if (first == std::string::npos)
+                return std::string();
+            return v.substr(first, v.find_last_not_of(" \t") - first + 1);
         }
     }
     return std::nullopt;
@@ -487,7 +493,8 @@ Expected<void> IniFile::save()
     std::string error;
     const auto bytes = readBytes(m_path, error);
     if (!error.empty()) // what cannot be read must not be replaced by our part of it
-        return fail("Unable to write to " + m_path.string() + ": " + error);
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Unable to write to %1: %2"),
+                        {m_path.string(), error});
     m_lines = bytes ? parse(*bytes) : std::vector<Line> {};
     for (const Change &c : m_pending)
         apply(c);
@@ -496,7 +503,7 @@ Expected<void> IniFile::save()
         m_pending.clear();
         return {};
     }
-    if (auto written = ReplaceFileContents(m_path, out); !written)
+    if (auto written = ReplaceFileContents(m_path, out, true); !written)
         return written;
     m_pending.clear();
     return {};

@@ -239,7 +239,8 @@ Expected<arofdoubleM> LdlSolver::factorize(ararofdoubleM &A)
 {
     const std::size_t size = A.size();
     if (!isSquare(A, size))
-        return fail("The matrix of the linear system is not square.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "The matrix of the linear system is not square."));
     const int n = static_cast<int>(size);
     arofdoubleM inverseDiagonal(size, 0.0);
     if (n == 0)
@@ -265,7 +266,9 @@ Expected<arofdoubleM> LdlSolver::factorize(ararofdoubleM &A)
 Expected<arofdoubleM> LdlSolver::LDLSolve(ararofdoubleM &A, const arofdoubleM &b)
 {
     if (!isSquare(A, b.size()))
-        return fail("The matrix of the linear system is not square or does not match its right-hand side.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "The matrix of the linear system is not square or does not "
+                                      "match its right-hand side."));
     auto inverseDiagonal = factorize(A);
     if (!inverseDiagonal)
         return inverseDiagonal;
@@ -277,7 +280,8 @@ Expected<arofdoubleM> LdlSubstitute(const ararofdoubleM &A, const arofdoubleM &i
 {
     const std::size_t n = b.size();
     if (!isSquare(A, n) || inverseDiagonal.size() != n)
-        return fail("The factorised matrix does not match the right-hand side.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "The factorised matrix does not match the right-hand side."));
     // L y = b, row by row.
     arofdoubleM y(n);
     for (std::size_t i = 0; i < n; ++i) {

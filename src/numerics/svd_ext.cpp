@@ -45,12 +45,14 @@ Expected<AkimaSpline> BuildAkimaSpline(const arofdoubleM &x, const arofdoubleM &
 {
     const std::size_t n = count < 0 ? x.size() : static_cast<std::size_t>(count);
     if (n > x.size() || n > y.size())
-        return fail("The spline table has fewer points than asked for.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "The spline table has fewer points than asked for."));
     if (n < 2)
-        return fail("A spline needs at least two points.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "A spline needs at least two points."));
     for (std::size_t i = 0; i < n; ++i)
         if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
-            return fail("The spline table holds a value that is not a number.");
+            return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                          "The spline table holds a value that is not a number."));
     auto impl = std::make_shared<AkimaSpline::Impl>();
     try {
         alglib::real_1d_array ax, ay;
@@ -59,7 +61,8 @@ Expected<AkimaSpline> BuildAkimaSpline(const arofdoubleM &x, const arofdoubleM &
         alglib::spline1dbuildakima(ax, ay, static_cast<alglib::ae_int_t>(n), impl->spline);
     } catch (const alglib::ap_error &) {
         // The only input fault left after the checks above: two points with one x.
-        return fail("The spline table holds two points with the same position.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "The spline table holds two points with the same position."));
     }
     AkimaSpline s;
     s.m_impl = std::move(impl);

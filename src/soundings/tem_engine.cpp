@@ -43,18 +43,6 @@ bool isElectricSource(int txtype)
     return txtype == kTxElectricDipole || txtype == kTxGroundedLine || txtype == kTxLoop;
 }
 
-std::string txName(int txtype)
-{
-    switch (txtype) {
-    case kTxVerticalDipole: return "vertical magnetic dipole";
-    case kTxElectricDipole: return "electric dipole";
-    case kTxGroundedLine: return "grounded line";
-    case kTxLoop: return "loop";
-    case kTxHorizontalDipole: return "horizontal magnetic dipole";
-    default: return "kind " + std::to_string(txtype);
-    }
-}
-
 // Which slots a distance needs, by its flags and the transmitter kind (bit s for slot s).
 unsigned slotsNeeded(int txtype, const SoundingWork &w, std::size_t d)
 {
@@ -245,14 +233,29 @@ Expected<void> SoundingSupported(const multireceiver &tx)
         const int rxtype = tx.receivers[i].rxtype;
         if (ReceiverComputable(tx.txtype, rxtype))
             continue;
-        const std::string which = "Receiver " + std::to_string(i + 1) + " of the sounding cannot be computed: ";
+        const std::string receiver = std::to_string(i + 1);
         if (tx.txtype < kTxVerticalDipole || tx.txtype > kTxHorizontalDipole)
-            return fail(which + "transmitter kind " + std::to_string(tx.txtype) + " is unknown.");
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                              "Receiver %1 of the sounding cannot be computed: "
+                                              "transmitter kind %2 is unknown."),
+                            {receiver, std::to_string(tx.txtype)});
         if (rxtype < kRxElectric || rxtype > kRxHorizontal)
-            return fail(which + "receiver kind " + std::to_string(rxtype) + " is unknown.");
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                              "Receiver %1 of the sounding cannot be computed: "
+                                              "receiver kind %2 is unknown."),
+                            {receiver, std::to_string(rxtype)});
+        // The two pairs ReceiverComputable refuses among the known kinds.
         if (tx.txtype == kTxElectricDipole)
-            return fail(which + "an " + txName(tx.txtype) + " gives no vertical magnetic field to loop or coil receivers.");
-        return fail(which + "a " + txName(tx.txtype) + " gives no electric field to electric receivers.");
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                              "Receiver %1 of the sounding cannot be computed: an "
+                                              "electric dipole gives no vertical magnetic field to "
+                                              "loop or coil receivers."),
+                            {receiver});
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                          "Receiver %1 of the sounding cannot be computed: a "
+                                          "horizontal magnetic dipole gives no electric field to "
+                                          "electric receivers."),
+                        {receiver});
     }
     return {};
 }
@@ -599,17 +602,17 @@ Expected<void> TEMEngine::TEMForwardSounding(const multireceiver &tx, SoundingWo
 {
     const std::size_t n = rho.size();
     if (n == 0)
-        return fail("The sounding's layered model has no layers.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The sounding's layered model has no layers."));
     for (const double r : rho)
         if (!(r > 0.0) || !std::isfinite(r))
-            return fail("Layer resistivities must be positive numbers.");
+            return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Layer resistivities must be positive numbers."));
     if (thick.size() < n - 1)
-        return fail("The sounding's layered model lacks layer thicknesses.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The sounding's layered model lacks layer thicknesses."));
     for (std::size_t k = 0; k + 1 < n; ++k)
         if (!(thick[k] >= 0.0) || !std::isfinite(thick[k]))
-            return fail("Layer thicknesses must not be negative.");
+            return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Layer thicknesses must not be negative."));
     if (!(tx.txheight >= 0.0) || !(tx.rxheight >= 0.0) || !std::isfinite(tx.txheight) || !std::isfinite(tx.rxheight))
-        return fail("Transmitter and receiver heights must not be negative.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Transmitter and receiver heights must not be negative."));
     if (auto ok = SoundingSupported(tx); !ok)
         return ok;
 
@@ -618,7 +621,7 @@ Expected<void> TEMEngine::TEMForwardSounding(const multireceiver &tx, SoundingWo
         for (const ReceiverWork &w : work.receivers)
             for (const double p : w.rtimes)
                 if (!(p > 0.0) || !std::isfinite(p))
-                    return fail("Periods must be positive numbers.");
+                    return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Periods must be positive numbers."));
 
     // Every run prepares the sounding again; the caches make that a matter of look-ups.
     work.prepared = false;

@@ -1,6 +1,6 @@
 #include "survey/gm_file.h"
 
-#include <atomic>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
 
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 #include "numerics/progress.h"
 #include "survey/list_routines.h"
@@ -21,9 +21,13 @@ namespace kestrane {
 
 namespace {
 
-constexpr std::string_view kNoValueColumn = "The header line names no gravity or magnetic column.";
-constexpr std::string_view kTooFewRows = "The file holds fewer than two data rows.";
-constexpr std::string_view kReadStoppedText = "Reading the data file was stopped.";
+constexpr const char *kNoValueColumn =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "The header line names no gravity or magnetic column.");
+constexpr const char *kTooFewRows = QT_TRANSLATE_NOOP(
+    "kestrane::Messages",
+    "The file holds fewer than two data rows, or none with a gravity or magnetic value.");
+constexpr const char *kReadStoppedText =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Reading the data file was stopped.");
 constexpr double kTopoTolerance = 1e-5;
 // Rows between two looks at the interface while a file is read.
 constexpr std::size_t kRowsPerPump = 8192;
@@ -198,9 +202,12 @@ econrec settingsBlock(int entry, double value)
     return b;
 }
 
-void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econrec> &blocks)
+// True when the line holds a keyword.
+bool applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econrec> &blocks)
 {
+    bool found = false;
     if (contains(line, "geocoord")) {
+        found = true;
         econrec b;
         b.pairs = ParseComplexLine(line, 0);
         blocks.push_back(std::move(b));
@@ -213,8 +220,10 @@ void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econr
                        {"field", kSetFieldIntensity},
                        {"azim", kSetAzimuth}};
     for (const auto &k : settingKeys) {
-        if (contains(line, k.key))
+        if (contains(line, k.key)) {
+            found = true;
             blocks.push_back(settingsBlock(k.entry, KeyValueInLine(line, k.key)));
+        }
     }
     const struct {
         std::string_view key;
@@ -226,8 +235,10 @@ void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econr
                      {"gbase", &KeywordDefaults::gravbase},
                      {"mbase", &KeywordDefaults::magbase}};
     for (const auto &k : valueKeys) {
-        if (contains(line, k.key))
+        if (contains(line, k.key)) {
+            found = true;
             kw.*k.value = KeyValueInLine(line, k.key);
+        }
     }
     if (contains(line, "gborehole"))
         kw.gravlevel = KeyValueInLine(line, "gborehole");
@@ -241,6 +252,18 @@ void applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econr
         kw.gravcomp = KeyValueInLine(line, "gcomp");
     if (contains(line, "mcomp"))
         kw.magcomp = KeyValueInLine(line, "mcomp");
+    return found || contains(line, "gborehole") || contains(line, "glevel")
+        || contains(line, "mborehole") || contains(line, "mlevel") || contains(line, "gcomp");
+}
+
+bool blankLine(std::string_view line)
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool hasValue(const arofdoubleM &row)
+{
+    return !isMissing(row[ptcol::grav]) || !isMissing(row[ptcol::mag]);
 }
 
 bool unboundNumber(double n) { return std::fabs(n - kUnboundLineNumber) < 0.01; }
@@ -338,17 +361,19 @@ constexpr double kHeightBound = 1e5; // |z| and sensor heights in metres
 
 struct BoundedColumn {
     int column;
-    std::string_view name;
+    const char *name; // marked, so the window translates it inside the message
     double bound;
 };
 
 constexpr BoundedColumn kBoundedColumns[] = {
-    {ptcol::x, "x", kPlanBound},
-    {ptcol::y, "y", kPlanBound},
-    {ptcol::position, "position", kPlanBound},
-    {ptcol::z, "elevation (z)", kHeightBound},
-    {ptcol::gravheight, "gravity sensor height", kHeightBound},
-    {ptcol::magheight, "magnetic sensor height", kHeightBound},
+    {ptcol::x, QT_TRANSLATE_NOOP("kestrane::Messages", "x"), kPlanBound},
+    {ptcol::y, QT_TRANSLATE_NOOP("kestrane::Messages", "y"), kPlanBound},
+    {ptcol::position, QT_TRANSLATE_NOOP("kestrane::Messages", "position"), kPlanBound},
+    {ptcol::z, QT_TRANSLATE_NOOP("kestrane::Messages", "elevation (z)"), kHeightBound},
+    {ptcol::gravheight, QT_TRANSLATE_NOOP("kestrane::Messages", "gravity sensor height"),
+     kHeightBound},
+    {ptcol::magheight, QT_TRANSLATE_NOOP("kestrane::Messages", "magnetic sensor height"),
+     kHeightBound},
 };
 
 // The shortest text that reads back as the value ("1e+308", not 309 digits).
@@ -359,15 +384,17 @@ std::string shortest(double v)
     return std::string(buffer, r.ptr);
 }
 
-std::string outOfRange(std::size_t fileLine, std::string_view name, double value, double bound)
+Error outOfRange(std::size_t fileLine, const char *name, double value, double bound)
 {
-    return "Line " + std::to_string(fileLine) + " of the file: the " + std::string(name) + " "
-           + shortest(value) + " m lies outside the physical range of -" + shortest(bound)
-           + " to " + shortest(bound) + " m.";
+    return Error(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                   "Line %1 of the file: the %2 %3 m lies outside the physical "
+                                   "range of -%4 to %4 m."),
+                 {std::to_string(fileLine), name, shortest(value), shortest(bound)}, kReadRejected);
 }
 
-// The first value of the row beyond its bound (the missing value is no value and passes).
-std::string checkRowRange(const arofdoubleM &row, std::size_t fileLine)
+// The first value of the row beyond its bound (the missing value is no value and passes); an
+// Error with no message when every value is in range.
+Error checkRowRange(const arofdoubleM &row, std::size_t fileLine)
 {
     for (const auto &b : kBoundedColumns) {
         const double v = row[static_cast<std::size_t>(b.column)];
@@ -386,7 +413,7 @@ struct Topography {
 // without one adds nothing: the missing value is no elevation). A topography point out of range
 // refuses the file with its line in `error`.
 Topography readTopography(const Columns &c, bool topoSection, LineReader &rest,
-                          const ararofdoubleM &table, std::string &error)
+                          const ararofdoubleM &table, Error &error, std::string_view &errorLine)
 {
     Topography t;
     DistinctPointAdder profile(t.profile, kTopoTolerance);
@@ -396,15 +423,20 @@ Topography readTopography(const Columns &c, bool topoSection, LineReader &rest,
         for (const auto &[v, b] : values) {
             if (isValid(v) && !(std::fabs(v) <= b.bound)) {
                 error = outOfRange(rest.lineNumber(), b.name, v, b.bound);
+                errorLine = line;
                 return false;
             }
         }
         return true;
     };
-    constexpr BoundedColumn position{0, "topography position", kPlanBound};
-    constexpr BoundedColumn planX{0, "topography x", kPlanBound};
-    constexpr BoundedColumn planY{0, "topography y", kPlanBound};
-    constexpr BoundedColumn elevation{0, "topography elevation", kHeightBound};
+    constexpr BoundedColumn position{0, QT_TRANSLATE_NOOP("kestrane::Messages", "topography position"),
+                                     kPlanBound};
+    constexpr BoundedColumn planX{0, QT_TRANSLATE_NOOP("kestrane::Messages", "topography x"),
+                                  kPlanBound};
+    constexpr BoundedColumn planY{0, QT_TRANSLATE_NOOP("kestrane::Messages", "topography y"),
+                                  kPlanBound};
+    constexpr BoundedColumn elevation{
+        0, QT_TRANSLATE_NOOP("kestrane::Messages", "topography elevation"), kHeightBound};
     if (topoSection) {
         if (c.position >= 0 && c.z < 0 && c.y < 0) {
             while (rest.next(line)) {
@@ -446,7 +478,8 @@ struct ReadTable {
     ararofdoubleM rows;
     std::vector<econrec> blocks;
     bool nolinecolumn = false;
-    std::string error; // a refused row: the read ends with this message
+    Error error; // a refused row: the read ends with this message
+    std::size_t errorLine = 0; // and the file line it names
 };
 
 // The frame both layouts share: the header, the rows up to and including a line that contains
@@ -455,8 +488,9 @@ struct ReadTable {
 // stopped read changes neither.
 template <typename ReadLine, typename Finish>
 Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &state,
-                              Progress &progress, Columns (*parseHeader)(std::string_view),
-                              ReadLine &&readLine, Finish &&finishRows)
+                              Progress &progress, RejectedLine *where,
+                              Columns (*parseHeader)(std::string_view), ReadLine &&readLine,
+                              Finish &&finishRows)
 {
     const auto stopped = [&] { return progress.stopRequested(StopSource::Escape); };
     progress.stage("Reading the data file");
@@ -464,52 +498,76 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
 
     LineReader lines(bytes);
     std::string_view line;
-    const Columns c = lines.next(line) ? parseHeader(line) : Columns{};
+    const bool headerRead = lines.next(line);
+    const Columns c = headerRead ? parseHeader(line) : Columns{};
     if (!c.hasValueColumn()) {
         state.pointtable.clear();
         state.geoblocks.clear();
         state.nolinecolumn = false;
-        return fail(std::string(kNoValueColumn), kReadRejected);
+        if (where)
+            *where = {1, headerRead ? std::string(line) : std::string(), Error(kNoValueColumn, kReadRejected)};
+        return fail(kNoValueColumn, kReadRejected);
     }
 
     ReadTable t;
     bool topoSection = false;
     std::size_t sincePump = 0;
+    RejectedLine firstBad;
+    std::string_view badLine; // the line whose value is out of range
     while (lines.next(line)) {
         if (++sincePump == kRowsPerPump) {
             sincePump = 0;
             progress.fraction(lines.fraction());
             progress.pump();
             if (stopped())
-                return fail(std::string(kReadStoppedText), kReadStopped);
+                return fail(kReadStoppedText, kReadStopped);
         }
-        readLine(line, c, t, lines.lineNumber());
-        if (!t.error.empty())
+        const bool used = readLine(line, c, t, lines.lineNumber());
+        if (!t.error.message.empty()) {
+            badLine = line;
+            t.errorLine = lines.lineNumber();
             break;
+        }
+        if (!used && firstBad.number == 0 && !blankLine(line))
+            firstBad = {lines.lineNumber(), std::string(line), {}};
         if (contains(line, "topo")) {
             topoSection = true;
             break;
         }
     }
+    const std::size_t rowsEnd = lines.lineNumber();
     finishRows();
     Topography topo;
-    if (t.error.empty())
-        topo = readTopography(c, topoSection, lines, t.rows, t.error);
+    if (t.error.message.empty()) {
+        topo = readTopography(c, topoSection, lines, t.rows, t.error, badLine);
+        t.errorLine = lines.lineNumber();
+    }
     if (stopped())
-        return fail(std::string(kReadStoppedText), kReadStopped);
+        return fail(kReadStoppedText, kReadStopped);
     progress.fraction(1.0);
 
-    const bool enough = t.rows.size() >= 2;
+    if (!t.error.message.empty()) {
+        // A refused file brings no rows.
+        state.pointtable.clear();
+        state.geoblocks.clear();
+        state.nolinecolumn = false;
+        if (where)
+            *where = {t.errorLine, std::string(badLine), t.error};
+        return Unexpected(t.error);
+    }
+    // Rows none of which holds a value are no data either (a header followed by garbage).
+    const bool enough = t.rows.size() >= 2
+        && std::any_of(t.rows.begin(), t.rows.end(), [](const arofdoubleM &r) { return hasValue(r); });
     state.pointtable = std::move(t.rows);
     state.geoblocks = std::move(t.blocks);
     state.nolinecolumn = t.nolinecolumn;
-    if (!t.error.empty()) {
-        state.pointtable.clear(); // a refused file brings no rows
-        state.geoblocks.clear();
-        return fail(t.error, kReadRejected);
+    if (!enough) {
+        if (where) {
+            *where = firstBad.number != 0 ? firstBad : RejectedLine{rowsEnd + 1, {}, {}};
+            where->reason = Error(kTooFewRows, kReadRejected);
+        }
+        return fail(kTooFewRows, kReadRejected);
     }
-    if (!enough)
-        return fail(std::string(kTooFewRows), kReadRejected);
     s.profiletopo = std::move(topo.profile);
     s.topo3d = std::move(topo.points);
     return {};
@@ -519,7 +577,8 @@ Expected<std::string> readFileBytes(const std::string &fileName)
 {
     std::ifstream in(std::filesystem::path(fileName), std::ios::binary);
     if (!in)
-        return fail("Cannot open the file \"" + fileName + "\".", kReadFailed);
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."),
+                        {fileName}, kReadFailed);
     std::string bytes;
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(std::filesystem::path(fileName), sizeError);
@@ -529,35 +588,17 @@ Expected<std::string> readFileBytes(const std::string &fileName)
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
-        return fail("Cannot read the file \"" + fileName + "\".", kReadFailed);
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."),
+                        {fileName}, kReadFailed);
     return bytes;
 }
 
-// Writes beside the target and renames, so a failed write leaves the old file as it was.
+// Written through the one atomic-write helper, so a failed write leaves the old file as it was.
 Expected<void> writeFileReplacing(const std::string &fileName, std::string_view bytes)
 {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path target(fileName);
-    std::filesystem::path temp = target;
-    temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const auto failure = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return fail("Cannot write the file \"" + fileName + "\".");
-    };
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return failure();
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-            return failure();
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-        return failure();
+    if (!ReplaceFileContents(std::filesystem::path(fileName), bytes))
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write the file \"%1\"."),
+                        {fileName});
     return {};
 }
 
@@ -590,31 +631,32 @@ std::string CleanNumberText(std::string_view text)
     return out;
 }
 
-Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state)
+Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
+                            RejectedLine *where)
 {
     NullProgress none;
-    return ReadDataText(bytes, s, state, none);
+    return ReadDataText(bytes, s, state, none, where);
 }
 
 Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
-                            Progress &progress)
+                            Progress &progress, RejectedLine *where)
 {
     KeywordDefaults kw;
     std::optional<BlockBinder> binder; // over the table's blocks, made with the first row
     Fields fields;
-    return readColumnText(bytes, s, state, progress, parseGmHeader,
-                                 [&](std::string_view line, const Columns &c, ReadTable &t,
-                                     std::size_t fileLine) {
+    return readColumnText(bytes, s, state, progress, where, parseGmHeader,
+                          [&](std::string_view line, const Columns &c, ReadTable &t,
+                              std::size_t fileLine) {
         if (!binder)
             binder.emplace(t.blocks);
-        applyKeywords(line, kw, t.blocks);
+        const bool keywords = applyKeywords(line, kw, t.blocks);
         // A coordinate row is never a station: a file with five or more coordinate pairs on a
         // line would otherwise gain a station of no line and lose the coordinates.
         if (contains(line, "geocoord"))
-            return;
+            return true;
         ParseWordViews(line, fields);
         if (fields.size() < c.recognised)
-            return;
+            return keywords;
         arofdoubleM row(kPointTableColumns, kMissing);
         if (c.line >= 0) {
             const auto index = static_cast<std::size_t>(c.line);
@@ -630,79 +672,86 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
         fillHeaderColumns(row, c, fields);
         fillDefaults(row, c, kw);
         t.error = checkRowRange(row, fileLine);
+        const bool used = keywords || hasValue(row);
         t.rows.push_back(std::move(row));
+        return used;
     },
-                                 [&] {
+                          [&] {
         if (binder)
             binder->flush();
     });
 }
 
-Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state)
+Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
+                               RejectedLine *where)
 {
     NullProgress none;
-    return ReadAltDataText(bytes, s, state, none);
+    return ReadAltDataText(bytes, s, state, none, where);
 }
 
 Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
-                               Progress &progress)
+                               Progress &progress, RejectedLine *where)
 {
     const KeywordDefaults kw; // the layout has no keyword rows
     double lineNumber = 0.0;
     Fields fields;
-    return readColumnText(bytes, s, state, progress, parseXyzHeader,
+    return readColumnText(bytes, s, state, progress, where, parseXyzHeader,
                           [&](std::string_view line, const Columns &c, ReadTable &t,
                               std::size_t fileLine) {
-        if (contains(line, "line")) {
+        const bool lineRow = contains(line, "line");
+        if (lineRow) {
             const arofdoubleM numbers = ParseDoubleLine(line);
             if (!numbers.empty())
                 lineNumber = numbers.back();
         }
         ParseWordViews(line, fields);
         if (fields.size() < c.recognised)
-            return;
+            return lineRow;
         arofdoubleM row(kPointTableColumns, kMissing);
         row[ptcol::line] = lineNumber;
         fillHeaderColumns(row, c, fields);
         fillDefaults(row, c, kw);
         // A row without values is dropped again, unless it is the only one.
-        const bool noValue = isMissing(row[ptcol::grav]) && isMissing(row[ptcol::mag]);
+        const bool noValue = !hasValue(row);
         if (!noValue || t.rows.empty()) {
             t.error = checkRowRange(row, fileLine);
             t.rows.push_back(std::move(row));
         }
+        return lineRow || !noValue;
     },
                           [] {});
 }
 
-Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state)
+Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                            RejectedLine *where)
 {
     NullProgress none;
-    return ReadDataFile(fileName, s, state, none);
+    return ReadDataFile(fileName, s, state, none, where);
 }
 
 Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
-                            Progress &progress)
+                            Progress &progress, RejectedLine *where)
 {
     auto bytes = readFileBytes(fileName);
     if (!bytes)
-        return fail(bytes.error().message, bytes.error().code);
-    return ReadDataText(*bytes, s, state, progress);
-}
-
-Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state)
-{
-    NullProgress none;
-    return ReadAltDataFile(fileName, s, state, none);
+        return Unexpected(bytes.error());
+    return ReadDataText(*bytes, s, state, progress, where);
 }
 
 Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
-                               Progress &progress)
+                               RejectedLine *where)
+{
+    NullProgress none;
+    return ReadAltDataFile(fileName, s, state, none, where);
+}
+
+Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                               Progress &progress, RejectedLine *where)
 {
     auto bytes = readFileBytes(fileName);
     if (!bytes)
-        return fail(bytes.error().message, bytes.error().code);
-    return ReadAltDataText(*bytes, s, state, progress);
+        return Unexpected(bytes.error());
+    return ReadAltDataText(*bytes, s, state, progress, where);
 }
 
 std::string ObsDataText(const survey &s, bool observed)

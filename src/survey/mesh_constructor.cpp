@@ -41,15 +41,49 @@ double SolveFactor(double &h, int n, double T)
     return 1.0;
 }
 
+namespace {
+
+arofdoubleM gapsOf(const arofdoubleM &nodes)
+{
+    arofdoubleM gaps(nodes.size() - 1);
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+        gaps[i] = nodes[i + 1] - nodes[i];
+    return gaps;
+}
+
+// The robust mean gap, or 0 when there is none to regularise by.
+double meanGap(const arofdoubleM &gaps)
+{
+    const double m = RobustMean(gaps);
+    return isMissing(m) || !(m > 0.0) ? 0.0 : m;
+}
+
+} // namespace
+
+double RegularizedNodeCount(const arofdoubleM &nodes)
+{
+    if (nodes.size() < 2)
+        return static_cast<double>(nodes.size());
+    const arofdoubleM gaps = gapsOf(nodes);
+    const double m = meanGap(gaps);
+    if (m == 0.0)
+        return static_cast<double>(nodes.size());
+    double count = 1.0;
+    for (double g : gaps)
+        count += std::max(0.0, roundHalfEven(g / m));
+    return count;
+}
+
 arofdoubleM RegularizeNodes(const arofdoubleM &nodes)
 {
     if (nodes.size() < 2)
         return nodes;
-    arofdoubleM gaps(nodes.size() - 1);
-    for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
-        gaps[i] = nodes[i + 1] - nodes[i];
-    const double m = RobustMean(gaps);
-    if (isMissing(m) || !(m > 0.0))
+    const double count = RegularizedNodeCount(nodes);
+    if (!(count <= kMaxMeshNodes))
+        return {};
+    const arofdoubleM gaps = gapsOf(nodes);
+    const double m = meanGap(gaps);
+    if (m == 0.0)
         return nodes;
     arofdoubleM out{nodes.front()};
     double at = nodes.front();
@@ -164,8 +198,54 @@ void MeshConstructor::DefaultSettings(int activeLine,
     }
 }
 
+double MeshConstructor::XNodeCount() const
+{
+    if (flag(kMsXInPoints)) {
+        const arofdoubleM nodes = distinctSorted(positions);
+        return flag(kMsXRegular) ? RegularizedNodeCount(nodes) : static_cast<double>(nodes.size());
+    }
+    return roundHalfEven(slot(kMsXCount));
+}
+
+double MeshConstructor::ZNodeCount() const
+{
+    if (flag(kMsZInPoints)) {
+        arofdoubleM all = depths;
+        all.push_back(slot(kMsZMax));
+        const arofdoubleM nodes = distinctSorted(all);
+        return flag(kMsZRegular) ? RegularizedNodeCount(nodes) : static_cast<double>(nodes.size());
+    }
+    return std::max(2.0, roundHalfEven(slot(kMsZCount)));
+}
+
+std::string MeshConstructor::NodeLimitCause() const
+{
+    const auto count = [](double n) {
+        return n < 1e15 ? std::to_string(static_cast<long long>(n)) : std::string("more than 10^15");
+    };
+    const double x = XNodeCount(), z = ZNodeCount();
+    if (!(x <= kMaxMeshNodes)) {
+        if (flag(kMsXInPoints))
+            return "making the X nodes regular splits the gaps between the stations into "
+                + count(x) + " nodes (stations unevenly spaced)";
+        return "the mesh settings ask for " + count(x) + " X nodes";
+    }
+    if (!(z <= kMaxMeshNodes)) {
+        if (flag(kMsZInPoints))
+            return "the Z nodes at the sensor depths" + std::string(flag(kMsZRegular) ? ", made regular," : "")
+                + " would be " + count(z)
+                + " (a sensor height far from the others, or sensors almost at one depth)";
+        return "the mesh settings ask for " + count(z) + " Z nodes";
+    }
+    return {};
+}
+
 void MeshConstructor::BuildXNodes()
 {
+    if (!(XNodeCount() <= kMaxMeshNodes)) {
+        xnodes.clear();
+        return;
+    }
     if (flag(kMsXInPoints)) {
         xnodes = distinctSorted(positions);
         if (flag(kMsXRegular))
@@ -183,6 +263,10 @@ void MeshConstructor::BuildXNodes()
 
 void MeshConstructor::BuildZNodes()
 {
+    if (!(ZNodeCount() <= kMaxMeshNodes)) {
+        znodes.clear();
+        return;
+    }
     if (flag(kMsZInPoints)) {
         arofdoubleM all = depths;
         all.push_back(slot(kMsZMax));

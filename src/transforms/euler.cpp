@@ -616,11 +616,14 @@ Expected<ardec> EulerCalculate(adata &points, int method, const MeshModel &mesh,
     calcderiv11(points, method, mesh.reliefmax, pool);
     const std::optional<double> range = EulerRobustRange(points, method);
     if (!range)
-        return fail("No station holds the field and both of its derivatives (groups of six "
-                    "stations or more are needed): Euler deconvolution found no solution.");
+        return fail(QT_TRANSLATE_NOOP(
+            "kestrane::Messages",
+            "No station holds the field and both of its derivatives (groups of six "
+            "stations or more are needed): Euler deconvolution found no solution."));
     if (!(*range > 0.0))
-        return fail("The field is the same at every station: Euler deconvolution found no "
-                    "solution.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "The field is the same at every station: Euler "
+                                      "deconvolution found no solution."));
     EulerLine line;
     line.points = &points;
     line.method = method;

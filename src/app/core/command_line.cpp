@@ -14,6 +14,41 @@ std::string LowerExtension(const std::string &fileName)
     return ext;
 }
 
+namespace {
+
+std::string joined(const std::vector<std::string> &arguments, bool backwards)
+{
+    std::string out;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &a = arguments[backwards ? arguments.size() - 1 - i : i];
+        out += (i == 0 ? "" : " ") + a;
+    }
+    return out;
+}
+
+} // namespace
+
+CommandLineProblem CommandLineFileProblem(const std::vector<std::string> &arguments)
+{
+    CommandLineProblem p;
+    if (arguments.empty())
+        return p;
+    std::error_code ec;
+    for (const bool backwards : {true, false}) {
+        const std::string name = joined(arguments, backwards);
+        if (std::filesystem::is_regular_file(name, ec))
+            return p;
+        if (std::filesystem::is_directory(name, ec)) {
+            p.kind = CommandLineProblem::Folder;
+            p.name = name;
+            return p;
+        }
+    }
+    p.kind = CommandLineProblem::Missing;
+    p.name = joined(arguments, false);
+    return p;
+}
+
 CommandLineFile CommandLineFileToOpen(const std::vector<std::string> &arguments,
                                       const std::function<bool(const std::string &)> &exists)
 {

@@ -1,6 +1,7 @@
 #include "app/core/settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 namespace kestrane {
@@ -49,11 +50,62 @@ void writeValue(IniFile &ini, std::string_view sec, std::string_view key, double
     ini.writeFloat(sec, key, v);
 }
 
+// The integers of the settings file that something counts with or chooses by, and the values
+// each may take. A value outside reads as the key's default: a hand-edited "IterNumb" of two
+// thousand million would overflow the inversion's step count. Keys that only store a choice
+// the program makes again at start still get a bound, so no stored integer reaches code
+// unchecked.
+struct IntRange {
+    std::string_view key;
+    int low, high;
+};
+
+const IntRange kIntRanges[] = {
+    {"alang", 0, 1},
+    {"msolver", 0, 1},
+    {"FilterIndex", 1, 2},
+    // Stored kinds the program keeps for the file's sake and does not count with.
+    {"DataType", 0, 255},
+    {"graphicstype", 0, 255},
+    {"ParameterType", 0, 255},
+    {"DataPlotType", 0, 1},
+    {"ModelType", 0, 1},
+    {"IterNumb", 1, kMaxIterNumb},
+    {"InversionStyle", 0, 4},
+    // Day count year * 365 + month * 30 + day and the news number.
+    {"date1", 0, 10'000'000},
+    {"number", 0, 1'000'000'000},
+};
+
+const IntRange *intRange(std::string_view key)
+{
+    for (const IntRange &r : kIntRanges)
+        if (r.key == key)
+            return &r;
+    return nullptr;
+}
+
+// Typed access with the checks of the settings file: an integer outside its range and a float
+// that is not a finite number read as the default.
+template<typename T>
+T readChecked(const IniFile &ini, std::string_view sec, std::string_view key, const T &def)
+{
+    const T v = readValue(ini, sec, key, def);
+    if constexpr (std::is_same_v<T, int>) {
+        if (const IntRange *r = intRange(key); r && (v < r->low || v > r->high))
+            return def;
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (!std::isfinite(v))
+            return def;
+    }
+    return v;
+}
+
 template<typename S, typename... T, std::size_t N>
 void readKeys(const IniFile &ini, std::string_view section, const Key<S, T...> (&keys)[N], S &s)
 {
     for (const Key<S, T...> &k : keys)
-        std::visit([&](auto f) { s.*f = readValue(ini, section, k.name, s.*f); }, k.field);
+        std::visit([&](auto f) { s.*f = readChecked(ini, section, k.name, s.*f); }, k.field);
 }
 
 template<typename S, typename... T, std::size_t N>
@@ -165,14 +217,14 @@ void ReadCommonSettings(const IniFile &ini, CommonSettings &s, InversionSettings
         std::visit(
             [&](auto f) {
                 auto &field = target(f);
-                field = readValue(ini, kCommonSection, k.name, field);
+                field = readChecked(ini, kCommonSection, k.name, field);
             },
             k.field);
 }
 
 int ReadLanguageIndex(const IniFile &ini, int current)
 {
-    return ini.readInteger(kCommonSection, "alang", current);
+    return readChecked(ini, kCommonSection, "alang", current);
 }
 
 void ClampParameterLimits(InversionSettings &s)
@@ -184,6 +236,17 @@ void ClampParameterLimits(InversionSettings &s)
     s.maxres0 = clamp(s.maxres0, -8, 8);
     s.minres1 = clamp(s.minres1, -10000, 10000);
     s.maxres1 = clamp(s.maxres1, -10000, 10000);
+    // A lower limit not below its upper limit leaves no value to invert for: both take their
+    // defaults.
+    const InversionSettings defaults;
+    if (!(s.minres0 < s.maxres0)) {
+        s.minres0 = defaults.minres0;
+        s.maxres0 = defaults.maxres0;
+    }
+    if (!(s.minres1 < s.maxres1)) {
+        s.minres1 = defaults.minres1;
+        s.maxres1 = defaults.maxres1;
+    }
 }
 
 void WriteCommonSettings(IniFile &ini, const CommonSettings &s, const InversionSettings &inversion)

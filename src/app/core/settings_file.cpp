@@ -47,9 +47,11 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path &executable,
 
 Expected<void> DeleteSettingsFile(const std::filesystem::path &path)
 {
-    if (::unlink(path.c_str()) != 0)
-        return fail("Cannot delete " + path.string() + ": "
-                    + std::generic_category().message(errno));
+    if (::unlink(path.c_str()) != 0) {
+        const int err = errno;
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot delete %1: %2"),
+                        {path.string(), std::generic_category().message(err)});
+    }
     return {};
 }
 

@@ -22,7 +22,7 @@ run(${VALIDATE} "${DESKTOP_FILE}")
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}")
 
 foreach(f bin/kestrane share/applications/kestrane.desktop share/mime/packages/kestrane.xml
-          share/icons/hicolor/64x64/apps/kestrane.png)
+          share/icons/hicolor/64x64/apps/kestrane.png share/doc/Kestrane/Kestrane_en.pdf)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -143,6 +143,11 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     w->views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
     QTest::keyClick(w.form(), Qt::Key_Space);
     const double before = misfitNumber(w.misfit());
+    // Unlocked, each control has its state of before the run again.
+    std::map<std::string, bool> enabledBefore;
+    for (const char *name : kLocked)
+        enabledBefore[name] = w.action(name)->isEnabled();
+    EXPECT_FALSE(enabledBefore["SpeedButton4"]); // "Program setup" is not there yet
     bool sawLock = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -172,7 +177,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     EXPECT_GT(w.commands->progressPlot->series[1]->count(), 0);
     EXPECT_EQ(w.action("abcToolbarButton1")->toolTip(), QStringLiteral("Start inversion"));
     for (const char *name : kLocked)
-        EXPECT_TRUE(w.action(name)->isEnabled()) << name;
+        EXPECT_EQ(w.action(name)->isEnabled(), enabledBefore[name]) << name;
 
     // A second press stops the run and the interface is unlocked.
     w->state().inversion.IterNumb = 10;
@@ -193,7 +198,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     EXPECT_FALSE(w.commands->runInversion().locked());
     EXPECT_LT(w->engine().Run.IterationNo, 10);
     for (const char *name : kLocked)
-        EXPECT_TRUE(w.action(name)->isEnabled()) << name;
+        EXPECT_EQ(w.action(name)->isEnabled(), enabledBefore[name]) << name;
 
     // Escape requests a stop of long calculations.
     QTest::keyClick(w.form(), Qt::Key_Escape);
@@ -293,14 +298,19 @@ TEST(MainCommands, RejectedFileAndCancelledOffer)
         std::ofstream(bad) << "line prpos z\n1 0 1\n1 10 2\n";
     }
     EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(bad.string())));
-    // The window's message, then the reader's reason on its own line.
+    // The window's message, the reader's reason and the file with its line, each on its own line.
     ASSERT_EQ(w.prompter().errors.size(), 1);
-    EXPECT_TRUE(w.prompter().errors.front().startsWith(QStringLiteral("Error in data file!\n")));
+    EXPECT_EQ(w.prompter().errors[0],
+              QStringLiteral("Error in data file!\nThe header line names no gravity or magnetic "
+                             "column.\n")
+                  + QString::fromStdString(bad.string()) + QStringLiteral(", line 1: line prpos z"));
     EXPECT_TRUE(w.commands->recentFiles->items().empty());
 
-    // A changed project and Cancel in the save offer: nothing is opened, the list unchanged.
+    // A changed project that "Save file" could save and Cancel in the save offer: nothing is
+    // opened, the list unchanged.
     ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
     ASSERT_TRUE(w->state().modelchanged);
+    w.action("Savefile1")->setEnabled(true);
     const fs::path other = w.settings().dir() / "other.gm";
     fs::copy_file(kExample, other);
     w.commands->chooseOpenFile = [&] { return QString::fromStdString(other.string()); };

@@ -15,6 +15,7 @@
 
 #include "charts/plot/chart_settings.h"
 #include "app/main_form.h"
+#include "app/main_menu.h"
 #include "app/startup.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
@@ -258,6 +259,8 @@ TEST_F(MainFormTest, SaveOfferDecidesTheClose)
         std::filesystem::remove(settings.file());
         Window w;
         w->state().dataloaded = w->state().modelchanged = true;
+        // The offer belongs to a project "Save file" can save.
+        w->views().menus->action("Savefile1")->setEnabled(true);
         w.saveSucceeds = c.saveSucceeds;
         w.prompter.answers = {c.answer};
         EXPECT_EQ(w->close(), c.closes);
@@ -267,12 +270,27 @@ TEST_F(MainFormTest, SaveOfferDecidesTheClose)
     }
 }
 
-TEST_F(MainFormTest, NoSaveOfferWithoutAChangedProject)
+TEST_F(MainFormTest, NoSaveOfferWithoutAChangedProjectOrWithoutSaveFile)
 {
-    Window w;
-    w->state().dataloaded = true; // loaded but unchanged
-    EXPECT_TRUE(w->close());
-    EXPECT_TRUE(w.prompter.questions.isEmpty());
+    struct Case {
+        const char *name;
+        bool saveFileEnabled, dataloaded, modelchanged;
+    };
+    const Case cases[] = {
+        {"loaded but unchanged", true, true, false},
+        {"changed but nothing loaded", true, false, true},
+        {"changed, but \"Save file\" disabled", false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        w->views().menus->action("Savefile1")->setEnabled(c.saveFileEnabled);
+        w->state().dataloaded = c.dataloaded;
+        w->state().modelchanged = c.modelchanged;
+        EXPECT_TRUE(w->close());
+        EXPECT_TRUE(w.prompter.questions.isEmpty());
+        EXPECT_EQ(w.saves, 0);
+    }
 }
 
 TEST_F(MainFormTest, ARefusedSettingsWriteStillCloses)
@@ -310,6 +328,7 @@ TEST_F(MainFormTest, ResetDeletesTheFileAndEndsWithoutWritingIt)
             settings.write("[common]\r\nalang=1\r\n");
         Window w;
         w->state().dataloaded = w->state().modelchanged = c.changedProject;
+        w->views().menus->action("Savefile1")->setEnabled(c.changedProject);
         w.prompter.answers = c.answers;
         w->resetSettings();
         EXPECT_EQ(w.terminations, c.deleted ? 1 : 0);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -159,13 +160,13 @@ TEST(MenuClicks, WithoutTrackingOptionItemsCloseTheMenu)
 TEST(MenuClicks, DisabledOptionItemsDoNothing)
 {
     Window w;
-    QMenu *norm = open(w, "Norm1");
-    QAction *l0 = w.menus().action("L01");
-    ASSERT_FALSE(l0->isEnabled());
-    QTest::mouseClick(norm, Qt::LeftButton, {}, at(norm, l0));
-    EXPECT_FALSE(l0->isChecked());
-    EXPECT_TRUE(norm->isVisible());
-    norm->close();
+    QMenu *model = open(w, "Model1");
+    QAction *scale = w.menus().action("XZscale1");
+    ASSERT_FALSE(scale->isEnabled());
+    QTest::mouseClick(model, Qt::LeftButton, {}, at(model, scale));
+    EXPECT_FALSE(scale->isChecked());
+    EXPECT_TRUE(model->isVisible());
+    model->close();
 }
 
 TEST(MenuHints, RightClickShowsTheHintAndChangesNothing)
@@ -305,6 +306,30 @@ TEST(MenuKeys, AltAloneLeavesTheFocusWhereItWas)
     // Twice, in case the first only armed it.
     tapAlt(edit);
     EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+TEST(MenuHints, HelpInfoStaysBelowAnApplicationModalDialog)
+{
+    Window w;
+    w->show();
+    w->ShowMenuHint(w.menus().action("Median1"));
+    Thlpfrm *help = w.help();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    ASSERT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    QDialog dialog(w.form.get());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QCoreApplication::processEvents();
+    // Blocked by the dialog, it no longer stays on top of it, and it is still there.
+    EXPECT_FALSE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(help->isVisible());
+
+    dialog.close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(help->isVisible());
 }
 
 } // namespace

@@ -15,12 +15,15 @@
 #include <QUrl>
 
 #include <fstream>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "charts/alt_gesture.h"
 #include "app/main_form.h"
+#include "app/core/menu_states.h"
 #include "app/main_menu.h"
 #include "app/menu_hints.h"
 #include "app/menu_table.h"
@@ -322,13 +325,39 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "Previous1", "Displayprocess1", "Diagonalfilter1", "Lognorm1", "GCcriteria1",
         "withderivatives1", "Synchronizedzoom1", "InvertTDEMdata1", "InvertVESdata1",
         "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Openfile1", "Editfile1",
-        "Russian1", "English1", "Context1", "SpeedButton1", "SpeedButton6", "SpeedButton7",
-        "SpeedButton3", "abcToolbarButton1", "abcToolbarButton8", "Serveraddress1",
-        "Serveraddress2", "Checkforupdates1", "Shownews1"};
+        "Russian1", "English1", "Context1", "SpeedButton1", "SpeedButton7",
+        "SpeedButton3", "Serveraddress1", "Serveraddress2", "Checkforupdates1", "Shownews1",
+        // Options of the inversion and the section, the setup and the small dialogs.
+        "L01", "L11", "L21", "Robust1", "x11", "x21", "x41", "x81", "x161", "Own1", "Other1",
+        "Limbasedinv1", "Invert1", "Seismicdata2", "BGimage1", "Layeredterm1",
+        "Gradientsmultiplier1", "Contoursection1", "Blocksection1", "Smoothsection1",
+        "Extendbottom1", "Infiniteborders1", "Projectinformation1", "Linefieldsettings1",
+        "Programsetup1", "SpeedButton4"};
+    // Forward, inversion and ED run once data are loaded; the window starts without.
+    // A submenu can be opened when something in it runs, or when its items' states are set as
+    // it opens, or when its items come at run time.
+    std::map<std::string_view, std::vector<std::string_view>> children;
+    for (const MenuItemRow &row : MainMenuTable())
+        if (!row.separator())
+            children[row.parent].push_back(row.name);
+    std::function<bool(std::string_view)> live = [&](std::string_view name) {
+        if (runnable.count(name))
+            return true;
+        const auto &states = MenusWithStates();
+        if (std::find(states.begin(), states.end(), name) != states.end())
+            return true;
+        for (const MenuItemRow &row : MainMenuTable())
+            if (row.name == name && (row.has(kMenuSubmenu) || row.parent == kMainMenuName))
+                return true;
+        for (std::string_view child : children[name])
+            if (live(child))
+                return true;
+        return false;
+    };
     auto expectEnabled = [&](std::string_view name, bool opensMenu) {
         QAction *a = menus.action(name);
         ASSERT_NE(a, nullptr) << name;
-        const bool expected = opensMenu || runnable.count(name) > 0;
+        const bool expected = opensMenu ? live(name) : runnable.count(name) > 0;
         // A hidden item is disabled while hidden; shown (as a menu's state may show it) it
         // must not become runnable without its command.
         const bool hidden = !a->isVisible();

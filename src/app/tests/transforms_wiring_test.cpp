@@ -60,11 +60,11 @@ TEST(TransformsWiring, EdOpensTheEulerWindowOnceDataAreLoaded)
     ASSERT_NE(w.euler, nullptr);
     QAction *ed = w.action("abcToolbarButton8");
     ASSERT_NE(ed, nullptr);
-    EXPECT_TRUE(ed->isEnabled());
-    ed->trigger();
-    EXPECT_FALSE(w.euler->isVisible());
+    // Without data it has nothing to work on.
+    EXPECT_FALSE(ed->isEnabled());
 
     ASSERT_TRUE(w.open());
+    EXPECT_TRUE(ed->isEnabled());
     ed->trigger();
     EXPECT_TRUE(w.euler->isVisible());
     const survey &s = w->state().survdata;

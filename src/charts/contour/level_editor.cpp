@@ -22,6 +22,7 @@
 #include "charts/core/contour_levels.h"
 #include "charts/grad_palette_dialog.h"
 #include "charts/plot/colors.h"
+#include "charts/translated_error.h"
 #include "io/level_file.h"
 #include "numerics/number_text.h"
 
@@ -376,7 +377,7 @@ Expected<bool> Tcontsetfrm::LoadLevels(const QString &fileName, QString *note)
         return false;
     const auto read = ReadLevelFile(path);
     if (!read)
-        return fail(read.error().message);
+        return Unexpected(read.error());
     QStringList notes;
     if (read->truncated)
         notes << tr("The file ends inside a level; the levels before it were read.");
@@ -427,7 +428,7 @@ void Tcontsetfrm::loadWithDialog()
     QString note;
     const auto loaded = LoadLevels(name, &note);
     if (!loaded) {
-        QMessageBox::critical(this, windowTitle(), QString::fromStdString(loaded.error().message));
+        QMessageBox::critical(this, windowTitle(), TranslatedError(loaded.error()));
         return;
     }
     if (*loaded)
@@ -443,7 +444,7 @@ void Tcontsetfrm::saveWithDialog()
     if (name.isEmpty())
         return;
     if (const auto saved = SaveLevels(name); !saved)
-        QMessageBox::critical(this, windowTitle(), QString::fromStdString(saved.error().message));
+        QMessageBox::critical(this, windowTitle(), TranslatedError(saved.error()));
 }
 
 } // namespace kestrane

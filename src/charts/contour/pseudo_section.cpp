@@ -19,6 +19,7 @@
 #include "charts/plot/paint.h"
 #include "charts/section_texts.h"
 #include "charts/settings_text.h"
+#include "charts/translated_error.h"
 #include "io/level_file.h"
 #include "numerics/color_values.h"
 #include "numerics/file_replace.h"
@@ -626,6 +627,7 @@ void TPseudoSection2d::paintEvent(QPaintEvent *)
         QPainter ip(&m_canvas);
         plot::paint(ip, data(), QRectF(rect()));
     }
+    emit laidOut();
     QPainter p(this);
     p.drawImage(0, 0, m_canvas);
     if (isZooming()) {
@@ -798,7 +800,7 @@ void TPseudoSection2d::reportFailure(const Expected<void> &result)
 {
     if (result)
         return;
-    const QString text = QString::fromStdString(result.error().message);
+    const QString text = TranslatedError(result.error());
     if (showError)
         showError(text);
     else

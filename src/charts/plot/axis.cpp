@@ -356,13 +356,36 @@ double Axis::valueFromDisplay(double shown) const
     return shown / safeFactor(DisplayFactor) - DisplayOffset;
 }
 
+namespace {
+
+// A non-zero value as mantissa and power of ten, "1E-4" or "-2.5E-7": three significant digits
+// at most, no exponent sign for positive powers.
+QString powerOfTenText(double v)
+{
+    int e = int(std::floor(std::log10(std::fabs(v))));
+    double m = v / std::pow(10.0, e);
+    m = std::round(m * 100.0) / 100.0;
+    if (std::fabs(m) >= 10.0) {
+        m /= 10.0;
+        ++e;
+    }
+    return formatNumber(m, QStringLiteral("0.##")) + QLatin1Char('E') + QString::number(e);
+}
+
+} // namespace
+
 QString Axis::labelText(double shown) const
 {
     QString text = LabelFormatter ? LabelFormatter(shown) : formatNumber(shown, LabelFormat);
-    // A label that reads as the number zero ("-0", "0.00") is drawn as "0".
+    // A label that reads as the number zero ("-0", "0.00") is drawn as "0" ...
     const double v = StrToValue(text.trimmed().toStdString());
-    if (v == 0 && !text.isEmpty())
+    if (v == 0 && !text.isEmpty()) {
+        // ... except on a logarithmic scale, whose labels (decades below what the format shows)
+        // are not zero: there the value reads as a power of ten.
+        if (shown != 0 && std::isfinite(shown) && scaleKind() != ScaleKind::Linear)
+            return powerOfTenText(shown);
         text = QStringLiteral("0");
+    }
     return text;
 }
 

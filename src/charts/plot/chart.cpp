@@ -26,12 +26,14 @@ Chart::~Chart() = default;
 void Chart::relayout()
 {
     layoutChart(m_data, QRectF(rect()));
+    emit laidOut();
 }
 
 void Chart::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     paint(p, m_data, QRectF(rect()));
+    emit laidOut();
     if (m_zooming) {
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);

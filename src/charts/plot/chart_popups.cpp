@@ -12,6 +12,7 @@
 #include "charts/plot/series_points.h"
 #include "charts/plot/title_editor.h"
 #include "charts/settings_text.h"
+#include "charts/translated_error.h"
 
 namespace kestrane::plot {
 
@@ -176,7 +177,7 @@ void Chart::saveSeriesWithDialog(Series &series)
         name.chop(suffix.size() + 1);
     name += QStringLiteral(".txt");
     if (const auto r = saveSeriesPoints(series, name); !r)
-        QMessageBox::critical(this, window()->windowTitle(), QString::fromStdString(r.error().message));
+        QMessageBox::critical(this, window()->windowTitle(), TranslatedError(r.error()));
 }
 
 } // namespace kestrane::plot

@@ -3,14 +3,16 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSvgGenerator>
 
+#include <filesystem>
 #include <memory>
 
 #include "charts/plot/chart_data.h"
 #include "charts/plot/paint.h"
 #include "charts/plot/panel_preview.h"
+#include "numerics/file_replace.h"
 
 namespace kestrane::plot {
 
@@ -31,34 +33,29 @@ private:
     QRectF m_rect;
 };
 
-Expected<void> openFailed(const QSaveFile &f)
+// The bytes made in memory go to the file through the one atomic-write helper.
+Expected<void> writeBytes(const QString &fileName, const QByteArray &bytes)
 {
-    return fail("Cannot create file \"" + f.fileName().toStdString() + "\": "
-                + f.errorString().toStdString());
+    return ReplaceFileContents(std::filesystem::path(fileName.toStdString()),
+                               std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
-Expected<void> commit(QSaveFile &f)
-{
-    if (!f.commit())
-        return fail("Cannot write file \"" + f.fileName().toStdString() + "\": "
-                    + f.errorString().toStdString());
-    return {};
-}
-
-// Paints the chart on a vector device that writes into a file saved through a rename.
+// Paints the chart on a vector device that writes into memory, then into the file.
 template <typename MakeDevice>
 Expected<void> paintToFile(ChartData &data, const QString &fileName, QSize size, MakeDevice make)
 {
     LayoutKeeper keep(data);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return openFailed(f);
+    QByteArray bytes;
     {
-        const std::unique_ptr<QPaintDevice> device = make(f);
-        QPainter p(device.get());
-        paint(p, data, QRectF(QPointF(0, 0), QSizeF(size)));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        {
+            const std::unique_ptr<QPaintDevice> device = make(buffer);
+            QPainter p(device.get());
+            paint(p, data, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
     }
-    return commit(f);
+    return writeBytes(fileName, bytes);
 }
 
 } // namespace
@@ -76,14 +73,15 @@ QImage renderChartImage(ChartData &data, QSize size)
 Expected<void> exportChartPng(ChartData &data, const QString &fileName, QSize size)
 {
     const QImage image = renderChartImage(data, size);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return openFailed(f);
-    if (!image.save(&f, "PNG")) {
-        f.cancelWriting();
-        return fail("Cannot write file \"" + fileName.toStdString() + "\".");
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\"."),
+                            {fileName.toStdString()});
     }
-    return commit(f);
+    return writeBytes(fileName, bytes);
 }
 
 Expected<void> exportChartSvg(ChartData &data, const QString &fileName, QSize size)

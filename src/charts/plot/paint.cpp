@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -42,21 +43,58 @@ bool labelTurned(const Axis &a)
     return (a.LabelsAngle % 180) != 0;
 }
 
-// Room the labels take across the axis.
+// Bounding rectangle of a text of size `size` drawn at `anchor`, turned by `angle` degrees
+// counter-clockwise, with its box aligned to the anchor as `align` says (centred by default).
+QRectF turnedTextRect(const QSizeF &size, const QPointF &anchor, double angle, Qt::Alignment align)
+{
+    double x = -size.width() / 2;
+    double y = -size.height() / 2;
+    if (align & Qt::AlignLeft)
+        x = 0;
+    if (align & Qt::AlignRight)
+        x = -size.width();
+    if (align & Qt::AlignTop)
+        y = 0;
+    if (align & Qt::AlignBottom)
+        y = -size.height();
+    QTransform t;
+    t.translate(anchor.x(), anchor.y());
+    if (angle != 0)
+        t.rotate(-angle);
+    return t.mapRect(QRectF(x, y, size.width(), size.height()));
+}
+
+bool labelsOn(const Axis &a)
+{
+    return a.Labels && a.LabelStyle != AxisLabelStyle::None;
+}
+
+// Room the labels take across the axis as they are drawn: the widest (or tallest) label,
+// whatever room the settings reserve.
+double labelsDrawnAcross(const Axis &a, const std::vector<AxisLabel> &labels)
+{
+    if (!labelsOn(a) || labels.empty())
+        return 0;
+    const QFontMetricsF fm(toQFont(a.labelsFont));
+    const bool horizontal = isHorizontalSide(a.side());
+    double across = 0;
+    for (const AxisLabel &l : labels) {
+        const QSizeF size(fm.horizontalAdvance(fontText(a.labelsFont, l.text)), fm.height());
+        const QRectF r = turnedTextRect(size, QPointF(), a.LabelsAngle, {});
+        across = std::max(across, horizontal ? r.height() : r.width());
+    }
+    return across;
+}
+
+// Room the settings reserve for the labels across the axis: LabelsSize when given (labels wider
+// than that reach into the chart's margin), else what they take.
 double labelsAcross(const Axis &a, const std::vector<AxisLabel> &labels)
 {
-    if (!a.Labels || a.LabelStyle == AxisLabelStyle::None)
+    if (!labelsOn(a))
         return 0;
     if (a.LabelsSize > 0)
         return a.LabelsSize;
-    const QFontMetricsF fm(toQFont(a.labelsFont));
-    const bool alongWidth = isHorizontalSide(a.side()) != labelTurned(a);
-    if (alongWidth)
-        return labels.empty() ? 0 : fm.height();
-    double w = 0;
-    for (const AxisLabel &l : labels)
-        w = std::max(w, fm.horizontalAdvance(fontText(a.labelsFont, l.text)));
-    return w;
+    return labelsDrawnAcross(a, labels);
 }
 
 double titleAcross(const Axis &a)
@@ -70,14 +108,80 @@ double titleAcross(const Axis &a)
     return isHorizontalSide(a.side()) != turned ? s.height() : s.width();
 }
 
-double across(const Axis &a, const std::vector<AxisLabel> &labels)
+// Distance from the axis line to the inner edge of the title: the title lies beyond the widest
+// label even when the labels outgrow the room reserved for them.
+double titleReach(const Axis &a, const std::vector<AxisLabel> &labels)
 {
-    const double labelRoom = labelsAcross(a, labels);
+    double reach = std::max(0, a.TickLength) + kGap;
+    if (labelsOn(a))
+        reach += std::max(labelsAcross(a, labels), labelsDrawnAcross(a, labels)) + kGap;
+    return reach;
+}
+
+// Room across the axis: the reserved one (`drawn` false), which must fit inside the margins,
+// or the one its texts really take (`drawn` true), which must fit inside the chart.
+double across(const Axis &a, const std::vector<AxisLabel> &labels, bool drawn)
+{
+    const double labelRoom = drawn ? std::max(labelsAcross(a, labels), labelsDrawnAcross(a, labels))
+                                   : labelsAcross(a, labels);
     const double titleRoom = titleAcross(a);
     double r = std::max(0, a.TickLength) + kGap + labelRoom;
     if (titleRoom > 0)
         r += kGap + titleRoom;
     return r + kGap;
+}
+
+Qt::Alignment labelAlignment(const Axis &a)
+{
+    const bool turned = labelTurned(a);
+    switch (a.side()) {
+    case AxisSide::Left: return turned ? Qt::AlignBottom : Qt::AlignRight;
+    case AxisSide::Right: return turned ? Qt::AlignTop : Qt::AlignLeft;
+    case AxisSide::Top: return turned ? Qt::AlignLeft : Qt::AlignBottom;
+    case AxisSide::Bottom: return turned ? Qt::AlignRight : Qt::AlignTop;
+    }
+    return {};
+}
+
+// Where the axis puts its texts: each label's anchor and the title's centre.
+struct AxisTextPlaces {
+    std::vector<AxisLabel> labels;
+    std::vector<QPointF> labelAnchors; // one per shown label
+    std::vector<std::size_t> shownLabels; // indexes into labels
+    QPointF titleCentre;
+    double titleRoom = 0;
+};
+
+QPointF axisPoint(const Axis &a, double along, double off)
+{
+    // Outward is left for the left axis, up for the top axis …
+    const double out = (a.side() == AxisSide::Left || a.side() == AxisSide::Top) ? -1 : 1;
+    const double line = a.linePosition();
+    return a.Horizontal ? QPointF(along, line + out * off) : QPointF(line + out * off, along);
+}
+
+bool insideAxis(const Axis &a, double pix)
+{
+    return pix >= a.IStartPos() - 0.5 && pix <= a.IEndPos() + 0.5;
+}
+
+AxisTextPlaces axisTextPlaces(const Axis &a)
+{
+    AxisTextPlaces t;
+    t.labels = a.tickLabels();
+    const double labelReach = std::max(0, a.TickLength) + kGap;
+    if (labelsOn(a)) {
+        for (std::size_t i = 0; i < t.labels.size(); ++i) {
+            if (insideAxis(a, t.labels[i].pixel)) {
+                t.shownLabels.push_back(i);
+                t.labelAnchors.push_back(axisPoint(a, t.labels[i].pixel, labelReach));
+            }
+        }
+    }
+    t.titleRoom = titleAcross(a);
+    t.titleCentre = axisPoint(a, (a.IStartPos() + a.IEndPos()) / 2,
+                              titleReach(a, t.labels) + t.titleRoom / 2);
+    return t;
 }
 
 void setRanges(ChartData &d, const QRectF &plot)
@@ -263,21 +367,17 @@ void drawGrid(QPainter &p, const ChartData &d)
 
 void drawAxis(QPainter &p, const Axis &a)
 {
-    const auto labels = a.tickLabels();
-    const double line = a.linePosition();
+    const AxisTextPlaces places = axisTextPlaces(a);
+    const auto &labels = places.labels;
     const double start = a.IStartPos();
     const double end = a.IEndPos();
-    // Outward is left for the left axis, down for the bottom axis …
-    const double out = (a.side() == AxisSide::Left || a.side() == AxisSide::Top) ? -1 : 1;
-    auto point = [&](double along, double off) {
-        return a.Horizontal ? QPointF(along, line + out * off) : QPointF(line + out * off, along);
-    };
+    auto point = [&](double along, double off) { return axisPoint(a, along, off); };
 
     if (a.pen.visible) {
         p.setPen(toQPen(a.pen));
         p.drawLine(point(start, 0), point(end, 0));
     }
-    auto inside = [&](double pix) { return pix >= start - 0.5 && pix <= end + 0.5; };
+    auto inside = [&](double pix) { return insideAxis(a, pix); };
     if (a.ticksPen.visible && a.TickLength > 0) {
         p.setPen(toQPen(a.ticksPen));
         for (const AxisLabel &l : labels) {
@@ -303,28 +403,17 @@ void drawAxis(QPainter &p, const Axis &a)
     if (a.DrawRuler)
         drawRuler(p, a, labels);
 
-    double reach = std::max(0, a.TickLength) + kGap;
-    if (a.Labels && a.LabelStyle != AxisLabelStyle::None) {
+    if (!places.shownLabels.empty()) {
         p.setFont(toQFont(a.labelsFont));
         p.setPen(toQColor(a.labelsFont.color));
-        const bool turned = labelTurned(a);
-        Qt::Alignment align;
-        switch (a.side()) {
-        case AxisSide::Left: align = turned ? Qt::AlignBottom : Qt::AlignRight; break;
-        case AxisSide::Right: align = turned ? Qt::AlignTop : Qt::AlignLeft; break;
-        case AxisSide::Top: align = turned ? Qt::AlignLeft : Qt::AlignBottom; break;
-        case AxisSide::Bottom: align = turned ? Qt::AlignRight : Qt::AlignTop; break;
-        }
-        for (const AxisLabel &l : labels) {
-            if (inside(l.pixel))
-                drawText(p, fontText(a.labelsFont, l.text), point(l.pixel, reach), a.LabelsAngle, align);
-        }
-        reach += labelsAcross(a, labels) + kGap;
+        const Qt::Alignment align = labelAlignment(a);
+        for (std::size_t i = 0; i < places.shownLabels.size(); ++i)
+            drawText(p, fontText(a.labelsFont, places.labels[places.shownLabels[i]].text), places.labelAnchors[i],
+                     a.LabelsAngle, align);
     }
-    const double titleRoom = titleAcross(a);
-    if (titleRoom > 0) {
+    if (places.titleRoom > 0) {
         const RichText title(a.titleCaption, a.titleFont);
-        title.drawCentered(p, point((start + end) / 2, reach + titleRoom / 2), a.titleAngle);
+        title.drawCentered(p, places.titleCentre, a.titleAngle);
     }
 }
 
@@ -349,19 +438,29 @@ void layoutChart(ChartData &d, const QRectF &rect)
         L.axisDrawn[std::size_t(side)] = axisShown(d, side);
 
     // Two passes: the labels' room depends on the pixel length, which depends on the room.
+    // The reserved room must fit inside the margins, the room the texts really take inside the
+    // chart (labels wider than their reserved room reach into the margin).
     QRectF plot = inner;
     std::array<double, 4> room{};
+    std::array<double, 4> drawnRoom{};
     for (int pass = 0; pass < 2; ++pass) {
         setRanges(d, plot);
         for (const AxisSide side : kSides) {
             const std::size_t i = std::size_t(side);
-            room[i] = L.axisDrawn[i] ? across(d.axis(side), d.axis(side).tickLabels()) : 0;
+            const Axis &a = d.axis(side);
+            const auto labels = L.axisDrawn[i] ? a.tickLabels() : std::vector<AxisLabel>();
+            room[i] = L.axisDrawn[i] ? across(a, labels, false) : 0;
+            drawnRoom[i] = L.axisDrawn[i] ? across(a, labels, true) : 0;
         }
         // Whole pixels: axis lines, grid and points fall on pixel rows and columns.
-        const double left = std::ceil(inner.left() + room[0]);
-        const double top = std::ceil(inner.top() + room[2]);
-        const double right = std::floor(inner.right() - room[1]);
-        const double bottom = std::floor(inner.bottom() - room[3]);
+        const double ownLeft = std::ceil(std::max(inner.left() + room[0], rect.left() + drawnRoom[0]));
+        const double top = std::ceil(std::max(inner.top() + room[2], rect.top() + drawnRoom[2]));
+        const double ownRight = std::floor(std::min(inner.right() - room[1], rect.right() - drawnRoom[1]));
+        const double bottom = std::floor(std::min(inner.bottom() - room[3], rect.bottom() - drawnRoom[3]));
+        L.ownLeftInset = ownLeft - rect.left();
+        L.ownRightInset = rect.right() - ownRight;
+        const double left = std::max(ownLeft, std::ceil(rect.left() + std::max(0.0, d.ColumnLeftInset)));
+        const double right = std::min(ownRight, std::floor(rect.right() - std::max(0.0, d.ColumnRightInset)));
         plot = QRectF(left, top, std::max(1.0, right - left), std::max(1.0, bottom - top));
     }
     setRanges(d, plot);
@@ -369,7 +468,7 @@ void layoutChart(ChartData &d, const QRectF &rect)
     for (const AxisSide side : kSides) {
         const std::size_t i = std::size_t(side);
         const Axis &a = d.axis(side);
-        const double r = room[i];
+        const double r = std::max(room[i], drawnRoom[i]);
         const double line = a.linePosition();
         switch (side) {
         case AxisSide::Left: L.axisBands[i] = QRectF(line - r, a.IStartPos(), r, a.IEndPos() - a.IStartPos()); break;
@@ -378,6 +477,27 @@ void layoutChart(ChartData &d, const QRectF &rect)
         case AxisSide::Bottom: L.axisBands[i] = QRectF(a.IStartPos(), line, a.IEndPos() - a.IStartPos(), r); break;
         }
     }
+}
+
+AxisTextRects axisTextRects(const ChartData &d, AxisSide side)
+{
+    AxisTextRects out;
+    if (!d.layout().axisDrawn[std::size_t(side)])
+        return out;
+    const Axis &a = d.axis(side);
+    const AxisTextPlaces places = axisTextPlaces(a);
+    const QFontMetricsF fm(toQFont(a.labelsFont));
+    const Qt::Alignment align = labelAlignment(a);
+    for (std::size_t i = 0; i < places.shownLabels.size(); ++i) {
+        const QSizeF size(fm.horizontalAdvance(fontText(a.labelsFont, places.labels[places.shownLabels[i]].text)),
+                          fm.height());
+        out.labels.push_back(turnedTextRect(size, places.labelAnchors[i], a.LabelsAngle, align));
+    }
+    if (places.titleRoom > 0) {
+        const QSizeF size = RichText(a.titleCaption, a.titleFont).size();
+        out.title = turnedTextRect(size, places.titleCentre, a.titleAngle, {});
+    }
+    return out;
 }
 
 void paint(QPainter &p, ChartData &d, const QRectF &rect)

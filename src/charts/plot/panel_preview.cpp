@@ -13,17 +13,20 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "charts/plot/chart_data.h"
 #include "charts/plot/paint.h"
 #include "charts/questions.h"
+#include "charts/translated_error.h"
 #include "numerics/arrays.h"
+#include "numerics/file_replace.h"
 
 namespace kestrane::plot {
 
@@ -693,14 +696,14 @@ Expected<void> ChartPreview::printPage(QPaintDevice &device)
 {
     QPainter p;
     if (!p.begin(&device))
-        return fail("Cannot start printing.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot start printing."));
     const QRectF page(0, 0, device.width(), device.height());
     PaintPanels(p, m_page->panels(), page, m_page->logicalPageSize(), PanelPaintMode::Print,
                 m_state.printAsMetafile);
     auto *printer = dynamic_cast<QPrinter *>(&device);
     if (printer && printer->printerState() == QPrinter::Error) {
         printer->abort();
-        return fail("Printing failed.");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Printing failed."));
     }
     p.end();
     return {};
@@ -725,18 +728,16 @@ Expected<void> ChartPreview::savePage(const QString &fileName)
         img = img.convertToFormat(QImage::Format_RGBX64);
     img.setDotsPerMeterX(kSavedPageDotsPerMeter);
     img.setDotsPerMeterY(kSavedPageDotsPerMeter);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail("Cannot create file \"" + fileName.toStdString() + "\": "
-                    + f.errorString().toStdString());
-    if (!img.save(&f, png ? "PNG" : "BMP")) {
-        f.cancelWriting();
-        return fail("Cannot write file \"" + fileName.toStdString() + "\".");
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!img.save(&buffer, png ? "PNG" : "BMP"))
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\"."),
+                            {fileName.toStdString()});
     }
-    if (!f.commit())
-        return fail("Cannot write file \"" + fileName.toStdString() + "\": "
-                    + f.errorString().toStdString());
-    return {};
+    return ReplaceFileContents(std::filesystem::path(fileName.toStdString()),
+                               std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 void ChartPreview::saveWithDialog()
@@ -753,7 +754,7 @@ void ChartPreview::saveWithDialog()
         name.chop(suffix.size() + 1);
     name += filter == png ? QStringLiteral(".png") : QStringLiteral(".bmp");
     if (const auto r = savePage(name); !r)
-        QMessageBox::critical(this, windowTitle(), QString::fromStdString(r.error().message));
+        QMessageBox::critical(this, windowTitle(), TranslatedError(r.error()));
 }
 
 void ChartPreview::printWithDialog()
@@ -764,7 +765,7 @@ void ChartPreview::printWithDialog()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (const auto r = printPage(printer); !r)
-        QMessageBox::critical(this, windowTitle(), QString::fromStdString(r.error().message));
+        QMessageBox::critical(this, windowTitle(), TranslatedError(r.error()));
 }
 
 } // namespace kestrane::plot

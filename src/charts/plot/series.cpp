@@ -1,5 +1,6 @@
 #include "charts/plot/series.h"
 
+#include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainterPath>
 
@@ -481,7 +482,7 @@ AreaSeries::AreaSeries() = default;
 
 void AreaSeries::draw(QPainter &p, const DrawContext &ctx) const
 {
-    const double base = ctx.vert.pixelOfMinimum;
+    const double base = useOrigin ? ctx.vert.valueToPixel(origin) : ctx.vert.pixelOfMinimum;
     for (const QPolygonF &run : runs(ctx)) {
         if (run.size() < 2)
             continue;
@@ -541,6 +542,37 @@ QPolygonF MapSeries::shapePolygon(const Shape &s, const DrawContext &ctx) const
     return poly;
 }
 
+int MapSeries::addShape()
+{
+    Shape s;
+    s.id = m_nextId++;
+    shapes.push_back(std::move(s));
+    return int(shapes.size()) - 1;
+}
+
+namespace {
+
+// A linear gradient across the shape's extent, by the gradient's direction (the radial and
+// diagonal kinds run from top to bottom).
+QBrush gradientBrush(const Gradient &g, const QRectF &r, int alpha)
+{
+    QPointF from = r.topLeft(), to = r.bottomLeft();
+    switch (g.direction) {
+    case GradientDirection::BottomTop: from = r.bottomLeft(); to = r.topLeft(); break;
+    case GradientDirection::LeftRight: from = r.topLeft(); to = r.topRight(); break;
+    case GradientDirection::RightLeft: from = r.topRight(); to = r.topLeft(); break;
+    default: break;
+    }
+    QLinearGradient lg(from, to);
+    lg.setColorAt(0, toQColor(g.startColor, alpha));
+    if (g.midColor != kColorNone && g.midColor != kColorDefault)
+        lg.setColorAt(std::clamp(g.balance, 0, 100) / 100.0, toQColor(g.midColor, alpha));
+    lg.setColorAt(1, toQColor(g.endColor, alpha));
+    return QBrush(lg);
+}
+
+} // namespace
+
 void MapSeries::draw(QPainter &p, const DrawContext &ctx) const
 {
     const int alpha = std::clamp(255 - transparency * 255 / 100, 0, 255);
@@ -548,19 +580,53 @@ void MapSeries::draw(QPainter &p, const DrawContext &ctx) const
         const Shape &s = shapes[i];
         if (s.points.size() < 2)
             continue;
+        const QPolygonF poly = shapePolygon(s, ctx);
         const int c = s.color == kColorDefault ? color : s.color;
         QBrush b = toQBrush(Brush{c, s.brushStyle});
-        if (b.style() != Qt::NoBrush) {
+        if (s.gradient.visible) {
+            b = gradientBrush(s.gradient, poly.boundingRect(), alpha);
+        } else if (b.style() != Qt::NoBrush) {
             QColor qc = b.color();
             qc.setAlpha(alpha);
             b.setColor(qc);
         }
         p.setBrush(b);
         p.setPen(toQPen(s.pen));
-        p.drawPolygon(shapePolygon(s, ctx), Qt::OddEvenFill);
+        p.drawPolygon(poly, Qt::OddEvenFill);
         if (OnShapeDrawn)
             OnShapeDrawn(p, int(i));
     }
+    drawShapeMarks(p, ctx);
+}
+
+void MapSeries::drawShapeMarks(QPainter &p, const DrawContext &ctx) const
+{
+    if (!marks.visible)
+        return;
+    const QFont font = toQFont(marks.font);
+    const QFontMetricsF fm(font);
+    p.save();
+    p.setFont(font);
+    for (const Shape &s : shapes) {
+        const QString text = fontText(marks.font, s.text);
+        if (s.points.empty() || text.isEmpty())
+            continue;
+        const QPointF c = shapePolygon(s, ctx).boundingRect().center();
+        const double w = fm.horizontalAdvance(text) + 4;
+        const double h = fm.height() + 2;
+        const QRectF box(c.x() - w / 2, c.y() - h / 2, w, h);
+        if (!marks.transparent) {
+            p.setPen(toQPen(marks.pen));
+            p.setBrush(toQBrush(marks.brush, marks.color));
+            if (marks.shapeStyle == ShapeStyle::RoundRectangle)
+                p.drawRoundedRect(box, 3, 3);
+            else
+                p.drawRect(box);
+        }
+        p.setPen(toQColor(marks.font.color));
+        p.drawText(box, Qt::AlignCenter, text);
+    }
+    p.restore();
 }
 
 SeriesHit MapSeries::hitTest(const QPointF &pixel, const DrawContext &ctx) const

@@ -2,12 +2,13 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "charts/plot/chart_data.h"
 #include "charts/settings_text.h"
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -46,15 +47,8 @@ std::string SeriesPointsText(const arofdoubleM &xs, const arofdoubleM &ys)
 Expected<void> SaveSeriesPoints(const QString &fileName, const arofdoubleM &xs,
                                 const arofdoubleM &ys)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail("Cannot create file \"" + fileName.toStdString() + "\": "
-                    + f.errorString().toStdString());
-    const std::string text = SeriesPointsText(xs, ys);
-    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.commit())
-        return fail("Cannot write file \"" + fileName.toStdString() + "\": "
-                    + f.errorString().toStdString());
-    return {};
+    return ReplaceFileContents(std::filesystem::path(fileName.toStdString()),
+                               SeriesPointsText(xs, ys));
 }
 
 QString XYClipboardText(const arofdoubleM &xs, const arofdoubleM &ys)

@@ -320,3 +320,26 @@ TEST(ColourScaleFile, ClrAndBadFiles)
     EXPECT_FALSE(SaveColorScaleFile(dir / "no" / "such" / "dir.csf", p));
     std::filesystem::remove_all(dir);
 }
+
+// A link planted at "<file>.tmp" (the name a fixed-name writer would use) is not written
+// through, and the colour scale file becomes a file of its own.
+TEST(ColourScaleFile, ALinkPlantedBesideTheFileIsNotFollowed)
+{
+    const auto dir = tempDir();
+    const auto file = dir / "scale.csf";
+    const auto victim = dir / "victim.txt";
+    std::ofstream(victim, std::ios::binary) << "keep me";
+    std::filesystem::create_symlink(victim, dir / "scale.csf.tmp");
+    TGradPalette p;
+    p.Colors = {0x0000FF, 0x00FF00};
+    p.Positions = {0, 100};
+    ASSERT_TRUE(SaveColorScaleFile(file, p));
+    std::ifstream in(victim, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    TGradPalette q;
+    ASSERT_TRUE(LoadColorScaleFile(file, q));
+    EXPECT_EQ(q.Colors, p.Colors);
+    std::filesystem::remove_all(dir);
+}

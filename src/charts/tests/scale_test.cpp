@@ -391,3 +391,36 @@ TEST(AxisLabels, NarrowRangeFarFromZero)
     const auto labels = a.labels(fixedMetrics());
     EXPECT_LE(labels.size(), 60u);
 }
+
+// The progress plot's value axis ("##0.###", rounded decades): decades the format can show keep
+// it, smaller ones read as powers of ten instead of all reading "0".
+TEST(AxisLabels, LogDecadesBelowTheFormatReadAsPowersOfTen)
+{
+    Axis a(AxisSide::Left);
+    a.setPixelRange(0, 1000);
+    a.LogFormatReset = true;
+    a.RoundedLimits = true;
+    a.setLogarithmic(true);
+    a.adjustRange(std::make_pair(3e-7, 25.0), false);
+    EXPECT_EQ(labelTexts(a), (QStringList {"1E-7", "1E-6", "1E-5", "1E-4", "0.001", "0.01", "0.1",
+                                           "1", "10", "100"}));
+
+    struct Case {
+        double shown;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0.0015, "0.002"},   // the format shows it: kept
+        {0.0004, "4E-4"},    // the format would print "0"
+        {-0.00025, "-2.5E-4"},
+        {9.996e-5, "1E-4"},  // the mantissa rounds up to the next power
+        {1e-300, "1E-300"},
+        {0.0, "0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(a.labelText(c.shown), c.text) << c.shown;
+
+    // A linear axis keeps reading values too small for its format as "0".
+    Axis linear(AxisSide::Left);
+    EXPECT_EQ(linear.labelText(0.0004), "0");
+}

@@ -243,7 +243,7 @@ TEST(InversionRun, PseudoLogOrLimitWeightingSearchTenFactorsInTheFirstThreeItera
         ResForwardInvers &e = *sc.engine;
         sc.settings.switches.Seismicdata2 = true;
         sc.settings.switches.Lognorm1 = c.pseudoLog;
-        sc.settings.switches.Limbasedinv1 = c.limits;
+        sc.settings.switches.limbasedoff = !c.limits;
         sc.settings.IterNumb = 4;
         std::string log;
         modeller->onCalcTimes = [&] { log += modeller->calls.back() ? 'G' : 'f'; };
@@ -274,7 +274,7 @@ TEST(InversionRun, LimitWeightingSolvesASecondTimeButNeverAThird)
     for (const Case &c : cases) {
         BodyScene sc(true, false);
         ResForwardInvers &e = *sc.engine;
-        sc.settings.switches.Limbasedinv1 = c.limits;
+        sc.settings.switches.limbasedoff = !c.limits;
         sc.settings.maxres0 = c.maxDensity;
         sc.settings.IterNumb = 1;
         int pumps = 0, solves = -1;
@@ -536,6 +536,8 @@ TEST(InversionRun, StopTests)
         {"iteration limit 1", true, 1, false, 0.1, 1},
         {"misfit target reached at once", false, 10, true, 50.0, 1},
         {"misfit target reached before the limit", true, 10, true, 8.0, 2},
+        // A count from a hand-edited file: no overflow of the gauge's steps, the misfit stops it.
+        {"count beyond any run", true, 1500000000, true, 50.0, 1},
     };
     for (const Case &c : cases) {
         BodyScene sc(true, false);
@@ -549,7 +551,7 @@ TEST(InversionRun, StopTests)
         ASSERT_TRUE(sc.run()) << c.name;
         EXPECT_EQ(sc.records.lists[0].size(), idx(c.iterations)) << c.name;
         EXPECT_EQ(steps, 2 * c.iterations) << c.name;
-        EXPECT_EQ(e.GaugeSteps, 2 * c.iterNumb) << c.name;
+        EXPECT_EQ(e.GaugeSteps, 2 * std::min(c.iterNumb, kMaxIterNumb)) << c.name;
     }
 }
 

@@ -374,3 +374,77 @@ INSTANTIATE_TEST_SUITE_P(Entry17, InfiniteBorders,
                          ::testing::Values(InfiniteCase{5000, 5000}, InfiniteCase{kMissing, 100},
                                            InfiniteCase{1, 100}, InfiniteCase{1e7, 100},
                                            InfiniteCase{1.5, 1.5}));
+
+// ---- bounded memory and finite results ----
+
+// 30,000 stations on a 2000 x 1000 cell mesh would need 480 GB: refused from the estimate,
+// before anything is allocated, with the numbers in the message.
+TEST(CalcForwardMesh, AMatrixBeyondTheMemoryIsRefusedBeforeAllocation)
+{
+    arofdoubleM x(2001), z(1001);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<double>(i);
+    for (std::size_t j = 0; j < z.size(); ++j)
+        z[j] = static_cast<double>(j);
+    MeshModel mesh;
+    mesh.SetMesh(x, z, {{-1e6, 245}, {1e6, 245}}, 0.0);
+    std::vector<obs> points;
+    for (int k = 0; k < 30000; ++k)
+        points.push_back(gravityPoint(0.05 * k, kCompGz));
+    survey s = lineSurvey(kGravity, points, NewLineSettings());
+    MeshForwardState state;
+    const Expected<void> done = calc(s, mesh, state);
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().message,
+              "The line is too large for a mesh model: 30000 stations \u00d7 2000000 cells needs "
+              "480.0 GB.");
+    EXPECT_TRUE(state.forwardmatrix.empty());
+    EXPECT_EQ(s.linepoints[0].gravcalc, 0.0);
+}
+
+TEST(CalcForwardMesh, TheBudgetDecidesAndAMatrixWithinItIsBuilt)
+{
+    const MeshModel mesh = hillMesh(); // 30 cells
+    survey s = lineSurvey(kGravity, {gravityPoint(30, kCompGz), gravityPoint(50, kCompGz)},
+                          NewLineSettings());
+    MeshForwardOptions options;
+    options.memoryBudget = ForwardMatrixBytes(30, 2) - 1;
+    MeshForwardState state;
+    const Expected<void> refused = calc(s, mesh, state, 1, options);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("2 stations \u00d7 30 cells"), std::string::npos);
+    options.memoryBudget = ForwardMatrixBytes(30, 2);
+    EXPECT_TRUE(calc(s, mesh, state, 1, options));
+}
+
+// A cell value or a level that is not a finite number never gives a "successful" forward: the
+// message names the station and the values calculated before stay.
+TEST(CalcForwardMesh, ANonFiniteResultIsRefusedAndTheLastValuesStay)
+{
+    struct Case {
+        const char *name;
+        double cell;
+        double level;
+    } cases[] = {
+        {"cell value NaN", std::nan(""), 0.0},
+        {"cell value infinite", HUGE_VAL, 0.0},
+        {"cell value minus infinity", -HUGE_VAL, 0.0},
+        {"level infinite", 0.0, HUGE_VAL},
+    };
+    for (const Case &c : cases) {
+        MeshModel mesh = hillMesh();
+        fill(mesh, c.cell);
+        arofdoubleM settings = NewLineSettings();
+        settings.resize(std::max<std::size_t>(settings.size(), 9), kMissing);
+        settings[8] = c.level;
+        survey s = lineSurvey(kGravity, {gravityPoint(30, kCompGz), gravityPoint(50, kCompGz)}, settings);
+        s.linepoints[0].gravcalc = 7.0;
+        s.linepoints[1].gravcalc = 8.0;
+        MeshForwardState state;
+        const Expected<void> done = calc(s, mesh, state);
+        ASSERT_FALSE(done) << c.name;
+        EXPECT_NE(done.error().message.find("30"), std::string::npos) << done.error().message;
+        EXPECT_EQ(s.linepoints[0].gravcalc, 7.0) << c.name;
+        EXPECT_EQ(s.linepoints[1].gravcalc, 8.0) << c.name;
+    }
+}

@@ -475,3 +475,46 @@ TEST(ForwardMatrix, MovedFromMatrixIsEmptyAndBuildsAgain)
     BuildForwardMatrix(taken, mesh.view(), stations, kGravity, {}, pool, quiet);
     EXPECT_EQ(taken, expected);
 }
+
+// ---- a station on a mesh node ----
+
+// The gravity of an a x b cell seen from its top-left corner, from the integral of z / r² over
+// the cell: 2 G (a ln(sqrt(a² + b²) / a) + b atan(a / b)); the node's r ln r terms vanish.
+TEST(ForwardMatrix, StationOnACornerGetsTheClosedFormOfTheCell)
+{
+    const double a = 30.0, b = 20.0;
+    const double truth = 2 * kGravityConstant * (a * std::log(std::hypot(a, b) / a) + b * std::atan(a / b));
+    const TestMesh m = flatMesh({0, a}, {0, b});
+    struct Corner {
+        double x, depth, sign;
+    } corners[] = {{0, 0.0, 1}, {a, 0.0, 1}, {0, b, -1}, {a, b, -1}};
+    for (const ForwardKernel kernel : availableKernels()) {
+        for (const Corner &c : corners) {
+            // The kernel lifts every station by 1 mm: this one lands exactly on the node.
+            const ForwardMatrix M = build(m, {{c.x, c.depth + 0.001, 0, false}}, kGravity, {}, 1, kernel);
+            EXPECT_NEAR(M(0, 0), c.sign * truth, truth * 1e-9)
+                << "kernel " << static_cast<int>(kernel) << " corner " << c.x << "," << c.depth;
+        }
+    }
+}
+
+// Every cell around the node stays finite, and the four together (one body) give the field of
+// a station a hair away: the singular parts of the neighbours cancel.
+TEST(ForwardMatrix, StationOnAnInnerNodeGivesFiniteEntriesSummingToTheBody)
+{
+    const TestMesh m = flatMesh({-10, 0, 10}, {0, 10, 20});
+    for (const int method : {kGravity, kMagnetics}) {
+        for (const ForwardKernel kernel : availableKernels()) {
+            const ForwardMatrix on = build(m, {{0.0, 10.001, 0, false}}, method, kField, 1, kernel);
+            const ForwardMatrix near = build(m, {{1e-5, 10.001, 0, false}}, method, kField, 1, kernel);
+            double sumOn = 0, sumNear = 0;
+            for (int k = 0; k < on.cellCount(); ++k) {
+                ASSERT_TRUE(std::isfinite(on(k, 0))) << "method " << method << " cell " << k;
+                sumOn += on(k, 0);
+                sumNear += near(k, 0);
+            }
+            const double scale = method == kGravity ? 2 * kPi * kGravityConstant * 10 : 1e-4 * 51000;
+            EXPECT_NEAR(sumOn, sumNear, scale * 1e-3) << "method " << method;
+        }
+    }
+}

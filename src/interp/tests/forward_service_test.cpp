@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 
 #include "engine/misfit.h"
 #include "engine/res_forward_invers.h"
 #include "fakes.h"
+#include "interp/command_runner.h"
 
 using namespace kestrane;
 using namespace kestrane::fixture;
@@ -235,4 +237,34 @@ TEST(ForwardProblem, ObservationPointsOfTheActiveMethodAtTheirSensorDepth)
         EXPECT_EQ(pts[0].re, 12.0);
         EXPECT_EQ(pts[0].im, c.depth);
     }
+}
+
+// ---- running out of memory ----
+
+TEST(CommandRunner, AnAllocationFailureIsReportedAndTheProgramGoesOn)
+{
+    int reported = 0;
+    const CommandRunner runner([] { return false; }, [&] { ++reported; });
+    EXPECT_TRUE(runner.run([] { throw std::bad_alloc(); }));
+    EXPECT_EQ(reported, 1);
+    runner.guard([] { throw std::bad_alloc(); });
+    EXPECT_EQ(reported, 2);
+    bool ran = false;
+    EXPECT_TRUE(runner.run([&] { ran = true; }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(reported, 2);
+}
+
+TEST(CommandRunner, TheOutOfMemoryMessageGivesTheActiveLinesSize)
+{
+    Window w;
+    ASSERT_TRUE(w.store.ActiveLineChanged(0, false));
+    const Expected<void> failure = OutOfMemoryFailure(w.state);
+    ASSERT_FALSE(failure);
+    const std::size_t cells = (w.mesh.xnodes.size() - 1) * (w.mesh.znodes.size() - 1);
+    EXPECT_NE(failure.error().message.find("11 stations \u00d7 " + std::to_string(cells) + " cells"),
+              std::string::npos)
+        << failure.error().message;
+    EXPECT_EQ(OutOfMemoryFailure(MainWindowState {}).error().message,
+              "Not enough memory for this command.");
 }

@@ -629,3 +629,82 @@ TEST(LineSwitch, SetSurveyLinesNeedsPlanData)
     ASSERT_TRUE(w.store.SetSurveyLines());
     EXPECT_EQ(layout.shown, 0);
 }
+
+// ---- bounded meshes ----
+
+// Sensors below the surface at the given depths on the first stations of a 20-station line; the
+// Z nodes go to the sensor depths and are made regular.
+survey boreholeLine(std::initializer_list<double> depths)
+{
+    survey s;
+    addLine(s, 7, 20, 10.0, true, false);
+    std::size_t k = 0;
+    for (double d : depths) {
+        obs &p = s.allpoints[k++];
+        p.gravheight = -d;
+        p.gravbelow = true;
+    }
+    return s;
+}
+
+TEST(LineSwitch, AMeshBeyondTheNodeLimitIsRefusedNamingTheLineAndTheSurveyStays)
+{
+    struct Case {
+        const char *name;
+        std::initializer_list<double> depths;
+    } cases[] = {
+        // A sensor far below the others: its gap is split by the mean gap of 1 m.
+        {"one wild depth", {1.0, 2.0, 3.0, 4.0, 100000.0}},
+        // Two sensors a millimetre apart: the mean gap is tiny, every other gap splits into
+        // thousands of nodes.
+        {"sensors almost at one depth", {10.0, 10.001, 10.002, 10.003, 30.0}},
+    };
+    for (const Case &c : cases) {
+        Window w(boreholeLine(c.depths));
+        const std::size_t points = w.state.survdata.allpoints.size();
+        const Expected<void> done = w.store.ActiveLineChanged(0, false);
+        ASSERT_FALSE(done) << c.name;
+        const std::string &text = done.error().message;
+        EXPECT_NE(text.find(LineCaption(w.state.survdata.lines[0])), std::string::npos) << text;
+        EXPECT_NE(text.find("Z nodes"), std::string::npos) << text;
+        EXPECT_NE(text.find("5000"), std::string::npos) << text;
+        // Nothing was built and no forward ran; the survey is as it was.
+        EXPECT_TRUE(w.mesh.xnodes.empty()) << c.name;
+        EXPECT_TRUE(w.mesh.znodes.empty()) << c.name;
+        EXPECT_TRUE(w.state.survdata.lines[0].xnodes.empty());
+        EXPECT_EQ(w.view.matrixBuilds(), 0) << c.name;
+        EXPECT_EQ(w.state.survdata.allpoints.size(), points);
+        EXPECT_EQ(w.state.survdata.activeline, 0);
+    }
+}
+
+TEST(LineSwitch, AFailedLineLeavesTheOtherLinesUsable)
+{
+    survey s = boreholeLine({1.0, 2.0, 3.0, 4.0, 100000.0});
+    addLine(s, 8, 11, 10.0, true, false, 500.0);
+    Window w(std::move(s));
+    ASSERT_FALSE(w.store.ActiveLineChanged(0, false));
+    ASSERT_TRUE(w.store.ActiveLineChanged(1, true));
+    EXPECT_FALSE(w.mesh.xnodes.empty());
+    EXPECT_GT(w.view.matrixBuilds(), 0);
+    // Back to the line without a mesh: refused again, never a half-built mesh.
+    EXPECT_FALSE(w.store.ActiveLineChanged(0, true));
+    EXPECT_TRUE(w.mesh.xnodes.empty());
+}
+
+TEST(LineSwitch, ANodeCountFromADamagedRecordIsRefusedBeforeAnythingIsAllocated)
+{
+    Window w;
+    tlinesd &line = w.state.survdata.lines[0];
+    line.meshsettings.assign(kMeshSettingsCount, 0.0);
+    line.meshsettings[kMsXInPoints] = 0.0;
+    line.meshsettings[kMsXMin] = 0.0;
+    line.meshsettings[kMsXMax] = 100.0;
+    line.meshsettings[kMsXCount] = 1e300;
+    line.meshsettings[kMsZCount] = 10;
+    line.meshsettings[kMsFirstLayer] = 1;
+    line.meshsettings[kMsFactor] = 1.1;
+    const Expected<void> done = w.store.ActiveLineChanged(0, false);
+    ASSERT_FALSE(done);
+    EXPECT_NE(done.error().message.find("X nodes"), std::string::npos) << done.error().message;
+}

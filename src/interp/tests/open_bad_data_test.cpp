@@ -1,5 +1,5 @@
-// Opening files a careless or hostile user may give: a refusal names its reason and leaves no
-// lines, Escape leaves the survey that was open as it was, and a line without elevations computes
+// Opening files a careless or hostile user may give: a refusal names its reason and leaves the
+// open survey as it was, Escape leaves the survey that was open as it was, and a line without elevations computes
 // a finite field.
 
 #include <gtest/gtest.h>
@@ -26,28 +26,34 @@ const fs::path kExample = fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples
 
 std::string gm(const char *name) { return (kData / name).string(); }
 
-TEST(OpenBadData, RefusedFilesNameTheReasonAndLeaveNoLines)
+TEST(OpenBadData, RefusedFilesNameTheReasonAndLeaveTheOpenSurveyAsItWas)
 {
     const struct {
         const char *file;
         std::string reason;
+        std::size_t line; // the file line the refusal names, 0 for none
     } cases[] = {
-        {"line_names_letters.gm", kNoUsableLines},
-        {"out_of_range_x.gm", "Line 3 of the file: the x 1e+308 m"},
-        {"out_of_range_topo.gm", "Line 7 of the file: the topography elevation 1e+20 m"},
+        {"line_names_letters.gm", kNoUsableLines, 0},
+        {"out_of_range_x.gm", "Line 3 of the file: the x 1e+308 m", 3},
+        {"out_of_range_topo.gm", "Line 7 of the file: the topography elevation 1e+20 m", 7},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         MainWindowState state;
         std::string datafilename;
         ASSERT_TRUE(OpenDataFile(kExample.string(), state, datafilename));
-        const auto opened = OpenDataFile(gm(c.file), state, datafilename);
+        state.survdata.activeline = 1;
+        const survey before = state.survdata;
+        RejectedLine where;
+        OpenDataInputs inputs;
+        inputs.rejectedLine = &where;
+        const auto opened = OpenDataFile(gm(c.file), state, datafilename, inputs);
         ASSERT_FALSE(opened);
-        const std::string &message = opened.error().message;
-        EXPECT_EQ(message.rfind(std::string(kDataFileError) + "\n" + c.reason, 0), 0u) << message;
-        EXPECT_TRUE(state.survdata.lines.empty());
-        EXPECT_TRUE(state.survdata.allpoints.empty());
-        EXPECT_FALSE(state.dataloaded);
+        EXPECT_EQ(opened.error().message, kDataFileError);
+        EXPECT_EQ(where.reason.message.rfind(c.reason, 0), 0u) << where.reason.message;
+        EXPECT_EQ(where.number, c.line);
+        EXPECT_TRUE(state.survdata == before);
+        EXPECT_TRUE(state.dataloaded);
         EXPECT_EQ(datafilename, kExample.string());
     }
 }

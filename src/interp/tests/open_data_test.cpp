@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <unistd.h>
 
+#include "interp/line_state.h"
 #include "interp/open_data.h"
 #include "survey/mesh_model.h"
 
@@ -104,19 +107,58 @@ TEST_F(OpenDataTest, MissingFileChangesNothing)
     EXPECT_EQ(datafilename, kExample.string());
 }
 
-TEST_F(OpenDataTest, RejectedFileLeavesNoLines)
+TEST_F(OpenDataTest, RejectedFilesLeaveTheStateAsItWasAndSayWhere)
 {
     ASSERT_TRUE(OpenDataFile(kExample.string(), state, datafilename));
-    // No gravity or magnetic column.
-    const std::string bad = write("bad.gm", "line prpos z\n1 0 1\n1 10 2\n1 20 3\n");
-    const auto opened = OpenDataFile(bad, state, datafilename);
-    ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().message,
-              std::string(kDataFileError) + "\nThe header line names no gravity or magnetic column.");
-    EXPECT_TRUE(state.survdata.lines.empty());
-    EXPECT_TRUE(state.survdata.linepoints.empty());
-    EXPECT_FALSE(state.dataloaded);
-    EXPECT_EQ(datafilename, kExample.string());
+    state.survdata.activeline = 1;
+    state.mesh.SetMesh({0, 10, 20}, {0, 5, 10}, {}, 0.25);
+    const survey surveyBefore = state.survdata;
+    const ararofdoubleM tableBefore = state.readerstate.pointtable;
+    const auto gridsBefore = state.mesh.grids;
+    const arofdoubleM xnodesBefore = state.mesh.xnodes;
+    const char *kNoColumn = "The header line names no gravity or magnetic column.";
+    const char *kFewRows = "The file holds fewer than two data rows";
+    struct Case {
+        const char *name;
+        const char *text;
+        std::size_t line; // the first line the reader could not use
+        const char *lineText;
+        const char *reason; // how the reader's own message begins
+    };
+    const Case cases[] = {
+        {"garbage.gm", "\x01\x02 garbage \xff\n###\n", 1, "\x01\x02 garbage \xff", kNoColumn},
+        {"empty.gm", "", 1, "", kNoColumn},
+        {"novalue.gm", "line prpos z\n1 0 1\n1 10 2\n1 20 3\n", 1, "line prpos z", kNoColumn},
+        {"header_then_garbage.gm", "line prpos grav\nfoo\n\nbar baz qux\n", 2, "foo", kFewRows},
+        {"rows_of_garbage.gm", "line prpos grav\nfoo bar baz\nqux quux corge\n", 2, "foo bar baz",
+         kFewRows},
+        {"one_row.gm", "line prpos grav\n1 0 1.5\n", 3, "", kFewRows},
+        {"rows_without_values.xyz", "X() Y() GRAV\n1 2 a\n3 4 b\n", 2, "1 2 a", kFewRows},
+        {"far_station.gm", "line prpos grav\n1 0 1.5\n1 2e8 1.5\n", 3, "1 2e8 1.5",
+         "Line 3 of the file: the position 2e+08 m lies outside"},
+        {"letters.gm", "line prpos grav\nA 0 1.5\nB 10 1.5\n", 0, "", kNoUsableLines},
+    };
+    for (const Case &c : cases) {
+        RejectedLine where;
+        OpenDataInputs inputs;
+        inputs.rejectedLine = &where;
+        const auto opened = OpenDataFile(write(c.name, c.text), state, datafilename, inputs);
+        ASSERT_FALSE(opened) << c.name;
+        EXPECT_EQ(opened.error().message, kDataFileError) << c.name;
+        EXPECT_EQ(where.number, c.line) << c.name;
+        EXPECT_EQ(where.text, c.lineText) << c.name;
+        EXPECT_EQ(where.reason.message.rfind(c.reason, 0), 0u) << c.name << ": " << where.reason.message;
+        // Nothing of the state changed: lines, points, the active line, the mesh, the reader's
+        // table and the flags.
+        EXPECT_TRUE(state.survdata == surveyBefore) << c.name;
+        EXPECT_EQ(state.survdata.lines.size(), 2u) << c.name;
+        EXPECT_EQ(state.survdata.activeline, 1) << c.name;
+        EXPECT_EQ(state.readerstate.pointtable, tableBefore) << c.name;
+        EXPECT_EQ(state.mesh.grids, gridsBefore) << c.name;
+        EXPECT_EQ(state.mesh.xnodes, xnodesBefore) << c.name;
+        EXPECT_TRUE(state.dataloaded) << c.name;
+        EXPECT_EQ(datafilename, kExample.string()) << c.name;
+    }
 }
 
 TEST_F(OpenDataTest, ProjectsAndOtherKindsAreRefusedUntouched)
@@ -130,3 +172,54 @@ TEST_F(OpenDataTest, ProjectsAndOtherKindsAreRefusedUntouched)
 }
 
 } // namespace
+
+// ---- bad data from files: a message and the survey kept, or finite values ----
+
+namespace {
+
+struct OpenedLine {
+    Expected<void> shown;
+    std::size_t lines = 0;
+};
+
+// Opens the fixture and makes its first line active as the window does after an open.
+OpenedLine openAndShow(MainWindowState &state, const std::string &fixture)
+{
+    std::string datafile;
+    const fs::path file = fs::path(KESTRANE_TEST_DATA) / "gm" / fixture;
+    const auto opened = OpenDataFile(file.string(), state, datafile);
+    if (!opened || !*opened)
+        return {fail("not opened"), 0};
+    MainWindowParts parts;
+    ForwardService forward(state, parts);
+    LineStateStore lines(state, parts, forward);
+    return {lines.ActiveLineChanged(0, false), state.survdata.lines.size()};
+}
+
+} // namespace
+
+TEST_F(OpenDataTest, SensorDepthsThatWouldMakeAHugeMeshAreRefusedWithTheSurveyKept)
+{
+    for (const char *fixture : {"wild_sensor_depth.gm", "sensors_mm_apart.gm"}) {
+        MainWindowState fresh;
+        const OpenedLine r = openAndShow(fresh, fixture);
+        ASSERT_FALSE(r.shown) << fixture;
+        EXPECT_NE(r.shown.error().message.find("Z nodes"), std::string::npos)
+            << r.shown.error().message;
+        EXPECT_EQ(r.lines, 1u);
+        EXPECT_TRUE(fresh.dataloaded);
+        EXPECT_EQ(fresh.survdata.allpoints.size(), 20u);
+        EXPECT_TRUE(fresh.mesh.xnodes.empty());
+    }
+}
+
+TEST_F(OpenDataTest, AStationOnAMeshNodeGetsFiniteValues)
+{
+    const OpenedLine r = openAndShow(state, "station_on_node.gm");
+    ASSERT_TRUE(r.shown) << r.shown.error().message;
+    // The station at 50 m lies on the node (50, 0) of the mesh.
+    const MeshModel &mesh = state.mesh;
+    ASSERT_NE(std::find(mesh.xnodes.begin(), mesh.xnodes.end(), 50.0), mesh.xnodes.end());
+    for (const obs &p : state.survdata.linepoints)
+        EXPECT_TRUE(std::isfinite(p.gravcalc)) << "station at " << p.position;
+}

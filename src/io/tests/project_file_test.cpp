@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,13 +138,15 @@ TEST(ProjectLayout, FrontAndBackAsAnIndependentDecoderSeesThem)
                                       ' ',  '0', ' ', '2', '5', '5', ' ', '0'};
     EXPECT_EQ(std::vector<double>(v.begin() + 7, v.begin() + 7 + 18), palette);
 
-    // The back: the 3D topography points, their count before them, the last point's
-    // derivative slots before that.
-    const std::size_t n = v.size();
-    EXPECT_EQ(std::vector<double>(v.end() - 6, v.end()), (std::vector<double>{10, 20, 30, 0, 0, 0}));
-    EXPECT_EQ(v[n - 25], 4.0);
+    // The end of the survey section, found by its 3D topography points: their count, then six
+    // doubles each. The line records follow.
+    const std::vector<double> topo{4, 1, 2, 3, 0, 0, 0, 4,  5,  6,   7, 8, 9,
+                                   -1, -2, 150, 0, 0, 0, 10, 20, 30, 0, 0, 0};
+    const auto at = std::search(v.begin(), v.end(), topo.begin(), topo.end());
+    ASSERT_NE(at, v.end());
+    const std::size_t n = static_cast<std::size_t>(at - v.begin()) + topo.size();
     const obs &last = project.survdata.allpoints.back();
-    EXPECT_EQ(std::vector<double>(v.end() - 32, v.end() - 25),
+    EXPECT_EQ(std::vector<double>(v.begin() + n - 32, v.begin() + n - 25),
               std::vector<double>(last.deriv.begin(), last.deriv.end()));
     // The last point's record: 32 doubles from x to the seventh derivative slot.
     const std::size_t rec = n - 25 - 32;
@@ -155,6 +158,22 @@ TEST(ProjectLayout, FrontAndBackAsAnIndependentDecoderSeesThem)
     EXPECT_EQ(v[rec + 19], last.gravcomp);
     EXPECT_EQ(v[rec + 24], last.magheighttype);
     EXPECT_EQ(v[rec - 32 * 4 - 1], 5.0) << "the point count";
+
+    // The first line record: the line count, six empty strings, 26 reserved doubles, the type
+    // code, then the magnetic order as a count and its elements.
+    EXPECT_EQ(v[n], 3.0) << "the line count";
+    EXPECT_EQ(std::vector<double>(v.begin() + n + 1, v.begin() + n + 7),
+              std::vector<double>(6, 0.0));
+    EXPECT_EQ(std::vector<double>(v.begin() + n + 7, v.begin() + n + 33),
+              std::vector<double>(26, kMissing));
+    EXPECT_EQ(v[n + 33], 1.0) << "type code";
+    EXPECT_EQ(std::vector<double>(v.begin() + n + 34, v.begin() + n + 38),
+              (std::vector<double>{3, 2, 0, 1}));
+
+    // The very end: the station labels, one string per point (two of them set).
+    const std::vector<double> labels{5, 4, 207, 202, ' ', '1', 0, 0, 4, 's', 't', ' ', '4', 0};
+    EXPECT_EQ(std::vector<double>(v.end() - static_cast<std::ptrdiff_t>(labels.size()), v.end()),
+              labels);
 }
 
 TEST(ProjectLayout, ReservedBlockAndDiscardedStrings)
@@ -169,8 +188,13 @@ TEST(ProjectLayout, ReservedBlockAndDiscardedStrings)
     }
     EXPECT_EQ(longest, 1000u);
     // The survey section: flag, zone 30, 31 empty strings, active line 0, areal flag, two empty
-    // arrays, empty pairs and grids, two ranges, three counts of 0.
-    const std::vector<double> tail(v.end() - 46, v.end());
+    // arrays, empty pairs and grids, two ranges, three counts of 0. Then the line count 0 and the
+    // closing settings: 75 doubles for the 68 settings with the table and the lists empty, and
+    // the label count 0.
+    constexpr std::ptrdiff_t closing = 1 + 75 + 1;
+    EXPECT_EQ(*(v.end() - closing), 0.0) << "no lines";
+    EXPECT_EQ(v.back(), 0.0) << "no labels";
+    const std::vector<double> tail(v.end() - closing - 46, v.end() - closing);
     std::vector<double> expected{0, 30};
     expected.insert(expected.end(), 31, 0.0);
     expected.insert(expected.end(), 13, 0.0);
@@ -229,6 +253,31 @@ TEST(ProjectRoundTrip, CalculatedDataModeStoresTheModelsValuesAsObservations)
         p.gravread = c.gravread;
         p.magread = c.magread;
     }
+    // The soundings: every observed value replaced by the computed one, missing ones included.
+    const tlinesd &source = project.survdata.lines[0];
+    const tlinesd &calc = read->survdata.lines[0];
+    EXPECT_EQ(calc.mtdata[0].rhoobs, source.mtdata[0].rhocalc);
+    EXPECT_EQ(calc.mtdata[0].phaseobs, source.mtdata[0].phasecalc);
+    ASSERT_EQ(calc.vesstations[0].readings.size(), 2u);
+    for (const auto &v : calc.vesstations[0].readings)
+        EXPECT_EQ(v.rhoobs, 118.0);
+    EXPECT_EQ(calc.srtdata[0].times, source.srtdata[0].calctimes);
+    EXPECT_EQ(calc.temdata.stations[0].dobs, source.temdata.stations[0].dcalc);
+    EXPECT_EQ(calc.temdata.stations[1].dobs, source.temdata.stations[1].dcalc);
+    for (auto &l : plain.survdata.lines) {
+        for (auto &m : l.mtdata) {
+            m.rhoobs = m.rhocalc;
+            m.phaseobs = m.phasecalc;
+        }
+        for (auto &st : l.vesstations) {
+            for (auto &v : st.readings)
+                v.rhoobs = v.rhocalc;
+        }
+        for (auto &shot : l.srtdata)
+            shot.times = shot.calctimes;
+        for (auto &st : l.temdata.stations)
+            st.dobs = st.dcalc;
+    }
     EXPECT_EQ(plain, *read);
 }
 
@@ -242,28 +291,26 @@ TEST(ProjectRoundTrip, InversionSettingsAreReadAndWrittenInPlace)
 
     // The settings the file does not hold, away from their defaults.
     InversionSettings present;
-    present.minRMS = 2.5;
-    present.IterNumb = 77;
-    present.InversionStyle = 4;
+    present.msolver = 1;
+    present.SecondaryPotential = true;
     present.options.NormKind = 2;
-    present.switches.Median1 = false;
+    present.switches.BGimage1 = true;
     present.switches.withderivatives1 = true;
     present.options.sharpness = 0.9;
     const auto read = ReadProjectBytes(ProjectFileBytes(project), present);
     ASSERT_TRUE(read);
     InversionSettings expected = project.inversion;
-    expected.minRMS = 2.5;
-    expected.IterNumb = 77;
-    expected.InversionStyle = 4;
+    expected.msolver = 1;
+    expected.SecondaryPotential = true;
     expected.options.NormKind = 2;
-    expected.switches.Median1 = false;
+    expected.switches.BGimage1 = true;
     expected.switches.withderivatives1 = true;
     EXPECT_EQ(read->inversion, expected);
     EXPECT_EQ(read->inversion.options.sharpness, 0.07) << "the file's sharpness stands";
 
     // "Lim based inv" is stored negated: the flag's place holds 0 when the option is on.
     ProjectFile off = project;
-    off.inversion.switches.Limbasedinv1 = false;
+    off.inversion.switches.limbasedoff = true;
     const std::vector<double> on = DecodeDoubles(ProjectFileBytes(project));
     const std::vector<double> offBytes = DecodeDoubles(ProjectFileBytes(off));
     std::vector<std::size_t> differ;
@@ -290,6 +337,15 @@ TEST(ProjectStoredFiles, SamplesReadAndWriteBackTheirStream)
     EXPECT_FALSE(zipped->survdata.allpoints.empty());
     const std::string plain = ProjectFileBytes(*zipped);
     EXPECT_EQ(inflateWithZlib(packed, plain.size()), plain);
+
+    // One line with most of what a line record holds.
+    const std::string oneLine = readBytes(dir / "one_line.gmp");
+    const auto line = ReadProjectBytes(oneLine);
+    ASSERT_TRUE(line) << line.error().message;
+    ASSERT_EQ(line->survdata.lines.size(), 1u);
+    EXPECT_FALSE(line->survdata.lines[0].temdata.stations.empty());
+    EXPECT_EQ(line->survdata.lines[0].decs.size(), 2u);
+    EXPECT_EQ(ProjectFileBytes(*line), oneLine);
 
     const auto oldest = ReadProjectFile((dir / "oldest_1234.gmp").string());
     ASSERT_TRUE(oldest) << oldest.error().message;

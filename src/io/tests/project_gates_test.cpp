@@ -29,6 +29,13 @@ InversionSettings presentSettings()
     s.options.CouplingWeight = 0.25;
     s.options.LayeredWeight = 1.5;
     s.minRMS = 3.0;
+    s.wmt = 5.0;
+    s.wves = 6.0;
+    s.wtdem = 7.0;
+    s.wsrt = 8.0;
+    s.options.ResolutionPower = 4;
+    s.options.FocusedFilterSource = 1;
+    s.options.PartnerRange = {-1.0, 1.0};
     return s;
 }
 
@@ -41,7 +48,62 @@ ProjectFile expectedAt(double version)
     const InversionSettings present = presentSettings();
     InversionOptions &o = e.inversion.options;
     InversionSwitches &sw = e.inversion.switches;
-    e.inversion.minRMS = present.minRMS;
+    auto eachLine = [&](auto &&change) {
+        for (auto &l : e.survdata.lines)
+            change(l);
+    };
+    if (version < 12346)
+        eachLine([](tlinesd &l) {
+            for (auto &b : l.boreholes)
+                b.angle = 0.0;
+        });
+    if (version < 12347)
+        eachLine([](tlinesd &l) { l.name.clear(); });
+    if (version < 12348) {
+        eachLine([](tlinesd &l) {
+            l.layers.clear();
+            l.srtdata.clear();
+            l.hassrt = l.hastem = l.temflag = false;
+            l.temdata = ProfileData{};
+            for (auto &b : l.buffers)
+                b.layers.clear();
+        });
+        e.closing.layered.reset();
+        e.inversion.wtdem = present.wtdem;
+        e.inversion.wsrt = present.wsrt;
+    }
+    if (version < 12349) {
+        eachLine([](tlinesd &l) { l.vesstations.clear(); });
+        e.inversion.wves = present.wves;
+    }
+    if (version < 12350) {
+        eachLine([](tlinesd &l) { l.mtdata.clear(); });
+        e.inversion.wmt = present.wmt;
+    }
+    if (version < 12352) {
+        o.ResolutionPower = present.options.ResolutionPower;
+        o.FocusedFilterSource = present.options.FocusedFilterSource;
+        o.PartnerRange = present.options.PartnerRange;
+        sw.Lognorm1 = present.switches.Lognorm1;
+    }
+    if (version < 12356)
+        eachLine([](tlinesd &l) { l.annotations.clear(); });
+    if (version < 12358)
+        eachLine([](tlinesd &l) {
+            for (auto &shot : l.srtdata) {
+                shot.depth = 0.0;
+                shot.receiverdepth.assign(shot.receiverx.size(), 0.0);
+            }
+        });
+    if (version < 12364)
+        eachLine([](tlinesd &l) {
+            for (auto &b : l.boreholes)
+                b.planx = b.plany = b.planz = 0.0;
+        });
+    if (version < 12365) {
+        for (auto &p : e.survdata.allpoints)
+            p.label.clear();
+    }
     if (version < 12351) {
         e.velmodel.reset();
         o.CouplingWeight = present.options.CouplingWeight;
@@ -68,7 +130,7 @@ ProjectFile expectedAt(double version)
         o.RobustSmoothing = present.options.RobustSmoothing;
         sw.GCcriteria1 = present.switches.GCcriteria1;
         sw.Diagonalfilter1 = present.switches.Diagonalfilter1;
-        sw.Limbasedinv1 = present.switches.Limbasedinv1;
+        sw.limbasedoff = present.switches.limbasedoff;
         o.LayeredTerm = present.options.LayeredTerm;
         o.LayeredWeight = present.options.LayeredWeight;
         o.LayeredTopRows = present.options.LayeredTopRows;
@@ -110,7 +172,97 @@ TEST(ProjectGates, EachGateAtItsVersionAndOneBelow)
         std::function<void(const ProjectFile &below, const ProjectFile &at)> check;
     };
     const std::optional<std::size_t> unknown;
+    const auto &line0 = full.survdata.lines[0];
     const Case cases[] = {
+        {12346, 4,
+         [&](const ProjectFile &below, const ProjectFile &at) {
+             EXPECT_EQ(below.survdata.lines[0].boreholes[0].angle, 0.0);
+             EXPECT_EQ(at.survdata.lines[0].boreholes[0].angle, 12.0);
+         }},
+        {12347, unknown,
+         [&](const ProjectFile &below, const ProjectFile &at) {
+             for (const auto &l : below.survdata.lines)
+                 EXPECT_TRUE(l.name.empty());
+             EXPECT_EQ(at.survdata.lines[0].name, "Профиль 1");
+             EXPECT_TRUE(at.survdata.lines[0].layers.empty()) << "no layers before 12348";
+             EXPECT_TRUE(at.survdata.lines[0].srtdata.empty());
+         }},
+        {12348, unknown,
+         [&](const ProjectFile &below, const ProjectFile &at) {
+             EXPECT_TRUE(below.survdata.lines[0].layers.empty());
+             EXPECT_TRUE(below.survdata.lines[0].buffers[0].layers.empty());
+             EXPECT_FALSE(below.closing.layered);
+             EXPECT_EQ(below.inversion.wtdem, 7.0) << "kept";
+             const tlinesd &l = at.survdata.lines[0];
+             EXPECT_EQ(l.layers, line0.layers);
+             EXPECT_EQ(l.buffers[0].layers, line0.buffers[0].layers);
+             ASSERT_EQ(l.srtdata.size(), line0.srtdata.size());
+             EXPECT_EQ(l.srtdata[0].times, line0.srtdata[0].times);
+             EXPECT_EQ(l.srtdata[0].calctimes, line0.srtdata[0].calctimes);
+             EXPECT_EQ(l.temdata, line0.temdata);
+             EXPECT_TRUE(l.mtdata.empty());
+             EXPECT_TRUE(l.vesstations.empty());
+             EXPECT_EQ(at.closing.layered, full.closing.layered);
+             EXPECT_EQ(at.inversion.wtdem, 0.6);
+             EXPECT_EQ(at.inversion.wsrt, 0.7);
+         }},
+        {12349, unknown,
+         [&](const ProjectFile &below, const ProjectFile &at) {
+             EXPECT_TRUE(below.survdata.lines[0].vesstations.empty());
+             EXPECT_EQ(below.inversion.wves, 6.0);
+             EXPECT_EQ(at.survdata.lines[0].vesstations, line0.vesstations);
+             EXPECT_EQ(at.inversion.wves, 0.4);
+             EXPECT_TRUE(at.survdata.lines[0].mtdata.empty());
+         }},
+        {12350, unknown,
+         [&](const ProjectFile &below, const ProjectFile &at) {
+             EXPECT_TRUE(below.survdata.lines[0].mtdata.empty());
+             EXPECT_EQ(below.inversion.wmt, 5.0);
+             EXPECT_EQ(at.survdata.lines[0].mtdata, line0.mtdata);
+             EXPECT_EQ(at.inversion.wmt, 0.3);
+         }},
+        {12352, 14,
+         [&](const ProjectFile &below, const ProjectFile &at) {
+             // 12351 keeps the window's own resolution option, focus source, "PseudoLog norm"
+             // and "MinMax range".
+             EXPECT_EQ(below.inversion.options.ResolutionPower, 4);
+             EXPECT_EQ(below.inversion.options.FocusedFilterSource, 1);
+             EXPECT_FALSE(below.inversion.switches.Lognorm1);
+             EXPECT_EQ(below.inversion.options.PartnerRange, (complexM{-1.0, 1.0}));
+             EXPECT_EQ(at.inversion.options.ResolutionPower, 1);
+             EXPECT_EQ(at.inversion.options.FocusedFilterSource, 2);
+             EXPECT_TRUE(at.inversion.switches.Lognorm1);
+             EXPECT_EQ(at.inversion.options.PartnerRange, (complexM{1500, 4500}));
+         }},
+        {12356, unknown,
+         [&](const ProjectFile &below, const ProjectFile &at) {
+             EXPECT_TRUE(below.survdata.lines[0].annotations.empty());
+             EXPECT_EQ(at.survdata.lines[0].annotations, line0.annotations);
+         }},
+        {12358, 12,
+         [&](const ProjectFile &below, const ProjectFile &at) {
+             const aasource &old = below.survdata.lines[0].srtdata[0];
+             EXPECT_EQ(old.depth, 0.0);
+             EXPECT_EQ(old.receiverdepth, (arofdoubleM{0.0, 0.0}));
+             EXPECT_EQ(old.times, line0.srtdata[0].times);
+             EXPECT_EQ(at.survdata.lines[0].srtdata, line0.srtdata);
+         }},
+        {12364, 12,
+         [&](const ProjectFile &below, const ProjectFile &at) {
+             const carotagedata &old = below.survdata.lines[0].boreholes[0];
+             EXPECT_EQ(old.planx, 0.0);
+             EXPECT_EQ(old.plany, 0.0);
+             EXPECT_EQ(old.planz, 0.0);
+             EXPECT_EQ(old.angle, 12.0);
+             EXPECT_EQ(at.survdata.lines[0].boreholes, line0.boreholes);
+         }},
+        {12365, 14,
+         [&](const ProjectFile &below, const ProjectFile &at) {
+             for (const auto &p : below.survdata.allpoints)
+                 EXPECT_TRUE(p.label.empty());
+             EXPECT_EQ(at.survdata.allpoints[0].label, "ПК 1");
+             EXPECT_EQ(at.survdata.allpoints[3].label, "st 4");
+         }},
         {12351, unknown,
          [&](const ProjectFile &below, const ProjectFile &at) {
              EXPECT_FALSE(below.velmodel);
@@ -172,7 +324,7 @@ TEST(ProjectGates, EachGateAtItsVersionAndOneBelow)
              EXPECT_EQ(at.euler, full.euler);
              EXPECT_EQ(at.Downwarding1, true);
              EXPECT_TRUE(at.inversion.options.RobustSmoothing);
-             EXPECT_TRUE(at.inversion.switches.Limbasedinv1);
+             EXPECT_FALSE(at.inversion.switches.limbasedoff);
              EXPECT_EQ(at.inversion.options.LayeredWeight, 12.5);
              EXPECT_FALSE(at.Probabilityinversion1);
              EXPECT_TRUE(at.Compactprobabilityinversion1);
@@ -324,6 +476,7 @@ TEST(ProjectGates, OldestFormatReadsWithItsRounding)
     expected.viewer3d.emplace();
     expected.planmap.emplace();
     expected.velmodel.emplace();
+    expected.closing.layered.emplace();
     EXPECT_EQ(*again, expected);
 
     // Cut short, the old format is refused like the current one.
@@ -331,6 +484,51 @@ TEST(ProjectGates, OldestFormatReadsWithItsRounding)
     const auto cut = ReadProjectBytes(EncodeDoubles(d));
     ASSERT_FALSE(cut);
     EXPECT_EQ(cut.error().code, kProjectCorrupt);
+}
+
+// One line laid out value by value with two Euler solutions, stored as position, depth, -B and
+// error, and the five zeros; around it the stream of an empty project.
+TEST(ProjectGates, HandLaidEulerSolutionsReadByFieldAndWriteBack)
+{
+    const std::vector<double> empty = DecodeDoubles(ProjectFileBytes(ProjectFile{}));
+    constexpr std::size_t tail = 77; // the line count 0, the closing settings, no labels
+    std::vector<double> d(empty.begin(), empty.end() - tail);
+    d.push_back(1.0);               // one line
+    d.insert(d.end(), 6, 0.0);      // six empty strings
+    d.insert(d.end(), 26, kMissing); // reserved
+    d.insert(d.end(), 26, 0.0);     // type code to fixed-cell mask, all empty
+    d.push_back(0.0);               // name
+    d.push_back(0.0);               // comments
+    d.push_back(0.0);               // boreholes
+    d.insert(d.end(), 7, 0.0);      // two polygon models, the editor's groups, lines and nodes
+    d.push_back(0.0);               // layers
+    d.insert(d.end(), {1.0, 0.0});  // MT weight, no stations
+    d.insert(d.end(), {1.0, 0.0});  // VES weight, no stations
+    d.insert(d.end(), {0.0, 0.0});  // seismic flag, no shots
+    d.insert(d.end(), 6, 0.0);      // TEM flags, three time arrays, no soundings
+    d.push_back(0.0);               // no model states
+    d.push_back(256.0);             // the trailer marker
+    d.insert(d.end(), {2.0, 120.0, 35.5, -4.25, 3.5, 0, 0, 0, 0, 0,
+                       640.0, 80.0, 12.0, 0.75, 0, 0, 0, 0, 0});
+    d.insert(d.end(), 4, kMissing);
+    d.insert(d.end(), 11, 0.0);
+    d.insert(d.end(), empty.end() - tail + 1, empty.end());
+
+    const std::string bytes = EncodeDoubles(d);
+    const auto read = ReadProjectBytes(bytes);
+    ASSERT_TRUE(read) << read.error().message;
+    ASSERT_EQ(read->survdata.lines.size(), 1u);
+    const ardec &e = read->survdata.lines[0].decs;
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].position, 120.0);
+    EXPECT_EQ(e[0].depth, 35.5);
+    EXPECT_EQ(e[0].negativeBackground, -4.25);
+    EXPECT_EQ(e[0].error, 3.5);
+    EXPECT_EQ(e[1].position, 640.0);
+    EXPECT_EQ(e[1].depth, 80.0);
+    EXPECT_EQ(e[1].negativeBackground, 12.0);
+    EXPECT_EQ(e[1].error, 0.75);
+    EXPECT_EQ(ProjectFileBytes(*read), bytes) << "written back byte for byte";
 }
 
 } // namespace

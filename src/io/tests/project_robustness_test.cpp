@@ -1,6 +1,7 @@
 // Damaged projects: cut files, impossible counts, damaged zlib streams. Each gives a clean error,
 // and the reader allocates no more than the file's size calls for.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
@@ -125,10 +126,16 @@ TEST(ProjectRobustness, EveryCutIsRefusedCleanly)
 
 TEST(ProjectRobustness, ImpossibleCountsAreRefusedWithoutAllocating)
 {
-    const ProjectFile project = FullProject();
+    // Without lines, so that a count too large runs past the end of the file.
+    ProjectFile project = FullProject();
+    project.survdata.lines.clear();
     const std::vector<double> v = DecodeDoubles(ProjectFileBytes(project));
-    // The places of the survey's counts, found from the back of the file.
-    const std::size_t topoCount = v.size() - 25;
+    // The places of the survey's counts, found from the 3D topography.
+    const std::vector<double> topo{4, 1, 2, 3, 0, 0, 0, 4, 5, 6, 7, 8, 9};
+    const auto found = std::search(v.begin(), v.end(), topo.begin(), topo.end());
+    ASSERT_NE(found, v.end());
+    const std::size_t topoCount = static_cast<std::size_t>(found - v.begin());
+    const std::size_t lineCount = topoCount + 25;
     const std::size_t pointCount = topoCount - 32 * project.survdata.allpoints.size() - 1;
     // The first palette text's length, right after the two colour ranges.
     const std::size_t paletteLength = 7;
@@ -141,7 +148,8 @@ TEST(ProjectRobustness, ImpossibleCountsAreRefusedWithoutAllocating)
         {pointCount, 1e15},   {pointCount, -1.0},   {pointCount, nan},
         {topoCount, 1e15},    {topoCount, 26.0},    {paletteLength, 1e15},
         {paletteLength, -3},  {paletteLength, std::numeric_limits<double>::infinity()},
-        {pointCount, 2.0e9},  {pointCount, 6.0},
+        {pointCount, 2.0e9},  {pointCount, 6.0},    {lineCount, 1e15},
+        {lineCount, -1.0},    {lineCount, nan},
     };
     for (const auto &c : cases) {
         std::vector<double> bad = v;
@@ -149,6 +157,47 @@ TEST(ProjectRobustness, ImpossibleCountsAreRefusedWithoutAllocating)
         expectRefused(EncodeDoubles(bad),
                       "count " + std::to_string(c.value) + " at " + std::to_string(c.at));
     }
+}
+
+// The first index of `pattern` in the doubles of a project.
+std::size_t find(const std::vector<double> &v, const std::vector<double> &pattern)
+{
+    const auto at = std::search(v.begin(), v.end(), pattern.begin(), pattern.end());
+    EXPECT_NE(at, v.end());
+    return static_cast<std::size_t>(at - v.begin());
+}
+
+// A receiver's gate list is stored as its length less one: -1 is an empty list, below is corrupt.
+TEST(ProjectRobustness, TemGateListLengthBelowMinusOneIsCorrupt)
+{
+    const ProjectFile project = FullProject();
+    std::vector<double> v = DecodeDoubles(ProjectFileBytes(project));
+    // The second receiver of the first sounding: scale 1, a loop, no dB/dt, no points, no
+    // waveforms, then -1.
+    const std::size_t at = find(v, {1.0, 2.0, 0.0, 0.0, 0.0, 0.0, -1.0}) + 6;
+    const auto read = ReadProjectBytes(EncodeDoubles(v));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->survdata.lines[0].temdata.stations[0].tx.receivers[1].gates.empty());
+    for (const double bad : {-2.0, -1e9, std::numeric_limits<double>::quiet_NaN(), 1e12}) {
+        v[at] = bad;
+        expectRefused(EncodeDoubles(v), "gate list " + std::to_string(bad));
+    }
+}
+
+// A trailer marker other than 256: no Euler solutions; the reserved values follow at once.
+TEST(ProjectRobustness, OtherTrailerMarkersLeaveNoEulerSolutions)
+{
+    const ProjectFile project = FullProject();
+    std::vector<double> v = DecodeDoubles(ProjectFileBytes(project));
+    const std::size_t at = find(v, {256.0, 2.0, 12.5, 30.0});
+    v[at] = kMissing;
+    v.erase(v.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+            v.begin() + static_cast<std::ptrdiff_t>(at) + 2 + 2 * 9);
+    const auto read = ReadProjectBytes(EncodeDoubles(v));
+    ASSERT_TRUE(read) << read.error().message;
+    ProjectFile expected = project;
+    expected.survdata.lines[0].decs.clear();
+    EXPECT_EQ(*read, expected);
 }
 
 TEST(ProjectRobustness, ImpossibleVersionsAndEmptyFiles)

@@ -362,3 +362,20 @@ TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks)
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+
+// A carriage return inside a line (not before its line feed) reads as the blank a write makes
+// of it, so what is read can be written and read back the same.
+TEST_F(IniFileTest, StrayCarriageReturnsReadAsBlanksAndRoundTrip)
+{
+    put(file(), "[s]\r\npath=C:\\a\rb\r\ntail=end\r \r\r\n");
+    const IniFile ini(file());
+    EXPECT_EQ(ini.readString("s", "path"), "C:\\a b");
+    EXPECT_EQ(ini.readString("s", "tail"), "end");
+    IniFile copy(file("copy.in"));
+    copy.writeString("s", "path", ini.readString("s", "path"));
+    copy.writeString("s", "tail", ini.readString("s", "tail"));
+    ASSERT_TRUE(copy.save());
+    const IniFile back(file("copy.in"));
+    EXPECT_EQ(back.readString("s", "path"), "C:\\a b");
+    EXPECT_EQ(back.readString("s", "tail"), "end");
+}

@@ -13,10 +13,14 @@ Expected<double> textToNumber(const std::string &text)
 {
     // StrToValue reads an empty mantissa as 0; an empty or blank slot is no number.
     if (text.find_first_not_of(' ') == std::string::npos)
-        return fail("The polygon property \"" + text + "\" is not a number");
+        return failWith(
+            QT_TRANSLATE_NOOP("kestrane::Messages", "The polygon property \"%1\" is not a number"),
+            {text});
     const double v = StrToValue(text);
     if (isMissing(v))
-        return fail("The polygon property \"" + text + "\" is not a number");
+        return failWith(
+            QT_TRANSLATE_NOOP("kestrane::Messages", "The polygon property \"%1\" is not a number"),
+            {text});
     return v;
 }
 
@@ -37,11 +41,13 @@ Expected<int> PropToInt(const PolyProp &p)
         return *i;
     const auto v = PropToDouble(p);
     if (!v)
-        return fail(v.error().message);
+        return Unexpected(v.error());
     const double r = roundHalfEven(*v);
     if (!std::isfinite(r) || r < std::numeric_limits<int>::min()
         || r > std::numeric_limits<int>::max())
-        return fail("The polygon property " + PropToText(p) + " is out of the integer range");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                          "The polygon property %1 is out of the integer range"),
+                        {PropToText(p)});
     return static_cast<int>(r);
 }
 

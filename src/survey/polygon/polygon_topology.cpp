@@ -244,7 +244,7 @@ Expected<void> appendId(int group, int sub, const AllSpolygon &polys, PolygonIdL
 {
     const auto id = PropToInt(polys[group][sub].props[0]);
     if (!id)
-        return fail(id.error().message);
+        return Unexpected(id.error());
     if (skipListedId && listHolds(out.ids, *id))
         return {};
     out.ids.push_back(*id);
@@ -640,7 +640,7 @@ Expected<bool> DividePolygon(int a, int b, int group, AllSpolygon &polys, Tnodes
         return false;
     const auto slot = PropToInt(grp[cand].props[0]);
     if (!slot)
-        return fail(slot.error().message);
+        return Unexpected(slot.error());
     id = *slot;
 
     const arofintM list = grp[cand].nodes;

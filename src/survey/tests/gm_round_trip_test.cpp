@@ -230,3 +230,20 @@ TEST(WriteObsDataFile, ReplacesOnlyWhenComplete)
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message.find("data.gm"), std::string::npos);
 }
+
+// Links planted at the names a writer might pick for its temporary file are never written
+// through: the file they point at keeps its bytes.
+TEST(WriteObsDataFile, LinksPlantedAtTemporaryNamesAreNotFollowed)
+{
+    const TempDir dir;
+    const survey s = twoLineSurvey();
+    const std::string path = dir.file("data.gm");
+    const std::string victim = dir.file("victim.txt");
+    std::ofstream(victim, std::ios::binary) << "keep me";
+    for (int n = 0; n < 200; ++n)
+        fs::create_symlink(victim, path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(n));
+    ASSERT_TRUE(WriteObsDataFile(path, s, true));
+    EXPECT_EQ(slurp(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(slurp(path), ObsDataText(s, true));
+}

@@ -291,3 +291,39 @@ TEST(MeshDefaults, PresentSettingsAreKept)
     mc.DefaultSettings();
     EXPECT_EQ(mc.meshsettings[kMsXCount], 33);
 }
+
+TEST(RegularizeNodes, AListBeyondTheNodeLimitIsCountedNotBuilt)
+{
+    // The 1 m mean gap splits the last gap into one node per metre.
+    const arofdoubleM wild {0, 1, 2, 3, 1e9};
+    EXPECT_EQ(RegularizedNodeCount(wild), 1e9 + 1 - 3 + 3);
+    EXPECT_TRUE(RegularizeNodes(wild).empty());
+    const arofdoubleM justFits {0, 1, 2, 3, kMaxMeshNodes - 1};
+    EXPECT_EQ(RegularizedNodeCount(justFits), kMaxMeshNodes);
+    EXPECT_EQ(RegularizeNodes(justFits).size(), static_cast<std::size_t>(kMaxMeshNodes));
+    EXPECT_TRUE(RegularizeNodes({0, 1, 2, 3, kMaxMeshNodes}).empty());
+}
+
+TEST(MeshConstructor, NodeCountsFromSettingsAreBoundedAndExplained)
+{
+    MeshConstructor m;
+    m.positions = {0, 10, 20, 30};
+    m.depths = {0};
+    m.meshsettings.assign(kMeshSettingsCount, 0.0);
+    m.meshsettings[kMsXMin] = 0;
+    m.meshsettings[kMsXMax] = 30;
+    m.meshsettings[kMsXCount] = 1e12;
+    m.meshsettings[kMsZCount] = 4;
+    m.meshsettings[kMsFirstLayer] = 1;
+    m.meshsettings[kMsFactor] = 1;
+    m.BuildXNodes();
+    m.BuildZNodes();
+    EXPECT_TRUE(m.xnodes.empty());
+    EXPECT_EQ(m.znodes.size(), 4u);
+    EXPECT_NE(m.NodeLimitCause().find("1000000000000 X nodes"), std::string::npos)
+        << m.NodeLimitCause();
+    m.meshsettings[kMsXCount] = 5;
+    EXPECT_EQ(m.NodeLimitCause(), "");
+    m.meshsettings[kMsZCount] = 1e7;
+    EXPECT_NE(m.NodeLimitCause().find("Z nodes"), std::string::npos);
+}

@@ -15,6 +15,7 @@
 
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
+#include "charts/translated_error.h"
 #include "numerics/number_text.h"
 #include "transforms/derivatives.h"
 #include "transforms/euler.h"
@@ -183,7 +184,7 @@ void EulerWindow::calculate()
     if (!found) {
         stage(QString());
         RepaintEuler();
-        emit calculationFailed(tr(found.error().message.c_str()));
+        emit calculationFailed(TranslatedError(found.error()));
         return;
     }
     state.eulersolutions = *found;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -130,7 +131,7 @@ TEST_F(SettingsTest, LegacyFileReadsClampedAndFallsBackPerKey)
     const Common s = startSettings(kLegacy);
     EXPECT_EQ(s.window.LastPath, "C:\\Данные\\Профиль 1.gm");
     EXPECT_EQ(s.window.LanguageIndex, 1);
-    EXPECT_EQ(s.inversion.msolver, 2);
+    EXPECT_EQ(s.inversion.msolver, 0) << "2 is no solver (0 CG, 1 Seidel): the default";
     EXPECT_EQ(s.window.MapServiceKey, "user-own-key");
     EXPECT_EQ(s.window.baseurl, "http://mirror.example.net");
     EXPECT_EQ(s.window.FilterIndex, 2);
@@ -157,6 +158,73 @@ TEST_F(SettingsTest, LegacyFileReadsClampedAndFallsBackPerKey)
         EXPECT_EQ(ini.sectionExists(section),
                   section == kBlockSectionSettings || section == "Kestrane_ps_colorbar")
             << section;
+}
+
+// A value the file may hold but no calculation can use reads as the key's default; values
+// inside the range read as they stand.
+TEST_F(SettingsTest, ValuesThatWouldBreakACalculationReadAsDefaults)
+{
+    const InversionSettings d;
+    struct Row {
+        const char *key, *value;
+        std::function<bool(const Common &)> holds;
+    } rows[] = {
+        {"IterNumb", "1500000000", [&](const Common &c) { return c.inversion.IterNumb == d.IterNumb; }},
+        {"IterNumb", "0", [&](const Common &c) { return c.inversion.IterNumb == d.IterNumb; }},
+        {"IterNumb", "-3", [&](const Common &c) { return c.inversion.IterNumb == d.IterNumb; }},
+        {"IterNumb", "1", [](const Common &c) { return c.inversion.IterNumb == 1; }},
+        {"IterNumb", "100000", [](const Common &c) { return c.inversion.IterNumb == kMaxIterNumb; }},
+        {"alang", "2", [](const Common &c) { return c.window.LanguageIndex == 0; }},
+        {"alang", "-1", [](const Common &c) { return c.window.LanguageIndex == 0; }},
+        {"alang", "1", [](const Common &c) { return c.window.LanguageIndex == 1; }},
+        {"InversionStyle", "5", [&](const Common &c) { return c.inversion.InversionStyle == d.InversionStyle; }},
+        {"InversionStyle", "0", [](const Common &c) { return c.inversion.InversionStyle == 0; }},
+        {"FilterIndex", "0", [](const Common &c) { return c.window.FilterIndex == 1; }},
+        {"FilterIndex", "2147483647", [](const Common &c) { return c.window.FilterIndex == 1; }},
+        {"ModelType", "7", [](const Common &c) { return c.window.ModelType == 0; }},
+        {"DampingFac", "nan", [&](const Common &c) { return c.inversion.DampingFac == d.DampingFac; }},
+        {"DampingFac", "1e400", [&](const Common &c) { return c.inversion.DampingFac == d.DampingFac; }},
+        // A lower limit not below its upper one: the pair's defaults.
+        {"minres0", "5", [&](const Common &c) { return c.inversion.minres0 == d.minres0 && c.inversion.maxres0 == d.maxres0; }},
+        {"minres0", "20", [&](const Common &c) { return c.inversion.minres0 == d.minres0 && c.inversion.maxres0 == d.maxres0; }},
+        {"maxres1", "-100", [&](const Common &c) { return c.inversion.minres1 == d.minres1 && c.inversion.maxres1 == d.maxres1; }},
+        {"maxres1", "-50", [](const Common &c) { return c.inversion.minres1 == -100 && c.inversion.maxres1 == -50; }},
+    };
+    for (const Row &r : rows) {
+        fs::remove(m_file);
+        {
+            IniFile ini(m_file);
+            ini.writeString("common", r.key, r.value);
+            ASSERT_TRUE(ini.save());
+        }
+        EXPECT_TRUE(r.holds(startSettings(m_file))) << r.key << "=" << r.value;
+    }
+    fs::remove(m_file);
+    {
+        IniFile ini(m_file);
+        ini.writeString("common", "alang", "7");
+        ASSERT_TRUE(ini.save());
+    }
+    EXPECT_EQ(ReadLanguageIndex(IniFile(m_file), 0), 0) << "the start-up's own read";
+    {
+        IniFile ini(m_file);
+        ini.writeString("news", "date1", "-5");
+        ASSERT_TRUE(ini.save());
+    }
+    EXPECT_EQ(ReadNewsSettings(IniFile(m_file)).date1, 0);
+}
+
+// A hand-edited file with every such value at once: the defaults, and written back as them.
+TEST_F(SettingsTest, OutOfRangeFileReadsAsDefaultsAndWritesThemBack)
+{
+    const fs::path fixture = fs::path(KESTRANE_TEST_DATA) / "settings" / "out_of_range.in";
+    const Common s = startSettings(fixture);
+    EXPECT_EQ(s, (Common {DefaultCommonSettings(noEnvironment()), {}}));
+    EXPECT_EQ(ReadNewsSettings(IniFile(fixture)), (NewsSettings {true, 0, 0}));
+    IniFile ini(m_file);
+    writeCommon(ini, s);
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(startSettings(m_file), s);
 }
 
 TEST_F(SettingsTest, ReadingKeepsCurrentValuesOfMissingKeys)
@@ -218,7 +286,7 @@ TEST_F(SettingsTest, EverySettingRoundTrips)
     Common s;
     s.window.LastPath = "/home/геофизик/профиль = 1.gm";
     s.window.LanguageIndex = 1;
-    s.inversion.msolver = 3;
+    s.inversion.msolver = 1;
     s.window.MapServiceKey = "Ak-123_xyz";
     s.window.ScripterPath = "/opt/scripter";
     s.window.baseurl = "https://second.example.org";
@@ -232,7 +300,7 @@ TEST_F(SettingsTest, EverySettingRoundTrips)
     s.inversion.useRms = true;
     s.inversion.RMSred = 1e-7;
     s.inversion.UseRMSred = true;
-    s.inversion.IterNumb = -4;
+    s.inversion.IterNumb = 4;
     s.inversion.UseIterNumb = false;
     s.inversion.minres0 = -7.75;
     s.inversion.maxres0 = 6.5;

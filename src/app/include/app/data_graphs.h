@@ -40,6 +40,7 @@ class TTModelSection2d;
 
 namespace plot {
 class LineSeries;
+class PlotColumn;
 class Series;
 struct ChartMouseEvent;
 } // namespace plot
@@ -68,8 +69,6 @@ public:
     DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *parent = nullptr);
     ~DataGraphs() override;
 
-    // Program-wide factor of plotted gradient components ("Gradients multiplier").
-    double gradmultiplier = 100.0;
     // ComboBox2: the layout of a line with both surface and borehole sensors.
     GraphLayout layoutChoice = GraphLayout::Surface;
     // ComboBox4 is shown (several field components): the selected one is emphasised.
@@ -137,6 +136,8 @@ private:
     QPoint m_mouse{-1000, -1000};
     QTimer *m_tipTimer = nullptr; // ChartTool2
     QPointer<TPseudoSection2d> m_graphAlive;
+    // The graph's plot over the section's (surface layout): a station lies over its cell.
+    plot::PlotColumn *m_column = nullptr;
 };
 
 } // namespace kestrane

@@ -33,7 +33,8 @@ void OpenManual(const std::filesystem::path &docDir, const std::filesystem::path
 bool EditDataFile(bool dataloaded, const QString &datafilename, const UrlOpener &open,
                   Prompter &prompter);
 
-// The installed documentation folder of this build.
-std::filesystem::path InstalledDocDir();
+// The installed documentation folder of this build: the configured one, else the one beside the
+// program's folder as an installation under another prefix places it.
+std::filesystem::path InstalledDocDir(const std::filesystem::path &programDir = {});
 
 } // namespace kestrane

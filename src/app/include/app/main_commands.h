@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -109,6 +110,8 @@ public:
     void chooseEnglish();
     void openManual(); // "Manual"
     void editDataFile(); // "Edit file"
+    // Forward, Run inversion and ED are enabled while data are loaded.
+    void updateDataCommands();
     // The states of a menu's items from the program's state, as when it opens.
     void ApplyMenuStates(std::string_view menu);
     MenuStateInputs menuStateInputs() const;
@@ -121,6 +124,7 @@ public:
     RunInversionCommand &runInversion() { return *m_run; }
     LineStateStore &lineStore() { return *m_lines; }
     ForwardService &forwardService() { return *m_forward; }
+    MainWindowParts &parts() { return m_parts; } // the dialogs the commands open
 
     // Seams for tests: the command-line arguments (the program's own name left out), the open
     // dialog's choice (empty: cancelled) and the system's program for a file.
@@ -152,7 +156,7 @@ public:
     void clearIterations() override;
 
 signals:
-    // The active line changed, or the data were replaced (also when opening failed).
+    // The active line changed, or the data were replaced (a refused file replaces nothing).
     void activeLineChanged();
 
 protected:
@@ -184,6 +188,8 @@ private:
     std::unique_ptr<RunInversionCommand> m_run;
     const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
     int m_lastKey = 0;
+    bool m_commandLineMissingTold = false; // the command line's missing file was reported
+    std::array<bool, 5> m_enabledBeforeLock {true, true, true, true, true};
 };
 
 } // namespace kestrane

@@ -26,6 +26,9 @@ class QToolBar;
 
 namespace kestrane {
 
+// Set on an item once its command is connected: a menu's state rules may enable only such items.
+inline constexpr const char *kWiredProperty = "kestraneWired";
+
 class MainMenus : public QObject
 {
     Q_OBJECT

@@ -20,6 +20,7 @@ class DataGraphs;
 class MainMenus;
 class MainStatusBar;
 class SectionPresentation;
+class TPolygonChart;
 class TPseudoSection2d;
 class TTModelSection2d;
 
@@ -42,6 +43,8 @@ struct MainWindowViews {
     plot::LineSeries *verticalDerivative = nullptr;   // "Series5"
     TTModelSection2d *blockSection = nullptr;  // "TModelSection2d1": blocks, smooth, the mesh
     TPseudoSection2d *contourSection = nullptr; // "PseudoSection2d3": the section as contours
+    TPolygonChart *polygonChart = nullptr;      // "PolygonChart1": the polygon model, hidden
+                                                // until the polygonal view shows it
     plot::PointSeries *stationPoints = nullptr; // the observation points on the block section
     MainStatusBar *statusBar = nullptr;         // "StatusBar1"
     MainMenus *menus = nullptr;                 // the main menu, the tool bar, the popup menus

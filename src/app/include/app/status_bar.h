@@ -3,13 +3,19 @@
 // 3 and 4 texts (3 the hint text), 5 the progress gauge, 6 the misfit, 7 counts.
 
 #include <QStatusBar>
+#include <QString>
 
 #include <array>
+#include <string>
 
 class QLabel;
 class QProgressBar;
 
 namespace kestrane {
+
+// A stage text of the calculations (English words with numbers between them) in the interface
+// language.
+QString TranslatedStageText(const std::string &text);
 
 class MainStatusBar : public QStatusBar
 {
@@ -26,12 +32,18 @@ public:
     // Text of a panel; the gauge panel has none.
     QString panelText(int panel) const;
     void setPanelText(int panel, const QString &text);
+    // A panel not shown stays in its place, empty, so that the others do not move; its text
+    // comes back when it is shown again.
+    void setPanelShown(int panel, bool shown);
+    bool panelShown(int panel) const;
     QWidget *panel(int panel) const { return m_panels[std::size_t(panel)]; }
     QProgressBar *gauge() const { return m_gauge; }
 
 private:
     std::array<QWidget *, kPanelCount> m_panels {};
     QProgressBar *m_gauge = nullptr;
+    std::array<QString, kPanelCount> m_texts;
+    std::array<bool, kPanelCount> m_blank {};
 };
 
 } // namespace kestrane

@@ -30,7 +30,9 @@ struct InversionOptions {
 // The check marks of the inversion menus.
 struct InversionSwitches {
     bool Lognorm1 = false;         // "PseudoLog norm"
-    bool Limbasedinv1 = false;     // "Lim based inv"
+    // Limit-based inversion is off: the one flag of it, read by the runs and the probability
+    // transforms; the "Lim based inv" mark shows its negation.
+    bool limbasedoff = true;
     bool withderivatives1 = false; // "With derivatives"
     bool Invert1 = false;          // "Invert"
     bool Seismicdata2 = false;     // "Seismic data"
@@ -46,6 +48,10 @@ struct InversionSwitches {
 
     friend bool operator==(const InversionSwitches &, const InversionSwitches &) = default;
 };
+
+// More iterations than a run could ever make; the settings file reads a larger count as the
+// default, and the inversion treats one as this.
+inline constexpr int kMaxIterNumb = 100000;
 
 struct InversionSettings {
     // Stop tests.

@@ -47,17 +47,23 @@ inline constexpr std::array<PolygonInversionCommand, 6> kPolygonInversionCommand
     {"PZX inversion", true, true, true},
 }};
 
-// Stage texts of the status bar.
-inline constexpr const char *kPolygonStageJacobian = "Jacobian calculation...";
-inline constexpr const char *kPolygonStageSystem = "System building...";
-inline constexpr const char *kPolygonStageFactor = "Smoothing factor optimization...";
-inline constexpr const char *kPolygonStageUpdate = "Model updating...";
-inline constexpr const char *kPolygonStageDone = "Done...";
+// Stage texts of the status bar, marked for the window's translation.
+inline constexpr const char *kPolygonStageJacobian =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Jacobian calculation...");
+inline constexpr const char *kPolygonStageSystem =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "System building...");
+inline constexpr const char *kPolygonStageFactor =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Smoothing factor optimization...");
+inline constexpr const char *kPolygonStageUpdate =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Model updating...");
+inline constexpr const char *kPolygonStageDone =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Done...");
 
 // Refusal when the scaled system has no positive diagonal entry: the shown data do not depend on
 // the inverted parameters, so no damping range exists.
-inline constexpr const char *kPolygonNoSensitivity =
-    "The inversion cannot go on: the shown data do not depend on the inverted parameters.";
+inline constexpr const char *kPolygonNoSensitivity = QT_TRANSLATE_NOOP(
+    "kestrane::Messages",
+    "The inversion cannot go on: the shown data do not depend on the inverted parameters.");
 
 // What the main window sets for a run.
 struct PolygonInversionSettings {

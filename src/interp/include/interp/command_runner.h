@@ -5,6 +5,7 @@
 // through the runner; the rule of what counts as running lives here only.
 
 #include <functional>
+#include <new>
 #include <utility>
 
 namespace kestrane {
@@ -12,8 +13,11 @@ namespace kestrane {
 class CommandRunner
 {
 public:
-    // `calculating` answers whether a calculation runs now.
-    explicit CommandRunner(std::function<bool()> calculating) : m_calculating(std::move(calculating))
+    // `calculating` answers whether a calculation runs now; `outOfMemory` reports a command
+    // that ran out of memory (the program goes on as the command left it).
+    explicit CommandRunner(std::function<bool()> calculating,
+                           std::function<void()> outOfMemory = {})
+        : m_calculating(std::move(calculating)), m_outOfMemory(std::move(outOfMemory))
     {
     }
 
@@ -24,12 +28,25 @@ public:
     {
         if (busy())
             return false;
-        std::forward<Command>(command)();
+        guard(std::forward<Command>(command));
         return true;
+    }
+
+    // Runs the command whatever runs; an allocation that fails inside it is reported instead of
+    // ending the program.
+    template<typename Command> void guard(Command &&command) const
+    {
+        try {
+            std::forward<Command>(command)();
+        } catch (const std::bad_alloc &) {
+            if (m_outOfMemory)
+                m_outOfMemory();
+        }
     }
 
 private:
     std::function<bool()> m_calculating;
+    std::function<void()> m_outOfMemory;
 };
 
 } // namespace kestrane

@@ -47,7 +47,11 @@ public:
     // The button shows its stop picture: the interface is locked.
     bool locked() const { return m_locked; }
     // The button's hint: "Stop inversion" while locked, "Start inversion" otherwise.
-    const char *hint() const { return m_locked ? "Stop inversion" : "Start inversion"; }
+    const char *hint() const
+    {
+        return m_locked ? QT_TRANSLATE_NOOP("kestrane::Messages", "Stop inversion")
+                        : QT_TRANSLATE_NOOP("kestrane::Messages", "Start inversion");
+    }
 
 private:
     void setLocked(bool on);

@@ -44,8 +44,9 @@ public:
     // Makes line `index` active with `method` (-1: nothing happens). `store` first saves the
     // model state of the line that is left into its record; `newMesh` builds a new mesh even when
     // the line has one. An index outside the lines loads nothing but still refreshes the
-    // controls for the active line.
-    void SwitchLineState(int index, bool store, int method, bool newMesh);
+    // controls for the active line. A line whose mesh would exceed kMaxMeshNodes on an axis
+    // gets none: the message names the line and the cause, and the survey stays as it is.
+    Expected<void> SwitchLineState(int index, bool store, int method, bool newMesh);
 
     // surfaceelevation of every point of the working copy from the mesh relief: the model top
     // minus the relief depth interpolated at the point's position (clamped to the end values).
@@ -74,7 +75,8 @@ private:
     // value range of `method`, and with `store` its model state into its record.
     void leaveActiveLine(bool store, int method);
     void storeLine(tlinesd &line, GridSlots slots);
-    void buildMesh(int index, GridSlots slots);
+    Expected<void> buildMesh(int index, GridSlots slots);
+    Expected<void> refuseMesh(const tlinesd &line, const std::string &cause);
     void loadMesh(int index, GridSlots slots);
     void loadCommon(tlinesd &line);
     void finish();

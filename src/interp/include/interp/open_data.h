@@ -10,30 +10,36 @@
 #include "numerics/expected.h"
 #include "numerics/progress.h"
 #include "interp/line_setup.h"
+#include "survey/gm_file.h"
 
 namespace kestrane {
 
 class MeshModel;
 
 // The message of a file its reader rejects (no gravity or magnetic column, too few data rows).
-inline constexpr const char *kDataFileError = "Error in data file!";
-// The reason added to it when no data row carries a usable line number (names of letters only).
-inline constexpr const char *kNoUsableLines =
-    "No data row carries a usable line number, so the file gives no survey line.";
+inline constexpr const char *kDataFileError =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Error in data file!");
+// The reason given with it when no data row carries a usable line number (names of letters only).
+inline constexpr const char *kNoUsableLines = QT_TRANSLATE_NOOP(
+    "kestrane::Messages", "No data row carries a usable line number, so the file gives no survey line.");
 // Project files are read by the project reader, which this build does not have.
-inline constexpr const char *kProjectNotReadable = "Project files cannot be opened by this version.";
-inline constexpr const char *kUnknownFileKind = "This kind of file cannot be opened.";
+inline constexpr const char *kProjectNotReadable =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Project files cannot be opened by this version.");
+inline constexpr const char *kUnknownFileKind =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "This kind of file cannot be opened.");
 
 struct OpenDataInputs {
     SurveyLinesView *view = nullptr; // the line selector, component selector and method buttons
     LineLayoutDialog *layout = nullptr; // "Line settings" for plan data; lines stay as built when null
     Progress *progress = nullptr; // stage, fraction and the Escape stop of reading and building
+    RejectedLine *rejectedLine = nullptr; // where and why a refused file goes wrong
 };
 
 // Opens the file. False, changing nothing, when no file of that name exists or when Escape stopped
-// the reading or the building of the lines. A file its reader rejects, or one that gives no
-// line, fails with kDataFileError, a line break and the reason, and leaves the survey without
-// lines; a file that cannot be read fails with the reader's message. On success `datafilename` names a ".gm" file read,
+// the reading or the building of the lines. A file its reader rejects, or one that gives no line,
+// fails with kDataFileError (code kReadRejected; the line and the reason in `rejectedLine`) and a
+// file that cannot be read with the reader's message; both leave the state as it was. On success
+// `datafilename` names a ".gm" file read,
 // `dataloaded` is set and the layout has made the first line the survey's active line; its model
 // is the window's to load (the state's mesh is emptied, so the line gets a new one).
 Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,

@@ -4,9 +4,10 @@
 // and writes it and never touches a window; the window collects its state into it before a save
 // and applies it after an open.
 //
-// What the value holds so far: the version gates, the settings blocks at the front of the file
-// and the survey with its points and topography. The line records follow the 3D topography in
-// the file; their reader and writer extend this codec.
+// The value holds the version gates, the settings blocks at the front of the file, the survey
+// with its points, topography and line records (everything interpreted on each line: meshes,
+// polygon and layered models, comments, boreholes, soundings, model states, Euler solutions), the
+// settings that close the file and the station labels.
 //
 // The settings texts of the charts, axes, series and palettes are opaque here: the window
 // produces them and parses them. A block that an older file lacks is an empty optional, and the
@@ -14,6 +15,7 @@
 // reader sets that default instead.
 
 #include <array>
+#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +93,39 @@ struct ProjectPlanMap {
     friend bool operator==(const ProjectPlanMap &, const ProjectPlanMap &) = default;
 };
 
+// Closing settings from version 12348: the layered start model and the layered mode's menu checks.
+struct ProjectLayeredChecks {
+    double startThickness = 0.0;  // of the layered start model, m
+    double thicknessFactor = 1.0; // of the layered start model
+    bool InvertTDEMdata1 = false, InvertSRTdata1 = false, Invertboundaries1 = false;
+    bool ransparent1 = false, Editmode1 = false, Drawlabels1 = false;
+
+    friend bool operator==(const ProjectLayeredChecks &, const ProjectLayeredChecks &) = default;
+};
+
+// The closing settings that are not inversion settings: the "Layered media" table, values of the
+// window and menu checks. The window applies them without running the items' handlers.
+struct ProjectClosing {
+    std::optional<ProjectLayeredChecks> layered; // 12348
+    int layerSubnodes = 0;                        // boundary subnodes of "Layered media"
+    std::vector<std::array<double, 9>> layerstructure;
+    bool spareflag = false; // values of the window that nothing else reads
+    double spare1 = 0.0, spare2 = 0.0;
+    double polybackground = 0.0;  // background value of the polygon model
+    complexM meshrange{};         // default colour range of the mesh section
+    complexM planpoint{};         // plan point last projected by the 1D-model writer
+    int engineMode = 0;           // the inversion engine's mode number
+    std::array<int, 2> spareints{8, 4};
+    double engineEs = 0.01;       // the engine's copy of the focusing threshold
+    bool Realtopocoordinates1 = false, Smoothtopography1 = false, Extendednodes1 = false;
+    bool Smoothcontours1 = false, Startmodel1 = false;
+    bool spareflag2 = false;
+    bool Normedsensitivity1 = false; // "Resolution"
+    arofstrM prjinfo;                // project information texts
+
+    friend bool operator==(const ProjectClosing &, const ProjectClosing &) = default;
+};
+
 struct ProjectFile {
     // "Vertical infinity, %" / 100: from 12359; older files 1.0 (the program itself starts with
     // 0.1).
@@ -126,8 +161,12 @@ struct ProjectFile {
     // The active line always reads as 0. A point keeps x, y, z, extra, gravgroup, maggroup,
     // position, the below-surface flags, sensor heights, observed and as-read values, line number,
     // active flag, weights, component codes, gradient bases, height types and the derivative
-    // slots (missing before 12355); its other fields start fresh.
+    // slots (missing before 12355) and, from 12365, its label; its other fields start fresh.
+    // Each line keeps what the file stores of it; the MT and VES weights of the last line record
+    // and the joint-inversion weights and stop rules of the closing settings go to `inversion`.
     survey survdata;
+
+    ProjectClosing closing;
 
     friend bool operator==(const ProjectFile &, const ProjectFile &) = default;
 };

@@ -9,9 +9,15 @@
 
 namespace kestrane {
 
-// Writes `bytes` to `path` through a temporary file in the same folder and a rename. The folder
-// is created when missing; a symbolic link stays and its file is replaced; the permissions of a
-// replaced file are kept. The error text names the file and the reason.
-Expected<void> ReplaceFileContents(const std::filesystem::path &path, std::string_view bytes);
+// Writes `bytes` to `path` through a temporary file in the same folder and a rename: the one way
+// every file of ours is written. The temporary file has a new name each time and is created
+// exclusively (an existing file or a link at that name is never opened), synced before the
+// rename, and the folder is synced after it. A missing folder is an error unless `createFolder`
+// (the settings file's own folder is made at its first write); a symbolic link
+// at `path` stays and its file is replaced; the permissions of a replaced file are kept. On
+// failure the old file is untouched and no temporary file is left; the error text names the
+// file and the reason.
+Expected<void> ReplaceFileContents(const std::filesystem::path &path, std::string_view bytes,
+                                   bool createFolder = false);
 
 } // namespace kestrane

@@ -4,6 +4,7 @@
 // shows the settings and previews the nodes; the line switch uses it without a window.
 
 #include <functional>
+#include <string>
 
 #include "numerics/arrays.h"
 
@@ -29,6 +30,11 @@ enum MeshSettingSlot : int {
 // Nodes a hair apart count as one.
 inline constexpr double kNodeTolerance = 0.00001;
 
+// The most nodes a mesh axis may have: the node-count field's own maximum, far beyond any real
+// survey. A build that would give more (a wild sensor height, two sensors a millimetre apart
+// made regular, a count from a damaged file) gives no nodes at all.
+inline constexpr double kMaxMeshNodes = 5000;
+
 // The thickness factor q for which n layers, the first h thick and each the one above times q,
 // reach the total depth T; capped at 2. While no factor of at least 1 exists h is divided by
 // 1.5, so h may come back smaller. Without a positive h and T (or with fewer than two layers)
@@ -36,8 +42,11 @@ inline constexpr double kNodeTolerance = 0.00001;
 double SolveFactor(double &h, int n, double T);
 
 // A sorted node list made regular: each gap is split into round(gap / m) equal parts, m the
-// robust mean of the gaps; gaps that round to 0 vanish, so the last node may move.
+// robust mean of the gaps; gaps that round to 0 vanish, so the last node may move. A list that
+// would have more than kMaxMeshNodes nodes comes back empty.
 arofdoubleM RegularizeNodes(const arofdoubleM &nodes);
+// The number of nodes RegularizeNodes would make, counted without making them.
+double RegularizedNodeCount(const arofdoubleM &nodes);
 
 class MeshConstructor
 {
@@ -56,8 +65,15 @@ public:
     // The X "In points" choice is offered only when no sensor lies below the surface.
     bool XInPointsAllowed() const { return depths.size() == 1; }
 
+    // Build the node lists; a list over kMaxMeshNodes is left empty.
     void BuildXNodes();
     void BuildZNodes();
+
+    // The node counts the present settings give, before the limit; and, when either exceeds
+    // kMaxMeshNodes, why (empty when both fit).
+    double XNodeCount() const;
+    double ZNodeCount() const;
+    std::string NodeLimitCause() const;
 
 private:
     double slot(int k) const;

@@ -18,6 +18,7 @@ struct aasource {
     double depth = 0.0;          // shot depth below the surface
     arofdoubleM receiverx;       // receiver positions
     arofdoubleM receiverdepth;   // receiver depths below the surface
+    arofdoubleM times;           // observed first-arrival times, one per receiver, s
     arofdoubleM calctimes;       // computed first-arrival times, one per receiver
     friend bool operator==(const aasource &, const aasource &) = default;
 };
@@ -158,10 +159,26 @@ void ResizeSoundingData(StationData &station, int rows, int times);
 
 // ---- VES and MT ----------------------------------------------------------------------------
 
+// One VES reading: the electrode distances (1e30 for an absent electrode), the geometric factor
+// and the apparent resistivities; the engine works from these, not from electrode positions.
+struct vesreading {
+    double AM = 0.0, AN = 0.0, BM = 0.0, BN = 0.0; // m
+    double ab2 = 0.0;                              // AB/2, m
+    std::array<int, 4> cacheindex{-1, -1, -1, -1}; // AM, AN, BM, BN in the distance cache
+    double k = 0.0;                                // geometric factor
+    double rhoobs = kMissing;                      // observed apparent resistivity, ohm·m
+    double rhocalc = kMissing;                     // computed apparent resistivity, ohm·m
+    double weight = 1.0;
+    double mn = 0.0;                               // MN, m
+    friend bool operator==(const vesreading &, const vesreading &) = default;
+};
+using vesdata = std::vector<vesreading>;
+
 // A VES station.
 struct statp {
     double position = 0.0;
     std::string name;
+    vesdata readings;
     friend bool operator==(const statp &, const statp &) = default;
 };
 using starr = std::vector<statp>;
@@ -170,6 +187,11 @@ using starr = std::vector<statp>;
 struct tmstation {
     double position = 0.0;
     std::string name;
+    arofdoubleM periods;   // s
+    arofdoubleM rhoobs;    // observed apparent resistivities per period, ohm·m; kMissing: none
+    arofdoubleM phaseobs;  // observed phases per period, degrees; kMissing: none
+    arofdoubleM rhocalc;   // computed apparent resistivities per period
+    arofdoubleM phasecalc; // computed phases per period, degrees
     friend bool operator==(const tmstation &, const tmstation &) = default;
 };
 using tmstations = std::vector<tmstation>;

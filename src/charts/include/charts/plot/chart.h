@@ -133,6 +133,8 @@ public:
     QImage GetAreaBitmap(double x1, double x2, double y1, double y2);
 
 signals:
+    // After every layout of the chart at its own size (a relayout or a paint).
+    void laidOut();
     void mousePressed(kestrane::plot::ChartMouseEvent *event);
     // At the end of every press that was not ended early (by a receiver, an axis arrow, the
     // rubber line or a group's settings).

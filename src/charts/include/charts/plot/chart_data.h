@@ -51,6 +51,10 @@ struct ChartLayout {
     std::vector<LegendItem> legendItems;
     std::array<QRectF, 4> axisBands{}; // indexed by AxisSide: the axis line, ticks, labels, title
     std::array<bool, 4> axisDrawn{};
+    // Room the plot would leave at the chart's left and right on its own, before the plot
+    // column's insets (see ChartData::ColumnLeftInset).
+    double ownLeftInset = 0;
+    double ownRightInset = 0;
 };
 
 class ChartData : public AxisOwner {
@@ -73,6 +77,11 @@ public:
     bool View3D = false;    // always drawn flat; kept for the settings that test it
     std::function<void(QPainter &, ChartData &)> OnBeforeDraw;
     std::function<void(QPainter &, ChartData &)> OnAfterDraw;
+    // Least room, in pixels, between the chart's left (right) edge and its plot rectangle: charts
+    // stacked one above the other get equal insets so that their x positions line up (set by
+    // plot::PlotColumn; 0 leaves the plot where its own axes put it).
+    double ColumnLeftInset = 0;
+    double ColumnRightInset = 0;
 
     Axis &axis(AxisSide side) { return m_axes[std::size_t(side)]; }
     const Axis &axis(AxisSide side) const { return m_axes[std::size_t(side)]; }

@@ -3,6 +3,10 @@
 
 #include <QRectF>
 
+#include <vector>
+
+#include "charts/plot/axis.h"
+
 class QPainter;
 
 namespace kestrane::plot {
@@ -14,5 +18,13 @@ class ChartData;
 void layoutChart(ChartData &data, const QRectF &rect);
 // Adjusts, lays out and draws the whole chart into `rect`.
 void paint(QPainter &p, ChartData &data, const QRectF &rect);
+
+// Where an axis's tick labels and its title fall in the last layout (bounding rectangles of the
+// turned texts); empty when the axis is not drawn. Only labels inside the axis's extent count.
+struct AxisTextRects {
+    std::vector<QRectF> labels;
+    QRectF title;
+};
+AxisTextRects axisTextRects(const ChartData &data, AxisSide side);
 
 } // namespace kestrane::plot

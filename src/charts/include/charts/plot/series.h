@@ -229,11 +229,16 @@ public:
     QString className() const override { return QStringLiteral("AreaSeries"); }
 
     Pen linePen;
+    // The area reaches down to this value of the vertical axis when set, else to the axis'
+    // minimum end.
+    bool useOrigin = false;
+    double origin = 0;
     void draw(QPainter &p, const DrawContext &ctx) const override;
     void drawLegendSymbol(QPainter &p, const QRectF &r) const override;
 };
 
-// Filled polygons ("shapes"), each with its own colour and brush style.
+// Filled polygons ("shapes"), each with its own colour, brush style and gradient. With the marks
+// visible, each shape's text is drawn in a mark box at the centre of its extent.
 class MapSeries : public Series {
 public:
     struct Shape {
@@ -242,6 +247,8 @@ public:
         BrushStyle brushStyle = BrushStyle::Solid;
         Pen pen;
         QString text;
+        Gradient gradient; // fills the shape in place of the brush when visible
+        int id = -1;       // given by addShape
     };
 
     MapSeries();
@@ -250,6 +257,9 @@ public:
     QString className() const override { return QStringLiteral("MapSeries"); }
 
     std::vector<Shape> shapes;
+    // Appends an empty shape with an identifier that no shape of this series had before (clearing
+    // the shapes does not start the identifiers again); returns its index.
+    int addShape();
     int transparency = 0; // percent, for every filled shape
     // Fired after each shape is filled, with the painter still holding its brush.
     std::function<void(QPainter &, int)> OnShapeDrawn;
@@ -264,6 +274,9 @@ public:
 private:
     QPolygonF shapePolygon(const Shape &s, const DrawContext &ctx) const;
     arofcomplexM allPoints() const;
+    void drawShapeMarks(QPainter &p, const DrawContext &ctx) const;
+
+    int m_nextId = 0;
 };
 
 } // namespace kestrane::plot

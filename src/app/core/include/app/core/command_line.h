@@ -26,6 +26,14 @@ struct CommandLineFile {
 CommandLineFile CommandLineFileToOpen(const std::vector<std::string> &arguments,
                                       const std::function<bool(const std::string &)> &exists);
 
+// Why the command line names nothing to open yet: no arguments, a name of nothing that exists, or
+// a folder. `name` is the name as the arguments give it (joined from the first to the last).
+struct CommandLineProblem {
+    enum Kind { None, Missing, Folder } kind = None;
+    std::string name;
+};
+CommandLineProblem CommandLineFileProblem(const std::vector<std::string> &arguments);
+
 // The extension of a file name lower-cased (ASCII), with its dot: "a.GM" gives ".gm".
 std::string LowerExtension(const std::string &fileName);
 

@@ -48,12 +48,15 @@ CommonSettings DefaultCommonSettings(const EnvLookup &env);
 const std::vector<std::string_view> &CommonSettingsKeys();
 
 // Reads every key of section "common" into the window's settings and the inversion settings; a
-// key that is missing or does not convert keeps the value held.
+// key that is missing or does not convert keeps the value held, and so does an integer outside
+// the values its setting takes (IterNumb 1 to kMaxIterNumb, alang 0 or 1 ...) and a float that
+// is not a finite number.
 void ReadCommonSettings(const IniFile &ini, CommonSettings &s, InversionSettings &inversion);
 // Only "alang", which the start-up reads before anything else.
 int ReadLanguageIndex(const IniFile &ini, int current = 0);
-// The parameter limits of a start: density into [-8, 8], susceptibility into [-10000, 10000].
-// Values entered during a run are used unclamped and written back as they are.
+// The parameter limits of a start: density into [-8, 8], susceptibility into [-10000, 10000];
+// a pair whose lower limit is not below its upper one takes the default pair. Values entered
+// during a run are used unclamped and written back as they are.
 void ClampParameterLimits(InversionSettings &s);
 // Writes every key of section "common" in the order of CommonSettingsKeys().
 void WriteCommonSettings(IniFile &ini, const CommonSettings &s, const InversionSettings &inversion);

@@ -1,0 +1,65 @@
+#include "app/open_messages.h"
+
+#include "charts/translated_error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#pragma push_macro("slots")
+#undef slots
+#include "survey/gm_file.h"
+#pragma pop_macro("slots")
+
+namespace kestrane {
+
+namespace {
+
+constexpr const char *kContext = "kestrane::OpenMessages";
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
+
+// A line of a binary file may hold anything: it is shown short and printable.
+QString shownLine(const std::string &text)
+{
+    constexpr int kShown = 60;
+    QString line = QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+    for (QChar &c : line)
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    if (line.size() > kShown)
+        line = line.left(kShown) + QStringLiteral("…");
+    return line;
+}
+
+} // namespace
+
+QString OpenFailureText(const QString &fileName, const Error &error, const RejectedLine &where)
+{
+    const QString file = QDir::toNativeSeparators(fileName);
+    QString message = TranslatedError(error);
+    // The reader's reason (a value out of range, no usable line …) on its own line.
+    if (error.code == kReadRejected && !where.reason.message.empty())
+        message += QLatin1Char('\n') + TranslatedError(where.reason);
+    if (error.code != kReadRejected || where.number == 0)
+        return message + QLatin1Char('\n') + file;
+    const QString line = shownLine(where.text);
+    const QString place = line.trimmed().isEmpty()
+        ? tr("%1, line %2").arg(file).arg(where.number)
+        : tr("%1, line %2: %3").arg(file).arg(where.number).arg(line);
+    return message + QLatin1Char('\n') + place;
+}
+
+QString FileNotFoundText(const QString &fileName)
+{
+    return tr("File not found: %1").arg(QDir::toNativeSeparators(fileName));
+}
+
+QString FolderNotFileText(const QString &folder)
+{
+    return tr("%1 is a folder, not a data file.").arg(QDir::toNativeSeparators(folder));
+}
+
+} // namespace kestrane

@@ -1,0 +1,92 @@
+#include "app/polygon_chart_adapter.h"
+
+#include "app/prompter.h"
+#include "charts/polygon/polygon_chart.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "interp/main_window_state.h"
+#pragma pop_macro("slots")
+
+namespace kestrane {
+
+namespace {
+
+// Keeps the adapter as long as its owner.
+class AdapterHolder final : public QObject
+{
+public:
+    AdapterHolder(TPolygonChart &chart, QObject &owner) : QObject(&owner), adapter(chart) { }
+    PolygonChartAdapter adapter;
+};
+
+} // namespace
+
+AllSpolygon &PolygonChartAdapter::polymodel()
+{
+    return m_chart.model().polymodel;
+}
+
+Tnodes &PolygonChartAdapter::nodelist()
+{
+    return m_chart.model().nodelist;
+}
+
+ModelBox PolygonChartAdapter::box() const
+{
+    return m_chart.model().box();
+}
+
+void PolygonChartAdapter::NewModel(const arofcomplexM &reliefPoints, bool reliefOn,
+                                   const ModelBox &box)
+{
+    m_chart.NewModel(reliefPoints, reliefOn, box);
+}
+
+void PolygonChartAdapter::clearSelection()
+{
+    m_chart.view().clearSelection();
+}
+
+void AnswerPolygonQuestions(TPolygonChart &chart, Prompter &prompter)
+{
+    chart.questions.input = [&prompter](const std::string &caption, const std::string &prompt,
+                                        const std::string &text) {
+        return prompter
+            .inputText(QString::fromStdString(caption), QString::fromStdString(prompt),
+                       QString::fromStdString(text), nullptr)
+            .toStdString();
+    };
+    chart.questions.yesNo = [&prompter](const std::string &text) {
+        return prompter.askYesNo(QString::fromStdString(text));
+    };
+}
+
+TPolygonChart *CreatePolygonChart(QWidget *parent, const MainWindowState &state,
+                                  Prompter &prompter)
+{
+    auto *chart = new TPolygonChart(parent);
+    chart->setObjectName(QStringLiteral("PolygonChart1"));
+    chart->hide();
+    AnswerPolygonQuestions(*chart, prompter);
+    const survey &s = state.survdata;
+    chart->captionContext = [&s] {
+        CaptionContext c;
+        c.method = s.method;
+        if (s.activeline >= 0 && s.activeline < int(s.lines.size())) {
+            c.hasGravity = s.lines[std::size_t(s.activeline)].hasgrav;
+            c.hasMagnetics = s.lines[std::size_t(s.activeline)].hasmag;
+        }
+        return c;
+    };
+    return chart;
+}
+
+PolygonChartAdapter *AdaptPolygonChart(TPolygonChart *chart, QObject &owner)
+{
+    if (!chart)
+        return nullptr;
+    return &(new AdapterHolder(*chart, owner))->adapter;
+}
+
+} // namespace kestrane

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "numerics/file_replace.h"
+
+using namespace kestrane;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytesOf(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FileReplace : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path()
+            / (std::string("kestrane_replace_") + info->name() + "_" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_dir);
+    }
+    // Everything in the folder but the named files: leftovers of a write.
+    std::vector<std::string> others(std::initializer_list<std::string> known) const
+    {
+        std::vector<std::string> out;
+        for (const auto &e : fs::directory_iterator(m_dir)) {
+            const std::string name = e.path().filename().string();
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                out.push_back(name);
+        }
+        return out;
+    }
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_F(FileReplace, NewAndReplacedFilesHoldTheBytesAndKeepThePermissions)
+{
+    const fs::path file = m_dir / "sub" / "a.txt";
+    EXPECT_FALSE(ReplaceFileContents(file, "first")) << "no folder is made unless asked";
+    ASSERT_TRUE(ReplaceFileContents(file, "first", true));
+    EXPECT_EQ(bytesOf(file), "first");
+    ::chmod(file.c_str(), 0640);
+    ASSERT_TRUE(ReplaceFileContents(file, std::string("sec\0nd", 6)));
+    EXPECT_EQ(bytesOf(file), std::string("sec\0nd", 6));
+    struct stat st { };
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(others({"sub"}).empty());
+}
+
+TEST_F(FileReplace, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const fs::path file = m_dir / "a.txt";
+    ASSERT_TRUE(ReplaceFileContents(file, "old"));
+    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+    const Expected<void> done = ReplaceFileContents(file, "new");
+    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+    ASSERT_FALSE(done);
+    EXPECT_NE(done.error().message.find(file.string()), std::string::npos);
+    EXPECT_EQ(bytesOf(file), "old");
+    EXPECT_TRUE(others({"a.txt"}).empty());
+}
+
+TEST_F(FileReplace, ALinkAtTheTargetStaysAndItsFileIsReplaced)
+{
+    const fs::path real = m_dir / "real.txt";
+    const fs::path link = m_dir / "link.txt";
+    ASSERT_TRUE(ReplaceFileContents(real, "old"));
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(ReplaceFileContents(link, "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(bytesOf(real), "new");
+}
+
+// Writers at the same time in one folder never share a temporary file: each target gets whole
+// bytes of one writer.
+TEST_F(FileReplace, ConcurrentWritersUseTheirOwnTemporaryFiles)
+{
+    const fs::path file = m_dir / "shared.txt";
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 8; ++t)
+        writers.emplace_back([&, t] {
+            const std::string text(4096, static_cast<char>('a' + t));
+            for (int k = 0; k < 20; ++k)
+                EXPECT_TRUE(ReplaceFileContents(file, text));
+        });
+    for (std::thread &w : writers)
+        w.join();
+    const std::string got = bytesOf(file);
+    ASSERT_EQ(got.size(), 4096u);
+    EXPECT_EQ(got, std::string(4096, got[0]));
+    EXPECT_TRUE(others({"shared.txt"}).empty());
+}
