@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "survey/gm_file.h"
 #include "interp/line_setup.h"
 #include "survey/mesh_model.h"
@@ -92,6 +96,11 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
         return false;
     // Nothing reads the table once the lines are built; a large survey would hold it twice.
     ararofdoubleM().swap(reader.pointtable);
+#if defined(__GLIBC__)
+    // Its rows are a million small blocks amid the heap, which free() keeps: they go back to the
+    // system before the active line's working copy is made.
+    ::malloc_trim(0);
+#endif
     if (work.lines.empty()) {
         rejected = {0, {}, Error(kNoUsableLines, kReadRejected)};
         return refuse();

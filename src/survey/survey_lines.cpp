@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
 #include "numerics/progress.h"
@@ -40,6 +44,18 @@ bool validIndices(const arofintM &indices, std::size_t count)
 }
 
 const obs &pointAt(const survey &s, int i) { return s.allpoints[static_cast<std::size_t>(i)]; }
+
+// Rows of the table between two returns of their memory to the system.
+constexpr std::size_t kRowsPerRelease = std::size_t(1) << 16;
+
+// Table rows are small blocks amid the heap, which free() keeps: a large table would otherwise
+// stay resident beside the points made from it.
+void releaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
 
 // Line numbers of the table, ascending; rows without one join a new line after the survey's.
 arofdoubleM collectLineNumbers(ararofdoubleM &table, std::size_t existingLines)
@@ -459,7 +475,11 @@ bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
             s.lines[firstNew + i].pointindex.push_back(static_cast<int>(d + j));
         }
         fillPoint(s.allpoints.emplace_back(), table[j]);
+        arofdoubleM().swap(table[j]);
+        if ((j + 1) % kRowsPerRelease == 0)
+            releaseFreedHeap();
     }
+    releaseFreedHeap();
 
     s.maxz = -1e19;
     for (const obs &p : s.allpoints)
