@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,6 +43,25 @@ void resetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// Seconds spent in each stage the open names, summed over the iterations.
+class StageClock : public Progress
+{
+public:
+    void stage(std::string_view text) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_current.empty())
+            seconds[m_current] += std::chrono::duration<double>(now - m_since).count();
+        m_current = std::string(text);
+        m_since = now;
+    }
+    std::map<std::string, double> seconds;
+
+private:
+    std::string m_current;
+    std::chrono::steady_clock::time_point m_since;
+};
+
 // A survey file of `lines` lines of `stations` stations: plan data with elevation, gravity and
 // magnetic values (about 45 bytes a station, as the program writes them).
 fs::path writeSurvey(int lines, int stations, bool plan)
@@ -73,10 +94,13 @@ void runOpen(benchmark::State &state, int lines, int stations, bool plan)
     const double fileMb = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
     resetPeakResident();
     const double baseMb = peakResidentMb();
+    StageClock clock;
+    OpenDataInputs inputs;
+    inputs.progress = &clock;
     for (auto _ : state) {
         auto window = std::make_unique<MainWindowState>();
         std::string datafilename;
-        const auto opened = OpenDataFile(file.string(), *window, datafilename);
+        const auto opened = OpenDataFile(file.string(), *window, datafilename, inputs);
         if (!opened || !*opened || window->survdata.lines.size() != static_cast<std::size_t>(lines))
             state.SkipWithError("the file did not open");
         benchmark::DoNotOptimize(window->survdata.allpoints.data());
@@ -88,6 +112,12 @@ void runOpen(benchmark::State &state, int lines, int stations, bool plan)
     state.counters["file_MB"] = fileMb;
     state.counters["peak_RSS_MB"] = peakResidentMb();
     state.counters["RSS_before_MB"] = baseMb;
+    const auto perOpen = [&](const char *stage) {
+        return clock.seconds[stage] / static_cast<double>(state.iterations());
+    };
+    state.counters["read_s"] = perOpen("Reading the data file");
+    state.counters["build_s"] = perOpen("Building survey lines");
+    state.counters["layout_s"] = perOpen("Laying out survey lines");
     fs::remove(file);
 }
 

@@ -39,6 +39,17 @@ bool contains(std::string_view text, std::string_view key)
     return text.find(key) != std::string_view::npos;
 }
 
+// True when the line has a lower-case letter other than the exponent's "e": every keyword the
+// readers look for has one, a row of numbers has none, so most rows skip the keyword searches.
+bool mayHoldKeyword(std::string_view line)
+{
+    for (const char c : line) {
+        if (c >= 'a' && c <= 'z' && c != 'e')
+            return true;
+    }
+    return false;
+}
+
 std::string lowerAscii(std::string_view text)
 {
     std::string s(text);
@@ -205,6 +216,8 @@ econrec settingsBlock(int entry, double value)
 // True when the line holds a keyword.
 bool applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econrec> &blocks)
 {
+    if (!mayHoldKeyword(line))
+        return false;
     bool found = false;
     if (contains(line, "geocoord")) {
         found = true;
@@ -530,7 +543,7 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
         }
         if (!used && firstBad.number == 0 && !blankLine(line))
             firstBad = {lines.lineNumber(), std::string(line), {}};
-        if (contains(line, "topo")) {
+        if (mayHoldKeyword(line) && contains(line, "topo")) {
             topoSection = true;
             break;
         }
@@ -652,7 +665,7 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
         const bool keywords = applyKeywords(line, kw, t.blocks);
         // A coordinate row is never a station: a file with five or more coordinate pairs on a
         // line would otherwise gain a station of no line and lose the coordinates.
-        if (contains(line, "geocoord"))
+        if (mayHoldKeyword(line) && contains(line, "geocoord"))
             return true;
         ParseWordViews(line, fields);
         if (fields.size() < c.recognised)
