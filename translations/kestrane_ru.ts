@@ -2434,6 +2434,58 @@ ReDo Right click</source>
         <source>Unknown value scale %1.</source>
         <translation>Неизвестная шкала значений %1.</translation>
     </message>
+    <message>
+        <source>No data row carries a usable line number, so the file gives no survey line.</source>
+        <translation>Ни в одной строке данных нет пригодного номера профиля, поэтому файл не даёт ни одного профиля.</translation>
+    </message>
+    <message>
+        <source>Reading the data file was stopped.</source>
+        <translation>Чтение файла данных остановлено.</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <source>y</source>
+        <translation>y</translation>
+    </message>
+    <message>
+        <source>position</source>
+        <translation>положение</translation>
+    </message>
+    <message>
+        <source>elevation (z)</source>
+        <translation>высота (z)</translation>
+    </message>
+    <message>
+        <source>gravity sensor height</source>
+        <translation>высота гравиметрического датчика</translation>
+    </message>
+    <message>
+        <source>magnetic sensor height</source>
+        <translation>высота магнитного датчика</translation>
+    </message>
+    <message>
+        <source>Line %1 of the file: the %2 %3 m lies outside the physical range of -%4 to %4 m.</source>
+        <translation>Строка %1 файла: %2 %3 м лежит вне физического диапазона от -%4 до %4 м.</translation>
+    </message>
+    <message>
+        <source>topography position</source>
+        <translation>положение точки рельефа</translation>
+    </message>
+    <message>
+        <source>topography x</source>
+        <translation>x точки рельефа</translation>
+    </message>
+    <message>
+        <source>topography y</source>
+        <translation>y точки рельефа</translation>
+    </message>
+    <message>
+        <source>topography elevation</source>
+        <translation>высота рельефа</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

@@ -226,12 +226,20 @@ bool MainWindowCommands::OpenData(const QString &fileName)
 
 bool MainWindowCommands::openData(const QString &fileName)
 {
+    // The open serves events while it reads: a second open meanwhile would replace its survey.
+    if (m_opening)
+        return false;
+    m_opening = true;
     RejectedLine rejected;
     OpenDataInputs inputs;
     inputs.view = this;
+    inputs.progress = &m_c.progress;
     inputs.rejectedLine = &rejected;
+    m_c.state.stop.clear(StopSource::Escape); // an earlier press does not stop this open
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_c.state, datafilename, inputs);
+    m_c.state.stop.clear(StopSource::Escape);
+    m_opening = false;
     if (opened && *opened)
         emit activeLineChanged();
     updateDataCommands();

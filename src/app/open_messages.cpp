@@ -32,7 +32,10 @@ QString shownLine(const std::string &text)
 QString OpenFailureText(const QString &fileName, const Error &error, const RejectedLine &where)
 {
     const QString file = QDir::toNativeSeparators(fileName);
-    const QString message = TranslatedError(error);
+    QString message = TranslatedError(error);
+    // The reader's reason (a value out of range, no usable line …) on its own line.
+    if (error.code == kReadRejected && !where.reason.message.empty())
+        message += QLatin1Char('\n') + TranslatedError(where.reason);
     if (error.code != kReadRejected || where.number == 0)
         return message + QLatin1Char('\n') + file;
     const QString line = shownLine(where.text);

@@ -77,16 +77,10 @@ void SetupSurveyLines(survey &s, ModuleState &state, bool showDialog, bool resto
     for (tlinesd &line : s.lines)
         line.annotations.clear();
 
-    // Every line's stations are projected on it, the first line last.
-    if (s.areal) {
-        for (int i = static_cast<int>(s.lines.size()) - 1; i >= 0; --i) {
-            MarkLineActive(s, i);
-            ProjectStations(s, i);
-        }
-    }
+    // Every line's stations are projected on it, the first line last (in one pass: a line at a
+    // time over all points would be quadratic in a large survey).
+    ProjectEveryLine(s);
     s.activeline = 0;
-    if (s.areal && !s.lines.empty())
-        ProjectStations(s, 0);
 
     SelectLine(s.activeline, s);
     if (view && !s.lines.empty()) {

@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "survey/gm_file.h"
 #include "interp/line_setup.h"
 #include "survey/mesh_model.h"
@@ -20,6 +24,34 @@ std::string lowerExtension(const std::string &fileName)
     return ext;
 }
 
+// The survey without its points, lines and matrix (the open builds new ones beside the old).
+survey withoutLines(survey &s)
+{
+    adata allpoints = std::move(s.allpoints);
+    adata linepoints = std::move(s.linepoints);
+    std::vector<tlinesd> lines = std::move(s.lines);
+    ararofdoubleM matrix = std::move(s.forwardmatrix);
+    survey copy = s;
+    s.allpoints = std::move(allpoints);
+    s.linepoints = std::move(linepoints);
+    s.lines = std::move(lines);
+    s.forwardmatrix = std::move(matrix);
+    copy.allpoints.clear();
+    copy.linepoints.clear();
+    copy.lines.clear();
+    copy.forwardmatrix.clear();
+    return copy;
+}
+
+ModuleState withoutTable(ModuleState &state)
+{
+    ararofdoubleM table = std::move(state.pointtable);
+    ModuleState copy = state;
+    state.pointtable = std::move(table);
+    copy.pointtable.clear();
+    return copy;
+}
+
 } // namespace
 
 Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
@@ -34,32 +66,54 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     if (ext != ".gm" && ext != ".xyz")
         return fail(kUnknownFileKind);
 
-    // The file is read beside what is open: a file that is refused leaves everything as it was.
-    survey read;
-    ModuleState reader = state.readerstate;
-    RejectedLine rejected;
-    const Expected<void> result = ext == ".gm" ? ReadDataFile(fileName, read, reader, &rejected)
-                                               : ReadAltDataFile(fileName, read, reader, &rejected);
-    if (!result) {
-        if (result.error().code == kReadRejected) {
-            if (inputs.rejectedLine)
-                *inputs.rejectedLine = std::move(rejected);
-            return fail(kDataFileError, kReadRejected);
-        }
-        return Unexpected(result.error());
-    }
-    if (ext == ".gm")
-        datafilename = fileName;
-
+    NullProgress none;
+    Progress &progress = inputs.progress ? *inputs.progress : none;
     survey &s = state.survdata;
-    s.lines.clear();
-    state.readerstate = std::move(reader);
-    s.profiletopo = std::move(read.profiletopo);
-    s.topo3d = std::move(read.topo3d);
+    // The file is read and its lines built beside what is open, into copies without the
+    // survey's points and lines and the reader's table: a file that is refused, or an open that
+    // Escape stops, leaves everything as it was.
+    survey work = withoutLines(s);
+    ModuleState reader = withoutTable(state.readerstate);
+    RejectedLine rejected;
+    const auto refuse = [&]() -> Expected<bool> {
+        if (inputs.rejectedLine)
+            *inputs.rejectedLine = std::move(rejected);
+        return fail(kDataFileError, kReadRejected);
+    };
+    const Expected<void> read = ext == ".gm"
+        ? ReadDataFile(fileName, work, reader, progress, &rejected)
+        : ReadAltDataFile(fileName, work, reader, progress, &rejected);
+    if (!read) {
+        if (read.error().code == kReadStopped)
+            return false;
+        if (read.error().code == kReadRejected)
+            return refuse();
+        return Unexpected(read.error());
+    }
+
+    const bool table = !reader.pointtable.empty();
+    if (table && !BuildSurveyLines(kReplaceLines, work, reader, false, progress))
+        return false;
+    // Nothing reads the table once the lines are built; a large survey would hold it twice.
+    ararofdoubleM().swap(reader.pointtable);
+#if defined(__GLIBC__)
+    // Its rows are a million small blocks amid the heap, which free() keeps: they go back to the
+    // system before the active line's working copy is made.
+    ::malloc_trim(0);
+#endif
+    if (work.lines.empty()) {
+        rejected = {0, {}, Error(kNoUsableLines, kReadRejected)};
+        return refuse();
+    }
 
     // No line is active until the window selects one; the mesh of the file before is gone, so the
     // first line gets a new one.
-    s.activeline = -1;
+    work.activeline = -1;
+    work.forwardmatrix = std::move(s.forwardmatrix);
+    s = std::move(work);
+    state.readerstate = std::move(reader);
+    if (ext == ".gm")
+        datafilename = fileName;
     MeshModel &m = state.mesh;
     m.grids.clear();
     m.xnodes.clear();
@@ -71,12 +125,11 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     state.shownboreholes.clear();
     state.dataloaded = true;
 
-    const bool table = !state.readerstate.pointtable.empty();
-    if (table)
-        BuildSurveyLines(kReplaceLines, s, state.readerstate);
+    progress.stage("Laying out survey lines");
     SetupSurveyLines(s, state.readerstate, table, false, inputs.view, inputs.layout);
     SortAllLines(s);
     CollectUsedComponents(s, state.readerstate);
+    progress.stage("");
     return true;
 }
 

@@ -227,6 +227,12 @@ arofstrM ParseWordLine(std::string_view line, int skip)
     return r;
 }
 
+void ParseWordViews(std::string_view line, std::vector<std::string_view> &fields)
+{
+    fields.clear();
+    forEachField(line, 0, [&](std::string_view f) { fields.push_back(f); });
+}
+
 arofdoubleM ParseDoubleLine(std::string_view line, int skip)
 {
     arofdoubleM r;

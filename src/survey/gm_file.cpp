@@ -1,10 +1,12 @@
 #include "survey/gm_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
+#include "numerics/progress.h"
 #include "survey/list_routines.h"
 
 namespace kestrane {
@@ -23,13 +26,28 @@ constexpr const char *kNoValueColumn =
 constexpr const char *kTooFewRows = QT_TRANSLATE_NOOP(
     "kestrane::Messages",
     "The file holds fewer than two data rows, or none with a gravity or magnetic value.");
+constexpr const char *kReadStoppedText =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "Reading the data file was stopped.");
 constexpr double kTopoTolerance = 1e-5;
+// Rows between two looks at the interface while a file is read.
+constexpr std::size_t kRowsPerPump = 8192;
 // CR LF, so that the files read as lines in Windows tools as well.
 constexpr std::string_view kEol = "\r\n";
 
 bool contains(std::string_view text, std::string_view key)
 {
     return text.find(key) != std::string_view::npos;
+}
+
+// True when the line has a lower-case letter other than the exponent's "e": every keyword the
+// readers look for has one, a row of numbers has none, so most rows skip the keyword searches.
+bool mayHoldKeyword(std::string_view line)
+{
+    for (const char c : line) {
+        if (c >= 'a' && c <= 'z' && c != 'e')
+            return true;
+    }
+    return false;
 }
 
 std::string lowerAscii(std::string_view text)
@@ -52,10 +70,18 @@ public:
             m_text.remove_prefix(3);
     }
 
+    // The number of the line next() gave last, 1 for the first line of the file.
+    std::size_t lineNumber() const { return m_line; }
+    double fraction() const
+    {
+        return m_text.empty() ? 1.0 : static_cast<double>(m_pos) / static_cast<double>(m_text.size());
+    }
+
     bool next(std::string_view &line)
     {
         if (m_pos >= m_text.size())
             return false;
+        ++m_line;
         const std::size_t end = m_text.find_first_of("\r\n", m_pos);
         if (end == std::string_view::npos) {
             line = m_text.substr(m_pos);
@@ -72,6 +98,7 @@ public:
 private:
     std::string_view m_text;
     std::size_t m_pos = 0;
+    std::size_t m_line = 0;
 };
 
 // Field indices of the header's columns, -1 for a column the file does not have, and the number
@@ -189,6 +216,8 @@ econrec settingsBlock(int entry, double value)
 // True when the line holds a keyword.
 bool applyKeywords(std::string_view line, KeywordDefaults &kw, std::vector<econrec> &blocks)
 {
+    if (!mayHoldKeyword(line))
+        return false;
     bool found = false;
     if (contains(line, "geocoord")) {
         found = true;
@@ -250,21 +279,45 @@ bool hasValue(const arofdoubleM &row)
     return !isMissing(row[ptcol::grav]) || !isMissing(row[ptcol::mag]);
 }
 
-bool isUnbound(const econrec &b) { return std::fabs(b.linenumber - kUnboundLineNumber) < 0.01; }
+bool unboundNumber(double n) { return std::fabs(n - kUnboundLineNumber) < 0.01; }
 
-// Binds every unbound block to a station row's line number. Blocks before firstUnbound are bound
-// already; a line number that itself lies near the unbound marker leaves its blocks unbound.
-void bindBlocks(std::vector<econrec> &blocks, std::size_t &firstUnbound, double lineNumber)
+// Binds the blocks still unbound to the line number of each station row. Blocks before
+// m_first are bound. A line number that itself lies near the unbound marker leaves its blocks
+// unbound (they take the next row's number); that number is remembered, not written into every
+// such block per row, so many of those rows stay linear.
+class BlockBinder
 {
-    for (std::size_t i = firstUnbound; i < blocks.size(); ++i) {
-        if (isUnbound(blocks[i]))
-            blocks[i].linenumber = lineNumber;
-    }
-    while (firstUnbound < blocks.size() && !isUnbound(blocks[firstUnbound]))
-        ++firstUnbound;
-}
+public:
+    explicit BlockBinder(std::vector<econrec> &blocks) : m_blocks(blocks) {}
 
-double fieldValue(const arofstrM &fields, int index)
+    void bind(double lineNumber)
+    {
+        m_pending = lineNumber;
+        m_pendingEnd = m_blocks.size();
+        if (unboundNumber(lineNumber))
+            return;
+        flush();
+        m_first = m_blocks.size();
+    }
+
+    // Writes the last number into the blocks it reached; call once the rows are read.
+    void flush()
+    {
+        for (std::size_t i = m_first; i < m_pendingEnd; ++i)
+            m_blocks[i].linenumber = m_pending;
+        m_first = m_pendingEnd;
+    }
+
+private:
+    std::vector<econrec> &m_blocks;
+    std::size_t m_first = 0;
+    std::size_t m_pendingEnd = 0;
+    double m_pending = kUnboundLineNumber;
+};
+
+using Fields = std::vector<std::string_view>;
+
+double fieldValue(const Fields &fields, int index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= fields.size())
         return kMissing;
@@ -272,7 +325,7 @@ double fieldValue(const arofstrM &fields, int index)
 }
 
 // The columns every reader takes from the header, in table order.
-void fillHeaderColumns(arofdoubleM &row, const Columns &c, const arofstrM &fields)
+void fillHeaderColumns(arofdoubleM &row, const Columns &c, const Fields &fields)
 {
     const std::pair<int, int> map[] = {
         {c.station, ptcol::station},       {c.x, ptcol::x},
@@ -314,39 +367,121 @@ void fillDefaults(arofdoubleM &row, const Columns &c, const KeywordDefaults &kw)
     row[ptcol::magbase] = kw.magbase;
 }
 
+// Coordinates and heights beyond these bounds are no survey on this planet; one such value would
+// turn every computed value of its line into NaN, so the file is refused.
+constexpr double kPlanBound = 1e8;   // |x|, |y|, |position| in metres
+constexpr double kHeightBound = 1e5; // |z| and sensor heights in metres
+
+struct BoundedColumn {
+    int column;
+    const char *name; // marked, so the window translates it inside the message
+    double bound;
+};
+
+constexpr BoundedColumn kBoundedColumns[] = {
+    {ptcol::x, QT_TRANSLATE_NOOP("kestrane::Messages", "x"), kPlanBound},
+    {ptcol::y, QT_TRANSLATE_NOOP("kestrane::Messages", "y"), kPlanBound},
+    {ptcol::position, QT_TRANSLATE_NOOP("kestrane::Messages", "position"), kPlanBound},
+    {ptcol::z, QT_TRANSLATE_NOOP("kestrane::Messages", "elevation (z)"), kHeightBound},
+    {ptcol::gravheight, QT_TRANSLATE_NOOP("kestrane::Messages", "gravity sensor height"),
+     kHeightBound},
+    {ptcol::magheight, QT_TRANSLATE_NOOP("kestrane::Messages", "magnetic sensor height"),
+     kHeightBound},
+};
+
+// The shortest text that reads back as the value ("1e+308", not 309 digits).
+std::string shortest(double v)
+{
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, r.ptr);
+}
+
+Error outOfRange(std::size_t fileLine, const char *name, double value, double bound)
+{
+    return Error(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                   "Line %1 of the file: the %2 %3 m lies outside the physical "
+                                   "range of -%4 to %4 m."),
+                 {std::to_string(fileLine), name, shortest(value), shortest(bound)}, kReadRejected);
+}
+
+// The first value of the row beyond its bound (the missing value is no value and passes); an
+// Error with no message when every value is in range.
+Error checkRowRange(const arofdoubleM &row, std::size_t fileLine)
+{
+    for (const auto &b : kBoundedColumns) {
+        const double v = row[static_cast<std::size_t>(b.column)];
+        if (isValid(v) && !(std::fabs(v) <= b.bound))
+            return outOfRange(fileLine, b.name, v, b.bound);
+    }
+    return {};
+}
+
 struct Topography {
     arofcomplexM profile;
     arpoi3d points;
 };
 
-// The topography section after a "topo" line, or else the stations' own elevations.
+// The topography section after a "topo" line, or else the stations' own elevations (a station
+// without one adds nothing: the missing value is no elevation). A topography point out of range
+// refuses the file with its line in `error`.
 Topography readTopography(const Columns &c, bool topoSection, LineReader &rest,
-                          const ararofdoubleM &table)
+                          const ararofdoubleM &table, Error &error, std::string_view &errorLine)
 {
     Topography t;
     DistinctPointAdder profile(t.profile, kTopoTolerance);
     TopoPointAdder plan(t.points);
     std::string_view line;
+    const auto inRange = [&](std::initializer_list<std::pair<double, BoundedColumn>> values) {
+        for (const auto &[v, b] : values) {
+            if (isValid(v) && !(std::fabs(v) <= b.bound)) {
+                error = outOfRange(rest.lineNumber(), b.name, v, b.bound);
+                errorLine = line;
+                return false;
+            }
+        }
+        return true;
+    };
+    constexpr BoundedColumn position{0, QT_TRANSLATE_NOOP("kestrane::Messages", "topography position"),
+                                     kPlanBound};
+    constexpr BoundedColumn planX{0, QT_TRANSLATE_NOOP("kestrane::Messages", "topography x"),
+                                  kPlanBound};
+    constexpr BoundedColumn planY{0, QT_TRANSLATE_NOOP("kestrane::Messages", "topography y"),
+                                  kPlanBound};
+    constexpr BoundedColumn elevation{
+        0, QT_TRANSLATE_NOOP("kestrane::Messages", "topography elevation"), kHeightBound};
     if (topoSection) {
         if (c.position >= 0 && c.z < 0 && c.y < 0) {
             while (rest.next(line)) {
                 const arofdoubleM v = ParseDoubleLine(line);
-                if (v.size() >= 2)
-                    profile.add({v[0], v[1]});
+                if (v.size() < 2)
+                    continue;
+                if (!inRange({{v[0], position}, {v[1], elevation}}))
+                    return t;
+                profile.add({v[0], v[1]});
             }
         } else if (c.x >= 0 && c.y >= 0 && c.position < 0 && c.z < 0) {
             while (rest.next(line)) {
                 const arofdoubleM v = ParseDoubleLine(line);
-                if (v.size() >= 3)
-                    plan.add(v[0], v[1], v[2]);
+                if (v.size() < 3)
+                    continue;
+                if (!inRange({{v[0], planX}, {v[1], planY}, {v[2], elevation}}))
+                    return t;
+                plan.add(v[0], v[1], v[2]);
             }
         }
     } else if (c.position >= 0 && c.z >= 0) {
-        for (const auto &row : table)
-            profile.add({row[ptcol::position], row[ptcol::z]});
+        profile.reserve(table.size());
+        for (const auto &row : table) {
+            if (isValid(row[ptcol::z]))
+                profile.add({row[ptcol::position], row[ptcol::z]});
+        }
     } else if (c.z >= 0 && c.x >= 0 && c.y >= 0 && c.position < 0) {
-        for (const auto &row : table)
-            plan.add(row[ptcol::x], row[ptcol::y], row[ptcol::z]);
+        plan.reserve(table.size());
+        for (const auto &row : table) {
+            if (isValid(row[ptcol::z]))
+                plan.add(row[ptcol::x], row[ptcol::y], row[ptcol::z]);
+        }
     }
     return t;
 }
@@ -356,46 +491,83 @@ struct ReadTable {
     ararofdoubleM rows;
     std::vector<econrec> blocks;
     bool nolinecolumn = false;
+    Error error; // a refused row: the read ends with this message
+    std::size_t errorLine = 0; // and the file line it names
 };
 
 // The frame both layouts share: the header, the rows up to and including a line that contains
 // "topo", the topography. The module state always takes the table; the survey takes the
-// topography only when the read succeeds, so a refused file leaves a project as it was.
-template <typename ReadLine>
+// topography only when the read succeeds, so a refused file leaves a project as it was. A
+// stopped read changes neither.
+template <typename ReadLine, typename Finish>
 Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &state,
-                              RejectedLine *where, Columns (*parseHeader)(std::string_view),
-                              ReadLine &&readLine)
+                              Progress &progress, RejectedLine *where,
+                              Columns (*parseHeader)(std::string_view), ReadLine &&readLine,
+                              Finish &&finishRows)
 {
-    state.pointtable.clear();
-    state.geoblocks.clear();
-    state.nolinecolumn = false;
+    const auto stopped = [&] { return progress.stopRequested(StopSource::Escape); };
+    progress.stage("Reading the data file");
+    progress.fraction(0.0);
 
     LineReader lines(bytes);
     std::string_view line;
     const bool headerRead = lines.next(line);
     const Columns c = headerRead ? parseHeader(line) : Columns{};
     if (!c.hasValueColumn()) {
+        state.pointtable.clear();
+        state.geoblocks.clear();
+        state.nolinecolumn = false;
         if (where)
-            *where = {1, headerRead ? std::string(line) : std::string()};
+            *where = {1, headerRead ? std::string(line) : std::string(), Error(kNoValueColumn, kReadRejected)};
         return fail(kNoValueColumn, kReadRejected);
     }
 
     ReadTable t;
     bool topoSection = false;
-    std::size_t lineNumber = 1;
+    std::size_t sincePump = 0;
     RejectedLine firstBad;
+    std::string_view badLine; // the line whose value is out of range
     while (lines.next(line)) {
-        ++lineNumber;
-        const bool used = readLine(line, c, t);
+        if (++sincePump == kRowsPerPump) {
+            sincePump = 0;
+            progress.fraction(lines.fraction());
+            progress.pump();
+            if (stopped())
+                return fail(kReadStoppedText, kReadStopped);
+        }
+        const bool used = readLine(line, c, t, lines.lineNumber());
+        if (!t.error.message.empty()) {
+            badLine = line;
+            t.errorLine = lines.lineNumber();
+            break;
+        }
         if (!used && firstBad.number == 0 && !blankLine(line))
-            firstBad = {lineNumber, std::string(line)};
-        if (contains(line, "topo")) {
+            firstBad = {lines.lineNumber(), std::string(line), {}};
+        if (mayHoldKeyword(line) && contains(line, "topo")) {
             topoSection = true;
             break;
         }
     }
-    Topography topo = readTopography(c, topoSection, lines, t.rows);
+    const std::size_t rowsEnd = lines.lineNumber();
+    finishRows();
+    Topography topo;
+    if (t.error.message.empty()) {
+        topo = readTopography(c, topoSection, lines, t.rows, t.error, badLine);
+        t.errorLine = lines.lineNumber();
+    }
+    if (stopped())
+        return fail(kReadStoppedText, kReadStopped);
+    progress.fraction(1.0);
 
+    if (!t.error.message.empty()) {
+        // A refused file brings no rows.
+        state.pointtable.clear();
+        state.geoblocks.clear();
+        state.nolinecolumn = false;
+        if (where)
+            *where = {t.errorLine, std::string(badLine), t.error};
+        return Unexpected(t.error);
+    }
     // Rows none of which holds a value are no data either (a header followed by garbage).
     const bool enough = t.rows.size() >= 2
         && std::any_of(t.rows.begin(), t.rows.end(), [](const arofdoubleM &r) { return hasValue(r); });
@@ -403,8 +575,10 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
     state.geoblocks = std::move(t.blocks);
     state.nolinecolumn = t.nolinecolumn;
     if (!enough) {
-        if (where)
-            *where = firstBad.number != 0 ? firstBad : RejectedLine {lineNumber + 1, {}};
+        if (where) {
+            *where = firstBad.number != 0 ? firstBad : RejectedLine{rowsEnd + 1, {}, {}};
+            where->reason = Error(kTooFewRows, kReadRejected);
+        }
         return fail(kTooFewRows, kReadRejected);
     }
     s.profiletopo = std::move(topo.profile);
@@ -419,6 +593,10 @@ Expected<std::string> readFileBytes(const std::string &fileName)
         return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."),
                         {fileName}, kReadFailed);
     std::string bytes;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(std::filesystem::path(fileName), sizeError);
+    if (!sizeError && size < (std::uintmax_t{1} << 40))
+        bytes.reserve(static_cast<std::size_t>(size)); // one block, not doubling copies
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
@@ -469,16 +647,27 @@ std::string CleanNumberText(std::string_view text)
 Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
                             RejectedLine *where)
 {
+    NullProgress none;
+    return ReadDataText(bytes, s, state, none, where);
+}
+
+Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
+                            Progress &progress, RejectedLine *where)
+{
     KeywordDefaults kw;
-    std::size_t firstUnbound = 0;
-    return readColumnText(bytes, s, state, where, parseGmHeader,
-                          [&](std::string_view line, const Columns &c, ReadTable &t) {
+    std::optional<BlockBinder> binder; // over the table's blocks, made with the first row
+    Fields fields;
+    return readColumnText(bytes, s, state, progress, where, parseGmHeader,
+                          [&](std::string_view line, const Columns &c, ReadTable &t,
+                              std::size_t fileLine) {
+        if (!binder)
+            binder.emplace(t.blocks);
         const bool keywords = applyKeywords(line, kw, t.blocks);
         // A coordinate row is never a station: a file with five or more coordinate pairs on a
         // line would otherwise gain a station of no line and lose the coordinates.
-        if (contains(line, "geocoord"))
+        if (mayHoldKeyword(line) && contains(line, "geocoord"))
             return true;
-        const arofstrM fields = ParseWordLine(line);
+        ParseWordViews(line, fields);
         if (fields.size() < c.recognised)
             return keywords;
         arofdoubleM row(kPointTableColumns, kMissing);
@@ -492,29 +681,43 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
             t.nolinecolumn = true;
         }
         // Blocks still unbound take this row's line.
-        bindBlocks(t.blocks, firstUnbound, row[ptcol::line]);
+        binder->bind(row[ptcol::line]);
         fillHeaderColumns(row, c, fields);
         fillDefaults(row, c, kw);
+        t.error = checkRowRange(row, fileLine);
         const bool used = keywords || hasValue(row);
         t.rows.push_back(std::move(row));
         return used;
+    },
+                          [&] {
+        if (binder)
+            binder->flush();
     });
 }
 
 Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
                                RejectedLine *where)
 {
+    NullProgress none;
+    return ReadAltDataText(bytes, s, state, none, where);
+}
+
+Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
+                               Progress &progress, RejectedLine *where)
+{
     const KeywordDefaults kw; // the layout has no keyword rows
     double lineNumber = 0.0;
-    return readColumnText(bytes, s, state, where, parseXyzHeader,
-                          [&](std::string_view line, const Columns &c, ReadTable &t) {
+    Fields fields;
+    return readColumnText(bytes, s, state, progress, where, parseXyzHeader,
+                          [&](std::string_view line, const Columns &c, ReadTable &t,
+                              std::size_t fileLine) {
         const bool lineRow = contains(line, "line");
         if (lineRow) {
             const arofdoubleM numbers = ParseDoubleLine(line);
             if (!numbers.empty())
                 lineNumber = numbers.back();
         }
-        const arofstrM fields = ParseWordLine(line);
+        ParseWordViews(line, fields);
         if (fields.size() < c.recognised)
             return lineRow;
         arofdoubleM row(kPointTableColumns, kMissing);
@@ -523,28 +726,45 @@ Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &s
         fillDefaults(row, c, kw);
         // A row without values is dropped again, unless it is the only one.
         const bool noValue = !hasValue(row);
-        if (!noValue || t.rows.empty())
+        if (!noValue || t.rows.empty()) {
+            t.error = checkRowRange(row, fileLine);
             t.rows.push_back(std::move(row));
+        }
         return lineRow || !noValue;
-    });
+    },
+                          [] {});
 }
 
 Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
                             RejectedLine *where)
 {
+    NullProgress none;
+    return ReadDataFile(fileName, s, state, none, where);
+}
+
+Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                            Progress &progress, RejectedLine *where)
+{
     auto bytes = readFileBytes(fileName);
     if (!bytes)
         return Unexpected(bytes.error());
-    return ReadDataText(*bytes, s, state, where);
+    return ReadDataText(*bytes, s, state, progress, where);
 }
 
 Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
                                RejectedLine *where)
 {
+    NullProgress none;
+    return ReadAltDataFile(fileName, s, state, none, where);
+}
+
+Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                               Progress &progress, RejectedLine *where)
+{
     auto bytes = readFileBytes(fileName);
     if (!bytes)
         return Unexpected(bytes.error());
-    return ReadAltDataText(*bytes, s, state, where);
+    return ReadAltDataText(*bytes, s, state, progress, where);
 }
 
 std::string ObsDataText(const survey &s, bool observed)

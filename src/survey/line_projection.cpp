@@ -96,6 +96,51 @@ PolylineProjection ProjectOnPolyline(const arofcomplexM &polyline, complexM p)
     return r;
 }
 
+namespace {
+
+void projectPoint(obs &o, const arofcomplexM &polyline, int line, std::size_t i)
+{
+    const PolylineProjection r = ProjectOnPolyline(polyline, {o.x, o.y});
+    o.distance = r.distance;
+    o.position = r.position;
+    if (r.projected) {
+        o.footx = r.foot.re;
+        o.footy = r.foot.im;
+        o.dlgline = line;
+        o.dlgindex = static_cast<int>(i);
+    }
+}
+
+} // namespace
+
+void ProjectEveryLine(survey &s)
+{
+    if (!s.areal || s.lines.empty())
+        return;
+    for (obs &o : s.allpoints)
+        o.active = false;
+    for (std::size_t k = s.lines.size(); k-- > 0;) {
+        const tlinesd &line = s.lines[k];
+        for (const int index : line.pointindex) {
+            if (index < 0 || static_cast<std::size_t>(index) >= s.allpoints.size())
+                continue;
+            const auto i = static_cast<std::size_t>(index);
+            projectPoint(s.allpoints[i], line.polyline, static_cast<int>(k), i);
+        }
+    }
+    // Each later projection forgot the foot x of every station not on its line.
+    for (obs &o : s.allpoints)
+        o.footx = kMissing;
+    const tlinesd &first = s.lines.front();
+    for (const int index : first.pointindex) {
+        if (index < 0 || static_cast<std::size_t>(index) >= s.allpoints.size())
+            continue;
+        const auto i = static_cast<std::size_t>(index);
+        s.allpoints[i].active = true;
+        projectPoint(s.allpoints[i], first.polyline, 0, i);
+    }
+}
+
 void ProjectStations(survey &s, int line)
 {
     if (!s.areal || line < 0 || line >= static_cast<int>(s.lines.size()))
@@ -106,15 +151,7 @@ void ProjectStations(survey &s, int line)
         o.footx = kMissing;
         if (!o.active)
             continue;
-        const PolylineProjection r = ProjectOnPolyline(polyline, {o.x, o.y});
-        o.distance = r.distance;
-        o.position = r.position;
-        if (r.projected) {
-            o.footx = r.foot.re;
-            o.footy = r.foot.im;
-            o.dlgline = line;
-            o.dlgindex = static_cast<int>(i);
-        }
+        projectPoint(o, polyline, line, i);
     }
 }
 

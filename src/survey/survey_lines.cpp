@@ -4,10 +4,18 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <tuple>
+#include <utility>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
+#include "numerics/progress.h"
 #include "numerics/statistics.h"
 #include "survey/line_projection.h"
 #include "survey/list_routines.h"
@@ -37,14 +45,27 @@ bool validIndices(const arofintM &indices, std::size_t count)
 
 const obs &pointAt(const survey &s, int i) { return s.allpoints[static_cast<std::size_t>(i)]; }
 
+// Rows of the table between two returns of their memory to the system.
+constexpr std::size_t kRowsPerRelease = std::size_t(1) << 16;
+
+// Table rows are small blocks amid the heap, which free() keeps: a large table would otherwise
+// stay resident beside the points made from it.
+void releaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 // Line numbers of the table, ascending; rows without one join a new line after the survey's.
 arofdoubleM collectLineNumbers(ararofdoubleM &table, std::size_t existingLines)
 {
     arofdoubleM numbers;
+    DistinctValueAdder add(numbers, kLineNumberTolerance);
     for (auto &row : table) {
         if (row[ptcol::line] == 0.0 && existingLines > 0)
             row[ptcol::line] = static_cast<double>(existingLines + 1);
-        AddDistinctValue(numbers, row[ptcol::line], kLineNumberTolerance);
+        add.add(row[ptcol::line]);
     }
     sortarray(numbers);
     return numbers;
@@ -52,10 +73,13 @@ arofdoubleM collectLineNumbers(ararofdoubleM &table, std::size_t existingLines)
 
 void sortRows(ararofdoubleM &table)
 {
-    std::stable_sort(table.begin(), table.end(), [](const arofdoubleM &a, const arofdoubleM &b) {
+    const auto before = [](const arofdoubleM &a, const arofdoubleM &b) {
         return std::tie(a[ptcol::line], a[ptcol::station], a[ptcol::position])
                < std::tie(b[ptcol::line], b[ptcol::station], b[ptcol::position]);
-    });
+    };
+    // Files are mostly written line by line in order already.
+    if (!std::is_sorted(table.begin(), table.end(), before))
+        std::stable_sort(table.begin(), table.end(), before);
 }
 
 struct FarthestPair {
@@ -63,6 +87,57 @@ struct FarthestPair {
     std::size_t second = 0;
     double distance = 0.0; // 0 also when there is no pair
 };
+
+double planDistance(complexM p, complexM q)
+{
+    const double dx = q.re - p.re, dy = q.im - p.im;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// farthestPair over hull corners that many rows share (a line whose rows sit at a few plan
+// points): the answer of the pair-by-pair scan, found per pair of distinct points. For two
+// points A and B the first pair in scan order starts at A's first row and ends at B's first
+// row after it, or the other way round.
+FarthestPair farthestOverRepeats(const arofcomplexM &pts, const std::vector<std::size_t> &candidates)
+{
+    std::vector<std::size_t> order = candidates;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(pts[a].re, pts[a].im) < std::tie(pts[b].re, pts[b].im);
+    });
+    std::vector<std::vector<std::size_t>> groups; // rows of one plan point, ascending
+    for (const std::size_t i : order) {
+        if (groups.empty() || pts[groups.back().front()].re != pts[i].re
+            || pts[groups.back().front()].im != pts[i].im)
+            groups.emplace_back();
+        groups.back().push_back(i);
+    }
+    FarthestPair best;
+    double bestDistance = -1.0;
+    const auto consider = [&](std::size_t j, std::size_t k, double d) {
+        if (d > bestDistance || (d == bestDistance && std::tie(j, k) < std::tie(best.first, best.second))) {
+            bestDistance = d;
+            best = {j, k, d};
+        }
+    };
+    const auto firstAfter = [](const std::vector<std::size_t> &g, std::size_t j) {
+        const auto it = std::upper_bound(g.begin(), g.end(), j);
+        return it == g.end() ? std::optional<std::size_t>() : std::optional<std::size_t>(*it);
+    };
+    for (std::size_t a = 0; a < groups.size(); ++a) {
+        if (groups[a].size() >= 2)
+            consider(groups[a][0], groups[a][1], 0.0);
+        for (std::size_t b = a + 1; b < groups.size(); ++b) {
+            const double d = planDistance(pts[groups[a].front()], pts[groups[b].front()]);
+            if (d < bestDistance)
+                continue;
+            if (const auto k = firstAfter(groups[b], groups[a].front()))
+                consider(groups[a].front(), *k, d);
+            if (const auto k = firstAfter(groups[a], groups[b].front()))
+                consider(groups[b].front(), *k, d);
+        }
+    }
+    return best;
+}
 
 // The pair (j < k, in list order) with the largest distance, the first such pair in the scan
 // order of j, then k. Such a pair joins two corners of the convex hull, so a large list is
@@ -94,14 +169,19 @@ FarthestPair farthestPair(const arofcomplexM &pts)
             }
             std::reverse(order.begin(), order.end());
         }
+        std::vector<std::pair<double, double>> corners;
+        for (const std::size_t h : hull)
+            corners.emplace_back(pts[h].re, pts[h].im);
+        std::sort(corners.begin(), corners.end());
         const auto onHull = [&](std::size_t i) {
-            return std::any_of(hull.begin(), hull.end(), [&](std::size_t h) {
-                return pts[h].re == pts[i].re && pts[h].im == pts[i].im;
-            });
+            return std::binary_search(corners.begin(), corners.end(),
+                                      std::make_pair(pts[i].re, pts[i].im));
         };
         candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                         [&](std::size_t i) { return !onHull(i); }),
                          candidates.end());
+        if (candidates.size() > 64)
+            return farthestOverRepeats(pts, candidates);
     }
     FarthestPair best;
     double bestDistance = -1.0;
@@ -119,18 +199,35 @@ FarthestPair farthestPair(const arofcomplexM &pts)
     return best;
 }
 
+// The rows of each line number (exactly equal), as index ranges of the table sorted by line.
+std::vector<std::pair<std::size_t, std::size_t>> lineRowRanges(const ararofdoubleM &table,
+                                                               const arofdoubleM &numbers)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> ranges(numbers.size());
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        while (j < table.size() && table[j][ptcol::line] < numbers[i])
+            ++j;
+        const std::size_t first = j;
+        while (j < table.size() && table[j][ptcol::line] == numbers[i])
+            ++j;
+        ranges[i] = {first, j};
+    }
+    return ranges;
+}
+
 // Plan lines: each runs between its two farthest rows. False when no line so far has any plan
-// extent: the data are then taken as profile data.
+// extent: the data are then taken as profile data. The table is sorted by line number.
 bool layOutPlanLines(const ararofdoubleM &table, const arofdoubleM &numbers,
                      std::vector<tlinesd> &made)
 {
     double largest = 0.0;
+    const auto ranges = lineRowRanges(table, numbers);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         arofcomplexM pts;
-        for (const auto &row : table) {
-            if (row[ptcol::line] == numbers[i])
-                pts.push_back({row[ptcol::x], row[ptcol::y]});
-        }
+        pts.reserve(ranges[i].second - ranges[i].first);
+        for (std::size_t j = ranges[i].first; j < ranges[i].second; ++j)
+            pts.push_back({table[j][ptcol::x], table[j][ptcol::y]});
         const FarthestPair pair = farthestPair(pts);
         largest = std::max(largest, pair.distance);
         if (largest == 0.0)
@@ -156,7 +253,7 @@ void applyGeoBlocks(const ModuleState &state, const arofdoubleM &numbers, std::s
     for (const econrec &block : state.geoblocks) {
         if (std::fabs(block.linenumber - kUnboundLineNumber) < 0.001)
             continue;
-        const int i = IndexOfValue(numbers, block.linenumber);
+        const int i = IndexOfValueSorted(numbers, block.linenumber);
         if (i < 0)
             continue;
         tlinesd &line = s.lines[firstNew + static_cast<std::size_t>(i)];
@@ -202,9 +299,9 @@ void fillElevations(ararofdoubleM &table, bool areal, survey &s)
     }
 }
 
-obs pointOfRow(const arofdoubleM &row)
+// The point of a table row; every field the row does not give keeps its value of a new point.
+void fillPoint(obs &o, const arofdoubleM &row)
 {
-    obs o;
     o.x = row[ptcol::x];
     o.y = row[ptcol::y];
     o.z = row[ptcol::z];
@@ -224,7 +321,6 @@ obs pointOfRow(const arofdoubleM &row)
     o.linenumber = row[ptcol::line];
     o.gravbelow = !(o.gravheight >= 0);
     o.magbelow = !(o.magheight >= 0);
-    return o;
 }
 
 // The distinct positions, extended by one mean spacing at both ends, and 0 with the distinct
@@ -232,16 +328,19 @@ obs pointOfRow(const arofdoubleM &row)
 void positionsAndHeights(const adata &points, double positionTolerance, survey &s)
 {
     s.positions.clear();
+    DistinctValueAdder positions(s.positions, positionTolerance);
+    positions.reserve(points.size());
     for (const obs &p : points)
-        AddDistinctValue(s.positions, p.position, positionTolerance);
+        positions.add(p.position);
     s.heights = {0.0};
+    DistinctValueAdder heights(s.heights, kHeightTolerance);
     for (const obs &p : points) {
         if (p.gravbelow && isValid(p.grav))
-            AddDistinctValue(s.heights, std::fabs(p.gravheight), kHeightTolerance);
+            heights.add(std::fabs(p.gravheight));
     }
     for (const obs &p : points) {
         if (p.magbelow && isValid(p.mag))
-            AddDistinctValue(s.heights, std::fabs(p.magheight), kHeightTolerance);
+            heights.add(std::fabs(p.magheight));
     }
     sortarray(s.positions);
     sortarray(s.heights);
@@ -303,6 +402,21 @@ std::string LineCaption(const tlinesd &line)
 
 void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField)
 {
+    NullProgress none;
+    BuildSurveyLines(mode, s, state, addIncidentField, none);
+}
+
+bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField,
+                      Progress &progress)
+{
+    const auto stopped = [&](double done) {
+        progress.fraction(done);
+        progress.pump();
+        return progress.stopRequested(StopSource::Escape);
+    };
+    progress.stage("Building survey lines");
+    if (stopped(0.0))
+        return false;
     ararofdoubleM &table = state.pointtable;
     for (auto &row : table) {
         if (row.size() < static_cast<std::size_t>(kPointTableColumns))
@@ -315,10 +429,14 @@ void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
     for (;;) {
         if (!replace && !s.allpoints.empty() && areal != s.areal) {
             state.autolines = false; // plan data and profile data do not mix
-            return;
+            return true;
         }
         numbers = collectLineNumbers(table, s.lines.size());
+        if (stopped(0.2))
+            return false;
         sortRows(table);
+        if (stopped(0.5))
+            return false;
         made.assign(numbers.size(), tlinesd{});
         for (std::size_t i = 0; i < numbers.size(); ++i)
             made[i].linenumber = numbers[i];
@@ -342,6 +460,8 @@ void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
 
     applyGeoBlocks(state, numbers, firstNew, addIncidentField, s);
     fillElevations(table, areal, s);
+    if (stopped(0.7))
+        return false;
 
     if (replace)
         s.allpoints.clear();
@@ -354,8 +474,12 @@ void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
             const auto i = static_cast<std::size_t>(it - numbers.begin());
             s.lines[firstNew + i].pointindex.push_back(static_cast<int>(d + j));
         }
-        s.allpoints.push_back(pointOfRow(table[j]));
+        fillPoint(s.allpoints.emplace_back(), table[j]);
+        arofdoubleM().swap(table[j]);
+        if ((j + 1) % kRowsPerRelease == 0)
+            releaseFreedHeap();
     }
+    releaseFreedHeap();
 
     s.maxz = -1e19;
     for (const obs &p : s.allpoints)
@@ -363,7 +487,7 @@ void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
 
     if (!replace) {
         s.activeline = static_cast<int>(s.lines.size()) - 1;
-        return;
+        return true;
     }
     arofdoubleM mags;
     mags.reserve(s.allpoints.size());
@@ -378,6 +502,8 @@ void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
         if (settings.size() > kSetAddIncidentField && isMissing(settings[kSetAddIncidentField]))
             settings[kSetAddIncidentField] = 0.0;
     }
+    progress.fraction(1.0);
+    return true;
 }
 
 void SelectLine(int index, survey &s)
@@ -392,9 +518,18 @@ void SelectLine(int index, survey &s)
         MarkLineActive(s, index);
         ProjectStations(s, index);
     }
-    std::stable_sort(line.pointindex.begin(), line.pointindex.end(), [&](int a, int b) {
-        return pointAt(s, a).position < pointAt(s, b).position;
-    });
+    {
+        // Sorted on a contiguous copy of the keys: a large line would otherwise read a whole
+        // point record for every comparison.
+        std::vector<std::pair<double, int>> keyed;
+        keyed.reserve(line.pointindex.size());
+        for (const int i : line.pointindex)
+            keyed.emplace_back(pointAt(s, i).position, i);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < keyed.size(); ++k)
+            line.pointindex[k] = keyed[k].second;
+    }
     s.linepoints.clear();
     s.linepoints.reserve(line.pointindex.size());
     for (const int i : line.pointindex) {
@@ -430,12 +565,17 @@ void SortLinePoints(int index, survey &s)
     if (!validIndices(line.pointindex, s.allpoints.size()))
         return;
     const auto order = [&](auto key) {
-        arofintM o(line.pointindex.size());
-        std::iota(o.begin(), o.end(), 0);
-        std::stable_sort(o.begin(), o.end(), [&](int a, int b) {
-            return key(pointAt(s, line.pointindex[static_cast<std::size_t>(a)]))
-                   < key(pointAt(s, line.pointindex[static_cast<std::size_t>(b)]));
-        });
+        // The keys are taken once into a contiguous list and sorted with their places.
+        using Key = decltype(key(std::declval<const obs &>()));
+        std::vector<std::pair<Key, int>> keyed;
+        keyed.reserve(line.pointindex.size());
+        for (std::size_t k = 0; k < line.pointindex.size(); ++k)
+            keyed.emplace_back(key(pointAt(s, line.pointindex[k])), static_cast<int>(k));
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        arofintM o(keyed.size());
+        for (std::size_t k = 0; k < keyed.size(); ++k)
+            o[k] = keyed[k].second;
         return o;
     };
     // Each run of equal (below, component, group) is one curve of the data plots.
@@ -460,18 +600,22 @@ void CollectLineComponents(survey &s)
     SelectLine(s.activeline, s);
 
     arofintM components;
+    UniqueIntAdder addComponent(components);
     for (const obs &p : s.linepoints)
-        AddUniqueInt(components, s.method == kGravity ? p.gravcomp : p.magcomp);
+        addComponent.add(s.method == kGravity ? p.gravcomp : p.magcomp);
     std::sort(components.begin(), components.end());
     s.components = components;
     if (!components.empty() && FindInt(components, s.component) < 0)
         s.component = components.front();
     positionsAndHeights(s.linepoints, 0.1, s);
 
+    // A station without an elevation (none known, or the missing value of a "*" in the file)
+    // adds nothing: a line without any has no relief and its model top is flat at 0.
     arofcomplexM relief;
+    DistinctPointAdder addRelief(relief, kPositionTolerance);
     for (const obs &p : s.linepoints) {
-        if (std::fabs(p.z - kNoElevation) >= 1e-11)
-            AddDistinctPoint(relief, {p.position, p.z}, kPositionTolerance);
+        if (std::fabs(p.z - kNoElevation) >= 1e-11 && isValid(p.z))
+            addRelief.add({p.position, p.z});
     }
     std::stable_sort(relief.begin(), relief.end(),
                      [](complexM a, complexM b) { return a.re < b.re; });
@@ -530,11 +674,13 @@ void CollectUsedComponents(const survey &s, ModuleState &state, bool dataLoaded)
                                     [](const tlinesd &l) { return l.hasmag; });
     const bool anyGrav = std::any_of(s.lines.begin(), s.lines.end(),
                                      [](const tlinesd &l) { return l.hasgrav; });
+    UniqueIntAdder magComponents(state.magcomponents);
+    UniqueIntAdder gravComponents(state.gravcomponents);
     for (const obs &p : s.allpoints) {
         if (anyMag && (!dataLoaded || isValid(p.mag)))
-            AddUniqueInt(state.magcomponents, p.magcomp);
+            magComponents.add(p.magcomp);
         if (anyGrav && (!dataLoaded || isValid(p.grav)))
-            AddUniqueInt(state.gravcomponents, p.gravcomp);
+            gravComponents.add(p.gravcomp);
     }
 }
 

@@ -112,12 +112,16 @@ TEST(FirstUse, RefusedFileLeavesTheWindowAsItWasAndNamesFileAndLine)
     struct Case {
         const char *name;
         const char *bytes;
+        const char *reason; // the reader's reason, on the line after the window's message
         const char *where; // the place the message gives after the file name
     };
+    const char *noColumn = "The header line names no gravity or magnetic column.";
     const Case cases[] = {
-        {"garbage.gm", "\x7f" "ELF\x02\x01\x01 binary\n\x00\x01\x02\n", ", line 1: ?ELF??? binary"},
-        {"empty.gm", "", ", line 1"},
+        {"garbage.gm", "\x7f" "ELF\x02\x01\x01 binary\n\x00\x01\x02\n", noColumn,
+         ", line 1: ?ELF??? binary"},
+        {"empty.gm", "", noColumn, ", line 1"},
         {"header_then_garbage.gm", "line prpos grav\nfoo bar baz\nqux quux corge\n",
+         "The file holds fewer than two data rows, or none with a gravity or magnetic value.",
          ", line 2: foo bar baz"},
     };
     for (const Case &c : cases) {
@@ -127,7 +131,10 @@ TEST(FirstUse, RefusedFileLeavesTheWindowAsItWasAndNamesFileAndLine)
         w.commands.chooseOpenFile = [&] { return QString::fromStdString(bad.string()); };
         w.action("SpeedButton1")->trigger();
         ASSERT_EQ(w.errors().size(), 1) << c.name;
-        EXPECT_EQ(w.errors()[0], QStringLiteral("Error in data file!\n") + QString::fromStdString(bad.string()) + QString::fromUtf8(c.where)) << c.name;
+        EXPECT_EQ(w.errors()[0], QStringLiteral("Error in data file!\n") + QString::fromUtf8(c.reason)
+                                     + QLatin1Char('\n') + QString::fromStdString(bad.string())
+                                     + QString::fromUtf8(c.where))
+            << c.name;
         EXPECT_TRUE(Shown(w) == before) << c.name;
         EXPECT_TRUE(w.form().state().dataloaded) << c.name;
         EXPECT_EQ(w.form().state().survdata.activeline, 1) << c.name;

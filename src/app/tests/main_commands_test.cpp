@@ -290,6 +290,40 @@ TEST(MainCommands, CommandLineFileOpensOnceAndJoinsTheRecentFiles)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
 }
 
+TEST(MainCommands, EscapeWhileAFileIsReadLeavesTheWindowAsItWas)
+{
+    Window w;
+    w->show();
+    ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
+    const QString title = w->windowTitle();
+    const int lineItems = w.lines()->count();
+    const int active = w->state().survdata.activeline;
+    const std::size_t points = w->state().survdata.allpoints.size();
+
+    // Large enough that the reader serves events (and so sees the key) before it is done.
+    const fs::path big = w.settings().dir() / "big.gm";
+    {
+        std::ofstream out(big);
+        out << "line xpos ypos z grav\n";
+        for (int i = 0; i < 40000; ++i)
+            out << 1 + i / 1000 << ' ' << i % 1000 << ' ' << i / 1000 * 100 << " 5 1.5\n";
+    }
+    // The key arrives through the window's event loop while the open runs.
+    QTimer::singleShot(0, w.form(), [&] { QTest::keyClick(w.form(), Qt::Key_Escape); });
+    EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(big.string())));
+    EXPECT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), title);
+    EXPECT_EQ(w.lines()->count(), lineItems);
+    EXPECT_EQ(w->state().survdata.activeline, active);
+    EXPECT_EQ(w->state().survdata.allpoints.size(), points);
+    EXPECT_TRUE(w->state().dataloaded);
+    // The press stopped that open only: the same file opens afterwards.
+    EXPECT_FALSE(w->state().stop.requested(StopSource::Escape));
+    ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(big.string())));
+    EXPECT_EQ(w->state().survdata.lines.size(), 40u);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [big.gm]"));
+}
+
 TEST(MainCommands, RejectedFileAndCancelledOffer)
 {
     Window w;
@@ -298,9 +332,12 @@ TEST(MainCommands, RejectedFileAndCancelledOffer)
         std::ofstream(bad) << "line prpos z\n1 0 1\n1 10 2\n";
     }
     EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(bad.string())));
+    // The window's message, the reader's reason and the file with its line, each on its own line.
     ASSERT_EQ(w.prompter().errors.size(), 1);
-    EXPECT_TRUE(w.prompter().errors[0].startsWith(QStringLiteral("Error in data file!\n")));
-    EXPECT_TRUE(w.prompter().errors[0].contains(QString::fromStdString(bad.string())));
+    EXPECT_EQ(w.prompter().errors[0],
+              QStringLiteral("Error in data file!\nThe header line names no gravity or magnetic "
+                             "column.\n")
+                  + QString::fromStdString(bad.string()) + QStringLiteral(", line 1: line prpos z"));
     EXPECT_TRUE(w.commands->recentFiles->items().empty());
 
     // A changed project that "Save file" could save and Cancel in the save offer: nothing is

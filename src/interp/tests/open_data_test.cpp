@@ -116,20 +116,27 @@ TEST_F(OpenDataTest, RejectedFilesLeaveTheStateAsItWasAndSayWhere)
     const ararofdoubleM tableBefore = state.readerstate.pointtable;
     const auto gridsBefore = state.mesh.grids;
     const arofdoubleM xnodesBefore = state.mesh.xnodes;
+    const char *kNoColumn = "The header line names no gravity or magnetic column.";
+    const char *kFewRows = "The file holds fewer than two data rows";
     struct Case {
         const char *name;
         const char *text;
         std::size_t line; // the first line the reader could not use
         const char *lineText;
+        const char *reason; // how the reader's own message begins
     };
     const Case cases[] = {
-        {"garbage.gm", "\x01\x02 garbage \xff\n###\n", 1, "\x01\x02 garbage \xff"},
-        {"empty.gm", "", 1, ""},
-        {"novalue.gm", "line prpos z\n1 0 1\n1 10 2\n1 20 3\n", 1, "line prpos z"},
-        {"header_then_garbage.gm", "line prpos grav\nfoo\n\nbar baz qux\n", 2, "foo"},
-        {"rows_of_garbage.gm", "line prpos grav\nfoo bar baz\nqux quux corge\n", 2, "foo bar baz"},
-        {"one_row.gm", "line prpos grav\n1 0 1.5\n", 3, ""},
-        {"rows_without_values.xyz", "X() Y() GRAV\n1 2 a\n3 4 b\n", 2, "1 2 a"},
+        {"garbage.gm", "\x01\x02 garbage \xff\n###\n", 1, "\x01\x02 garbage \xff", kNoColumn},
+        {"empty.gm", "", 1, "", kNoColumn},
+        {"novalue.gm", "line prpos z\n1 0 1\n1 10 2\n1 20 3\n", 1, "line prpos z", kNoColumn},
+        {"header_then_garbage.gm", "line prpos grav\nfoo\n\nbar baz qux\n", 2, "foo", kFewRows},
+        {"rows_of_garbage.gm", "line prpos grav\nfoo bar baz\nqux quux corge\n", 2, "foo bar baz",
+         kFewRows},
+        {"one_row.gm", "line prpos grav\n1 0 1.5\n", 3, "", kFewRows},
+        {"rows_without_values.xyz", "X() Y() GRAV\n1 2 a\n3 4 b\n", 2, "1 2 a", kFewRows},
+        {"far_station.gm", "line prpos grav\n1 0 1.5\n1 2e8 1.5\n", 3, "1 2e8 1.5",
+         "Line 3 of the file: the position 2e+08 m lies outside"},
+        {"letters.gm", "line prpos grav\nA 0 1.5\nB 10 1.5\n", 0, "", kNoUsableLines},
     };
     for (const Case &c : cases) {
         RejectedLine where;
@@ -140,6 +147,7 @@ TEST_F(OpenDataTest, RejectedFilesLeaveTheStateAsItWasAndSayWhere)
         EXPECT_EQ(opened.error().message, kDataFileError) << c.name;
         EXPECT_EQ(where.number, c.line) << c.name;
         EXPECT_EQ(where.text, c.lineText) << c.name;
+        EXPECT_EQ(where.reason.message.rfind(c.reason, 0), 0u) << c.name << ": " << where.reason.message;
         // Nothing of the state changed: lines, points, the active line, the mesh, the reader's
         // table and the flags.
         EXPECT_TRUE(state.survdata == surveyBefore) << c.name;

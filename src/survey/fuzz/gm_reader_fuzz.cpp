@@ -19,8 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap(); // text input has no I/O failure to report
     if (gm && state.pointtable.size() < 2)
         __builtin_trap();
+    // A table the reader accepts holds coordinates and heights within the physical range only.
+    const auto outOfRange = [](double v, double bound) {
+        return isValid(v) && !(v >= -bound && v <= bound);
+    };
     for (const auto &row : state.pointtable) {
         if (row.size() != static_cast<std::size_t>(kPointTableColumns))
+            __builtin_trap();
+        if (gm && (outOfRange(row[ptcol::x], 1e8) || outOfRange(row[ptcol::y], 1e8)
+                   || outOfRange(row[ptcol::position], 1e8) || outOfRange(row[ptcol::z], 1e5)
+                   || outOfRange(row[ptcol::gravheight], 1e5)
+                   || outOfRange(row[ptcol::magheight], 1e5)))
             __builtin_trap();
     }
 

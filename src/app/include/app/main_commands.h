@@ -181,6 +181,7 @@ private:
     CommandContext m_c;
     CommandSurface m_surface;
     CommandRunner m_runner;
+    bool m_opening = false; // a data file is being opened (its progress serves events)
     MainWindowParts m_parts;
     std::unique_ptr<ForwardService> m_forward;
     std::unique_ptr<LineStateStore> m_lines;

@@ -11,7 +11,7 @@ namespace kestrane {
 struct RejectedLine;
 
 // "Error in data file!" (or the reader's own message) with the file's name and, for a file its
-// reader refused, the number and text of the first line it could not use.
+// reader refused, the reason and the number and text of the first line it could not use.
 QString OpenFailureText(const QString &fileName, const Error &error, const RejectedLine &where);
 QString FileNotFoundText(const QString &fileName);
 QString FolderNotFileText(const QString &folder);

@@ -8,6 +8,7 @@
 
 #include "interp/main_window_state.h"
 #include "numerics/expected.h"
+#include "numerics/progress.h"
 #include "interp/line_setup.h"
 #include "survey/gm_file.h"
 
@@ -18,6 +19,9 @@ class MeshModel;
 // The message of a file its reader rejects (no gravity or magnetic column, too few data rows).
 inline constexpr const char *kDataFileError =
     QT_TRANSLATE_NOOP("kestrane::Messages", "Error in data file!");
+// The reason given with it when no data row carries a usable line number (names of letters only).
+inline constexpr const char *kNoUsableLines = QT_TRANSLATE_NOOP(
+    "kestrane::Messages", "No data row carries a usable line number, so the file gives no survey line.");
 // Project files are read by the project reader, which this build does not have.
 inline constexpr const char *kProjectNotReadable =
     QT_TRANSLATE_NOOP("kestrane::Messages", "Project files cannot be opened by this version.");
@@ -27,12 +31,15 @@ inline constexpr const char *kUnknownFileKind =
 struct OpenDataInputs {
     SurveyLinesView *view = nullptr; // the line selector, component selector and method buttons
     LineLayoutDialog *layout = nullptr; // "Line settings" for plan data; lines stay as built when null
-    RejectedLine *rejectedLine = nullptr; // where a refused file goes wrong
+    Progress *progress = nullptr; // stage, fraction and the Escape stop of reading and building
+    RejectedLine *rejectedLine = nullptr; // where and why a refused file goes wrong
 };
 
-// Opens the file. False, changing nothing, when no file of that name exists. A file its reader
-// rejects fails with kDataFileError (code kReadRejected) and a file that cannot be read with the
-// reader's message; both leave the state as it was. On success `datafilename` names a ".gm" file read,
+// Opens the file. False, changing nothing, when no file of that name exists or when Escape stopped
+// the reading or the building of the lines. A file its reader rejects, or one that gives no line,
+// fails with kDataFileError (code kReadRejected; the line and the reason in `rejectedLine`) and a
+// file that cannot be read with the reader's message; both leave the state as it was. On success
+// `datafilename` names a ".gm" file read,
 // `dataloaded` is set and the layout has made the first line the survey's active line; its model
 // is the window's to load (the state's mesh is emptied, so the line gets a new one).
 Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,

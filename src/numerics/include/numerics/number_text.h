@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numerics/arrays.h"
 
@@ -35,6 +36,8 @@ std::string ComplexArrayToStr(const arofcomplexM &a, std::string_view prefix, in
 // Fields are maximal runs of characters other than blank and tab; the first `skip` fields are
 // left out whatever they hold.
 arofstrM ParseWordLine(std::string_view line, int skip = 0);
+// The same fields as views into line, into a list the caller reuses (readers of many rows).
+void ParseWordViews(std::string_view line, std::vector<std::string_view> &fields);
 // Fields that are not numbers (and a lone ".") are left out.
 arofdoubleM ParseDoubleLine(std::string_view line, int skip = 0);
 // As ParseDoubleLine, rounded half to even; a lone "." gives 0 here.

@@ -13,38 +13,54 @@
 #include <string_view>
 
 #include "numerics/expected.h"
+#include "numerics/progress.h"
 #include "survey/survey.h"
 
 namespace kestrane {
 
 // Error codes of the readers. kReadRejected is the file's own fault (no gravity or magnetic
-// column, fewer than two data rows, no row with a value): the open command shows its "cannot read data" message.
+// column, fewer than two data rows, no row with a value, a value out of range): the open command
+// shows its "cannot read data" message.
 inline constexpr int kReadRejected = -1;
 inline constexpr int kReadFailed = -2; // the file could not be opened or read
+inline constexpr int kReadStopped = -3; // the user stopped the read (Escape)
 
 // Where a rejected file goes wrong, counted from 1: the header when it names no value column (an
 // empty file: line 1 with no text), else the first line that is neither a keyword row nor a
-// station row with a gravity or magnetic value; one past the last line when every line was usable
-// but too few.
+// station row with a gravity or magnetic value, or the row with a value out of range; one past
+// the last line when every line was usable but too few. The reason is the reader's own message.
 struct RejectedLine {
     std::size_t number = 0;
     std::string text;
+    Error reason;
 };
 
 // Reads a ".gm" file into state.pointtable, state.geoblocks, state.nolinecolumn and the survey's
-// profiletopo and topo3d. The table and the blocks are emptied first; the survey changes only when
-// the read succeeds.
+// profiletopo and topo3d. The table and the blocks are replaced; the survey changes only when the
+// read succeeds. A coordinate or height beyond the physical range (|x|, |y|, position 1e8 m;
+// elevation and sensor heights 1e5 m) refuses the file (kReadRejected) naming the file line. A
+// refused file empties the table and the blocks and, when `where` is given, says where and why.
+// The progress hears the stage and fraction; Escape stops the read (kReadStopped) with the
+// module state and the survey untouched.
 Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
                             RejectedLine *where = nullptr);
+Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                            Progress &progress, RejectedLine *where = nullptr);
 // The same for the file's bytes (Windows-1251 or ASCII; LF, CR LF or CR line ends).
 Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
                             RejectedLine *where = nullptr);
+Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
+                            Progress &progress, RejectedLine *where = nullptr);
 
 // The ".xyz" layout; it has no keyword rows, so the geographic blocks stay empty.
 Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
                                RejectedLine *where = nullptr);
+Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
+                               Progress &progress, RejectedLine *where = nullptr);
 Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
                                RejectedLine *where = nullptr);
+Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
+                               Progress &progress, RejectedLine *where = nullptr);
 
 // Writes the survey's lines as a ".gm" file: the observed values when observed is true, else the
 // calculated ones. An existing file is replaced only once the new one is complete.

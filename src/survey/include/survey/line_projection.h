@@ -47,4 +47,10 @@ PolylineProjection ProjectOnPolyline(const arofcomplexM &polyline, complexM p);
 // index). The line's lists do not change. Nothing happens for profile data.
 void ProjectStations(survey &s, int line);
 
+// For plan data, what marking each line active and projecting its stations, from the last line to
+// the first, leaves behind, in one pass over the points and the lines: every station projected
+// on its own line (the first line winning for a point listed by several), every foot x but those
+// of the first line's stations kMissing, and the first line's stations the active ones.
+void ProjectEveryLine(survey &s);
+
 } // namespace kestrane

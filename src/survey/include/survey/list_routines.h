@@ -2,7 +2,11 @@
 // Small list routines of the survey module shared by the data readers and the line builder.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <set>
+#include <vector>
+#include <unordered_set>
 
 #include "numerics/arrays.h"
 #include "survey/survey.h"
@@ -27,6 +31,60 @@ int IndexOfValue(const arofdoubleM &list, double value);
 // Some row of the point table has a valid value in column c.
 bool HasColumn(const ararofdoubleM &table, int c);
 
+namespace detail {
+
+// Accepted points by square cells of a plan: a flat open-addressing table of cells, each the head
+// of a chain of point indices. Cells are coarse (16 tolerances wide), so a point is looked up in
+// its own cell only unless it lies within a tolerance of the cell's border. Accepted points lie
+// at least a tolerance apart, which bounds how many share a cell. Values too large for the cell
+// numbers share the edge cells: slower, never wrong, as every candidate is tested exactly.
+class CellChains
+{
+public:
+    explicit CellChains(double tolerance) : m_tolerance(tolerance), m_width(16.0 * tolerance) {}
+
+    // Calls near(index) for the points of every cell a point within the tolerance of (x, y) can
+    // lie in, until it returns true; true then.
+    template <typename Near> bool any(double x, double y, Near &&near) const
+    {
+        std::int64_t cx[2], cy[2];
+        const int nx = cells(x, cx), ny = cells(y, cy);
+        for (int i = 0; i < nx; ++i) {
+            for (int k = 0; k < ny; ++k) {
+                for (std::int32_t p = head(cx[i], cy[k]); p >= 0;
+                     p = m_next[static_cast<std::size_t>(p)]) {
+                    if (near(static_cast<std::size_t>(p)))
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+    void insert(double x, double y, std::size_t index);
+    // Room for `count` points without growing.
+    void reserve(std::size_t count);
+
+private:
+    struct Slot {
+        std::int64_t cx = 0, cy = 0;
+        std::int32_t head = -1; // -1: an empty slot
+    };
+    std::int64_t cell(double v) const;
+    // The cell of v and the neighbour it may reach within the tolerance; their count.
+    int cells(double v, std::int64_t out[2]) const;
+    std::int32_t head(std::int64_t cx, std::int64_t cy) const;
+    std::size_t slotOf(std::int64_t cx, std::int64_t cy) const;
+    void grow(std::size_t slots);
+
+    double m_tolerance;
+    double m_width;
+    std::vector<Slot> m_slots;
+    std::vector<std::int32_t> m_next; // per point index: the next point of its cell
+    std::size_t m_used = 0;
+};
+
+} // namespace detail
+
 // AddDistinctPoint and AddTopoPoint for many points in a row: the same rules, with an index over
 // the list so that a file of many stations is not quadratic. The list must change only through
 // the adder while it lives.
@@ -35,11 +93,12 @@ class DistinctPointAdder
 public:
     DistinctPointAdder(arofcomplexM &list, double tolerance);
     void add(complexM point);
+    void reserve(std::size_t count);
 
 private:
     arofcomplexM &m_list;
     double m_tolerance;
-    std::multimap<double, std::size_t> m_byRe;
+    detail::CellChains m_byRe;
 };
 
 class TopoPointAdder
@@ -47,10 +106,46 @@ class TopoPointAdder
 public:
     explicit TopoPointAdder(arpoi3d &list);
     void add(double x, double y, double z);
+    void reserve(std::size_t count);
 
 private:
+    // Points by plan cell, so that many points on one x (a north-south line) stay cheap.
     arpoi3d &m_list;
-    std::multimap<double, std::size_t> m_byX;
+    detail::CellChains m_byCell;
 };
+
+// AddDistinctValue for many values in a row: the same rule (the first value of a cluster stays,
+// in arrival order), with a sorted index so that many distinct values are not quadratic.
+class DistinctValueAdder
+{
+public:
+    DistinctValueAdder(arofdoubleM &list, double tolerance);
+    void add(double value);
+    void reserve(std::size_t count) { m_cells.reserve(m_list.size() + count); }
+
+private:
+    void index(double value, std::size_t i);
+    arofdoubleM &m_list;
+    double m_tolerance;
+    double m_cellLimit; // values of smaller magnitude go to the cells, larger ones to the set
+    detail::CellChains m_cells;
+    std::set<double> m_far;
+};
+
+// AddUniqueInt for many values in a row: first arrivals in order.
+class UniqueIntAdder
+{
+public:
+    explicit UniqueIntAdder(arofintM &list);
+    void add(int value);
+
+private:
+    arofintM &m_list;
+    std::unordered_set<int> m_seen;
+};
+
+// IndexOfValue in a list sorted ascending whose elements lie at least 1e-5 apart (the line
+// numbers of a table): the same answer found by bisection.
+int IndexOfValueSorted(const arofdoubleM &sorted, double value);
 
 } // namespace kestrane

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "numerics/arrays.h"
+#include "numerics/progress.h"
 #include "survey/survey.h"
 
 namespace kestrane {
@@ -18,8 +19,13 @@ enum LineBuildMode : int {
 
 // Turns the point table of state into points and lines of the survey. addIncidentField is the
 // observation settings' "Adds incident field value to calculated data": a geographic block that
-// creates a line's settings then sets its entry 9 to 1.
+// creates a line's settings then sets its entry 9 to 1. The table is used up: each row is emptied
+// once its point is made, so a large survey is not held twice.
 void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField = false);
+// The same, reporting to progress; false when Escape stopped it, with the survey and the table
+// half built (the caller builds into a copy it can drop).
+bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField,
+                      Progress &progress);
 
 // Makes the line active: its working copy in position order, positions, heights, below-surface
 // flags and plotting orders. Nothing happens for a line without points or out of range.
