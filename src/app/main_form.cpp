@@ -17,6 +17,7 @@
 #include "app/inversion_menus.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
+#include "app/model_commands.h"
 #include "app/observation_dialog.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
@@ -272,6 +273,7 @@ void TMainForm::FormCreate()
     WireObservationSettings(*this);
     WireSmallDialogs(*this);
     WireProgramSetup(*this);
+    WireModelCommands(*this, m_context.meshDialogAtFirstVisit);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

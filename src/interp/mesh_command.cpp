@@ -45,10 +45,11 @@ Expected<void> MeshConstructorCommand::Newmodel2Click(Mode mode)
     if (!zInPoints)
         maker.meshsettings[kMsZInPoints] = 0.0;
 
-    MeshConstructorDialog &dialog =
-        m_parts.meshConstructor ? *m_parts.meshConstructor : m_headless;
+    MeshConstructorDialog &shown = dialog                   ? *dialog
+                                   : m_parts.meshConstructor ? *m_parts.meshConstructor
+                                                             : m_headless;
     Expected<void> refused;
-    if (dialog.exec(maker, zInPoints)) {
+    if (shown.exec(maker, zInPoints)) {
         if (const std::string cause = maker.NodeLimitCause(); !cause.empty())
             refused = failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
                                                  "The mesh settings give no mesh: %1; a mesh "

@@ -27,6 +27,8 @@ public:
     };
     std::function<void()> layeredConstructor;
     std::function<void()> polygonModelBox;
+    // The dialog the command shows; null: the parts' one, else the nodes as they are.
+    MeshConstructorDialog *dialog = nullptr;
 
     // Nothing before a forward calculation has run since the data were loaded. The result is the
     // forward calculation's, or why the settings gave no mesh (the line then keeps its own).

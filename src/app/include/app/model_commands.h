@@ -1,0 +1,14 @@
+#pragma once
+// The model commands of the main window built on the mesh constructor and the layered model:
+// "Mesh constructor", the mesh constructor dialog at a line's first visit, and the layered mode.
+
+namespace kestrane {
+
+class TMainForm;
+
+// Called once when the main window has made its commands. With `dialogAtFirstVisit` a line shown
+// for the first time asks for its mesh in the mesh constructor dialog (the program's own start);
+// otherwise its mesh comes from the default settings without a window.
+void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit);
+
+} // namespace kestrane
