@@ -1,6 +1,9 @@
 #include "app/model_commands.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QObject>
 
 #include <memory>
@@ -11,7 +14,10 @@
 #include "app/main_menu.h"
 #include "app/mesh_constructor_dialog.h"
 #include "app/prompter.h"
+#include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
+#include "io/layers_file.h"
+#include "numerics/number_text.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -30,9 +36,33 @@ public:
         : QObject(&w),
           mesh(w.state(), w.commands().parts(), w.commands().forwardService(),
                w.commands().lineStore())
-    { }
+    {
+        setObjectName(QStringLiteral("ModelCommands"));
+        chooseLayersFile = [&w](bool save) {
+            const QString filter = QObject::tr("Layers data (*.lay)");
+            return save ? QFileDialog::getSaveFileName(&w, QString(), QString(), filter)
+                        : QFileDialog::getOpenFileName(&w, QString(), QString(), filter);
+        };
+    }
     MeshConstructorCommand mesh;
+    LayersFileChooser chooseLayersFile;
 };
+
+ModelCommandsHolder &holderOf(TMainForm &w)
+{
+    return *static_cast<ModelCommandsHolder *>(
+        w.findChild<QObject *>(QStringLiteral("ModelCommands"), Qt::FindDirectChildrenOnly));
+}
+
+QString text(const std::string &s) { return QString::fromStdString(s); }
+
+const tlinesd *activeLine(TMainForm &w)
+{
+    const survey &s = w.state().survdata;
+    if (s.activeline < 0 || static_cast<std::size_t>(s.activeline) >= s.lines.size())
+        return nullptr;
+    return &s.lines[static_cast<std::size_t>(s.activeline)];
+}
 
 bool pressed(TMainForm &w, std::string_view name)
 {
@@ -41,6 +71,65 @@ bool pressed(TMainForm &w, std::string_view name)
 }
 
 } // namespace
+
+LayersFileChooser &layersFileChooser(TMainForm &w) { return holderOf(w).chooseLayersFile; }
+
+void SaveLayers(TMainForm &w)
+{
+    const QString chosen = holderOf(w).chooseLayersFile(true);
+    if (chosen.isEmpty())
+        return;
+    const MainWindowState &state = w.state();
+    const MeshModel &mesh = state.mesh;
+    LayersFileContext context;
+    context.programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    context.xnodes = mesh.xnodes;
+    context.relief = mesh.relief;
+    context.zbottom = mesh.zbottom;
+    context.topoShift = w.views().blockSection->leftAxis().DisplayOffset;
+    if (const tlinesd *line = activeLine(w)) {
+        context.geocoords = line->geocoords;
+        context.density = line->hasgrav;
+        context.susceptibility = line->hasmag;
+    }
+    context.resistivity = state.tdemloaded;
+    context.velocity = state.srtloaded;
+    const Expected<void> saved = SaveLayersFile(
+        LayersFileName(std::filesystem::path(chosen.toStdString())), mesh.layers, context);
+    if (!saved)
+        w.prompter().error(TranslatedError(saved.error()));
+}
+
+void LoadLayers(TMainForm &w)
+{
+    const QString chosen = holderOf(w).chooseLayersFile(false);
+    if (chosen.isEmpty())
+        return;
+    const Expected<std::string> bytes = ReadLayersFileBytes(chosen.toStdString());
+    if (!bytes) {
+        w.prompter().error(TranslatedError(bytes.error()));
+        return;
+    }
+    if (!IsLayersFileText(*bytes))
+        return;
+    bool ok = false;
+    const QString answer =
+        w.prompter().inputText(QObject::tr("Set coordinates shift"), QString(), "0", &ok);
+    if (!ok)
+        return;
+    // A shift that is not a number ends the command: nothing is moved by an unknown amount.
+    const double shift = StrToValue(answer.trimmed().toStdString());
+    if (isMissing(shift))
+        return;
+    const Expected<LayersFileReading> read = ReadLayersText(*bytes, shift, w.state().mesh.layers);
+    if (!read) {
+        w.prompter().error(TranslatedError(read.error()));
+        return;
+    }
+    w.commands().RedrawModel();
+    if (read->stopped)
+        w.prompter().error(TranslatedError(*read->stopped));
+}
 
 void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
 {
@@ -60,6 +149,33 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
         if (!result)
             w.prompter().error(TranslatedError(result.error()));
     });
+
+    // The "Layered" menu's marks: the layered picture's choices, and two settings the layered
+    // inversion reads.
+    TTModelSection2d &section = *w.views().blockSection;
+    const auto mark = [&menus](std::string_view name) {
+        const QAction *a = menus.action(name);
+        return a && a->isChecked();
+    };
+    menus.wire("Drawlabels1", [&section, mark] {
+        section.layeredview.drawLabels = mark("Drawlabels1");
+        section.DrawModel();
+    });
+    menus.wire("ransparent1", [&section, mark] {
+        section.layeredview.transparent = mark("ransparent1");
+        section.DrawModel();
+    });
+    menus.wire("Editmode1", [&section, mark] {
+        section.layeredview.editMarks = mark("Editmode1");
+        section.DrawModel();
+    });
+    section.layeredview.drawLabels = mark("Drawlabels1");
+    section.layeredview.transparent = mark("ransparent1");
+    section.layeredview.editMarks = mark("Editmode1");
+    menus.wire("Invertboundaries1", [] { });
+    menus.wire("InvertSRTdata1", [] { });
+    menus.wire("Savelayers1", [&w] { SaveLayers(w); });
+    menus.wire("Loadlayers1", [&w] { LoadLayers(w); });
 }
 
 } // namespace kestrane

@@ -339,10 +339,6 @@ Expected<LayersFileReading> ReadLayersText(std::string_view text, double shift, 
             if (kind < 0)
                 continue;
             arofdoubleM values = ParseDoubleLine(row);
-            if (values.empty()) {
-                reading.stopped = damaged(at, number);
-                return reading;
-            }
             if (at.atEnd()) {
                 reading.stopped = endedEarly(at, number);
                 return reading;
@@ -352,13 +348,16 @@ Expected<LayersFileReading> ReadLayersText(std::string_view text, double shift, 
                 reading.stopped = damaged(at, number);
                 return reading;
             }
-            arofdoubleM positions = spread(static_cast<int>(values.size()), F0, F1);
-            sortTable(positions, values);
             const auto slot = static_cast<std::size_t>(kind);
-            l.params[slot].resize(nodeXs.size());
-            for (std::size_t j = 0; j < nodeXs.size(); ++j)
-                l.params[slot][j] = InterpTable(positions, values, nodeXs[j]);
-            l.paramfixed[slot].resize(nodeXs.size(), false);
+            // A row without numbers (a kind the saved model had no values of) keeps the values.
+            if (!values.empty()) {
+                arofdoubleM positions = spread(static_cast<int>(values.size()), F0, F1);
+                sortTable(positions, values);
+                l.params[slot].resize(nodeXs.size());
+                for (std::size_t j = 0; j < nodeXs.size(); ++j)
+                    l.params[slot][j] = InterpTable(positions, values, nodeXs[j]);
+                l.paramfixed[slot].resize(nodeXs.size(), false);
+            }
             l.paramlimits[slot] = {limits[0], limits[1]};
             kinds |= 1u << kind;
         }

@@ -194,6 +194,24 @@ TEST(LayersFile, AOneValueRowFillsTheLayerAndAForeignHeaderIsNotRead)
     EXPECT_FALSE(IsLayersFileText(""));
 }
 
+// A kind the model holds no values of is written as an empty row; read back, it leaves the
+// values as they are and takes its limits.
+TEST(LayersFile, AnEmptyRowKeepsTheValuesAndTakesTheLimits)
+{
+    alayers m = threeLayers();
+    for (layer &l : m)
+        l.params[1].clear();
+    const std::string text = LayersFileText(m, contextOf(m));
+    EXPECT_NE(text.find("\r\nmag \r\n"), std::string::npos);
+    alayers model = scrambled(threeLayers());
+    const auto read = ReadLayersText(text, 0.0, model);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->stopped);
+    EXPECT_EQ(model[2].params[1], arofdoubleM(4, -3.0));
+    EXPECT_EQ(model[2].paramlimits[1], m[2].paramlimits[1]);
+    EXPECT_NEAR(model[2].params[0][0], m[2].params[0][0], 1e-12);
+}
+
 TEST(LayersFile, AGravityOnlyLineWritesOnlyDensityRows)
 {
     const alayers m = threeLayers();
@@ -271,8 +289,8 @@ TEST(LayersFile, DamagedRowsStopWithTheLineNamed)
         {"one X", "DarvLayers\r\nx\r\nunits: m\r\nNumLay: 3\r\nMinMaxX: 0\r\n", 0},
         {"depths fewer than X", "bound1\r\n0 50 100\r\n0 0\r\n", 0},
         {"empty boundary", "bound1\r\n\r\n\r\n", 0},
-        {"row without numbers",
-         "bound1\r\n0 100\r\n0 0\r\ngrav x\r\nMinMax: 0 0\r\n", 0},
+        {"row limits without numbers",
+         "bound1\r\n0 100\r\n0 0\r\ngrav 2\r\nMinMax: low high\r\n", 0},
         {"limits missing",
          "bound1\r\n0 100\r\n0 0\r\ngrav 2\r\nMinMax: 0 0\r\nbound2\r\n0 100\r\n5 5\r\nMinMax:\r\n",
          1},

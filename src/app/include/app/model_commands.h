@@ -2,9 +2,22 @@
 // The model commands of the main window built on the mesh constructor and the layered model:
 // "Mesh constructor", the mesh constructor dialog at a line's first visit, and the layered mode.
 
+#include <QString>
+
+#include <functional>
+
 namespace kestrane {
 
 class TMainForm;
+
+// Where "Save layers" and "Load layers" ask for a file: the chosen name, empty when cancelled.
+// Tests replace it.
+using LayersFileChooser = std::function<QString(bool save)>;
+LayersFileChooser &layersFileChooser(TMainForm &w);
+
+// "Save layers" and "Load layers" on the mesh section's layered model.
+void SaveLayers(TMainForm &w);
+void LoadLayers(TMainForm &w);
 
 // Called once when the main window has made its commands. With `dialogAtFirstVisit` a line shown
 // for the first time asks for its mesh in the mesh constructor dialog (the program's own start);
