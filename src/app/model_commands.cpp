@@ -14,6 +14,7 @@
 #include "app/main_menu.h"
 #include "app/mesh_constructor_dialog.h"
 #include "app/prompter.h"
+#include "app/start_model_dialog.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
 #include "io/layers_file.h"
@@ -174,6 +175,18 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
     section.layeredview.editMarks = mark("Editmode1");
     menus.wire("Invertboundaries1", [] { });
     menus.wire("InvertSRTdata1", [] { });
+    menus.wire("Set1Dmodel1", [&w] {
+        MainWindowState &state = w.state();
+        MeshModel &mesh = state.mesh;
+        if (mesh.grids.empty() || mesh.znodes.size() < 2)
+            return;
+        const int method = state.survdata.method;
+        Tconstrfrm &d = w.dialogs().get<Tconstrfrm>();
+        if (!d.edit(method, mesh.znodes, mesh.grids[0], state.survdata.lines.size() > 1))
+            return;
+        ApplyStartModel(state, d.model, method, d.applyToAllLines());
+        w.commands().RedrawModel();
+    });
     menus.wire("Savelayers1", [&w] { SaveLayers(w); });
     menus.wire("Loadlayers1", [&w] { LoadLayers(w); });
 }

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +18,9 @@
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
+#include "app/start_model_dialog.h"
 #include "app_test_util.h"
+#include "dialog_watch.h"
 #include "charts/section2d/mesh_section.h"
 #include "io/layers_file.h"
 
@@ -153,6 +159,48 @@ TEST(LayeredCommands, PictureMarksReachTheSection)
         item->trigger();
         EXPECT_EQ(item->isChecked(), !was) << toggle;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(StartModelDialog, SetOneDModelAppliesTheEditedLayerToEveryCell)
+{
+    Window w;
+    QAction *item = w.action("Set1Dmodel1");
+    ASSERT_TRUE(item->isEnabled());
+    MeshModel &mesh = w->state().mesh;
+    {
+        kestrane::test::DialogWatch<Tconstrfrm> watch([](Tconstrfrm &d) {
+            ASSERT_EQ(d.AdvStringGrid1->rowCount(), 1);
+            // A value outside the range is refused and its text comes back.
+            const QString before = d.AdvStringGrid1->item(0, 3)->text();
+            d.AdvStringGrid1->item(0, 3)->setText("50");
+            EXPECT_EQ(d.AdvStringGrid1->item(0, 3)->text(), before);
+            // Two layers, the lower one at 2.6 without limits.
+            d.SpinEdit1->setValue(2);
+            ASSERT_EQ(d.AdvStringGrid1->rowCount(), 2);
+            d.AdvStringGrid1->item(1, 4)->setText("x");
+            EXPECT_EQ(d.AdvStringGrid1->item(1, 5)->text(), "*");
+            d.AdvStringGrid1->item(1, 3)->setText("2.6");
+            d.AdvStringGrid1->item(0, 3)->setText("2.2");
+            d.Chart1->repaint();
+            EXPECT_EQ(d.Chart1->stepsDrawn, 2);
+            QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        });
+        item->trigger();
+        EXPECT_EQ(watch.shown, 1);
+    }
+    const double boundary = (mesh.znodes.front() + mesh.znodes.back()) / 2.0;
+    for (std::size_t r = 0; r + 1 < mesh.znodes.size(); ++r) {
+        const double top = mesh.znodes[r], bottom = mesh.znodes[r + 1];
+        if (bottom <= boundary)
+            EXPECT_NEAR(mesh.grids[0][0][r], 2.2, 1e-12) << r;
+        else if (top >= boundary)
+            EXPECT_NEAR(mesh.grids[0][0][r], 2.6, 1e-12) << r;
+    }
+    EXPECT_EQ(mesh.limits[0].back(), (complexM {0.0, 0.0}));
 }
 
 } // namespace
