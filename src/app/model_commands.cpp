@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QObject>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/main_menu.h"
 #include "app/mesh_constructor_dialog.h"
 #include "app/prompter.h"
+#include "app/section_presentation.h"
 #include "app/start_model_dialog.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
@@ -47,6 +49,7 @@ public:
     }
     MeshConstructorCommand mesh;
     LayersFileChooser chooseLayersFile;
+    int savedsectiontype = 1; // the section type shown when the layered view came on
 };
 
 ModelCommandsHolder &holderOf(TMainForm &w)
@@ -74,6 +77,101 @@ bool pressed(TMainForm &w, std::string_view name)
 } // namespace
 
 LayersFileChooser &layersFileChooser(TMainForm &w) { return holderOf(w).chooseLayersFile; }
+
+void SetLayeredView(TMainForm &w, bool on, bool restore)
+{
+    MainMenus &menus = *w.views().menus;
+    MainWindowState &state = w.state();
+    MeshModel &mesh = state.mesh;
+    TTModelSection2d &section = *w.views().blockSection;
+    SectionPresentation &sections = *w.views().sections;
+    QMenu *layeredMenu = menus.menu("Layered1");
+    QMenu *modelMenu = menus.menu("Model1");
+    if (on) {
+        if (layeredMenu)
+            layeredMenu->menuAction()->setVisible(true);
+        holderOf(w).savedsectiontype = w.common().ModelType;
+        if (!(w.common().ModelType == 1 && section.smoothmode))
+            sections.Smoothsection1Click();
+        if (modelMenu)
+            modelMenu->setEnabled(false);
+        LayeredModelDialog *dialog = w.commands().parts().layeredModel;
+        const int method = state.survdata.method;
+        if (dialog && mesh.layers.empty()) {
+            dialog->SetParameterKind(method == 1 ? 1 : 0);
+            dialog->InitFromMain();
+            dialog->BuildStartModel();
+            CopyLayers(dialog->layers(), mesh.layers);
+        }
+        if (dialog) {
+            // The kind shown follows the data the line has.
+            const tlinesd *line = activeLine(w);
+            if (line && method == 1 && !line->hasgrav && dialog->ParameterKind() == 0)
+                dialog->SetParameterKind(1);
+            if (line && method == 0 && !line->hasmag && dialog->ParameterKind() == 1)
+                dialog->SetParameterKind(0);
+        }
+        mesh.layered = true;
+        section.showcursormark = false;
+        mesh.passive = true;
+        w.commands().RedrawModel();
+        return;
+    }
+    if (layeredMenu)
+        layeredMenu->menuAction()->setVisible(false);
+    if (modelMenu)
+        modelMenu->setEnabled(true);
+    mesh.layered = false;
+    section.showcursormark = true;
+    mesh.passive = false;
+    if (!restore)
+        return;
+    if (holderOf(w).savedsectiontype == 1)
+        sections.Blocksection1Click();
+    else
+        sections.Contoursection1Click();
+    w.commands().RedrawModel();
+}
+
+void LayeredModeClick(TMainForm &w)
+{
+    MainMenus &menus = *w.views().menus;
+    QAction *button = menus.action("SpeedButton21");
+    // Only with data and the layered-model dialog; otherwise the button stays as it was.
+    if (!w.state().dataloaded || !w.commands().parts().layeredModel || w.state().mesh.layered) {
+        if (button)
+            button->setChecked(w.state().mesh.layered);
+        return;
+    }
+    SetLayeredView(w, true, true);
+    if (button)
+        button->setChecked(true);
+    for (const char *other : {"SpeedButton9", "SpeedButton20"})
+        if (QAction *a = menus.action(other))
+            a->setChecked(false);
+    w.commands().forwardService().PlotObsPoints();
+    w.commands().forwardProblem();
+}
+
+void MeshModeClick(TMainForm &w)
+{
+    MainMenus &menus = *w.views().menus;
+    if (w.state().mesh.layered)
+        SetLayeredView(w, false, true);
+    if (QAction *a = menus.action("SpeedButton20"))
+        a->setChecked(true);
+    if (QAction *a = menus.action("SpeedButton21"))
+        a->setChecked(false);
+    if (w.state().dataloaded)
+        w.commands().forwardProblem();
+}
+
+void UpdateLayeredCommands(TMainForm &w)
+{
+    const bool dialog = w.commands().parts().layeredModel != nullptr;
+    if (QAction *a = w.views().menus->action("SpeedButton21"))
+        a->setEnabled(dialog);
+}
 
 void SaveLayers(TMainForm &w)
 {
@@ -187,6 +285,9 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
         ApplyStartModel(state, d.model, method, d.applyToAllLines());
         w.commands().RedrawModel();
     });
+    menus.wire("SpeedButton21", [&w] { LayeredModeClick(w); });
+    menus.wire("SpeedButton20", [&w] { MeshModeClick(w); });
+    UpdateLayeredCommands(w);
     menus.wire("Savelayers1", [&w] { SaveLayers(w); });
     menus.wire("Loadlayers1", [&w] { LoadLayers(w); });
 }

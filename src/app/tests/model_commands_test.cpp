@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -201,6 +202,83 @@ TEST(StartModelDialog, SetOneDModelAppliesTheEditedLayerToEveryCell)
             EXPECT_NEAR(mesh.grids[0][0][r], 2.6, 1e-12) << r;
     }
     EXPECT_EQ(mesh.limits[0].back(), (complexM {0.0, 0.0}));
+}
+
+} // namespace
+
+namespace {
+
+// The layered-model dialog as the mode sees it: a start model of two layers, its parameter kind.
+class FakeLayeredModel : public LayeredModelDialog
+{
+public:
+    alayers model = alayers(2);
+    int kind = 0;
+    int starts = 0;
+    void CopyLayers(const alayers &source) override { model = source; }
+    void ForwardAll(const LayeredMethodFlags &) override { }
+    void InitFromMain() override { }
+    void BuildStartModel() override { ++starts; }
+    const alayers &layers() const override { return model; }
+    int ParameterKind() const override { return kind; }
+    void SetParameterKind(int k) override { kind = k; }
+};
+
+TEST(LayeredMode, TheModeNeedsTheLayeredDialogAndRestoresTheSectionType)
+{
+    kestrane::test::TestMainWindow window;
+    MainMenus &menus = *window->views().menus;
+    QAction *mode = menus.action("SpeedButton21");
+    // Without the layered-model dialog the mode cannot be reached.
+    EXPECT_FALSE(mode->isEnabled());
+
+    FakeLayeredModel dialog;
+    window->commands().parts().layeredModel = &dialog;
+    UpdateLayeredCommands(*window.form);
+    ASSERT_TRUE(mode->isEnabled());
+    // Before any survey: nothing.
+    mode->trigger();
+    EXPECT_FALSE(window->state().mesh.layered);
+    EXPECT_FALSE(mode->isChecked());
+
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    menus.action("Contoursection1")->trigger();
+    ASSERT_EQ(window->common().ModelType, 0);
+    mode->trigger();
+    EXPECT_TRUE(mode->isChecked());
+    EXPECT_TRUE(window->state().mesh.layered);
+    EXPECT_TRUE(window->state().mesh.passive);
+    EXPECT_EQ(window->common().ModelType, 1);
+    EXPECT_TRUE(window->views().blockSection->smoothmode);
+    EXPECT_EQ(dialog.starts, 1);
+    EXPECT_EQ(window->state().mesh.layers.size(), 2u);
+    EXPECT_TRUE(menus.menu("Layered1")->menuAction()->isVisible());
+    EXPECT_FALSE(menus.menu("Model1")->isEnabled());
+
+    // Back to the mesh mode: the contour section again.
+    menus.action("SpeedButton20")->trigger();
+    EXPECT_FALSE(window->state().mesh.layered);
+    EXPECT_FALSE(mode->isChecked());
+    EXPECT_EQ(window->common().ModelType, 0);
+    EXPECT_FALSE(menus.menu("Layered1")->menuAction()->isVisible());
+    EXPECT_TRUE(menus.menu("Model1")->isEnabled());
+    window->commands().parts().layeredModel = nullptr;
+}
+
+TEST(LayeredMode, MagneticsOnALineWithoutGravityShowsSusceptibility)
+{
+    kestrane::test::TestMainWindow window;
+    FakeLayeredModel dialog;
+    window->commands().parts().layeredModel = &dialog;
+    UpdateLayeredCommands(*window.form);
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    survey &s = window->state().survdata;
+    s.method = 1;
+    s.lines[std::size_t(s.activeline)].hasgrav = false;
+    SetLayeredView(*window.form, true, true);
+    EXPECT_EQ(dialog.kind, 1);
+    SetLayeredView(*window.form, false, true);
+    window->commands().parts().layeredModel = nullptr;
 }
 
 } // namespace

@@ -15,6 +15,16 @@ class TMainForm;
 using LayersFileChooser = std::function<QString(bool save)>;
 LayersFileChooser &layersFileChooser(TMainForm &w);
 
+// The layered display of the mesh section on or off; off with `restore` brings back the section
+// type shown before it came on.
+void SetLayeredView(TMainForm &w, bool on, bool restore);
+// "Arbitrary layered mode" and "Mesh mode". The layered mode needs the layered-model dialog: its
+// button does nothing (and is disabled) without one.
+void LayeredModeClick(TMainForm &w);
+void MeshModeClick(TMainForm &w);
+// The items that need the layered-model dialog, enabled when the window has one.
+void UpdateLayeredCommands(TMainForm &w);
+
 // "Save layers" and "Load layers" on the mesh section's layered model.
 void SaveLayers(TMainForm &w);
 void LoadLayers(TMainForm &w);
