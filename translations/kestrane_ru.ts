@@ -24,7 +24,6 @@
         <translation>Открыть файл</translation>
     </message>
     <message>
-        <location filename="../src/app/menu_table.cpp" line="31"/>
         <source>Open a gravity/magnetic data file (.gm, .xyz).</source>
         <translation>Открыть файл грави-/магнитных данных (.gm, .xyz).</translation>
     </message>
@@ -1553,7 +1552,6 @@
         <translation>Руководство</translation>
     </message>
     <message>
-        <location filename="../src/app/menu_table.cpp" line="526"/>
         <source>Open the user manual, Kestrane_en.pdf.</source>
         <translation>Открыть руководство пользователя, Kestrane_en.pdf.</translation>
     </message>
@@ -1566,8 +1564,6 @@
         <translation>Сервер новостей и обновлений.</translation>
     </message>
     <message>
-        <location filename="../src/app/menu_table.cpp" line="530"/>
-        <location filename="../src/app/menu_table.cpp" line="532"/>
         <source>Take news and updates from the first server (HTTP).</source>
         <translation>Получать новости и обновления с первого сервера (HTTP).</translation>
     </message>
@@ -1768,6 +1764,10 @@ ReDo Right click</source>
         <source>Density section</source>
         <translation>Плотностной разрез</translation>
     </message>
+    <message>
+        <source>Set gradients multiplier</source>
+        <translation>Множитель градиентов</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -1912,20 +1912,8 @@ ReDo Right click</source>
         <translation>Неверная строка цвета в файле «%1».</translation>
     </message>
     <message>
-        <source>Cannot create file &quot;%1&quot;.</source>
-        <translation>Не удаётся создать файл «%1».</translation>
-    </message>
-    <message>
         <source>Cannot write file &quot;%1&quot;.</source>
         <translation>Не удаётся записать файл «%1».</translation>
-    </message>
-    <message>
-        <source>Cannot create file &quot;%1&quot;: %2</source>
-        <translation>Не удаётся создать файл «%1»: %2</translation>
-    </message>
-    <message>
-        <source>Cannot write file &quot;%1&quot;: %2</source>
-        <translation>Не удаётся записать файл «%1»: %2</translation>
     </message>
     <message>
         <source>Cannot start printing.</source>
@@ -2042,10 +2030,6 @@ ReDo Right click</source>
     <message>
         <source>The header line names no gravity or magnetic column.</source>
         <translation>В строке заголовка нет ни гравиметрического, ни магнитного столбца.</translation>
-    </message>
-    <message>
-        <source>The file holds fewer than two data rows.</source>
-        <translation>В файле меньше двух строк данных.</translation>
     </message>
     <message>
         <source>Cannot open the file &quot;%1&quot;.</source>
@@ -2203,6 +2187,78 @@ ReDo Right click</source>
         <source>&quot;%1&quot;: %2</source>
         <translation>«%1»: %2</translation>
     </message>
+    <message>
+        <source>The inversion gives a misfit that is not a number; it stops with the model of the previous iteration.</source>
+        <translation>Инверсия дала невязку, которая не является числом; она остановлена с моделью предыдущей итерации.</translation>
+    </message>
+    <message>
+        <source>The line is too large for a mesh model: %1 stations × %2 cells needs %3.</source>
+        <translation>Профиль слишком велик для сеточной модели: %1 пунктов × %2 ячеек требуют %3.</translation>
+    </message>
+    <message>
+        <source>The calculated field is not a number at the station at %1 m: the model or the line&apos;s settings hold a value out of range.</source>
+        <translation>Вычисленное поле не является числом в пункте на %1 м: в модели или в настройках профиля есть значение вне допустимого диапазона.</translation>
+    </message>
+    <message>
+        <source>Not enough memory for this command.</source>
+        <translation>Недостаточно памяти для этой команды.</translation>
+    </message>
+    <message>
+        <source>The line %1 gets no mesh model: %2; a mesh axis has at most %3 nodes.</source>
+        <translation>Профиль %1 не получает сеточной модели: %2; по оси сетки допускается не более %3 узлов.</translation>
+    </message>
+    <message>
+        <source>No active line</source>
+        <translation>Нет активного профиля</translation>
+    </message>
+    <message>
+        <source>Not a number: %1</source>
+        <translation>Не число: %1</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a polygon file.</source>
+        <translation>Файл «%1» слишком велик для файла полигонов.</translation>
+    </message>
+    <message>
+        <source>The polygon model in the file is damaged: %1 holds too few numbers.</source>
+        <translation>Полигональная модель в файле повреждена: в строке «%1» слишком мало чисел.</translation>
+    </message>
+    <message>
+        <source>The polygon model in the file is damaged: %1 is missing.</source>
+        <translation>Полигональная модель в файле повреждена: нет значения «%1».</translation>
+    </message>
+    <message>
+        <source>The polygon model in the file is damaged: %1 %2 does not match the lines that follow.</source>
+        <translation>Полигональная модель в файле повреждена: %1 %2 не соответствует следующим строкам.</translation>
+    </message>
+    <message>
+        <source>The polygon model in the file is damaged: %1.</source>
+        <translation>Полигональная модель в файле повреждена: %1.</translation>
+    </message>
+    <message>
+        <source>The polygon model in the file is damaged: it ends before %1.</source>
+        <translation>Полигональная модель в файле повреждена: файл заканчивается раньше, чем «%1».</translation>
+    </message>
+    <message>
+        <source>The polygon model in the file is damaged: the end line is missing.</source>
+        <translation>Полигональная модель в файле повреждена: нет завершающей строки.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; holds no polygon model.</source>
+        <translation>Файл «%1» не содержит полигональной модели.</translation>
+    </message>
+    <message>
+        <source>The polygon model in the file is damaged: the box lies beyond any section.</source>
+        <translation>Полигональная модель в файле повреждена: её рамка лежит за пределами любого разреза.</translation>
+    </message>
+    <message>
+        <source>The file holds fewer than two data rows, or none with a gravity or magnetic value.</source>
+        <translation>В файле меньше двух строк данных или нет ни одной строки со значением гравитационного или магнитного поля.</translation>
+    </message>
+    <message>
+        <source>The polygon model is damaged: %1.</source>
+        <translation>Полигональная модель повреждена: %1.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -2239,6 +2295,56 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>kestrane::OpenMessages</name>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, строка %2</translation>
+    </message>
+    <message>
+        <source>%1, line %2: %3</source>
+        <translation>%1, строка %2: %3</translation>
+    </message>
+    <message>
+        <source>File not found: %1</source>
+        <translation>Файл не найден: %1</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a data file.</source>
+        <translation>%1 — папка, а не файл данных.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Progress</name>
+    <message>
+        <source>Smoothing factor optimize Iter </source>
+        <translation>Оптимизация фактора сглаживания, итерация </translation>
+    </message>
+    <message>
+        <source>Constructing flatness filter</source>
+        <translation>Построение фильтра гладкости</translation>
+    </message>
+    <message>
+        <source>Forward matrix calculation </source>
+        <translation>Расчёт матрицы прямой задачи </translation>
+    </message>
+    <message>
+        <source>Flatness filter done</source>
+        <translation>Фильтр гладкости построен</translation>
+    </message>
+    <message>
+        <source>Done... Iter </source>
+        <translation>Готово... Итерация </translation>
+    </message>
+    <message>
+        <source>Iteration </source>
+        <translation>Итерация </translation>
+    </message>
+    <message>
+        <source> RMS </source>
+        <translation> СКО </translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Startup</name>
     <message>
         <source>Kestrane could not start: %1</source>
@@ -2246,21 +2352,103 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>kestrane::TFMsetup</name>
+    <message>
+        <source>Observation settings</source>
+        <translation>Параметры наблюдений</translation>
+    </message>
+    <message>
+        <source>Magnetic survey</source>
+        <translation>Магнитная съёмка</translation>
+    </message>
+    <message>
+        <source>Add incident field</source>
+        <translation>Добавить нормальное поле</translation>
+    </message>
+    <message>
+        <source>Constant level</source>
+        <translation>Постоянный уровень</translation>
+    </message>
+    <message>
+        <source>Magnetic data</source>
+        <translation>Магнитные данные</translation>
+    </message>
+    <message>
+        <source>Geomagnetic field</source>
+        <translation>Геомагнитное поле</translation>
+    </message>
+    <message>
+        <source> Inclination, deg</source>
+        <translation> Наклонение, град</translation>
+    </message>
+    <message>
+        <source> Declination, deg</source>
+        <translation> Склонение, град</translation>
+    </message>
+    <message>
+        <source>  Azimuth X , deg</source>
+        <translation>  Азимут X , град</translation>
+    </message>
+    <message>
+        <source> Incident field, nT</source>
+        <translation> Нормальное поле, нТл</translation>
+    </message>
+    <message>
+        <source>        Magnetometer elev, m</source>
+        <translation>        Высота магнитометра, м</translation>
+    </message>
+    <message>
+        <source>  Data type</source>
+        <translation>  Тип данных</translation>
+    </message>
+    <message>
+        <source>  Gradient base,m</source>
+        <translation>  База градиента, м</translation>
+    </message>
+    <message>
+        <source>Gravity survey</source>
+        <translation>Гравиметрическая съёмка</translation>
+    </message>
+    <message>
+        <source>Invert DC</source>
+        <translation>Подбирать уровень</translation>
+    </message>
+    <message>
+        <source>Find from background density</source>
+        <translation>Найти по фоновой плотности</translation>
+    </message>
+    <message>
+        <source>Gravity data</source>
+        <translation>Гравиметрические данные</translation>
+    </message>
+    <message>
+        <source>        Gravimeter elev, m</source>
+        <translation>        Высота гравиметра, м</translation>
+    </message>
+    <message>
+        <source>  DC shift, mG</source>
+        <translation>  Сдвиг уровня, мГал</translation>
+    </message>
+    <message>
+        <source>Copy to other lines</source>
+        <translation>Копировать на другие профили</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Set background density</source>
+        <translation>Задать фоновую плотность</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::TMainForm</name>
     <message>
-        <source>Error in data file!</source>
-        <translation>Ошибка в файле данных!</translation>
-    </message>
-    <message>
-        <source>Project files cannot be opened by this version.</source>
-        <translation>Файлы проектов не открываются этой версией.</translation>
-    </message>
-    <message>
-        <source>This kind of file cannot be opened.</source>
-        <translation>Файлы такого вида не открываются.</translation>
-    </message>
-    <message>
-        <location filename="../src/app/main_form.cpp" line="195"/>
         <source>velocity block-section</source>
         <translation>скоростной блок-разрез</translation>
     </message>
@@ -2428,6 +2616,137 @@ on  isolines.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::TSetupForm</name>
+    <message>
+        <source>Program setup</source>
+        <translation>Настройки программы</translation>
+    </message>
+    <message>
+        <source>Smoothness constrained</source>
+        <translation>С ограничением гладкости</translation>
+    </message>
+    <message>
+        <source>Occam</source>
+        <translation>Оккам</translation>
+    </message>
+    <message>
+        <source>Marquardt</source>
+        <translation>Марквардт</translation>
+    </message>
+    <message>
+        <source>Blocks</source>
+        <translation>Блоки</translation>
+    </message>
+    <message>
+        <source>Focused</source>
+        <translation>Фокусированная</translation>
+    </message>
+    <message>
+        <source>Focusing parameters</source>
+        <translation>Параметры фокусировки</translation>
+    </message>
+    <message>
+        <source> Threshold</source>
+        <translation> Порог</translation>
+    </message>
+    <message>
+        <source> Sharpness</source>
+        <translation> Резкость</translation>
+    </message>
+    <message>
+        <source>Stop criteria</source>
+        <translation>Условия остановки</translation>
+    </message>
+    <message>
+        <source>        Iterations</source>
+        <translation>        Итерации</translation>
+    </message>
+    <message>
+        <source>        RMS error</source>
+        <translation>        Ср. кв. ошибка</translation>
+    </message>
+    <message>
+        <source>Method</source>
+        <translation>Метод</translation>
+    </message>
+    <message>
+        <source> Smoothing factor</source>
+        <translation> Коэффициент сглаживания</translation>
+    </message>
+    <message>
+        <source> Depth smoothing</source>
+        <translation> Сглаживание по глубине</translation>
+    </message>
+    <message>
+        <source>Inversion</source>
+        <translation>Инверсия</translation>
+    </message>
+    <message>
+        <source> Cells grouping</source>
+        <translation> Группировка ячеек</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>Ряд</translation>
+    </message>
+    <message>
+        <source>Cells</source>
+        <translation>Ячейки</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Группа</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Модель</translation>
+    </message>
+    <message>
+        <source> Min density</source>
+        <translation> Мин. плотность</translation>
+    </message>
+    <message>
+        <source> Max density</source>
+        <translation> Макс. плотность</translation>
+    </message>
+    <message>
+        <source> Min susceptibility</source>
+        <translation> Мин. восприимчивость</translation>
+    </message>
+    <message>
+        <source> Max susceptibility</source>
+        <translation> Макс. восприимчивость</translation>
+    </message>
+    <message>
+        <source> Smoothness ratio</source>
+        <translation> Отношение гладкости</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Опции</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Set widths</source>
+        <translation>Задать ширины</translation>
+    </message>
+    <message>
+        <source>Set heights</source>
+        <translation>Задать высоты</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::TTModelSection2d</name>
     <message>
         <source>Set parameter</source>
@@ -2572,6 +2891,68 @@ on  isolines.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Thrzsm</name>
+    <message>
+        <source>Extra layered term </source>
+        <translation>Дополнительный слоистый член </translation>
+    </message>
+    <message>
+        <source>  Enable</source>
+        <translation>  Включить</translation>
+    </message>
+    <message>
+        <source>  Pushing factor</source>
+        <translation>  Коэффициент выталкивания</translation>
+    </message>
+    <message>
+        <source>  Num top layers off</source>
+        <translation>  Число отключённых верхних слоёв</translation>
+    </message>
+    <message>
+        <source>  Window size</source>
+        <translation>  Размер окна</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tinffrm</name>
+    <message>
+        <source>Infinite nodes</source>
+        <translation>Бесконечные узлы</translation>
+    </message>
+    <message>
+        <source>For nodes connected to left and right edges
+* for  automatic choice</source>
+        <translation>Для узлов, связанных с левым и правым краями
+* — автоматический выбор</translation>
+    </message>
+    <message>
+        <source>For nodes connected to left and bottom edge
+In percent of horizontal infinity</source>
+        <translation>Для узлов, связанных с левым и нижним краями
+В процентах от горизонтальной бесконечности</translation>
+    </message>
+    <message>
+        <source>Infinite mode</source>
+        <translation>Режим бесконечности</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Horizontal infinity, m</source>
+        <translation>Горизонтальная бесконечность, м</translation>
+    </message>
+    <message>
+        <source>Vertical infinity, %</source>
+        <translation>Вертикальная бесконечность, %</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tmimalevfrm</name>
     <message>
         <source>Automatic</source>
@@ -2592,6 +2973,21 @@ on  isolines.</source>
     <message>
         <source>Maximal value</source>
         <translation>Максимальное значение</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tmmfrm</name>
+    <message>
+        <source>Set minmax values</source>
+        <translation>Задать мин./макс. значения</translation>
+    </message>
+    <message>
+        <source>  Minimal value</source>
+        <translation>  Минимальное значение</translation>
+    </message>
+    <message>
+        <source>  Maximal value</source>
+        <translation>  Максимальное значение</translation>
     </message>
 </context>
 <context>
@@ -2626,6 +3022,13 @@ on  isolines.</source>
     <message>
         <source>Inversion progress plot</source>
         <translation>График хода инверсии</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tprjinf</name>
+    <message>
+        <source>Project information</source>
+        <translation>Информация о проекте</translation>
     </message>
 </context>
 <context>
@@ -3238,361 +3641,6 @@ Rounded maximum is always great or equal maximum.
     <message>
         <source>Font...</source>
         <translation>Шрифт...</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::TPseudoSection2d</name>
-    <message>
-        <location filename="../src/charts/contour/pseudo_section.cpp" line="756"/>
-        <source>SVG pictures [*.svg] (*.svg)</source>
-        <translation>Рисунки SVG [*.svg] (*.svg)</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/pseudo_section.cpp" line="763"/>
-        <source>XYZ files [*.dat] (*.dat)</source>
-        <translation>Файлы XYZ [*.dat] (*.dat)</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::TPseudosetupForm</name>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="51"/>
-        <source>Contour-section setup</source>
-        <translation>Настройки изолинейного разреза</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="53"/>
-        <source>Box margins (pixels)</source>
-        <translation>Поля (пиксели)</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="55"/>
-        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
-        <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="57"/>
-        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
-        <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="59"/>
-        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
-        <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="61"/>
-        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
-        <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="63"/>
-        <source>Left</source>
-        <translation>Слева</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="65"/>
-        <source>Top</source>
-        <translation>Сверху</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="67"/>
-        <source>Right</source>
-        <translation>Справа</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="69"/>
-        <source>Bottom</source>
-        <translation>Снизу</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="75"/>
-        <source>Isolines</source>
-        <translation>Изолинии</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="77"/>
-        <source>This turns on or off the contour 
-lines on a color contour image.</source>
-        <translation>Включает и выключает изолинии
-на цветном изображении.</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="78"/>
-        <source>  Labels</source>
-        <translation>  Подписи</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="80"/>
-        <source>This turns on or off the labels
-on  isolines.</source>
-        <translation>Включает и выключает подписи
-изолиний.</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="81"/>
-        <source>Fixed</source>
-        <translation>Фиксировать</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="83"/>
-        <source>Lock colorscale graphic settings</source>
-        <translation>Зафиксировать настройки цветовой шкалы</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="84"/>
-        <source>User data limits</source>
-        <translation>Пределы пользователя</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="86"/>
-        <source>Check it ON if minimum and maximum will be user defined</source>
-        <translation>Включите, если минимум и максимум задаёт пользователь</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="89"/>
-        <source>Sets minimal isoline value </source>
-        <translation>Минимальное значение изолиний </translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="92"/>
-        <source>Sets maximal isoline value </source>
-        <translation>Максимальное значение изолиний </translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="93"/>
-        <source>Settings</source>
-        <translation>Настройки</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="95"/>
-        <source>Colorscale settings</source>
-        <translation>Настройки цветовой шкалы</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="96"/>
-        <source>Font</source>
-        <translation>Шрифт</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="98"/>
-        <source>Colorscale font settings</source>
-        <translation>Шрифт цветовой шкалы</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="99"/>
-        <source>Apply</source>
-        <translation>Применить</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="101"/>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="105"/>
-        <source>Number of contours</source>
-        <translation>Число изолиний</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="113"/>
-        <source>Minimum</source>
-        <translation>Минимум</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/contour_setup_dialog.cpp" line="114"/>
-        <source>Maximum</source>
-        <translation>Максимум</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tcontsetfrm</name>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="177"/>
-        <source>Edit levels</source>
-        <translation>Редактирование уровней</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="186"/>
-        <source>Use right click on table to change contour colors</source>
-        <translation>Правый щелчок по таблице меняет цвета изолиний</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="193"/>
-        <location filename="../src/charts/contour/level_editor.cpp" line="194"/>
-        <location filename="../src/charts/contour/level_editor.cpp" line="423"/>
-        <source>Load levels from file</source>
-        <translation>Загрузить уровни из файла</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="197"/>
-        <location filename="../src/charts/contour/level_editor.cpp" line="198"/>
-        <location filename="../src/charts/contour/level_editor.cpp" line="441"/>
-        <source>Save levels to file</source>
-        <translation>Сохранить уровни в файл</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="201"/>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="237"/>
-        <source>Use right click for palette setup</source>
-        <translation>Правый щелчок — настройка палитры</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="238"/>
-        <source>Use right click to set specific color</source>
-        <translation>Правый щелчок — выбор цвета</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="239"/>
-        <source>N</source>
-        <translation>№</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="240"/>
-        <source>Fill</source>
-        <translation>Заливка</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="241"/>
-        <source>Line</source>
-        <translation>Линия</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="242"/>
-        <source>Level</source>
-        <translation>Уровень</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="243"/>
-        <source>Show</source>
-        <translation>Показ</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="382"/>
-        <source>The file ends inside a level; the levels before it were read.</source>
-        <translation>Файл обрывается внутри уровня; уровни до него прочитаны.</translation>
-    </message>
-    <message numerus="yes">
-        <location filename="../src/charts/contour/level_editor.cpp" line="384"/>
-        <source>%n line(s) that are not levels were left out.</source>
-        <translation>
-            <numerusform>Пропущена %n строка, не являющаяся уровнем.</numerusform>
-            <numerusform>Пропущены %n строки, не являющиеся уровнями.</numerusform>
-            <numerusform>Пропущено %n строк, не являющихся уровнями.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="386"/>
-        <source>Only the first %1 levels were read.</source>
-        <translation>Прочитаны только первые %1 уровней.</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="389"/>
-        <source>The file holds no levels; the levels stay as they were.</source>
-        <translation>В файле нет уровней; уровни не изменены.</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="424"/>
-        <source>Level files[*.lvl, *.clr] (*.lvl *.clr)</source>
-        <translation>Файлы уровней[*.lvl, *.clr] (*.lvl *.clr)</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="442"/>
-        <source>Levels files (*.lvl)</source>
-        <translation>Файлы уровней (*.lvl)</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tmimalevfrm</name>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="127"/>
-        <source>Automatic</source>
-        <translation>Автоматически</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="132"/>
-        <source>Logarithmic</source>
-        <translation>Логарифмически</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="134"/>
-        <source>Apply</source>
-        <translation>Применить</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="138"/>
-        <source>Minimal value</source>
-        <translation>Минимальное значение</translation>
-    </message>
-    <message>
-        <location filename="../src/charts/contour/level_editor.cpp" line="139"/>
-        <source>Maximal value</source>
-        <translation>Максимальное значение</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Progress</name>
-    <message>
-        <source>Smoothing factor optimize Iter </source>
-        <translation>Оптимизация фактора сглаживания, итерация </translation>
-    </message>
-    <message>
-        <source>Constructing flatness filter</source>
-        <translation>Построение фильтра гладкости</translation>
-    </message>
-    <message>
-        <source>Forward matrix calculation </source>
-        <translation>Расчёт матрицы прямой задачи </translation>
-    </message>
-    <message>
-        <source>Flatness filter done</source>
-        <translation>Фильтр гладкости построен</translation>
-    </message>
-    <message>
-        <source>Done... Iter </source>
-        <translation>Готово... Итерация </translation>
-    </message>
-    <message>
-        <source>Iteration </source>
-        <translation>Итерация </translation>
-    </message>
-    <message>
-        <source> RMS </source>
-        <translation> СКО </translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::OpenMessages</name>
-    <message>
-        <source>%1, line %2</source>
-        <translation>%1, строка %2</translation>
-    </message>
-    <message>
-        <source>%1, line %2: %3</source>
-        <translation>%1, строка %2: %3</translation>
-    </message>
-    <message>
-        <source>File not found: %1</source>
-        <translation>Файл не найден: %1</translation>
-    </message>
-    <message>
-        <source>%1 is a folder, not a data file.</source>
-        <translation>%1 — папка, а не файл данных.</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::EulerWindow</name>
-    <message>
-        <source>Euler deconvolution calculation </source>
-        <translation>Расчёт деконволюции Эйлера </translation>
-    </message>
-    <message>
-        <source>Euler deconvolution complete </source>
-        <translation>Деконволюция Эйлера завершена </translation>
     </message>
 </context>
 </TS>

@@ -14,13 +14,6 @@ namespace kestrane {
 
 namespace {
 
-constexpr const char *kContext = "kestrane::OpenMessages";
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
-
 // A line of a binary file may hold anything: it is shown short and printable.
 QString shownLine(const std::string &text)
 {
@@ -44,19 +37,19 @@ QString OpenFailureText(const QString &fileName, const Error &error, const Rejec
         return message + QLatin1Char('\n') + file;
     const QString line = shownLine(where.text);
     const QString place = line.trimmed().isEmpty()
-        ? tr("%1, line %2").arg(file).arg(where.number)
-        : tr("%1, line %2: %3").arg(file).arg(where.number).arg(line);
+        ? QCoreApplication::translate("kestrane::OpenMessages", "%1, line %2").arg(file).arg(where.number)
+        : QCoreApplication::translate("kestrane::OpenMessages", "%1, line %2: %3").arg(file).arg(where.number).arg(line);
     return message + QLatin1Char('\n') + place;
 }
 
 QString FileNotFoundText(const QString &fileName)
 {
-    return tr("File not found: %1").arg(QDir::toNativeSeparators(fileName));
+    return QCoreApplication::translate("kestrane::OpenMessages", "File not found: %1").arg(QDir::toNativeSeparators(fileName));
 }
 
 QString FolderNotFileText(const QString &folder)
 {
-    return tr("%1 is a folder, not a data file.").arg(QDir::toNativeSeparators(folder));
+    return QCoreApplication::translate("kestrane::OpenMessages", "%1 is a folder, not a data file.").arg(QDir::toNativeSeparators(folder));
 }
 
 } // namespace kestrane

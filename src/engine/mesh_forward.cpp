@@ -48,11 +48,17 @@ std::uint64_t ForwardMatrixBytes(std::int64_t cells, std::int64_t data)
         * static_cast<std::uint64_t>(pitch) * sizeof(double);
 }
 
+Error LineTooLargeError(std::int64_t stations, std::int64_t cells)
+{
+    return Error(QT_TRANSLATE_NOOP("kestrane::Messages", "The line is too large for a mesh model: %1 stations × %2 cells needs %3."),
+                 {std::to_string(stations), std::to_string(cells),
+                  MemorySizeText(static_cast<double>(ForwardMatrixBytes(cells, stations)))},
+                 0);
+}
+
 std::string LineTooLargeText(std::int64_t stations, std::int64_t cells)
 {
-    return "The line is too large for a mesh model: " + std::to_string(stations) + " stations \u00d7 "
-        + std::to_string(cells) + " cells needs "
-        + MemorySizeText(static_cast<double>(ForwardMatrixBytes(cells, stations))) + ".";
+    return LineTooLargeError(stations, cells).message;
 }
 
 Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const MeshModel &mesh,
@@ -80,7 +86,7 @@ Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const Me
         data += hasValue(p, method) ? 1 : 0;
     const std::uint64_t budget = options.memoryBudget ? options.memoryBudget : ModelMemoryBudget();
     if (ForwardMatrixBytes(cells, data) > budget)
-        return fail(LineTooLargeText(data, cells));
+        return fail(LineTooLargeError(data, cells));
 
     // The mesh's own nodes are never changed: the widened X nodes and the lowered deepest Z node
     // exist only in these copies, so workers never see a mesh being modified.
@@ -121,7 +127,7 @@ Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const Me
                            build);
     } catch (const std::bad_alloc &) {
         state.forwardmatrix.clear();
-        return fail(LineTooLargeText(data, cells));
+        return fail(LineTooLargeError(data, cells));
     }
     return {};
 }
@@ -168,8 +174,8 @@ Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshMod
         const std::string where = ValueToStr(p.position, 2, true);
         for (std::size_t k = 0; k < s.linepoints.size(); ++k)
             (method == kMagnetics ? s.linepoints[k].magcalc : s.linepoints[k].gravcalc) = before[k];
-        return fail("The calculated field is not a number at the station at " + where
-                    + " m: the model or the line's settings hold a value out of range.");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "The calculated field is not a number at the station at %1 m: the model or the line's settings hold a value out of range."),
+                        {where});
     }
     return {};
 }

@@ -196,8 +196,8 @@ Expected<void> LineStateStore::refuseMesh(const tlinesd &line, const std::string
     survey &s = m_state.survdata;
     m_state.mesh.SetMesh({}, {}, s.relief, 0.0);
     m_state.forward.forwardmatrix.clear();
-    return fail("The line " + LineCaption(line) + " gets no mesh model: " + cause + "; a mesh axis has at most "
-                + std::to_string(static_cast<int>(kMaxMeshNodes)) + " nodes.");
+    return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "The line %1 gets no mesh model: %2; a mesh axis has at most %3 nodes."),
+                    {LineCaption(line), cause, std::to_string(static_cast<int>(kMaxMeshNodes))});
 }
 
 void LineStateStore::loadMesh(int index, GridSlots slots)

@@ -222,7 +222,7 @@ Expected<void> ApplyLineSettings(survey &s, int line, const ObservationFields &f
                                  bool copyToOthers)
 {
     if (line < 0 || static_cast<std::size_t>(line) >= s.lines.size())
-        return fail("No active line");
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "No active line"));
     tlinesd &l = s.lines[static_cast<std::size_t>(line)];
     adata &points = s.linepoints;
     const bool surface = l.sensorkind == 0;
@@ -253,7 +253,7 @@ Expected<void> ApplyLineSettings(survey &s, int line, const ObservationFields &f
     };
     for (const Checked &c : checks)
         if (c.used && !isNumber(c.text))
-            return fail(std::string("Not a number: ") + c.name);
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Not a number: %1"), {c.name});
 
     arofdoubleM &settings = l.linesettings;
     if (settings.size() < kLineSettingsFullCount)

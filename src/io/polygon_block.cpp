@@ -53,19 +53,19 @@ Expected<std::string> readFile(const std::string &fileName)
     std::error_code ec;
     const auto size = std::filesystem::file_size(fileName, ec);
     if (ec)
-        return fail("Cannot read the file \"" + fileName + "\".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."), {fileName});
     if (size > kMaxFileSize)
-        return fail("The file \"" + fileName + "\" is too large for a polygon file.");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a polygon file."), {fileName});
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
-        return fail("Cannot read the file \"" + fileName + "\".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."), {fileName});
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size));
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
-        return fail("Cannot read the file \"" + fileName + "\".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."), {fileName});
     return bytes;
 }
 
@@ -118,10 +118,10 @@ public:
     {
         auto l = line(what);
         if (!l)
-            return fail(l.error().message);
+            return fail(l.error());
         arofdoubleM v = ParseDoubleLine(*l);
         if (v.size() < atLeast)
-            return fail(damaged(std::string(what) + " holds too few numbers"));
+            return fail(damaged(QT_TRANSLATE_NOOP("kestrane::Messages", "The polygon model in the file is damaged: %1 holds too few numbers."), {what}));
         return v;
     }
     // A count whose items take linesEach lines each, all of which must follow.
@@ -129,26 +129,31 @@ public:
     {
         auto l = line(what);
         if (!l)
-            return fail(l.error().message);
+            return fail(l.error());
         const arofintM v = ParseIntLine(*l);
         if (v.empty())
-            return fail(damaged(std::string(what) + " is missing"));
+            return fail(damaged(QT_TRANSLATE_NOOP("kestrane::Messages", "The polygon model in the file is damaged: %1 is missing."), {what}));
         const long long n = v.front();
         if (n < 0 || static_cast<unsigned long long>(n) * linesEach > left())
-            return fail(damaged(std::string(what) + " " + std::to_string(n)
-                                + " does not match the lines that follow"));
+            return fail(damaged(QT_TRANSLATE_NOOP("kestrane::Messages", "The polygon model in the file is damaged: %1 %2 does not match the lines that follow."),
+                               {what, std::to_string(n)}));
         return static_cast<int>(n);
     }
 
-    static std::string damaged(const std::string &why)
+    static Error damaged(const char *pattern, std::vector<std::string> args = {})
     {
-        return "The polygon model in the file is damaged: " + why + ".";
+        return Error(pattern, std::move(args), 0);
+    }
+    // A check of the assembled model failed: its reason follows the file's name for the damage.
+    static Error damaged(const Error &why)
+    {
+        return damaged(QT_TRANSLATE_NOOP("kestrane::Messages", "The polygon model in the file is damaged: %1."), {why.message});
     }
 
 private:
-    static std::string cut(const char *what)
+    static Error cut(const char *what)
     {
-        return damaged(std::string("it ends before ") + what);
+        return damaged(QT_TRANSLATE_NOOP("kestrane::Messages", "The polygon model in the file is damaged: it ends before %1."), {what});
     }
 
     const std::vector<std::string_view> &m_lines;
@@ -171,28 +176,28 @@ Expected<ParsedBlock> parseBlock(const std::vector<std::string_view> &lines, std
 
     auto values = r.numbers("the values line", 1);
     if (!values)
-        return fail(values.error().message);
+        return fail(values.error());
     b.values[0] = (*values)[0];
     b.values[1] = values->size() >= 2 ? (*values)[1] : 0.0;
 
     auto box = r.numbers("the box line", 4);
     if (!box)
-        return fail(box.error().message);
+        return fail(box.error());
     std::copy_n(box->begin(), 4, b.box);
 
     if (auto relief = r.count("the relief flag", 0); !relief)
-        return fail(relief.error().message);
+        return fail(relief.error());
     if (auto points = r.line("the relief points"); !points)
-        return fail(points.error().message);
+        return fail(points.error());
 
     auto nodeCount = r.count("the node count", 1);
     if (!nodeCount)
-        return fail(nodeCount.error().message);
+        return fail(nodeCount.error());
     b.nodes.resize(static_cast<std::size_t>(*nodeCount));
     for (tnode &n : b.nodes) {
         auto v = r.numbers("a node line", 5);
         if (!v)
-            return fail(v.error().message);
+            return fail(v.error());
         n.x = (*v)[0];
         n.z = (*v)[1];
         n.fixed = classOf((*v)[2]) != 0;
@@ -202,28 +207,28 @@ Expected<ParsedBlock> parseBlock(const std::vector<std::string_view> &lines, std
 
     auto groupCount = r.count("the group count", 1);
     if (!groupCount)
-        return fail(groupCount.error().message);
+        return fail(groupCount.error());
     b.groups.resize(static_cast<std::size_t>(*groupCount));
     for (SPolygon &g : b.groups) {
         auto subs = r.count("a sub-polygon count", 2);
         if (!subs)
-            return fail(subs.error().message);
+            return fail(subs.error());
         g.resize(static_cast<std::size_t>(*subs));
         for (Polygon &p : g) {
             auto props = r.line("a property line");
             if (!props)
-                return fail(props.error().message);
+                return fail(props.error());
             StrToProps(p.props, kPolyPropCount - 1, *props, defaults);
             auto list = r.line("a node list");
             if (!list)
-                return fail(list.error().message);
+                return fail(list.error());
             p.nodes = ParseIntLine(*list);
         }
     }
 
     auto lineCount = r.count("the line count", 4);
     if (!lineCount)
-        return fail(lineCount.error().message);
+        return fail(lineCount.error());
     b.drawn.resize(static_cast<std::size_t>(*lineCount));
     for (line &l : b.drawn) {
         auto vertices = r.line("the vertices of a line");
@@ -231,7 +236,7 @@ Expected<ParsedBlock> parseBlock(const std::vector<std::string_view> &lines, std
         auto name = values ? r.line("the name of a line") : values;
         auto look = name ? r.line("the look of a line") : name;
         if (!look)
-            return fail(look.error().message);
+            return fail(look.error());
         l.vertices = ParseComplexLine(*vertices);
         l.values = ParseDoubleLine(*values);
         l.name = cp1251ToUtf8(*name);
@@ -240,9 +245,9 @@ Expected<ParsedBlock> parseBlock(const std::vector<std::string_view> &lines, std
 
     auto end = r.line("its end line");
     if (!end)
-        return fail(end.error().message);
+        return fail(end.error());
     if (end->find(kPolygonBlockEnd) == std::string_view::npos)
-        return fail(BlockReader::damaged("the end line is missing"));
+        return fail(BlockReader::damaged(QT_TRANSLATE_NOOP("kestrane::Messages", "The polygon model in the file is damaged: the end line is missing.")));
     return b;
 }
 
@@ -297,7 +302,7 @@ Expected<void> SavePolygons(const PolygonSection &model, const std::string &file
     if (keptLines != 0 && std::filesystem::exists(fileName, ec)) {
         auto old = readFile(fileName);
         if (!old)
-            return fail(old.error().message);
+            return fail(old.error());
         const std::vector<std::string_view> lines = splitLines(*old);
         const std::size_t keep =
             keptLines < 0 ? lines.size() : static_cast<std::size_t>(keptLines);
@@ -316,20 +321,20 @@ Expected<void> LoadPolygons(PolygonSection &model, const std::string &fileName,
 {
     auto bytes = readFile(fileName);
     if (!bytes)
-        return fail(bytes.error().message);
+        return fail(bytes.error());
     const std::vector<std::string_view> lines = splitLines(*bytes);
     std::size_t header = 0;
     while (header < lines.size() && lines[header].find(kPolygonBlockHeader) == std::string_view::npos)
         ++header;
     if (header + 1 >= lines.size())
-        return fail("The file \"" + fileName + "\" holds no polygon model.");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" holds no polygon model."), {fileName});
 
     auto parsed = parseBlock(lines, header, model.defaultprops.slots);
     if (!parsed)
-        return fail(parsed.error().message);
+        return fail(parsed.error());
     ParsedBlock &b = *parsed;
     if (auto ok = CheckPolygonModel(b.nodes, b.groups); !ok)
-        return fail(BlockReader::damaged(ok.error().message));
+        return fail(BlockReader::damaged(ok.error()));
 
     // Kilometres only when the header says so.
     const std::string h = lowerAscii(b.header);
@@ -366,11 +371,11 @@ Expected<void> LoadPolygons(PolygonSection &model, const std::string &fileName,
         }
     // Units and shift may have carried a node beyond any section.
     if (auto ok = CheckPolygonModel(b.nodes, b.groups); !ok)
-        return fail(BlockReader::damaged(ok.error().message));
+        return fail(BlockReader::damaged(ok.error()));
     // The box widens the model's own when the user asks for it: it must be a box.
     const auto inSection = [](double v) { return std::isfinite(v) && std::fabs(v) <= 1e12; };
     if (!inSection(left) || !inSection(right) || !inSection(bottom))
-        return fail(BlockReader::damaged("the box lies beyond any section"));
+        return fail(BlockReader::damaged(QT_TRANSLATE_NOOP("kestrane::Messages", "The polygon model in the file is damaged: the box lies beyond any section.")));
 
     model.blockvalues[0] = b.values[0];
     model.blockvalues[1] = b.values[1];

@@ -74,9 +74,12 @@ void StrToProps(aaa &slots, int lastIndex, std::string_view line, const aaa &def
         if (present(k) && wholeNumber(word(k), v))
             slots[static_cast<std::size_t>(k)] = v;
     }
+    // A value that is no number reads as "*" does: the writer writes a missing value so, and
+    // anything else would not read back as written.
     for (int k = 10; k <= 14; ++k)
         if (present(k))
-            slots[static_cast<std::size_t>(k)] = StrToValue(word(k));
+            if (const double v = StrToValue(word(k)); !isMissing(v))
+                slots[static_cast<std::size_t>(k)] = v;
     for (int k = 1; k <= 3; ++k)
         if (present(k))
             slots[static_cast<std::size_t>(k)] = cp1251ToUtf8(word(k));

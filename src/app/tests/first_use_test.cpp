@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QRegularExpression>
@@ -32,6 +33,7 @@
 #include "app/status_bar.h"
 #include "app/window_progress.h"
 #include "app_test_util.h"
+#include "dialog_watch.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -277,6 +279,12 @@ const std::map<std::string_view, std::string_view> kMenuTwin = {
 // can run), and a click on an enabled one that is not already pressed changes something.
 void walkToolBar(Window &w, const char *stateName)
 {
+    // A button may open a modal dialog: seen counts as its effect, and it is cancelled.
+    int dialogs = 0;
+    test::DialogWatch<QDialog> watch([&](QDialog &d) {
+        ++dialogs;
+        d.reject();
+    });
     for (const ToolRow &row : ToolBarTable()) {
         if (row.kind != ToolKind::Button)
             continue;
@@ -291,11 +299,12 @@ void walkToolBar(Window &w, const char *stateName)
         w.errors().clear();
         w.form().views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
         const Effects before(w);
+        const int dialogsBefore = dialogs;
         // A click on the button as the user makes it.
         QWidget *widget = w.form().views().menus->ToolBar1->widgetForAction(button);
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, Qt::LeftButton);
-        EXPECT_FALSE(Effects(w) == before) << "the click changed nothing";
+        EXPECT_FALSE(Effects(w) == before && dialogs == dialogsBefore) << "the click changed nothing";
         // Windows opened by the click are closed again.
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != &w.form() && top->isVisible() && top->isWindow())
@@ -321,7 +330,7 @@ TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
     walkToolBar(w, "no data"); // its open button opens a file
     // Buttons whose commands are not there stay disabled in every state.
     const char *notBuilt[] = {"SpeedButton2", "SpeedButton20", "SpeedButton9", "SpeedButton21",
-                              "SpeedButton4", "SpeedButton24", "SpeedButton8"};
+                              "SpeedButton24", "SpeedButton8"};
 
     ASSERT_TRUE(w.commands.OpenData(QString::fromStdString(kExample.string())));
     walkToolBar(w, "data open");

@@ -147,7 +147,7 @@ TEST(MainCommands, OpenForwardSwitchLinesAndInvert)
     std::map<std::string, bool> enabledBefore;
     for (const char *name : kLocked)
         enabledBefore[name] = w.action(name)->isEnabled();
-    EXPECT_FALSE(enabledBefore["SpeedButton4"]); // "Program setup" is not there yet
+    EXPECT_TRUE(enabledBefore["SpeedButton4"]); // "Program setup" is locked only while the run lasts
     bool sawLock = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {

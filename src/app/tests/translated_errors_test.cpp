@@ -501,7 +501,10 @@ TEST(TranslatedErrors, ARussianWindowShowsFailingCommandsInRussianWithTheirArgum
     const fs::path bad = settings.dir() / "bad.gm";
     std::ofstream(bad) << "line prpos z\n1 0 1\n1 10 2\n";
     EXPECT_FALSE(commands.OpenData(QString::fromStdString(bad.string())));
-    EXPECT_EQ(prompter.errors.join('|').toStdString(), "Ошибка в файле данных!");
+    // The message, then where: the file and its refused line, in Russian too.
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_EQ(prompter.errors[0].toStdString(),
+              "Ошибка в файле данных!\n" + bad.string() + ", строка 1: line prpos z");
 
     // A good file whose name cannot go into the recent-files list: the settings file has become
     // a folder. The message names the settings file and says why.

@@ -187,7 +187,7 @@ TEST(PolygonProps, BadWordsReadAsMissing)
     EXPECT_EQ(back[0], defaults[0]);
     EXPECT_EQ(back[4], defaults[4]);
     EXPECT_EQ(back[8], defaults[8]);
-    EXPECT_EQ(back[12], PolyProp(kMissing));
+    EXPECT_EQ(back[12], defaults[12]); // as "*": what a missing value is written as
     EXPECT_EQ(back[1], PolyProp(std::string("a")));
     EXPECT_EQ(back[7], PolyProp(std::string("cap")));
     EXPECT_EQ(back[23], PolyProp(7.0));
@@ -197,6 +197,29 @@ TEST(PolygonProps, BadWordsReadAsMissing)
     partial[20] = 99.0;
     StrToProps(partial, 12, PropsToStr(defaults), defaults);
     EXPECT_EQ(partial[20], PolyProp(99.0));
+}
+
+// A model's value slot that holds the missing marker (an older file's word) writes as "*" and reads
+// back as the slot's default: a second write repeats the first.
+TEST(PolygonProps, AMissingValueSlotReadsBackAsWritten)
+{
+    const aaa defaults = PolygonDefaults::standardSlots();
+    for (int slot = 10; slot <= 14; ++slot) {
+        for (const char *word : {"123456789", "dense", "*"}) {
+            std::string line = PropsToStr(defaults);
+            std::vector<std::string> words = ParseWordLine(line);
+            words[std::size_t(slot)] = word;
+            line.clear();
+            for (const std::string &w : words)
+                line += w + ' ';
+            aaa first;
+            StrToProps(first, 29, line, defaults);
+            aaa second;
+            StrToProps(second, 29, PropsToStr(first), defaults);
+            EXPECT_EQ(PropsToStr(second), PropsToStr(first)) << slot << " " << word;
+            EXPECT_EQ(first[std::size_t(slot)], defaults[std::size_t(slot)]) << slot << " " << word;
+        }
+    }
 }
 
 // --- block file ------------------------------------------------------------------------------

@@ -355,6 +355,20 @@ TEST(ProjectStoredFiles, SamplesReadAndWriteBackTheirStream)
     EXPECT_EQ(oldest->survdata.topo3d.size(), 1u);
 }
 
+// A stream the fuzzer made, whose polygon holds the missing marker as a density: what is written
+// reads back to the same stream.
+TEST(ProjectStoredFiles, AMissingPolygonValueWritesTheSameStreamTwice)
+{
+    const std::string bytes =
+        readBytes(fs::path(KESTRANE_TEST_DATA) / "project" / "missing_density.gmp");
+    const auto read = ReadProjectBytes(bytes);
+    ASSERT_TRUE(read) << read.error().message;
+    const std::string first = ProjectFileBytes(*read);
+    const auto again = ReadProjectBytes(first);
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(ProjectFileBytes(*again), first);
+}
+
 TEST_F(ProjectFileTest, ZippedSaveWritesOnlyTheZgmpWithTheSameStream)
 {
     const ProjectFile project = FullProject();

@@ -118,7 +118,7 @@ tnode copyNode(const tnode &s, int sourceIndex)
 Expected<void> CheckPolygonModel(const Tnodes &nodes, const AllSpolygon &polys)
 {
     const auto damaged = [](const std::string &what) {
-        return fail("The polygon model is damaged: " + what + ".");
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "The polygon model is damaged: %1."), {what});
     };
     if (nodes.size() < 4)
         return damaged("fewer than the four corners of the frame");

@@ -42,6 +42,7 @@ struct MeshForwardOptions {
 // entries).
 std::uint64_t ForwardMatrixBytes(std::int64_t cells, std::int64_t data);
 // "The line is too large for a mesh model: N stations × M cells needs X GB."
+Error LineTooLargeError(std::int64_t stations, std::int64_t cells);
 std::string LineTooLargeText(std::int64_t stations, std::int64_t cells);
 
 // Rebuilds state.forwardmatrix for the active line's points that carry a value of the active

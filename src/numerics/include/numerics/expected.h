@@ -73,6 +73,12 @@ inline Unexpected<Error> fail(std::string message, int code = 0)
     return Unexpected<Error>(Error(std::move(message), code));
 }
 
+// Passes an error on as it is, with its pattern and arguments for the translation.
+inline Unexpected<Error> fail(Error error)
+{
+    return Unexpected<Error>(std::move(error));
+}
+
 // An error made from a marked pattern and its arguments: fail's English text, translatable.
 inline Unexpected<Error> failWith(std::string pattern, std::vector<std::string> args, int code = 0)
 {
