@@ -1768,6 +1768,18 @@ ReDo Right click</source>
         <source>Set gradients multiplier</source>
         <translation>Множитель градиентов</translation>
     </message>
+    <message>
+        <source>Layers data (*.lay)</source>
+        <translation>Данные слоёв (*.lay)</translation>
+    </message>
+    <message>
+        <source>Set coordinates shift</source>
+        <translation>Задайте сдвиг координат</translation>
+    </message>
+    <message>
+        <source>Distribution p vs depth</source>
+        <translation>Распределение p по глубине</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -2259,6 +2271,34 @@ ReDo Right click</source>
         <source>The polygon model is damaged: %1.</source>
         <translation>Полигональная модель повреждена: %1.</translation>
     </message>
+    <message>
+        <source>The mesh settings give no mesh: %1; a mesh axis has at most %2 nodes. The line keeps its mesh.</source>
+        <translation>Настройки сетки не дают сетки: %1; по оси сетки не более %2 узлов. Профиль сохраняет свою сетку.</translation>
+    </message>
+    <message>
+        <source>The mesh settings give fewer than two nodes on an axis. The line keeps its mesh.</source>
+        <translation>Настройки сетки дают меньше двух узлов по оси. Профиль сохраняет свою сетку.</translation>
+    </message>
+    <message>
+        <source>The layers file ends early, at line %1 inside layer %2: the layers above it were loaded, the others keep their values.</source>
+        <translation>Файл слоёв обрывается в строке %1 внутри слоя %2: слои выше загружены, остальные сохраняют свои значения.</translation>
+    </message>
+    <message>
+        <source>The layers file is damaged at line %1 inside layer %2: the layers above it were loaded, the others keep their values.</source>
+        <translation>Файл слоёв повреждён в строке %1 внутри слоя %2: слои выше загружены, остальные сохраняют свои значения.</translation>
+    </message>
+    <message>
+        <source>The layers file is damaged at line %1: the model keeps its values.</source>
+        <translation>Файл слоёв повреждён в строке %1: модель сохраняет свои значения.</translation>
+    </message>
+    <message>
+        <source>Layers can be loaded only onto a layered model of at least two layers.</source>
+        <translation>Слои можно загрузить только в слоистую модель не менее чем из двух слоёв.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a layers file.</source>
+        <translation>Файл «%1» слишком велик для файла слоёв.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -2479,6 +2519,105 @@ ReDo Right click</source>
     <message>
         <source>No text editor could be started for %1</source>
         <translation>Не удалось запустить текстовый редактор для %1</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::TModConstr</name>
+    <message>
+        <source>Mesh constructor</source>
+        <translation type="unfinished">Конструктор сетки</translation>
+    </message>
+    <message>
+        <source>X nodes</source>
+        <translation>Узлы по X</translation>
+    </message>
+    <message>
+        <source>In points</source>
+        <translation>В точках</translation>
+    </message>
+    <message>
+        <source>Left edge of model, m</source>
+        <translation>Левый край модели, м</translation>
+    </message>
+    <message>
+        <source>Right edge of model, m</source>
+        <translation>Правый край модели, м</translation>
+    </message>
+    <message>
+        <source>Horizontal nodes number.</source>
+        <translation>Число узлов по горизонтали.</translation>
+    </message>
+    <message>
+        <source>Regular mesh</source>
+        <translation>Регулярная сетка</translation>
+    </message>
+    <message>
+        <source> Xmin</source>
+        <translation> Xmin</translation>
+    </message>
+    <message>
+        <source> Xmax</source>
+        <translation> Xmax</translation>
+    </message>
+    <message>
+        <source> Nodes</source>
+        <translation> Узлы</translation>
+    </message>
+    <message>
+        <source>Z nodes</source>
+        <translation>Узлы по Z</translation>
+    </message>
+    <message>
+        <source> StartH</source>
+        <translation> Нач. H</translation>
+    </message>
+    <message>
+        <source>First models layer height.</source>
+        <translation>Мощность первого слоя модели.</translation>
+    </message>
+    <message>
+        <source> Factor</source>
+        <translation> Множитель</translation>
+    </message>
+    <message>
+        <source>Layers number in model.</source>
+        <translation>Число слоёв в модели.</translation>
+    </message>
+    <message>
+        <source>Applying replaces the line&apos;s mesh: its polygon and layered models are emptied.</source>
+        <translation>Применение заменяет сетку профиля: его полигональная и слоистая модели очищаются.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished">Настройки</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Просмотр</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation type="unfinished">Применить</translation>
+    </message>
+    <message>
+        <source>Zmax=</source>
+        <translation>Zmax=</translation>
+    </message>
+    <message>
+        <source> Minimum</source>
+        <translation> Минимум</translation>
+    </message>
+    <message>
+        <source> Maximum</source>
+        <translation> Максимум</translation>
+    </message>
+    <message>
+        <source>Each axis needs at least two nodes.</source>
+        <translation>На каждой оси нужно не менее двух узлов.</translation>
+    </message>
+    <message>
+        <source>The settings give too many nodes: %1.</source>
+        <translation>Настройки дают слишком много узлов: %1.</translation>
     </message>
 </context>
 <context>
@@ -2751,6 +2890,29 @@ on  isolines.</source>
     <message>
         <source>Set parameter</source>
         <translation>Задать параметр</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tconstrfrm</name>
+    <message>
+        <source>Start model and constraints</source>
+        <translation>Стартовая модель и ограничения</translation>
+    </message>
+    <message>
+        <source>Apply to all lines</source>
+        <translation>Применить ко всем профилям</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation type="unfinished">Применить</translation>
+    </message>
+    <message>
+        <source>      Number of layers</source>
+        <translation>      Число слоёв</translation>
+    </message>
+    <message>
+        <source>          Set limites +/- </source>
+        <translation>          Пределы +/- </translation>
     </message>
 </context>
 <context>
