@@ -286,7 +286,6 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
         w.commands().RedrawModel();
     });
     menus.wire("SpeedButton21", [&w] { LayeredModeClick(w); });
-    menus.wire("SpeedButton20", [&w] { MeshModeClick(w); });
     UpdateLayeredCommands(w);
     menus.wire("Savelayers1", [&w] { SaveLayers(w); });
     menus.wire("Loadlayers1", [&w] { LoadLayers(w); });

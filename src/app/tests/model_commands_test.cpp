@@ -256,7 +256,7 @@ TEST(LayeredMode, TheModeNeedsTheLayeredDialogAndRestoresTheSectionType)
     EXPECT_FALSE(menus.menu("Model1")->isEnabled());
 
     // Back to the mesh mode: the contour section again.
-    menus.action("SpeedButton20")->trigger();
+    MeshModeClick(*window.form);
     EXPECT_FALSE(window->state().mesh.layered);
     EXPECT_FALSE(mode->isChecked());
     EXPECT_EQ(window->common().ModelType, 0);
