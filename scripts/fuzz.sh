@@ -19,6 +19,7 @@ declare -A binary=(
   [settings_file_fuzz]=src/app/core/settings_file_fuzz
   [settings_text_fuzz]=src/charts/settings_text_fuzz
   [project_reader_fuzz]=src/io/project_reader_fuzz
+  [layers_reader_fuzz]=src/io/layers_reader_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
@@ -27,6 +28,7 @@ declare -A options=(
   [settings_text_fuzz]="-max_len=2048"
   # A project holds 1000 reserved values: its smallest plain file is about 9 kB.
   [project_reader_fuzz]="-max_len=16384"
+  [layers_reader_fuzz]="-max_len=4096"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
@@ -34,10 +36,12 @@ declare -A seeds=(
   [settings_file_fuzz]="tests/data/settings"
   [settings_text_fuzz]="src/charts/fuzz/seeds"
   [project_reader_fuzz]="tests/data/project"
+  [layers_reader_fuzz]="tests/data/layers"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz)
+  targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz
+    layers_reader_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null

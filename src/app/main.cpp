@@ -9,5 +9,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     kestrane::StartOptions options;
     options.newsAtStart = true;
+    options.meshDialogAtFirstVisit = true;
     return kestrane::RunKestrane(options);
 }

@@ -18,6 +18,7 @@
 #include "app/main_commands.h"
 #include "app/main_menu.h"
 #include "app/mesh_chart_wiring.h"
+#include "app/model_commands.h"
 #include "app/observation_dialog.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
@@ -277,6 +278,7 @@ void TMainForm::FormCreate()
     WireSmallDialogs(*this);
     WireProgramSetup(*this);
     WireMeshChart(*this);
+    WireModelCommands(*this, m_context.meshDialogAtFirstVisit);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

@@ -49,6 +49,12 @@ void PolygonChartAdapter::clearSelection()
     m_chart.view().clearSelection();
 }
 
+void PolygonChartAdapter::MoveToBox(const ModelBox &box)
+{
+    // The caller found the nodes inside the box: the chart takes it whatever its own rules.
+    m_chart.SetModelBox(true, {box.xmin, box.xmax, m_chart.model().box().zmin, box.zmax});
+}
+
 void AnswerPolygonQuestions(TPolygonChart &chart, Prompter &prompter)
 {
     chart.questions.input = [&prompter](const std::string &caption, const std::string &prompt,

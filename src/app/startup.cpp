@@ -91,6 +91,7 @@ Expected<StartedProgram> StartKestrane(const StartOptions &options)
         context.saveProject = options.saveProject;
         context.threads = options.threads;
         context.newsAtStart = options.newsAtStart;
+        context.meshDialogAtFirstVisit = options.meshDialogAtFirstVisit;
         p.window = options.createWindow ? options.createWindow(std::move(context))
                                         : std::make_unique<TMainForm>(std::move(context));
         if (!p.window)

@@ -55,10 +55,11 @@ int LineMethod(const tlinesd &line, int method)
     return method;
 }
 
-void HeadlessMeshConstructor::exec(MeshConstructor &maker, bool)
+bool HeadlessMeshConstructor::exec(MeshConstructor &maker, bool)
 {
     maker.BuildXNodes();
     maker.BuildZNodes();
+    return true;
 }
 
 LineStateStore::LineStateStore(MainWindowState &state, MainWindowParts &parts,

@@ -327,6 +327,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Openfile1", "Editfile1",
         "Russian1", "English1", "Context1", "SpeedButton1", "SpeedButton7",
         "SpeedButton3", "Serveraddress1", "Serveraddress2", "Checkforupdates1", "Shownews1",
+        // The mesh constructor, the start model, the layered menu's marks and files, mesh mode.
+        "Newmodel2", "Set1Dmodel1", "InvertSRTdata1", "Invertboundaries1", "Drawlabels1",
+        "ransparent1", "Editmode1", "Savelayers1", "Loadlayers1",
         // Options of the inversion and the section, the setup and the small dialogs.
         "L01", "L11", "L21", "Robust1", "x11", "x21", "x41", "x81", "x161", "Own1", "Other1",
         "Limbasedinv1", "Invert1", "Seismicdata2", "BGimage1", "Layeredterm1",

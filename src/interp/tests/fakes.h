@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ public:
         CreateModelFrame(nodes, polys[0], depths, b, reliefOn);
     }
     void clearSelection() override { ++selectionsCleared; }
+    void MoveToBox(const ModelBox &b) override
+    {
+        modelBox = {b.xmin, b.xmax, modelBox.zmin, b.zmax};
+        MoveFrameNodes(nodes, modelBox);
+    }
 };
 
 class FakeGeologicalEditor : public GeologicalEditor
@@ -154,14 +160,20 @@ public:
     int shown = 0;
     arofdoubleM settingsGiven;
     bool zInPointsEnabled = true;
+    bool apply = true; // closed with "Apply"
+    // Run on the maker before the nodes are built: the user's edits.
+    std::function<void(MeshConstructor &)> edit;
 
-    void exec(MeshConstructor &maker, bool zEnabled) override
+    bool exec(MeshConstructor &maker, bool zEnabled) override
     {
         ++shown;
         settingsGiven = maker.meshsettings;
         zInPointsEnabled = zEnabled;
+        if (edit)
+            edit(maker);
         maker.BuildXNodes();
         maker.BuildZNodes();
+        return apply;
     }
 };
 

@@ -71,6 +71,9 @@ struct MainFormContext {
     // Fetch the news at creation when "Show news" is on: the program's start asks for it, a
     // window made for a test does not reach the network unless told to.
     bool newsAtStart = false;
+    // A line shown for the first time asks for its mesh in the mesh constructor dialog (the
+    // program's start sets it; a window made for a test makes its meshes without a window).
+    bool meshDialogAtFirstVisit = false;
 };
 
 class TMainForm : public QMainWindow

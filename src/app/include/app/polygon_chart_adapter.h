@@ -29,6 +29,7 @@ public:
     ModelBox box() const override;
     void NewModel(const arofcomplexM &reliefPoints, bool reliefOn, const ModelBox &box) override;
     void clearSelection() override;
+    void MoveToBox(const ModelBox &box) override;
 
     TPolygonChart &chart() { return m_chart; }
 

@@ -30,6 +30,8 @@ struct StartOptions {
     std::function<bool()> saveProject;
     // The news at start (the program sets it; a start made by a test stays off the network).
     bool newsAtStart = false;
+    // The mesh constructor dialog at a line's first visit (the program sets it).
+    bool meshDialogAtFirstVisit = false;
     // Makes the main window; empty: TMainForm itself.
     std::function<std::unique_ptr<TMainForm>(MainFormContext)> createWindow;
 };

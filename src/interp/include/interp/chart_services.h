@@ -25,25 +25,28 @@ public:
     virtual void NewModel(const arofcomplexM &reliefPoints, bool reliefOn, const ModelBox &box) = 0;
     // Empties the chart's selection list.
     virtual void clearSelection() { }
+    // The frame nodes move onto the box, which the model takes (its top unchanged); the caller
+    // has checked that the nodes fit it.
+    virtual void MoveToBox(const ModelBox &box) { }
 };
 
 // The "Mesh constructor" dialog around the node maker. The caller has given the maker the
 // positions, sensor depths and the line's mesh settings (defaults filled in) and set the X and Z
 // "In points" choices; exec shows them (its Z "In points" box enabled or not), lets the user
 // change them and leaves in the maker the settings and the X and Z nodes they give, however the
-// dialog was closed.
+// dialog was closed. True when it was closed with "Apply".
 class MeshConstructorDialog
 {
 public:
     virtual ~MeshConstructorDialog() = default;
-    virtual void exec(MeshConstructor &maker, bool zInPointsEnabled) = 0;
+    virtual bool exec(MeshConstructor &maker, bool zInPointsEnabled) = 0;
 };
 
 // Without a window: the nodes of the settings as they are.
 class HeadlessMeshConstructor : public MeshConstructorDialog
 {
 public:
-    void exec(MeshConstructor &maker, bool zInPointsEnabled) override;
+    bool exec(MeshConstructor &maker, bool zInPointsEnabled) override;
 };
 
 } // namespace kestrane

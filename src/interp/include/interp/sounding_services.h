@@ -51,6 +51,9 @@ public:
     virtual void InitFromMain() = 0;
     virtual void BuildStartModel() = 0;
     virtual const alayers &layers() const = 0;
+    // The parameter kind its grid shows (0 density, 1 susceptibility, 2 velocity, 3 resistivity).
+    virtual int ParameterKind() const { return 0; }
+    virtual void SetParameterKind(int kind) { }
 };
 
 // The sounding engines' current-line data and their plot windows.

@@ -1,0 +1,294 @@
+#include "app/model_commands.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QObject>
+
+#include <memory>
+
+#include "app/dialog_hub.h"
+#include "app/main_commands.h"
+#include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/mesh_constructor_dialog.h"
+#include "app/prompter.h"
+#include "app/section_presentation.h"
+#include "app/start_model_dialog.h"
+#include "charts/section2d/mesh_section.h"
+#include "charts/translated_error.h"
+#include "io/layers_file.h"
+#include "numerics/number_text.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "interp/mesh_command.h"
+#pragma pop_macro("slots")
+
+namespace kestrane {
+
+namespace {
+
+// Keeps the commands as long as the window.
+class ModelCommandsHolder : public QObject
+{
+public:
+    ModelCommandsHolder(TMainForm &w)
+        : QObject(&w),
+          mesh(w.state(), w.commands().parts(), w.commands().forwardService(),
+               w.commands().lineStore())
+    {
+        setObjectName(QStringLiteral("ModelCommands"));
+        chooseLayersFile = [&w](bool save) {
+            const QString filter = QObject::tr("Layers data (*.lay)");
+            return save ? QFileDialog::getSaveFileName(&w, QString(), QString(), filter)
+                        : QFileDialog::getOpenFileName(&w, QString(), QString(), filter);
+        };
+    }
+    MeshConstructorCommand mesh;
+    LayersFileChooser chooseLayersFile;
+    int savedsectiontype = 1; // the section type shown when the layered view came on
+};
+
+ModelCommandsHolder &holderOf(TMainForm &w)
+{
+    return *static_cast<ModelCommandsHolder *>(
+        w.findChild<QObject *>(QStringLiteral("ModelCommands"), Qt::FindDirectChildrenOnly));
+}
+
+QString text(const std::string &s) { return QString::fromStdString(s); }
+
+const tlinesd *activeLine(TMainForm &w)
+{
+    const survey &s = w.state().survdata;
+    if (s.activeline < 0 || static_cast<std::size_t>(s.activeline) >= s.lines.size())
+        return nullptr;
+    return &s.lines[static_cast<std::size_t>(s.activeline)];
+}
+
+bool pressed(TMainForm &w, std::string_view name)
+{
+    const QAction *a = w.views().menus->action(name);
+    return a && a->isChecked();
+}
+
+} // namespace
+
+LayersFileChooser &layersFileChooser(TMainForm &w) { return holderOf(w).chooseLayersFile; }
+
+void SetLayeredView(TMainForm &w, bool on, bool restore)
+{
+    MainMenus &menus = *w.views().menus;
+    MainWindowState &state = w.state();
+    MeshModel &mesh = state.mesh;
+    TTModelSection2d &section = *w.views().blockSection;
+    SectionPresentation &sections = *w.views().sections;
+    QMenu *layeredMenu = menus.menu("Layered1");
+    QMenu *modelMenu = menus.menu("Model1");
+    if (on) {
+        if (layeredMenu)
+            layeredMenu->menuAction()->setVisible(true);
+        holderOf(w).savedsectiontype = w.common().ModelType;
+        if (!(w.common().ModelType == 1 && section.smoothmode))
+            sections.Smoothsection1Click();
+        if (modelMenu)
+            modelMenu->setEnabled(false);
+        LayeredModelDialog *dialog = w.commands().parts().layeredModel;
+        const int method = state.survdata.method;
+        if (dialog && mesh.layers.empty()) {
+            dialog->SetParameterKind(method == 1 ? 1 : 0);
+            dialog->InitFromMain();
+            dialog->BuildStartModel();
+            CopyLayers(dialog->layers(), mesh.layers);
+        }
+        if (dialog) {
+            // The kind shown follows the data the line has.
+            const tlinesd *line = activeLine(w);
+            if (line && method == 1 && !line->hasgrav && dialog->ParameterKind() == 0)
+                dialog->SetParameterKind(1);
+            if (line && method == 0 && !line->hasmag && dialog->ParameterKind() == 1)
+                dialog->SetParameterKind(0);
+        }
+        mesh.layered = true;
+        section.showcursormark = false;
+        mesh.passive = true;
+        w.commands().RedrawModel();
+        return;
+    }
+    if (layeredMenu)
+        layeredMenu->menuAction()->setVisible(false);
+    if (modelMenu)
+        modelMenu->setEnabled(true);
+    mesh.layered = false;
+    section.showcursormark = true;
+    mesh.passive = false;
+    if (!restore)
+        return;
+    if (holderOf(w).savedsectiontype == 1)
+        sections.Blocksection1Click();
+    else
+        sections.Contoursection1Click();
+    w.commands().RedrawModel();
+}
+
+void LayeredModeClick(TMainForm &w)
+{
+    MainMenus &menus = *w.views().menus;
+    QAction *button = menus.action("SpeedButton21");
+    // Only with data and the layered-model dialog; otherwise the button stays as it was.
+    if (!w.state().dataloaded || !w.commands().parts().layeredModel || w.state().mesh.layered) {
+        if (button)
+            button->setChecked(w.state().mesh.layered);
+        return;
+    }
+    SetLayeredView(w, true, true);
+    if (button)
+        button->setChecked(true);
+    for (const char *other : {"SpeedButton9", "SpeedButton20"})
+        if (QAction *a = menus.action(other))
+            a->setChecked(false);
+    w.commands().forwardService().PlotObsPoints();
+    w.commands().forwardProblem();
+}
+
+void MeshModeClick(TMainForm &w)
+{
+    MainMenus &menus = *w.views().menus;
+    if (w.state().mesh.layered)
+        SetLayeredView(w, false, true);
+    if (QAction *a = menus.action("SpeedButton20"))
+        a->setChecked(true);
+    if (QAction *a = menus.action("SpeedButton21"))
+        a->setChecked(false);
+    if (w.state().dataloaded)
+        w.commands().forwardProblem();
+}
+
+void UpdateLayeredCommands(TMainForm &w)
+{
+    const bool dialog = w.commands().parts().layeredModel != nullptr;
+    if (QAction *a = w.views().menus->action("SpeedButton21"))
+        a->setEnabled(dialog);
+}
+
+void SaveLayers(TMainForm &w)
+{
+    const QString chosen = holderOf(w).chooseLayersFile(true);
+    if (chosen.isEmpty())
+        return;
+    const MainWindowState &state = w.state();
+    const MeshModel &mesh = state.mesh;
+    LayersFileContext context;
+    context.programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    context.xnodes = mesh.xnodes;
+    context.relief = mesh.relief;
+    context.zbottom = mesh.zbottom;
+    context.topoShift = w.views().blockSection->leftAxis().DisplayOffset;
+    if (const tlinesd *line = activeLine(w)) {
+        context.geocoords = line->geocoords;
+        context.density = line->hasgrav;
+        context.susceptibility = line->hasmag;
+    }
+    context.resistivity = state.tdemloaded;
+    context.velocity = state.srtloaded;
+    const Expected<void> saved = SaveLayersFile(
+        LayersFileName(std::filesystem::path(chosen.toStdString())), mesh.layers, context);
+    if (!saved)
+        w.prompter().error(TranslatedError(saved.error()));
+}
+
+void LoadLayers(TMainForm &w)
+{
+    const QString chosen = holderOf(w).chooseLayersFile(false);
+    if (chosen.isEmpty())
+        return;
+    const Expected<std::string> bytes = ReadLayersFileBytes(chosen.toStdString());
+    if (!bytes) {
+        w.prompter().error(TranslatedError(bytes.error()));
+        return;
+    }
+    if (!IsLayersFileText(*bytes))
+        return;
+    bool ok = false;
+    const QString answer =
+        w.prompter().inputText(QObject::tr("Set coordinates shift"), QString(), "0", &ok);
+    if (!ok)
+        return;
+    // A shift that is not a number ends the command: nothing is moved by an unknown amount.
+    const double shift = StrToValue(answer.trimmed().toStdString());
+    if (isMissing(shift))
+        return;
+    const Expected<LayersFileReading> read = ReadLayersText(*bytes, shift, w.state().mesh.layers);
+    if (!read) {
+        w.prompter().error(TranslatedError(read.error()));
+        return;
+    }
+    w.commands().RedrawModel();
+    if (read->stopped)
+        w.prompter().error(TranslatedError(*read->stopped));
+}
+
+void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
+{
+    auto *holder = new ModelCommandsHolder(w);
+    TModConstr &dialog = w.dialogs().get<TModConstr>();
+    holder->mesh.dialog = &dialog;
+    if (dialogAtFirstVisit)
+        w.commands().parts().meshConstructor = &dialog;
+
+    MainMenus &menus = *w.views().menus;
+    menus.wire("Newmodel2", [&w, holder] {
+        MeshConstructorCommand::Mode mode;
+        mode.layered = pressed(w, "SpeedButton21");
+        mode.polygonal = pressed(w, "SpeedButton9");
+        const Expected<void> result = holder->mesh.Newmodel2Click(mode);
+        w.commands().RedrawModel();
+        if (!result)
+            w.prompter().error(TranslatedError(result.error()));
+    });
+
+    // The "Layered" menu's marks: the layered picture's choices, and two settings the layered
+    // inversion reads.
+    TTModelSection2d &section = *w.views().blockSection;
+    const auto mark = [&menus](std::string_view name) {
+        const QAction *a = menus.action(name);
+        return a && a->isChecked();
+    };
+    menus.wire("Drawlabels1", [&section, mark] {
+        section.layeredview.drawLabels = mark("Drawlabels1");
+        section.DrawModel();
+    });
+    menus.wire("ransparent1", [&section, mark] {
+        section.layeredview.transparent = mark("ransparent1");
+        section.DrawModel();
+    });
+    menus.wire("Editmode1", [&section, mark] {
+        section.layeredview.editMarks = mark("Editmode1");
+        section.DrawModel();
+    });
+    section.layeredview.drawLabels = mark("Drawlabels1");
+    section.layeredview.transparent = mark("ransparent1");
+    section.layeredview.editMarks = mark("Editmode1");
+    menus.wire("Invertboundaries1", [] { });
+    menus.wire("InvertSRTdata1", [] { });
+    menus.wire("Set1Dmodel1", [&w] {
+        MainWindowState &state = w.state();
+        MeshModel &mesh = state.mesh;
+        if (mesh.grids.empty() || mesh.znodes.size() < 2)
+            return;
+        const int method = state.survdata.method;
+        Tconstrfrm &d = w.dialogs().get<Tconstrfrm>();
+        if (!d.edit(method, mesh.znodes, mesh.grids[0], state.survdata.lines.size() > 1))
+            return;
+        ApplyStartModel(state, d.model, method, d.applyToAllLines());
+        w.commands().RedrawModel();
+    });
+    menus.wire("SpeedButton21", [&w] { LayeredModeClick(w); });
+    UpdateLayeredCommands(w);
+    menus.wire("Savelayers1", [&w] { SaveLayers(w); });
+    menus.wire("Loadlayers1", [&w] { LoadLayers(w); });
+}
+
+} // namespace kestrane
