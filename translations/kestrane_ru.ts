@@ -124,11 +124,11 @@
         <translation>Заметки о проекте, хранящиеся в файле проекта.</translation>
     </message>
     <message>
-        <source>Line's observation settings</source>
+        <source>Line&apos;s observation settings</source>
         <translation>Параметры наблюдений профиля</translation>
     </message>
     <message>
-        <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line's observations.</source>
+        <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line&apos;s observations.</source>
         <translation>Наклонение, склонение, нормальное поле, азимут профиля, уровень гравитационного поля и другие параметры наблюдений активного профиля.</translation>
     </message>
     <message>
@@ -300,8 +300,8 @@
         <translation>Гладкость относительно модели с медианным значением ячеек.</translation>
     </message>
     <message>
-        <source>"0"</source>
-        <translation>"0"</translation>
+        <source>&quot;0&quot;</source>
+        <translation>&quot;0&quot;</translation>
     </message>
     <message>
         <source>Smoothness relative to a zero model.</source>
@@ -432,7 +432,7 @@
         <translation>Перекрёстный градиент</translation>
     </message>
     <message>
-        <source>Joint inversion coupled to the other potential field's model or to seismic data.</source>
+        <source>Joint inversion coupled to the other potential field&apos;s model or to seismic data.</source>
         <translation>Совместная инверсия, связанная с моделью другого потенциального поля или с сейсмическими данными.</translation>
     </message>
     <message>
@@ -740,7 +740,7 @@
         <translation>Удалить скважины из проекта.</translation>
     </message>
     <message>
-        <source>Set column's width</source>
+        <source>Set column&apos;s width</source>
         <translation>Ширина колонок</translation>
     </message>
     <message>
@@ -1152,7 +1152,7 @@
         <translation>Задать размер модели</translation>
     </message>
     <message>
-        <source>Size of the polygon model's box.</source>
+        <source>Size of the polygon model&apos;s box.</source>
         <translation>Размер области модели из многоугольников.</translation>
     </message>
     <message>
@@ -1188,7 +1188,7 @@
         <translation>Записать значения в сетку</translation>
     </message>
     <message>
-        <source>Write the polygons' values into the mesh cells.</source>
+        <source>Write the polygons&apos; values into the mesh cells.</source>
         <translation>Записать значения многоугольников в ячейки сетки.</translation>
     </message>
     <message>
@@ -1420,7 +1420,7 @@
         <translation>Буге и в свободном воздухе</translation>
     </message>
     <message>
-        <source>Bouguer&amp;Free Air transformation of current line's gravity field</source>
+        <source>Bouguer&amp;Free Air transformation of current line&apos;s gravity field</source>
         <translation>Редукция Буге и в свободном воздухе по профилю.</translation>
     </message>
     <message>
@@ -1428,7 +1428,7 @@
         <translation>Вычесть нормальное поле </translation>
     </message>
     <message>
-        <source>Subtract incident field from current line's magnetic values</source>
+        <source>Subtract incident field from current line&apos;s magnetic values</source>
         <translation>Вычесть нормальное поле из магнитных данных профиля.</translation>
     </message>
     <message>
@@ -1468,7 +1468,7 @@
         <translation>Приведение к полюсу</translation>
     </message>
     <message>
-        <source>Reduce the line's magnetic data to the pole.</source>
+        <source>Reduce the line&apos;s magnetic data to the pole.</source>
         <translation>Привести магнитные данные профиля к полюсу.</translation>
     </message>
     <message>
@@ -1592,7 +1592,7 @@
         <translation>Ключ api_key карт Bing</translation>
     </message>
     <message>
-        <source>If bing maps doesn't appear, use your own bing api key here to get maps from server.</source>
+        <source>If bing maps doesn&apos;t appear, use your own bing api key here to get maps from server.</source>
         <translation>Если карты Bing не появляются, введите здесь свой ключ Bing API, чтобы получать карты с сервера.</translation>
     </message>
     <message>
@@ -1600,7 +1600,7 @@
         <translation>Показывать новости</translation>
     </message>
     <message>
-        <source>The authors' news at start.</source>
+        <source>The authors&apos; news at start.</source>
         <translation>Новости авторов при запуске.</translation>
     </message>
     <message>
@@ -1753,59 +1753,7 @@ ReDo Right click</source>
         <source>Borehole</source>
         <translation>Скважина</translation>
     </message>
-<message>
-        <source>Bouguer and free-air reduction of the line.</source>
-        <translation>Редукция Буге и в свободном воздухе по профилю.</translation>
-    </message>
-    <message>
-        <source>Subtract the incident field from the line's magnetic data.</source>
-        <translation>Вычесть нормальное поле из магнитных данных профиля.</translation>
-    </message>
-    <message>
-        <source>Subtract the median of the line's data.</source>
-        <translation>Вычесть медиану данных профиля.</translation>
-    </message>
-    <message>
-        <source>Subtract a value you enter from the line's data; the median is offered.</source>
-        <translation>Вычесть введённое значение из данных профиля; предлагается медиана.</translation>
-    </message>
-    <message>
-        <source>Subtract the median in a moving window.</source>
-        <translation>Вычесть медиану в скользящем окне.</translation>
-    </message>
-    <message>
-        <source>Smooth the line's data.</source>
-        <translation>Сгладить данные профиля.</translation>
-    </message>
-    <message>
-        <source>The line's data as read from the file.</source>
-        <translation>Данные профиля, как они прочитаны из файла.</translation>
-    </message>
-    <message>
-        <source>Bouguer and free-air reduction of all lines.</source>
-        <translation>Редукция Буге и в свободном воздухе по всем профилям.</translation>
-    </message>
-    <message>
-        <source>Subtract the incident field from the magnetic data of all lines.</source>
-        <translation>Вычесть нормальное поле из магнитных данных всех профилей.</translation>
-    </message>
-    <message>
-        <source>Subtract the median of all lines' data.</source>
-        <translation>Вычесть медиану данных всех профилей.</translation>
-    </message>
-    <message>
-        <source>Subtract a value you enter from all lines' data; the median is offered.</source>
-        <translation>Вычесть введённое значение из данных всех профилей; предлагается медиана.</translation>
-    </message>
-    <message>
-        <source>Smooth the data of all lines.</source>
-        <translation>Сгладить данные всех профилей.</translation>
-    </message>
-    <message>
-        <source>The data of all lines as read from the file.</source>
-        <translation>Данные всех профилей, как они прочитаны из файла.</translation>
-    </message>
-    </context>
+</context>
 <context>
     <name>QObject</name>
     <message>
@@ -1820,7 +1768,7 @@ ReDo Right click</source>
         <source>Set gradients multiplier</source>
         <translation>Множитель градиентов</translation>
     </message>
-<message>
+    <message>
         <source>Layers data (*.lay)</source>
         <translation>Данные слоёв (*.lay)</translation>
     </message>
@@ -2111,7 +2059,7 @@ ReDo Right click</source>
         <translation>Не удалось подобрать эквивалентный слой к данным.</translation>
     </message>
     <message>
-        <source>"%1" is not a height.</source>
+        <source>&quot;%1&quot; is not a height.</source>
         <translation>«%1» не является высотой.</translation>
     </message>
     <message>
@@ -2127,27 +2075,27 @@ ReDo Right click</source>
         <translation>не удалось создать главное окно</translation>
     </message>
     <message>
-        <source>Cannot open file "%1".</source>
+        <source>Cannot open file &quot;%1&quot;.</source>
         <translation>Не удаётся открыть файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot read file "%1".</source>
+        <source>Cannot read file &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
     <message>
-        <source>Not a colour scale file: "%1".</source>
+        <source>Not a colour scale file: &quot;%1&quot;.</source>
         <translation>Это не файл цветовой шкалы: «%1».</translation>
     </message>
     <message>
-        <source>Unexpected end of file "%1".</source>
+        <source>Unexpected end of file &quot;%1&quot;.</source>
         <translation>Неожиданный конец файла «%1».</translation>
     </message>
     <message>
-        <source>Bad colour line in file "%1".</source>
+        <source>Bad colour line in file &quot;%1&quot;.</source>
         <translation>Неверная строка цвета в файле «%1».</translation>
     </message>
     <message>
-        <source>Cannot write file "%1".</source>
+        <source>Cannot write file &quot;%1&quot;.</source>
         <translation>Не удаётся записать файл «%1».</translation>
     </message>
     <message>
@@ -2159,7 +2107,7 @@ ReDo Right click</source>
         <translation>Ошибка печати.</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value</source>
+        <source>&apos;%1&apos; is not a valid integer value</source>
         <translation>«%1» не является допустимым целым числом</translation>
     </message>
     <message>
@@ -2183,7 +2131,7 @@ ReDo Right click</source>
         <translation>В инверсии нет свободных ячеек для изменения: все ячейки сетки закреплены.</translation>
     </message>
     <message>
-        <source>The partner method's sensitivity matrix does not match the stations or the mesh.</source>
+        <source>The partner method&apos;s sensitivity matrix does not match the stations or the mesh.</source>
         <translation>Матрица чувствительности парного метода не соответствует пунктам или сетке.</translation>
     </message>
     <message>
@@ -2267,19 +2215,19 @@ ReDo Right click</source>
         <translation>В строке заголовка нет ни гравиметрического, ни магнитного столбца.</translation>
     </message>
     <message>
-        <source>Cannot open the file "%1".</source>
+        <source>Cannot open the file &quot;%1&quot;.</source>
         <translation>Не удаётся открыть файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot read the file "%1".</source>
+        <source>Cannot read the file &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot write the file "%1".</source>
+        <source>Cannot write the file &quot;%1&quot;.</source>
         <translation>Не удаётся записать файл «%1».</translation>
     </message>
     <message>
-        <source>The polygon property "%1" is not a number</source>
+        <source>The polygon property &quot;%1&quot; is not a number</source>
         <translation>Свойство полигона «%1» не является числом</translation>
     </message>
     <message>
@@ -2339,11 +2287,11 @@ ReDo Right click</source>
         <translation>Остановить инверсию</translation>
     </message>
     <message>
-        <source>Cannot read file "%1": it is a folder.</source>
+        <source>Cannot read file &quot;%1&quot;: it is a folder.</source>
         <translation>Не удаётся прочитать файл «%1»: это папка.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a level file.</source>
+        <source>The file &quot;%1&quot; is too large for a level file.</source>
         <translation>Файл «%1» слишком велик для файла уровней.</translation>
     </message>
     <message>
@@ -2363,7 +2311,7 @@ ReDo Right click</source>
         <translation>Приёмник %1 зондирования нельзя рассчитать: горизонтальный магнитный диполь не даёт электрического поля для электрических приёмников.</translation>
     </message>
     <message>
-        <source>The sounding's layered model has no layers.</source>
+        <source>The sounding&apos;s layered model has no layers.</source>
         <translation>В слоистой модели зондирования нет слоёв.</translation>
     </message>
     <message>
@@ -2371,7 +2319,7 @@ ReDo Right click</source>
         <translation>Сопротивления слоёв должны быть положительными числами.</translation>
     </message>
     <message>
-        <source>The sounding's layered model lacks layer thicknesses.</source>
+        <source>The sounding&apos;s layered model lacks layer thicknesses.</source>
         <translation>В слоистой модели зондирования не хватает мощностей слоёв.</translation>
     </message>
     <message>
@@ -2411,7 +2359,7 @@ ReDo Right click</source>
         <translation>Сжатый проект повреждён (ошибка zlib %1).</translation>
     </message>
     <message>
-        <source>"%1" is a corrupt or truncated project.</source>
+        <source>&quot;%1&quot; is a corrupt or truncated project.</source>
         <translation>«%1» — повреждённый или обрезанный проект.</translation>
     </message>
     <message>
@@ -2419,7 +2367,7 @@ ReDo Right click</source>
         <translation>Повреждённый или обрезанный проект.</translation>
     </message>
     <message>
-        <source>"%1": %2</source>
+        <source>&quot;%1&quot;: %2</source>
         <translation>«%1»: %2</translation>
     </message>
     <message>
@@ -2431,7 +2379,7 @@ ReDo Right click</source>
         <translation>Профиль слишком велик для сеточной модели: %1 пунктов × %2 ячеек требуют %3.</translation>
     </message>
     <message>
-        <source>The calculated field is not a number at the station at %1 m: the model or the line's settings hold a value out of range.</source>
+        <source>The calculated field is not a number at the station at %1 m: the model or the line&apos;s settings hold a value out of range.</source>
         <translation>Вычисленное поле не является числом в пункте на %1 м: в модели или в настройках профиля есть значение вне допустимого диапазона.</translation>
     </message>
     <message>
@@ -2451,7 +2399,7 @@ ReDo Right click</source>
         <translation>Не число: %1</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a polygon file.</source>
+        <source>The file &quot;%1&quot; is too large for a polygon file.</source>
         <translation>Файл «%1» слишком велик для файла полигонов.</translation>
     </message>
     <message>
@@ -2479,7 +2427,7 @@ ReDo Right click</source>
         <translation>Полигональная модель в файле повреждена: нет завершающей строки.</translation>
     </message>
     <message>
-        <source>The file "%1" holds no polygon model.</source>
+        <source>The file &quot;%1&quot; holds no polygon model.</source>
         <translation>Файл «%1» не содержит полигональной модели.</translation>
     </message>
     <message>
@@ -2550,7 +2498,7 @@ ReDo Right click</source>
         <source>topography elevation</source>
         <translation>высота рельефа</translation>
     </message>
-<message>
+    <message>
         <source>The mesh settings give no mesh: %1; a mesh axis has at most %2 nodes. The line keeps its mesh.</source>
         <translation>Настройки сетки не дают сетки: %1; по оси сетки не более %2 узлов. Профиль сохраняет свою сетку.</translation>
     </message>
@@ -2575,7 +2523,7 @@ ReDo Right click</source>
         <translation>Слои можно загрузить только в слоистую модель не менее чем из двух слоёв.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a layers file.</source>
+        <source>The file &quot;%1&quot; is too large for a layers file.</source>
         <translation>Файл «%1» слишком велик для файла слоёв.</translation>
     </message>
 </context>
@@ -2871,6 +2819,105 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>kestrane::TModConstr</name>
+    <message>
+        <source>Mesh constructor</source>
+        <translation>Конструктор сетки</translation>
+    </message>
+    <message>
+        <source>X nodes</source>
+        <translation>Узлы по X</translation>
+    </message>
+    <message>
+        <source>In points</source>
+        <translation>В точках</translation>
+    </message>
+    <message>
+        <source>Left edge of model, m</source>
+        <translation>Левый край модели, м</translation>
+    </message>
+    <message>
+        <source>Right edge of model, m</source>
+        <translation>Правый край модели, м</translation>
+    </message>
+    <message>
+        <source>Horizontal nodes number.</source>
+        <translation>Число узлов по горизонтали.</translation>
+    </message>
+    <message>
+        <source>Regular mesh</source>
+        <translation>Регулярная сетка</translation>
+    </message>
+    <message>
+        <source> Xmin</source>
+        <translation> Xmin</translation>
+    </message>
+    <message>
+        <source> Xmax</source>
+        <translation> Xmax</translation>
+    </message>
+    <message>
+        <source> Nodes</source>
+        <translation> Узлы</translation>
+    </message>
+    <message>
+        <source>Z nodes</source>
+        <translation>Узлы по Z</translation>
+    </message>
+    <message>
+        <source> StartH</source>
+        <translation> Нач. H</translation>
+    </message>
+    <message>
+        <source>First models layer height.</source>
+        <translation>Мощность первого слоя модели.</translation>
+    </message>
+    <message>
+        <source> Factor</source>
+        <translation> Множитель</translation>
+    </message>
+    <message>
+        <source>Layers number in model.</source>
+        <translation>Число слоёв в модели.</translation>
+    </message>
+    <message>
+        <source>Applying replaces the line&apos;s mesh: its polygon and layered models are emptied.</source>
+        <translation>Применение заменяет сетку профиля: его полигональная и слоистая модели очищаются.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Просмотр</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Zmax=</source>
+        <translation>Zmax=</translation>
+    </message>
+    <message>
+        <source> Minimum</source>
+        <translation> Минимум</translation>
+    </message>
+    <message>
+        <source> Maximum</source>
+        <translation> Максимум</translation>
+    </message>
+    <message>
+        <source>Each axis needs at least two nodes.</source>
+        <translation>На каждой оси нужно не менее двух узлов.</translation>
+    </message>
+    <message>
+        <source>The settings give too many nodes: %1.</source>
+        <translation>Настройки дают слишком много узлов: %1.</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::TPolygonChart</name>
     <message>
         <source>Correct polygon geometry?</source>
@@ -2899,19 +2946,19 @@ ReDo Right click</source>
         <translation>Поля (пиксели)</translation>
     </message>
     <message>
-        <source>Left margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Top margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Right margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Bottom margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
@@ -3221,19 +3268,19 @@ on  isolines.</source>
         <translation>Поля (пиксели)</translation>
     </message>
     <message>
-        <source>Left margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Top margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Right margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Bottom margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
@@ -3319,6 +3366,29 @@ Recommended for modeling mode.</source>
     <message>
         <source>Apply</source>
         <translation>Применить</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tconstrfrm</name>
+    <message>
+        <source>Start model and constraints</source>
+        <translation>Стартовая модель и ограничения</translation>
+    </message>
+    <message>
+        <source>Apply to all lines</source>
+        <translation>Применить ко всем профилям</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>      Number of layers</source>
+        <translation>      Число слоёв</translation>
+    </message>
+    <message>
+        <source>          Set limites +/- </source>
+        <translation>          Пределы +/- </translation>
     </message>
 </context>
 <context>
@@ -3631,25 +3701,6 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tstefrm</name>
-    <message>
-        <source>Stations positions</source>
-        <translation>Положения станций</translation>
-    </message>
-    <message>
-        <source>title</source>
-        <translation>название</translation>
-    </message>
-    <message>
-        <source>pos</source>
-        <translation>пикет</translation>
-    </message>
-    <message>
-        <source>use</source>
-        <translation>учёт</translation>
-    </message>
-</context>
-<context>
     <name>kestrane::Tredeskrform</name>
     <message>
         <source>Cells summarization</source>
@@ -3686,6 +3737,25 @@ In percent of horizontal infinity</source>
     <message>
         <source>Start layer</source>
         <translation>Начальный слой</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tstefrm</name>
+    <message>
+        <source>Stations positions</source>
+        <translation>Положения станций</translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation>название</translation>
+    </message>
+    <message>
+        <source>pos</source>
+        <translation>пикет</translation>
+    </message>
+    <message>
+        <source>use</source>
+        <translation>учёт</translation>
     </message>
 </context>
 <context>
@@ -3748,13 +3818,13 @@ In percent of horizontal infinity</source>
     </message>
     <message>
         <source>Number of logarithmic decades between axis maximum and zero.
-In case of min/max both positive or negative doesn't apply.</source>
+In case of min/max both positive or negative doesn&apos;t apply.</source>
         <translation>Число логарифмических декад между максимумом оси и нулём.
 Не действует, если минимум и максимум одного знака.</translation>
     </message>
     <message>
         <source>Minminal decade value(before zero). It will be used if checkbox is ON. 
-In case of min/max both positive or negative doesn't apply.</source>
+In case of min/max both positive or negative doesn&apos;t apply.</source>
         <translation>Наименьшее значение декады (перед нулём). Используется, если флажок включён.
 Не действует, если минимум и максимум одного знака.</translation>
     </message>
@@ -3924,7 +3994,7 @@ Rounded maximum is always great or equal maximum.
         <translation>Рисунки (*.bmp *.png)</translation>
     </message>
     <message>
-        <source>Cannot read the picture "%1".</source>
+        <source>Cannot read the picture &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать рисунок «%1».</translation>
     </message>
     <message>
@@ -4298,128 +4368,6 @@ Rounded maximum is always great or equal maximum.
     <message>
         <source>Font...</source>
         <translation>Шрифт...</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::TModConstr</name>
-    <message>
-        <source>Mesh constructor</source>
-        <translation type="unfinished">Конструктор сетки</translation>
-    </message>
-    <message>
-        <source>X nodes</source>
-        <translation>Узлы по X</translation>
-    </message>
-    <message>
-        <source>In points</source>
-        <translation>В точках</translation>
-    </message>
-    <message>
-        <source>Left edge of model, m</source>
-        <translation>Левый край модели, м</translation>
-    </message>
-    <message>
-        <source>Right edge of model, m</source>
-        <translation>Правый край модели, м</translation>
-    </message>
-    <message>
-        <source>Horizontal nodes number.</source>
-        <translation>Число узлов по горизонтали.</translation>
-    </message>
-    <message>
-        <source>Regular mesh</source>
-        <translation>Регулярная сетка</translation>
-    </message>
-    <message>
-        <source> Xmin</source>
-        <translation> Xmin</translation>
-    </message>
-    <message>
-        <source> Xmax</source>
-        <translation> Xmax</translation>
-    </message>
-    <message>
-        <source> Nodes</source>
-        <translation> Узлы</translation>
-    </message>
-    <message>
-        <source>Z nodes</source>
-        <translation>Узлы по Z</translation>
-    </message>
-    <message>
-        <source> StartH</source>
-        <translation> Нач. H</translation>
-    </message>
-    <message>
-        <source>First models layer height.</source>
-        <translation>Мощность первого слоя модели.</translation>
-    </message>
-    <message>
-        <source> Factor</source>
-        <translation> Множитель</translation>
-    </message>
-    <message>
-        <source>Layers number in model.</source>
-        <translation>Число слоёв в модели.</translation>
-    </message>
-    <message>
-        <source>Applying replaces the line's mesh: its polygon and layered models are emptied.</source>
-        <translation>Применение заменяет сетку профиля: его полигональная и слоистая модели очищаются.</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation type="unfinished">Настройки</translation>
-    </message>
-    <message>
-        <source>Preview</source>
-        <translation>Просмотр</translation>
-    </message>
-    <message>
-        <source>Apply</source>
-        <translation type="unfinished">Применить</translation>
-    </message>
-    <message>
-        <source>Zmax=</source>
-        <translation>Zmax=</translation>
-    </message>
-    <message>
-        <source> Minimum</source>
-        <translation> Минимум</translation>
-    </message>
-    <message>
-        <source> Maximum</source>
-        <translation> Максимум</translation>
-    </message>
-    <message>
-        <source>Each axis needs at least two nodes.</source>
-        <translation>На каждой оси нужно не менее двух узлов.</translation>
-    </message>
-    <message>
-        <source>The settings give too many nodes: %1.</source>
-        <translation>Настройки дают слишком много узлов: %1.</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tconstrfrm</name>
-    <message>
-        <source>Start model and constraints</source>
-        <translation>Стартовая модель и ограничения</translation>
-    </message>
-    <message>
-        <source>Apply to all lines</source>
-        <translation>Применить ко всем профилям</translation>
-    </message>
-    <message>
-        <source>Apply</source>
-        <translation type="unfinished">Применить</translation>
-    </message>
-    <message>
-        <source>      Number of layers</source>
-        <translation>      Число слоёв</translation>
-    </message>
-    <message>
-        <source>          Set limites +/- </source>
-        <translation>          Пределы +/- </translation>
     </message>
 </context>
 </TS>
