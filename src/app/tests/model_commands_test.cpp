@@ -186,7 +186,8 @@ TEST(StartModelDialog, SetOneDModelAppliesTheEditedLayerToEveryCell)
             EXPECT_EQ(d.AdvStringGrid1->item(1, 5)->text(), "*");
             d.AdvStringGrid1->item(1, 3)->setText("2.6");
             d.AdvStringGrid1->item(0, 3)->setText("2.2");
-            d.Chart1->repaint();
+            // Drawn into a picture: a repaint is not drawn while the window is not exposed yet.
+            (void)d.Chart1->grab();
             EXPECT_EQ(d.Chart1->stepsDrawn, 2);
             QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
         });
