@@ -3740,6 +3740,37 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tssurv</name>
+    <message>
+        <source>Synthetic survey</source>
+        <translation>Синтетическая съёмка</translation>
+    </message>
+    <message>
+        <source>   Gravity</source>
+        <translation>   Гравиметрия</translation>
+    </message>
+    <message>
+        <source>   Magnetic</source>
+        <translation>   Магниторазведка</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source> Line&apos;s minimum, m</source>
+        <translation> Начало профиля, м</translation>
+    </message>
+    <message>
+        <source> Line&apos;s maximum, m</source>
+        <translation> Конец профиля, м</translation>
+    </message>
+    <message>
+        <source> Points number</source>
+        <translation> Число пунктов</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tstefrm</name>
     <message>
         <source>Stations positions</source>

@@ -209,6 +209,35 @@ TEST(SmallDialogs, StationsPositionsReadBackNumbersAndBoxes)
     EXPECT_TRUE(d.answers()[0].use);
 }
 
+TEST(SmallDialogs, SyntheticSurveyReadsBackItsLayout)
+{
+    Window w;
+    Tssurv &d = w->dialogs().get<Tssurv>();
+    EXPECT_EQ(&d, &w->dialogs().get<Tssurv>());
+    EXPECT_EQ(d.minimum(), 0.0);
+    EXPECT_EQ(d.maximum(), 300.0);
+    EXPECT_EQ(d.SpinEdit1->value(), 299);
+    EXPECT_TRUE(d.CheckBox2->isChecked());
+    EXPECT_TRUE(d.CheckBox1->isChecked());
+    const int result = showModal<Tssurv>(d, [](Tssurv &dialog) {
+        dialog.Edit1->setText(QStringLiteral("-50"));
+        dialog.Edit2->setText(QStringLiteral("abc"));
+        // The count keeps to its range whatever is typed.
+        dialog.SpinEdit1->clear();
+        QTest::keyClicks(dialog.SpinEdit1, QStringLiteral("9999"));
+        dialog.SpinEdit1->interpretText();
+        QTest::keyClick(dialog.CheckBox1, Qt::Key_Space);
+        QTest::mouseClick(dialog.abcPicBtn1, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(d.minimum(), -50.0);
+    EXPECT_TRUE(isMissing(d.maximum()));
+    EXPECT_GE(d.SpinEdit1->value(), 3);
+    EXPECT_LE(d.SpinEdit1->value(), 5000);
+    EXPECT_TRUE(d.CheckBox2->isChecked());
+    EXPECT_FALSE(d.CheckBox1->isChecked());
+}
+
 TEST(SmallDialogs, SetRectangleEnterAppliesOnlyThroughTheCallback)
 {
     Window w;
