@@ -2526,6 +2526,18 @@ ReDo Right click</source>
         <source>The file &quot;%1&quot; is too large for a layers file.</source>
         <translation>Файл «%1» слишком велик для файла слоёв.</translation>
     </message>
+    <message>
+        <source>Laying out survey lines</source>
+        <translation>Размещение профилей</translation>
+    </message>
+    <message>
+        <source>Reading the data file</source>
+        <translation>Чтение файла данных</translation>
+    </message>
+    <message>
+        <source>Building survey lines</source>
+        <translation>Построение профилей</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

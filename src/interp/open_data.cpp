@@ -10,6 +10,7 @@
 #include "survey/gm_file.h"
 #include "interp/line_setup.h"
 #include "survey/mesh_model.h"
+#include "numerics/translatable.h"
 
 namespace kestrane {
 
@@ -125,7 +126,7 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     state.shownboreholes.clear();
     state.dataloaded = true;
 
-    progress.stage("Laying out survey lines");
+    progress.stage(QT_TRANSLATE_NOOP("kestrane::Messages", "Laying out survey lines"));
     SetupSurveyLines(s, state.readerstate, table, false, inputs.view, inputs.layout);
     SortAllLines(s);
     CollectUsedComponents(s, state.readerstate);

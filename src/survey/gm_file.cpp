@@ -16,6 +16,7 @@
 #include "numerics/number_text.h"
 #include "numerics/progress.h"
 #include "survey/list_routines.h"
+#include "numerics/translatable.h"
 
 namespace kestrane {
 
@@ -506,7 +507,7 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
                               Finish &&finishRows)
 {
     const auto stopped = [&] { return progress.stopRequested(StopSource::Escape); };
-    progress.stage("Reading the data file");
+    progress.stage(QT_TRANSLATE_NOOP("kestrane::Messages", "Reading the data file"));
     progress.fraction(0.0);
 
     LineReader lines(bytes);

@@ -20,6 +20,7 @@
 #include "survey/line_projection.h"
 #include "survey/list_routines.h"
 #include "survey/topography.h"
+#include "numerics/translatable.h"
 
 namespace kestrane {
 
@@ -414,7 +415,7 @@ bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
         progress.pump();
         return progress.stopRequested(StopSource::Escape);
     };
-    progress.stage("Building survey lines");
+    progress.stage(QT_TRANSLATE_NOOP("kestrane::Messages", "Building survey lines"));
     if (stopped(0.0))
         return false;
     ararofdoubleM &table = state.pointtable;
