@@ -116,25 +116,13 @@ void PolygonEditor::ResetTool()
         m_model.RestoreCopy();
         m_host.RebuildShapes();
     }
-    m_view.editpending = false;
-    m_view.clearSelection();
-    drawseries.clear();
-    rubberseries.clear();
-    hiliteseries.clear();
-    m_view.drawpoints.clear();
-    m_view.startnode = m_view.endnode = -1;
-    m_view.picksub = m_view.pickgroup = -1;
-    m_view.targetgroup = m_view.targetsub = -1;
-    // A line pick left from another tool must not be taken for this tool's first line.
-    m_view.lineindex = m_view.firstline = -1;
-    m_view.ringclosed = false;
-    m_edgeA = m_edgeB = -1;
+    ClearEditState();
     m_model.KeepCopy();
-    restoreRedBorders();
 }
 
 void PolygonEditor::ClearEditState()
 {
+    // A line pick left from another tool must not be taken for the next tool's first line.
     m_view.lineindex = m_view.firstline = -1;
     m_view.editpending = false;
     drawseries.clear();
