@@ -2021,6 +2021,53 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>kestrane::MapServices</name>
+    <message>
+        <source>Elevations from the map service</source>
+        <translation>Высоты из картографического сервиса</translation>
+    </message>
+    <message>
+        <source>The map service changed no elevation.</source>
+        <translation>Картографический сервис не изменил ни одной высоты.</translation>
+    </message>
+    <message>
+        <source>Elevations of %1 stations changed.</source>
+        <translation>Изменены высоты %1 пунктов.</translation>
+    </message>
+    <message>
+        <source>The latitude must be degrees from -90 to 90.</source>
+        <translation>Широта должна быть в градусах от -90 до 90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be degrees from -180 to 180.</source>
+        <translation>Долгота должна быть в градусах от -180 до 180.</translation>
+    </message>
+    <message>
+        <source>There is no active survey line.</source>
+        <translation>Нет активного профиля.</translation>
+    </message>
+    <message>
+        <source>The geomagnetic calculator needs an access key: set &quot;geomagkey&quot; in section [mapservices] of the settings file. Nothing was sent.</source>
+        <translation>Геомагнитному калькулятору нужен ключ доступа: задайте «geomagkey» в разделе [mapservices] файла настроек. Ничего не отправлено.</translation>
+    </message>
+    <message>
+        <source>Geomagnetic field</source>
+        <translation>Геомагнитное поле</translation>
+    </message>
+    <message>
+        <source>The geomagnetic field was read.</source>
+        <translation>Геомагнитное поле получено.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Takes  actual  magnetic parameters  from website</source>
+        <translation>Берёт  актуальные  параметры  магнитного поля  с веб-сайта</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Messages</name>
     <message>
         <source>Set subtracted value</source>
@@ -2537,6 +2584,46 @@ ReDo Right click</source>
     <message>
         <source>Building survey lines</source>
         <translation>Построение профилей</translation>
+    </message>
+    <message>
+        <source>The stations&apos; plan coordinates are not UTM metres of zone %1: nothing was asked.</source>
+        <translation>Плановые координаты пунктов не являются метрами UTM зоны %1: запрос не отправлен.</translation>
+    </message>
+    <message>
+        <source>The answer of %1 holds no field values.</source>
+        <translation>Ответ %1 не содержит значений поля.</translation>
+    </message>
+    <message>
+        <source>The map service needs an access key: enter it with &quot;Bing maps api_key&quot; (setting &quot;apikey&quot;). Nothing was sent.</source>
+        <translation>Картографическому сервису нужен ключ доступа: введите его через «Bing maps api_key» (настройка «apikey»). Ничего не отправлено.</translation>
+    </message>
+    <message>
+        <source>The request to %1 was cancelled.</source>
+        <translation>Запрос к %1 отменён.</translation>
+    </message>
+    <message>
+        <source>The answer of %1 is larger than expected.</source>
+        <translation>Ответ %1 больше ожидаемого.</translation>
+    </message>
+    <message>
+        <source>%1 answered with HTTP status %2.</source>
+        <translation>%1 ответил с HTTP-статусом %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached or did not answer in time.</source>
+        <translation>%1 недоступен или не ответил вовремя.</translation>
+    </message>
+    <message>
+        <source>The service address &quot;%1&quot; is not an https address.</source>
+        <translation>Адрес сервиса «%1» не является адресом https.</translation>
+    </message>
+    <message>
+        <source>The map service has no map of this area.</source>
+        <translation>У картографического сервиса нет карты этой области.</translation>
+    </message>
+    <message>
+        <source>%1 answered without elevations.</source>
+        <translation>%1 ответил без высот.</translation>
     </message>
 </context>
 <context>
@@ -3603,6 +3690,29 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tmagfrm</name>
+    <message>
+        <source>Mag data</source>
+        <translation>Магнитные данные</translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation>Получить</translation>
+    </message>
+    <message>
+        <source>Lattitude</source>
+        <translation>Широта</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Долгота</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Год</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tmimalevfrm</name>
     <message>
         <source>Automatic</source>
@@ -3799,6 +3909,42 @@ In percent of horizontal infinity</source>
     <message>
         <source>use</source>
         <translation>учёт</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tutmfrm</name>
+    <message>
+        <source>UTM zone</source>
+        <translation>Зона UTM</translation>
+    </message>
+    <message>
+        <source>Find UTM zone by country</source>
+        <translation>Найти зону UTM по стране</translation>
+    </message>
+    <message>
+        <source>Not available</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>km/m units</source>
+        <translation>единицы км/м</translation>
+    </message>
+    <message>
+        <source>positive for northern semisphere
+negative for southern semisphere</source>
+        <translation>положительная для северного полушария
+отрицательная для южного полушария</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::UtmZoneMap</name>
+    <message>
+        <source>Use right click on picture to select zone.</source>
+        <translation>Щёлкните правой кнопкой по карте, чтобы выбрать зону.</translation>
+    </message>
+    <message>
+        <source>zone</source>
+        <translation>зона</translation>
     </message>
 </context>
 <context>

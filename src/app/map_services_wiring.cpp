@@ -430,7 +430,7 @@ Tutmfrm::Tutmfrm(QWidget *parent) : QDialog(parent)
     SpinEdit1->setRange(-60, 60);
     SpinEdit1->setValue(30);
     SpinEdit1->setToolTip(
-        tr("positive for northern semisphere\r\nnegative for southern semisphere"));
+        tr("positive for northern semisphere\nnegative for southern semisphere"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setToolTip(tr("Find UTM zone by country"));
