@@ -111,9 +111,13 @@ void bingTopography(TMainForm &w, MapRequests &requests)
                                {std::to_string(zone)}, 0));
         return;
     }
-    // The progress dialog kept other commands out, but the survey is checked all the same.
+    // The progress dialog kept other commands out, but the stations are checked all the same:
+    // elevations go only to the stations they were asked for.
     if (found.z.size() != s.allpoints.size())
         return;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (s.allpoints[i].x != points[i].re || s.allpoints[i].y != points[i].im)
+            return;
     std::size_t changed = 0;
     for (std::size_t i = 0; i < found.z.size(); ++i)
         if (!isMissing(found.z[i]) && found.z[i] != s.allpoints[i].z) {
