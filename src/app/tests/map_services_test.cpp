@@ -118,10 +118,12 @@ TEST(BingTopography, StationsTakeTheServiceElevationsAndLinesAreRebuilt)
 {
     LoopbackServer server(elevations);
     const EnvScope base("KESTRANE_MAP_SERVICE_BASE", server.url().toUtf8());
+    // The deployment's key, as the window finds it when it is made.
+    const EnvScope key("KESTRANE_MAP_SERVICE_KEY", kMapKey);
     LogCapture log;
     Window w;
+    ASSERT_EQ(w->common().MapServiceKey, kMapKey);
     ASSERT_TRUE(w.open(kExample));
-    w->common().MapServiceKey = kMapKey;
     survey &s = w.data();
     ASSERT_GE(s.lines.size(), 2u);
     const std::size_t points = s.allpoints.size();
@@ -213,14 +215,14 @@ TEST(BingTopography, CancelStopsTheRequestsAndKeepsTheStations)
     ASSERT_TRUE(w.open(smallSurvey(w.window.settings.dir(), 3)));
     w->common().MapServiceKey = kMapKey;
     const survey before = w.data();
-    // The user presses the progress dialog's Cancel while the answer is awaited.
+    // The user presses the progress dialog's Cancel while the server holds the request.
     int pressed = 0;
     QTimer press;
     press.setInterval(50);
     QObject::connect(&press, &QTimer::timeout, [&] {
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *progress = qobject_cast<QProgressDialog *>(top);
-                progress && progress->isVisible() && pressed == 0)
+            if (auto *progress = qobject_cast<QProgressDialog *>(top); progress
+                && progress->isVisible() && pressed == 0 && !server.requests().empty())
                 if (auto *button = progress->findChild<QPushButton *>()) {
                     ++pressed;
                     QTest::mouseClick(button, Qt::LeftButton);

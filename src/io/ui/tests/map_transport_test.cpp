@@ -171,7 +171,7 @@ TEST(MapTransport, ASilentServerEndsWithinTheTimeOutWithoutAPicture)
         return r;
     });
     HttpTransportSettings quick;
-    quick.timeoutMs = 300;
+    quick.timeoutMs = 1000;
     auto cancel = std::make_shared<HttpCancel>();
     const WebGet get = MakeWebGet(MakeEventLoopHttpTransport(quick, cancel), cancel);
     QElapsedTimer clock;
@@ -211,8 +211,15 @@ TEST(MapTransport, CancelStopsTheRequestUnderWayAndEveryLaterOne)
     });
     auto cancel = std::make_shared<HttpCancel>();
     const WebGet get = MakeWebGet(MakeEventLoopHttpTransport({}, cancel), cancel);
-    // The user presses Cancel while the first answer is awaited; the loop keeps timers running.
-    QTimer::singleShot(200, [&] { cancel->cancel(); });
+    // The user presses Cancel once the server holds the first request; the loop keeps timers
+    // running meanwhile.
+    QTimer press;
+    press.setInterval(20);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (!server.requests().empty() && !cancel->cancelled())
+            cancel->cancel();
+    });
+    press.start();
     QElapsedTimer clock;
     clock.start();
     const Elevations r = FetchElevations(get, {server.url().toStdString(), kKey},
