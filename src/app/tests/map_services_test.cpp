@@ -351,6 +351,31 @@ TEST(MagData, WithoutAKeyNothingIsSent)
     EXPECT_TRUE(w.window.prompter.errors[0].contains("geomagkey"));
 }
 
+TEST(MapServiceSettings, TheFileNamesTheServicesAndTheEnvironmentOverridesIt)
+{
+    kestrane::test::SettingsFileScope scope;
+    MapServiceSettings s = ReadMapServiceSettings(scope.file(), {});
+    EXPECT_TRUE(s.geomagKey.empty()); // no key is built in
+    EXPECT_TRUE(s.mapBase.starts_with("https://"));
+    EXPECT_TRUE(s.geomagBase.starts_with("https://"));
+    scope.write("[mapservices]\r\nmapserver=https://maps.example\r\n"
+                "geomagserver=https://field.example\r\ngeomagkey=abc12\r\n");
+    s = ReadMapServiceSettings(scope.file(), {});
+    EXPECT_EQ(s.mapBase, "https://maps.example");
+    EXPECT_EQ(s.geomagBase, "https://field.example");
+    EXPECT_EQ(s.geomagKey, "abc12");
+    s = ReadMapServiceSettings(scope.file(), [](std::string_view name) -> std::optional<std::string> {
+        if (name == "KESTRANE_GEOMAG_KEY")
+            return "zz999";
+        if (name == "KESTRANE_MAP_SERVICE_BASE")
+            return "https://other.example";
+        return std::nullopt;
+    });
+    EXPECT_EQ(s.geomagKey, "zz999");
+    EXPECT_EQ(s.mapBase, "https://other.example");
+    EXPECT_EQ(s.geomagBase, "https://field.example");
+}
+
 // --- "UTM zone" ----------------------------------------------------------------------------
 
 TEST(UtmZoneDialog, RightClicksOnTheMapChooseTheZone)
