@@ -180,8 +180,10 @@ void LayeredModeClick(TMainForm &w)
 {
     MainMenus &menus = *w.views().menus;
     QAction *button = menus.action("SpeedButton21");
-    // Only with a survey and the layered-model dialog; otherwise the button stays as it was.
-    if (!w.data().surveyready || !w.commands().parts().layeredModel || w.state().mesh.layered) {
+    // Only with a survey and the layered-model dialog, and not while an inversion works on the
+    // section's model; otherwise the button stays as it was.
+    if (!w.data().surveyready || !w.commands().parts().layeredModel || w.state().mesh.layered
+        || w.InversionRunning()) {
         if (button)
             button->setChecked(w.state().mesh.layered);
         return;
@@ -214,7 +216,7 @@ void ModelConstructorClick(TMainForm &w)
     MainWindowState &state = w.state();
     LayeredModelDialog *dialog = w.commands().parts().layeredModel;
     if (!dialog || !state.modelchanged || !pressed(w, "SpeedButton21")
-        || w.commands().polygonChartVisible())
+        || w.commands().polygonChartVisible() || w.InversionRunning())
         return;
     const bool hadModel = !dialog->layers().empty();
     dialog->CopyLayers(state.mesh.layers);
@@ -232,7 +234,7 @@ void ModelConstructorClick(TMainForm &w)
 void SaveLayersToMesh(TMainForm &w)
 {
     LayeredModelDialog *dialog = w.commands().parts().layeredModel;
-    if (!dialog)
+    if (!dialog || w.InversionRunning())
         return;
     dialog->SaveToMesh();
     w.commands().RedrawModel();
@@ -241,7 +243,7 @@ void SaveLayersToMesh(TMainForm &w)
 void LoadLayersFromMesh(TMainForm &w)
 {
     LayeredModelDialog *dialog = w.commands().parts().layeredModel;
-    if (!dialog)
+    if (!dialog || w.InversionRunning())
         return;
     MeshModel &mesh = w.state().mesh;
     dialog->CopyLayers(mesh.layers);

@@ -378,6 +378,12 @@ TEST(LayeredMode, TheModeLeavesTheOtherModesToolsAndMovesTheToolbox)
     ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
     window->data().boundmode = true;
     toolbox.attached.clear();
+    // Not while an inversion runs on the section's model.
+    window->setInversionRunning(true);
+    window->views().menus->action("SpeedButton21")->trigger();
+    EXPECT_FALSE(window->state().mesh.layered);
+    EXPECT_FALSE(window->views().menus->action("SpeedButton21")->isChecked());
+    window->setInversionRunning(false);
     window->views().menus->action("SpeedButton21")->trigger();
     ASSERT_TRUE(window->state().mesh.layered);
     EXPECT_FALSE(window->data().boundmode);
@@ -498,8 +504,25 @@ TEST(StartModelDialog, ABoundaryIsDraggedOnThePictureButNotPastTheNextTop)
         threeLayers(d);
         StartModelPicture *chart = d.Chart1;
         ASSERT_GT(chart->height(), 100);
-        // The step onto layer 1 at depth 10, pressed 2 pixels off it.
+        // The step onto layer 1 at depth 10, pressed 2 pixels off it; hovering it shows the
+        // north-south cursor, a value's step the west-east one, elsewhere the arrow.
         const QPointF step = (chart->toPixel(2.0, 10.0) + chart->toPixel(2.5, 10.0)) / 2.0;
+        {
+            QMouseEvent hover(QEvent::MouseMove, step, chart->mapToGlobal(step), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(chart, &hover);
+            EXPECT_EQ(chart->cursor().shape(), Qt::SizeVerCursor);
+            const QPointF side = chart->toPixel(2.5, 15.0);
+            QMouseEvent onValue(QEvent::MouseMove, side, chart->mapToGlobal(side), Qt::NoButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(chart, &onValue);
+            EXPECT_EQ(chart->cursor().shape(), Qt::SizeHorCursor);
+            const QPointF away = side + QPointF(10, 0);
+            QMouseEvent off(QEvent::MouseMove, away, chart->mapToGlobal(away), Qt::NoButton,
+                            Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(chart, &off);
+            EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
+        }
         sendMouse(chart, QEvent::MouseButtonPress, step + QPointF(0, 2));
         sendMouse(chart, QEvent::MouseMove, chart->toPixel(2.2, 15.0));
         const double dragged = d.model.layertops[1];
