@@ -280,6 +280,8 @@ void ResForwardInvers::SetupSeismicModeller(const adatasurv &data)
     m.XNodes = Mesh.XNodes;
     m.ZNodes = &Mesh.ZNodes;
     m.Relief = &Mesh.Relief;
+    m.ReliefDepth = Mesh.ReliefDepth;
+    m.TopoCoefficient = Mesh.TopoCoefficient;
     m.CellBlock = Blocks.CellBlock;
     m.ActiveBlocks = Blocks.ActiveBlocks;
     m.BlockCells = Blocks.BlockCells;
