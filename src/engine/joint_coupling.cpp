@@ -314,6 +314,7 @@ void ResForwardInvers::SetupSeismicModeller(const adatasurv &data)
                 rcv.distance = kMissing;
                 continue;
             }
+            rcv.observed = j < shot.times.size() ? shot.times[j] : kMissing;
             fillPoint(m.Points, h, rx, rdepth, reliefAt(rx));
             rcv.distance = g < 0 ? kMissing : std::hypot(rx - shot.x, m.Points[at(h)].z - shot.z);
         }
