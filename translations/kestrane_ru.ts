@@ -1780,6 +1780,30 @@ ReDo Right click</source>
         <source>Distribution p vs depth</source>
         <translation>Распределение p по глубине</translation>
     </message>
+    <message>
+        <source>Gravity data</source>
+        <translation>Гравиметрические данные</translation>
+    </message>
+    <message>
+        <source>Magnetic data</source>
+        <translation>Магнитные данные</translation>
+    </message>
+    <message>
+        <source>Pushing factor 0..3</source>
+        <translation>Коэффициент связи 0..3</translation>
+    </message>
+    <message>
+        <source>Pushing factor 1..100</source>
+        <translation>Коэффициент связи 1..100</translation>
+    </message>
+    <message>
+        <source>Num of independent upper layers 0..10</source>
+        <translation>Число независимых верхних слоёв 0..10</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value.</source>
+        <translation>&apos;%1&apos; не является допустимым целым числом.</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -2537,6 +2561,26 @@ ReDo Right click</source>
     <message>
         <source>Building survey lines</source>
         <translation>Построение профилей</translation>
+    </message>
+    <message>
+        <source>%1 first-arrival picks are reached by no ray and are left out of the inversion.</source>
+        <translation>%1 времён первых вступлений не достигнуты ни одним лучом и исключены из инверсии.</translation>
+    </message>
+    <message>
+        <source>The SRT file has no header line naming the sx and rx columns, or no rows after it.</source>
+        <translation>В файле SRT нет строки заголовка со столбцами sx и rx или после неё нет строк.</translation>
+    </message>
+    <message>
+        <source>The SRT file&apos;s header names no shot position, receiver position or time column.</source>
+        <translation>В заголовке файла SRT нет столбца положения пункта взрыва, положения приёмника или времени.</translation>
+    </message>
+    <message>
+        <source>Set horizontal shift,m</source>
+        <translation>Задайте горизонтальный сдвиг, м</translation>
+    </message>
+    <message>
+        <source>The SRT file has fewer than three picks within the mesh.</source>
+        <translation>В файле SRT меньше трёх времён вступлений в пределах сетки.</translation>
     </message>
 </context>
 <context>
