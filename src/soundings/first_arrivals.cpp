@@ -47,6 +47,7 @@ struct Circle {
 void ArrivalTournament::setup(int n)
 {
     m_levels.clear();
+    m_value.assign(static_cast<std::size_t>(std::max(0, n)), kQueueCeiling);
     if (n <= 0) {
         m_k = 1;
         return;
@@ -71,8 +72,9 @@ std::vector<int> ArrivalTournament::levelSizes() const
 
 void ArrivalTournament::lower(int pos, double t)
 {
-    if (m_levels.empty())
+    if (m_levels.empty() || pos < 0 || at(pos) >= m_value.size())
         return;
+    m_value[at(pos)] = t;
     int index = pos / m_k;
     Item &base = m_levels[0][at(index)];
     if (!(t < base.value))
@@ -92,8 +94,7 @@ void ArrivalTournament::lower(int pos, double t)
     }
 }
 
-int ArrivalTournament::popMin(const double *time, const std::uint8_t *done, const int *queue,
-                              int queued)
+int ArrivalTournament::popMin()
 {
     if (m_levels.empty())
         return -1;
@@ -114,20 +115,17 @@ int ArrivalTournament::popMin(const double *time, const std::uint8_t *done, cons
     const int pos = m_levels[0][at(index)].index;
 
     // The position's item from the other positions not yet done.
+    m_value[at(pos)] = kQueueCeiling;
     {
         Item &item = m_levels[0][at(index)];
         item.value = kQueueCeiling;
         const int from = index * m_k;
-        const int to = std::min(from + m_k, queued);
-        for (int q = from; q < to; ++q) {
-            if (q == pos || done[queue[q]])
-                continue;
-            const double t = time[queue[q]];
-            if (t < item.value) {
-                item.value = t;
+        const int to = std::min<int>(from + m_k, static_cast<int>(m_value.size()));
+        for (int q = from; q < to; ++q)
+            if (m_value[at(q)] < item.value) {
+                item.value = m_value[at(q)];
                 item.index = q;
             }
-        }
         item.empty = item.value > kEmptyAbove;
     }
     // Each parent from its children.
@@ -189,7 +187,10 @@ int refrcl::WorkerCount() const { return m_pool->hasWorkers() ? m_pool->size() :
 
 double refrcl::dist(int a, int b) const
 {
-    return std::hypot(m_x[at(a)] - m_x[at(b)], m_z[at(a)] - m_z[at(b)]);
+    // Not std::hypot: this is the inner loop, and lengths of metres cannot overflow.
+    const double dx = m_x[at(a)] - m_x[at(b)];
+    const double dz = m_z[at(a)] - m_z[at(b)];
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 int refrcl::blockOfCell(int cell) const
@@ -350,12 +351,15 @@ void refrcl::BuildGraph()
         int nearest = 0;
         double best = 1e300;
         for (int n = 0; n < nodes; ++n) {
-            const double d = std::hypot(m_x[at(n)] - pt.x, m_z[at(n)] - pt.z);
-            if (d <= best) { // the later node wins a tie
-                best = d;
+            const double dx = m_x[at(n)] - pt.x;
+            const double dz = m_z[at(n)] - pt.z;
+            const double d2 = dx * dx + dz * dz;
+            if (d2 <= best) { // the later node wins a tie
+                best = d2;
                 nearest = n;
             }
         }
+        best = std::sqrt(best);
         int code = -1;
         if (best < 0.1 || pt.depth < 0.01) {
             code = nearest;
@@ -407,6 +411,9 @@ void refrcl::BuildGraph()
             if (corner(i, j) == corner(i, j + 1) && corner(i + 1, j) == corner(i + 1, j + 1))
                 m_cellActive[at(i * R + j)] = 0;
     m_cellSlowness.assign(at(cells), 0.0);
+    m_xz.resize(at(nodes));
+    for (int n = 0; n < nodes; ++n)
+        m_xz[at(n)] = {m_x[at(n)], m_z[at(n)]};
 
     // Pick numbers.
     m_firstPick.assign(Asource.size(), 0);
@@ -514,7 +521,7 @@ void refrcl::markRegion(int shot, Slots &w) const
         for (const Circle &c : active) {
             const double dx = x - c.cx;
             const double dz = z - c.cz;
-            const double d = std::hypot(dx, dz);
+            const double d = std::sqrt(dx * dx + dz * dz);
             if (d > c.rho)
                 continue;
             const double fromLine = std::abs(dx * c.uz - dz * c.ux);
@@ -594,9 +601,15 @@ void refrcl::shotTimes(int shot, int worker)
     std::fill(w.done.begin(), w.done.end(), 0);
 
     markRegion(shot, w);
+    // A node outside the region gets a time below every other, so the search's one test "the
+    // neighbour's time exceeds the current one" leaves out both those nodes and the done ones
+    // (whose times never exceed the current node's).
     int flagged = 0;
-    for (std::size_t n = 0; n < nodes; ++n)
+    for (std::size_t n = 0; n < nodes; ++n) {
         flagged += w.region[n];
+        if (!w.region[n])
+            w.time[n] = -1.0;
+    }
     w.tournament.setup(flagged);
 
     int queued = 0;
@@ -631,7 +644,7 @@ void refrcl::shotTimes(int shot, int worker)
 
     // The search.
     for (std::size_t processed = 0; processed < nodes; ++processed) {
-        const int pos = w.tournament.popMin(w.time.data(), w.done.data(), w.queue.data(), queued);
+        const int pos = w.tournament.popMin();
         if (pos < 0)
             break;
         const int u = w.queue[at(pos)];
@@ -647,12 +660,12 @@ void refrcl::shotTimes(int shot, int worker)
             const int *list = &m_cellNodes[at(cell) * at(P)];
             for (int l = m_linkStart[at(position)]; l < m_linkStart[at(position + 1)]; ++l) {
                 const int v = list[m_links[at(l)]];
-                if (!w.region[at(v)] || w.done[at(v)])
-                    continue;
                 const double tv = w.time[at(v)];
                 if (!(tv > tu))
                     continue;
-                const double cand = tu + std::hypot(m_x[at(v)] - xu, m_z[at(v)] - zu) * s;
+                const double dx = m_xz[at(v)].re - xu;
+                const double dz = m_xz[at(v)].im - zu;
+                const double cand = tu + std::sqrt(dx * dx + dz * dz) * s;
                 if (cand < tv)
                     enqueue(v, cand, u);
             }
@@ -673,7 +686,7 @@ void refrcl::shotTimes(int shot, int worker)
         int cell = -1;
         double t;
         if (code >= 0) {
-            t = w.time[at(code)];
+            t = w.region[at(code)] ? w.time[at(code)] : kUnreachedTime;
         } else {
             // The perimeter node through which the receiver is reached first. (The nearest
             // node is not it: a ray from the far side would be made to detour.)
@@ -682,7 +695,7 @@ void refrcl::shotTimes(int shot, int worker)
             t = kUnreachedTime;
             for (int p = 0; p < P; ++p) {
                 const int n = m_cellNodes[at(cell) * at(P) + at(p)];
-                if (!(w.time[at(n)] < kUnreachedTime))
+                if (!w.region[at(n)] || !(w.time[at(n)] < kUnreachedTime))
                     continue;
                 const double arrival = w.time[at(n)] + std::hypot(m_x[at(n)] - Rc.x, m_z[at(n)] - Rc.z) * s;
                 if (arrival < t) {

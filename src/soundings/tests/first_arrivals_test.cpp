@@ -92,19 +92,21 @@ TEST(ArrivalTournament, YieldsTimesInOrderAndEqualTimesByQueuePosition)
         std::mt19937 rng(n);
         std::uniform_int_distribution<int> pick(0, 50);
         std::vector<double> time(idx(n));
-        std::vector<std::uint8_t> done(idx(n), 0);
-        std::vector<int> queue(idx(n));
         ArrivalTournament t;
         t.setup(n);
         for (int i = 0; i < n; ++i) {
-            queue[idx(i)] = i;
-            time[idx(i)] = pick(rng); // many equal times
+            time[idx(i)] = pick(rng) + 100.0; // many equal times
+            t.lower(i, time[idx(i)]);
+        }
+        // Lowering keeps the order: a later lower of an earlier position wins.
+        for (int i = 0; i < n; i += 5) {
+            time[idx(i)] -= 60.0;
             t.lower(i, time[idx(i)]);
         }
         double last = -1.0;
         int lastPos = -1;
         for (int k = 0; k < n; ++k) {
-            const int pos = t.popMin(time.data(), done.data(), queue.data(), n);
+            const int pos = t.popMin();
             ASSERT_GE(pos, 0);
             ASSERT_GE(time[idx(pos)], last);
             if (time[idx(pos)] == last) {
@@ -112,9 +114,8 @@ TEST(ArrivalTournament, YieldsTimesInOrderAndEqualTimesByQueuePosition)
             }
             last = time[idx(pos)];
             lastPos = pos;
-            done[idx(pos)] = 1;
         }
-        EXPECT_EQ(t.popMin(time.data(), done.data(), queue.data(), n), -1);
+        EXPECT_EQ(t.popMin(), -1);
     }
 }
 

@@ -39,10 +39,9 @@ public:
     void setup(int n);
     // The node at queue position `pos` now has time t.
     void lower(int pos, double t);
-    // Takes the queue position of the least time (-1 when the queue is empty) and rebuilds its
-    // path from the positions not yet done. `time`, `done` and `queue` are the worker's slots;
-    // `queued` the number of positions in use.
-    int popMin(const double *time, const std::uint8_t *done, const int *queue, int queued);
+    // Takes the queue position of the least time (-1 when the queue is empty); that position is
+    // done from now on, and its item is rebuilt from the positions not yet done.
+    int popMin();
 
     int fanOut() const { return m_k; }
     // Items per level, level 0 first.
@@ -51,6 +50,9 @@ public:
 private:
     int m_k = 1;
     std::vector<std::vector<Item>> m_levels;
+    // The time of every queue position, 1e10 before it is queued and once it is done: the
+    // rebuild of an item reads k neighbouring values, not k scattered nodes.
+    std::vector<double> m_value;
 };
 
 class refrcl : public FirstArrivalModeller
@@ -106,6 +108,7 @@ private:
     int m_pickTotal = 0;
 
     std::vector<double> m_x, m_z;                    // node positions
+    std::vector<complexM> m_xz;                      // the same side by side, for the search
     std::vector<int> m_nodeCellStart;                // per node, into m_nodeCells
     std::vector<std::pair<int, int>> m_nodeCells;    // (cell, perimeter position)
     std::vector<int> m_cellNodes;                    // cells x perimeter
