@@ -553,14 +553,17 @@ int refrcl::sharedCell(int a, int b) const
     return chosen;
 }
 
-void refrcl::addRayLengths(int shot, int pick, int startNode, int receiverCell, double receiverX,
-                           double receiverZ, Slots &w)
+void refrcl::addRayLengths(int shot, int pick, double time, int startNode, int receiverCell,
+                           double receiverX, double receiverZ, Slots &w)
 {
+    // Each length enters divided by the pick's time (the engine inverts log times); a time of 0
+    // leaves the lengths as they are. Dividing here touches only the ray's own entries, not a
+    // whole column of the Jacobian.
     const auto add = [&](int cell, double length) {
         const int b = cell >= 0 ? blockOfCell(cell) : -1;
         if (b < 0 || at(b) >= Jacobian.size() || at(pick) >= Jacobian[at(b)].size())
             return;
-        Jacobian[at(b)][at(pick)] += length;
+        Jacobian[at(b)][at(pick)] += time != 0.0 ? length / time : length;
         w.touched[at(b)] = 1;
     };
     if (receiverCell >= 0)
@@ -711,7 +714,7 @@ void refrcl::shotTimes(int shot, int worker)
         }
         r.time = t;
         if (m_rays)
-            addRayLengths(shot, i, from, cell, Rc.x, Rc.z, w);
+            addRayLengths(shot, i, t, from, cell, Rc.x, Rc.z, w);
     }
 }
 
@@ -760,14 +763,6 @@ void refrcl::CalcJacobian()
     copySlowness();
     runShots();
     m_rays = false;
-    int pick = 0;
-    for (const source &src : Asource)
-        for (const receiver &r : src.receivers) {
-            if (!isMissing(r.time) && r.time != 0.0)
-                for (int b = 0; b < blocks; ++b)
-                    Jacobian[at(b)][at(pick)] /= r.time;
-            ++pick;
-        }
     BlockCrossed.assign(at(blocks), false);
     for (const auto &slots : m_slots)
         for (int b = 0; b < blocks; ++b)

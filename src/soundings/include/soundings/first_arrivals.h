@@ -94,8 +94,8 @@ private:
     void shotTimes(int shot, int worker);
     void markRegion(int shot, Slots &w) const;
     int cellOfPoint(int point) const; // -1 when the point sits on a node
-    void addRayLengths(int shot, int pick, int startNode, int receiverCell, double receiverX,
-                       double receiverZ, Slots &w);
+    void addRayLengths(int shot, int pick, double time, int startNode, int receiverCell,
+                       double receiverX, double receiverZ, Slots &w);
     int sharedCell(int a, int b) const;
     int blockOfCell(int cell) const;
     double dist(int a, int b) const;
