@@ -1804,6 +1804,10 @@ ReDo Right click</source>
         <source>&apos;%1&apos; is not a valid integer value.</source>
         <translation>&apos;%1&apos; не является допустимым целым числом.</translation>
     </message>
+    <message>
+        <source>Velocity contour-section</source>
+        <translation>Скоростной контурный разрез</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

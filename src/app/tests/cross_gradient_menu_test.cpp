@@ -13,6 +13,8 @@
 #include "app/main_window_views.h"
 #include "app/small_dialogs.h"
 #include "app/srt_questions.h"
+#include "app/velocity_section.h"
+#include "charts/contour/pseudo_section.h"
 #include "app_test_util.h"
 #include "charts/section2d/mesh_section.h"
 #include "dialog_watch.h"
@@ -188,4 +190,22 @@ TEST(SrtQuestions, TheShiftIsAskedThroughThePrompter)
     // Cancelled: nothing moves.
     ASSERT_TRUE(ReadSRTText("sx rx ft\n0 10 1\n0 20 2\n5 30 3\n", data, {0, 100, 10}, questions));
     EXPECT_EQ(data[0].x, 0.0);
+}
+
+TEST(VelocitySection, DrawsAGridOfTheMeshSizeOnly)
+{
+    MeshModel mesh;
+    mesh.SetMesh({0, 10, 40}, {0, 5, 20}, {}, 0.0);
+    TPseudoSection2d section;
+    section.resize(400, 300);
+    EXPECT_FALSE(DrawCellSection({{1.0}}, mesh, 0, section));
+    EXPECT_FALSE(section.section().gridmode);
+    ASSERT_TRUE(DrawCellSection({{1.0, 2.0}, {3.0, 4.0}}, mesh, 0, section));
+    const ContourSection &s = section.section();
+    EXPECT_TRUE(s.gridmode);
+    ASSERT_EQ(s.gridvalues.size(), 3u);
+    EXPECT_DOUBLE_EQ(s.gridvalues[0][0], 1.0);
+    EXPECT_DOUBLE_EQ(s.gridvalues[1][0], (50 * 1.0 + 150 * 3.0) / 200);
+    EXPECT_EQ(section.data().title.text, "Velocity contour-section");
+    EXPECT_EQ(s.gridx, mesh.xnodes);
 }
