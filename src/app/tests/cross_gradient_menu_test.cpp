@@ -199,13 +199,17 @@ TEST(VelocitySection, DrawsAGridOfTheMeshSizeOnly)
     TPseudoSection2d section;
     section.resize(400, 300);
     EXPECT_FALSE(DrawCellSection({{1.0}}, mesh, 0, section));
+    EXPECT_FALSE(DrawCellSection({{1.0}, {2.0}}, mesh, 0, section));
     EXPECT_FALSE(section.section().gridmode);
     ASSERT_TRUE(DrawCellSection({{1.0, 2.0}, {3.0, 4.0}}, mesh, 0, section));
     const ContourSection &s = section.section();
     EXPECT_TRUE(s.gridmode);
     ASSERT_EQ(s.gridvalues.size(), 3u);
     EXPECT_DOUBLE_EQ(s.gridvalues[0][0], 1.0);
+    // Corners take their one cell, edge nodes the area-weighted mean of two (50 and 150 m^2).
+    EXPECT_DOUBLE_EQ(s.gridvalues[2][2], 4.0);
     EXPECT_DOUBLE_EQ(s.gridvalues[1][0], (50 * 1.0 + 150 * 3.0) / 200);
+    EXPECT_DOUBLE_EQ(s.gridvalues[0][1], (50 * 1.0 + 150 * 2.0) / 200);
     EXPECT_EQ(section.data().title.text, "Velocity contour-section");
     EXPECT_EQ(s.gridx, mesh.xnodes);
 }
