@@ -23,6 +23,7 @@
 #include "app/observation_dialog.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
+#include "app/cross_gradient_menu.h"
 #include "app/option_commands.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
@@ -275,6 +276,8 @@ void TMainForm::FormCreate()
     WireTransforms(*this);
     WireOperations(*this);
     WireOptionCommands(*this);
+    WireCrossGradientMenu(*this);
+    InstallSeismicModeller(*this);
     WireObservationSettings(*this);
     WireMapServices(*this);
     WireSmallDialogs(*this);

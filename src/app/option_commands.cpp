@@ -33,8 +33,6 @@ constexpr std::array<std::pair<std::string_view, int>, 3> kNormItems = {
     {{"L01", 2}, {"L11", 0}, {"L21", 1}}};
 // The resolution items by value of InversionOptions::ResolutionPower.
 constexpr std::array<std::string_view, 5> kResolutionItems = {"x11", "x21", "x41", "x81", "x161"};
-// The partner items of the cross-gradient menu: a click on one unchecks the other two.
-constexpr std::array<std::string_view, 3> kPartnerItems = {"Invert1", "Seismicdata2", "BGimage1"};
 
 QString text(const std::string &s)
 {
@@ -132,15 +130,6 @@ void WireOptionCommands(TMainForm &w)
         settings.switches.limbasedoff = !settings.switches.limbasedoff;
         show();
     });
-    for (const std::string_view name : kPartnerItems)
-        menus.wire(name, [&menus, &options, name] {
-            // The click toggled the item's own mark (and its switch); the partners go off.
-            for (const std::string_view other : kPartnerItems)
-                if (QAction *a = menus.action(other); a && other != name)
-                    a->setChecked(false);
-            if (name == "Invert1")
-                options.PartnerRange = {kMissing, kMissing};
-        });
     menus.wire("Layeredterm1", [&w, &options, show] {
         w.dialogs().get<Thrzsm>().edit(options);
         show();

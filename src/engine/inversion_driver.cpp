@@ -423,12 +423,21 @@ void InversionRun::fillDataWeights()
             if (hasValue(p, e.Run.PartnerMethod))
                 put(weightOf(p, e.Run.PartnerMethod));
     } else if (jointSeismic() && e.Coupling.SeismicModeller) {
+        // A pick that no ray reaches (its time is missing) is left out of the data: its log
+        // residual would swamp every other one. The user learns how many there are.
+        int unreached = 0;
         for (const source &src : e.Coupling.SeismicModeller->Asource)
             for (const receiver &rcv : src.receivers) {
-                const bool usable =
+                const bool picked =
                     isValid(rcv.observed) && rcv.observed > 0.0 && rcv.point != src.point;
-                put(usable ? e.Settings.wsrt : 0.0);
+                const bool reached = isValid(rcv.time) && rcv.time > 0.0;
+                unreached += picked && !reached ? 1 : 0;
+                put(picked && reached ? e.Settings.wsrt : 0.0);
             }
+        if (unreached > 0 && e.showNotice)
+            e.showNotice(Error(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                                 "%1 first-arrival picks are reached by no ray and are left out of the inversion."),
+                               {std::to_string(unreached)}, 0));
     }
 }
 

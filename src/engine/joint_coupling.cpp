@@ -280,6 +280,8 @@ void ResForwardInvers::SetupSeismicModeller(const adatasurv &data)
     m.XNodes = Mesh.XNodes;
     m.ZNodes = &Mesh.ZNodes;
     m.Relief = &Mesh.Relief;
+    m.ReliefDepth = Mesh.ReliefDepth;
+    m.TopoCoefficient = Mesh.TopoCoefficient;
     m.CellBlock = Blocks.CellBlock;
     m.ActiveBlocks = Blocks.ActiveBlocks;
     m.BlockCells = Blocks.BlockCells;
@@ -312,6 +314,7 @@ void ResForwardInvers::SetupSeismicModeller(const adatasurv &data)
                 rcv.distance = kMissing;
                 continue;
             }
+            rcv.observed = j < shot.times.size() ? shot.times[j] : kMissing;
             fillPoint(m.Points, h, rx, rdepth, reliefAt(rx));
             rcv.distance = g < 0 ? kMissing : std::hypot(rx - shot.x, m.Points[at(h)].z - shot.z);
         }

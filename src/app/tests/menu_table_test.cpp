@@ -333,6 +333,7 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         // Options of the inversion and the section, the setup and the small dialogs.
         "L01", "L11", "L21", "Robust1", "x11", "x21", "x41", "x81", "x161", "Own1", "Other1",
         "Limbasedinv1", "Invert1", "Seismicdata2", "BGimage1", "Layeredterm1",
+        "pushingfactor1", "Okklayersnum1", "ManMaxrange1",
         "Gradientsmultiplier1", "Contoursection1", "Blocksection1", "Smoothsection1",
         "Extendbottom1", "Infiniteborders1", "Projectinformation1", "Linefieldsettings1",
         "Programsetup1", "SpeedButton4",

@@ -130,6 +130,10 @@ TEST(OptionCommands, LimitBasedInversionIsOneFlagShownNegated)
 TEST(OptionCommands, PartnerItemsExcludeEachOther)
 {
     Window w;
+    // A line with both fields and seismic picks: every partner can be chosen.
+    w->state().survdata.lines.resize(1);
+    w->state().survdata.lines[0].hasgrav = w->state().survdata.lines[0].hasmag = true;
+    w->state().survdata.lines[0].srtdata.resize(1);
     w.settings().options.PartnerRange = {1.0, 2.0};
     w.click("Invert1");
     EXPECT_TRUE(w.settings().switches.Invert1);

@@ -43,6 +43,10 @@ public:
     arofdoubleM XNodes;
     const arofdoubleM *ZNodes = nullptr;
     const arofdoubleM *Relief = nullptr;
+    // How node depths follow the relief (the mesh's own rule): the largest relief depth and the
+    // topography coefficient; 0 puts every node at relief + Z node.
+    double ReliefDepth = 0.0;
+    double TopoCoefficient = 0.0;
     // The inversion blocks: block of each cell [row][column] (-1 fixed), the active blocks, the
     // (column, row) cells of each block and their number.
     ararofintM CellBlock;

@@ -128,6 +128,8 @@ public:
 
     // Shows a message to the user (the run goes on); headless callers may leave it empty.
     std::function<void(const std::string &)> showMessage;
+    // The same for a message made from a pattern and its arguments.
+    std::function<void(const Error &)> showNotice;
 
     // --- value <-> parameter mappings ----------------------------------------------------
     // Datasets: 0 the active method's cell values, 1 the partner potential field's, 2 the
