@@ -45,9 +45,10 @@ constexpr int kSectionReadoutPanel = 4;
 constexpr int kStagePanel = 7;
 
 // Controls that an inversion run locks.
-constexpr std::string_view kLockedDuringInversion[] = {"SpeedButton1", "SpeedButton4",
-                                                       "SpeedButton6", "File1", "Options1"};
-static_assert(std::size(kLockedDuringInversion) == 5, "one saved state per locked control");
+constexpr std::string_view kLockedDuringInversion[] = {
+    "SpeedButton1", "SpeedButton4", "SpeedButton6", "File1", "Options1",
+    "SpeedButton9", "SpeedButton20", "SpeedButton8"};
+static_assert(std::size(kLockedDuringInversion) == 8, "one saved state per locked control");
 
 bool hasGradientCodes(const arofintM &codes)
 {
@@ -526,6 +527,10 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
         m_c.views.dataGraph->update();
         return true;
     case ShortcutCommand::Undo:
+        if (polygonChartVisible() && polygonViewHooks.undo) {
+            polygonViewHooks.undo();
+            return true;
+        }
         if (m_c.state.modelchanged && m_c.views.blockSection->model().Undo())
             DrawModel();
         return true;
@@ -553,11 +558,35 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
             && m_c.views.blockSection->ChartKeyDown(key->key()))
             return true;
         break;
+    case KeyCommand::AddNode:
+    case KeyCommand::DeleteNode:
+    case KeyCommand::MoveNode: {
+        const KeyCommand k = KeyDownCommand(key->key(), key->modifiers(), context);
+        const int tool = k == KeyCommand::AddNode ? 7 : k == KeyCommand::DeleteNode ? 4 : 5;
+        if (polygonViewHooks.toolKey && polygonViewHooks.toolKey(tool))
+            return true;
+        break;
+    }
     default:
-        // The polygon chart's node tools take their keys themselves.
         break;
     }
     return false;
+}
+
+bool MainWindowCommands::polygonChartVisible() const
+{
+    return polygonViewHooks.shown && polygonViewHooks.shown();
+}
+
+bool MainWindowCommands::polygonMode() const
+{
+    return polygonChartVisible();
+}
+
+void MainWindowCommands::SetPolygonView()
+{
+    if (polygonViewHooks.refresh)
+        polygonViewHooks.refresh();
 }
 
 // --- the view of the calculation commands -------------------------------------------------

@@ -22,6 +22,7 @@
 #include "app/observation_dialog.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
+#include "app/polygon_mode.h"
 #include "app/option_commands.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
@@ -279,6 +280,7 @@ void TMainForm::FormCreate()
     WireProgramSetup(*this);
     WireMeshChart(*this);
     WireModelCommands(*this, m_context.meshDialogAtFirstVisit);
+    WirePolygonMode(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

@@ -14,6 +14,7 @@
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/mesh_constructor_dialog.h"
+#include "app/polygon_mode.h"
 #include "app/prompter.h"
 #include "app/section_presentation.h"
 #include "app/start_model_dialog.h"
@@ -143,6 +144,7 @@ void LayeredModeClick(TMainForm &w)
             button->setChecked(w.state().mesh.layered);
         return;
     }
+    LeavePolygonView(w);
     SetLayeredView(w, true, true);
     if (button)
         button->setChecked(true);
