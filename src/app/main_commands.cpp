@@ -443,7 +443,8 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
     in.ParameterType = m_c.common.ParameterType;
     in.smoothMode = m_c.views.blockSection->smoothmode;
     in.contourSectionShown = m_c.common.ModelType == 0;
-    in.modelerToolsVisible = false;
+    in.modelerToolsVisible =
+        polygonViewHooks.modelerToolsShown && polygonViewHooks.modelerToolsShown();
     in.smoothpasses = m_c.data.smoothpasses;
     in.infiniteNodes = s.infinitenodes;
     in.activeLineExists = s.activeline >= 0 && std::size_t(s.activeline) < s.lines.size();

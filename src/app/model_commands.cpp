@@ -237,6 +237,7 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
     auto *holder = new ModelCommandsHolder(w);
     TModConstr &dialog = w.dialogs().get<TModConstr>();
     holder->mesh.dialog = &dialog;
+    holder->mesh.polygonModelBox = [&w] { AskPolygonModelSize(w); };
     if (dialogAtFirstVisit)
         w.commands().parts().meshConstructor = &dialog;
 

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "app/model_commands.h"
 #include "app/polygon_drawing.h"
 #include "app/prompter.h"
+#include "app/section_presentation.h"
 #include "app/status_bar.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/series.h"
@@ -76,6 +78,26 @@ constexpr std::array<ToolButtonRow, 12> kToolButtons = {{
     {"SpeedButton13", QT_TRANSLATE_NOOP("PolygonMode", "Uncouple sub-polygon from polygon"), 9},
     {"SpeedButton16", QT_TRANSLATE_NOOP("PolygonMode", "Move polygon"), 10},
     {"SpeedButton15", QT_TRANSLATE_NOOP("PolygonMode", "Move sub-polygon"), 11},
+}};
+
+// The modeller tool window's buttons: design name, hint, the mesh section's edit mode (0: the
+// zoom button, -1: "Remove selection").
+struct ModelToolRow {
+    const char *name;
+    const char *hint;
+    int mode;
+};
+constexpr std::array<ModelToolRow, 10> kModelTools = {{
+    {"b1", QT_TRANSLATE_NOOP("PolygonMode", "Edit mode"), 1},
+    {"b4", QT_TRANSLATE_NOOP("PolygonMode", "Arbitrary selection mode"), 2},
+    {"b5", QT_TRANSLATE_NOOP("PolygonMode", "Automatic selection mode"), 3},
+    {"b3", QT_TRANSLATE_NOOP("PolygonMode", "Elleptical selection mode"), 4},
+    {"b2", QT_TRANSLATE_NOOP("PolygonMode", "Rectangular selection mode"), 5},
+    {"b7", QT_TRANSLATE_NOOP("PolygonMode", "Add mesh node mode"), 7},
+    {"b9", QT_TRANSLATE_NOOP("PolygonMode", "Delete mesh node mode"), 8},
+    {"b8", QT_TRANSLATE_NOOP("PolygonMode", "Resize mesh node mode"), 9},
+    {"b6", QT_TRANSLATE_NOOP("PolygonMode", "Zoom mode"), 0},
+    {"b10", QT_TRANSLATE_NOOP("PolygonMode", "Remove selection"), -1},
 }};
 
 // The six commands of the polygon inversion's menu, in the order of the engine's table.
@@ -148,6 +170,8 @@ public:
     WindowModelForms forms;
     ModelFormController controller;
     QToolBar *toolWindow = nullptr; // "abcToolWindow2"
+    QToolBar *modtools = nullptr;
+    QTimer *modtoolsTimer = nullptr; // "Timer4": the buttons follow the section while shown
     QActionGroup *tools = nullptr;
     bool firstView = true; // the next polygon view sets the defaults of new polygons
     bool inverting = false;
@@ -189,6 +213,9 @@ public:
     void pastePolygons();
     void colorsFromScale();
     void invert(std::size_t command);
+    void modelToolClick(const ModelToolRow &row);
+    void syncModelTools();
+    void smoothContours();
 };
 
 PolygonMode &modeOf(TMainForm &w)
@@ -257,6 +284,8 @@ void WindowModelForms::showPolygonTools(bool shown)
 void WindowModelForms::hideMeshTools()
 {
     m_mode.w.data().boundmode = false;
+    if (m_mode.modtools)
+        m_mode.modtools->hide();
     if (QAction *a = m_mode.w.views().menus->action("Showmodelertools1"))
         a->setChecked(false);
 }
@@ -600,6 +629,84 @@ void PolygonMode::invert(std::size_t command)
         w.prompter().error(TranslatedError(result.error()));
 }
 
+// --- the modeller tool window and the contour smoothing ------------------------------------------
+
+void PolygonMode::modelToolClick(const ModelToolRow &row)
+{
+    TTModelSection2d &section = *w.views().blockSection;
+    if (row.mode > 0) {
+        section.view().editmode = row.mode;
+    } else if (row.mode == 0) {
+        section.view().editmode = 0;
+        section.AllowZoom = !section.AllowZoom;
+        section.AllowPanning = section.AllowZoom;
+    } else {
+        section.editor().RemoveSelection();
+        section.update();
+        section.DrawModel();
+    }
+    syncModelTools();
+}
+
+void PolygonMode::syncModelTools()
+{
+    if (!modtools)
+        return;
+    const TTModelSection2d &section = *w.views().blockSection;
+    const QList<QAction *> buttons = modtools->actions();
+    for (int i = 0; i < buttons.size() && i < int(kModelTools.size()); ++i) {
+        const ModelToolRow &row = kModelTools[std::size_t(i)];
+        if (row.mode > 0)
+            buttons[i]->setChecked(section.view().editmode == row.mode);
+        else if (row.mode == 0)
+            buttons[i]->setChecked(section.AllowZoom);
+    }
+}
+
+void PolygonMode::smoothContours()
+{
+    const bool on = checked("Smoothcontours1");
+    if (on) {
+        bool ok = false;
+        const QString text = w.prompter().inputText(
+            tr("Set smoothness"), tr("0..10"), QString::number(w.data().smoothpasses), &ok);
+        // A text that is not a number keeps the passes; a number is held to the prompt's range.
+        const double v = ok ? StrToValue(text.trimmed().toStdString()) : kMissing;
+        if (!isMissing(v))
+            w.data().smoothpasses = int(std::clamp(roundHalfEven(v), 0.0, 10.0));
+    }
+    w.views().sections->smoothContours = on;
+    w.commands().RedrawModel();
+}
+
+void makeModelerTools(PolygonMode &m)
+{
+    TMainForm &w = m.w;
+    m.modtools = new QToolBar(&w);
+    m.modtools->setObjectName(QStringLiteral("modtools"));
+    m.modtools->setWindowTitle(tr("Modeler tools"));
+    w.addToolBar(Qt::LeftToolBarArea, m.modtools);
+    m.modtools->hide();
+    for (const ModelToolRow &row : kModelTools) {
+        QAction *a = m.modtools->addAction(tr(row.hint));
+        a->setObjectName(QString::fromLatin1(row.name));
+        a->setToolTip(tr(row.hint));
+        a->setCheckable(row.mode >= 0);
+        QObject::connect(a, &QAction::triggered, &m, [&m, &row] { m.modelToolClick(row); });
+    }
+    // The section's edit mode changes in many places (its menus, keys and gestures): while the
+    // window is shown its buttons follow it every 100 ms.
+    m.modtoolsTimer = new QTimer(&m);
+    m.modtoolsTimer->setObjectName(QStringLiteral("Timer4"));
+    m.modtoolsTimer->setInterval(100);
+    QObject::connect(m.modtoolsTimer, &QTimer::timeout, &m, [&m] {
+        if (m.modtools->isHidden())
+            m.modtoolsTimer->stop();
+        else
+            m.syncModelTools();
+    });
+}
+
 // The undo button's right press redoes.
 class RedoOnRightPress final : public QObject
 {
@@ -681,6 +788,8 @@ QAction *PolygonToolButton(TMainForm &w, int tool)
 
 void SetPolygonView(TMainForm &w, bool on) { modeOf(w).setView(on); }
 
+void AskPolygonModelSize(TMainForm &w) { modeOf(w).askModelSize(); }
+
 void LeavePolygonViewOnOpen(TMainForm &w)
 {
     PolygonMode &m = modeOf(w);
@@ -702,6 +811,7 @@ void WirePolygonMode(TMainForm &w)
     MainMenus &menus = *w.views().menus;
     TPolygonChart &pc = *w.views().polygonChart;
     makeToolWindow(*m);
+    makeModelerTools(*m);
 
     MainWindowCommands &commands = w.commands();
     commands.polygonViewHooks.shown = [m] { return m->chartShown(); };
@@ -730,6 +840,15 @@ void WirePolygonMode(TMainForm &w)
         m->forms.setModeButtons(m->forms.activeForm());
     });
     menus.wire("SpeedButton8", [m] { m->undoButton(true); });
+    menus.wire("Showmodelertools1", [m] {
+        m->modtools->show();
+        m->syncModelTools();
+        m->modtoolsTimer->start();
+        m->setChecked("Showmodelertools1", true);
+    });
+    commands.polygonViewHooks.modelerToolsShown = [m] { return !m->modtools->isHidden(); };
+    menus.wire("Smoothcontours1", [m] { m->smoothContours(); });
+    w.views().sections->smoothContours = m->checked("Smoothcontours1");
     if (QAction *undo = menus.action("SpeedButton8"))
         if (QWidget *b = menus.ToolBar1->widgetForAction(undo))
             b->installEventFilter(new RedoOnRightPress(*m, b));

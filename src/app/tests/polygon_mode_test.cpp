@@ -9,9 +9,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 #include <filesystem>
 
@@ -20,6 +22,8 @@
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app/polygon_drawing.h"
+#include "app/section_presentation.h"
+#include "app/status_bar.h"
 #include "app_test_util.h"
 #include "dialog_watch.h"
 #include "charts/polygon/polygon_chart.h"
@@ -405,4 +409,119 @@ TEST(PolygonDrawing, ColourBarRowsAndClicks)
     EXPECT_TRUE(OnColorBar(101, 100, 15));
     EXPECT_TRUE(OnColorBar(115, 100, 15));
     EXPECT_FALSE(OnColorBar(116, 100, 15));
+}
+
+TEST(PolygonMode, ColourBarClicksReadoutsAndColoursFromTheScale)
+{
+    Window w;
+    w.action("SpeedButton9")->trigger();
+    TTModelSection2d &mesh = *w->views().blockSection;
+    TPolygonChart &pc = w.chart();
+    pc.AdjustScale();
+    (void)pc.grab(); // lays the chart out as painted
+    const QRectF plot = pc.data().layout().plotRect;
+    const int a = int(std::lround(plot.right())) + mesh.bargap;
+    const int top = int(std::lround(plot.top())), bottom = int(std::lround(plot.bottom()));
+    const int y = (top + bottom) / 2;
+    MeshView &v = mesh.view();
+    v.scaletype = 0;
+    v.minvalue = 0;
+    v.maxvalue = 2;
+    v.cursorvalue = 5;
+    QTest::mouseClick(&pc, Qt::LeftButton, {}, QPoint(a, y)); // the bar's left edge: not on it
+    EXPECT_EQ(v.cursorvalue, 5);
+    QTest::mouseClick(&pc, Qt::LeftButton, {}, QPoint(a + 1, y));
+    EXPECT_NEAR(v.cursorvalue, 2.0 * (bottom - y) / (bottom - top), 1e-12);
+    v.scaletype = 2;
+    v.cursorvalue = 5;
+    QTest::mouseClick(&pc, Qt::LeftButton, {}, QPoint(a + 1, y));
+    EXPECT_EQ(v.cursorvalue, 5);
+
+    // The value of the polygon under the mouse and the position.
+    w.model().defaultprops.slots[kSlotDensity] = 0.3;
+    const ModelBox box = w.model().box();
+    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
+    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
+                    box.zmin + 0.6 * depth);
+    MainStatusBar &bar = *w->views().statusBar;
+    bar.setPanelText(1, QString());
+    const QPoint inside(int(pc.bottomAxis().valueToPixel(box.xmin + 0.45 * width)),
+                        int(pc.leftAxis().valueToPixel(box.zmin + 0.45 * depth)));
+    QMouseEvent move(QEvent::MouseMove, inside, pc.mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&pc, &move);
+    EXPECT_FALSE(bar.panelText(1).isEmpty());
+    EXPECT_TRUE(bar.panelText(3).endsWith(" g/cm^3")) << bar.panelText(3).toStdString();
+
+    // "Colors from ColorScale" on: every polygon, the frame too, takes its value's colour.
+    w.model().polymodel[0][0].props[kSlotDensity] = 1.5;
+    v.scaletype = 0;
+    QAction *colours = w.action("ColorsframColorScale1");
+    if (colours->isChecked())
+        colours->trigger();
+    ASSERT_FALSE(colours->isChecked());
+    colours->trigger();
+    ASSERT_TRUE(colours->isChecked());
+    EXPECT_EQ(*PropToInt(w.model().polymodel[0][0].props[4]), mesh.ValueToColor(1.5));
+    EXPECT_EQ(*PropToInt(w.model().polymodel[1][0].props[4]), mesh.ValueToColor(0.3));
+}
+
+TEST(PolygonMode, ModelerToolsSetTheSectionsEditModeAndSmoothContoursAsks)
+{
+    Window w;
+    TTModelSection2d &section = *w->views().blockSection;
+    w.action("Showmodelertools1")->trigger();
+    QToolBar *tools = w->findChild<QToolBar *>("modtools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_FALSE(tools->isHidden());
+    const struct {
+        const char *button;
+        int mode;
+    } cases[] = {{"b1", 1}, {"b4", 2}, {"b5", 3}, {"b3", 4}, {"b2", 5}, {"b7", 7}, {"b9", 8},
+                 {"b8", 9}};
+    for (const auto &c : cases) {
+        QAction *b = tools->findChild<QAction *>(c.button);
+        ASSERT_NE(b, nullptr) << c.button;
+        b->trigger();
+        EXPECT_EQ(section.view().editmode, c.mode) << c.button;
+        EXPECT_TRUE(b->isChecked()) << c.button;
+    }
+    const bool zoom = section.AllowZoom;
+    tools->findChild<QAction *>("b6")->trigger();
+    EXPECT_EQ(section.AllowZoom, !zoom);
+    EXPECT_EQ(section.view().editmode, 0);
+    // The polygonal mode hides the window.
+    w.action("SpeedButton9")->trigger();
+    EXPECT_TRUE(tools->isHidden());
+
+    // "Smooth contours": off, then on with the passes asked; a text that is no number keeps them.
+    QAction *smooth = w.action("Smoothcontours1");
+    if (smooth->isChecked())
+        smooth->trigger();
+    EXPECT_FALSE(w->views().sections->smoothContours);
+    w.window.prompter.inputs.push_back("6.6");
+    smooth->trigger();
+    EXPECT_TRUE(w->views().sections->smoothContours);
+    EXPECT_EQ(w->data().smoothpasses, 7);
+    smooth->trigger();
+    w.window.prompter.inputs.push_back("many");
+    smooth->trigger();
+    EXPECT_EQ(w->data().smoothpasses, 7);
+    smooth->trigger();
+    w.window.prompter.inputs.push_back("1e9");
+    smooth->trigger();
+    EXPECT_EQ(w->data().smoothpasses, 10);
+}
+
+TEST(PolygonMode, TheMeshConstructorAsksForTheModelSizeInThePolygonalMode)
+{
+    Window w;
+    w.action("SpeedButton9")->trigger();
+    int shown = 0;
+    test::DialogWatch<QDialog> watch([&](QDialog &d) {
+        shown += d.objectName() == "Tboxsetup111";
+        d.reject();
+    });
+    w.action("Newmodel2")->trigger();
+    EXPECT_EQ(shown, 1);
 }

@@ -132,6 +132,7 @@ public:
         std::function<void()> refresh; // the view again, for a new line or method
         std::function<void()> undo; // Ctrl+Z while the polygon chart is shown
         std::function<bool(int tool)> toolKey; // Ctrl+F, Ctrl+D, Ctrl+S: true when taken
+        std::function<bool()> modelerToolsShown; // the modeller tool window is shown
     };
     PolygonViewHooks polygonViewHooks;
 

@@ -33,6 +33,9 @@ void LeavePolygonViewOnOpen(TMainForm &w);
 // The layered mode's first steps: the polygons kept in the line and the polygon view left.
 void LeavePolygonView(TMainForm &w);
 
+// "Set model size" (also the mesh constructor's command in the polygonal mode).
+void AskPolygonModelSize(TMainForm &w);
+
 // The polygon view on or off (the line switch and the method buttons call it with on).
 void SetPolygonView(TMainForm &w, bool on);
 
