@@ -48,7 +48,10 @@ complexM movedOut(const tnode &n, double q, double F)
     }
 }
 
-bool onSide(const tnode &n) { return n.frameclass >= kFrameLeft && n.frameclass <= kFrameRight; }
+bool onSide(const tnode &n)
+{
+    return n.frameclass >= kFrameLeft && n.frameclass <= kFrameRight;
+}
 
 double horizontalInfinity(const survey &s)
 {
@@ -79,8 +82,7 @@ class PolygonChartMouse final : public QObject
 public:
     PolygonChartMouse(TMainForm &w, std::function<bool()> displayScale)
         : QObject(w.views().polygonChart), m_w(w), m_displayScale(std::move(displayScale))
-    {
-    }
+    { }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -101,8 +103,9 @@ protected:
                 if (i < items.size())
                     items[i]->setVisible(false);
             // The colours of the polygons follow a changed scale.
-            QObject::connect(&mesh, &TTModelSection2d::colorBarMenu, &pc,
-                             [&pc] { pc.RebuildShapes(); }, Qt::UniqueConnection);
+            QObject::connect(
+                &mesh, &TTModelSection2d::colorBarMenu, &pc, [&pc] { pc.RebuildShapes(); },
+                Qt::UniqueConnection);
             mesh.colorbarmenu->exec(QCursor::pos());
             for (int i : kHiddenBarItems)
                 if (i < items.size())
@@ -165,7 +168,7 @@ double InfiniteBandWidth(const ModelBox &box, double h)
 }
 
 std::vector<std::array<complexM, 4>> InfiniteBands(const arofintM &ring, const Tnodes &nodes,
-                                                    double q, double F)
+                                                   double q, double F)
 {
     std::vector<std::array<complexM, 4>> out;
     const std::size_t n = ring.size();
@@ -177,14 +180,13 @@ std::vector<std::array<complexM, 4>> InfiniteBands(const arofintM &ring, const T
         const tnode &b = nodes[std::size_t(ib)];
         if (!onSide(a) || !onSide(b) || std::abs(a.frameclass - b.frameclass) > 1)
             continue;
-        out.push_back({complexM {b.x, b.z}, complexM {a.x, a.z}, movedOut(a, q, F),
-                       movedOut(b, q, F)});
+        out.push_back(
+            {complexM {b.x, b.z}, complexM {a.x, a.z}, movedOut(a, q, F), movedOut(b, q, F)});
     }
     return out;
 }
 
-int ColorBarMarkRow(int scaletype, double v, double minvalue, double maxvalue, int top,
-                    int bottom)
+int ColorBarMarkRow(int scaletype, double v, double minvalue, double maxvalue, int top, int bottom)
 {
     const double H = std::abs(bottom - top);
     if (scaletype == 0) {
@@ -195,7 +197,8 @@ int ColorBarMarkRow(int scaletype, double v, double minvalue, double maxvalue, i
     if (scaletype == 1) {
         if (!(minvalue > 0 && maxvalue > 0 && v > 0) || maxvalue == minvalue)
             return 0;
-        return bottom - int(roundHalfEven(std::log(v / minvalue) * H / std::log(maxvalue / minvalue)));
+        return bottom
+            - int(roundHalfEven(std::log(v / minvalue) * H / std::log(maxvalue / minvalue)));
     }
     return 0;
 }
@@ -233,15 +236,14 @@ void WirePolygonDrawing(TMainForm &w, std::function<bool()> displayScale,
 
     // The frame's fill behind the polygons, over the plot's background.
     pc.data().OnAfterPlotBackground = [&pc, &mesh, &state, colorsFromScale](QPainter &p,
-                                                                             plot::ChartData &) {
+                                                                            plot::ChartData &) {
         PolygonChartBeforeDrawAxes(p, pc, mesh, colorsFromScale(),
                                    state.survdata.method == 1 ? 1 : 0);
     };
 
     // The colour scale after the chart's own drawing (its node markers).
     auto previous = pc.data().OnAfterDraw;
-    pc.data().OnAfterDraw = [&pc, &mesh, previous, displayScale](QPainter &p,
-                                                                 plot::ChartData &d) {
+    pc.data().OnAfterDraw = [&pc, &mesh, previous, displayScale](QPainter &p, plot::ChartData &d) {
         if (previous)
             previous(p, d);
         if (displayScale())
@@ -263,8 +265,8 @@ void WirePolygonDrawing(TMainForm &w, std::function<bool()> displayScale,
         const plot::Axis &l = pc.leftAxis();
         p.save();
         p.setPen(Qt::NoPen);
-        for (const auto &band : InfiniteBands(poly->nodes, pc.model().nodelist, q,
-                                              state.vertinfinity)) {
+        for (const auto &band :
+             InfiniteBands(poly->nodes, pc.model().nodelist, q, state.vertinfinity)) {
             QPolygonF area;
             for (const complexM &c : band)
                 area << QPointF(b.valueToPixel(c.re), l.valueToPixel(c.im));
@@ -281,19 +283,21 @@ void WirePolygonDrawing(TMainForm &w, std::function<bool()> displayScale,
         const PolygonView &v = pc.view();
         const plot::Axis &l = pc.leftAxis();
         const double z = (v.cursorz + l.DisplayOffset) * l.DisplayFactor;
-        bar->setPanelText(1, QString::fromStdString(ValueToStr(v.cursorx, 0, true) + " "
-                                                    + ValueToStr(z, 0, true)));
+        bar->setPanelText(
+            1,
+            QString::fromStdString(ValueToStr(v.cursorx, 0, true) + " " + ValueToStr(z, 0, true)));
         const PolygonSection &m = pc.model();
         const IntPoint hit = FindPolygonAtPoint(m.polymodel, m.nodelist, {v.cursorx, v.cursorz});
         if (hit.x < 0)
             return;
         const bool magnetics = w.state().survdata.method == 1;
-        const Expected<double> value = PropToDouble(
-            m.polymodel[std::size_t(hit.x)][std::size_t(hit.y)]
-                .props[std::size_t(magnetics ? kSlotSusceptibility : kSlotDensity)]);
+        const Expected<double> value =
+            PropToDouble(m.polymodel[std::size_t(hit.x)][std::size_t(hit.y)]
+                             .props[std::size_t(magnetics ? kSlotSusceptibility : kSlotDensity)]);
         if (value)
-            bar->setPanelText(3, QString::fromStdString(ValueToStr(*value, 0, true))
-                                     + (magnetics ? " SGS 10^(-4)" : " g/cm^3"));
+            bar->setPanelText(3,
+                              QString::fromStdString(ValueToStr(*value, 0, true))
+                                  + (magnetics ? " SGS 10^(-4)" : " g/cm^3"));
     });
 }
 

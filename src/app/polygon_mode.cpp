@@ -5,16 +5,16 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QObject>
-#include <QToolBar>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -39,12 +39,12 @@
 
 #pragma push_macro("slots")
 #undef slots
+#include "engine/misfit.h"
 #include "engine/polygon_inversion.h"
 #include "interp/model_form.h"
 #include "survey/polygon/polygon_geometry.h"
 #include "survey/polygon/polygon_insert.h"
 #include "survey/polygon/polygon_mesh_values.h"
-#include "engine/misfit.h"
 #pragma pop_macro("slots")
 
 // The polygon defaults have a member named "slots"; nothing here declares Qt slots.
@@ -56,7 +56,10 @@ namespace {
 
 constexpr const char *kContext = "PolygonMode";
 
-QString tr(const char *text) { return QCoreApplication::translate(kContext, text); }
+QString text(const char *source)
+{
+    return QCoreApplication::translate(kContext, source);
+}
 
 // The polygon tool window's buttons: design name, hint, tool code.
 struct ToolButtonRow {
@@ -113,7 +116,7 @@ bool ShowModelSizeDialog(QWidget *parent, std::array<QString, 3> &texts)
 {
     QDialog d(parent);
     d.setObjectName(QStringLiteral("Tboxsetup111"));
-    d.setWindowTitle(tr("Model setup"));
+    d.setWindowTitle(text(QT_TRANSLATE_NOOP("PolygonMode", "Model setup")));
     auto *form = new QFormLayout(&d);
     std::array<QLineEdit *, 3> edits {};
     const char *labels[] = {QT_TRANSLATE_NOOP("PolygonMode", "  Left, m"),
@@ -122,9 +125,9 @@ bool ShowModelSizeDialog(QWidget *parent, std::array<QString, 3> &texts)
     for (std::size_t i = 0; i < edits.size(); ++i) {
         edits[i] = new QLineEdit(texts[i], &d);
         edits[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-        form->addRow(tr(labels[i]), edits[i]);
+        form->addRow(text(labels[i]), edits[i]);
     }
-    auto *apply = new QPushButton(tr("Apply"), &d);
+    auto *apply = new QPushButton(text(QT_TRANSLATE_NOOP("PolygonMode", "Apply")), &d);
     apply->setObjectName(QStringLiteral("Button1"));
     form->addRow(apply);
     QObject::connect(apply, &QPushButton::clicked, &d, &QDialog::accept);
@@ -230,7 +233,10 @@ bool WindowModelForms::surveyReady() const
     return m_mode.w.data().surveyready && m_mode.w.state().dataloaded;
 }
 
-bool WindowModelForms::polygonChartVisible() const { return m_mode.chartShown(); }
+bool WindowModelForms::polygonChartVisible() const
+{
+    return m_mode.chartShown();
+}
 
 ModelForm WindowModelForms::activeForm() const
 {
@@ -258,7 +264,10 @@ void WindowModelForms::SetLayeredView(bool on, bool restore)
     kestrane::SetLayeredView(m_mode.w, on, restore);
 }
 
-void WindowModelForms::SetPolygonView(bool on) { m_mode.setView(on); }
+void WindowModelForms::SetPolygonView(bool on)
+{
+    m_mode.setView(on);
+}
 
 void WindowModelForms::resetPolygonUndo()
 {
@@ -273,7 +282,10 @@ void WindowModelForms::setModeButtons(ModelForm form)
     m_mode.setChecked("SpeedButton21", form == ModelForm::Layered);
 }
 
-void WindowModelForms::PlotObsPoints() { m_mode.w.commands().forwardService().PlotObsPoints(); }
+void WindowModelForms::PlotObsPoints()
+{
+    m_mode.w.commands().forwardService().PlotObsPoints();
+}
 
 void WindowModelForms::showPolygonTools(bool shown)
 {
@@ -290,7 +302,10 @@ void WindowModelForms::hideMeshTools()
         a->setChecked(false);
 }
 
-void WindowModelForms::forward() { m_mode.w.commands().forwardProblem(); }
+void WindowModelForms::forward()
+{
+    m_mode.w.commands().forwardProblem();
+}
 
 void WindowModelForms::attachToVisibleChart()
 {
@@ -324,15 +339,14 @@ void PolygonMode::setView(bool on)
             defaults[std::size_t(valueSlot())] = 0.0;
         }
         pc.data().title.visible = true;
-        pc.data().title.text = tr("Polygonal cross-section");
+        pc.data().title.text = text(QT_TRANSLATE_NOOP("PolygonMode", "Polygonal cross-section"));
         if (sectionPlot && section != &pc) {
             (void)CopyAxisSettings(sectionPlot->leftAxis(), pc.leftAxis());
             (void)CopyAxisSettings(sectionPlot->bottomAxis(), pc.bottomAxis());
         }
         PolygonSection &model = pc.model();
         if (model.nodelist.size() >= 4) {
-            const ModelBox box {model.nodelist[1].x, model.nodelist[2].x, 0.0,
-                                model.nodelist[1].z};
+            const ModelBox box {model.nodelist[1].x, model.nodelist[2].x, 0.0, model.nodelist[1].z};
             model.xmin = box.xmin;
             model.xmax = box.xmax;
             model.zmin = box.zmin;
@@ -440,7 +454,8 @@ void PolygonMode::askModelSize()
         return;
     const ModelBox box {left, right, model.zmin, zmax};
     if (!NodesFitBox(model.nodelist, box)) {
-        w.prompter().inform(tr("Operation cant be applied for these sizes"));
+        w.prompter().inform(
+            text(QT_TRANSLATE_NOOP("PolygonMode", "Operation cant be applied for these sizes")));
         return;
     }
     pc.SetModelBox(false, box);
@@ -532,9 +547,10 @@ void PolygonMode::pastePolygons()
         const ModelBox present = pc.model().box();
         bool ok = false;
         const QString answer = w.prompter().inputText(
-            tr("Set horizontal shift"),
-            tr("Current/buffer min: ") + QString::fromStdString(ValueToStr(present.xmin, 0, true))
-                + "/" + QString::fromStdString(ValueToStr(b.box.xmin, 0, true)),
+            text(QT_TRANSLATE_NOOP("PolygonMode", "Set horizontal shift")),
+            text(QT_TRANSLATE_NOOP("PolygonMode", "Current/buffer min: "))
+                + QString::fromStdString(ValueToStr(present.xmin, 0, true)) + "/"
+                + QString::fromStdString(ValueToStr(b.box.xmin, 0, true)),
             QStringLiteral("0"), &ok);
         double shift = ok ? StrToValue(answer.trimmed().toStdString()) : 0.0;
         if (isMissing(shift))
@@ -545,7 +561,8 @@ void PolygonMode::pastePolygons()
             n.x += shift;
         ModelBox box = present;
         if (!NodesFitBox(nodes, present)
-            && w.prompter().askYesNo(tr("Cant normally insert polygons, change model size?")))
+            && w.prompter().askYesNo(text(QT_TRANSLATE_NOOP(
+                "PolygonMode", "Cant normally insert polygons, change model size?"))))
             box = WidenedPasteBox(present, b.box, shift);
         const arofcomplexM &relief = w.state().survdata.relief;
         pc.model().nodelist.clear();
@@ -598,12 +615,9 @@ void PolygonMode::invert(std::size_t command)
     inverting = true;
     w.setInversionRunning(true);
     ForwardService &forward = w.commands().forwardService();
-    PolygonInversionContext context {forward.pool(),
-                                     w.ldlSolver(),
-                                     w.progress(),
-                                     {engine.InCalc, state.stop},
-                                     {},
-                                     forward.polygonOptions()};
+    PolygonInversionContext context {
+        forward.pool(),          w.ldlSolver(), w.progress(), {engine.InCalc, state.stop}, {},
+        forward.polygonOptions()};
     context.feedback.modelUpdated = [this, &pc](int) {
         pc.RebuildShapes();
         pc.SaveUndo();
@@ -611,7 +625,8 @@ void PolygonMode::invert(std::size_t command)
         QCoreApplication::processEvents();
     };
     context.feedback.showMisfit = [this](const std::string &text) {
-        w.views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString::fromStdString(text));
+        w.views().statusBar->setPanelText(MainStatusBar::kMisfitPanel,
+                                          QString::fromStdString(text));
     };
     const PolygonModelRef model {pc.model().polymodel, pc.model().nodelist, pc.model().box(),
                                  state.mesh.reliefmax};
@@ -668,10 +683,12 @@ void PolygonMode::smoothContours()
     const bool on = checked("Smoothcontours1");
     if (on) {
         bool ok = false;
-        const QString text = w.prompter().inputText(
-            tr("Set smoothness"), tr("0..10"), QString::number(w.data().smoothpasses), &ok);
+        const QString answer =
+            w.prompter().inputText(text(QT_TRANSLATE_NOOP("PolygonMode", "Set smoothness")),
+                                   text(QT_TRANSLATE_NOOP("PolygonMode", "0..10")),
+                                   QString::number(w.data().smoothpasses), &ok);
         // A text that is not a number keeps the passes; a number is held to the prompt's range.
-        const double v = ok ? StrToValue(text.trimmed().toStdString()) : kMissing;
+        const double v = ok ? StrToValue(answer.trimmed().toStdString()) : kMissing;
         if (!isMissing(v))
             w.data().smoothpasses = int(std::clamp(roundHalfEven(v), 0.0, 10.0));
     }
@@ -684,13 +701,13 @@ void makeModelerTools(PolygonMode &m)
     TMainForm &w = m.w;
     m.modtools = new QToolBar(&w);
     m.modtools->setObjectName(QStringLiteral("modtools"));
-    m.modtools->setWindowTitle(tr("Modeler tools"));
+    m.modtools->setWindowTitle(text(QT_TRANSLATE_NOOP("PolygonMode", "Modeler tools")));
     w.addToolBar(Qt::LeftToolBarArea, m.modtools);
     m.modtools->hide();
     for (const ModelToolRow &row : kModelTools) {
-        QAction *a = m.modtools->addAction(tr(row.hint));
+        QAction *a = m.modtools->addAction(text(row.hint));
         a->setObjectName(QString::fromLatin1(row.name));
-        a->setToolTip(tr(row.hint));
+        a->setToolTip(text(row.hint));
         a->setCheckable(row.mode >= 0);
         QObject::connect(a, &QAction::triggered, &m, [&m, &row] { m.modelToolClick(row); });
     }
@@ -736,15 +753,15 @@ void makeToolWindow(PolygonMode &m)
     TMainForm &w = m.w;
     m.toolWindow = new QToolBar(&w);
     m.toolWindow->setObjectName(QStringLiteral("abcToolWindow2"));
-    m.toolWindow->setWindowTitle(tr("Polygon tools"));
+    m.toolWindow->setWindowTitle(text(QT_TRANSLATE_NOOP("PolygonMode", "Polygon tools")));
     w.addToolBar(Qt::LeftToolBarArea, m.toolWindow);
     m.toolWindow->hide();
     m.tools = new QActionGroup(m.toolWindow);
     m.tools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const ToolButtonRow &row : kToolButtons) {
-        QAction *a = m.toolWindow->addAction(tr(row.hint).section('\n', 0, 0));
+        QAction *a = m.toolWindow->addAction(text(row.hint).section('\n', 0, 0));
         a->setObjectName(QString::fromLatin1(row.name));
-        a->setToolTip(tr(row.hint));
+        a->setToolTip(text(row.hint));
         a->setCheckable(true);
         m.tools->addAction(a);
         const int tool = row.tool;
@@ -786,9 +803,15 @@ QAction *PolygonToolButton(TMainForm &w, int tool)
     return nullptr;
 }
 
-void SetPolygonView(TMainForm &w, bool on) { modeOf(w).setView(on); }
+void SetPolygonView(TMainForm &w, bool on)
+{
+    modeOf(w).setView(on);
+}
 
-void AskPolygonModelSize(TMainForm &w) { modeOf(w).askModelSize(); }
+void AskPolygonModelSize(TMainForm &w)
+{
+    modeOf(w).askModelSize();
+}
 
 void LeavePolygonViewOnOpen(TMainForm &w)
 {
@@ -874,8 +897,9 @@ void WirePolygonMode(TMainForm &w)
     QObject::connect(&commands, &MainWindowCommands::activeLineChanged, m,
                      [&w] { UpdatePolygonModeCommands(w); });
 
-    WirePolygonDrawing(w, [m] { return m->checked("DisplayColorScale1"); },
-                       [m] { return m->checked("ColorsframColorScale1"); });
+    WirePolygonDrawing(
+        w, [m] { return m->checked("DisplayColorScale1"); },
+        [m] { return m->checked("ColorsframColorScale1"); });
     UpdatePolygonModeCommands(w);
 }
 

@@ -9,10 +9,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
@@ -25,9 +26,9 @@
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
-#include "dialog_watch.h"
 #include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
+#include "dialog_watch.h"
 #include "engine/res_forward_invers.h"
 
 #pragma push_macro("slots")
@@ -85,7 +86,10 @@ struct Window {
     }
 };
 
-double density(const Polygon &p) { return *PropToDouble(p.props[kSlotDensity]); }
+double density(const Polygon &p)
+{
+    return *PropToDouble(p.props[kSlotDensity]);
+}
 
 } // namespace
 
@@ -213,7 +217,8 @@ TEST(PolygonMode, ParInversionRecoversTheDensityOfARectangle)
         if (!w.model().polymodel[g].empty())
             body = &w.model().polymodel[g][0];
     ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty())
+        << w.window.prompter.errors.join("|").toStdString();
     EXPECT_NEAR(density(*body), 0.3, 1e-3);
     EXPECT_FALSE(w->engine().InCalc);
 }
@@ -380,9 +385,9 @@ TEST(PolygonDrawing, BandsFollowTheSideClassesOfTheirEdges)
         n.frameclass = cls;
         return n;
     };
-    const Tnodes nodes = {node(0, 10, kFrameLeft),        node(0, 100, kFrameBottomLeft),
-                          node(50, 100, kFrameBottom),     node(50, 10, kFrameFree),
-                          node(100, 10, kFrameRight),      node(0, 50, kFrameLeft)};
+    const Tnodes nodes = {node(0, 10, kFrameLeft),     node(0, 100, kFrameBottomLeft),
+                          node(50, 100, kFrameBottom), node(50, 10, kFrameFree),
+                          node(100, 10, kFrameRight),  node(0, 50, kFrameLeft)};
     // Left side to the corner: out to the left; corner to bottom: down, the corner also left.
     const auto bands = InfiniteBands({0, 1, 2, 3}, nodes, 5000, 0.1);
     ASSERT_EQ(bands.size(), 2u);
@@ -477,8 +482,8 @@ TEST(PolygonMode, ModelerToolsSetTheSectionsEditModeAndSmoothContoursAsks)
     const struct {
         const char *button;
         int mode;
-    } cases[] = {{"b1", 1}, {"b4", 2}, {"b5", 3}, {"b3", 4}, {"b2", 5}, {"b7", 7}, {"b9", 8},
-                 {"b8", 9}};
+    } cases[] = {{"b1", 1}, {"b4", 2}, {"b5", 3}, {"b3", 4},
+                 {"b2", 5}, {"b7", 7}, {"b9", 8}, {"b8", 9}};
     for (const auto &c : cases) {
         QAction *b = tools->findChild<QAction *>(c.button);
         ASSERT_NE(b, nullptr) << c.button;
@@ -524,4 +529,32 @@ TEST(PolygonMode, TheMeshConstructorAsksForTheModelSizeInThePolygonalMode)
     });
     w.action("Newmodel2")->trigger();
     EXPECT_EQ(shown, 1);
+}
+
+TEST(PolygonMode, ASecondPressOfRunInversionStopsThePolygonInversion)
+{
+    Window w;
+    w.action("SpeedButton9")->trigger();
+    w.model().defaultprops.slots[kSlotDensity] = 0.3;
+    const ModelBox box = w.model().box();
+    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
+    w.drawRectangle(box.xmin + 0.4 * width, box.zmin + 0.2 * depth, box.xmin + 0.6 * width,
+                    box.zmin + 0.5 * depth);
+    for (obs &p : w->state().survdata.linepoints) {
+        if (isValid(p.grav))
+            p.grav = 2 * p.gravcalc;
+    }
+    w->state().inversion.IterNumb = 1000;
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        pressed = w->engine().InCalc;
+        w.action("abcToolbarButton1")->trigger();
+    });
+    const int before = w.model().undostamp();
+    w.action("Parametersinversion1")->trigger();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(w->engine().InCalc);
+    EXPECT_FALSE(w->InversionRunning());
+    // One undo step per finished iteration, and far fewer than asked.
+    EXPECT_LT(w.model().undostamp() - before, 10);
 }

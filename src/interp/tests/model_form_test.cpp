@@ -36,9 +36,9 @@ public:
     void setModeButtons(ModelForm f) override
     {
         form = f;
-        log.push_back(f == ModelForm::Mesh      ? "buttons mesh"
-                      : f == ModelForm::Polygon ? "buttons polygon"
-                                                : "buttons layered");
+        log.push_back(f == ModelForm::Mesh          ? "buttons mesh"
+                          : f == ModelForm::Polygon ? "buttons polygon"
+                                                    : "buttons layered");
     }
     void PlotObsPoints() override { log.push_back("obs points"); }
     void showPolygonTools(bool shown) override
@@ -59,17 +59,20 @@ TEST(ModelForm, MeshPolygonLayeredMeshFollowTheStepLists)
     LogView v;
     ModelFormController c(v);
     c.enterPolygonMode();
-    EXPECT_EQ(v.log, (Steps {"polygon view on", "reset undo", "buttons polygon", "obs points",
-                             "polygon tools shown", "mesh tools hidden", "forward", "attach"}));
+    EXPECT_EQ(v.log,
+              (Steps {"polygon view on", "reset undo", "buttons polygon", "obs points",
+                      "polygon tools shown", "mesh tools hidden", "forward", "attach"}));
     v.log.clear();
     c.enterLayeredMode();
-    EXPECT_EQ(v.log, (Steps {"store polygons", "polygon view off", "layered view on restore",
-                             "buttons layered", "obs points", "polygon tools hidden",
-                             "mesh tools hidden", "forward", "attach"}));
+    EXPECT_EQ(
+        v.log,
+        (Steps {"store polygons", "polygon view off", "layered view on restore", "buttons layered",
+                "obs points", "polygon tools hidden", "mesh tools hidden", "forward", "attach"}));
     v.log.clear();
     c.enterMeshMode();
-    EXPECT_EQ(v.log, (Steps {"layered view off restore", "buttons mesh", "forward", "obs points",
-                             "polygon tools hidden", "attach"}));
+    EXPECT_EQ(v.log,
+              (Steps {"layered view off restore", "buttons mesh", "forward", "obs points",
+                      "polygon tools hidden", "attach"}));
 }
 
 TEST(ModelForm, PolygonModeAgainStoresTheLineAndStartsTheUndoRingAgain)
@@ -79,13 +82,15 @@ TEST(ModelForm, PolygonModeAgainStoresTheLineAndStartsTheUndoRingAgain)
     c.enterPolygonMode();
     v.log.clear();
     c.enterPolygonMode();
-    EXPECT_EQ(v.log, (Steps {"store polygons", "polygon view on", "reset undo", "buttons polygon",
-                             "obs points", "polygon tools shown", "mesh tools hidden", "forward",
-                             "attach"}));
+    EXPECT_EQ(
+        v.log,
+        (Steps {"store polygons", "polygon view on", "reset undo", "buttons polygon", "obs points",
+                "polygon tools shown", "mesh tools hidden", "forward", "attach"}));
     v.log.clear();
     c.enterMeshMode();
-    EXPECT_EQ(v.log, (Steps {"store polygons", "polygon view off", "buttons mesh", "forward",
-                             "obs points", "polygon tools hidden", "attach"}));
+    EXPECT_EQ(v.log,
+              (Steps {"store polygons", "polygon view off", "buttons mesh", "forward", "obs points",
+                      "polygon tools hidden", "attach"}));
 }
 
 TEST(ModelForm, FromLayeredToPolygonsTheLayeredViewGoesFirst)

@@ -10,16 +10,13 @@ namespace {
 
 constexpr int kSlotCount = 11; // the samples counted into a polygon
 
-constexpr std::array<complexM, 5> kFractions = {{{1.0 / 3, 1.0 / 3},
-                                                 {2.0 / 3, 1.0 / 3},
-                                                 {1.0 / 3, 2.0 / 3},
-                                                 {2.0 / 3, 2.0 / 3},
-                                                 {0.5, 0.5}}};
+constexpr std::array<complexM, 5> kFractions = {
+    {{1.0 / 3, 1.0 / 3}, {2.0 / 3, 1.0 / 3}, {1.0 / 3, 2.0 / 3}, {2.0 / 3, 2.0 / 3}, {0.5, 0.5}}};
 
 bool hasCells(const MeshModel &mesh)
 {
     return mesh.xnodes.size() >= 2 && mesh.znodes.size() >= 2 && !mesh.grids.empty()
-           && mesh.grids[0].size() + 1 >= mesh.xnodes.size();
+        && mesh.grids[0].size() + 1 >= mesh.xnodes.size();
 }
 
 std::optional<double> valueOf(const Polygon &p, int slot)

@@ -46,7 +46,10 @@ MeshModel flatMesh(const arofdoubleM &x, const arofdoubleM &z, double fill)
     return m;
 }
 
-double slot(const Polygon &p, int s) { return *PropToDouble(p.props[std::size_t(s)]); }
+double slot(const Polygon &p, int s)
+{
+    return *PropToDouble(p.props[std::size_t(s)]);
+}
 
 } // namespace
 
@@ -119,7 +122,7 @@ TEST(PolygonMeshValues, PolygonsTakeTheMeanOfTheirSamplesATinyOneGetsOne)
     mesh.grids[0][0][0] = 2;
     mesh.grids[0][1][0] = 6;
     Model m(99.0, 60, 30);
-    m.add(0, 0, 30, 30, 0.0);   // the whole left cell: all its five samples
+    m.add(0, 0, 30, 30, 0.0); // the whole left cell: all its five samples
     m.add(1, 1, 1.5, 1.5, 0.0); // between the samples of every cell
     MeshToPolygons(m.polys, m.nodes, 0, mesh);
     EXPECT_DOUBLE_EQ(slot(m.polys[1][0], kSlotDensity), 2);

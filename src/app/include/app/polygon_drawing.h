@@ -32,13 +32,12 @@ double InfiniteBandWidth(const ModelBox &box, double horizontalInfinity);
 // lie on the left, bottom or right side (frame classes 1..5) with classes at most 1 apart; a'
 // and b' move outwards by q and down by q * F by their classes.
 std::vector<std::array<complexM, 4>> InfiniteBands(const arofintM &ring, const Tnodes &nodes,
-                                                    double q, double F);
+                                                   double q, double F);
 
 // The row of the cursor value's mark on a colour bar from `top` to `bottom` (pixels) for scale
 // type 0 linear, 1 logarithmic, 2 pseudo-logarithmic; 0 (no mark) for the pseudo-logarithmic
 // scale and for a logarithmic one without a positive range and value.
-int ColorBarMarkRow(int scaletype, double v, double minvalue, double maxvalue, int top,
-                    int bottom);
+int ColorBarMarkRow(int scaletype, double v, double minvalue, double maxvalue, int top, int bottom);
 
 // The value of a click at row y on the bar; none on a pseudo-logarithmic scale (and on a
 // logarithmic one without a positive range).
@@ -46,7 +45,10 @@ std::optional<double> ColorBarValueAt(int scaletype, double minvalue, double max
                                       int bottom, int y);
 
 // A click at x lies on a bar whose left edge is at a, `barwidth` wide: a < x <= a + barwidth.
-inline bool OnColorBar(int x, int a, int barwidth) { return a < x && x <= a + barwidth; }
+inline bool OnColorBar(int x, int a, int barwidth)
+{
+    return a < x && x <= a + barwidth;
+}
 
 // The colour of a polygon's value of `method` on the mesh section's scale, when `on`.
 std::optional<int> PolygonColorFromScale(const aaa &props, const TTModelSection2d &mesh, bool on,
