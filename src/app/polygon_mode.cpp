@@ -842,7 +842,7 @@ void WirePolygonMode(TMainForm &w)
     commands.polygonViewHooks.undo = [m] { m->undoButton(true); };
     commands.polygonViewHooks.toolKey = [m](int tool) {
         QAction *a = PolygonToolButton(m->w, tool);
-        if (!a || !m->toolWindow->isVisible())
+        if (!a || m->toolWindow->isHidden())
             return false;
         a->setChecked(true);
         a->trigger();

@@ -558,3 +558,58 @@ TEST(PolygonMode, ASecondPressOfRunInversionStopsThePolygonInversion)
     // One undo step per finished iteration, and far fewer than asked.
     EXPECT_LT(w.model().undostamp() - before, 10);
 }
+
+TEST(PolygonMode, NodeKeysChooseTheirToolsAndTheScaleIsDrawnBesideThePlot)
+{
+    Window w;
+    w.action("SpeedButton9")->trigger();
+    const struct {
+        Qt::Key key;
+        int tool;
+    } keys[] = {{Qt::Key_F, 7}, {Qt::Key_D, 4}, {Qt::Key_S, 5}, {Qt::Key_S, 5}};
+    for (const auto &k : keys) {
+        QTest::keyClick(&w.chart(), k.key, Qt::ControlModifier);
+        EXPECT_EQ(w.chart().view().tool, k.tool) << k.key;
+        EXPECT_TRUE(PolygonToolButton(w.form(), k.tool)->isChecked());
+    }
+
+    // "Display ColorScale": the mesh section's bar right of the plot.
+    TPolygonChart &pc = w.chart();
+    TTModelSection2d &mesh = *w->views().blockSection;
+    pc.data().MarginRight = 80;
+    QAction *scale = w.action("DisplayColorScale1");
+    const auto barPixel = [&] {
+        const QImage image = pc.grab().toImage();
+        const QRectF plot = pc.data().layout().plotRect;
+        return image.pixel(int(plot.right()) + mesh.bargap + mesh.barwidth / 2,
+                           int(plot.center().y()));
+    };
+    if (!scale->isChecked())
+        scale->trigger();
+    const QRgb shown = barPixel();
+    scale->trigger();
+    ASSERT_FALSE(scale->isChecked());
+    EXPECT_EQ(barPixel(), QColor(Qt::white).rgb());
+    EXPECT_NE(shown, QColor(Qt::white).rgb());
+
+    // A right click beside the plot opens the mesh section's colour-bar menu without its
+    // "Setup", half-space and cursor items, which come back afterwards.
+    scale->trigger();
+    (void)pc.grab();
+    const QRectF plot = pc.data().layout().plotRect;
+    QStringList seen;
+    test::DialogWatch<QMenu> watch([&](QMenu &m) {
+        for (QAction *a : m.actions())
+            if (a->isVisible() && !a->isSeparator())
+                seen << a->text();
+        m.close();
+    });
+    QTest::mouseClick(&pc, Qt::RightButton, {}, QPoint(int(plot.right()) + 20, int(plot.center().y())));
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_FALSE(seen.contains("Setup"));
+    EXPECT_FALSE(seen.contains("Set cursor value"));
+    const QList<QAction *> items = mesh.colorbarmenu->actions();
+    for (int i : {0, 7, 8, 9})
+        EXPECT_TRUE(items[i]->isVisible()) << i;
+}
