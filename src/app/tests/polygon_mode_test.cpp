@@ -285,11 +285,16 @@ TEST(PolygonMode, UndoWaitsForTheFirstForwardAndOnlyCancelsAnEdit)
     EXPECT_FALSE(w.chart().view().editpending);
     EXPECT_EQ(w.polygonCount(), 1);
 
-    // Then a step back takes the rectangle away, Ctrl+Z likewise after a redo.
-    w.action("SpeedButton8")->trigger();
+    // Then a left click takes the rectangle away and a right click brings it back; Ctrl+Z is
+    // the left click.
+    QWidget *undo = w->views().menus->ToolBar1->widgetForAction(w.action("SpeedButton8"));
+    ASSERT_NE(undo, nullptr);
+    QTest::mouseClick(undo, Qt::LeftButton);
     EXPECT_EQ(w.polygonCount(), 0);
-    w.model().Redo();
+    QTest::mouseClick(undo, Qt::RightButton);
     EXPECT_EQ(w.polygonCount(), 1);
+    QTest::keyClick(&w.chart(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.polygonCount(), 0);
 }
 
 TEST(PolygonMode, ValuesToMeshAreAnUndoStepAndPasteWithoutClipboardRecalculates)
