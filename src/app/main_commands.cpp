@@ -19,8 +19,10 @@
 #include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
+#include "app/model_commands.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
+#include "app/polygon_mode.h"
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
 #include "app/status_bar.h"
@@ -251,6 +253,10 @@ bool MainWindowCommands::openData(const QString &fileName)
     }
     if (!*opened)
         return false;
+    if (auto *window = qobject_cast<TMainForm *>(parent()))
+        LeaveLayeredViewAfterLoad(*window); // new data are shown in the mesh mode
+    if (auto *window = qobject_cast<TMainForm *>(parent()))
+        LeavePolygonViewOnOpen(*window);
 
     m_c.data.surveyready = true;
     m_c.common.ParameterType = 0;
@@ -463,6 +469,7 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
     in.gradientsMultiplier = m_c.state.inversion.switches.gradientsMultiplier;
     in.NewsEnabled = m_c.data.NewsEnabled;
     in.messagingConfigured = m_c.messagingConfigured && m_c.messagingConfigured();
+    in.layeredModelDialog = m_parts.layeredModel != nullptr;
     return in;
 }
 

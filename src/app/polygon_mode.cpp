@@ -815,7 +815,11 @@ void AskPolygonModelSize(TMainForm &w)
 
 void LeavePolygonViewOnOpen(TMainForm &w)
 {
-    PolygonMode &m = modeOf(w);
+    auto *found =
+        w.findChild<PolygonMode *>(QStringLiteral("PolygonMode"), Qt::FindDirectChildrenOnly);
+    if (!found)
+        return;
+    PolygonMode &m = *found;
     if (m.chartShown())
         m.setView(false);
     m.forms.setModeButtons(ModelForm::Mesh);

@@ -369,6 +369,14 @@ TEST(PolygonMode, LeavingOnOpenGivesTheMeshModeBack)
     EXPECT_TRUE(w.chart().isHidden());
     EXPECT_TRUE(w.action("SpeedButton20")->isChecked());
     EXPECT_FALSE(w.action("SpeedButton9")->isChecked());
+
+    // Opening data does it.
+    w.action("SpeedButton9")->trigger();
+    ASSERT_FALSE(w.chart().isHidden());
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    EXPECT_TRUE(w.chart().isHidden());
+    EXPECT_FALSE(w->views().blockSection->isHidden());
+    EXPECT_TRUE(w.action("SpeedButton20")->isChecked());
 }
 
 TEST(PolygonDrawing, BandWidthFromTheLineSettingOrTheBox)
