@@ -1755,6 +1755,159 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>PolygonMode</name>
+    <message>
+        <source>Add polygon</source>
+        <translation>Добавить полигон</translation>
+    </message>
+    <message>
+        <source>Add sub-polygon to other</source>
+        <translation>Добавить подполигон к другому</translation>
+    </message>
+    <message>
+        <source>Divide polygon</source>
+        <translation>Разделить полигон</translation>
+    </message>
+    <message>
+        <source>Join to nodes</source>
+        <translation>Соединить с узлами</translation>
+    </message>
+    <message>
+        <source>Delete node
+Cntrl+D</source>
+        <translation>Удалить узел
+Cntrl+D</translation>
+    </message>
+    <message>
+        <source>Move node
+Cntrl+S</source>
+        <translation>Переместить узел
+Cntrl+S</translation>
+    </message>
+    <message>
+        <source>Uncouple nodes</source>
+        <translation>Разъединить узлы</translation>
+    </message>
+    <message>
+        <source>Add node
+Cntrl+F</source>
+        <translation>Добавить узел
+Cntrl+F</translation>
+    </message>
+    <message>
+        <source>Delete sub-polygon</source>
+        <translation>Удалить подполигон</translation>
+    </message>
+    <message>
+        <source>Uncouple sub-polygon from polygon</source>
+        <translation>Отделить подполигон от полигона</translation>
+    </message>
+    <message>
+        <source>Move polygon</source>
+        <translation>Переместить полигон</translation>
+    </message>
+    <message>
+        <source>Move sub-polygon</source>
+        <translation>Переместить подполигон</translation>
+    </message>
+    <message>
+        <source>Edit mode</source>
+        <translation>Режим редактирования</translation>
+    </message>
+    <message>
+        <source>Arbitrary selection mode</source>
+        <translation>Произвольное выделение</translation>
+    </message>
+    <message>
+        <source>Automatic selection mode</source>
+        <translation>Автоматическое выделение</translation>
+    </message>
+    <message>
+        <source>Elleptical selection mode</source>
+        <translation>Эллиптическое выделение</translation>
+    </message>
+    <message>
+        <source>Rectangular selection mode</source>
+        <translation>Прямоугольное выделение</translation>
+    </message>
+    <message>
+        <source>Add mesh node mode</source>
+        <translation>Добавление узлов сетки</translation>
+    </message>
+    <message>
+        <source>Delete mesh node mode</source>
+        <translation>Удаление узлов сетки</translation>
+    </message>
+    <message>
+        <source>Resize mesh node mode</source>
+        <translation>Перемещение узлов сетки</translation>
+    </message>
+    <message>
+        <source>Zoom mode</source>
+        <translation>Режим масштабирования</translation>
+    </message>
+    <message>
+        <source>Remove selection</source>
+        <translation>Снять выделение</translation>
+    </message>
+    <message>
+        <source>Model setup</source>
+        <translation>Размеры модели</translation>
+    </message>
+    <message>
+        <source>  Left, m</source>
+        <translation>  Слева, м</translation>
+    </message>
+    <message>
+        <source> Right, m</source>
+        <translation> Справа, м</translation>
+    </message>
+    <message>
+        <source> Bottom, m</source>
+        <translation> Низ, м</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Polygonal cross-section</source>
+        <translation>Полигональный разрез</translation>
+    </message>
+    <message>
+        <source>Operation cant be applied for these sizes</source>
+        <translation>Операция неприменима для этих размеров</translation>
+    </message>
+    <message>
+        <source>Set horizontal shift</source>
+        <translation>Горизонтальный сдвиг</translation>
+    </message>
+    <message>
+        <source>Current/buffer min: </source>
+        <translation>Текущий/буферный минимум: </translation>
+    </message>
+    <message>
+        <source>Cant normally insert polygons, change model size?</source>
+        <translation>Полигоны не помещаются, изменить размер модели?</translation>
+    </message>
+    <message>
+        <source>Set smoothness</source>
+        <translation>Степень сглаживания</translation>
+    </message>
+    <message>
+        <source>0..10</source>
+        <translation>0..10</translation>
+    </message>
+    <message>
+        <source>Modeler tools</source>
+        <translation>Инструменты моделирования</translation>
+    </message>
+    <message>
+        <source>Polygon tools</source>
+        <translation>Инструменты полигонов</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Magnetic susceptibility section</source>

@@ -22,6 +22,7 @@
 #include "app/model_commands.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
+#include "app/polygon_mode.h"
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
 #include "app/status_bar.h"
@@ -46,9 +47,10 @@ constexpr int kSectionReadoutPanel = 4;
 constexpr int kStagePanel = 7;
 
 // Controls that an inversion run locks.
-constexpr std::string_view kLockedDuringInversion[] = {"SpeedButton1", "SpeedButton4",
-                                                       "SpeedButton6", "File1", "Options1"};
-static_assert(std::size(kLockedDuringInversion) == 5, "one saved state per locked control");
+constexpr std::string_view kLockedDuringInversion[] = {
+    "SpeedButton1", "SpeedButton4", "SpeedButton6", "File1", "Options1",
+    "SpeedButton9", "SpeedButton20", "SpeedButton8"};
+static_assert(std::size(kLockedDuringInversion) == 8, "one saved state per locked control");
 
 bool hasGradientCodes(const arofintM &codes)
 {
@@ -253,6 +255,8 @@ bool MainWindowCommands::openData(const QString &fileName)
         return false;
     if (auto *window = qobject_cast<TMainForm *>(parent()))
         LeaveLayeredViewAfterLoad(*window); // new data are shown in the mesh mode
+    if (auto *window = qobject_cast<TMainForm *>(parent()))
+        LeavePolygonViewOnOpen(*window);
 
     m_c.data.surveyready = true;
     m_c.common.ParameterType = 0;
@@ -445,7 +449,8 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
     in.ParameterType = m_c.common.ParameterType;
     in.smoothMode = m_c.views.blockSection->smoothmode;
     in.contourSectionShown = m_c.common.ModelType == 0;
-    in.modelerToolsVisible = false;
+    in.modelerToolsVisible =
+        polygonViewHooks.modelerToolsShown && polygonViewHooks.modelerToolsShown();
     in.smoothpasses = m_c.data.smoothpasses;
     in.infiniteNodes = s.infinitenodes;
     in.activeLineExists = s.activeline >= 0 && std::size_t(s.activeline) < s.lines.size();
@@ -530,6 +535,10 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
         m_c.views.dataGraph->update();
         return true;
     case ShortcutCommand::Undo:
+        if (polygonChartVisible() && polygonViewHooks.undo) {
+            polygonViewHooks.undo();
+            return true;
+        }
         if (m_c.state.modelchanged && m_c.views.blockSection->model().Undo())
             DrawModel();
         return true;
@@ -557,11 +566,35 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
             && m_c.views.blockSection->ChartKeyDown(key->key()))
             return true;
         break;
+    case KeyCommand::AddNode:
+    case KeyCommand::DeleteNode:
+    case KeyCommand::MoveNode: {
+        const KeyCommand k = KeyDownCommand(key->key(), key->modifiers(), context);
+        const int tool = k == KeyCommand::AddNode ? 7 : k == KeyCommand::DeleteNode ? 4 : 5;
+        if (polygonViewHooks.toolKey && polygonViewHooks.toolKey(tool))
+            return true;
+        break;
+    }
     default:
-        // The polygon chart's node tools take their keys themselves.
         break;
     }
     return false;
+}
+
+bool MainWindowCommands::polygonChartVisible() const
+{
+    return polygonViewHooks.shown && polygonViewHooks.shown();
+}
+
+bool MainWindowCommands::polygonMode() const
+{
+    return polygonChartVisible();
+}
+
+void MainWindowCommands::SetPolygonView()
+{
+    if (polygonViewHooks.refresh)
+        polygonViewHooks.refresh();
 }
 
 // --- the view of the calculation commands -------------------------------------------------

@@ -24,6 +24,7 @@
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
 #include "app/cross_gradient_menu.h"
+#include "app/polygon_mode.h"
 #include "app/option_commands.h"
 #include "app/presentation_wiring.h"
 #include "app/section_presentation.h"
@@ -284,6 +285,7 @@ void TMainForm::FormCreate()
     WireProgramSetup(*this);
     WireMeshChart(*this);
     WireModelCommands(*this, m_context.meshDialogAtFirstVisit);
+    WirePolygonMode(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

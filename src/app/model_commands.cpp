@@ -14,6 +14,7 @@
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/mesh_constructor_dialog.h"
+#include "app/polygon_mode.h"
 #include "app/prompter.h"
 #include "app/section_presentation.h"
 #include "app/core/menu_states.h"
@@ -134,20 +135,6 @@ void SetLayeredView(TMainForm &w, bool on, bool restore)
 
 namespace {
 
-// The polygon chart's model is the line's while the chart is shown.
-void storeShownPolygons(TMainForm &w)
-{
-    MainWindowCommands &commands = w.commands();
-    PolygonChartModel *chart = commands.parts().polygonChart;
-    survey &s = w.state().survdata;
-    if (!chart || !commands.polygonChartVisible() || s.activeline < 0
-        || static_cast<std::size_t>(s.activeline) >= s.lines.size())
-        return;
-    tlinesd &line = s.lines[static_cast<std::size_t>(s.activeline)];
-    line.polygons = chart->polymodel();
-    line.nodes = chart->nodelist();
-}
-
 // The mesh and polygon tool windows and the a priori boundaries' drawing belong to the other
 // modes.
 void leaveOtherModesTools(TMainForm &w)
@@ -188,7 +175,8 @@ void LayeredModeClick(TMainForm &w)
             button->setChecked(w.state().mesh.layered);
         return;
     }
-    storeShownPolygons(w);
+    // The polygons go to the line and the polygon view is left.
+    LeavePolygonView(w);
     SetLayeredView(w, true, true);
     if (button)
         button->setChecked(true);
@@ -335,6 +323,7 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
     auto *holder = new ModelCommandsHolder(w);
     TModConstr &dialog = w.dialogs().get<TModConstr>();
     holder->mesh.dialog = &dialog;
+    holder->mesh.polygonModelBox = [&w] { AskPolygonModelSize(w); };
     if (dialogAtFirstVisit)
         w.commands().parts().meshConstructor = &dialog;
 

@@ -260,6 +260,7 @@ struct Effects {
     QString title, misfit;
     int method = 0, activeline = 0, iteration = 0, messages = 0, windows = 0;
     bool dataloaded = false;
+    bool polygonView = false; // the polygon chart in the section's place
 
     explicit Effects(Window &w)
     {
@@ -274,6 +275,7 @@ struct Effects {
         for (QWidget *top : QApplication::topLevelWidgets())
             windows += top->isVisible() ? 1 : 0;
         dataloaded = f.state().dataloaded;
+        polygonView = f.commands().polygonChartVisible();
     }
     bool operator==(const Effects &) const = default;
 };
@@ -286,11 +288,16 @@ const std::map<std::string_view, std::string_view> kMenuTwin = {
 // can run), and a click on an enabled one that is not already pressed changes something.
 void walkToolBar(Window &w, const char *stateName)
 {
-    // A button may open a modal dialog: seen counts as its effect, and it is cancelled.
+    // A button may open a modal dialog or a menu (the polygon inversion's, from "Run
+    // inversion" in the polygonal mode): seen counts as its effect, and it is closed.
     int dialogs = 0;
     test::DialogWatch<QDialog> watch([&](QDialog &d) {
         ++dialogs;
         d.reject();
+    });
+    test::DialogWatch<QMenu> menuWatch([&](QMenu &m) {
+        ++dialogs;
+        m.close();
     });
     for (const ToolRow &row : ToolBarTable()) {
         if (row.kind != ToolKind::Button)
@@ -312,7 +319,10 @@ void walkToolBar(Window &w, const char *stateName)
         QWidget *widget = w.form().views().menus->ToolBar1->widgetForAction(button);
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, Qt::LeftButton);
-        EXPECT_FALSE(Effects(w) == before && dialogs == dialogsBefore) << "the click changed nothing";
+        // The undo button has nothing to take back in a window no one has edited yet.
+        if (row.name != "SpeedButton8")
+            EXPECT_FALSE(Effects(w) == before && dialogs == dialogsBefore)
+                << "the click changed nothing";
         // Windows opened by the click are closed again.
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != &w.form() && top->isVisible() && top->isWindow())
@@ -337,13 +347,16 @@ TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
         EXPECT_FALSE(w.action(name)->isEnabled()) << name;
     walkToolBar(w, "no data"); // its open button opens a file
     // Buttons whose commands are not there stay disabled in every state.
-    const char *notBuilt[] = {"SpeedButton2", "SpeedButton20", "SpeedButton9", "SpeedButton21",
-                              "SpeedButton24", "SpeedButton8"};
+    const char *notBuilt[] = {"SpeedButton2", "SpeedButton21", "SpeedButton24"};
 
     ASSERT_TRUE(w.commands.OpenData(QString::fromStdString(kExample.string())));
     walkToolBar(w, "data open");
     for (const char *name : notBuilt)
         EXPECT_FALSE(w.action(name)->isEnabled()) << name;
+    // The walk left the polygonal mode on: the mesh mode again, whose inversion runs below.
+    ASSERT_TRUE(w.form().commands().polygonChartVisible());
+    w.action("SpeedButton20")->trigger();
+    ASSERT_FALSE(w.form().commands().polygonChartVisible());
 
     // During an inversion: only the run button (its stop) is live.
     bool sawRun = false;

@@ -345,7 +345,14 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "CalculatedObserved1", "BouguerFreeAir1", "Subtracttotalfield2", "Subtratmedianvalue1",
         "Subrtatuservalue2", "smd2", "Returntooriginaldata1", "CalculatedObserved2",
         // The mesh chart's summarization window.
-        "Cellssummarzation1"};
+        "Cellssummarzation1",
+        // The polygonal mode: the Modeling menu, the modeller tools, the contour smoothing and
+        // the polygon inversion's commands.
+        "Setmodelsize1", "Setdefaultsize1", "Removeallpolygons1", "Getvaluesfrombackground1",
+        "Setvaluestobackground1", "Copypoygons1", "Pastepolygons1", "DisplayColorScale1",
+        "ColorsframColorScale1", "Showmodelertools1", "Smoothcontours1", "Parametersinversion1",
+        "Znodesinversion1", "Xnodesinversion1", "ZXnodesinversion1", "PZinversion1",
+        "PZXinversion1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

@@ -513,6 +513,8 @@ void paint(QPainter &p, ChartData &d, const QRectF &rect)
 
     if (d.plotBrush.style != BrushStyle::Clear)
         p.fillRect(L.plotRect, toQBrush(d.plotBrush));
+    if (d.OnAfterPlotBackground)
+        d.OnAfterPlotBackground(p, d);
 
     auto gridAndAxes = [&] {
         drawGrid(p, d);

@@ -126,6 +126,16 @@ public:
     ForwardService &forwardService() { return *m_forward; }
     MainWindowParts &parts() { return m_parts; } // the dialogs the commands open
 
+    // The polygonal mode's share of the commands, set by its wiring; unset: no polygon view.
+    struct PolygonViewHooks {
+        std::function<bool()> shown; // the polygon chart is in the section's place
+        std::function<void()> refresh; // the view again, for a new line or method
+        std::function<void()> undo; // Ctrl+Z while the polygon chart is shown
+        std::function<bool(int tool)> toolKey; // Ctrl+F, Ctrl+D, Ctrl+S: true when taken
+        std::function<bool()> modelerToolsShown; // the modeller tool window is shown
+    };
+    PolygonViewHooks polygonViewHooks;
+
     // Seams for tests: the command-line arguments (the program's own name left out), the open
     // dialog's choice (empty: cancelled) and the system's program for a file.
     std::function<QStringList()> arguments;
@@ -154,6 +164,9 @@ public:
     bool observedSeriesHasPoints(int method) const override;
     void attachCursorTool(int method) override;
     void clearIterations() override;
+    bool polygonMode() const override;
+    bool polygonChartVisible() const override;
+    void SetPolygonView() override;
 
 signals:
     // The active line changed, or the data were replaced (a refused file replaces nothing).
@@ -189,7 +202,7 @@ private:
     const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
     int m_lastKey = 0;
     bool m_commandLineMissingTold = false; // the command line's missing file was reported
-    std::array<bool, 5> m_enabledBeforeLock {true, true, true, true, true};
+    std::array<bool, 8> m_enabledBeforeLock {true, true, true, true, true, true, true, true};
 };
 
 } // namespace kestrane

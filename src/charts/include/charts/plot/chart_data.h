@@ -77,6 +77,8 @@ public:
     bool View3D = false;    // always drawn flat; kept for the settings that test it
     std::function<void(QPainter &, ChartData &)> OnBeforeDraw;
     std::function<void(QPainter &, ChartData &)> OnAfterDraw;
+    // After the plot rectangle's background, before the grid and the axes.
+    std::function<void(QPainter &, ChartData &)> OnAfterPlotBackground;
     // Least room, in pixels, between the chart's left (right) edge and its plot rectangle: charts
     // stacked one above the other get equal insets so that their x positions line up (set by
     // plot::PlotColumn; 0 leaves the plot where its own axes put it).
