@@ -24,6 +24,7 @@
 #include "app/polygon_chart_adapter.h"
 #include "app/option_commands.h"
 #include "app/presentation_wiring.h"
+#include "app/project_commands.h"
 #include "app/section_presentation.h"
 #include "app/setup_form.h"
 #include "app/small_dialogs.h"
@@ -279,6 +280,7 @@ void TMainForm::FormCreate()
     WireProgramSetup(*this);
     WireMeshChart(*this);
     WireModelCommands(*this, m_context.meshDialogAtFirstVisit);
+    WireProjectCommands(*this, m_context.saveProject);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);
