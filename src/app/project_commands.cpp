@@ -456,6 +456,7 @@ void ProjectCommands::Synteticsurvey1Click()
     MainWindowState &st = m_w.state();
     const MainWindowViews &vw = m_w.views();
     Tssurv &d = m_w.dialogs().get<Tssurv>();
+    bool made = false;
     if (d.exec() == QDialog::Accepted) {
         SyntheticSurveyInput in;
         in.minimum = d.minimum();
@@ -471,6 +472,7 @@ void ProjectCommands::Synteticsurvey1Click()
         }
         if (!MakeSyntheticSurvey(in, st))
             return;
+        made = true;
         ResetAfterLoad(true);
         SetPlotEvents(m_w.presentation());
         vw.graphs->prepaxises();
@@ -495,6 +497,9 @@ void ProjectCommands::Synteticsurvey1Click()
     st.forward.forwardmatrix.clear();
     st.forward.matrixdirty = true;
     m_w.commands().forwardProblem();
+    // The forward's stage text has gone from the panel the counts share.
+    if (made)
+        showCounts();
 }
 
 void ProjectCommands::Importtopography1Click()
