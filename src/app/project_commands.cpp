@@ -533,9 +533,16 @@ ProjectCommands *WireProjectCommands(TMainForm &form, std::function<bool()> &sav
     for (const std::string_view item : {"SpeedButton2", "Savefile1"})
         menus.action(item)->setEnabled(false);
     MainWindowCommands &commands = form.commands();
-    commands.onLoaded = [p](const ProjectFile *project) {
-        if (project)
+    commands.onLoaded = [p, &form](const ProjectFile *project) {
+        if (project) {
             p->applyProject(*project);
+        } else {
+            // New data have no partner model for a joint or coupled inversion.
+            InversionSwitches &switches = form.state().inversion.switches;
+            switches.Invert1 = false;
+            switches.Seismicdata2 = false;
+            ShowInversionMarks(*form.views().menus, form.state().inversion);
+        }
         p->ResetAfterLoad(false);
     };
     commands.onShown = [p] { p->afterShown(); };

@@ -172,7 +172,13 @@ TEST(ProjectCommands, ASavedProjectOpensAsItWasSavedAndSavesTheSameBytes)
     // Nothing to save before data are loaded.
     EXPECT_FALSE(w.action("SpeedButton2")->isEnabled());
     EXPECT_FALSE(w.action("Savefile1")->isEnabled());
+    // A data file has no partner model: the joint and coupled inversions are off after it.
+    w.state().inversion.switches.Invert1 = true;
+    w.state().inversion.switches.Seismicdata2 = true;
     ASSERT_TRUE(w.open(kExample));
+    EXPECT_FALSE(w.state().inversion.switches.Invert1);
+    EXPECT_FALSE(w.state().inversion.switches.Seismicdata2);
+    EXPECT_FALSE(w.action("Invert1")->isChecked());
     EXPECT_TRUE(w.action("SpeedButton2")->isEnabled());
     EXPECT_TRUE(w.action("Savefile1")->isEnabled());
 
