@@ -240,6 +240,8 @@ bool MainWindowCommands::openData(const QString &fileName)
     ProjectFile project;
     inputs.project = &project;
     const bool isProject = IsProjectFileName(fileName.toStdString());
+    if (onOpening)
+        onOpening();
     m_c.state.stop.clear(StopSource::Escape); // an earlier press does not stop this open
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_c.state, datafilename, inputs);

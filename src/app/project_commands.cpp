@@ -533,6 +533,11 @@ ProjectCommands *WireProjectCommands(TMainForm &form, std::function<bool()> &sav
     for (const std::string_view item : {"SpeedButton2", "Savefile1"})
         menus.action(item)->setEnabled(false);
     MainWindowCommands &commands = form.commands();
+    // The palette the user gave the active method goes on to the next file.
+    commands.onOpening = [&form] {
+        if (form.state().dataloaded)
+            form.views().sections->Savefieldcol(form.state().survdata.method);
+    };
     commands.onLoaded = [p, &form](const ProjectFile *project) {
         if (project) {
             p->applyProject(*project);

@@ -33,6 +33,7 @@
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
+#include "charts/section2d/mesh_settings_text.h"
 #include "dialog_watch.h"
 #include "interp/data_curves.h"
 
@@ -228,6 +229,20 @@ TEST(ProjectCommands, ASavedProjectOpensAsItWasSavedAndSavesTheSameBytes)
         clickSave(r, 0, false, copy);
         EXPECT_EQ(bytesOf(copy), bytesOf(plain));
     }
+}
+
+TEST(ProjectCommands, TheActiveMethodsPaletteGoesOnToTheNextFile)
+{
+    Window w;
+    w.form().show();
+    ASSERT_TRUE(w.open(kExample));
+    const int method = w.state().survdata.method;
+    TTModelSection2d &block = *w.form().views().blockSection;
+    block.view().scaletype = block.view().scaletype == 0 ? 1 : 0;
+    const QString shown = MeshSettingsToStr(block);
+    ASSERT_NE(w.form().data().palettetexts[std::size_t(method)], shown);
+    ASSERT_TRUE(w.open(kExample));
+    EXPECT_EQ(w.form().data().palettetexts[std::size_t(method)], shown);
 }
 
 TEST(ProjectCommands, ARefusedFileKeepsTheOpenProject)

@@ -133,8 +133,9 @@ public:
     std::function<QString()> chooseOpenFile;
     UrlOpener openUrl;
 
-    // The window's steps of an open: after the file was read (a project's settings given, null
+    // The window's steps of an open: before the file is read, after it was read (a project's settings given, null
     // for a data file), and after its first line is shown.
+    std::function<void()> onOpening;
     std::function<void(const ProjectFile *project)> onLoaded;
     std::function<void()> onShown;
 
