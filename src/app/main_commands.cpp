@@ -19,6 +19,7 @@
 #include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
+#include "app/model_commands.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
 #include "app/progress_plot.h"
@@ -257,6 +258,8 @@ bool MainWindowCommands::openData(const QString &fileName)
     }
     if (!*opened)
         return false;
+    if (auto *window = qobject_cast<TMainForm *>(parent()))
+        LeaveLayeredViewAfterLoad(*window); // new data are shown in the mesh mode
     if (onLoaded)
         onLoaded(isProject ? &project : nullptr);
 
@@ -472,6 +475,7 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
     in.gradientsMultiplier = m_c.state.inversion.switches.gradientsMultiplier;
     in.NewsEnabled = m_c.data.NewsEnabled;
     in.messagingConfigured = m_c.messagingConfigured && m_c.messagingConfigured();
+    in.layeredModelDialog = m_parts.layeredModel != nullptr;
     return in;
 }
 

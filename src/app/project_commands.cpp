@@ -21,6 +21,7 @@
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
+#include "app/model_commands.h"
 #include "app/open_messages.h"
 #include "app/presentation_wiring.h"
 #include "app/prompter.h"
@@ -362,6 +363,9 @@ void ProjectCommands::ResetAfterLoad(bool setupLines)
     MainWindowState &st = m_w.state();
     const MainWindowViews &v = m_w.views();
     MainMenus &menus = *v.menus;
+    // An open has left the layered view already, before its mode buttons are set here.
+    if (setupLines)
+        LeaveLayeredViewAfterLoad(m_w);
     for (const std::string_view item : {"SpeedButton2", "Savefile1", "Exporttoexcel1",
                                         "Printpreview1"})
         if (QAction *a = menus.action(item); a && a->property(kWiredProperty).toBool())
