@@ -2189,16 +2189,16 @@ Cntrl+F</translation>
 <context>
     <name>kestrane::MainWindowCommands</name>
     <message>
-        <source>Kestrane data file [*.gm] (*.gm)</source>
-        <translation>Файл данных Kestrane [*.gm] (*.gm)</translation>
-    </message>
-    <message>
         <source>Geosoft [*.xyz] (*.xyz)</source>
         <translation>Geosoft [*.xyz] (*.xyz)</translation>
     </message>
     <message>
         <source>Open</source>
         <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>Kestrane data file [*.gm] (*.gm *.gmp *.zgmp)</source>
+        <translation>Файл данных Kestrane [*.gm] (*.gm *.gmp *.zgmp)</translation>
     </message>
 </context>
 <context>
@@ -2397,10 +2397,6 @@ Cntrl+F</translation>
     <message>
         <source>Error in data file!</source>
         <translation>Ошибка в файле данных!</translation>
-    </message>
-    <message>
-        <source>Project files cannot be opened by this version.</source>
-        <translation>Эта версия не может открывать файлы проектов.</translation>
     </message>
     <message>
         <source>This kind of file cannot be opened.</source>
@@ -2944,6 +2940,45 @@ Cntrl+F</translation>
     <message>
         <source> RMS </source>
         <translation> СКО </translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::ProjectCommands</name>
+    <message>
+        <source>Kestrane project data [*.gmp] (*.gmp)</source>
+        <translation>Проект Kestrane [*.gmp] (*.gmp)</translation>
+    </message>
+    <message>
+        <source>Kestrane project with calculated data [*.gmp] (*.gmp)</source>
+        <translation>Проект Kestrane с расчётными данными [*.gmp] (*.gmp)</translation>
+    </message>
+    <message>
+        <source>Save data as text (*.gm)</source>
+        <translation>Сохранить данные как текст (*.gm)</translation>
+    </message>
+    <message>
+        <source>Import 3D topography</source>
+        <translation>Импорт 3D рельефа</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Сохранить файл</translation>
+    </message>
+    <message>
+        <source>zipped</source>
+        <translation>сжатый</translation>
+    </message>
+    <message>
+        <source> points,  </source>
+        <translation> точек,  </translation>
+    </message>
+    <message>
+        <source> blocks</source>
+        <translation> блоков</translation>
+    </message>
+    <message>
+        <source>The line&apos;s minimum and maximum must be numbers.</source>
+        <translation>Начало и конец профиля должны быть числами.</translation>
     </message>
 </context>
 <context>

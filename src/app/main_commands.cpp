@@ -33,6 +33,7 @@
 #include "charts/translated_error.h"
 #include "engine/res_forward_invers.h"
 #include "interp/open_data.h"
+#include "io/project_file.h"
 #include "survey/mesh_model.h"
 
 namespace kestrane {
@@ -49,8 +50,8 @@ constexpr int kStagePanel = 7;
 // Controls that an inversion run locks.
 constexpr std::string_view kLockedDuringInversion[] = {
     "SpeedButton1", "SpeedButton4", "SpeedButton6", "File1", "Options1",
-    "SpeedButton9", "SpeedButton20", "SpeedButton8"};
-static_assert(std::size(kLockedDuringInversion) == 8, "one saved state per locked control");
+    "SpeedButton9", "SpeedButton20", "SpeedButton8", "SpeedButton2"};
+static_assert(std::size(kLockedDuringInversion) == 9, "one saved state per locked control");
 
 bool hasGradientCodes(const arofintM &codes)
 {
@@ -184,8 +185,8 @@ void MainWindowCommands::showFailure(const Expected<void> &result)
 
 QString MainWindowCommands::defaultChooseOpenFile()
 {
-    // The kinds that can be opened: data files and Geosoft column files.
-    const QStringList filters = {tr("Kestrane data file [*.gm] (*.gm)"),
+    // The kinds that can be opened: data files and projects, Geosoft column files.
+    const QStringList filters = {tr("Kestrane data file [*.gm] (*.gm *.gmp *.zgmp)"),
                                  tr("Geosoft [*.xyz] (*.xyz)")};
     const int index = std::clamp(m_c.common.FilterIndex, 1, int(filters.size()));
     QString selected = filters[index - 1];
@@ -238,6 +239,11 @@ bool MainWindowCommands::openData(const QString &fileName)
     inputs.view = this;
     inputs.progress = &m_c.progress;
     inputs.rejectedLine = &rejected;
+    ProjectFile project;
+    inputs.project = &project;
+    const bool isProject = IsProjectFileName(fileName.toStdString());
+    if (onOpening)
+        onOpening();
     m_c.state.stop.clear(StopSource::Escape); // an earlier press does not stop this open
     const Expected<bool> opened =
         OpenDataFile(fileName.toStdString(), m_c.state, datafilename, inputs);
@@ -257,6 +263,8 @@ bool MainWindowCommands::openData(const QString &fileName)
         LeaveLayeredViewAfterLoad(*window); // new data are shown in the mesh mode
     if (auto *window = qobject_cast<TMainForm *>(parent()))
         LeavePolygonViewOnOpen(*window);
+    if (onLoaded)
+        onLoaded(isProject ? &project : nullptr);
 
     m_c.data.surveyready = true;
     m_c.common.ParameterType = 0;
@@ -278,6 +286,8 @@ bool MainWindowCommands::openData(const QString &fileName)
     selectLineNow(selected, false);
     m_c.views.blockSection->Redraw();
     plotGraphs();
+    if (onShown)
+        onShown();
     return true;
 }
 

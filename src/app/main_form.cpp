@@ -27,6 +27,7 @@
 #include "app/polygon_mode.h"
 #include "app/option_commands.h"
 #include "app/presentation_wiring.h"
+#include "app/project_commands.h"
 #include "app/section_presentation.h"
 #include "app/setup_form.h"
 #include "app/small_dialogs.h"
@@ -286,6 +287,7 @@ void TMainForm::FormCreate()
     WireMeshChart(*this);
     WireModelCommands(*this, m_context.meshDialogAtFirstVisit);
     WirePolygonMode(*this);
+    WireProjectCommands(*this, m_context.saveProject);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

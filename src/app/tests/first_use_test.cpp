@@ -129,6 +129,8 @@ TEST(FirstUse, RefusedFileLeavesTheWindowAsItWasAndNamesFileAndLine)
         const fs::path bad = w.write(c.name, std::string(c.bytes, std::strlen(c.bytes)));
         // The menu's way: the open dialog's choice.
         w.commands.chooseOpenFile = [&] { return QString::fromStdString(bad.string()); };
+        // The calculations changed the model: the save offer is declined.
+        w.window.prompter.answers = {Prompter::Answer::No};
         w.action("SpeedButton1")->trigger();
         ASSERT_EQ(w.errors().size(), 1) << c.name;
         EXPECT_EQ(w.errors()[0], QStringLiteral("Error in data file!\n") + QString::fromUtf8(c.reason)
@@ -347,7 +349,7 @@ TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
         EXPECT_FALSE(w.action(name)->isEnabled()) << name;
     walkToolBar(w, "no data"); // its open button opens a file
     // Buttons whose commands are not there stay disabled in every state.
-    const char *notBuilt[] = {"SpeedButton2", "SpeedButton21", "SpeedButton24"};
+    const char *notBuilt[] = {"SpeedButton21", "SpeedButton24"};
 
     ASSERT_TRUE(w.commands.OpenData(QString::fromStdString(kExample.string())));
     walkToolBar(w, "data open");
@@ -388,6 +390,7 @@ TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
     // After a refused file the open data stay, and so do the states.
     const fs::path bad = w.write("bad.gm", "nothing here\n");
     w.commands.chooseOpenFile = [&] { return QString::fromStdString(bad.string()); };
+    w.window.prompter.answers = {Prompter::Answer::No}; // the save offer after the inversion
     w.action("SpeedButton1")->trigger();
     ASSERT_EQ(w.errors().size(), 1);
     EXPECT_TRUE(w.action("SpeedButton6")->isEnabled());

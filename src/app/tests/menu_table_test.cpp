@@ -352,7 +352,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "Setvaluestobackground1", "Copypoygons1", "Pastepolygons1", "DisplayColorScale1",
         "ColorsframColorScale1", "Showmodelertools1", "Smoothcontours1", "Parametersinversion1",
         "Znodesinversion1", "Xnodesinversion1", "ZXnodesinversion1", "PZinversion1",
-        "PZXinversion1"};
+        "PZXinversion1",
+        // The survey commands of the project; saving waits for data.
+        "Addtoproject1", "Synteticsurvey1", "Importtopography1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

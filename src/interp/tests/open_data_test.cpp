@@ -10,6 +10,8 @@
 
 #include "interp/line_state.h"
 #include "interp/open_data.h"
+#include "io/project_file.h"
+#include "survey/gm_file.h"
 #include "survey/mesh_model.h"
 
 using namespace kestrane;
@@ -161,14 +163,100 @@ TEST_F(OpenDataTest, RejectedFilesLeaveTheStateAsItWasAndSayWhere)
     }
 }
 
-TEST_F(OpenDataTest, ProjectsAndOtherKindsAreRefusedUntouched)
+TEST_F(OpenDataTest, AnUnknownKindAndABrokenProjectAreRefusedUntouched)
 {
     ASSERT_TRUE(OpenDataFile(kExample.string(), state, datafilename));
+    const survey before = state.survdata;
     for (const char *name : {"p.GMP", "p.zgmp", "p.txt"}) {
         const auto opened = OpenDataFile(write(name, "x"), state, datafilename);
         ASSERT_FALSE(opened) << name;
-        EXPECT_EQ(state.survdata.lines.size(), 2u) << name;
+        EXPECT_TRUE(state.survdata == before) << name;
     }
+}
+
+// A project written from an open survey reads back into the state: the survey as written (no line
+// active until the window selects one), the inversion settings, the vertical infinity, and the
+// rest for the window. The extension is compared lower-cased; a truncated copy changes nothing.
+TEST_F(OpenDataTest, AProjectOpensWholeOrNotAtAll)
+{
+    ASSERT_TRUE(OpenDataFile(kExample.string(), state, datafilename));
+    ProjectFile written;
+    written.survdata = state.survdata;
+    written.survdata.activeline = 0;
+    written.inversion = state.inversion;
+    written.inversion.IterNumb = 17;
+    written.vertinfinity = 0.25;
+    written.closing.prjinfo = {"first", "second"};
+    const std::string bytes = ProjectFileBytes(written);
+    for (const char *name : {"a.gmp", "b.GMP", "c.zgmp"}) {
+        SCOPED_TRACE(name);
+        std::string file = write(name, bytes);
+        if (std::string(name) == "c.zgmp") {
+            const auto zipped = WriteProjectFile(file, written, false, true);
+            ASSERT_TRUE(zipped);
+            file = *zipped;
+        }
+        MainWindowState opened;
+        std::string dataName = "unchanged";
+        ProjectFile settings;
+        OpenDataInputs inputs;
+        inputs.project = &settings;
+        const auto result = OpenDataFile(file, opened, dataName, inputs);
+        ASSERT_TRUE(result && *result);
+        EXPECT_EQ(dataName, "unchanged"); // only a data file is the file "Edit file" opens
+        EXPECT_TRUE(opened.dataloaded);
+        EXPECT_EQ(opened.survdata.lines.size(), 2u);
+        EXPECT_EQ(opened.survdata.allpoints.size(), state.survdata.allpoints.size());
+        for (std::size_t i = 0; i < opened.survdata.allpoints.size(); ++i)
+            EXPECT_EQ(opened.survdata.allpoints[i].grav, state.survdata.allpoints[i].grav);
+        EXPECT_EQ(opened.inversion.IterNumb, 17);
+        EXPECT_EQ(opened.vertinfinity, 0.25);
+        EXPECT_EQ(settings.closing.prjinfo, written.closing.prjinfo);
+        EXPECT_TRUE(settings.survdata.allpoints.empty()); // the survey went into the state
+    }
+
+    const survey before = state.survdata;
+    const int iterations = state.inversion.IterNumb;
+    const std::string cut = write("cut.gmp", bytes.substr(0, bytes.size() / 2));
+    const auto refused = OpenDataFile(cut, state, datafilename);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(state.survdata == before);
+    EXPECT_EQ(state.inversion.IterNumb, iterations);
+    EXPECT_EQ(datafilename, kExample.string());
+}
+
+TEST_F(OpenDataTest, AddingADataFilePutsItsLinesAfterThePresentOnes)
+{
+    ASSERT_TRUE(OpenDataFile(kExample.string(), state, datafilename));
+    const survey before = state.survdata;
+    const std::size_t points = before.allpoints.size();
+
+    // Other kinds add nothing; a refused data file neither.
+    ProjectFile project;
+    project.survdata = before;
+    const std::string gmp = write("p.gmp", ProjectFileBytes(project));
+    const auto fromProject = AddDataFile(gmp, state, datafilename);
+    ASSERT_TRUE(fromProject);
+    EXPECT_FALSE(*fromProject);
+    EXPECT_TRUE(state.survdata == before);
+    const auto bad = AddDataFile(write("bad.gm", "nothing here\n"), state, datafilename);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().code, kReadRejected);
+    EXPECT_TRUE(state.survdata == before);
+
+    const fs::path second = m_dir / "second.gm";
+    fs::copy_file(kExample, second);
+    const auto added = AddDataFile(second.string(), state, datafilename);
+    ASSERT_TRUE(added && *added);
+    ASSERT_EQ(state.survdata.lines.size(), 4u);
+    EXPECT_EQ(state.survdata.allpoints.size(), 2 * points);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(state.survdata.lines[i].pointindex, before.lines[i].pointindex);
+        EXPECT_EQ(state.survdata.lines[i + 2].pointindex.size(), before.lines[i].pointindex.size());
+        for (const int k : state.survdata.lines[i + 2].pointindex)
+            EXPECT_GE(k, static_cast<int>(points));
+    }
+    EXPECT_EQ(datafilename, second.string());
 }
 
 } // namespace

@@ -44,6 +44,7 @@ class QMenu;
 namespace kestrane {
 
 class DialogHub;
+struct ProjectFile;
 class Prompter;
 class ResForwardInvers;
 class TFileMenuOpens;
@@ -142,6 +143,12 @@ public:
     std::function<QString()> chooseOpenFile;
     UrlOpener openUrl;
 
+    // The window's steps of an open: before the file is read, after it was read (a project's settings given, null
+    // for a data file), and after its first line is shown.
+    std::function<void()> onOpening;
+    std::function<void(const ProjectFile *project)> onLoaded;
+    std::function<void()> onShown;
+
     // --- MainWindowView ----------------------------------------------------------------------
     void setLineSelector(const arofstrM &items, int index, bool shown) override;
     void hideComponentSelector() override;
@@ -202,7 +209,7 @@ private:
     const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
     int m_lastKey = 0;
     bool m_commandLineMissingTold = false; // the command line's missing file was reported
-    std::array<bool, 8> m_enabledBeforeLock {true, true, true, true, true, true, true, true};
+    std::array<bool, 9> m_enabledBeforeLock {true, true, true, true, true, true, true, true, true};
 };
 
 } // namespace kestrane

@@ -1,0 +1,563 @@
+#include "app/project_commands.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QSpinBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMainWindow>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "app/data_graphs.h"
+#include "app/inversion_menus.h"
+#include "app/main_commands.h"
+#include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/model_commands.h"
+#include "app/open_messages.h"
+#include "app/presentation_wiring.h"
+#include "app/prompter.h"
+#include "app/section_presentation.h"
+#include "app/small_dialogs.h"
+#include "app/status_bar.h"
+#include "charts/contour/pseudo_section.h"
+#include "charts/plot/series.h"
+#include "charts/polygon/polygon_chart.h"
+#include "charts/section2d/mesh_section.h"
+#include "charts/section2d/mesh_settings_text.h"
+#include "charts/settings_text.h"
+#include "charts/translated_error.h"
+#include "numerics/translatable.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "interp/line_setup.h"
+#include "interp/line_state.h"
+#include "interp/open_data.h"
+#include "interp/survey_commands.h"
+#include "survey/gm_file.h"
+#include "survey/survey_lines.h"
+#pragma pop_macro("slots")
+
+namespace kestrane {
+
+namespace {
+
+// Status panel of the counts after a load.
+constexpr int kCountsPanel = 7;
+
+// Menu checks the project keeps in its closing settings.
+struct ClosingMark {
+    std::string_view item;
+    bool ProjectClosing::*field;
+};
+constexpr ClosingMark kClosingMarks[] = {
+    {"Realtopocoordinates1", &ProjectClosing::Realtopocoordinates1},
+    {"Smoothtopography1", &ProjectClosing::Smoothtopography1},
+    {"Extendednodes1", &ProjectClosing::Extendednodes1},
+    {"Smoothcontours1", &ProjectClosing::Smoothcontours1},
+    {"Startmodel1", &ProjectClosing::Startmodel1},
+    {"Normedsensitivity1", &ProjectClosing::Normedsensitivity1},
+};
+
+struct SaveFilter {
+    int type;
+    const char *text;
+};
+constexpr SaveFilter kSaveFilters[] = {
+    {ProjectCommands::kSaveProject,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Kestrane project data [*.gmp] (*.gmp)")},
+    {ProjectCommands::kSaveProjectCalculated,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands",
+                       "Kestrane project with calculated data [*.gmp] (*.gmp)")},
+    {ProjectCommands::kSaveDataText,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Save data as text (*.gm)")},
+};
+
+QString filterText(const SaveFilter &f)
+{
+    return QCoreApplication::translate("kestrane::ProjectCommands", f.text);
+}
+
+QString withExtension(const QString &name, const QString &ext)
+{
+    const QFileInfo info(name);
+    const QString base = info.suffix().isEmpty() ? name : name.left(name.size() - info.suffix().size() - 1);
+    return base + ext;
+}
+
+std::string text(const QString &s) { return s.toStdString(); }
+QString qtext(const std::string &s) { return QString::fromStdString(s); }
+
+} // namespace
+
+ProjectCommands::ProjectCommands(TMainForm &form) : QObject(&form), m_w(form)
+{
+    setObjectName(QStringLiteral("ProjectCommands"));
+    runSaveDialog = [this](const QString &preset) { return defaultSaveDialog(preset); };
+    chooseTopographyFile = [this] {
+        return QFileDialog::getOpenFileName(m_w.views().window, tr("Import 3D topography"));
+    };
+}
+
+// --- save -----------------------------------------------------------------------------------
+
+QString ProjectCommands::defaultSaveDialog(const QString &preset)
+{
+    QFileDialog d(m_w.views().window, tr("Save file"));
+    d.setObjectName(QStringLiteral("SaveDialog1"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    for (const SaveFilter &f : kSaveFilters)
+        filters << filterText(f);
+    d.setNameFilters(filters);
+    for (const SaveFilter &f : kSaveFilters)
+        if (f.type == saveType)
+            d.selectNameFilter(filterText(f));
+    if (!preset.isEmpty())
+        d.selectFile(preset);
+    else if (!m_w.common().LastPath.empty())
+        d.setDirectory(QFileInfo(qtext(m_w.common().LastPath)).absolutePath());
+    auto *chb = new QCheckBox(tr("zipped"), &d);
+    chb->setObjectName(QStringLiteral("chb"));
+    chb->setChecked(zipped);
+    if (auto *grid = qobject_cast<QGridLayout *>(d.layout()))
+        grid->addWidget(chb, grid->rowCount(), 0, 1, -1);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    const qsizetype chosen = filters.indexOf(d.selectedNameFilter());
+    if (chosen >= 0)
+        saveType = kSaveFilters[chosen].type;
+    zipped = chb->isChecked();
+    return d.selectedFiles().front();
+}
+
+void ProjectCommands::storeActiveLine()
+{
+    MainWindowState &st = m_w.state();
+    survey &s = st.survdata;
+    if (s.activeline < 0 || std::size_t(s.activeline) >= s.lines.size())
+        return;
+    const std::size_t active = std::size_t(s.activeline);
+    // A line whose geometry changed would get a new mesh: the switch keeps the shown one, and the
+    // flag stays for the next real switch.
+    const bool changed = s.lines[active].geometrychanged;
+    s.lines[active].geometrychanged = false;
+    const bool quiet = st.nolineforward;
+    st.nolineforward = true;
+    const Expected<void> stored =
+        m_w.commands().lineStore().SwitchLineState(s.activeline, true, s.method, false);
+    st.nolineforward = quiet;
+    if (active < s.lines.size())
+        s.lines[active].geometrychanged = changed;
+    if (!stored)
+        m_w.prompter().error(TranslatedError(stored.error()));
+}
+
+bool ProjectCommands::SpeedButton2Click()
+{
+    MainWindowState &st = m_w.state();
+    if (!st.dataloaded && !st.modelchanged)
+        return false;
+    SectionPresentation &sections = *m_w.views().sections;
+    sections.StorePalette();
+    sections.Savefieldcol(st.survdata.method);
+    storeActiveLine();
+
+    const std::string &datafile = m_w.commands().datafilename;
+    const QString preset = saveType <= 4 && st.dataloaded ? qtext(datafile) : QString();
+    QString name = runSaveDialog ? runSaveDialog(preset) : QString();
+    if (name.isEmpty())
+        return false;
+
+    switch (saveType) {
+    case kSaveProject:
+    case kSaveProjectCalculated: {
+        name = withExtension(name, QStringLiteral(".gmp"));
+        const Expected<std::string> written = WriteProjectFile(
+            text(name), collectProject(), saveType == kSaveProjectCalculated, zipped);
+        if (!written) {
+            m_w.prompter().error(TranslatedError(written.error()) + QLatin1Char('\n')
+                                 + QDir::toNativeSeparators(name));
+            return false;
+        }
+        if (saveType == kSaveProject)
+            m_w.views().window->setWindowTitle(
+                QStringLiteral("Kestrane [%1]").arg(QFileInfo(name).fileName()));
+        return true;
+    }
+    case kSaveDataText: {
+        name = withExtension(name, QStringLiteral(".gm"));
+        const Expected<void> written = WriteObsDataFile(text(name), st.survdata, true);
+        if (!written) {
+            m_w.prompter().error(TranslatedError(written.error()) + QLatin1Char('\n')
+                                 + QDir::toNativeSeparators(name));
+            return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ProjectCommands::saveForAskSave()
+{
+    const int before = saveType;
+    saveType = kSaveProject;
+    const bool saved = SpeedButton2Click();
+    saveType = before;
+    return saved;
+}
+
+// --- the window's side of the project file ----------------------------------------------------
+
+ProjectFile ProjectCommands::collectProject()
+{
+    MainWindowState &st = m_w.state();
+    MainWindowData &data = m_w.data();
+    const MainWindowViews &v = m_w.views();
+    MainMenus &menus = *v.menus;
+
+    ProjectFile p = m_kept;
+    p.vertinfinity = st.vertinfinity;
+    p.inversion = st.inversion;
+
+    ProjectChartTexts c;
+    c.palettetexts = {text(data.palettetexts[0]), text(data.palettetexts[1])};
+    TTModelSection2d &block = *v.blockSection;
+    c.meshMarkers = text(SeriesToStr(block.markerseries));
+    c.meshSection = text(MeshSettingsToStr(block));
+    c.meshLeftAxis = text(AxisToStr(block.leftAxis()));
+    c.meshBottomAxis = text(AxisToStr(block.bottomAxis()));
+    c.contourSection = v.contourSection->SettingsToStr();
+    c.contourLeftAxis = text(AxisToStr(v.contourSection->leftAxis()));
+    c.contourBottomAxis = text(AxisToStr(v.contourSection->bottomAxis()));
+    c.dataLeftAxis = text(AxisToStr(v.dataGraph->leftAxis()));
+    c.dataBottomAxis = text(AxisToStr(v.dataGraph->bottomAxis()));
+    if (v.polygonChart) {
+        QString polygon;
+        v.polygonChart->SettingsToStr(polygon);
+        c.polygonChart = text(polygon);
+        c.polygonLeftAxis = text(AxisToStr(v.polygonChart->leftAxis()));
+        c.polygonBottomAxis = text(AxisToStr(v.polygonChart->bottomAxis()));
+    } else if (m_kept.charts) {
+        c.polygonChart = m_kept.charts->polygonChart;
+        c.polygonLeftAxis = m_kept.charts->polygonLeftAxis;
+        c.polygonBottomAxis = m_kept.charts->polygonBottomAxis;
+    }
+    c.dataSeries = {text(SeriesToStr(v.observedGravity)), text(SeriesToStr(v.calculatedGravity)),
+                    text(SeriesToStr(v.observedMagnetics)),
+                    text(SeriesToStr(v.calculatedMagnetics))};
+    p.charts = std::move(c);
+
+    const auto mark = [&menus](std::string_view item, bool otherwise) {
+        const QAction *a = menus.action(item);
+        return a && a->isCheckable() ? a->isChecked() : otherwise;
+    };
+    p.Probabilityinversion1 = mark("Probabilityinversion1", p.Probabilityinversion1);
+    p.Compactprobabilityinversion1 =
+        mark("Compactprobabilityinversion1", p.Compactprobabilityinversion1);
+    p.Downwarding1 = mark("Downwarding1", p.Downwarding1.value_or(false));
+    p.pointSeries = text(SeriesToStr(v.stationPoints));
+
+    // The survey without the sensitivity matrix, which the file does not keep.
+    ararofdoubleM matrix = std::move(st.survdata.forwardmatrix);
+    p.survdata = st.survdata;
+    st.survdata.forwardmatrix = std::move(matrix);
+
+    ProjectClosing &closing = p.closing;
+    closing.layerSubnodes = data.layerstructure.subnodes;
+    closing.layerstructure = data.layerstructure.layers;
+    closing.polybackground = data.polybackground;
+    closing.meshrange = {block.methodmin, block.methodmax};
+    closing.spareints = data.reservedints;
+    for (const ClosingMark &m : kClosingMarks)
+        closing.*m.field = mark(m.item, closing.*m.field);
+    closing.prjinfo.clear();
+    for (const QString &line : data.prjinfo)
+        closing.prjinfo.push_back(text(line));
+    return p;
+}
+
+void ProjectCommands::applyProject(const ProjectFile &project)
+{
+    MainWindowState &st = m_w.state();
+    MainWindowData &data = m_w.data();
+    const MainWindowViews &v = m_w.views();
+    MainMenus &menus = *v.menus;
+    // The survey, the inversion settings and the vertical infinity are the open's.
+
+    if (project.charts) {
+        const ProjectChartTexts &c = *project.charts;
+        data.palettetexts[0] = qtext(c.palettetexts[0]);
+        data.palettetexts[1] = qtext(c.palettetexts[1]);
+        TTModelSection2d &block = *v.blockSection;
+        // A text the parsers do not take leaves that setting as it was.
+        StrToSeries(block.markerseries, qtext(c.meshMarkers));
+        MeshStrToSettings(block, qtext(c.meshSection));
+        (void)StrToAxis(block.leftAxis(), qtext(c.meshLeftAxis), true);
+        (void)StrToAxis(block.bottomAxis(), qtext(c.meshBottomAxis), true);
+        v.contourSection->StrToSettings(c.contourSection);
+        (void)StrToAxis(v.contourSection->leftAxis(), qtext(c.contourLeftAxis), true);
+        (void)StrToAxis(v.contourSection->bottomAxis(), qtext(c.contourBottomAxis), true);
+        (void)StrToAxis(v.dataGraph->leftAxis(), qtext(c.dataLeftAxis), true);
+        (void)StrToAxis(v.dataGraph->bottomAxis(), qtext(c.dataBottomAxis), true);
+        if (v.polygonChart) {
+            v.polygonChart->StrToSettings(qtext(c.polygonChart));
+            (void)StrToAxis(v.polygonChart->leftAxis(), qtext(c.polygonLeftAxis), true);
+            (void)StrToAxis(v.polygonChart->bottomAxis(), qtext(c.polygonBottomAxis), true);
+        }
+        plot::LineSeries *series[] = {v.observedGravity, v.calculatedGravity, v.observedMagnetics,
+                                      v.calculatedMagnetics};
+        for (std::size_t i = 0; i < 4; ++i)
+            StrToSeries(series[i], qtext(c.dataSeries[i]));
+    }
+    // Checks are set without running their commands.
+    const auto setMark = [&menus](std::string_view item, bool on) {
+        if (QAction *a = menus.action(item); a && a->isCheckable()) {
+            const QSignalBlocker quiet(a);
+            a->setChecked(on);
+        }
+    };
+    setMark("Probabilityinversion1", project.Probabilityinversion1);
+    setMark("Compactprobabilityinversion1", project.Compactprobabilityinversion1);
+    if (project.Downwarding1)
+        setMark("Downwarding1", *project.Downwarding1);
+    if (project.pointSeries)
+        StrToSeries(v.stationPoints, qtext(*project.pointSeries));
+    // Every project shows the observation points' markers.
+    v.stationPoints->pointer.visible = true;
+    v.stationPoints->active = true;
+
+    const ProjectClosing &closing = project.closing;
+    data.layerstructure.subnodes = closing.layerSubnodes;
+    data.layerstructure.layers = closing.layerstructure;
+    data.polybackground = closing.polybackground;
+    data.reservedints = closing.spareints;
+    for (const ClosingMark &m : kClosingMarks)
+        setMark(m.item, closing.*m.field);
+    data.prjinfo.clear();
+    for (const std::string &line : closing.prjinfo)
+        data.prjinfo.push_back(qtext(line));
+    ShowInversionMarks(menus, st.inversion);
+    m_projectRange = closing.meshrange;
+
+    m_kept = project;
+    m_kept.survdata = survey();
+}
+
+// --- after a load -----------------------------------------------------------------------------
+
+void ProjectCommands::ResetAfterLoad(bool setupLines)
+{
+    MainWindowState &st = m_w.state();
+    const MainWindowViews &v = m_w.views();
+    MainMenus &menus = *v.menus;
+    // An open has left the layered view already, before its mode buttons are set here.
+    if (setupLines)
+        LeaveLayeredViewAfterLoad(m_w);
+    for (const std::string_view item : {"SpeedButton2", "Savefile1", "Exporttoexcel1",
+                                        "Printpreview1"})
+        if (QAction *a = menus.action(item); a && a->property(kWiredProperty).toBool())
+            a->setEnabled(true);
+    if (QAction *scale = menus.action("XZscale1"))
+        scale->setChecked(false);
+    v.dataGraph->bottomAxis().setAutomatic(true);
+    v.dataGraph->leftAxis().setAutomatic(true);
+    if (QAction *mesh = menus.action("SpeedButton20")) {
+        mesh->setCheckable(true);
+        mesh->setChecked(true);
+    }
+    for (const std::string_view item : {"SpeedButton9", "SpeedButton21"})
+        if (QAction *a = menus.action(item))
+            a->setChecked(false);
+    v.contourSection->leftAxis().setAutomatic(true);
+    v.blockSection->leftAxis().setAutomatic(true);
+    st.shownboreholes.clear();
+    if (setupLines) {
+        survey &s = st.survdata;
+        const bool table = !st.readerstate.pointtable.empty();
+        if (table)
+            BuildSurveyLines(kReplaceLines, s, st.readerstate);
+        SetupSurveyLines(s, st.readerstate, table, false, &m_w.commands(), nullptr);
+        SortAllLines(s);
+    }
+    v.blockSection->overlaytool->active = false;
+}
+
+void ProjectCommands::showCounts()
+{
+    const survey &s = m_w.state().survdata;
+    const int blocks = std::max(m_w.state().mesh.cellcount, 0);
+    m_w.views().statusBar->setPanelText(
+        kCountsPanel, QStringLiteral("%1%2%3%4")
+                          .arg(s.linepoints.size())
+                          .arg(tr(" points,  "))
+                          .arg(blocks)
+                          .arg(tr(" blocks")));
+}
+
+void ProjectCommands::afterShown()
+{
+    // The project's default colour range of the section, once the line's own ranges are set.
+    if (m_projectRange) {
+        TTModelSection2d &block = *m_w.views().blockSection;
+        block.methodmin = m_projectRange->re;
+        block.methodmax = m_projectRange->im;
+        m_projectRange.reset();
+    }
+    showCounts();
+}
+
+void ProjectCommands::selectShownLine()
+{
+    const QComboBox *lines = m_w.views().menus->comboBox("ComboBox1");
+    const int selected = lines && lines->currentIndex() >= 0 ? lines->currentIndex()
+                                                             : std::max(m_w.state().survdata.activeline, 0);
+    m_w.commands().selectLine(selected, false);
+}
+
+// --- survey commands --------------------------------------------------------------------------
+
+void ProjectCommands::Addtoproject1Click()
+{
+    const QString file = m_w.commands().chooseOpenFile ? m_w.commands().chooseOpenFile() : QString();
+    if (file.isEmpty())
+        return;
+    storeActiveLine();
+    MainWindowState &st = m_w.state();
+    RejectedLine rejected;
+    OpenDataInputs inputs;
+    inputs.view = &m_w.commands();
+    inputs.progress = &m_w.progress();
+    inputs.rejectedLine = &rejected;
+    const int linesBefore = int(st.survdata.lines.size());
+    const Expected<bool> added =
+        AddDataFile(text(file), st, m_w.commands().datafilename, inputs);
+    if (!added) {
+        m_w.prompter().error(OpenFailureText(file, added.error(), rejected));
+        return;
+    }
+    if (!*added || int(st.survdata.lines.size()) == linesBefore)
+        return;
+    CollectUsedComponents(st.survdata, st.readerstate);
+    // The layout made the first line active with a new working copy: its stored model is shown.
+    selectShownLine();
+}
+
+void ProjectCommands::Synteticsurvey1Click()
+{
+    MainWindowState &st = m_w.state();
+    const MainWindowViews &vw = m_w.views();
+    Tssurv &d = m_w.dialogs().get<Tssurv>();
+    bool made = false;
+    if (d.exec() == QDialog::Accepted) {
+        SyntheticSurveyInput in;
+        in.minimum = d.minimum();
+        in.maximum = d.maximum();
+        in.points = d.SpinEdit1->value();
+        in.gravity = d.CheckBox2->isChecked();
+        in.magnetics = d.CheckBox1->isChecked();
+        if (!in.gravity && !in.magnetics)
+            return;
+        if (isMissing(in.minimum) || isMissing(in.maximum)) {
+            m_w.prompter().error(tr("The line's minimum and maximum must be numbers."));
+            return;
+        }
+        if (!MakeSyntheticSurvey(in, st))
+            return;
+        made = true;
+        ResetAfterLoad(true);
+        SetPlotEvents(m_w.presentation());
+        vw.graphs->prepaxises();
+        vw.blockSection->Redraw();
+        m_w.removallprev();
+        CollectUsedComponents(st.survdata, st.readerstate, false);
+        vw.sections->ResetSectionRanges();
+        vw.blockSection->model().SaveUndo();
+        m_w.common().ParameterType = 0;
+        const QString caption = QStringLiteral("Kestrane [Syntetic survey]");
+        vw.window->setWindowTitle(caption);
+        m_w.data().surveyready = true;
+        vw.sections->RedrawModel();
+        st.survdata.activeline = -1;
+        m_w.commands().selectLine(0, false);
+        st.dataloaded = false;
+        m_w.commands().updateDataCommands();
+        m_w.commands().plotGraphs();
+        showCounts();
+        vw.blockSection->Redraw();
+    }
+    st.forward.forwardmatrix.clear();
+    st.forward.matrixdirty = true;
+    m_w.commands().forwardProblem();
+    // The forward's stage text has gone from the panel the counts share.
+    if (made)
+        showCounts();
+}
+
+void ProjectCommands::Importtopography1Click()
+{
+    const QString file = chooseTopographyFile ? chooseTopographyFile() : QString();
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_w.prompter().error(FileNotFoundText(file));
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    survey &s = m_w.state().survdata;
+    const TopographyImport done =
+        ImportTopography(std::string_view(bytes.constData(), std::size_t(bytes.size())), s);
+    if (done.applied)
+        m_w.commands().selectLine(s.activeline, false);
+}
+
+ProjectCommands *WireProjectCommands(TMainForm &form, std::function<bool()> &saveProject)
+{
+    auto *p = new ProjectCommands(form);
+    MainMenus &menus = *form.views().menus;
+    menus.wire("SpeedButton2", [p] { p->SpeedButton2Click(); });
+    menus.wire("Savefile1", [p] { p->SpeedButton2Click(); });
+    menus.wire("Addtoproject1", [p] { p->Addtoproject1Click(); });
+    menus.wire("Synteticsurvey1", [p] { p->Synteticsurvey1Click(); });
+    menus.wire("Importtopography1", [p] { p->Importtopography1Click(); });
+    // Saving has nothing to work on until data are loaded.
+    for (const std::string_view item : {"SpeedButton2", "Savefile1"})
+        menus.action(item)->setEnabled(false);
+    MainWindowCommands &commands = form.commands();
+    // The palette the user gave the active method goes on to the next file.
+    commands.onOpening = [&form] {
+        if (form.state().dataloaded)
+            form.views().sections->Savefieldcol(form.state().survdata.method);
+    };
+    commands.onLoaded = [p, &form](const ProjectFile *project) {
+        if (project) {
+            p->applyProject(*project);
+        } else {
+            // New data have no partner model for a joint or coupled inversion.
+            InversionSwitches &switches = form.state().inversion.switches;
+            switches.Invert1 = false;
+            switches.Seismicdata2 = false;
+            ShowInversionMarks(*form.views().menus, form.state().inversion);
+        }
+        p->ResetAfterLoad(false);
+    };
+    commands.onShown = [p] { p->afterShown(); };
+    if (!saveProject)
+        saveProject = [p] { return p->saveForAskSave(); };
+    return p;
+}
+
+} // namespace kestrane
