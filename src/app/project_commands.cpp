@@ -22,6 +22,7 @@
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/model_commands.h"
+#include "app/polygon_mode.h"
 #include "app/open_messages.h"
 #include "app/presentation_wiring.h"
 #include "app/prompter.h"
@@ -363,9 +364,12 @@ void ProjectCommands::ResetAfterLoad(bool setupLines)
     MainWindowState &st = m_w.state();
     const MainWindowViews &v = m_w.views();
     MainMenus &menus = *v.menus;
-    // An open has left the layered view already, before its mode buttons are set here.
-    if (setupLines)
+    // An open has left the layered and polygon views already, before its mode buttons are set
+    // here; a synthetic survey leaves them now.
+    if (setupLines) {
         LeaveLayeredViewAfterLoad(m_w);
+        LeavePolygonViewOnOpen(m_w);
+    }
     for (const std::string_view item : {"SpeedButton2", "Savefile1", "Exporttoexcel1",
                                         "Printpreview1"})
         if (QAction *a = menus.action(item); a && a->property(kWiredProperty).toBool())
