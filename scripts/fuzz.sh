@@ -20,6 +20,7 @@ declare -A binary=(
   [settings_text_fuzz]=src/charts/settings_text_fuzz
   [project_reader_fuzz]=src/io/project_reader_fuzz
   [layers_reader_fuzz]=src/io/layers_reader_fuzz
+  [borehole_reader_fuzz]=src/boreholes/borehole_reader_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
@@ -29,6 +30,8 @@ declare -A options=(
   # A project holds 1000 reserved values: its smallest plain file is about 9 kB.
   [project_reader_fuzz]="-max_len=16384"
   [layers_reader_fuzz]="-max_len=4096"
+  # A borehole file's header and smallest record take about 2 kB.
+  [borehole_reader_fuzz]="-max_len=8192"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
@@ -37,11 +40,12 @@ declare -A seeds=(
   [settings_text_fuzz]="src/charts/fuzz/seeds"
   [project_reader_fuzz]="tests/data/project"
   [layers_reader_fuzz]="tests/data/layers"
+  [borehole_reader_fuzz]="tests/data/boreholes"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz
-    layers_reader_fuzz)
+    layers_reader_fuzz borehole_reader_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null

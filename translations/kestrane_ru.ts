@@ -2538,6 +2538,18 @@ ReDo Right click</source>
         <source>Building survey lines</source>
         <translation>Построение профилей</translation>
     </message>
+    <message>
+        <source>Damaged borehole file.</source>
+        <translation>Файл скважин повреждён.</translation>
+    </message>
+    <message>
+        <source>Borehole &quot;%1&quot;: values that are not positive have no logarithm and are left out.</source>
+        <translation>Скважина &quot;%1&quot;: неположительные значения не имеют логарифма и пропущены.</translation>
+    </message>
+    <message>
+        <source>The borehole file holds lengths in other units: the boreholes were not added.</source>
+        <translation>В файле скважин длины заданы в других единицах: скважины не добавлены.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
