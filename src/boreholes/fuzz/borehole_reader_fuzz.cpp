@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CrtReadContext ctx;
     // The older list's data files are the same bytes.
     ctx.dataFile = [bytes](const std::string &) { return std::optional<std::string>(bytes); };
-    ctx.project = [](const arofcomplexM &pts) { return std::optional<arofdoubleM>(pts.size(), 1.0); };
+    ctx.project = [](const arofcomplexM &pts) -> std::optional<arofdoubleM> {
+        return arofdoubleM(pts.size(), 1.0);
+    };
     if (auto read = ReadCrtBytes(bytes, ctx)) {
         for (carotagedata &b : read->boreholes) {
             for (double d = 0; d < 50; d += 7.5)
