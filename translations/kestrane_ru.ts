@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU" sourcelanguage="en">
 <context>
+    <name>BoreholeCommands</name>
+    <message>
+        <source>Set boreholes width,%</source>
+        <translation>Ширина скважин,%</translation>
+    </message>
+</context>
+<context>
     <name>MainMenu</name>
     <message>
         <source>File</source>
@@ -1779,6 +1786,10 @@ ReDo Right click</source>
     <message>
         <source>Distribution p vs depth</source>
         <translation>Распределение p по глубине</translation>
+    </message>
+    <message>
+        <source>Borehole data (*.crt)</source>
+        <translation>Данные скважин (*.crt)</translation>
     </message>
 </context>
 <context>

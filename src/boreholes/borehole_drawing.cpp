@@ -19,11 +19,11 @@ void SetBoreholeBand(carotagedata &b, double range)
     b.bandright = b.position + range * b.width / 100.0;
 }
 
-ValueLimits BoreholeLimits(const arcar &boreholes, std::size_t index,
+DrawLimits BoreholeLimits(const arcar &boreholes, std::size_t index,
                            const std::vector<bool> &handled)
 {
     const carotagedata &b = boreholes[index];
-    ValueLimits l{b.valuemin, b.valuemax};
+    DrawLimits l{b.valuemin, b.valuemax};
     if (b.norming == 2)
         return l;
     for (std::size_t k = 0; k < boreholes.size(); ++k) {
@@ -37,7 +37,7 @@ ValueLimits BoreholeLimits(const arcar &boreholes, std::size_t index,
     return l;
 }
 
-double LimitFraction(double v, const ValueLimits &l)
+double LimitFraction(double v, const DrawLimits &l)
 {
     const double span = l.hi - l.lo;
     if (span == 0.0 || !std::isfinite(span))
@@ -46,7 +46,7 @@ double LimitFraction(double v, const ValueLimits &l)
     return std::isfinite(f) ? f : 0.5;
 }
 
-arofcomplexM CurvePoints(const carotagedata &b, const ValueLimits &limits, double relief)
+arofcomplexM CurvePoints(const carotagedata &b, const DrawLimits &limits, double relief)
 {
     arofcomplexM pts;
     const double band = std::fabs(b.bandleft - b.bandright);
@@ -107,7 +107,7 @@ int IntervalCode(const arofintM &codes, const arofcomplexM &s, int k, double dep
     return roundToInt(std::clamp(v, -2.0e9, 2.0e9));
 }
 
-int PaletteIndex(double v, const ValueLimits &l, int steps, int tableSize)
+int PaletteIndex(double v, const DrawLimits &l, int steps, int tableSize)
 {
     if (tableSize <= 0)
         return 0;

@@ -342,7 +342,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "CalculatedObserved1", "BouguerFreeAir1", "Subtracttotalfield2", "Subtratmedianvalue1",
         "Subrtatuservalue2", "smd2", "Returntooriginaldata1", "CalculatedObserved2",
         // The mesh chart's summarization window.
-        "Cellssummarzation1"};
+        "Cellssummarzation1",
+        // Boreholes: loading them and their columns' width.
+        "Loadboreholedata1", "Setcolumnswidth1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

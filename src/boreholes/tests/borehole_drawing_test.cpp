@@ -57,7 +57,7 @@ TEST(BoreholeDrawing, CurvePointsStraightAndTurned)
     carotagedata b = curve(100, 0, 10, 2);
     b.shownsamples = {{0, 0}, {5, 5}, {10, 10}};
     SetBoreholeBand(b, 500.0);
-    const ValueLimits l{0, 10};
+    const DrawLimits l{0, 10};
     auto pts = CurvePoints(b, l, 7.0);
     ASSERT_EQ(pts.size(), 3u);
     EXPECT_EQ(pts[0].re, 95.0);

@@ -79,7 +79,7 @@ QBrush BoreholePatternBrush(int code, const QColor &color)
     return QBrush(tile);
 }
 
-void PaintBoreholeColumn(QImage &picture, const carotagedata &b, const ValueLimits &limits,
+void PaintBoreholeColumn(QImage &picture, const carotagedata &b, const DrawLimits &limits,
                          const BoreholeDrawContext &context,
                          const std::function<double(int row)> &rowDepth)
 {
@@ -148,14 +148,14 @@ void PaintBoreholeColumn(QImage &picture, const carotagedata &b, const ValueLimi
     }
 }
 
-BoreholeOverlay::BoreholeOverlay(plot::Chart &chart) : m_chart(chart)
+BoreholeOverlay::BoreholeOverlay(plot::Chart &chart) : m_chart(&chart)
 {
     m_hover = QObject::connect(&chart, &plot::Chart::mouseMoved, &chart,
                                [this](plot::ChartMouseEvent *e) {
                                    const QString hint = layerHintAt(e->pos);
                                    if (!hint.isEmpty())
-                                       QToolTip::showText(m_chart.mapToGlobal(e->pos), hint,
-                                                          &m_chart);
+                                       QToolTip::showText(m_chart->mapToGlobal(e->pos), hint,
+                                                          m_chart);
                                });
 }
 
@@ -167,11 +167,13 @@ BoreholeOverlay::~BoreholeOverlay()
 
 void BoreholeOverlay::clear()
 {
-    for (const Item &item : m_items) {
+    for (const Item &item : m_chart ? m_items : std::vector<Item>()) {
         if (item.series)
-            (void)m_chart.data().takeSeries(item.series);
+            (void)m_chart->data().takeSeries(item.series);
+        if (item.caption)
+            (void)m_chart->data().takeSeries(item.caption);
         if (item.image)
-            (void)m_chart.data().takeImage(item.image);
+            (void)m_chart->data().takeImage(item.image);
     }
     m_items.clear();
     m_boreholes = nullptr;
@@ -180,22 +182,31 @@ void BoreholeOverlay::clear()
 void BoreholeOverlay::create(const arcar &boreholes)
 {
     clear();
+    if (!m_chart)
+        return;
     m_items.resize(boreholes.size());
     for (std::size_t k = 0; k < boreholes.size(); ++k) {
         const carotagedata &b = boreholes[k];
         Item &item = m_items[k];
         if (b.kind == 0) {
-            auto *s = m_chart.data().addSeries<plot::LineSeries>();
+            auto *s = m_chart->data().addSeries<plot::LineSeries>();
             s->pointer.visible = false;
-            s->marks.visible = true;
-            s->marks.style = plot::MarksStyle::Label;
             s->color = b.color;
             s->showInLegend = false;
             s->NoSettings = true;
             s->NoClick = true;
             item.series = s;
+            // Marks show every point's value without a label: the caption has its own point.
+            auto *c = m_chart->data().addSeries<plot::PointSeries>();
+            c->pointer.visible = false;
+            c->marks.visible = true;
+            c->marks.style = plot::MarksStyle::Label;
+            c->showInLegend = false;
+            c->NoSettings = true;
+            c->NoClick = true;
+            item.caption = c;
         } else if (b.kind >= 1 && b.kind <= 3) {
-            plot::ImageItem *image = m_chart.data().addImage();
+            plot::ImageItem *image = m_chart->data().addImage();
             image->active = false;
             image->OnSizeChanged = [this, k](plot::ImageItem &, QSize size) {
                 if (m_boreholes && k < m_items.size())
@@ -208,11 +219,11 @@ void BoreholeOverlay::create(const arcar &boreholes)
 
 void BoreholeOverlay::paintColumn(std::size_t index, QSize size)
 {
-    if (!m_boreholes || index >= m_boreholes->size())
+    if (!m_boreholes || index >= m_boreholes->size() || !m_chart)
         return;
     const carotagedata &b = (*m_boreholes)[index];
     plot::ImageItem &image = *m_items[index].image;
-    const plot::Axis &v = m_chart.data().axis(image.vertAxis);
+    const plot::Axis &v = m_chart->data().axis(image.vertAxis);
     image.image = QImage(size.expandedTo({1, 1}), QImage::Format_RGB32);
     PaintBoreholeColumn(image.image, b, m_items[index].limits, m_context, [&](int row) {
         return image.rowToValue(row + 0.5, v) - image.y1;
@@ -226,9 +237,9 @@ void BoreholeOverlay::draw(arcar &boreholes, double a, double limitB,
         create(boreholes);
     m_boreholes = &boreholes;
     m_context = context;
-    if (boreholes.empty())
+    if (boreholes.empty() || !m_chart)
         return;
-    m_chart.relayout();
+    m_chart->relayout();
     const double range = std::fabs(a - limitB);
     std::vector<bool> handled(boreholes.size());
     for (std::size_t k = 0; k < boreholes.size(); ++k)
@@ -247,9 +258,11 @@ void BoreholeOverlay::draw(arcar &boreholes, double a, double limitB,
                 item.series->clear();
                 item.series->color = b.color;
                 const arofcomplexM pts = CurvePoints(b, item.limits, relief);
-                for (std::size_t i = 0; i < pts.size(); ++i)
-                    item.series->addXY(pts[i].re, pts[i].im,
-                                       i == 0 ? QString::fromStdString(b.caption) : QString());
+                for (const complexM &pt : pts)
+                    item.series->addXY(pt.re, pt.im);
+                item.caption->clear();
+                if (!pts.empty() && !b.caption.empty())
+                    item.caption->addXY(pts[0].re, pts[0].im, QString::fromStdString(b.caption));
             }
         } else if (item.image && !b.shownsamples.empty()) {
             const double top = context.columnsOnRelief ? relief : 0.0;
@@ -258,25 +271,25 @@ void BoreholeOverlay::draw(arcar &boreholes, double a, double limitB,
                           top + b.shownsamples.back().re);
             image.drawAfterSeries = context.drawAfterSeries;
             image.active = true;
-            const plot::Axis &h = m_chart.data().axis(image.horizAxis);
-            const plot::Axis &v = m_chart.data().axis(image.vertAxis);
+            const plot::Axis &h = m_chart->data().axis(image.horizAxis);
+            const plot::Axis &v = m_chart->data().axis(image.vertAxis);
             paintColumn(k, image.pixelSize(h, v));
         }
     }
-    m_chart.update();
+    m_chart->update();
 }
 
 QString BoreholeOverlay::layerHintAt(const QPoint &pixel)
 {
-    if (!m_boreholes)
+    if (!m_boreholes || !m_chart)
         return {};
     for (std::size_t k = 0; k < m_items.size() && k < m_boreholes->size(); ++k) {
         plot::ImageItem *image = m_items[k].image;
         carotagedata &b = (*m_boreholes)[k];
         if (!image || !image->active || b.kind != 2)
             continue;
-        const plot::Axis &h = m_chart.data().axis(image->horizAxis);
-        const plot::Axis &v = m_chart.data().axis(image->vertAxis);
+        const plot::Axis &h = m_chart->data().axis(image->horizAxis);
+        const plot::Axis &v = m_chart->data().axis(image->vertAxis);
         if (!image->screenRect(h, v).contains(QPointF(pixel)))
             continue;
         const double depth = v.pixelToValue(pixel.y()) - image->y1;

@@ -146,7 +146,10 @@ TEST(BoreholeOverlay, ColumnsAndCurvesAtTheirPlaces)
     ASSERT_EQ(s->count(), 2);
     EXPECT_EQ(s->xValue(1), 105.0);
     EXPECT_EQ(s->yValue(1), 51.0); // on the relief
-    EXPECT_EQ(s->label(0), "GR");
+    ASSERT_EQ(overlay.caption(0)->count(), 1);
+    EXPECT_EQ(overlay.caption(0)->label(0), "GR");
+    EXPECT_EQ(overlay.caption(0)->xValue(0), 95.0);
+    EXPECT_FALSE(s->marks.visible);
     EXPECT_FALSE(s->showInLegend);
     // The column stands on the relief between its two anchors.
     const plot::ImageItem *img = overlay.image(1);

@@ -131,6 +131,13 @@ public:
     std::function<QStringList()> arguments;
     std::function<QString()> chooseOpenFile;
     UrlOpener openUrl;
+    // The boreholes drawn on the visible sections (Drawc); set by the borehole wiring.
+    std::function<void()> drawBoreholes;
+    void Drawc() override
+    {
+        if (drawBoreholes)
+            drawBoreholes();
+    }
 
     // --- MainWindowView ----------------------------------------------------------------------
     void setLineSelector(const arofstrM &items, int index, bool shown) override;

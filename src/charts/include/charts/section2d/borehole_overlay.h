@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QImage>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -29,6 +30,7 @@ namespace plot {
 class Chart;
 class ImageItem;
 class LineSeries;
+class PointSeries;
 } // namespace plot
 
 // What the drawing needs of the main window.
@@ -50,7 +52,7 @@ std::array<unsigned char, 8> BoreholePatternBits(int code);
 
 // Paints a column picture (its size already set): rowDepth gives the depth below the column top
 // of a picture row's centre.
-void PaintBoreholeColumn(QImage &picture, const carotagedata &b, const ValueLimits &limits,
+void PaintBoreholeColumn(QImage &picture, const carotagedata &b, const DrawLimits &limits,
                          const BoreholeDrawContext &context,
                          const std::function<double(int row)> &rowDepth);
 
@@ -72,6 +74,7 @@ public:
 
     int size() const { return int(m_items.size()); }
     plot::LineSeries *series(int i) const { return m_items[std::size_t(i)].series; }
+    plot::PointSeries *caption(int i) const { return m_items[std::size_t(i)].caption; }
     plot::ImageItem *image(int i) const { return m_items[std::size_t(i)].image; }
     // ShowLayerHint at a chart pixel: the hint text shown, empty when none changed.
     QString layerHintAt(const QPoint &pixel);
@@ -79,12 +82,14 @@ public:
 private:
     struct Item {
         plot::LineSeries *series = nullptr;
+        plot::PointSeries *caption = nullptr; // the curve's caption at its first point
         plot::ImageItem *image = nullptr;
-        ValueLimits limits;
+        DrawLimits limits;
     };
     void paintColumn(std::size_t index, QSize size);
 
-    plot::Chart &m_chart;
+    // The chart may go first when a window closes: its items go with it.
+    QPointer<plot::Chart> m_chart;
     std::vector<Item> m_items;
     arcar *m_boreholes = nullptr;
     BoreholeDrawContext m_context;
