@@ -1800,6 +1800,80 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>Tcrsett</name>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished">Настройки</translation>
+    </message>
+    <message>
+        <source>To logarithm</source>
+        <translation>Логарифмировать</translation>
+    </message>
+    <message>
+        <source>common limits</source>
+        <translation>общие пределы</translation>
+    </message>
+    <message>
+        <source>common limits/med</source>
+        <translation>общие пределы/медиана</translation>
+    </message>
+    <message>
+        <source>med</source>
+        <translation>медиана</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation type="unfinished">Цвет</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished">Закрыть</translation>
+    </message>
+    <message>
+        <source>Type of norming</source>
+        <translation>Тип нормировки</translation>
+    </message>
+    <message>
+        <source>Data index</source>
+        <translation>Индекс данных</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation type="unfinished">Заголовок</translation>
+    </message>
+    <message>
+        <source>Depth units</source>
+        <translation>Единицы глубины</translation>
+    </message>
+</context>
+<context>
+    <name>Texpdfrmlog</name>
+    <message>
+        <source>Export text data</source>
+        <translation>Экспорт текстовых данных</translation>
+    </message>
+    <message>
+        <source>Select column headers  in first row</source>
+        <translation>Выберите заголовки столбцов в первой строке</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation type="unfinished">Начало</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation type="unfinished">Конец</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished">OK</translation>
+    </message>
+    <message>
+        <source>Import data</source>
+        <translation>Импорт данных</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::BodyDialog</name>
     <message>
         <source>Body parameters</source>
