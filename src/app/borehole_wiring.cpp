@@ -10,6 +10,7 @@
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app/prompter.h"
+#include "app/section_presentation.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/colors.h"
 #include "charts/polygon/polygon_chart.h"
@@ -139,6 +140,10 @@ void WireBoreholes(TMainForm &w)
     auto *holder = new BoreholeHolder(w);
     w.commands().parts().boreholes = holder;
     w.commands().drawBoreholes = [holder] { holder->Drawc(); };
+    // A switch between the block and the contour section shows the boreholes on the chart now
+    // shown, once it has drawn its section.
+    QObject::connect(w.views().sections, &SectionPresentation::sectionChartChanged, holder,
+                     [holder] { holder->Drawc(); }, Qt::QueuedConnection);
     MainMenus &menus = *w.views().menus;
     menus.wire("Loadboreholedata1", [holder] { holder->load(); });
     menus.wire("Setcolumnswidth1", [holder] { holder->setWidth(); });

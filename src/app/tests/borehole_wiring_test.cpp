@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -145,6 +146,15 @@ TEST(BoreholeCommands, LoadPutsTheColumnsAtTheirPixelsAndWidthMovesTheBand)
     EXPECT_EQ(w->state().shownboreholes[1].width, 2.5);
     const double range2 = section.bottomAxis().Maximum - section.bottomAxis().Minimum;
     EXPECT_DOUBLE_EQ(overlay.image(0)->x1, middle - range2 * 2.5 / 100);
+    // The contour section shows them once it is the section shown.
+    w.action("Contoursection1")->trigger();
+    QCoreApplication::processEvents();
+    BoreholeOverlay &contour = boreholeOverlay(*w.window.form, BoreholeChart::Contour);
+    ASSERT_EQ(contour.size(), 2);
+    EXPECT_TRUE(contour.image(0)->active);
+    EXPECT_EQ(contour.caption(1)->label(0), "GR");
+    w.action("Blocksection1")->trigger();
+    QCoreApplication::processEvents();
     // Out of range: nothing changes.
     w.window.prompter.inputs = {"7"};
     w.click("Setcolumnswidth1");
