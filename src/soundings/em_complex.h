@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "numerics/arrays.h"
+#include "numerics/complex_math.h"
 
 namespace kestrane::em {
 
@@ -51,24 +52,7 @@ inline Cx &operator*=(Cx &a, double x)
 }
 
 // The principal square root (re >= 0), without overflow of the squares.
-inline Cx csqrt(Cx a)
-{
-    if (a.re == 0.0 && a.im == 0.0)
-        return {};
-    const double p = std::fabs(a.re), q = std::fabs(a.im);
-    double w;
-    if (p >= q) {
-        const double t = q / p;
-        w = std::sqrt(p) * std::sqrt((1.0 + std::sqrt(1.0 + t * t)) / 2.0);
-    } else {
-        const double t = p / q;
-        w = std::sqrt(q) * std::sqrt((t + std::sqrt(1.0 + t * t)) / 2.0);
-    }
-    if (a.re >= 0.0)
-        return {w, a.im / (2.0 * w)};
-    const double im = a.im >= 0.0 ? w : -w;
-    return {a.im / (2.0 * im), im};
-}
+inline Cx csqrt(Cx a) { return CSqrt(a); }
 
 // t = tanh z and s = 1 − tanh² z (sech² z) from q = e^(−2z) on the side where |q| <= 1, so
 // neither overflows however large z grows; tanh of a small z keeps its digits through expm1.

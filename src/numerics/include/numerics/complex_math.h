@@ -60,7 +60,24 @@ inline complexM CExp(complexM a)
 constexpr complexM CSqr(complexM a) { return CMul(a, a); }
 // The principal square root (re >= 0; on the negative real axis the root with im >= 0), formed
 // without overflow of the squares.
-complexM CSqrt(complexM a);
+inline complexM CSqrt(complexM a)
+{
+    if (a.re == 0.0 && a.im == 0.0)
+        return {0.0, 0.0};
+    const double p = std::fabs(a.re), q = std::fabs(a.im);
+    double w;
+    if (p >= q) {
+        const double t = q / p;
+        w = std::sqrt(p) * std::sqrt((1.0 + std::sqrt(1.0 + t * t)) / 2.0);
+    } else {
+        const double t = p / q;
+        w = std::sqrt(q) * std::sqrt((t + std::sqrt(1.0 + t * t)) / 2.0);
+    }
+    if (a.re >= 0.0)
+        return {w, a.im / (2.0 * w)};
+    const double im = a.im >= 0.0 ? w : -w;
+    return {a.im / (2.0 * im), im};
+}
 // (e^a - e^-a) / (e^a + e^-a).
 complexM CTanh(complexM a);
 
