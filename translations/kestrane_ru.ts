@@ -131,11 +131,11 @@
         <translation>Заметки о проекте, хранящиеся в файле проекта.</translation>
     </message>
     <message>
-        <source>Line&apos;s observation settings</source>
+        <source>Line's observation settings</source>
         <translation>Параметры наблюдений профиля</translation>
     </message>
     <message>
-        <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line&apos;s observations.</source>
+        <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line's observations.</source>
         <translation>Наклонение, склонение, нормальное поле, азимут профиля, уровень гравитационного поля и другие параметры наблюдений активного профиля.</translation>
     </message>
     <message>
@@ -307,8 +307,8 @@
         <translation>Гладкость относительно модели с медианным значением ячеек.</translation>
     </message>
     <message>
-        <source>&quot;0&quot;</source>
-        <translation>&quot;0&quot;</translation>
+        <source>"0"</source>
+        <translation>"0"</translation>
     </message>
     <message>
         <source>Smoothness relative to a zero model.</source>
@@ -439,7 +439,7 @@
         <translation>Перекрёстный градиент</translation>
     </message>
     <message>
-        <source>Joint inversion coupled to the other potential field&apos;s model or to seismic data.</source>
+        <source>Joint inversion coupled to the other potential field's model or to seismic data.</source>
         <translation>Совместная инверсия, связанная с моделью другого потенциального поля или с сейсмическими данными.</translation>
     </message>
     <message>
@@ -747,7 +747,7 @@
         <translation>Удалить скважины из проекта.</translation>
     </message>
     <message>
-        <source>Set column&apos;s width</source>
+        <source>Set column's width</source>
         <translation>Ширина колонок</translation>
     </message>
     <message>
@@ -1159,7 +1159,7 @@
         <translation>Задать размер модели</translation>
     </message>
     <message>
-        <source>Size of the polygon model&apos;s box.</source>
+        <source>Size of the polygon model's box.</source>
         <translation>Размер области модели из многоугольников.</translation>
     </message>
     <message>
@@ -1195,7 +1195,7 @@
         <translation>Записать значения в сетку</translation>
     </message>
     <message>
-        <source>Write the polygons&apos; values into the mesh cells.</source>
+        <source>Write the polygons' values into the mesh cells.</source>
         <translation>Записать значения многоугольников в ячейки сетки.</translation>
     </message>
     <message>
@@ -1427,7 +1427,7 @@
         <translation>Буге и в свободном воздухе</translation>
     </message>
     <message>
-        <source>Bouguer&amp;Free Air transformation of current line&apos;s gravity field</source>
+        <source>Bouguer&amp;Free Air transformation of current line's gravity field</source>
         <translation>Редукция Буге и в свободном воздухе по профилю.</translation>
     </message>
     <message>
@@ -1435,7 +1435,7 @@
         <translation>Вычесть нормальное поле </translation>
     </message>
     <message>
-        <source>Subtract incident field from current line&apos;s magnetic values</source>
+        <source>Subtract incident field from current line's magnetic values</source>
         <translation>Вычесть нормальное поле из магнитных данных профиля.</translation>
     </message>
     <message>
@@ -1475,7 +1475,7 @@
         <translation>Приведение к полюсу</translation>
     </message>
     <message>
-        <source>Reduce the line&apos;s magnetic data to the pole.</source>
+        <source>Reduce the line's magnetic data to the pole.</source>
         <translation>Привести магнитные данные профиля к полюсу.</translation>
     </message>
     <message>
@@ -1599,7 +1599,7 @@
         <translation>Ключ api_key карт Bing</translation>
     </message>
     <message>
-        <source>If bing maps doesn&apos;t appear, use your own bing api key here to get maps from server.</source>
+        <source>If bing maps doesn't appear, use your own bing api key here to get maps from server.</source>
         <translation>Если карты Bing не появляются, введите здесь свой ключ Bing API, чтобы получать карты с сервера.</translation>
     </message>
     <message>
@@ -1607,7 +1607,7 @@
         <translation>Показывать новости</translation>
     </message>
     <message>
-        <source>The authors&apos; news at start.</source>
+        <source>The authors' news at start.</source>
         <translation>Новости авторов при запуске.</translation>
     </message>
     <message>
@@ -2144,7 +2144,7 @@ ReDo Right click</source>
         <translation>Не удалось подобрать эквивалентный слой к данным.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is not a height.</source>
+        <source>"%1" is not a height.</source>
         <translation>«%1» не является высотой.</translation>
     </message>
     <message>
@@ -2160,27 +2160,27 @@ ReDo Right click</source>
         <translation>не удалось создать главное окно</translation>
     </message>
     <message>
-        <source>Cannot open file &quot;%1&quot;.</source>
+        <source>Cannot open file "%1".</source>
         <translation>Не удаётся открыть файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot read file &quot;%1&quot;.</source>
+        <source>Cannot read file "%1".</source>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
     <message>
-        <source>Not a colour scale file: &quot;%1&quot;.</source>
+        <source>Not a colour scale file: "%1".</source>
         <translation>Это не файл цветовой шкалы: «%1».</translation>
     </message>
     <message>
-        <source>Unexpected end of file &quot;%1&quot;.</source>
+        <source>Unexpected end of file "%1".</source>
         <translation>Неожиданный конец файла «%1».</translation>
     </message>
     <message>
-        <source>Bad colour line in file &quot;%1&quot;.</source>
+        <source>Bad colour line in file "%1".</source>
         <translation>Неверная строка цвета в файле «%1».</translation>
     </message>
     <message>
-        <source>Cannot write file &quot;%1&quot;.</source>
+        <source>Cannot write file "%1".</source>
         <translation>Не удаётся записать файл «%1».</translation>
     </message>
     <message>
@@ -2192,7 +2192,7 @@ ReDo Right click</source>
         <translation>Ошибка печати.</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is not a valid integer value</source>
+        <source>'%1' is not a valid integer value</source>
         <translation>«%1» не является допустимым целым числом</translation>
     </message>
     <message>
@@ -2216,7 +2216,7 @@ ReDo Right click</source>
         <translation>В инверсии нет свободных ячеек для изменения: все ячейки сетки закреплены.</translation>
     </message>
     <message>
-        <source>The partner method&apos;s sensitivity matrix does not match the stations or the mesh.</source>
+        <source>The partner method's sensitivity matrix does not match the stations or the mesh.</source>
         <translation>Матрица чувствительности парного метода не соответствует пунктам или сетке.</translation>
     </message>
     <message>
@@ -2300,19 +2300,19 @@ ReDo Right click</source>
         <translation>В строке заголовка нет ни гравиметрического, ни магнитного столбца.</translation>
     </message>
     <message>
-        <source>Cannot open the file &quot;%1&quot;.</source>
+        <source>Cannot open the file "%1".</source>
         <translation>Не удаётся открыть файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot read the file &quot;%1&quot;.</source>
+        <source>Cannot read the file "%1".</source>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot write the file &quot;%1&quot;.</source>
+        <source>Cannot write the file "%1".</source>
         <translation>Не удаётся записать файл «%1».</translation>
     </message>
     <message>
-        <source>The polygon property &quot;%1&quot; is not a number</source>
+        <source>The polygon property "%1" is not a number</source>
         <translation>Свойство полигона «%1» не является числом</translation>
     </message>
     <message>
@@ -2372,11 +2372,11 @@ ReDo Right click</source>
         <translation>Остановить инверсию</translation>
     </message>
     <message>
-        <source>Cannot read file &quot;%1&quot;: it is a folder.</source>
+        <source>Cannot read file "%1": it is a folder.</source>
         <translation>Не удаётся прочитать файл «%1»: это папка.</translation>
     </message>
     <message>
-        <source>The file &quot;%1&quot; is too large for a level file.</source>
+        <source>The file "%1" is too large for a level file.</source>
         <translation>Файл «%1» слишком велик для файла уровней.</translation>
     </message>
     <message>
@@ -2396,7 +2396,7 @@ ReDo Right click</source>
         <translation>Приёмник %1 зондирования нельзя рассчитать: горизонтальный магнитный диполь не даёт электрического поля для электрических приёмников.</translation>
     </message>
     <message>
-        <source>The sounding&apos;s layered model has no layers.</source>
+        <source>The sounding's layered model has no layers.</source>
         <translation>В слоистой модели зондирования нет слоёв.</translation>
     </message>
     <message>
@@ -2404,7 +2404,7 @@ ReDo Right click</source>
         <translation>Сопротивления слоёв должны быть положительными числами.</translation>
     </message>
     <message>
-        <source>The sounding&apos;s layered model lacks layer thicknesses.</source>
+        <source>The sounding's layered model lacks layer thicknesses.</source>
         <translation>В слоистой модели зондирования не хватает мощностей слоёв.</translation>
     </message>
     <message>
@@ -2444,7 +2444,7 @@ ReDo Right click</source>
         <translation>Сжатый проект повреждён (ошибка zlib %1).</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is a corrupt or truncated project.</source>
+        <source>"%1" is a corrupt or truncated project.</source>
         <translation>«%1» — повреждённый или обрезанный проект.</translation>
     </message>
     <message>
@@ -2452,7 +2452,7 @@ ReDo Right click</source>
         <translation>Повреждённый или обрезанный проект.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot;: %2</source>
+        <source>"%1": %2</source>
         <translation>«%1»: %2</translation>
     </message>
     <message>
@@ -2464,7 +2464,7 @@ ReDo Right click</source>
         <translation>Профиль слишком велик для сеточной модели: %1 пунктов × %2 ячеек требуют %3.</translation>
     </message>
     <message>
-        <source>The calculated field is not a number at the station at %1 m: the model or the line&apos;s settings hold a value out of range.</source>
+        <source>The calculated field is not a number at the station at %1 m: the model or the line's settings hold a value out of range.</source>
         <translation>Вычисленное поле не является числом в пункте на %1 м: в модели или в настройках профиля есть значение вне допустимого диапазона.</translation>
     </message>
     <message>
@@ -2484,7 +2484,7 @@ ReDo Right click</source>
         <translation>Не число: %1</translation>
     </message>
     <message>
-        <source>The file &quot;%1&quot; is too large for a polygon file.</source>
+        <source>The file "%1" is too large for a polygon file.</source>
         <translation>Файл «%1» слишком велик для файла полигонов.</translation>
     </message>
     <message>
@@ -2512,7 +2512,7 @@ ReDo Right click</source>
         <translation>Полигональная модель в файле повреждена: нет завершающей строки.</translation>
     </message>
     <message>
-        <source>The file &quot;%1&quot; holds no polygon model.</source>
+        <source>The file "%1" holds no polygon model.</source>
         <translation>Файл «%1» не содержит полигональной модели.</translation>
     </message>
     <message>
@@ -2608,7 +2608,7 @@ ReDo Right click</source>
         <translation>Слои можно загрузить только в слоистую модель не менее чем из двух слоёв.</translation>
     </message>
     <message>
-        <source>The file &quot;%1&quot; is too large for a layers file.</source>
+        <source>The file "%1" is too large for a layers file.</source>
         <translation>Файл «%1» слишком велик для файла слоёв.</translation>
     </message>
     <message>
@@ -2628,12 +2628,52 @@ ReDo Right click</source>
         <translation>Файл скважин повреждён.</translation>
     </message>
     <message>
-        <source>Borehole &quot;%1&quot;: values that are not positive have no logarithm and are left out.</source>
-        <translation>Скважина &quot;%1&quot;: неположительные значения не имеют логарифма и пропущены.</translation>
+        <source>Borehole "%1": values that are not positive have no logarithm and are left out.</source>
+        <translation>Скважина "%1": неположительные значения не имеют логарифма и пропущены.</translation>
     </message>
     <message>
         <source>The borehole file holds lengths in other units: the boreholes were not added.</source>
         <translation>В файле скважин длины заданы в других единицах: скважины не добавлены.</translation>
+    </message>
+<message>
+        <source>The stations' plan coordinates are not UTM metres of zone %1: nothing was asked.</source>
+        <translation>Плановые координаты пунктов не являются метрами UTM зоны %1: запрос не отправлен.</translation>
+    </message>
+    <message>
+        <source>The answer of %1 holds no field values.</source>
+        <translation>Ответ %1 не содержит значений поля.</translation>
+    </message>
+    <message>
+        <source>The map service needs an access key: enter it with "Bing maps api_key" (setting "apikey"). Nothing was sent.</source>
+        <translation>Картографическому сервису нужен ключ доступа: введите его через «Bing maps api_key» (настройка «apikey»). Ничего не отправлено.</translation>
+    </message>
+    <message>
+        <source>The request to %1 was cancelled.</source>
+        <translation>Запрос к %1 отменён.</translation>
+    </message>
+    <message>
+        <source>The answer of %1 is larger than expected.</source>
+        <translation>Ответ %1 больше ожидаемого.</translation>
+    </message>
+    <message>
+        <source>%1 answered with HTTP status %2.</source>
+        <translation>%1 ответил с HTTP-статусом %2.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached or did not answer in time.</source>
+        <translation>%1 недоступен или не ответил вовремя.</translation>
+    </message>
+    <message>
+        <source>The service address "%1" is not an https address.</source>
+        <translation>Адрес сервиса «%1» не является адресом https.</translation>
+    </message>
+    <message>
+        <source>The map service has no map of this area.</source>
+        <translation>У картографического сервиса нет карты этой области.</translation>
+    </message>
+    <message>
+        <source>%1 answered without elevations.</source>
+        <translation>%1 ответил без высот.</translation>
     </message>
 </context>
 <context>
@@ -2990,7 +3030,7 @@ ReDo Right click</source>
         <translation>Число слоёв в модели.</translation>
     </message>
     <message>
-        <source>Applying replaces the line&apos;s mesh: its polygon and layered models are emptied.</source>
+        <source>Applying replaces the line's mesh: its polygon and layered models are emptied.</source>
         <translation>Применение заменяет сетку профиля: его полигональная и слоистая модели очищаются.</translation>
     </message>
     <message>
@@ -3055,19 +3095,19 @@ ReDo Right click</source>
         <translation>Поля (пиксели)</translation>
     </message>
     <message>
-        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <source>Left margin of image. Change it if some parts of of image doesn't fit in window.</source>
         <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <source>Top margin of image. Change it if some parts of of image doesn't fit in window.</source>
         <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <source>Right margin of image. Change it if some parts of of image doesn't fit in window.</source>
         <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <source>Bottom margin of image. Change it if some parts of of image doesn't fit in window.</source>
         <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
@@ -3377,19 +3417,19 @@ on  isolines.</source>
         <translation>Поля (пиксели)</translation>
     </message>
     <message>
-        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <source>Left margin of image. Change it if some parts of of image doesn't fit in window.</source>
         <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <source>Top margin of image. Change it if some parts of of image doesn't fit in window.</source>
         <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <source>Right margin of image. Change it if some parts of of image doesn't fit in window.</source>
         <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
+        <source>Bottom margin of image. Change it if some parts of of image doesn't fit in window.</source>
         <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
@@ -3867,11 +3907,11 @@ In percent of horizontal infinity</source>
         <translation>Применить</translation>
     </message>
     <message>
-        <source> Line&apos;s minimum, m</source>
+        <source> Line's minimum, m</source>
         <translation> Начало профиля, м</translation>
     </message>
     <message>
-        <source> Line&apos;s maximum, m</source>
+        <source> Line's maximum, m</source>
         <translation> Конец профиля, м</translation>
     </message>
     <message>
@@ -3958,13 +3998,13 @@ In percent of horizontal infinity</source>
     </message>
     <message>
         <source>Number of logarithmic decades between axis maximum and zero.
-In case of min/max both positive or negative doesn&apos;t apply.</source>
+In case of min/max both positive or negative doesn't apply.</source>
         <translation>Число логарифмических декад между максимумом оси и нулём.
 Не действует, если минимум и максимум одного знака.</translation>
     </message>
     <message>
         <source>Minminal decade value(before zero). It will be used if checkbox is ON. 
-In case of min/max both positive or negative doesn&apos;t apply.</source>
+In case of min/max both positive or negative doesn't apply.</source>
         <translation>Наименьшее значение декады (перед нулём). Используется, если флажок включён.
 Не действует, если минимум и максимум одного знака.</translation>
     </message>
@@ -4134,7 +4174,7 @@ Rounded maximum is always great or equal maximum.
         <translation>Рисунки (*.bmp *.png)</translation>
     </message>
     <message>
-        <source>Cannot read the picture &quot;%1&quot;.</source>
+        <source>Cannot read the picture "%1".</source>
         <translation>Не удаётся прочитать рисунок «%1».</translation>
     </message>
     <message>
@@ -4508,6 +4548,112 @@ Rounded maximum is always great or equal maximum.
     <message>
         <source>Font...</source>
         <translation>Шрифт...</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::MapServices</name>
+    <message>
+        <source>Elevations from the map service</source>
+        <translation>Высоты из картографического сервиса</translation>
+    </message>
+    <message>
+        <source>The map service changed no elevation.</source>
+        <translation>Картографический сервис не изменил ни одной высоты.</translation>
+    </message>
+    <message>
+        <source>Elevations of %1 stations changed.</source>
+        <translation>Изменены высоты %1 пунктов.</translation>
+    </message>
+    <message>
+        <source>The latitude must be degrees from -90 to 90.</source>
+        <translation>Широта должна быть в градусах от -90 до 90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be degrees from -180 to 180.</source>
+        <translation>Долгота должна быть в градусах от -180 до 180.</translation>
+    </message>
+    <message>
+        <source>There is no active survey line.</source>
+        <translation>Нет активного профиля.</translation>
+    </message>
+    <message>
+        <source>The geomagnetic calculator needs an access key: set "geomagkey" in section [mapservices] of the settings file. Nothing was sent.</source>
+        <translation>Геомагнитному калькулятору нужен ключ доступа: задайте «geomagkey» в разделе [mapservices] файла настроек. Ничего не отправлено.</translation>
+    </message>
+    <message>
+        <source>Geomagnetic field</source>
+        <translation>Геомагнитное поле</translation>
+    </message>
+    <message>
+        <source>The geomagnetic field was read.</source>
+        <translation>Геомагнитное поле получено.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Takes  actual  magnetic parameters  from website</source>
+        <translation>Берёт  актуальные  параметры  магнитного поля  с веб-сайта</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tmagfrm</name>
+    <message>
+        <source>Mag data</source>
+        <translation>Магнитные данные</translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation>Получить</translation>
+    </message>
+    <message>
+        <source>Lattitude</source>
+        <translation>Широта</translation>
+    </message>
+    <message>
+        <source>Longitude</source>
+        <translation>Долгота</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Год</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tutmfrm</name>
+    <message>
+        <source>UTM zone</source>
+        <translation>Зона UTM</translation>
+    </message>
+    <message>
+        <source>Find UTM zone by country</source>
+        <translation>Найти зону UTM по стране</translation>
+    </message>
+    <message>
+        <source>Not available</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>km/m units</source>
+        <translation>единицы км/м</translation>
+    </message>
+    <message>
+        <source>positive for northern semisphere
+negative for southern semisphere</source>
+        <translation>положительная для северного полушария
+отрицательная для южного полушария</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::UtmZoneMap</name>
+    <message>
+        <source>Use right click on picture to select zone.</source>
+        <translation>Щёлкните правой кнопкой по карте, чтобы выбрать зону.</translation>
+    </message>
+    <message>
+        <source>zone</source>
+        <translation>зона</translation>
     </message>
 </context>
 </TS>

@@ -19,6 +19,7 @@
 #include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
+#include "app/model_commands.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
 #include "app/progress_plot.h"
@@ -250,6 +251,8 @@ bool MainWindowCommands::openData(const QString &fileName)
     }
     if (!*opened)
         return false;
+    if (auto *window = qobject_cast<TMainForm *>(parent()))
+        LeaveLayeredViewAfterLoad(*window); // new data are shown in the mesh mode
 
     m_c.data.surveyready = true;
     m_c.common.ParameterType = 0;
@@ -464,6 +467,7 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
     in.dataloaded = m_c.state.dataloaded;
     in.modelchanged = m_c.state.modelchanged;
     in.boreholesShown = !m_c.state.shownboreholes.empty();
+    in.layeredModelDialog = m_parts.layeredModel != nullptr;
     return in;
 }
 

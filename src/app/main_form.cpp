@@ -17,6 +17,7 @@
 #include "app/inversion_menus.h"
 #include "app/main_commands.h"
 #include "app/main_menu.h"
+#include "app/map_services_wiring.h"
 #include "app/mesh_chart_wiring.h"
 #include "app/model_commands.h"
 #include "app/observation_dialog.h"
@@ -276,6 +277,7 @@ void TMainForm::FormCreate()
     WireOperations(*this);
     WireOptionCommands(*this);
     WireObservationSettings(*this);
+    WireMapServices(*this);
     WireSmallDialogs(*this);
     WireProgramSetup(*this);
     WireMeshChart(*this);

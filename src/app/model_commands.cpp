@@ -16,6 +16,7 @@
 #include "app/mesh_constructor_dialog.h"
 #include "app/prompter.h"
 #include "app/section_presentation.h"
+#include "app/core/menu_states.h"
 #include "app/start_model_dialog.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
@@ -57,8 +58,6 @@ ModelCommandsHolder &holderOf(TMainForm &w)
     return *static_cast<ModelCommandsHolder *>(
         w.findChild<QObject *>(QStringLiteral("ModelCommands"), Qt::FindDirectChildrenOnly));
 }
-
-QString text(const std::string &s) { return QString::fromStdString(s); }
 
 const tlinesd *activeLine(TMainForm &w)
 {
@@ -133,16 +132,63 @@ void SetLayeredView(TMainForm &w, bool on, bool restore)
     w.commands().RedrawModel();
 }
 
+namespace {
+
+// The polygon chart's model is the line's while the chart is shown.
+void storeShownPolygons(TMainForm &w)
+{
+    MainWindowCommands &commands = w.commands();
+    PolygonChartModel *chart = commands.parts().polygonChart;
+    survey &s = w.state().survdata;
+    if (!chart || !commands.polygonChartVisible() || s.activeline < 0
+        || static_cast<std::size_t>(s.activeline) >= s.lines.size())
+        return;
+    tlinesd &line = s.lines[static_cast<std::size_t>(s.activeline)];
+    line.polygons = chart->polymodel();
+    line.nodes = chart->nodelist();
+}
+
+// The mesh and polygon tool windows and the a priori boundaries' drawing belong to the other
+// modes.
+void leaveOtherModesTools(TMainForm &w)
+{
+    for (const char *name : {"abcToolWindow2", "modtools", "abcToolWindow1"})
+        if (auto *tools = w.findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+            tools->hide();
+    w.data().boundmode = false;
+    if (QAction *a = w.views().menus->action("abcToolbarButton2"))
+        a->setChecked(false);
+}
+
+// The element toolbox goes to the first visible of the mesh section, the contour section and the
+// polygon chart. (The Euler points follow the section chart by themselves.)
+void attachToolboxToVisibleChart(TMainForm &w)
+{
+    AnnotationToolbox *toolbox = w.commands().parts().annotations;
+    if (!toolbox || !toolbox->visible())
+        return;
+    for (SectionChart chart : {SectionChart::Mesh, SectionChart::Contour, SectionChart::Polygon})
+        if (w.commands().chartVisible(chart)) {
+            toolbox->AttachChart(chart);
+            return;
+        }
+}
+
+} // namespace
+
 void LayeredModeClick(TMainForm &w)
 {
     MainMenus &menus = *w.views().menus;
     QAction *button = menus.action("SpeedButton21");
-    // Only with data and the layered-model dialog; otherwise the button stays as it was.
-    if (!w.state().dataloaded || !w.commands().parts().layeredModel || w.state().mesh.layered) {
+    // Only with a survey and the layered-model dialog, and not while an inversion works on the
+    // section's model; otherwise the button stays as it was.
+    if (!w.data().surveyready || !w.commands().parts().layeredModel || w.state().mesh.layered
+        || w.InversionRunning()) {
         if (button)
             button->setChecked(w.state().mesh.layered);
         return;
     }
+    storeShownPolygons(w);
     SetLayeredView(w, true, true);
     if (button)
         button->setChecked(true);
@@ -150,7 +196,60 @@ void LayeredModeClick(TMainForm &w)
         if (QAction *a = menus.action(other))
             a->setChecked(false);
     w.commands().forwardService().PlotObsPoints();
+    leaveOtherModesTools(w);
     w.commands().forwardProblem();
+    attachToolboxToVisibleChart(w);
+}
+
+void LeaveLayeredViewAfterLoad(TMainForm &w)
+{
+    SetLayeredView(w, false, false);
+    MainMenus &menus = *w.views().menus;
+    if (QAction *a = menus.action("SpeedButton21"))
+        a->setChecked(false);
+    if (QAction *a = menus.action("SpeedButton20"))
+        a->setChecked(true);
+}
+
+void ModelConstructorClick(TMainForm &w)
+{
+    MainWindowState &state = w.state();
+    LayeredModelDialog *dialog = w.commands().parts().layeredModel;
+    if (!dialog || !state.modelchanged || !pressed(w, "SpeedButton21")
+        || w.commands().polygonChartVisible() || w.InversionRunning())
+        return;
+    const bool hadModel = !dialog->layers().empty();
+    dialog->CopyLayers(state.mesh.layers);
+    dialog->ForgetShownKind();
+    if (!hadModel)
+        dialog->SetParameterKind(state.survdata.method == 1 ? 1 : 0);
+    dialog->LayersToGrid(dialog->ParameterKind());
+    dialog->ShowModal();
+    // However the dialog was closed, its grid holds the user's model.
+    dialog->GridToLayers(dialog->ParameterKind());
+    CopyLayers(dialog->layers(), state.mesh.layers);
+    w.commands().RedrawModel();
+}
+
+void SaveLayersToMesh(TMainForm &w)
+{
+    LayeredModelDialog *dialog = w.commands().parts().layeredModel;
+    if (!dialog || w.InversionRunning())
+        return;
+    dialog->SaveToMesh();
+    w.commands().RedrawModel();
+}
+
+void LoadLayersFromMesh(TMainForm &w)
+{
+    LayeredModelDialog *dialog = w.commands().parts().layeredModel;
+    if (!dialog || w.InversionRunning())
+        return;
+    MeshModel &mesh = w.state().mesh;
+    dialog->CopyLayers(mesh.layers);
+    dialog->LoadFromMesh();
+    CopyLayers(dialog->layers(), mesh.layers);
+    w.commands().RedrawModel();
 }
 
 void MeshModeClick(TMainForm &w)
@@ -169,8 +268,9 @@ void MeshModeClick(TMainForm &w)
 void UpdateLayeredCommands(TMainForm &w)
 {
     const bool dialog = w.commands().parts().layeredModel != nullptr;
-    if (QAction *a = w.views().menus->action("SpeedButton21"))
-        a->setEnabled(dialog);
+    for (const MenuItemState &item : LayeredDialogItemStates(dialog))
+        if (QAction *a = w.views().menus->action(item.name))
+            a->setEnabled(item.enabled.value_or(false) && a->property(kWiredProperty).toBool());
 }
 
 void SaveLayers(TMainForm &w)
@@ -286,6 +386,10 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
         w.commands().RedrawModel();
     });
     menus.wire("SpeedButton21", [&w] { LayeredModeClick(w); });
+    holder->mesh.layeredConstructor = [&w] { ModelConstructorClick(w); };
+    menus.wire("Modelconstructor1", [&w] { ModelConstructorClick(w); });
+    menus.wire("Savetomesh1", [&w] { SaveLayersToMesh(w); });
+    menus.wire("Loadfrommesh1", [&w] { LoadLayersFromMesh(w); });
     UpdateLayeredCommands(w);
     menus.wire("Savelayers1", [&w] { SaveLayers(w); });
     menus.wire("Loadlayers1", [&w] { LoadLayers(w); });

@@ -99,7 +99,7 @@ TFMsetup::TFMsetup(QWidget *parent, MainWindowState &state, Prompter &prompter,
     CheckBox3 = box(magneticGroup, "CheckBox3", tr("Magnetic data"));
     SpeedButton1 = new QPushButton(tr("Geomagnetic field"), magneticGroup);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setEnabled(false); // the geomagnetic calculator is not part of the program yet
+    SpeedButton1->setEnabled(false); // until the geomagnetic calculator is wired to it
     mag->addRow(tr(" Inclination, deg"), Edit5);
     mag->addRow(tr(" Declination, deg"), Edit6);
     mag->addRow(tr("  Azimuth X , deg"), Edit7);

@@ -1,10 +1,14 @@
 #include "app/start_model_dialog.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -13,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "numerics/number_text.h"
 
@@ -27,16 +33,63 @@ enum Column { kNumber, kTop, kThickness, kValue, kMin, kMax, kColumns };
 
 } // namespace
 
-void StartModelPicture::paintEvent(QPaintEvent *)
+namespace {
+
+// One straight piece of a step curve in model units: a vertical piece is a layer's value over its
+// depth range (index: the layer), a horizontal one the step onto the next layer at its top (index:
+// that top).
+struct Segment {
+    double v0, z0, v1, z1;
+    bool vertical;
+    int index;
+};
+
+// The pieces of a curve in drawing order; no piece leads to or through a layer without a value.
+std::vector<Segment> curveSegments(const StartModel &m, const arofdoubleM &values, double zmax)
 {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    stepsDrawn = 0;
+    std::vector<Segment> out;
+    bool drawn = false;
+    for (int i = 0; i < m.count(); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const double top = m.layertops[k];
+        const double bottom = i + 1 < m.count() ? m.layertops[k + 1] : zmax;
+        if (isMissing(values[k])) {
+            drawn = false;
+            continue;
+        }
+        if (drawn)
+            out.push_back({values[k - 1], top, values[k], top, false, i});
+        out.push_back({values[k], top, values[k], bottom, true, i});
+        drawn = true;
+    }
+    return out;
+}
+
+double distanceTo(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF d = b - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    const double t = length2 > 0.0 ? std::clamp(QPointF::dotProduct(p - a, d) / length2, 0.0, 1.0) : 0.0;
+    const QPointF n = a + t * d - p;
+    return std::sqrt(QPointF::dotProduct(n, n));
+}
+
+constexpr double kGrab = 3.0; // pixels
+
+} // namespace
+
+StartModelPicture::StartModelPicture(QWidget *parent, StartModel &model)
+    : QWidget(parent), m_model(model)
+{
+    setMouseTracking(true);
+}
+
+StartModelPicture::Scale StartModelPicture::currentScale() const
+{
+    Scale sc;
     const StartModel &m = m_model;
-    if (m.count() == 0)
-        return;
     double vmin = 1e300, vmax = -1e300;
-    for (std::size_t r = 0; r < m.rowmin.size(); ++r) {
+    for (std::size_t r = 0; r < m.rowmin.size() && r < m.lowband.size(); ++r) {
         vmin = std::min({vmin, m.rowmin[r], m.lowband[r]});
         vmax = std::max({vmax, m.rowmax[r], m.upband[r]});
     }
@@ -49,14 +102,62 @@ void StartModelPicture::paintEvent(QPaintEvent *)
             }
     }
     if (!(vmax > vmin)) {
-        vmin -= 1.0;
-        vmax += 1.0;
+        vmin = (vmin < 1e300 ? vmin : 0.0) - 1.0;
+        vmax = vmin + 2.0;
     }
-    double zmax = m.znodes.empty() ? 1.0 : m.znodes.back();
-    zmax = std::max(zmax, m.layertops.back() + 0.1);
-    const QRectF area = QRectF(rect()).adjusted(30, 20, -10, -10);
-    const auto px = [&](double v) { return area.left() + (v - vmin) / (vmax - vmin) * area.width(); };
-    const auto pz = [&](double z) { return area.top() + z / zmax * area.height(); };
+    sc.vmin = vmin;
+    sc.vmax = vmax;
+    sc.zmax = m.znodes.empty() ? 1.0 : m.znodes.back();
+    if (m.count() > 0)
+        sc.zmax = std::max(sc.zmax, m.layertops.back() + 0.1);
+    sc.area = QRectF(rect()).adjusted(30, 20, -10, -10);
+    return sc;
+}
+
+StartModelPicture::Scale StartModelPicture::scale() const
+{
+    return m_frozen ? *m_frozen : currentScale();
+}
+
+QPointF StartModelPicture::pixel(const Scale &sc, double value, double depth)
+{
+    return {sc.area.left() + (value - sc.vmin) / (sc.vmax - sc.vmin) * sc.area.width(),
+            sc.area.top() + depth / sc.zmax * sc.area.height()};
+}
+
+QPointF StartModelPicture::toPixel(double value, double depth) const
+{
+    return pixel(scale(), value, depth);
+}
+
+std::optional<StartModelPicture::Hit> StartModelPicture::hitAt(const QPointF &at) const
+{
+    const StartModel &m = m_model;
+    const Scale sc = scale();
+    using C = StartModel::Curve;
+    const std::pair<C, const arofdoubleM *> curves[] = {
+        {C::Value, &m.layervalues}, {C::Min, &m.layermins}, {C::Max, &m.layermaxs}};
+    for (const auto &[curve, values] : curves)
+        for (const Segment &s : curveSegments(m, *values, sc.zmax))
+            if (distanceTo(at, pixel(sc, s.v0, s.z0), pixel(sc, s.v1, s.z1)) <= kGrab) {
+                Hit h;
+                h.curve = curve;
+                (s.vertical ? h.layer : h.top) = s.index;
+                return h;
+            }
+    return std::nullopt;
+}
+
+void StartModelPicture::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    stepsDrawn = 0;
+    const StartModel &m = m_model;
+    if (m.count() == 0)
+        return;
+    const Scale sc = scale();
+    const double zmax = sc.zmax;
     p.drawText(QRectF(rect().left(), 0, rect().width(), 18), Qt::AlignCenter,
                QObject::tr("Distribution p vs depth"));
     // The bands, 80 % transparent, without outline.
@@ -70,7 +171,7 @@ void StartModelPicture::paintEvent(QPaintEvent *)
             p.setBrush(colour);
             for (std::size_t r = 0; r < lo.size(); ++r) {
                 const double bottom = r + 1 == lo.size() ? zmax : m.znodes[r + 1];
-                p.drawRect(QRectF(QPointF(px(lo[r]), pz(m.znodes[r])), QPointF(px(hi[r]), pz(bottom))));
+                p.drawRect(QRectF(pixel(sc, lo[r], m.znodes[r]), pixel(sc, hi[r], bottom)));
             }
         }
     }
@@ -78,29 +179,59 @@ void StartModelPicture::paintEvent(QPaintEvent *)
     // layer without limits.
     const auto curve = [&](const arofdoubleM &values, const QColor &colour) {
         p.setPen(QPen(colour, 2));
-        QPointF last;
-        bool drawn = false;
-        for (int i = 0; i < m.count(); ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            const double top = m.layertops[k];
-            const double bottom = i + 1 < m.count() ? m.layertops[k + 1] : zmax;
-            if (isMissing(values[k])) {
-                drawn = false;
-                continue;
-            }
-            const QPointF a(px(values[k]), pz(top)), b(px(values[k]), pz(bottom));
-            if (drawn)
-                p.drawLine(last, a);
-            p.drawLine(a, b);
-            last = b;
-            drawn = true;
-            if (&values == &m.layervalues)
+        for (const Segment &s : curveSegments(m, values, zmax)) {
+            p.drawLine(pixel(sc, s.v0, s.z0), pixel(sc, s.v1, s.z1));
+            if (&values == &m.layervalues && s.vertical)
                 ++stepsDrawn;
         }
     };
     curve(m.layermins, QColor(0, 140, 0));
     curve(m.layermaxs, Qt::blue);
     curve(m.layervalues, Qt::black);
+}
+
+void StartModelPicture::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_drag = hitAt(event->position());
+    if (m_drag)
+        m_frozen = currentScale();
+}
+
+void StartModelPicture::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_drag) {
+        // The hover cursor tells what a press would drag.
+        const std::optional<Hit> h = hitAt(event->position());
+        if (!h)
+            unsetCursor();
+        else
+            setCursor(h->top >= 0 ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+        return;
+    }
+    const Scale sc = scale();
+    const QPointF at = event->position();
+    bool changed = false;
+    if (m_drag->top >= 0) {
+        const double z = (at.y() - sc.area.top()) / sc.area.height() * sc.zmax;
+        changed = m_model.DragTop(m_drag->top, z, sc.zmax);
+    } else {
+        const double v = sc.vmin + (at.x() - sc.area.left()) / sc.area.width() * (sc.vmax - sc.vmin);
+        changed = m_model.DragValue(m_drag->curve, m_drag->layer, v);
+    }
+    if (changed) {
+        if (edited)
+            edited();
+        update();
+    }
+}
+
+void StartModelPicture::mouseReleaseEvent(QMouseEvent *)
+{
+    m_drag.reset();
+    m_frozen.reset();
+    update();
 }
 
 Tconstrfrm::Tconstrfrm(QWidget *parent) : QDialog(parent)
@@ -111,6 +242,7 @@ Tconstrfrm::Tconstrfrm(QWidget *parent) : QDialog(parent)
 
     Chart1 = new StartModelPicture(this, model);
     Chart1->setMinimumSize(260, 300);
+    Chart1->edited = [this] { ModelToGrid(); };
     AdvStringGrid1 = new QTableWidget(0, kColumns, this);
     AdvStringGrid1->setHorizontalHeaderLabels({"#", "Z", "H", "P", "min", "max"});
     AdvStringGrid1->verticalHeader()->hide();
@@ -141,6 +273,7 @@ Tconstrfrm::Tconstrfrm(QWidget *parent) : QDialog(parent)
     layout->addLayout(right, 1);
 
     connect(AdvStringGrid1, &QTableWidget::cellChanged, this, &Tconstrfrm::cellChanged);
+    AdvStringGrid1->installEventFilter(this);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &Tconstrfrm::layerCountChanged);
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { model.giveLimits = on; });
     connect(Edit1, &QLineEdit::textEdited, this,
@@ -194,20 +327,80 @@ void Tconstrfrm::ModelToGrid()
     Chart1->update();
 }
 
+namespace {
+
+bool takeTyped(StartModel &model, int row, int column, const std::string &typed)
+{
+    switch (column) {
+    case kTop: return model.SetTop(row, typed);
+    case kThickness: return model.SetThickness(row, typed);
+    case kValue: return model.SetValue(row, typed);
+    case kMin: return model.SetMin(row, typed);
+    case kMax: return model.SetMax(row, typed);
+    default: return false;
+    }
+}
+
+} // namespace
+
 void Tconstrfrm::cellChanged(int row, int column)
 {
     if (m_filling)
         return;
-    const std::string typed = AdvStringGrid1->item(row, column)->text().toStdString();
-    switch (column) {
-    case kTop: model.SetTop(row, typed); break;
-    case kThickness: model.SetThickness(row, typed); break;
-    case kValue: model.SetValue(row, typed); break;
-    case kMin: model.SetMin(row, typed); break;
-    case kMax: model.SetMax(row, typed); break;
-    default: break;
-    }
+    takeTyped(model, row, column, AdvStringGrid1->item(row, column)->text().toStdString());
     // Accepted or not, the grid shows the model: a refused text gets its old one back.
+    ModelToGrid();
+}
+
+bool Tconstrfrm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only the grid pastes: elsewhere Ctrl+V is the field's own paste.
+    if (watched == AdvStringGrid1 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+        pasteIntoColumn(QGuiApplication::clipboard()->text());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tconstrfrm::pasteIntoColumn(const QString &clipboardText)
+{
+    const int column = AdvStringGrid1->currentColumn();
+    const int first = AdvStringGrid1->currentRow();
+    const int rows = AdvStringGrid1->rowCount();
+    if (first < 0 || column <= kNumber || column >= kColumns)
+        return;
+    // Each line's first field goes into the current column; the other columns and rows beyond
+    // the last stay as they are.
+    QStringList lines = clipboardText.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().trimmed().isEmpty())
+        lines.removeLast();
+    std::vector<std::pair<int, std::string>> pending;
+    for (int i = 0; i < lines.size() && first + i < rows; ++i) {
+        const int row = first + i;
+        const QTableWidgetItem *cell = AdvStringGrid1->item(row, column);
+        if (!cell || !(cell->flags() & Qt::ItemIsEditable))
+            continue;
+        QString field = lines[i];
+        field.remove(QLatin1Char('\r'));
+        field = field.section(QLatin1Char('\t'), 0, 0).trimmed();
+        if (field != cell->text())
+            pending.emplace_back(row, field.toStdString());
+    }
+    // Each cell as if typed. A top is checked against its neighbours, which the same paste may
+    // move: the cells refused are tried again while another one is taken.
+    for (bool progress = true; progress && !pending.empty();) {
+        progress = false;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (takeTyped(model, it->first, column, it->second)) {
+                it = pending.erase(it);
+                progress = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    // The cells still refused show the model's value again.
     ModelToGrid();
 }
 

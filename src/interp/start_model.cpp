@@ -232,6 +232,51 @@ int StartModel::LayerAtDepth(double z) const
     return found;
 }
 
+bool StartModel::DragValue(Curve curve, int k, double v)
+{
+    if (k < 0 || k >= count())
+        return false;
+    const auto i = static_cast<std::size_t>(k);
+    double low = parmin, high = parmax;
+    double *target = &layervalues[i];
+    switch (curve) {
+    case Curve::Value:
+        if (hasLimit(layermins[i]))
+            low = layermins[i];
+        if (hasLimit(layermaxs[i]))
+            high = layermaxs[i];
+        break;
+    case Curve::Min:
+        if (!hasLimit(layermins[i]))
+            return false;
+        high = layervalues[i];
+        target = &layermins[i];
+        break;
+    case Curve::Max:
+        if (!hasLimit(layermaxs[i]))
+            return false;
+        low = layervalues[i];
+        target = &layermaxs[i];
+        break;
+    }
+    if (!(v > low && v < high))
+        return false;
+    *target = v;
+    return true;
+}
+
+bool StartModel::DragTop(int k, double z, double bottom)
+{
+    if (k < 1 || k >= count())
+        return false;
+    const auto i = static_cast<std::size_t>(k);
+    const double below = k + 1 < count() ? layertops[i + 1] : bottom;
+    if (!(z > layertops[i - 1] && z < below))
+        return false;
+    layertops[i] = z;
+    return true;
+}
+
 StartModel::Output StartModel::ModelToMeshLayers(const arofdoubleM &meshZnodes) const
 {
     Output out;
@@ -268,7 +313,10 @@ StartModel::Output StartModel::ModelToMeshLayers(const arofdoubleM &meshZnodes) 
 
 namespace {
 
-void writeColumns(const StartModel::Output &out, ararofdoubleM &grid, ararofcomplexM &limits)
+// Values are clamped to the cell bounds of the method: a start value the mesh cannot hold would
+// be stored as it is and drawn and inverted from outside its range.
+void writeColumns(const StartModel::Output &out, const complexM &bounds, ararofdoubleM &grid,
+                  ararofcomplexM &limits)
 {
     if (limits.size() != grid.size())
         limits.resize(grid.size());
@@ -276,7 +324,7 @@ void writeColumns(const StartModel::Output &out, ararofdoubleM &grid, ararofcomp
         if (limits[c].size() != grid[c].size())
             limits[c].resize(grid[c].size(), complexM {0.0, 0.0});
         for (std::size_t r = 0; r < grid[c].size() && r < out.values.size(); ++r) {
-            grid[c][r] = out.values[r];
+            grid[c][r] = std::min(std::max(out.values[r], bounds.re), bounds.im);
             limits[c][r] = out.limits[r];
         }
     }
@@ -292,10 +340,11 @@ void ApplyStartModel(MainWindowState &state, const StartModel &model, int method
         overall.re = std::min(overall.re, out.overall.re);
         overall.im = std::max(overall.im, out.overall.im);
     };
+    const complexM bounds = mesh.valuelimits.of(method).bounds;
     const StartModel::Output active = model.ModelToMeshLayers(mesh.znodes);
     take(active);
     if (!mesh.grids.empty())
-        writeColumns(active, mesh.grids[0], mesh.limits);
+        writeColumns(active, bounds, mesh.grids[0], mesh.limits);
 
     survey &s = state.survdata;
     const std::size_t slot = method == 1 ? 1 : 0;
@@ -306,7 +355,7 @@ void ApplyStartModel(MainWindowState &state, const StartModel &model, int method
                 continue;
             const StartModel::Output out = model.ModelToMeshLayers(line.znodes);
             take(out);
-            writeColumns(out, line.cellvalues[slot], line.celllimits[slot]);
+            writeColumns(out, bounds, line.cellvalues[slot], line.celllimits[slot]);
         }
     if (overall.re < 1e20) {
         InversionSettings &inv = state.inversion;

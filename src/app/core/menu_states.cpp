@@ -58,7 +58,8 @@ MenuItemState infiniteBorders(const MenuStateInputs &in)
 const std::vector<std::string_view> &MenusWithStates()
 {
     static const std::vector<std::string_view> menus = {
-        "File1", "Options1", "Model1", "ImportExport1", "Operations1", "Util1", "Extra1", "Help1"};
+        "File1",  "Options1", "Model1", "ImportExport1", "Operations1",
+        "Util1",  "Extra1",   "Help1",  "Layered1"};
     return menus;
 }
 
@@ -112,7 +113,18 @@ std::vector<MenuItemState> MenuStatesOnOpen(std::string_view menu, const MenuSta
         out.push_back(checked("Shownews1", in.NewsEnabled));
         // Without the relay's address, chat and token there is nowhere to send a message.
         out.push_back(enabled("Sendmessagetous1", in.messagingConfigured));
+    } else if (menu == "Layered1") {
+        out = LayeredDialogItemStates(in.layeredModelDialog);
     }
+    return out;
+}
+
+std::vector<MenuItemState> LayeredDialogItemStates(bool layeredModelDialog)
+{
+    std::vector<MenuItemState> out;
+    for (std::string_view name : {"SpeedButton21", "Modelconstructor1", "Savetomesh1",
+                                  "Loadfrommesh1"})
+        out.push_back(enabled(name, layeredModelDialog));
     return out;
 }
 

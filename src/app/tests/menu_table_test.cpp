@@ -336,6 +336,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "Gradientsmultiplier1", "Contoursection1", "Blocksection1", "Smoothsection1",
         "Extendbottom1", "Infiniteborders1", "Projectinformation1", "Linefieldsettings1",
         "Programsetup1", "SpeedButton4",
+        // The online elevations.
+        "Bingtopography1",
         // The Operations menu's corrections, equivalent layer and smoothing.
         "Boug1", "Subtracttotalfield1", "Substratmedianvalue1", "Subrtatuservalue1",
         "Substratmedinwindow1", "Substratfieldsfromheight1", "Denoisedata1", "Returntostart1",

@@ -125,7 +125,8 @@ TEST(MeshConstructorDialog, OneXNodeCannotCloseAndThePreviewDrawsEveryCell)
         dlg.SpinEdit1->setValue(6);
         dlg.SpinEdit4->setValue(5);
         dlg.pages->setCurrentIndex(1);
-        dlg.preview->repaint();
+        // Drawn into a picture: a repaint is not drawn while the window is not exposed yet.
+        (void)dlg.preview->grab();
         EXPECT_EQ(dlg.preview->cellsDrawn, 5 * 4);
         dlg.reject();
         EXPECT_FALSE(dlg.isVisible());

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -24,6 +28,7 @@
 #include "dialog_watch.h"
 #include "charts/section2d/mesh_section.h"
 #include "io/layers_file.h"
+#include "numerics/number_text.h"
 
 using namespace kestrane;
 
@@ -197,10 +202,11 @@ TEST(StartModelDialog, SetOneDModelAppliesTheEditedLayerToEveryCell)
     const double boundary = (mesh.znodes.front() + mesh.znodes.back()) / 2.0;
     for (std::size_t r = 0; r + 1 < mesh.znodes.size(); ++r) {
         const double top = mesh.znodes[r], bottom = mesh.znodes[r + 1];
-        if (bottom <= boundary)
+        if (bottom <= boundary) {
             EXPECT_NEAR(mesh.grids[0][0][r], 2.2, 1e-12) << r;
-        else if (top >= boundary)
+        } else if (top >= boundary) {
             EXPECT_NEAR(mesh.grids[0][0][r], 2.6, 1e-12) << r;
+        }
     }
     EXPECT_EQ(mesh.limits[0].back(), (complexM {0.0, 0.0}));
 }
@@ -279,6 +285,332 @@ TEST(LayeredMode, MagneticsOnALineWithoutGravityShowsSusceptibility)
     SetLayeredView(*window.form, true, true);
     EXPECT_EQ(dialog.kind, 1);
     SetLayeredView(*window.form, false, true);
+    window->commands().parts().layeredModel = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A layered-model dialog that logs what the commands ask of it; "shown" edits its model as a
+// user would.
+class LoggingLayeredModel : public FakeLayeredModel
+{
+public:
+    QStringList calls;
+    void CopyLayers(const alayers &source) override
+    {
+        calls << "CopyLayers";
+        FakeLayeredModel::CopyLayers(source);
+    }
+    void SetParameterKind(int k) override
+    {
+        calls << QStringLiteral("SetParameterKind %1").arg(k);
+        FakeLayeredModel::SetParameterKind(k);
+    }
+    void ForgetShownKind() override { calls << "ForgetShownKind"; }
+    void LayersToGrid(int k) override { calls << QStringLiteral("LayersToGrid %1").arg(k); }
+    void ShowModal() override
+    {
+        calls << "ShowModal";
+        for (layer &l : model)
+            l.params[0].assign(2, 2.9);
+    }
+    void GridToLayers(int k) override { calls << QStringLiteral("GridToLayers %1").arg(k); }
+    void SaveToMesh() override { calls << "SaveToMesh"; }
+    void LoadFromMesh() override
+    {
+        calls << "LoadFromMesh";
+        for (layer &l : model)
+            l.params[0].assign(2, 1.5);
+    }
+};
+
+// The element toolbox as the layered mode moves it.
+class FakeToolbox : public AnnotationToolbox
+{
+public:
+    allcoments list;
+    std::vector<SectionChart> attached;
+    allcoments &elements() override { return list; }
+    bool visible() const override { return true; }
+    void AttachChart(SectionChart chart) override { attached.push_back(chart); }
+};
+
+constexpr const char *kDialogItems[] = {"SpeedButton21", "Modelconstructor1", "Savetomesh1",
+                                        "Loadfrommesh1"};
+
+TEST(LayeredMode, TheDialogsCommandsAreEnabledOnlyWithTheDialog)
+{
+    kestrane::test::TestMainWindow window;
+    MainMenus &menus = *window->views().menus;
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    const auto openLayeredMenu = [&] { emit menus.menu("Layered1")->aboutToShow(); };
+    openLayeredMenu();
+    for (const char *item : kDialogItems)
+        EXPECT_FALSE(menus.action(item)->isEnabled()) << item;
+    // The items that do not need it stay live.
+    for (const char *item : {"Savelayers1", "Loadlayers1", "Drawlabels1"})
+        EXPECT_TRUE(menus.action(item)->isEnabled()) << item;
+
+    LoggingLayeredModel dialog;
+    window->commands().parts().layeredModel = &dialog;
+    openLayeredMenu();
+    for (const char *item : {"Modelconstructor1", "Savetomesh1", "Loadfrommesh1"})
+        EXPECT_TRUE(menus.action(item)->isEnabled()) << item;
+    UpdateLayeredCommands(*window.form);
+    EXPECT_TRUE(menus.action("SpeedButton21")->isEnabled());
+
+    window->commands().parts().layeredModel = nullptr;
+    UpdateLayeredCommands(*window.form);
+    for (const char *item : kDialogItems)
+        EXPECT_FALSE(menus.action(item)->isEnabled()) << item;
+}
+
+TEST(LayeredMode, TheModeLeavesTheOtherModesToolsAndMovesTheToolbox)
+{
+    kestrane::test::TestMainWindow window;
+    LoggingLayeredModel dialog;
+    FakeToolbox toolbox;
+    window->commands().parts().layeredModel = &dialog;
+    window->commands().parts().annotations = &toolbox;
+    UpdateLayeredCommands(*window.form);
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    window->data().boundmode = true;
+    toolbox.attached.clear();
+    // Not while an inversion runs on the section's model.
+    window->setInversionRunning(true);
+    window->views().menus->action("SpeedButton21")->trigger();
+    EXPECT_FALSE(window->state().mesh.layered);
+    EXPECT_FALSE(window->views().menus->action("SpeedButton21")->isChecked());
+    window->setInversionRunning(false);
+    window->views().menus->action("SpeedButton21")->trigger();
+    ASSERT_TRUE(window->state().mesh.layered);
+    EXPECT_FALSE(window->data().boundmode);
+    // The forward problem ran.
+    EXPECT_TRUE(window->state().modelchanged);
+    ASSERT_EQ(toolbox.attached.size(), 1u);
+    EXPECT_EQ(toolbox.attached.front(), SectionChart::Mesh);
+    window->commands().parts().annotations = nullptr;
+    window->commands().parts().layeredModel = nullptr;
+}
+
+TEST(LayeredMode, ModelConstructorEditsTheSectionsLayersHoweverTheDialogCloses)
+{
+    kestrane::test::TestMainWindow window;
+    MainMenus &menus = *window->views().menus;
+    LoggingLayeredModel dialog;
+    dialog.model.clear(); // a dialog without a model of its own yet
+    window->commands().parts().layeredModel = &dialog;
+    UpdateLayeredCommands(*window.form);
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    QAction *constructor = menus.action("Modelconstructor1");
+
+    // Outside the layered mode: nothing.
+    constructor->trigger();
+    EXPECT_TRUE(dialog.calls.isEmpty());
+
+    window->state().survdata.method = 1;
+    window->state().survdata.lines[std::size_t(window->state().survdata.activeline)].hasgrav = true;
+    MeshModel &mesh = window->state().mesh;
+    mesh.layers = twoLayers(mesh.xnodes);
+    menus.action("SpeedButton21")->trigger();
+    ASSERT_TRUE(mesh.layered);
+    ASSERT_TRUE(window->state().modelchanged);
+    ASSERT_EQ(mesh.layers.size(), 2u); // the section's model is kept, not rebuilt
+    dialog.model.clear();
+    dialog.calls.clear();
+    constructor->trigger();
+    const QStringList expected = {"CopyLayers",     "ForgetShownKind", "SetParameterKind 1",
+                                  "LayersToGrid 1", "ShowModal",       "GridToLayers 1"};
+    EXPECT_EQ(dialog.calls, expected);
+    // The section took the dialog's edits (a copy, not the dialog's own array).
+    ASSERT_EQ(mesh.layers.size(), 2u);
+    EXPECT_EQ(mesh.layers[1].params[0], arofdoubleM(2, 2.9));
+    EXPECT_EQ(mesh.layers[1].boundary, twoLayers(mesh.xnodes)[1].boundary);
+
+    // A dialog that has a model keeps its kind; "Mesh constructor" in the layered mode is the
+    // model constructor.
+    dialog.calls.clear();
+    menus.action("Newmodel2")->trigger();
+    EXPECT_EQ(dialog.calls.value(2), "LayersToGrid 1");
+    EXPECT_FALSE(dialog.calls.contains("SetParameterKind 1"));
+
+    // "Load from mesh" gives the section the dialog's values from the mesh; "Save to mesh" asks
+    // the dialog to write the cells.
+    dialog.calls.clear();
+    menus.action("Loadfrommesh1")->trigger();
+    EXPECT_EQ(dialog.calls, (QStringList {"CopyLayers", "LoadFromMesh"}));
+    EXPECT_EQ(mesh.layers[0].params[0], arofdoubleM(2, 1.5));
+    dialog.calls.clear();
+    menus.action("Savetomesh1")->trigger();
+    EXPECT_EQ(dialog.calls, QStringList {"SaveToMesh"});
+    window->commands().parts().layeredModel = nullptr;
+}
+
+TEST(LayeredMode, OpeningDataLeavesTheLayeredView)
+{
+    kestrane::test::TestMainWindow window;
+    MainMenus &menus = *window->views().menus;
+    FakeLayeredModel dialog;
+    window->commands().parts().layeredModel = &dialog;
+    UpdateLayeredCommands(*window.form);
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    menus.action("SpeedButton21")->trigger();
+    ASSERT_TRUE(window->state().mesh.layered);
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    EXPECT_FALSE(window->state().mesh.layered);
+    EXPECT_FALSE(window->state().mesh.passive);
+    EXPECT_FALSE(menus.action("SpeedButton21")->isChecked());
+    EXPECT_TRUE(menus.action("SpeedButton20")->isChecked());
+    EXPECT_FALSE(menus.menu("Layered1")->menuAction()->isVisible());
+    EXPECT_TRUE(menus.menu("Model1")->isEnabled());
+    // Once more into the mode: it works again after the load.
+    menus.action("SpeedButton21")->trigger();
+    EXPECT_TRUE(window->state().mesh.layered);
+    window->commands().parts().layeredModel = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Three layers with tops 0, 10 and 20 and values 2.0, 2.5 and 2.2 in the open dialog, over a
+// mesh 40 m deep without row bands.
+void threeLayers(Tconstrfrm &d)
+{
+    d.model.znodes = {0.0, 40.0};
+    for (arofdoubleM *rows : {&d.model.rowmean, &d.model.rowmin, &d.model.rowmax,
+                              &d.model.lowband, &d.model.upband})
+        rows->clear();
+    d.model.layertops = {0.0, 10.0, 20.0};
+    d.model.layervalues = {2.0, 2.5, 2.2};
+    d.model.layermins = {1.0, 1.5, 1.2};
+    d.model.layermaxs = {3.0, 3.5, 3.2};
+    d.ModelToGrid();
+}
+
+void sendMouse(QWidget *w, QEvent::Type type, const QPointF &at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+TEST(StartModelDialog, ABoundaryIsDraggedOnThePictureButNotPastTheNextTop)
+{
+    Window w;
+    kestrane::test::DialogWatch<Tconstrfrm> watch([](Tconstrfrm &d) {
+        threeLayers(d);
+        StartModelPicture *chart = d.Chart1;
+        ASSERT_GT(chart->height(), 100);
+        // The step onto layer 1 at depth 10, pressed 2 pixels off it; hovering it shows the
+        // north-south cursor, a value's step the west-east one, elsewhere the arrow.
+        const QPointF step = (chart->toPixel(2.0, 10.0) + chart->toPixel(2.5, 10.0)) / 2.0;
+        {
+            QMouseEvent hover(QEvent::MouseMove, step, chart->mapToGlobal(step), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(chart, &hover);
+            EXPECT_EQ(chart->cursor().shape(), Qt::SizeVerCursor);
+            const QPointF side = chart->toPixel(2.5, 15.0);
+            QMouseEvent onValue(QEvent::MouseMove, side, chart->mapToGlobal(side), Qt::NoButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(chart, &onValue);
+            EXPECT_EQ(chart->cursor().shape(), Qt::SizeHorCursor);
+            const QPointF away = side + QPointF(10, 0);
+            QMouseEvent off(QEvent::MouseMove, away, chart->mapToGlobal(away), Qt::NoButton,
+                            Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(chart, &off);
+            EXPECT_EQ(chart->cursor().shape(), Qt::ArrowCursor);
+        }
+        sendMouse(chart, QEvent::MouseButtonPress, step + QPointF(0, 2));
+        sendMouse(chart, QEvent::MouseMove, chart->toPixel(2.2, 15.0));
+        const double dragged = d.model.layertops[1];
+        EXPECT_NEAR(dragged, 15.0, 0.3);
+        EXPECT_EQ(d.AdvStringGrid1->item(1, 1)->text().toStdString(),
+                  ValueToStr(dragged, 1, true));
+        // Past the next top (20): ignored, the boundary stays where it was.
+        sendMouse(chart, QEvent::MouseMove, chart->toPixel(2.2, 25.0));
+        EXPECT_EQ(d.model.layertops[1], dragged);
+        EXPECT_EQ(d.model.layertops[2], 20.0);
+        sendMouse(chart, QEvent::MouseButtonRelease, chart->toPixel(2.2, 25.0));
+        // A press 5 pixels away from every step drags nothing.
+        const QPointF value = chart->toPixel(2.5, 17.0);
+        sendMouse(chart, QEvent::MouseButtonPress, value + QPointF(-5, 0));
+        sendMouse(chart, QEvent::MouseMove, chart->toPixel(2.0, 17.0));
+        sendMouse(chart, QEvent::MouseButtonRelease, chart->toPixel(2.0, 17.0));
+        EXPECT_EQ(d.model.layervalues[1], 2.5);
+        // On the value's step: the value follows within its limits.
+        sendMouse(chart, QEvent::MouseButtonPress, value + QPointF(2, 0));
+        sendMouse(chart, QEvent::MouseMove, chart->toPixel(2.8, 17.0));
+        sendMouse(chart, QEvent::MouseButtonRelease, chart->toPixel(2.8, 17.0));
+        EXPECT_NEAR(d.model.layervalues[1], 2.8, 0.05);
+        d.reject();
+    });
+    w.action("Set1Dmodel1")->trigger();
+    EXPECT_EQ(watch.shown, 1);
+}
+
+TEST(StartModelDialog, CtrlVPastesIntoTheGridsColumnOnly)
+{
+    Window w;
+    kestrane::test::DialogWatch<Tconstrfrm> watch([](Tconstrfrm &d) {
+        threeLayers(d);
+        QTableWidget *grid = d.AdvStringGrid1;
+        // Tops moved down past the present next top: taken, as the paste moves that one too.
+        grid->setCurrentCell(1, 1);
+        QGuiApplication::clipboard()->setText("25\t9\r\n35\t9\r\n45\r\n");
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.model.layertops, (arofdoubleM {0.0, 25.0, 35.0}));
+        EXPECT_EQ(grid->rowCount(), 3); // the third line has no row
+        EXPECT_EQ(d.model.layervalues, (arofdoubleM {2.0, 2.5, 2.2})); // the next column stays
+        // Values: a refused one (outside the range) keeps its text; the others are taken.
+        grid->setCurrentCell(0, 3);
+        QGuiApplication::clipboard()->setText("2.1\n50\n2.3\n");
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.model.layervalues, (arofdoubleM {2.1, 2.5, 2.3}));
+        EXPECT_EQ(grid->item(1, 3)->text().toStdString(), ValueToStr(2.5, 1, true));
+        // Ctrl+V in the limit width field is the field's own paste.
+        QGuiApplication::clipboard()->setText("0.5");
+        d.Edit1->clear();
+        QTest::keyClick(d.Edit1, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.Edit1->text(), "0.5");
+        EXPECT_EQ(d.model.layervalues, (arofdoubleM {2.1, 2.5, 2.3}));
+        d.reject();
+    });
+    w.action("Set1Dmodel1")->trigger();
+    EXPECT_EQ(watch.shown, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The smooth section the layered view switches to draws the section's own layered model: the
+// switch keeps it and the dialog builds no start model over it.
+TEST(LayeredMode, TheSmoothSectionKeepsTheSectionsLayers)
+{
+    kestrane::test::TestMainWindow window;
+    MainMenus &menus = *window->views().menus;
+    FakeLayeredModel dialog;
+    window->commands().parts().layeredModel = &dialog;
+    UpdateLayeredCommands(*window.form);
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    MeshModel &mesh = window->state().mesh;
+    dialog.starts = 0; // the line's first showing took the dialog's start model
+    for (const char *from : {"Contoursection1", "Blocksection1"}) {
+        menus.action(from)->trigger();
+        mesh.layers = twoLayers(mesh.xnodes);
+        const alayers before = mesh.layers;
+        menus.action("SpeedButton21")->trigger();
+        ASSERT_TRUE(mesh.layered) << from;
+        EXPECT_TRUE(window->views().blockSection->smoothmode);
+        EXPECT_EQ(mesh.layers, before) << from;
+        EXPECT_EQ(dialog.starts, 0) << from;
+        SetLayeredView(*window.form, false, true);
+        menus.action("SpeedButton21")->setChecked(false);
+        EXPECT_EQ(mesh.layers, before) << from;
+    }
     window->commands().parts().layeredModel = nullptr;
 }
 

@@ -192,3 +192,96 @@ TEST(StartModel, ALayerWithoutLimitsWritesNoneAndLeavesTheRange)
 }
 
 } // namespace
+
+namespace {
+
+// Three layers with tops 0, 10 and 20 at 2.0 with limits 1..3, then layer 1 at 2.5.
+StartModel threeLayers()
+{
+    StartModel m;
+    m.Configure(0);
+    m.PrepareFromMesh({0, 10, 20, 40}, filled(2, 3, 2.0));
+    m.SetLayerCount(2, 0);
+    m.SetLayerCount(3, 1);
+    m.layertops = {0.0, 10.0, 20.0};
+    EXPECT_TRUE(m.SetValue(1, "2.5"));
+    return m;
+}
+
+TEST(StartModel, ABoundaryCannotBeDraggedPastTheNextTop)
+{
+    StartModel m = threeLayers();
+    struct Case {
+        int top;
+        double z;
+        bool taken;
+    };
+    const Case cases[] = {
+        {1, 15.0, true},   // between 0 and 20
+        {1, 20.0, false},  // onto the next top
+        {1, 25.0, false},  // past it
+        {1, 0.0, false},   // onto the top above
+        {2, 39.0, true},   // the last top: above the picture's bottom
+        {2, 40.0, false},
+        {2, 15.0, true},   // below the top above
+        {2, 5.0, false},   // above the top above
+        {0, 5.0, false},   // the first top stays 0
+    };
+    for (const Case &c : cases) {
+        StartModel t = m;
+        EXPECT_EQ(t.DragTop(c.top, c.z, 40.0), c.taken) << c.top << " " << c.z;
+        EXPECT_EQ(t.layertops[std::size_t(c.top)], c.taken ? c.z : m.layertops[std::size_t(c.top)]);
+    }
+}
+
+TEST(StartModel, DraggedValuesStayStrictlyWithinTheirLimits)
+{
+    StartModel m = threeLayers();
+    ASSERT_EQ(m.layermins[1], 1.0);
+    ASSERT_EQ(m.layermaxs[1], 3.0);
+    using C = StartModel::Curve;
+    struct Case {
+        C curve;
+        double v;
+        bool taken;
+    };
+    const Case cases[] = {
+        {C::Value, 2.9, true}, {C::Value, 3.0, false}, {C::Value, 1.0, false},
+        {C::Min, 2.4, true},   {C::Min, 2.5, false},   {C::Min, -10.0, false},
+        {C::Max, 2.6, true},   {C::Max, 2.5, false},   {C::Max, 10.0, false},
+    };
+    for (const Case &c : cases) {
+        StartModel t = m;
+        EXPECT_EQ(t.DragValue(c.curve, 1, c.v), c.taken) << int(c.curve) << " " << c.v;
+    }
+    // Without limits the value moves within the range, and there is no limit to drag.
+    ASSERT_TRUE(m.SetMin(1, "x"));
+    EXPECT_TRUE(m.DragValue(C::Value, 1, 9.5));
+    EXPECT_FALSE(m.DragValue(C::Value, 1, 10.0));
+    EXPECT_FALSE(m.DragValue(C::Min, 1, 1.0));
+    EXPECT_TRUE(isMissing(m.layermins[1]));
+}
+
+TEST(StartModel, ValuesBeyondTheCellBoundsAreClampedOnWriting)
+{
+    Window w;
+    ASSERT_TRUE(w.store.ActiveLineChanged(0, false));
+    MeshModel &mesh = w.mesh;
+    // Magnetics takes values up to 10000, the cells hold up to 1000.
+    const complexM bounds = mesh.valuelimits.of(1).bounds;
+    ASSERT_LT(bounds.im, 5000.0);
+    StartModel m;
+    m.Configure(1);
+    m.giveLimits = false;
+    m.PrepareFromMesh(mesh.znodes, mesh.grids[0]);
+    ASSERT_TRUE(m.SetValue(0, "5000"));
+    ApplyStartModel(w.state, m, 1, false);
+    for (const arofdoubleM &column : mesh.grids[0])
+        for (double v : column)
+            EXPECT_EQ(v, bounds.im);
+    ASSERT_TRUE(m.SetValue(0, "-5000"));
+    ApplyStartModel(w.state, m, 1, false);
+    EXPECT_EQ(mesh.grids[0][0][0], bounds.re);
+}
+
+} // namespace

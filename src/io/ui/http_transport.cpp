@@ -37,8 +37,11 @@ bool isRedirect(int status)
 }
 
 // One request on the calling thread, which must be free to run an event loop.
-void runRequest(const HttpRequest &request, const HttpTransportSettings &settings, HttpReply &out)
+void runRequest(const HttpRequest &request, const HttpTransportSettings &settings, HttpReply &out,
+                HttpCancel *cancel = nullptr)
 {
+    if (cancel && cancel->cancelled())
+        return;
     QNetworkAccessManager manager;
     manager.setProxyFactory(new SystemProxyFactory);
 
@@ -89,6 +92,16 @@ void runRequest(const HttpRequest &request, const HttpTransportSettings &setting
         }
     };
 
+    bool aborted = false;
+    if (cancel)
+        cancel->setAbort([&] {
+            aborted = true;
+            reply->abort();
+        });
+    // The hook must not outlive this request.
+    const std::unique_ptr<HttpCancel, void (*)(HttpCancel *)> unhook(
+        cancel, [](HttpCancel *c) { c->setAbort({}); });
+
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         readHeaders();
@@ -104,6 +117,10 @@ void runRequest(const HttpRequest &request, const HttpTransportSettings &setting
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
+    if (aborted) {
+        out.complete = false;
+        return;
+    }
     if (stopped) {
         out.complete = true;
         return;
@@ -144,11 +161,52 @@ private:
     HttpTransportSettings m_settings;
 };
 
+bool acceptedUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+class EventLoopHttpTransport final : public HttpTransport
+{
+public:
+    EventLoopHttpTransport(HttpTransportSettings settings, std::shared_ptr<HttpCancel> cancel)
+        : m_settings(std::move(settings)), m_cancel(std::move(cancel))
+    {
+    }
+
+    HttpReply get(const HttpRequest &request) override
+    {
+        HttpReply out;
+        if (acceptedUrl(request.url))
+            runRequest(request, m_settings, out, m_cancel.get());
+        return out;
+    }
+
+private:
+    HttpTransportSettings m_settings;
+    std::shared_ptr<HttpCancel> m_cancel;
+};
+
 } // namespace
+
+void HttpCancel::cancel()
+{
+    m_cancelled = true;
+    if (m_abort)
+        m_abort();
+}
 
 std::shared_ptr<HttpTransport> MakeHttpTransport(HttpTransportSettings settings)
 {
     return std::make_shared<QtHttpTransport>(std::move(settings));
+}
+
+std::shared_ptr<HttpTransport> MakeEventLoopHttpTransport(HttpTransportSettings settings,
+                                                          std::shared_ptr<HttpCancel> cancel)
+{
+    return std::make_shared<EventLoopHttpTransport>(std::move(settings), std::move(cancel));
 }
 
 } // namespace kestrane

@@ -202,3 +202,25 @@ TEST(MenuStates, BoreholeItemsFollowDataAndBoreholes)
         EXPECT_EQ(enabledOf("Options1", "Setcolumnswidth1", in), c.width);
     }
 }
+
+namespace {
+
+// The layered mode and the commands on the layered-model dialog's model need that dialog; the
+// marks and the layers file of the same menu do not.
+TEST(MenuStates, LayeredModelCommandsNeedTheLayeredDialog)
+{
+    for (const bool dialog : {false, true}) {
+        MenuStateInputs in;
+        in.layeredModelDialog = dialog;
+        for (const char *item : {"Modelconstructor1", "Savetomesh1", "Loadfrommesh1"})
+            EXPECT_EQ(enabledOf("Layered1", item, in), dialog) << item;
+        for (const char *item : {"Drawlabels1", "Savelayers1", "Loadlayers1", "Invertboundaries1"})
+            EXPECT_EQ(enabledOf("Layered1", item, in), std::nullopt) << item;
+        const auto states = LayeredDialogItemStates(dialog);
+        const MenuItemState *button = find(states, "SpeedButton21");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->enabled, dialog);
+    }
+}
+
+} // namespace

@@ -24,6 +24,19 @@ void LayeredModeClick(TMainForm &w);
 void MeshModeClick(TMainForm &w);
 // The items that need the layered-model dialog, enabled when the window has one.
 void UpdateLayeredCommands(TMainForm &w);
+// New data or a project: the layered view off (the section stays as it is) and the mesh mode's
+// button the pressed one.
+void LeaveLayeredViewAfterLoad(TMainForm &w);
+
+// "Model constructor" (also "Mesh constructor" in the layered mode): the layered-model dialog
+// edits the section's layered model, which takes the result however the dialog was closed.
+// Nothing before the first forward calculation, outside the layered mode or while the polygon
+// chart is shown.
+void ModelConstructorClick(TMainForm &w);
+// "Save to mesh" and "Load from mesh": the layered model into the mesh cells, and its values from
+// them.
+void SaveLayersToMesh(TMainForm &w);
+void LoadLayersFromMesh(TMainForm &w);
 
 // "Save layers" and "Load layers" on the mesh section's layered model.
 void SaveLayers(TMainForm &w);

@@ -54,6 +54,16 @@ public:
     // The parameter kind its grid shows (0 density, 1 susceptibility, 2 velocity, 3 resistivity).
     virtual int ParameterKind() const { return 0; }
     virtual void SetParameterKind(int kind) { }
+    // "Model constructor": the grid forgets which kind it shows, shows the model for one kind,
+    // the dialog is shown modally, and the grid is read back into the model for a kind.
+    virtual void ForgetShownKind() { }
+    virtual void LayersToGrid(int kind) { }
+    virtual void ShowModal() { }
+    virtual void GridToLayers(int kind) { }
+    // "Save to mesh": the model, for the active method's kind, into the section's current grid.
+    virtual void SaveToMesh() { }
+    // "Load from mesh": each layer's nodes of kinds 0 and 1 from the mesh cells inside it.
+    virtual void LoadFromMesh() { }
 };
 
 // The sounding engines' current-line data and their plot windows.

@@ -54,6 +54,16 @@ public:
     // The value of the deepest layer whose interval (bounds included) holds z.
     int LayerAtDepth(double z) const;
 
+    // Drags on the picture; a position outside what the rule allows is ignored (false).
+    enum class Curve { Value, Min, Max };
+    // The layer's value strictly between its limits (the range's ends where one is missing), its
+    // lower limit strictly between the range's low end and the value, its upper limit strictly
+    // between the value and the range's high end.
+    bool DragValue(Curve curve, int k, double v);
+    // Top k (not the first) strictly between the tops above and below it, or above `bottom`
+    // (the picture's deepest depth) for the last one.
+    bool DragTop(int k, double z, double bottom);
+
     struct Output {
         arofdoubleM values;  // one per mesh layer
         arofcomplexM limits; // one per mesh layer; (0, 0): none

@@ -45,6 +45,8 @@ struct MenuStateInputs {
     bool dataloaded = false;
     bool modelchanged = false;
     bool boreholesShown = false;
+    // The layered-model dialog is there: the layered mode and its model commands need it.
+    bool layeredModelDialog = false;
 };
 
 // One item's state; what is not set stays as it is.
@@ -65,5 +67,10 @@ std::vector<MenuItemState> MenuStatesOnOpen(std::string_view menu, const MenuSta
 
 // Design names of the menus whose opening sets states.
 const std::vector<std::string_view> &MenusWithStates();
+
+// The layered mode's button ("SpeedButton21") and the "Layered" menu's "Model constructor",
+// "Save to mesh" and "Load from mesh" work on the layered-model dialog's model: enabled only when
+// the window has that dialog.
+std::vector<MenuItemState> LayeredDialogItemStates(bool layeredModelDialog);
 
 } // namespace kestrane

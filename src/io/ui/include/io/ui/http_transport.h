@@ -14,6 +14,7 @@
 #include <QSslCertificate>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace kestrane {
@@ -57,5 +58,28 @@ struct HttpTransportSettings {
 
 // The transport over QNetworkAccessManager.
 std::shared_ptr<HttpTransport> MakeHttpTransport(HttpTransportSettings settings = {});
+
+// The user's "Cancel" of the requests of one command: it aborts the request under way and every
+// later one fails at once, until reset().
+class HttpCancel
+{
+public:
+    void cancel();
+    bool cancelled() const { return m_cancelled; }
+    void reset() { m_cancelled = false; }
+
+    // The transport's hook while a request runs.
+    void setAbort(std::function<void()> abort) { m_abort = std::move(abort); }
+
+private:
+    bool m_cancelled = false;
+    std::function<void()> m_abort;
+};
+
+// A transport whose requests run on the calling (GUI) thread in a local event loop: the window
+// keeps repainting and its Cancel button works meanwhile. The caller keeps other commands from
+// running (a modal progress dialog) and owns `cancel`, which may be null.
+std::shared_ptr<HttpTransport> MakeEventLoopHttpTransport(HttpTransportSettings settings,
+                                                          std::shared_ptr<HttpCancel> cancel);
 
 } // namespace kestrane
