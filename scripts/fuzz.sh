@@ -21,6 +21,7 @@ declare -A binary=(
   [project_reader_fuzz]=src/io/project_reader_fuzz
   [layers_reader_fuzz]=src/io/layers_reader_fuzz
   [srt_reader_fuzz]=src/soundings/srt_reader_fuzz
+  [borehole_reader_fuzz]=src/boreholes/borehole_reader_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
@@ -31,6 +32,8 @@ declare -A options=(
   [project_reader_fuzz]="-max_len=16384"
   [layers_reader_fuzz]="-max_len=4096"
   [srt_reader_fuzz]="-max_len=4096"
+  # A borehole file's header and smallest record take about 2 kB.
+  [borehole_reader_fuzz]="-max_len=8192"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
@@ -40,11 +43,12 @@ declare -A seeds=(
   [project_reader_fuzz]="tests/data/project"
   [layers_reader_fuzz]="tests/data/layers"
   [srt_reader_fuzz]="tests/data/srt"
+  [borehole_reader_fuzz]="tests/data/boreholes"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz
-    layers_reader_fuzz srt_reader_fuzz)
+    layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null

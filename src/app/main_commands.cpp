@@ -479,6 +479,9 @@ MenuStateInputs MainWindowCommands::menuStateInputs() const
     in.gradientsMultiplier = m_c.state.inversion.switches.gradientsMultiplier;
     in.NewsEnabled = m_c.data.NewsEnabled;
     in.messagingConfigured = m_c.messagingConfigured && m_c.messagingConfigured();
+    in.dataloaded = m_c.state.dataloaded;
+    in.modelchanged = m_c.state.modelchanged;
+    in.boreholesShown = !m_c.state.shownboreholes.empty();
     in.layeredModelDialog = m_parts.layeredModel != nullptr;
     return in;
 }

@@ -34,6 +34,7 @@
 #include "app/status_bar.h"
 #include "app/transforms_wiring.h"
 #include "app/operations_wiring.h"
+#include "app/borehole_wiring.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -288,6 +289,7 @@ void TMainForm::FormCreate()
     WireModelCommands(*this, m_context.meshDialogAtFirstVisit);
     WirePolygonMode(*this);
     WireProjectCommands(*this, m_context.saveProject);
+    WireBoreholes(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

@@ -75,6 +75,8 @@ std::vector<MenuItemState> MenuStatesOnOpen(std::string_view menu, const MenuSta
         out.push_back(visible("VESdata1", in.layeredMode));
         out.push_back(visible("MTdata1", in.layeredMode));
         sectionTypeMarks(out, in);
+        out.push_back(enabled("Loadboreholedata1", in.dataloaded || in.modelchanged));
+        out.push_back(enabled("Setcolumnswidth1", in.boreholesShown));
     } else if (menu == "Model1") {
         sectionTypeMarks(out, in);
         out.push_back(checked("Showmodelertools1", in.modelerToolsVisible));

@@ -445,7 +445,7 @@ TEST(MessagesTranslation, NoFailureIsMadeFromAnUnmarkedLiteral)
     // The scan reaches the modules that make failures.
     for (const char *module : {"src/numerics/", "src/survey/", "src/engine/", "src/interp/",
                                "src/io/", "src/soundings/", "src/transforms/", "src/charts/",
-                               "src/app/"})
+                               "src/boreholes/", "src/app/"})
         EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const Call &c) {
             return c.file.rfind(module, 0) == 0;
         })) << module;

@@ -169,6 +169,9 @@ TEST(ExtendedToStr, TwentyThreeCharacterForm)
         {-0.5, "-5.00000000000000E-0001"},
         {100, " 1.00000000000000E+0002"},
         {8, " 8.00000000000000E+0000"},
+        {125, " 1.25000000000000E+0002"},
+        {-0.001L, "-1.00000000000000E-0003"},
+        {1e300L, " 1.00000000000000E+0300"},
         {1.5e-300L, " 1.50000000000000E-0300"},
         {1e4000L, " 1.00000000000000E+4000"}, // beyond a double: the extended range
         // Rounded at the 15th digit, carrying into the exponent.

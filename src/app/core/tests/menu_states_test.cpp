@@ -183,6 +183,26 @@ TEST(MenuStates, LanguageMarksAndOtherMenus)
 
 } // namespace
 
+TEST(MenuStates, BoreholeItemsFollowDataAndBoreholes)
+{
+    struct Case {
+        bool data, changed, holes;
+        bool load, width;
+    };
+    const Case cases[] = {{false, false, false, false, false},
+                          {true, false, false, true, false},
+                          {false, true, false, true, false},
+                          {false, false, true, false, true}};
+    for (const Case &c : cases) {
+        MenuStateInputs in;
+        in.dataloaded = c.data;
+        in.modelchanged = c.changed;
+        in.boreholesShown = c.holes;
+        EXPECT_EQ(enabledOf("Options1", "Loadboreholedata1", in), c.load);
+        EXPECT_EQ(enabledOf("Options1", "Setcolumnswidth1", in), c.width);
+    }
+}
+
 namespace {
 
 // The layered mode and the commands on the layered-model dialog's model need that dialog; the

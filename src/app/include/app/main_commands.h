@@ -142,6 +142,13 @@ public:
     std::function<QStringList()> arguments;
     std::function<QString()> chooseOpenFile;
     UrlOpener openUrl;
+    // The boreholes drawn on the visible sections (Drawc); set by the borehole wiring.
+    std::function<void()> drawBoreholes;
+    void Drawc() override
+    {
+        if (drawBoreholes)
+            drawBoreholes();
+    }
 
     // The window's steps of an open: before the file is read, after it was read (a project's settings given, null
     // for a data file), and after its first line is shown.

@@ -41,6 +41,10 @@ struct MenuStateInputs {
     bool NewsEnabled = true; // "Show news"
     // The deployment names the relay of messages to the authors.
     bool messagingConfigured = false;
+    // The borehole items: data were loaded or the model changed; boreholes are shown.
+    bool dataloaded = false;
+    bool modelchanged = false;
+    bool boreholesShown = false;
     // The layered-model dialog is there: the layered mode and its model commands need it.
     bool layeredModelDialog = false;
 };

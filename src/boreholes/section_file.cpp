@@ -1,0 +1,108 @@
+#include "boreholes/section_file.h"
+
+#include <fstream>
+
+#include "numerics/codepage.h"
+#include "numerics/number_text.h"
+
+namespace kestrane {
+
+namespace {
+
+std::string_view lineAt(std::string_view text, int index)
+{
+    std::size_t start = 0;
+    for (int k = 0; k < index; ++k) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            return {};
+        start = end + 1;
+    }
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+        end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// The last component of a path written on any system.
+std::string fileNameOf(std::string_view path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+} // namespace
+
+std::string SectionFileText(const std::string &picturePath, const SectionCorners &c,
+                            std::string_view polygonBlock)
+{
+    std::string out = utf8ToCp1251(picturePath) + "\r\n";
+    out += ExtendedToStr(c.x1) + ' ' + ExtendedToStr(c.z1) + ' ' + ExtendedToStr(c.x2) + ' '
+         + ExtendedToStr(c.z2) + "\r\n";
+    if (!polygonBlock.empty()) {
+        out += "\r\n";
+        out += polygonBlock;
+    }
+    return out;
+}
+
+std::optional<SectionCorners> ParseSectionCorners(std::string_view line)
+{
+    const arofdoubleM v = ParseDoubleLine(line);
+    if (v.size() != 4)
+        return std::nullopt;
+    return SectionCorners{v[0], v[1], v[2], v[3]};
+}
+
+std::optional<SectionFile> ReadSectionText(
+    std::string_view text, const std::filesystem::path &sectionFolder,
+    const std::function<bool(const std::filesystem::path &)> &exists)
+{
+    const std::string path = cp1251ToUtf8(lineAt(text, 0));
+    if (path.empty())
+        return std::nullopt;
+    std::filesystem::path picture(path);
+    if (!exists(picture)) {
+        const std::string name = fileNameOf(path);
+        if (name.empty())
+            return std::nullopt;
+        picture = sectionFolder / name;
+        if (!exists(picture))
+            return std::nullopt;
+    }
+    const auto corners = ParseSectionCorners(lineAt(text, 1));
+    if (!corners)
+        return std::nullopt;
+    return SectionFile{picture, *corners};
+}
+
+std::optional<SectionFile> ReadSectionFile(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    // Lines 1 and 2 are all a reader of the picture needs.
+    std::string text;
+    std::string line;
+    for (int k = 0; k < 2 && std::getline(in, line); ++k)
+        text += line + '\n';
+    return ReadSectionText(text, file.parent_path(), [](const std::filesystem::path &p) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(p, ec);
+    });
+}
+
+std::filesystem::path SectionFileName(std::filesystem::path chosen)
+{
+    return chosen.replace_extension(".sec");
+}
+
+std::filesystem::path SectionPictureName(std::filesystem::path sectionFile, bool vector)
+{
+    return sectionFile.replace_extension(vector ? ".svg" : ".bmp");
+}
+
+} // namespace kestrane
