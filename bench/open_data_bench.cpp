@@ -43,19 +43,24 @@ void resetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Seconds spent in each stage the open names, summed over the iterations.
+// Seconds spent in each stage the open names, summed over the iterations, and the peak resident
+// memory when each stage ended (the high-water mark only rises, so it says which stage set it).
 class StageClock : public Progress
 {
 public:
     void stage(std::string_view text) override
     {
         const auto now = std::chrono::steady_clock::now();
-        if (!m_current.empty())
+        if (!m_current.empty()) {
             seconds[m_current] += std::chrono::duration<double>(now - m_since).count();
+            // Of the first open: the later ones start at the mark it left.
+            peakMb.try_emplace(m_current, peakResidentMb());
+        }
         m_current = std::string(text);
         m_since = now;
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, double> peakMb;
 
 private:
     std::string m_current;
@@ -118,6 +123,8 @@ void runOpen(benchmark::State &state, int lines, int stations, bool plan)
     state.counters["read_s"] = perOpen("Reading the data file");
     state.counters["build_s"] = perOpen("Building survey lines");
     state.counters["layout_s"] = perOpen("Laying out survey lines");
+    state.counters["peak_read_MB"] = clock.peakMb["Reading the data file"];
+    state.counters["peak_build_MB"] = clock.peakMb["Building survey lines"];
     fs::remove(file);
 }
 

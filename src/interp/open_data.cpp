@@ -3,9 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "io/project_file.h"
 #include "survey/gm_file.h"
@@ -53,7 +50,7 @@ survey withoutLines(survey &s)
 
 ModuleState withoutTable(ModuleState &state)
 {
-    ararofdoubleM table = std::move(state.pointtable);
+    PointTable table = std::move(state.pointtable);
     ModuleState copy = state;
     state.pointtable = std::move(table);
     copy.pointtable.clear();
@@ -152,12 +149,7 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
     if (table && !BuildSurveyLines(kReplaceLines, work, reader, false, progress))
         return false;
     // Nothing reads the table once the lines are built; a large survey would hold it twice.
-    ararofdoubleM().swap(reader.pointtable);
-#if defined(__GLIBC__)
-    // Its rows are a million small blocks amid the heap, which free() keeps: they go back to the
-    // system before the active line's working copy is made.
-    ::malloc_trim(0);
-#endif
+    reader.pointtable.clear();
     if (work.lines.empty()) {
         rejected = {0, {}, Error(kNoUsableLines, kReadRejected)};
         return refuse();

@@ -25,6 +25,18 @@ constexpr double kGatePointSeries = 12361.0;
 constexpr double kGateViewer3D = 12362.0;
 constexpr double kGatePlanMap = 12363.0;
 
+// Values most points leave at 0 (derivatives, spare values): a 0 makes no block, so a large
+// survey read back costs no more than it did before it was saved. Every other value, -0 too,
+// is kept as it stands.
+template <std::size_t N> void readRarelySet(ProjectReader &r, OnDemandValues<N> &values)
+{
+    for (std::size_t k = 0; k < N; ++k) {
+        const double v = r.d();
+        if (v != 0.0 || std::signbit(v))
+            values[k] = v;
+    }
+}
+
 constexpr int kReservedBlock = 1000;
 constexpr int kDiscardedStrings = 31;
 constexpr int kPointFields = 32;    // the point record of the current layout
@@ -343,8 +355,7 @@ obs readPoint(ProjectReader &r, const Gates &g, bool oldest)
     p.gravheighttype = r.i();
     p.magheighttype = r.i();
     if (!oldest && g.at(kGateDerivatives)) {
-        for (double &v : p.deriv)
-            v = r.d();
+        readRarelySet(r, p.deriv);
     } else {
         p.deriv.fill(kMissing);
     }
@@ -382,8 +393,7 @@ void readSurvey(ProjectReader &r, const Gates &g, bool oldest, survey &s)
         t.x = r.d();
         t.y = r.d();
         t.z = r.d();
-        for (double &v : t.spare)
-            v = r.d();
+        readRarelySet(r, t.spare);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <system_error>
@@ -275,7 +276,7 @@ bool blankLine(std::string_view line)
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-bool hasValue(const arofdoubleM &row)
+bool hasValue(PointTable::ConstRow row)
 {
     return !isMissing(row[ptcol::grav]) || !isMissing(row[ptcol::mag]);
 }
@@ -325,8 +326,19 @@ double fieldValue(const Fields &fields, int index)
     return StrToValue(fields[static_cast<std::size_t>(index)], true, 0.0, 0.0);
 }
 
+// The line number of a row: through CleanNumberText, whose text is the field itself when it holds
+// only digits and points (the common case, read without a copy).
+double lineNumberValue(std::string_view field)
+{
+    const bool plain = std::all_of(field.begin(), field.end(),
+                                   [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; });
+    if (plain)
+        return StrToValue(field, true, 0, 0);
+    return StrToValue(CleanNumberText(field), true, 0, 0);
+}
+
 // The columns every reader takes from the header, in table order.
-void fillHeaderColumns(arofdoubleM &row, const Columns &c, const Fields &fields)
+void fillHeaderColumns(PointTable::Row row, const Columns &c, const Fields &fields)
 {
     const std::pair<int, int> map[] = {
         {c.station, ptcol::station},       {c.x, ptcol::x},
@@ -346,7 +358,7 @@ void fillHeaderColumns(arofdoubleM &row, const Columns &c, const Fields &fields)
 }
 
 // Defaults of the columns the header does not give.
-void fillDefaults(arofdoubleM &row, const Columns &c, const KeywordDefaults &kw)
+void fillDefaults(PointTable::Row row, const Columns &c, const KeywordDefaults &kw)
 {
     if (c.gravheight < 0)
         row[ptcol::gravheight] = kw.gravheight;
@@ -408,7 +420,7 @@ Error outOfRange(std::size_t fileLine, const char *name, double value, double bo
 
 // The first value of the row beyond its bound (the missing value is no value and passes); an
 // Error with no message when every value is in range.
-Error checkRowRange(const arofdoubleM &row, std::size_t fileLine)
+Error checkRowRange(PointTable::ConstRow row, std::size_t fileLine)
 {
     for (const auto &b : kBoundedColumns) {
         const double v = row[static_cast<std::size_t>(b.column)];
@@ -423,11 +435,10 @@ struct Topography {
     arpoi3d points;
 };
 
-// The topography section after a "topo" line, or else the stations' own elevations (a station
-// without one adds nothing: the missing value is no elevation). A topography point out of range
-// refuses the file with its line in `error`.
-Topography readTopography(const Columns &c, bool topoSection, LineReader &rest,
-                          const ararofdoubleM &table, Error &error, std::string_view &errorLine)
+// The topography section after a "topo" line. A topography point out of range refuses the file
+// with its line in `error`.
+Topography readTopographySection(const Columns &c, LineReader &rest, Error &error,
+                                 std::string_view &errorLine)
 {
     Topography t;
     DistinctPointAdder profile(t.profile, kTopoTolerance);
@@ -451,27 +462,36 @@ Topography readTopography(const Columns &c, bool topoSection, LineReader &rest,
                                   kPlanBound};
     constexpr BoundedColumn elevation{
         0, QT_TRANSLATE_NOOP("kestrane::Messages", "topography elevation"), kHeightBound};
-    if (topoSection) {
-        if (c.position >= 0 && c.z < 0 && c.y < 0) {
-            while (rest.next(line)) {
-                const arofdoubleM v = ParseDoubleLine(line);
-                if (v.size() < 2)
-                    continue;
-                if (!inRange({{v[0], position}, {v[1], elevation}}))
-                    return t;
-                profile.add({v[0], v[1]});
-            }
-        } else if (c.x >= 0 && c.y >= 0 && c.position < 0 && c.z < 0) {
-            while (rest.next(line)) {
-                const arofdoubleM v = ParseDoubleLine(line);
-                if (v.size() < 3)
-                    continue;
-                if (!inRange({{v[0], planX}, {v[1], planY}, {v[2], elevation}}))
-                    return t;
-                plan.add(v[0], v[1], v[2]);
-            }
+    if (c.position >= 0 && c.z < 0 && c.y < 0) {
+        while (rest.next(line)) {
+            const arofdoubleM v = ParseDoubleLine(line);
+            if (v.size() < 2)
+                continue;
+            if (!inRange({{v[0], position}, {v[1], elevation}}))
+                return t;
+            profile.add({v[0], v[1]});
         }
-    } else if (c.position >= 0 && c.z >= 0) {
+    } else if (c.x >= 0 && c.y >= 0 && c.position < 0 && c.z < 0) {
+        while (rest.next(line)) {
+            const arofdoubleM v = ParseDoubleLine(line);
+            if (v.size() < 3)
+                continue;
+            if (!inRange({{v[0], planX}, {v[1], planY}, {v[2], elevation}}))
+                return t;
+            plan.add(v[0], v[1], v[2]);
+        }
+    }
+    return t;
+}
+
+// Without a topography section, the stations' own elevations (a station without one adds
+// nothing: the missing value is no elevation).
+Topography stationTopography(const Columns &c, const PointTable &table)
+{
+    Topography t;
+    DistinctPointAdder profile(t.profile, kTopoTolerance);
+    TopoPointAdder plan(t.points);
+    if (c.position >= 0 && c.z >= 0) {
         profile.reserve(table.size());
         for (const auto &row : table) {
             if (isValid(row[ptcol::z]))
@@ -489,7 +509,7 @@ Topography readTopography(const Columns &c, bool topoSection, LineReader &rest,
 
 // What one read collects before it is handed over.
 struct ReadTable {
-    ararofdoubleM rows;
+    PointTable rows;
     std::vector<econrec> blocks;
     bool nolinecolumn = false;
     Error error; // a refused row: the read ends with this message
@@ -499,12 +519,13 @@ struct ReadTable {
 // The frame both layouts share: the header, the rows up to and including a line that contains
 // "topo", the topography. The module state always takes the table; the survey takes the
 // topography only when the read succeeds, so a refused file leaves a project as it was. A
-// stopped read changes neither.
+// stopped read changes neither. releaseText is called once the text is no longer read, before
+// the stations' topography is collected: a file's bytes need not stay beside it.
 template <typename ReadLine, typename Finish>
-Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &state,
-                              Progress &progress, RejectedLine *where,
-                              Columns (*parseHeader)(std::string_view), ReadLine &&readLine,
-                              Finish &&finishRows)
+Expected<void> readColumnText(std::string_view bytes, const std::function<void()> &releaseText,
+                              survey &s, ModuleState &state, Progress &progress,
+                              RejectedLine *where, Columns (*parseHeader)(std::string_view),
+                              ReadLine &&readLine, Finish &&finishRows)
 {
     const auto stopped = [&] { return progress.stopRequested(StopSource::Escape); };
     progress.stage(QT_TRANSLATE_NOOP("kestrane::Messages", "Reading the data file"));
@@ -552,9 +573,14 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
     const std::size_t rowsEnd = lines.lineNumber();
     finishRows();
     Topography topo;
-    if (t.error.message.empty()) {
-        topo = readTopography(c, topoSection, lines, t.rows, t.error, badLine);
+    if (t.error.message.empty() && topoSection) {
+        topo = readTopographySection(c, lines, t.error, badLine);
         t.errorLine = lines.lineNumber();
+    }
+    if (t.error.message.empty()) {
+        releaseText();
+        if (!topoSection)
+            topo = stationTopography(c, t.rows);
     }
     if (stopped())
         return fail(kReadStoppedText, kReadStopped);
@@ -571,7 +597,7 @@ Expected<void> readColumnText(std::string_view bytes, survey &s, ModuleState &st
     }
     // Rows none of which holds a value are no data either (a header followed by garbage).
     const bool enough = t.rows.size() >= 2
-        && std::any_of(t.rows.begin(), t.rows.end(), [](const arofdoubleM &r) { return hasValue(r); });
+        && std::any_of(t.rows.begin(), t.rows.end(), [](PointTable::ConstRow r) { return hasValue(r); });
     state.pointtable = std::move(t.rows);
     state.geoblocks = std::move(t.blocks);
     state.nolinecolumn = t.nolinecolumn;
@@ -616,6 +642,81 @@ Expected<void> writeFileReplacing(const std::string &fileName, std::string_view 
     return {};
 }
 
+// The ".gm" layout; releaseText as for readColumnText.
+Expected<void> readGmText(std::string_view bytes, const std::function<void()> &releaseText,
+                          survey &s, ModuleState &state, Progress &progress, RejectedLine *where)
+{
+    KeywordDefaults kw;
+    std::optional<BlockBinder> binder; // over the table's blocks, made with the first row
+    Fields fields;
+    return readColumnText(bytes, releaseText, s, state, progress, where, parseGmHeader,
+                          [&](std::string_view line, const Columns &c, ReadTable &t,
+                              std::size_t fileLine) {
+        if (!binder)
+            binder.emplace(t.blocks);
+        const bool keywords = applyKeywords(line, kw, t.blocks);
+        // A coordinate row is never a station: a file with five or more coordinate pairs on a
+        // line would otherwise gain a station of no line and lose the coordinates.
+        if (mayHoldKeyword(line) && contains(line, "geocoord"))
+            return true;
+        ParseWordViews(line, fields);
+        if (fields.size() < c.recognised)
+            return keywords;
+        const PointTable::Row row = t.rows.appendRow();
+        if (c.line >= 0) {
+            const auto index = static_cast<std::size_t>(c.line);
+            row[ptcol::line] = index < fields.size() ? lineNumberValue(fields[index]) : kMissing;
+        } else {
+            row[ptcol::line] = 0.0;
+            t.nolinecolumn = true;
+        }
+        // Blocks still unbound take this row's line.
+        binder->bind(row[ptcol::line]);
+        fillHeaderColumns(row, c, fields);
+        fillDefaults(row, c, kw);
+        t.error = checkRowRange(row, fileLine);
+        return keywords || hasValue(row);
+    },
+                          [&] {
+        if (binder)
+            binder->flush();
+    });
+}
+
+// The ".xyz" layout.
+Expected<void> readXyzText(std::string_view bytes, const std::function<void()> &releaseText,
+                           survey &s, ModuleState &state, Progress &progress, RejectedLine *where)
+{
+    const KeywordDefaults kw; // the layout has no keyword rows
+    double lineNumber = 0.0;
+    Fields fields;
+    return readColumnText(bytes, releaseText, s, state, progress, where, parseXyzHeader,
+                          [&](std::string_view line, const Columns &c, ReadTable &t,
+                              std::size_t fileLine) {
+        const bool lineRow = contains(line, "line");
+        if (lineRow) {
+            const arofdoubleM numbers = ParseDoubleLine(line);
+            if (!numbers.empty())
+                lineNumber = numbers.back();
+        }
+        ParseWordViews(line, fields);
+        if (fields.size() < c.recognised)
+            return lineRow;
+        const PointTable::Row row = t.rows.appendRow();
+        row[ptcol::line] = lineNumber;
+        fillHeaderColumns(row, c, fields);
+        fillDefaults(row, c, kw);
+        // A row without values is dropped again, unless it is the only one.
+        const bool noValue = !hasValue(row);
+        if (!noValue || t.rows.size() == 1)
+            t.error = checkRowRange(row, fileLine);
+        else
+            t.rows.pop_back();
+        return lineRow || !noValue;
+    },
+                          [] {});
+}
+
 } // namespace
 
 double KeyValueInLine(std::string_view line, std::string_view key)
@@ -655,45 +756,7 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
 Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
                             Progress &progress, RejectedLine *where)
 {
-    KeywordDefaults kw;
-    std::optional<BlockBinder> binder; // over the table's blocks, made with the first row
-    Fields fields;
-    return readColumnText(bytes, s, state, progress, where, parseGmHeader,
-                          [&](std::string_view line, const Columns &c, ReadTable &t,
-                              std::size_t fileLine) {
-        if (!binder)
-            binder.emplace(t.blocks);
-        const bool keywords = applyKeywords(line, kw, t.blocks);
-        // A coordinate row is never a station: a file with five or more coordinate pairs on a
-        // line would otherwise gain a station of no line and lose the coordinates.
-        if (mayHoldKeyword(line) && contains(line, "geocoord"))
-            return true;
-        ParseWordViews(line, fields);
-        if (fields.size() < c.recognised)
-            return keywords;
-        arofdoubleM row(kPointTableColumns, kMissing);
-        if (c.line >= 0) {
-            const auto index = static_cast<std::size_t>(c.line);
-            row[ptcol::line] = index < fields.size()
-                                   ? StrToValue(CleanNumberText(fields[index]), true, 0, 0)
-                                   : kMissing;
-        } else {
-            row[ptcol::line] = 0.0;
-            t.nolinecolumn = true;
-        }
-        // Blocks still unbound take this row's line.
-        binder->bind(row[ptcol::line]);
-        fillHeaderColumns(row, c, fields);
-        fillDefaults(row, c, kw);
-        t.error = checkRowRange(row, fileLine);
-        const bool used = keywords || hasValue(row);
-        t.rows.push_back(std::move(row));
-        return used;
-    },
-                          [&] {
-        if (binder)
-            binder->flush();
-    });
+    return readGmText(bytes, [] {}, s, state, progress, where);
 }
 
 Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
@@ -706,34 +769,7 @@ Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &s
 Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
                                Progress &progress, RejectedLine *where)
 {
-    const KeywordDefaults kw; // the layout has no keyword rows
-    double lineNumber = 0.0;
-    Fields fields;
-    return readColumnText(bytes, s, state, progress, where, parseXyzHeader,
-                          [&](std::string_view line, const Columns &c, ReadTable &t,
-                              std::size_t fileLine) {
-        const bool lineRow = contains(line, "line");
-        if (lineRow) {
-            const arofdoubleM numbers = ParseDoubleLine(line);
-            if (!numbers.empty())
-                lineNumber = numbers.back();
-        }
-        ParseWordViews(line, fields);
-        if (fields.size() < c.recognised)
-            return lineRow;
-        arofdoubleM row(kPointTableColumns, kMissing);
-        row[ptcol::line] = lineNumber;
-        fillHeaderColumns(row, c, fields);
-        fillDefaults(row, c, kw);
-        // A row without values is dropped again, unless it is the only one.
-        const bool noValue = !hasValue(row);
-        if (!noValue || t.rows.empty()) {
-            t.error = checkRowRange(row, fileLine);
-            t.rows.push_back(std::move(row));
-        }
-        return lineRow || !noValue;
-    },
-                          [] {});
+    return readXyzText(bytes, [] {}, s, state, progress, where);
 }
 
 Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
@@ -749,7 +785,7 @@ Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState 
     auto bytes = readFileBytes(fileName);
     if (!bytes)
         return Unexpected(bytes.error());
-    return ReadDataText(*bytes, s, state, progress, where);
+    return readGmText(*bytes, [&bytes] { std::string().swap(*bytes); }, s, state, progress, where);
 }
 
 Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
@@ -765,7 +801,8 @@ Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleSta
     auto bytes = readFileBytes(fileName);
     if (!bytes)
         return Unexpected(bytes.error());
-    return ReadAltDataText(*bytes, s, state, progress, where);
+    return readXyzText(*bytes, [&bytes] { std::string().swap(*bytes); }, s, state, progress,
+                       where);
 }
 
 std::string ObsDataText(const survey &s, bool observed)

@@ -46,11 +46,8 @@ bool validIndices(const arofintM &indices, std::size_t count)
 
 const obs &pointAt(const survey &s, int i) { return s.allpoints[static_cast<std::size_t>(i)]; }
 
-// Rows of the table between two returns of their memory to the system.
-constexpr std::size_t kRowsPerRelease = std::size_t(1) << 16;
-
-// Table rows are small blocks amid the heap, which free() keeps: a large table would otherwise
-// stay resident beside the points made from it.
+// Blocks of table rows the points are made from go back to the system at once: a large table
+// would otherwise stay resident beside the points.
 void releaseFreedHeap()
 {
 #if defined(__GLIBC__)
@@ -59,11 +56,12 @@ void releaseFreedHeap()
 }
 
 // Line numbers of the table, ascending; rows without one join a new line after the survey's.
-arofdoubleM collectLineNumbers(ararofdoubleM &table, std::size_t existingLines)
+arofdoubleM collectLineNumbers(PointTable &table, std::size_t existingLines)
 {
     arofdoubleM numbers;
     DistinctValueAdder add(numbers, kLineNumberTolerance);
-    for (auto &row : table) {
+    for (std::size_t j = 0; j < table.size(); ++j) {
+        const PointTable::Row row = table[j];
         if (row[ptcol::line] == 0.0 && existingLines > 0)
             row[ptcol::line] = static_cast<double>(existingLines + 1);
         add.add(row[ptcol::line]);
@@ -72,15 +70,23 @@ arofdoubleM collectLineNumbers(ararofdoubleM &table, std::size_t existingLines)
     return numbers;
 }
 
-void sortRows(ararofdoubleM &table)
+void sortRows(PointTable &table)
 {
-    const auto before = [](const arofdoubleM &a, const arofdoubleM &b) {
-        return std::tie(a[ptcol::line], a[ptcol::station], a[ptcol::position])
-               < std::tie(b[ptcol::line], b[ptcol::station], b[ptcol::position]);
+    const auto key = [&](std::size_t j) {
+        const PointTable::ConstRow row = std::as_const(table)[j];
+        return std::make_tuple(row[ptcol::line], row[ptcol::station], row[ptcol::position]);
     };
     // Files are mostly written line by line in order already.
-    if (!std::is_sorted(table.begin(), table.end(), before))
-        std::stable_sort(table.begin(), table.end(), before);
+    bool sorted = true;
+    for (std::size_t j = 1; j < table.size() && sorted; ++j)
+        sorted = !(key(j) < key(j - 1));
+    if (sorted)
+        return;
+    std::vector<std::size_t> order(table.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    table.reorder(order);
 }
 
 struct FarthestPair {
@@ -201,7 +207,7 @@ FarthestPair farthestPair(const arofcomplexM &pts)
 }
 
 // The rows of each line number (exactly equal), as index ranges of the table sorted by line.
-std::vector<std::pair<std::size_t, std::size_t>> lineRowRanges(const ararofdoubleM &table,
+std::vector<std::pair<std::size_t, std::size_t>> lineRowRanges(const PointTable &table,
                                                                const arofdoubleM &numbers)
 {
     std::vector<std::pair<std::size_t, std::size_t>> ranges(numbers.size());
@@ -219,7 +225,7 @@ std::vector<std::pair<std::size_t, std::size_t>> lineRowRanges(const ararofdoubl
 
 // Plan lines: each runs between its two farthest rows. False when no line so far has any plan
 // extent: the data are then taken as profile data. The table is sorted by line number.
-bool layOutPlanLines(const ararofdoubleM &table, const arofdoubleM &numbers,
+bool layOutPlanLines(const PointTable &table, const arofdoubleM &numbers,
                      std::vector<tlinesd> &made)
 {
     double largest = 0.0;
@@ -274,34 +280,37 @@ void applyGeoBlocks(const ModuleState &state, const arofdoubleM &numbers, std::s
 }
 
 // Elevations for a table without any: from the plan topography or the profile topography.
-void fillElevations(ararofdoubleM &table, bool areal, survey &s)
+void fillElevations(PointTable &table, bool areal, survey &s)
 {
-    if (HasColumn(table, ptcol::z))
+    if (table.hasColumn(ptcol::z))
         return;
+    const auto fill = [&table](auto elevation) {
+        for (std::size_t j = 0; j < table.size(); ++j) {
+            const PointTable::Row row = table[j];
+            row[ptcol::z] = elevation(row);
+        }
+    };
+    const auto none = [](PointTable::Row) { return kNoElevation; };
     if (areal) {
         if (s.topo3d.size() >= 4) {
             BuildTopoTriangles(s);
             const TopoLocator topo(s);
-            for (auto &row : table)
-                row[ptcol::z] = topo.elevation(row[ptcol::x], row[ptcol::y]);
+            fill([&topo](PointTable::Row row) { return topo.elevation(row[ptcol::x], row[ptcol::y]); });
         } else if (s.topo3d.empty()) {
-            for (auto &row : table)
-                row[ptcol::z] = kNoElevation;
+            fill(none);
         }
         return;
     }
     if (s.profiletopo.size() >= 3) {
-        const int along = HasColumn(table, ptcol::position) ? ptcol::position : ptcol::x;
-        for (auto &row : table)
-            row[ptcol::z] = InterpPoints(s.profiletopo, row[static_cast<std::size_t>(along)]);
+        const std::size_t along = table.hasColumn(ptcol::position) ? ptcol::position : ptcol::x;
+        fill([&](PointTable::Row row) { return InterpPoints(s.profiletopo, row[along]); });
     } else if (s.profiletopo.empty()) {
-        for (auto &row : table)
-            row[ptcol::z] = kNoElevation;
+        fill(none);
     }
 }
 
 // The point of a table row; every field the row does not give keeps its value of a new point.
-void fillPoint(obs &o, const arofdoubleM &row)
+void fillPoint(obs &o, PointTable::ConstRow row)
 {
     o.x = row[ptcol::x];
     o.y = row[ptcol::y];
@@ -418,13 +427,9 @@ bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
     progress.stage(QT_TRANSLATE_NOOP("kestrane::Messages", "Building survey lines"));
     if (stopped(0.0))
         return false;
-    ararofdoubleM &table = state.pointtable;
-    for (auto &row : table) {
-        if (row.size() < static_cast<std::size_t>(kPointTableColumns))
-            row.resize(static_cast<std::size_t>(kPointTableColumns), kMissing);
-    }
+    PointTable &table = state.pointtable;
     const bool replace = mode == kReplaceLines;
-    bool areal = HasColumn(table, ptcol::y);
+    bool areal = table.hasColumn(ptcol::y);
     arofdoubleM numbers;
     std::vector<tlinesd> made;
     for (;;) {
@@ -475,11 +480,11 @@ bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
             const auto i = static_cast<std::size_t>(it - numbers.begin());
             s.lines[firstNew + i].pointindex.push_back(static_cast<int>(d + j));
         }
-        fillPoint(s.allpoints.emplace_back(), table[j]);
-        arofdoubleM().swap(table[j]);
-        if ((j + 1) % kRowsPerRelease == 0)
+        fillPoint(s.allpoints.emplace_back(), std::as_const(table)[j]);
+        if (table.releaseRowsBefore(j + 1))
             releaseFreedHeap();
     }
+    table.clear();
     releaseFreedHeap();
 
     s.maxz = -1e19;
@@ -490,11 +495,16 @@ bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
         s.activeline = static_cast<int>(s.lines.size()) - 1;
         return true;
     }
-    arofdoubleM mags;
-    mags.reserve(s.allpoints.size());
-    for (const obs &p : s.allpoints)
-        mags.push_back(p.mag);
-    const double mean = MeanValid(mags);
+    // MeanValid of the magnetic values, without a copy of them.
+    double magSum = 0.0;
+    int magCount = 0;
+    for (const obs &p : s.allpoints) {
+        if (isValid(p.mag)) {
+            magSum += p.mag;
+            ++magCount;
+        }
+    }
+    const double mean = magCount == 0 ? kMissing : magSum / magCount;
     if (isValid(mean) && std::fabs(mean) < kMeanFieldForAnomaly && !s.lines.empty()) {
         // Anomalies: the incident field is not added to the calculated values unless set.
         arofdoubleM &settings = s.lines.front().linesettings;

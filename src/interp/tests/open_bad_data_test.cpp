@@ -104,7 +104,7 @@ TEST_P(OpenStop, EscapeLeavesTheOpenSurveyAsItWas)
     state.readerstate.pointtable = {arofdoubleM(kPointTableColumns, 7.0)};
     state.readerstate.autolines = true;
     const survey before = state.survdata;
-    const ararofdoubleM tableBefore = state.readerstate.pointtable;
+    const PointTable tableBefore = state.readerstate.pointtable;
 
     EscapeAtStage progress(GetParam());
     OpenDataInputs inputs;

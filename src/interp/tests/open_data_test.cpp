@@ -115,7 +115,7 @@ TEST_F(OpenDataTest, RejectedFilesLeaveTheStateAsItWasAndSayWhere)
     state.survdata.activeline = 1;
     state.mesh.SetMesh({0, 10, 20}, {0, 5, 10}, {}, 0.25);
     const survey surveyBefore = state.survdata;
-    const ararofdoubleM tableBefore = state.readerstate.pointtable;
+    const PointTable tableBefore = state.readerstate.pointtable;
     const auto gridsBefore = state.mesh.grids;
     const arofdoubleM xnodesBefore = state.mesh.xnodes;
     const char *kNoColumn = "The header line names no gravity or magnetic column.";

@@ -139,7 +139,7 @@ TEST(DataFileStop, EscapeStopsTheReadLeavingStateAndSurveyAlone)
     ModuleState st;
     st.pointtable = {arofdoubleM(kPointTableColumns, 7.0)};
     const survey surveyBefore = s;
-    const ararofdoubleM tableBefore = st.pointtable;
+    const PointTable tableBefore = st.pointtable;
 
     StopRequest stop;
     stop.request(StopSource::Escape);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "numerics/arrays.h"
@@ -18,7 +19,9 @@ std::string fixture(const std::string &name)
 
 double cell(const ModuleState &st, std::size_t row, int column)
 {
-    return st.pointtable.at(row).at(static_cast<std::size_t>(column));
+    if (row >= st.pointtable.size())
+        throw std::out_of_range("no such row in the point table");
+    return st.pointtable[row][static_cast<std::size_t>(column)];
 }
 
 // One fixture file, one rule of the readers.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "survey/survey.h"
+#include "survey/survey_lines.h"
 
 using namespace kestrane;
 
@@ -104,4 +108,103 @@ TEST(SurveyRecords, CopyLayersIsDeep)
     copy[1].boundary[0].im = 0.0;
     EXPECT_EQ(source[0].params[0][1], 2.7);
     EXPECT_EQ(source[1].boundary[0].im, 10.0);
+}
+
+// The derivatives, station name and spare values live in blocks of their own: a copy must own
+// its own block, and reading must not make one.
+TEST(SurveyRecords, RarelySetValuesKeepValueSemantics)
+{
+    obs a;
+    const obs &reading = a;
+    EXPECT_EQ(reading.deriv[3], 0.0);
+    EXPECT_TRUE(a.label.empty());
+    EXPECT_EQ(a, obs{}) << "reading made no difference";
+
+    a.deriv[3] = 2.5;
+    a.label = "ПК 7";
+    obs b = a;
+    b.deriv[3] = -1.0;
+    b.label = "st 8";
+    EXPECT_EQ(a.deriv[3], 2.5) << "the copy has a block of its own";
+    EXPECT_EQ(a.label, "ПК 7");
+    EXPECT_EQ(b.label, "st 8");
+    EXPECT_NE(a, b);
+    b = a;
+    EXPECT_EQ(a, b);
+
+    // A block of zeros equals no block; an empty name is no name.
+    obs zeros;
+    zeros.deriv.fill(0.0);
+    zeros.label = std::string();
+    EXPECT_EQ(zeros, obs{});
+    EXPECT_TRUE(zeros.label.empty());
+
+    EXPECT_EQ((poi3d{1, 2, 3, {7, 8}}).spare[1], 8.0);
+    EXPECT_EQ((poi3d{1, 2, 3, {7, 8}}).spare[2], 0.0);
+    EXPECT_EQ((poi3d{1, 2, 3, {0, 0, 0}}), (poi3d{1, 2, 3, {}}));
+}
+
+// Rows across the blocks of the table: appended, dropped, reordered and compared as rows.
+TEST(PointTableRows, RowsAcrossBlocksStayInPlace)
+{
+    constexpr std::size_t kRows = 40000; // over two blocks of rows
+    PointTable table;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const PointTable::Row row = table.appendRow();
+        EXPECT_TRUE(isMissing(row[ptcol::x]));
+        row[ptcol::line] = static_cast<double>(i % 3);
+        row[ptcol::x] = static_cast<double>(i);
+    }
+    ASSERT_EQ(table.size(), kRows);
+    EXPECT_TRUE(table.hasColumn(ptcol::x));
+    EXPECT_FALSE(table.hasColumn(ptcol::y));
+    for (std::size_t i = 0; i < kRows; i += 997)
+        EXPECT_EQ(table[i][ptcol::x], static_cast<double>(i));
+
+    // Dropping the last rows empties a block; the table reads as if it never had them.
+    PointTable shorter;
+    for (std::size_t i = 0; i < 16384; ++i)
+        shorter.push_back(arofdoubleM{static_cast<double>(i % 3), kMissing, static_cast<double>(i)});
+    PointTable longer = shorter;
+    longer.appendRow();
+    longer.pop_back();
+    EXPECT_EQ(longer, shorter);
+    EXPECT_NE(table, shorter);
+
+    std::vector<std::size_t> reversed(kRows);
+    for (std::size_t i = 0; i < kRows; ++i)
+        reversed[i] = kRows - 1 - i;
+    table.reorder(reversed);
+    EXPECT_EQ(table[0][ptcol::x], static_cast<double>(kRows - 1));
+    EXPECT_EQ(table[kRows - 1][ptcol::x], 0.0);
+    EXPECT_EQ(table[20000][ptcol::line], static_cast<double>((kRows - 1 - 20000) % 3));
+}
+
+// The line builder gives the table back block by block and leaves it empty; the points are the
+// rows, in order, past the blocks.
+TEST(PointTableRows, TheLineBuilderUsesTheTableUp)
+{
+    constexpr std::size_t kRows = 20000;
+    ModuleState st;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const PointTable::Row row = st.pointtable.appendRow();
+        row[ptcol::line] = 1.0;
+        row[ptcol::position] = 10.0 * static_cast<double>(i);
+        row[ptcol::grav] = 0.001 * static_cast<double>(i % 100);
+        row[ptcol::gravweight] = row[ptcol::magweight] = 1.0;
+        row[ptcol::gravbase] = row[ptcol::magbase] = 1.0;
+        row[ptcol::gravheight] = row[ptcol::magheight] = 0.0;
+        row[ptcol::gravcomp] = row[ptcol::magcomp] = 0.0;
+        row[ptcol::gravheighttype] = row[ptcol::magheighttype] = 0.0;
+    }
+    survey s;
+    BuildSurveyLines(kReplaceLines, s, st);
+    EXPECT_TRUE(st.pointtable.empty());
+    ASSERT_EQ(s.allpoints.size(), kRows);
+    ASSERT_EQ(s.lines.size(), 1u);
+    EXPECT_EQ(s.lines[0].pointindex.size(), kRows);
+    for (const std::size_t i : {std::size_t(0), std::size_t(16383), std::size_t(16384), kRows - 1}) {
+        EXPECT_EQ(s.allpoints[i].position, 10.0 * static_cast<double>(i)) << i;
+        EXPECT_EQ(s.allpoints[i].gravread, 0.001 * static_cast<double>(i % 100)) << i;
+    }
 }

@@ -16,6 +16,8 @@
 #include "survey/annotations.h"
 #include "survey/boreholes.h"
 #include "survey/layers.h"
+#include "survey/point_extras.h"
+#include "survey/point_table.h"
 #include "survey/soundings.h"
 
 namespace kestrane {
@@ -43,7 +45,8 @@ constexpr bool IsNotGradient(int code) { return code != kCompGrz && code != kCom
 // line relief.
 inline constexpr double kNoElevation = 1e-10;
 
-// One observation point.
+// One observation point. The fields are grouped by size so the record has no padding: a survey
+// holds one per station, and its working line a second copy.
 struct obs {
     double x = 0.0;  // plan x (for profile data the coordinate along the profile)
     double y = 0.0;  // plan y; missing for profile data
@@ -55,8 +58,6 @@ struct obs {
     double extra = 0.0;     // working value of other modules (kept elevation, sensor depth)
     double surfaceelevation = 0.0; // ground elevation at the position taken from the mesh relief
     double position = 0.0;
-    bool gravbelow = false; // the gravity sensor is below the ground surface
-    bool magbelow = false;
     double gravheight = 0.0; // sensor heights; negative below the surface
     double magheight = 0.0;
     double grav = 0.0; // observed values: the working values that transformations may change
@@ -67,23 +68,25 @@ struct obs {
     double gravcalc = 0.0; // calculated values of the current model
     double magcalc = 0.0;
     double linenumber = 0.0; // number of the line the point was read for
-    bool active = false;     // belongs to the line shown in the survey-lines dialog
-    int dlgline = 0;
-    int dlgindex = 0;
-    std::string label; // station name
-    int index = 0;     // place in the active line's working copy
     double magweight = 1.0; // weights in inversion
     double gravweight = 1.0;
-    int gravcomp = kCompGz;
-    int magcomp = kCompT;
     double gravbase = 1.0; // bases of gradient measurements
     double magbase = 1.0;
+    StationLabel label;     // station name
+    PointDerivatives deriv; // field derivatives of the point
+    int dlgline = 0;
+    int dlgindex = 0;
+    int index = 0;     // place in the active line's working copy
+    int gravcomp = kCompGz;
+    int magcomp = kCompT;
     // 0: the sensor height is above the ground at the point; otherwise it is the sensor's
     // elevation in the datum of the relief.
     int gravheighttype = 0;
     int magheighttype = 0;
     int rowkind = 0; // kDerivativeRow while an inversion with derivatives runs
-    std::array<double, 7> deriv{}; // field derivatives of the point
+    bool gravbelow = false; // the gravity sensor is below the ground surface
+    bool magbelow = false;
+    bool active = false;    // belongs to the line shown in the survey-lines dialog
 
     friend bool operator==(const obs &, const obs &) = default;
 };
@@ -96,7 +99,7 @@ struct poi3d {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0; // elevation
-    std::array<double, 3> spare{};
+    OnDemandValues<3> spare;
     friend bool operator==(const poi3d &, const poi3d &) = default;
 };
 using arpoi3d = std::vector<poi3d>;
@@ -243,35 +246,10 @@ struct econrec {
     friend bool operator==(const econrec &, const econrec &) = default;
 };
 
-// Columns of the point table: one row of kPointTableColumns values per data row read.
-inline constexpr int kPointTableColumns = 24;
-namespace ptcol {
-inline constexpr int line = 0;
-inline constexpr int station = 1;
-inline constexpr int x = 2;
-inline constexpr int y = 3;
-inline constexpr int z = 4;
-inline constexpr int position = 5;
-inline constexpr int gravheight = 6;
-inline constexpr int grav = 7;
-inline constexpr int mag = 8;
-inline constexpr int gravweight = 11;
-inline constexpr int magweight = 12;
-inline constexpr int gravcomp = 13;
-inline constexpr int magheight = 14;
-inline constexpr int magcomp = 15;
-inline constexpr int gravlevel = 16;
-inline constexpr int maglevel = 17;
-inline constexpr int gravheighttype = 18;
-inline constexpr int magheighttype = 19;
-inline constexpr int gravbase = 20;
-inline constexpr int magbase = 21;
-} // namespace ptcol
-
 // What the data readers leave for the line builder: the point table of the last file read with
 // its geographic blocks, and the flags and component lists the line builder keeps between loads.
 struct ModuleState {
-    ararofdoubleM pointtable;
+    PointTable pointtable;
     std::vector<econrec> geoblocks;
     bool nolinecolumn = false; // the last file read had no line column
     bool autolines = false;    // the survey-lines dialog shall create lines when next shown

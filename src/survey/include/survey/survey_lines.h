@@ -19,8 +19,8 @@ enum LineBuildMode : int {
 
 // Turns the point table of state into points and lines of the survey. addIncidentField is the
 // observation settings' "Adds incident field value to calculated data": a geographic block that
-// creates a line's settings then sets its entry 9 to 1. The table is used up: each row is emptied
-// once its point is made, so a large survey is not held twice.
+// creates a line's settings then sets its entry 9 to 1. The table is used up: each block of rows
+// goes once its points are made, so a large survey is not held twice, and the table is left empty.
 void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField = false);
 // The same, reporting to progress; false when Escape stopped it, with the survey and the table
 // half built (the caller builds into a copy it can drop).
