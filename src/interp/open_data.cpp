@@ -99,7 +99,7 @@ Expected<bool> openProject(const std::string &fileName, MainWindowState &state,
     state.inversion = project.inversion;
     state.vertinfinity = project.vertinfinity;
     // A project brings its lines: the reader's point table of a data file before has no use.
-    ararofdoubleM().swap(state.readerstate.pointtable);
+    state.readerstate.pointtable.clear();
     if (inputs.project)
         *inputs.project = std::move(project);
     finishOpen(state, false, inputs, progress);
@@ -196,7 +196,7 @@ Expected<bool> AddDataFile(const std::string &fileName, MainWindowState &state,
     const bool table = !reader.pointtable.empty();
     if (table && !BuildSurveyLines(kAddLines, work, reader, false, progress))
         return false;
-    ararofdoubleM().swap(reader.pointtable);
+    reader.pointtable.clear();
     s = std::move(work);
     state.readerstate = std::move(reader);
     datafilename = fileName;

@@ -47,7 +47,7 @@ bool MakeSyntheticSurvey(const SyntheticSurveyInput &input, MainWindowState &sta
     s.activeline = 0;
     s.positions.clear();
     s.heights.clear();
-    ararofdoubleM().swap(state.readerstate.pointtable);
+    state.readerstate.pointtable.clear();
     state.dataloaded = false;
     return true;
 }
