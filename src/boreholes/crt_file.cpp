@@ -13,6 +13,7 @@
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
 #include "numerics/statistics.h"
+#include "numerics/text_lines.h"
 
 namespace kestrane {
 
@@ -267,23 +268,6 @@ int roundedInt(double v)
     return roundToInt(v);
 }
 
-std::vector<std::string_view> textLines(std::string_view text)
-{
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        out.push_back(line);
-        start = end + 1;
-    }
-    return out;
-}
-
 std::optional<std::string> fileBytes(const std::filesystem::path &file)
 {
     std::error_code ec;
@@ -519,7 +503,7 @@ Expected<CrtReading> ReadCrtBytes(std::string_view bytes, const CrtReadContext &
 CrtReading LoadBoreholeList(std::string_view bytes, const CrtReadContext &context)
 {
     const std::string text = cp1251ToUtf8(bytes);
-    const auto lines = textLines(text);
+    const auto lines = TextLines(text);
     CrtReading out;
     for (std::size_t k = 0; k < lines.size(); k += 3) {
         const std::string path(lines[k]);
@@ -547,7 +531,7 @@ CrtReading LoadBoreholeList(std::string_view bytes, const CrtReadContext &contex
         int pattern = -1;
         bool nonPositive = false;
         const std::string rows = cp1251ToUtf8(*data);
-        for (std::string_view line : textLines(rows)) {
+        for (std::string_view line : TextLines(rows)) {
             const arofdoubleM nums = ParseDoubleLine(line);
             if (nums.size() < 2)
                 continue;

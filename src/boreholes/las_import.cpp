@@ -6,27 +6,11 @@
 
 #include "numerics/codepage.h"
 #include "numerics/number_text.h"
+#include "numerics/text_lines.h"
 
 namespace kestrane {
 
 namespace {
-
-std::vector<std::string_view> textLines(std::string_view text)
-{
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        out.push_back(line);
-        start = end + 1;
-    }
-    return out;
-}
 
 std::string lower(std::string_view s)
 {
@@ -42,7 +26,7 @@ const arofstrM kParams = {"par1", "par2", "par3"};
 
 double LasNullValue(std::string_view text)
 {
-    for (std::string_view line : textLines(text)) {
+    for (std::string_view line : TextLines(text)) {
         const std::string l = lower(line);
         if (l.find("null") != std::string::npos) {
             const arofdoubleM n = ParseDoubleLine(l);
@@ -67,7 +51,7 @@ ImportTable LoadImportTable(std::string_view bytes)
 {
     ImportTable t = ClearImportTable();
     const std::string text = cp1251ToUtf8(bytes);
-    const auto lines = textLines(text);
+    const auto lines = TextLines(text);
     bool anyNumber = false;
     for (std::string_view line : lines) {
         std::string blanks(line);
@@ -186,7 +170,7 @@ std::vector<ImportedCurve> BuildCurves(const ImportTable &t, double nullValue, i
 std::optional<arofcomplexM> TextCurveRows(std::string_view bytes)
 {
     arofcomplexM rows;
-    for (std::string_view line : textLines(bytes)) {
+    for (std::string_view line : TextLines(bytes)) {
         const arofdoubleM n = ParseDoubleLine(line);
         if (n.size() >= 2)
             rows.push_back({n[0], n[1]});

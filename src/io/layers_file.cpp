@@ -10,6 +10,7 @@
 #include "numerics/file_replace.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
+#include "numerics/text_lines.h"
 #include "numerics/translatable.h"
 
 namespace kestrane {
@@ -48,24 +49,6 @@ std::string realList(const arofdoubleM &values)
 }
 
 std::string minMax(complexM pair) { return "MinMax: " + real(pair.re) + ' ' + real(pair.im); }
-
-// Lines of a text, CR LF or LF ended; a last line without an end counts.
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 bool contains(std::string_view line, std::string_view word)
 {
@@ -242,7 +225,7 @@ Expected<LayersFileReading> ReadLayersText(std::string_view text, double shift, 
     const double B0 = second.boundary.empty() ? 0.0 : second.boundary.front().re;
     const double B1 = second.boundary.empty() ? 0.0 : second.boundary.back().re;
 
-    LineCursor at(splitLines(text));
+    LineCursor at(TextLines(text));
     // The header: its first line named the file's kind, the program and units lines are not used.
     for (int i = 0; i < 3; ++i) {
         if (at.atEnd()) {

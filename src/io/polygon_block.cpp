@@ -12,6 +12,7 @@
 #include "numerics/codepage.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
+#include "numerics/text_lines.h"
 #include "survey/polygon/polygon_insert.h"
 
 namespace kestrane {
@@ -67,25 +68,6 @@ Expected<std::string> readFile(const std::string &fileName)
     if (in.bad())
         return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."), {fileName});
     return bytes;
-}
-
-// Lines without their ends (LF or CR LF); a last line without an end is a line too.
-std::vector<std::string_view> splitLines(std::string_view bytes)
-{
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        out.push_back(line);
-        start = end + 1;
-    }
-    return out;
 }
 
 // The block as read, in file units, before anything is asked or changed.
@@ -303,7 +285,7 @@ Expected<void> SavePolygons(const PolygonSection &model, const std::string &file
         auto old = readFile(fileName);
         if (!old)
             return fail(old.error());
-        const std::vector<std::string_view> lines = splitLines(*old);
+        const std::vector<std::string_view> lines = TextLines(*old);
         const std::size_t keep =
             keptLines < 0 ? lines.size() : static_cast<std::size_t>(keptLines);
         for (std::size_t i = 0; i < keep; ++i) {
@@ -322,7 +304,7 @@ Expected<void> LoadPolygons(PolygonSection &model, const std::string &fileName,
     auto bytes = readFile(fileName);
     if (!bytes)
         return fail(bytes.error());
-    const std::vector<std::string_view> lines = splitLines(*bytes);
+    const std::vector<std::string_view> lines = TextLines(*bytes);
     std::size_t header = 0;
     while (header < lines.size() && lines[header].find(kPolygonBlockHeader) == std::string_view::npos)
         ++header;
