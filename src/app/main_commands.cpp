@@ -413,6 +413,8 @@ void MainWindowCommands::prepareInversion()
     if (!mesh.grids.empty() && !mesh.grids[0].empty())
         m_c.state.inversion.FitCellGroups(mesh.grids[0][0].size());
     m_c.engine.Context.meshShown = !polygonChartVisible();
+    if (beforeInversion)
+        beforeInversion();
 }
 
 // --- language, manual, data file ----------------------------------------------------------
@@ -761,6 +763,12 @@ void MainWindowCommands::clearIterations()
 {
     for (auto &list : iterations.lists)
         list.clear();
+}
+
+void MainWindowCommands::clearAnnotations()
+{
+    if (m_parts.annotations)
+        m_parts.annotations->ClearElements();
 }
 
 } // namespace kestrane
