@@ -49,8 +49,8 @@ const ToolButtonRow kToolButtons[] = {
     {"abcToolbarButton2",
      QT_TRANSLATE_NOOP("BoundaryMode", "Enable/Disable apriori boundaries mode."), true},
     {"abcToolbarButton3",
-     QT_TRANSLATE_NOOP("BoundaryMode", "Add new boundary.\r\nUse left mouse button to add boundary "
-                                       "node.\r\nRight button to close boundary."),
+     QT_TRANSLATE_NOOP("BoundaryMode", "Add new boundary.\nUse left mouse button to add boundary "
+                                       "node.\nRight button to close boundary."),
      true},
     {"abcToolbarButton4", QT_TRANSLATE_NOOP("BoundaryMode", "Remove all  boundaries"), false},
     {"abcToolbarButton5", QT_TRANSLATE_NOOP("BoundaryMode", "Save boundaries to file"), false},
@@ -114,7 +114,7 @@ BoundaryMode::BoundaryMode(TMainForm &w) : QObject(&w), m_w(w)
     std::vector<QAction *> buttons;
     for (const ToolButtonRow &row : kToolButtons) {
         const QString hint = text(row.hint);
-        QAction *a = toolWindow->addAction(hint.section(QLatin1Char('\r'), 0, 0));
+        QAction *a = toolWindow->addAction(hint.section(QLatin1Char('\n'), 0, 0));
         a->setObjectName(QString::fromLatin1(row.name));
         a->setToolTip(hint);
         a->setCheckable(row.checkable);
