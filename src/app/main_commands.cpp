@@ -765,6 +765,16 @@ void MainWindowCommands::clearIterations()
         list.clear();
 }
 
+bool MainWindowCommands::chartVisible(SectionChart chart) const
+{
+    // The polygon chart takes the section's place; otherwise ModelType picks the section.
+    if (polygonChartVisible())
+        return chart == SectionChart::Polygon;
+    if (chart == SectionChart::Polygon)
+        return false;
+    return (m_c.common.ModelType == 1) == (chart == SectionChart::Mesh);
+}
+
 void MainWindowCommands::clearAnnotations()
 {
     if (m_parts.annotations)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -78,6 +80,14 @@ QPoint pictureAt(const TPseudoSection2d &c, double fx, double fy)
     return {r.left() + int(r.width() * fx), r.top() + int(r.height() * fy)};
 }
 
+// A mouse move with no button held, sent to the widget itself (QTest moves the cursor for it).
+void hover(QWidget *w, QPoint p)
+{
+    QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
 complexM valueAt(const TPseudoSection2d &c, QPoint p)
 {
     return {c.data().axis(c.imagetool->horizAxis).pixelToValue(p.x()),
@@ -123,7 +133,7 @@ TEST(BoundaryMode, ClicksOnTheContourSectionDrawABoundary)
 
     const QPoint p1 = pictureAt(c, 0.2, 0.3), p2 = pictureAt(c, 0.5, 0.5), p3 = pictureAt(c, 0.8, 0.4);
     QTest::mouseClick(&c, Qt::LeftButton, Qt::NoModifier, p1);
-    QTest::mouseMove(&c, p2);
+    hover(&c, p2);
     // The rubber line runs from the last node to the mouse.
     ASSERT_EQ(win.data().isoseries->count(), 2);
     EXPECT_DOUBLE_EQ(win.data().isoseries->xValue(1), valueAt(c, p2).re);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -19,6 +21,7 @@
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app_test_util.h"
+#include "charts/contour/pseudo_section.h"
 #include "charts/section2d/mesh_section.h"
 
 using namespace kestrane;
@@ -53,7 +56,9 @@ struct Window {
     QPoint at(int i, int j) const { return origin + QPoint(20 * i, 20 * j); }
     void click(QPoint p, Qt::MouseButton b = Qt::LeftButton)
     {
-        QTest::mouseMove(chart, p);
+        QMouseEvent move(QEvent::MouseMove, p, chart->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
         QTest::mousePress(chart, b, Qt::NoModifier, p);
         QTest::mouseRelease(chart, b, Qt::NoModifier, p);
     }
@@ -90,6 +95,9 @@ TEST(ElementToolbox, TheCommandOpensTheToolboxOnTheVisibleChart)
     EXPECT_EQ(win.box->mode(), 0);
     EXPECT_TRUE(win.box->SpeedButton3->isChecked());
     EXPECT_FALSE(win.box->SpeedButton4->isVisible());
+    // It follows the section type.
+    win.w->views().menus->action("Contoursection1")->trigger();
+    EXPECT_EQ(win.box->chart(), static_cast<plot::Chart *>(win.w->views().contourSection));
 }
 
 TEST(ElementToolbox, APolygonKeepsItsCornersWithoutTheClosingCopy)

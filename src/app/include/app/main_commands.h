@@ -183,6 +183,7 @@ public:
     void attachCursorTool(int method) override;
     void clearIterations() override;
     void clearAnnotations() override;
+    bool chartVisible(SectionChart chart) const override;
     bool polygonMode() const override;
     bool polygonChartVisible() const override;
     void SetPolygonView() override;
