@@ -9,6 +9,128 @@
     </message>
 </context>
 <context>
+    <name>BoundaryMode</name>
+    <message>
+        <source>Enable/Disable apriori boundaries mode.</source>
+        <translation>Включить/выключить режим априорных границ.</translation>
+    </message>
+    <message>
+        <source>Add new boundary.
+Use left mouse button to add boundary node.
+Right button to close boundary.</source>
+        <translation>Добавить новую границу.
+Левая кнопка мыши добавляет узел границы.
+Правая кнопка завершает границу.</translation>
+    </message>
+    <message>
+        <source>Remove all  boundaries</source>
+        <translation>Удалить все границы</translation>
+    </message>
+    <message>
+        <source>Save boundaries to file</source>
+        <translation>Сохранить границы в файл</translation>
+    </message>
+    <message>
+        <source>Load boundaries from file</source>
+        <translation>Загрузить границы из файла</translation>
+    </message>
+    <message>
+        <source>Boundaries</source>
+        <translation>Границы</translation>
+    </message>
+    <message>
+        <source>Boundary files (*.bnd)</source>
+        <translation>Файлы границ (*.bnd)</translation>
+    </message>
+    <message>
+        <source>Use this boundary?</source>
+        <translation>Использовать эту границу?</translation>
+    </message>
+</context>
+<context>
+    <name>ElementToolbox</name>
+    <message>
+        <source>Element&apos;s toolbox</source>
+        <translation>Панель элементов</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Add new element. Right click for element&apos;s choice. </source>
+        <translation>Добавить новый элемент. Правый щелчок — выбор типа элемента. </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Правка</translation>
+    </message>
+    <message>
+        <source>Edit element&apos;s geometry</source>
+        <translation>Изменить геометрию элемента</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>No actions applied</source>
+        <translation>Без действий</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Remove active element</source>
+        <translation>Удалить активный элемент</translation>
+    </message>
+    <message>
+        <source>Remove all</source>
+        <translation>Удалить все</translation>
+    </message>
+    <message>
+        <source>Remove all elements</source>
+        <translation>Удалить все элементы</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Скрыть</translation>
+    </message>
+    <message>
+        <source>Show or hide elements</source>
+        <translation>Показать или скрыть элементы</translation>
+    </message>
+    <message>
+        <source>Element&apos;s list</source>
+        <translation>Список элементов</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Линия</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Заливка</translation>
+    </message>
+    <message>
+        <source>Polygon</source>
+        <translation>Полигон</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Текст</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Формат</translation>
+    </message>
+    <message>
+        <source>Input text</source>
+        <translation>Введите текст</translation>
+    </message>
+</context>
+<context>
     <name>MainMenu</name>
     <message>
         <source>File</source>
@@ -2918,6 +3040,14 @@ Cntrl+F</translation>
     <message>
         <source>The borehole file holds lengths in other units: the boreholes were not added.</source>
         <translation>В файле скважин длины заданы в других единицах: скважины не добавлены.</translation>
+    </message>
+    <message>
+        <source>The boundary file ends in the middle of a boundary.</source>
+        <translation>Файл границ обрывается посреди границы.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a boundary file.</source>
+        <translation>Файл &quot;%1&quot; слишком велик для файла границ.</translation>
     </message>
 </context>
 <context>

@@ -413,6 +413,8 @@ void MainWindowCommands::prepareInversion()
     if (!mesh.grids.empty() && !mesh.grids[0].empty())
         m_c.state.inversion.FitCellGroups(mesh.grids[0][0].size());
     m_c.engine.Context.meshShown = !polygonChartVisible();
+    if (beforeInversion)
+        beforeInversion();
 }
 
 // --- language, manual, data file ----------------------------------------------------------
@@ -761,6 +763,22 @@ void MainWindowCommands::clearIterations()
 {
     for (auto &list : iterations.lists)
         list.clear();
+}
+
+bool MainWindowCommands::chartVisible(SectionChart chart) const
+{
+    // The polygon chart takes the section's place; otherwise ModelType picks the section.
+    if (polygonChartVisible())
+        return chart == SectionChart::Polygon;
+    if (chart == SectionChart::Polygon)
+        return false;
+    return (m_c.common.ModelType == 1) == (chart == SectionChart::Mesh);
+}
+
+void MainWindowCommands::clearAnnotations()
+{
+    if (m_parts.annotations)
+        m_parts.annotations->ClearElements();
 }
 
 } // namespace kestrane

@@ -35,6 +35,8 @@
 #include "app/transforms_wiring.h"
 #include "app/operations_wiring.h"
 #include "app/borehole_wiring.h"
+#include "app/boundary_mode.h"
+#include "app/element_toolbox.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -256,10 +258,15 @@ void TMainForm::FormCreate()
     }
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    // The rubber line of a boundary being drawn: kept by the window, on no chart.
-    m_data.isoseries = std::make_unique<plot::LineSeries>();
+    // The rubber line of a boundary being drawn: inactive until the boundary mode shows it.
+    m_data.isoseries = m_views.blockSection->data().addSeries<plot::LineSeries>();
     m_data.isoseries->pointer.visible = false;
     m_data.isoseries->marks.visible = false;
+    m_data.isoseries->active = false;
+    m_data.isoseries->showInLegend = false;
+    m_data.isoseries->NoAutoX = true;
+    m_data.isoseries->NoAutoY = true;
+    m_data.isoseries->NoClick = true;
 
     m_views.blockSection->bottomAxis().titleCaption = kXTitle;
     m_views.dataGraph->bottomAxis().titleCaption = kXTitle;
@@ -290,6 +297,8 @@ void TMainForm::FormCreate()
     WirePolygonMode(*this);
     WireProjectCommands(*this, m_context.saveProject);
     WireBoreholes(*this);
+    WireBoundaries(*this);
+    WireElementToolbox(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);
@@ -482,6 +491,7 @@ void TMainForm::removallprev()
     // A priori boundaries and the rubber line.
     for (plot::LineSeries *s : m_data.boundseries) {
         m_views.blockSection->data().removeSeries(s);
+        m_views.contourSection->data().removeSeries(s);
         m_views.dataGraph->data().removeSeries(s);
     }
     m_data.boundseries.clear();

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/boundary_mode.h"
 #include "app/dialog_hub.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -142,9 +143,7 @@ void leaveOtherModesTools(TMainForm &w)
     for (const char *name : {"abcToolWindow2", "modtools", "abcToolWindow1"})
         if (auto *tools = w.findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly))
             tools->hide();
-    w.data().boundmode = false;
-    if (QAction *a = w.views().menus->action("abcToolbarButton2"))
-        a->setChecked(false);
+    LeaveBoundaryMode(w);
 }
 
 // The element toolbox goes to the first visible of the mesh section, the contour section and the

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/boundary_mode.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
@@ -295,7 +296,7 @@ void WindowModelForms::showPolygonTools(bool shown)
 
 void WindowModelForms::hideMeshTools()
 {
-    m_mode.w.data().boundmode = false;
+    LeaveBoundaryMode(m_mode.w);
     if (m_mode.modtools)
         m_mode.modtools->hide();
     if (QAction *a = m_mode.w.views().menus->action("Showmodelertools1"))

@@ -57,6 +57,40 @@ SegmentProjection ProjectOnSegment(complexM a, complexM b, complexM p, int k, bo
     return r;
 }
 
+complexM PointAlongLine(const arofcomplexM &polyline, double fraction)
+{
+    if (polyline.empty())
+        return {0.0, 0.0};
+    const std::size_t n = polyline.size();
+    const auto length = [&](std::size_t i) {
+        return std::hypot(polyline[i + 1].re - polyline[i].re, polyline[i + 1].im - polyline[i].im);
+    };
+    double total = 0.0;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        total += length(i);
+    if (!(total > 0.0) || !std::isfinite(fraction))
+        return polyline.front();
+    const double target = fraction * total;
+    // The segment that holds the target and where it starts; before the line the first segment
+    // with a length, beyond it the last one.
+    std::size_t k = 0;
+    double start = 0.0, walked = 0.0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const double l = length(i);
+        if (l <= 0.0)
+            continue;
+        k = i;
+        start = walked;
+        if (target <= walked + l)
+            break;
+        walked += l;
+    }
+    const double l = length(k);
+    const double t = (target - start) / l;
+    return {polyline[k].re + t * (polyline[k + 1].re - polyline[k].re),
+            polyline[k].im + t * (polyline[k + 1].im - polyline[k].im)};
+}
+
 PolylineProjection ProjectOnPolyline(const arofcomplexM &polyline, complexM p)
 {
     PolylineProjection r;

@@ -89,3 +89,35 @@ TEST(ProjectStations, ActiveStationsOfPlanData)
     ProjectStations(s, 0);
     EXPECT_EQ(s.allpoints[0].position, 7) << "profile data are not projected";
 }
+
+TEST(PointAlongLine, FractionsOfTheCumulativeLength)
+{
+    struct Case {
+        const char *what;
+        arofcomplexM polyline;
+        double fraction;
+        complexM expected;
+    };
+    // 300 m and 100 m: the bend lies at 0.75.
+    const arofcomplexM bent{{0, 0}, {300, 0}, {300, 100}};
+    const Case cases[] = {
+        {"start", bent, 0.0, {0, 0}},
+        {"end", bent, 1.0, {300, 100}},
+        {"on the first leg", bent, 0.5, {200, 0}},
+        {"at the bend", bent, 0.75, {300, 0}},
+        {"on the second leg", bent, 0.875, {300, 50}},
+        {"before the line", bent, -0.25, {-100, 0}},
+        {"beyond the line", bent, 1.25, {300, 200}},
+        {"a repeated vertex", {{0, 0}, {0, 0}, {10, 0}, {10, 0}}, 0.3, {3, 0}},
+        {"beyond, ending on a repeated vertex", {{0, 0}, {10, 0}, {10, 0}}, 2.0, {20, 0}},
+        {"before, starting on a repeated vertex", {{0, 0}, {0, 0}, {10, 0}}, -1.0, {-10, 0}},
+        {"one vertex", {{5, 7}}, 0.5, {5, 7}},
+        {"no length", {{5, 7}, {5, 7}}, 0.5, {5, 7}},
+        {"empty", {}, 0.5, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        const complexM p = PointAlongLine(c.polyline, c.fraction);
+        EXPECT_NEAR(p.re, c.expected.re, 1e-9) << c.what;
+        EXPECT_NEAR(p.im, c.expected.im, 1e-9) << c.what;
+    }
+}

@@ -150,6 +150,10 @@ public:
             drawBoreholes();
     }
 
+    // Before every inversion run, after the run's settings were gathered (the a priori
+    // boundaries handed to the engine).
+    std::function<void()> beforeInversion;
+
     // The window's steps of an open: before the file is read, after it was read (a project's settings given, null
     // for a data file), and after its first line is shown.
     std::function<void()> onOpening;
@@ -178,6 +182,8 @@ public:
     bool observedSeriesHasPoints(int method) const override;
     void attachCursorTool(int method) override;
     void clearIterations() override;
+    void clearAnnotations() override;
+    bool chartVisible(SectionChart chart) const override;
     bool polygonMode() const override;
     bool polygonChartVisible() const override;
     void SetPolygonView() override;

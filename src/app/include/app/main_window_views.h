@@ -68,7 +68,9 @@ struct MainWindowData {
     std::array<QString, 4> palettetexts; // per method, then their start-up copies
     std::array<int, 2> reservedints {8, 4};
     arofintM redramp, blueramp; // white to red and white to blue, 101 colours each
-    std::unique_ptr<plot::LineSeries> isoseries; // rubber line of a boundary being drawn
+    // The rubber line of a boundary being drawn: a series of the section chart that shows the
+    // boundaries (the block section at first).
+    plot::LineSeries *isoseries = nullptr;
     std::vector<plot::LineSeries *> boundseries; // a priori boundaries on the section
     bool surveyready = false;
     bool boundmode = false;
