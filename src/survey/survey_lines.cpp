@@ -529,7 +529,15 @@ void SelectLine(int index, survey &s)
         MarkLineActive(s, index);
         ProjectStations(s, index);
     }
-    {
+    const bool inPositionOrder = [&] {
+        for (std::size_t k = 0; k < line.pointindex.size(); ++k) {
+            const double p = pointAt(s, line.pointindex[k]).position;
+            if (std::isnan(p) || (k > 0 && p < pointAt(s, line.pointindex[k - 1]).position))
+                return false;
+        }
+        return true;
+    }();
+    if (!inPositionOrder) {
         // Sorted on a contiguous copy of the keys: a large line would otherwise read a whole
         // point record for every comparison.
         std::vector<std::pair<double, int>> keyed;
@@ -576,7 +584,22 @@ void SortLinePoints(int index, survey &s)
     if (!validIndices(line.pointindex, s.allpoints.size()))
         return;
     const auto order = [&](auto key) {
-        // The keys are taken once into a contiguous list and sorted with their places.
+        // Points mostly come in order already (by position, one curve after the other): then
+        // the order is the places as they are, found without a copy of the keys.
+        bool inOrder = true;
+        for (std::size_t k = 0; k < line.pointindex.size() && inOrder; ++k) {
+            const obs &p = pointAt(s, line.pointindex[k]);
+            inOrder = !std::isnan(p.position) && !std::isnan(p.gravgroup)
+                      && !std::isnan(p.maggroup) && !std::isnan(p.gravheight)
+                      && !std::isnan(p.magheight)
+                      && (k == 0 || !(key(p) < key(pointAt(s, line.pointindex[k - 1]))));
+        }
+        if (inOrder) {
+            arofintM o(line.pointindex.size());
+            std::iota(o.begin(), o.end(), 0);
+            return o;
+        }
+        // Else the keys are taken once into a contiguous list and sorted with their places.
         using Key = decltype(key(std::declval<const obs &>()));
         std::vector<std::pair<Key, int>> keyed;
         keyed.reserve(line.pointindex.size());
