@@ -14,6 +14,7 @@
 #endif
 
 #include "numerics/interpolation.h"
+#include "numerics/memory_budget.h"
 #include "numerics/number_text.h"
 #include "numerics/progress.h"
 #include "numerics/statistics.h"
@@ -473,6 +474,7 @@ bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
         s.allpoints.clear();
     const std::size_t d = s.allpoints.size();
     s.allpoints.reserve(d + table.size());
+    AdviseHugePages(s.allpoints.data(), s.allpoints.capacity() * sizeof(obs));
     for (std::size_t j = 0; j < table.size(); ++j) {
         const double number = table[j][ptcol::line];
         const auto it = std::lower_bound(numbers.begin(), numbers.end(), number);
@@ -551,6 +553,7 @@ void SelectLine(int index, survey &s)
     }
     s.linepoints.clear();
     s.linepoints.reserve(line.pointindex.size());
+    AdviseHugePages(s.linepoints.data(), s.linepoints.capacity() * sizeof(obs));
     for (const int i : line.pointindex) {
         s.linepoints.push_back(pointAt(s, i));
         s.linepoints.back().index = static_cast<int>(s.linepoints.size()) - 1;
