@@ -2,11 +2,11 @@
 // build the survey lines, lay them out (projecting plan stations), sort every line's plotting
 // orders and collect the components in use. One thread. The peak resident memory of the open is
 // reported as a counter (the high-water mark is reset before each benchmark, so the two do not
-// see each other's peak).
+// see each other's peak). The seconds of the stages are the thread's CPU seconds: on a shared
+// machine the wall clock mostly measures the other processes.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "interp/open_data.h"
@@ -43,16 +44,25 @@ void resetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Seconds spent in each stage the open names, summed over the iterations, and the peak resident
-// memory when each stage ended (the high-water mark only rises, so it says which stage set it).
+// CPU seconds of the calling thread.
+double threadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// CPU seconds spent in each stage the open names, summed over the iterations, and the peak
+// resident memory when each stage ended (the high-water mark only rises, so it says which stage
+// set it).
 class StageClock : public Progress
 {
 public:
     void stage(std::string_view text) override
     {
-        const auto now = std::chrono::steady_clock::now();
+        const double now = threadCpuSeconds();
         if (!m_current.empty()) {
-            seconds[m_current] += std::chrono::duration<double>(now - m_since).count();
+            seconds[m_current] += now - m_since;
             // Of the first open: the later ones start at the mark it left.
             peakMb.try_emplace(m_current, peakResidentMb());
         }
@@ -64,7 +74,7 @@ public:
 
 private:
     std::string m_current;
-    std::chrono::steady_clock::time_point m_since;
+    double m_since = 0.0;
 };
 
 // A survey file of `lines` lines of `stations` stations: plan data with elevation, gravity and

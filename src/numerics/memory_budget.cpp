@@ -3,6 +3,9 @@
 #include "numerics/number_text.h"
 
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace kestrane {
 
@@ -19,6 +22,23 @@ std::uint64_t ModelMemoryBudget()
 {
     const std::uint64_t physical = PhysicalMemoryBytes();
     return physical > 0 ? physical / 2 : std::uint64_t(4) << 30;
+}
+
+void AdviseHugePages(const void *data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+    if (data == nullptr || last <= first)
+        return;
+    // Only whole huge pages inside the array: the advice never reaches a neighbour's memory.
+    ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 std::string MemorySizeText(double bytes)

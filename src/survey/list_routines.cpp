@@ -14,6 +14,16 @@ bool nearRe(const complexM &p, double re, double tolerance)
     return std::fabs(p.re - re) < tolerance;
 }
 
+// The keys of the list never fall and none is NaN.
+template <typename List, typename Key> bool ascendingWithoutNaN(const List &list, Key key)
+{
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (std::isnan(key(list[i])) || (i > 0 && key(list[i]) < key(list[i - 1])))
+            return false;
+    }
+    return true;
+}
+
 bool nearPlan(const poi3d &p, double x, double y)
 {
     return std::fabs(p.x - x) < kTopoTolerance && std::fabs(p.y - y) < kTopoTolerance;
@@ -182,7 +192,9 @@ void CellChains::reserve(std::size_t count)
 void DistinctPointAdder::reserve(std::size_t count)
 {
     m_list.reserve(m_list.size() + count);
-    m_byRe.reserve(m_list.size() + count);
+    m_reserve = m_list.size() + count;
+    if (!m_ascending)
+        m_byRe.reserve(m_reserve);
 }
 
 void TopoPointAdder::reserve(std::size_t count)
@@ -192,8 +204,18 @@ void TopoPointAdder::reserve(std::size_t count)
 }
 
 DistinctPointAdder::DistinctPointAdder(arofcomplexM &list, double tolerance)
-    : m_list(list), m_tolerance(tolerance), m_byRe(tolerance)
+    : m_list(list), m_tolerance(tolerance),
+      m_ascending(ascendingWithoutNaN(list, [](const complexM &p) { return p.re; })),
+      m_byRe(tolerance)
 {
+    if (!m_ascending)
+        buildIndex();
+}
+
+void DistinctPointAdder::buildIndex()
+{
+    m_ascending = false;
+    m_byRe.reserve(std::max(m_reserve, m_list.size()));
     for (std::size_t i = 0; i < m_list.size(); ++i)
         m_byRe.insert(m_list[i].re, 0.0, i);
 }
@@ -202,6 +224,16 @@ void DistinctPointAdder::add(complexM point)
 {
     if (isMissing(point.re))
         return;
+    if (m_ascending) {
+        if (m_list.empty() || point.re >= m_list.back().re) {
+            // Differences to smaller values are not smaller (rounding keeps the order).
+            if (!m_list.empty() && nearRe(m_list.back(), point.re, m_tolerance))
+                return;
+            m_list.push_back(point);
+            return;
+        }
+        buildIndex();
+    }
     if (m_byRe.any(point.re, 0.0,
                    [&](std::size_t i) { return nearRe(m_list[i], point.re, m_tolerance); }))
         return;
@@ -228,9 +260,25 @@ void TopoPointAdder::add(double x, double y, double z)
 // Cells serve the values of ordinary magnitude; values so large that their cell numbers would
 // crowd into the edge cells go to an ordered set. Near the border both are asked.
 DistinctValueAdder::DistinctValueAdder(arofdoubleM &list, double tolerance)
-    : m_list(list), m_tolerance(tolerance), m_cellLimit(1099511627776.0 * 16.0 * tolerance),
-      m_cells(tolerance)
+    : m_list(list), m_tolerance(tolerance),
+      m_ascending(ascendingWithoutNaN(list, [](double v) { return v; })),
+      m_cellLimit(1099511627776.0 * 16.0 * tolerance), m_cells(tolerance)
 {
+    if (!m_ascending)
+        buildIndex();
+}
+
+void DistinctValueAdder::reserve(std::size_t count)
+{
+    m_reserve = m_list.size() + count;
+    if (!m_ascending)
+        m_cells.reserve(m_reserve);
+}
+
+void DistinctValueAdder::buildIndex()
+{
+    m_ascending = false;
+    m_cells.reserve(std::max(m_reserve, m_list.size()));
     for (std::size_t i = 0; i < m_list.size(); ++i)
         index(m_list[i], i);
 }
@@ -249,6 +297,15 @@ void DistinctValueAdder::add(double value)
 {
     if (isMissing(value))
         return;
+    if (m_ascending) {
+        if (m_list.empty() || value >= m_list.back()) {
+            if (!m_list.empty() && std::fabs(m_list.back() - value) < m_tolerance)
+                return;
+            m_list.push_back(value);
+            return;
+        }
+        buildIndex();
+    }
     const double magnitude = std::fabs(value);
     const double margin = 2.0 * m_tolerance;
     if (magnitude < m_cellLimit + margin

@@ -14,6 +14,7 @@
 #endif
 
 #include "numerics/interpolation.h"
+#include "numerics/memory_budget.h"
 #include "numerics/number_text.h"
 #include "numerics/progress.h"
 #include "numerics/statistics.h"
@@ -473,6 +474,7 @@ bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
         s.allpoints.clear();
     const std::size_t d = s.allpoints.size();
     s.allpoints.reserve(d + table.size());
+    AdviseHugePages(s.allpoints.data(), s.allpoints.capacity() * sizeof(obs));
     for (std::size_t j = 0; j < table.size(); ++j) {
         const double number = table[j][ptcol::line];
         const auto it = std::lower_bound(numbers.begin(), numbers.end(), number);
@@ -529,7 +531,15 @@ void SelectLine(int index, survey &s)
         MarkLineActive(s, index);
         ProjectStations(s, index);
     }
-    {
+    const bool inPositionOrder = [&] {
+        for (std::size_t k = 0; k < line.pointindex.size(); ++k) {
+            const double p = pointAt(s, line.pointindex[k]).position;
+            if (std::isnan(p) || (k > 0 && p < pointAt(s, line.pointindex[k - 1]).position))
+                return false;
+        }
+        return true;
+    }();
+    if (!inPositionOrder) {
         // Sorted on a contiguous copy of the keys: a large line would otherwise read a whole
         // point record for every comparison.
         std::vector<std::pair<double, int>> keyed;
@@ -543,6 +553,7 @@ void SelectLine(int index, survey &s)
     }
     s.linepoints.clear();
     s.linepoints.reserve(line.pointindex.size());
+    AdviseHugePages(s.linepoints.data(), s.linepoints.capacity() * sizeof(obs));
     for (const int i : line.pointindex) {
         s.linepoints.push_back(pointAt(s, i));
         s.linepoints.back().index = static_cast<int>(s.linepoints.size()) - 1;
@@ -576,7 +587,22 @@ void SortLinePoints(int index, survey &s)
     if (!validIndices(line.pointindex, s.allpoints.size()))
         return;
     const auto order = [&](auto key) {
-        // The keys are taken once into a contiguous list and sorted with their places.
+        // Points mostly come in order already (by position, one curve after the other): then
+        // the order is the places as they are, found without a copy of the keys.
+        bool inOrder = true;
+        for (std::size_t k = 0; k < line.pointindex.size() && inOrder; ++k) {
+            const obs &p = pointAt(s, line.pointindex[k]);
+            inOrder = !std::isnan(p.position) && !std::isnan(p.gravgroup)
+                      && !std::isnan(p.maggroup) && !std::isnan(p.gravheight)
+                      && !std::isnan(p.magheight)
+                      && (k == 0 || !(key(p) < key(pointAt(s, line.pointindex[k - 1]))));
+        }
+        if (inOrder) {
+            arofintM o(line.pointindex.size());
+            std::iota(o.begin(), o.end(), 0);
+            return o;
+        }
+        // Else the keys are taken once into a contiguous list and sorted with their places.
         using Key = decltype(key(std::declval<const obs &>()));
         std::vector<std::pair<Key, int>> keyed;
         keyed.reserve(line.pointindex.size());

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numeric>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,6 +243,63 @@ TEST(SortLinePoints, BelowFlagThenComponentThenPosition)
     EXPECT_EQ(t.lines[0].magorder, (arofintM{0, 1, 2, 3}));
 }
 
+
+// Lines that arrive in order skip the sorts: the orders are those of a plain stable sort
+// whether the points come in order, reversed, or with ties of position and of whole keys.
+TEST(SortLinePoints, OrdersOfAPlainStableSortInOrderOrNot)
+{
+    struct Station {
+        double position, gravgroup, gravheight;
+        int gravcomp;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Station> stations;
+    };
+    const Case cases[] = {
+        {"in order", {{0, 0, 1, 0}, {10, 0, 1, 0}, {10, 0, 1, 0}, {20, 0, 2, 0}}},
+        {"reversed", {{30, 0, 1, 0}, {20, 0, 1, 0}, {10, 0, 1, 0}, {0, 0, 1, 0}}},
+        {"groups", {{0, 1, 1, 0}, {10, 0, 1, 0}, {20, 1, 1, 0}, {30, 0, 1, 0}}},
+        {"heights at one position", {{5, 0, 3, 0}, {5, 0, 1, 0}, {5, 0, 2, 0}}},
+        {"components", {{0, 0, 1, 1}, {10, 0, 1, 0}, {20, 0, 1, 1}}},
+    };
+    for (const Case &c : cases) {
+        survey s;
+        s.lines.resize(1);
+        for (const Station &st : c.stations) {
+            obs p;
+            p.position = st.position;
+            p.gravgroup = st.gravgroup;
+            p.gravheight = st.gravheight;
+            p.gravcomp = st.gravcomp;
+            p.grav = 1.0;
+            s.lines[0].pointindex.push_back(static_cast<int>(s.allpoints.size()));
+            s.allpoints.push_back(p);
+        }
+        // The stations' places after laying the line out: by position, ties as they came.
+        arofintM byPosition(s.allpoints.size());
+        std::iota(byPosition.begin(), byPosition.end(), 0);
+        std::stable_sort(byPosition.begin(), byPosition.end(), [&](int a, int b) {
+            return s.allpoints[std::size_t(a)].position < s.allpoints[std::size_t(b)].position;
+        });
+        const auto key = [&](int place) {
+            const obs &p = s.allpoints[std::size_t(byPosition[std::size_t(place)])];
+            return std::make_tuple(p.gravbelow, p.gravcomp, p.gravgroup, p.position,
+                                   std::fabs(p.gravheight));
+        };
+        arofintM expected(s.allpoints.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](int a, int b) { return key(a) < key(b); });
+
+        SelectLine(0, s);
+        EXPECT_EQ(s.lines[0].pointindex, byPosition) << c.name;
+        for (std::size_t k = 0; k < s.linepoints.size(); ++k)
+            EXPECT_EQ(s.linepoints[k].position,
+                      s.allpoints[std::size_t(byPosition[k])].position) << c.name;
+        EXPECT_EQ(s.lines[0].gravorder, expected) << c.name;
+    }
+}
 
 TEST(CheckLineChanged, MarksAChangeOnceAndRefreshesTheCopies)
 {

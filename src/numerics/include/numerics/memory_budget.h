@@ -3,6 +3,7 @@
 // memory usually succeeds and the process is killed later when the pages are touched, so large
 // arrays are estimated and refused before they are allocated.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,11 @@ std::uint64_t PhysicalMemoryBytes();
 
 // The most one model's dense arrays may take: half the physical memory, or 4 GB when unknown.
 std::uint64_t ModelMemoryBudget();
+
+// Asks the system to back the whole 2 MB pages inside [data, data + bytes) with huge pages: an
+// array of hundreds of megabytes is then touched for the first time with a fault per 2 MB, not
+// per 4 KB. A hint only; nothing happens where the system has no such pages.
+void AdviseHugePages(const void *data, std::size_t bytes);
 
 // A byte count for a message: "3.4 GB", "512 MB".
 std::string MemorySizeText(double bytes);

@@ -88,6 +88,10 @@ private:
 // AddDistinctPoint and AddTopoPoint for many points in a row: the same rules, with an index over
 // the list so that a file of many stations is not quadratic. The list must change only through
 // the adder while it lives.
+//
+// Points mostly arrive in ascending order (a line's stations by position): while no point comes
+// below the largest one kept, the list stays ascending and that largest one is the only one that
+// can be near, so the index is built only when the first point arrives out of order.
 class DistinctPointAdder
 {
 public:
@@ -96,8 +100,11 @@ public:
     void reserve(std::size_t count);
 
 private:
+    void buildIndex();
     arofcomplexM &m_list;
     double m_tolerance;
+    bool m_ascending; // the list is ascending in re and the index is not built
+    std::size_t m_reserve = 0;
     detail::CellChains m_byRe;
 };
 
@@ -115,18 +122,22 @@ private:
 };
 
 // AddDistinctValue for many values in a row: the same rule (the first value of a cluster stays,
-// in arrival order), with a sorted index so that many distinct values are not quadratic.
+// in arrival order), with a sorted index so that many distinct values are not quadratic. Values
+// arriving in ascending order need no index, as for DistinctPointAdder.
 class DistinctValueAdder
 {
 public:
     DistinctValueAdder(arofdoubleM &list, double tolerance);
     void add(double value);
-    void reserve(std::size_t count) { m_cells.reserve(m_list.size() + count); }
+    void reserve(std::size_t count);
 
 private:
     void index(double value, std::size_t i);
+    void buildIndex();
     arofdoubleM &m_list;
     double m_tolerance;
+    bool m_ascending; // the list is ascending and the index is not built
+    std::size_t m_reserve = 0;
     double m_cellLimit; // values of smaller magnitude go to the cells, larger ones to the set
     detail::CellChains m_cells;
     std::set<double> m_far;
