@@ -2919,6 +2919,38 @@ Cntrl+F</translation>
         <source>The borehole file holds lengths in other units: the boreholes were not added.</source>
         <translation>В файле скважин длины заданы в других единицах: скважины не добавлены.</translation>
     </message>
+    <message>
+        <source>layered SRT needs at least two layers</source>
+        <translation>для слоистой сейсмотомографии нужно не меньше двух слоёв</translation>
+    </message>
+    <message>
+        <source>The first layer boundary of the layered SRT model needs at least two nodes in ascending x.</source>
+        <translation>Первой границе слоёв сейсмической модели нужно не меньше двух узлов с возрастающим x.</translation>
+    </message>
+    <message>
+        <source>Every layer boundary of the layered SRT model needs as many nodes as the first.</source>
+        <translation>У каждой границы слоёв сейсмической модели должно быть столько же узлов, сколько у первой.</translation>
+    </message>
+    <message>
+        <source>Every layer of the layered SRT model needs at least one velocity.</source>
+        <translation>Каждому слою сейсмической модели нужна хотя бы одна скорость.</translation>
+    </message>
+    <message>
+        <source>Combination mode %1 of a sounding cannot be computed in the layered inversion.</source>
+        <translation>Режим комбинирования %1 зондирования не может быть рассчитан в слоистой инверсии.</translation>
+    </message>
+    <message>
+        <source>A sounding of combination mode %1 needs at least %2 receivers.</source>
+        <translation>Для зондирования с режимом комбинирования %1 нужно не меньше %2 приёмников.</translation>
+    </message>
+    <message>
+        <source>Layer boundaries cross at a TEM station: the negative thicknesses were taken as 0.</source>
+        <translation>Границы слоёв пересекаются в точке ЗСБ: отрицательные мощности приняты равными 0.</translation>
+    </message>
+    <message>
+        <source>There is no such TEM station.</source>
+        <translation>Такой точки ЗСБ нет.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
