@@ -1,8 +1,8 @@
 // Layered first-arrival times with derivatives: 10 layers with 50 boundary intervals each (1301
 // nodes per boundary), 24 gathers of 48 surface picks over a 470 m spread with a gentle relief.
 // "rebuild" builds the graph and attaches the picks first (a change of the model's layout);
-// "trial" is a forward of new values on the same layout. The counter cache_MB is the segment
-// cache after the run.
+// "trial" is a forward of new values on the same layout; the argument is the number of threads.
+// The counter cache_MB is the segment cache's block (its untouched pages are never made).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,7 +17,7 @@ struct Scene {
     adatasurv data;
     LayeredTimeModel model;
 
-    Scene()
+    explicit Scene(int threads) : model(threads)
     {
         const double length = 470.0;
         const int layers = 10, intervals = 50;
@@ -62,7 +62,7 @@ struct Scene {
 
 void BM_LayeredTimesRebuild(benchmark::State &state)
 {
-    Scene scene;
+    Scene scene(static_cast<int>(state.range(0)));
     NullProgress progress;
     for (auto _ : state) {
         auto r = scene.model.LayeredTravelTimes(true, true, progress);
@@ -71,11 +71,11 @@ void BM_LayeredTimesRebuild(benchmark::State &state)
     state.counters["cache_MB"] = static_cast<double>(scene.model.cacheBytes()) / 1e6;
     state.counters["picks"] = scene.model.pickCount();
 }
-BENCHMARK(BM_LayeredTimesRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayeredTimesRebuild)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LayeredTimesTrial(benchmark::State &state)
 {
-    Scene scene;
+    Scene scene(static_cast<int>(state.range(0)));
     NullProgress progress;
     auto first = scene.model.LayeredTravelTimes(true, true, progress);
     benchmark::DoNotOptimize(first);
@@ -85,6 +85,6 @@ void BM_LayeredTimesTrial(benchmark::State &state)
     }
     state.counters["cache_MB"] = static_cast<double>(scene.model.cacheBytes()) / 1e6;
 }
-BENCHMARK(BM_LayeredTimesTrial)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayeredTimesTrial)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "soundings/layered_travel_times.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <limits>
 #include <numeric>
 
 #include "numerics/interpolation.h"
 #include "numerics/translatable.h"
+#include "numerics/worker_pool.h"
 
 namespace kestrane {
 
@@ -97,6 +101,16 @@ struct LayeredTimeModel::Shot {
 
 // ---------------------------------------------------------------------------------------------
 
+LayeredTimeModel::LayeredTimeModel(int threads)
+    : m_pool(std::make_unique<WorkerPool>(kLayeredTimesPoolLimit, threads))
+{
+}
+
+LayeredTimeModel::~LayeredTimeModel() = default;
+LayeredTimeModel::LayeredTimeModel(LayeredTimeModel &&) noexcept = default;
+
+int LayeredTimeModel::workerCount() const { return m_pool->size(); }
+
 double LayeredTimeModel::reliefAt(double x) const { return InterpPoints(relief, x); }
 
 int LayeredTimeModel::fineIndex(int node) const
@@ -106,11 +120,10 @@ int LayeredTimeModel::fineIndex(int node) const
 
 std::size_t LayeredTimeModel::cacheBytes() const
 {
-    std::size_t bytes = m_cache.capacity() * sizeof(std::vector<std::uint8_t>);
-    for (const auto &v : m_cache)
-        bytes += v.capacity();
-    return bytes;
+    return m_cacheSize + m_cacheStart.capacity() * sizeof(std::size_t);
 }
+
+void LayeredTimeModel::CacheDeleter::operator()(std::uint8_t *p) const { std::free(p); }
 
 void LayeredTimeModel::CollectSRTPoints()
 {
@@ -329,6 +342,17 @@ void LayeredTimeModel::BuildLayerNodes()
         const int end = below == 0 ? m_surfaceCount - 1 : layers[at(below)].lastnode;
         m_cacheSpan[at(a)] = std::max(0, end - a);
     }
+    m_cacheStart.resize(at(total));
+    m_cacheSize = 0;
+    for (int a = 0; a < total; ++a) {
+        m_cacheStart[at(a)] = m_cacheSize;
+        m_cacheSize += at(m_cacheSpan[at(a)] + 1);
+    }
+    m_cache.reset();
+    m_nx.resize(at(total));
+    m_nz.resize(at(total));
+    for (int a = 0; a < total; ++a)
+        m_nx[at(a)] = arnodes[at(a)].x;
     m_built = true;
     SyncBoundaryNodes();
 }
@@ -349,6 +373,8 @@ void LayeredTimeModel::SyncBoundaryNodes()
         }
         arnodes[at(l.lastnode)].z = l.boundary[at(b)].im;
     }
+    for (std::size_t a = 0; a < arnodes.size() && a < m_nz.size(); ++a)
+        m_nz[a] = arnodes[a].z;
 }
 
 void LayeredTimeModel::PrepareSRTPicks()
@@ -358,7 +384,8 @@ void LayeredTimeModel::PrepareSRTPicks()
         int best = 0;
         double bestd = std::numeric_limits<double>::infinity();
         for (int i = 0; i < m_surfaceCount; ++i) {
-            const double d = std::hypot(arnodes[at(i)].x - x, arnodes[at(i)].z - z);
+            const double dx = arnodes[at(i)].x - x, dz = arnodes[at(i)].z - z;
+            const double d = std::sqrt(dx * dx + dz * dz);
             if (d < bestd) {
                 bestd = d;
                 best = i;
@@ -506,15 +533,15 @@ int LayeredTimeModel::SegmentState(int a, int b)
         const int r = SegmentFeasible(lo, hi);
         return r < 0 ? kImpossible : 2 + r;
     }
-    std::vector<std::uint8_t> &row = m_cache[at(lo)];
-    if (row.empty())
-        row.assign(at(m_cacheSpan[at(lo)] + 1), kUnknown);
-    std::uint8_t &c = row[at(d)];
-    if (c == kUnknown) {
+    // Workers of other gathers may fill the same byte: they write the same value.
+    std::atomic_ref<std::uint8_t> c(m_cache.get()[m_cacheStart[at(lo)] + at(d)]);
+    std::uint8_t v = c.load(std::memory_order_relaxed);
+    if (v == kUnknown) {
         const int r = SegmentFeasible(lo, hi);
-        c = static_cast<std::uint8_t>(r < 0 ? kImpossible : 2 + r);
+        v = static_cast<std::uint8_t>(r < 0 ? kImpossible : 2 + r);
+        c.store(v, std::memory_order_relaxed);
     }
-    return c;
+    return v;
 }
 
 double LayeredTimeModel::layerTime(int a, int b, int k, double length) const
@@ -543,10 +570,9 @@ double LayeredTimeModel::layerTime(int a, int b, int k, double length) const
     return std::max(0.0, length * (ib - ia) / (xb - xa));
 }
 
-double LayeredTimeModel::SegmentTime(int a, int b, int state, int &layerOut) const
+double LayeredTimeModel::SegmentTime(int a, int b, int state, double length, int &layerOut) const
 {
     const arnode &A = arnodes[at(a)], &B = arnodes[at(b)];
-    const double length = std::hypot(A.x - B.x, A.z - B.z);
     if (A.boundary != B.boundary) {
         layerOut = std::min(A.boundary, B.boundary);
         return layerTime(a, b, layerOut, length);
@@ -672,7 +698,8 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
     s.heap.clear();
     for (int n = 0; n < N; ++n) {
         const arnode &a = arnodes[at(n)];
-        s.excluded[at(n)] = std::hypot(a.x - sx, a.z - w.shotz) > reach || a.x < xlo || a.x > xhi;
+        const double dx = a.x - sx, dz = a.z - w.shotz;
+        s.excluded[at(n)] = std::sqrt(dx * dx + dz * dz) > reach || a.x < xlo || a.x > xhi;
     }
     // Nearest to the shot first; equal distances in node order.
     const auto byDistance = [&](std::vector<int> &order, int count, auto xOf) {
@@ -684,12 +711,6 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
     byDistance(s.fineOrder, m_fineCount, [&](int i) { return m_fineX[at(i)]; });
     byDistance(s.surfOrder, m_surfaceCount, [&](int i) { return arnodes[at(i)].x; });
 
-    double smin = std::numeric_limits<double>::infinity();
-    for (const raytr::layer &l : layers)
-        for (const double v : l.slownesses)
-            smin = std::min(smin, v);
-    // A margin keeps the bound below any rounding of the segment times.
-    const double bound = smin > 0.0 ? smin * (1.0 - 1e-9) : 0.0;
 
     const int shot = w.shotnode;
     s.time[at(shot)] = 0.0;
@@ -702,6 +723,7 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
         s.done[at(f)] = 1;
         const arnode &F = arnodes[at(f)];
         const double tf = s.time[at(f)];
+        const double fx = F.x, fz = F.z;
         const int side = F.x > sx ? 1 : (F.x < sx ? -1 : 0);
         int laststep = 0;
         if (s.pred[at(f)] != f) {
@@ -713,30 +735,34 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
             if (v == f || s.excluded[at(v)] || s.done[at(v)])
                 return;
             const bool listed = s.listpos[at(v)] >= 0;
-            if (listed) {
-                const double tv = s.time[at(v)];
-                if (tv <= tf)
-                    return;
-                const arnode &V = arnodes[at(v)];
-                if (tf + bound * std::hypot(V.x - F.x, V.z - F.z) >= tv)
-                    return;
-            }
+            const double tv = s.time[at(v)];
+            if (listed && tv <= tf)
+                return;
+            const double dx = m_nx[at(v)] - fx, dz = m_nz[at(v)] - fz;
+            const double length = std::sqrt(dx * dx + dz * dz);
+            // The segment's time does not depend on whether it is possible (only the layer it
+            // runs in, between two boundaries, or the faster of the two along one): a segment
+            // that could not improve v is passed by before the feasibility is looked up.
+            const int bv = arnodes[at(v)].boundary;
+            const double least = bv != F.boundary ? layerTime(f, v, std::min(bv, F.boundary), length)
+                                                  : std::min(layerTime(f, v, bv - 1, length), layerTime(f, v, bv, length));
+            if (!(tf + least < tv))
+                return;
             const int state = SegmentState(f, v);
             if (state == kImpossible)
                 return;
             int layerIndex = -1;
-            const double t = SegmentTime(f, v, state, layerIndex);
+            const double t = SegmentTime(f, v, state, length, layerIndex);
             if (!listed) {
                 s.listpos[at(v)] = static_cast<int>(s.list.size());
                 s.list.push_back(v);
                 s.push(v);
             }
             if (tf + t < s.time[at(v)]) {
-                const arnode &V = arnodes[at(v)];
                 s.time[at(v)] = tf + t;
                 s.pred[at(v)] = f;
                 s.segtime[at(v)] = t;
-                s.seglen[at(v)] = std::hypot(V.x - F.x, V.z - F.z);
+                s.seglen[at(v)] = length;
                 s.seglayer[at(v)] = layerIndex;
                 s.up(at(s.heapPos[at(v)]));
             }
@@ -863,14 +889,24 @@ Expected<bool> LayeredTimeModel::LayeredTravelTimes(bool rebuild, bool derivs, P
             v->Clear();
     }
 
-    m_cache.assign(arnodes.size(), {});
-    Shot shot;
-    std::vector<double> acc(derivs ? at(m_boundaryParams + m_slownessParams) : 0);
-    std::vector<std::pair<int, int>> path;
-    for (std::size_t g = 0; g < m_data->size(); ++g) {
-        aasource &src = (*m_data)[g];
-        const SRTGatherWork &w = m_gathers[g];
-        const bool searched = LayeredShotTimes(static_cast<int>(g), shot);
+    // The cache starts empty on every call; pages the search never touches are never made.
+    m_cache.reset(static_cast<std::uint8_t *>(std::calloc(m_cacheSize, 1)));
+    if (!m_cache)
+        throw std::bad_alloc();
+    const std::size_t nparams = derivs ? at(m_boundaryParams + m_slownessParams) : 0;
+    const int workers = std::max(1, m_pool->size());
+    while (m_shots.size() < at(workers))
+        m_shots.push_back(std::make_unique<Shot>());
+    std::vector<std::vector<double>> accs(at(workers), std::vector<double>(nparams));
+    std::vector<std::vector<std::pair<int, int>>> paths(at(workers));
+
+    const auto oneGather = [&](int g, int worker) {
+        Shot &shot = *m_shots[at(worker)];
+        std::vector<double> &acc = accs[at(worker)];
+        std::vector<std::pair<int, int>> &path = paths[at(worker)];
+        aasource &src = (*m_data)[at(g)];
+        const SRTGatherWork &w = m_gathers[at(g)];
+        const bool searched = LayeredShotTimes(g, shot);
         for (std::size_t i = 0; i < src.receiverx.size(); ++i) {
             const int node = w.recnode[i];
             const bool reached = searched && node >= 0 && shot.time[at(node)] < kUnreached;
@@ -883,6 +919,7 @@ Expected<bool> LayeredTimeModel::LayeredTravelTimes(bool rebuild, bool derivs, P
                 path.emplace_back(shot.pred[at(v)], v);
                 v = shot.pred[at(v)];
             }
+            // Summed in double along the path from the shot, stored once in single precision.
             std::fill(acc.begin(), acc.end(), 0.0);
             for (auto it = path.rbegin(); it != path.rend(); ++it) {
                 const int v = it->second;
@@ -901,11 +938,36 @@ Expected<bool> LayeredTimeModel::LayeredTravelTimes(bool rebuild, bool derivs, P
             for (std::size_t p = 0; p < acc.size(); ++p)
                 m_derivs[p]->SetValue(datum, static_cast<float>(acc[p] / t));
         }
-        progress.pump();
-        if (progress.stopRequested(stopSource))
-            return false;
+    };
+
+    const int gathers = static_cast<int>(m_data->size());
+    if (!m_pool->hasWorkers()) {
+        for (int g = 0; g < gathers; ++g) {
+            oneGather(g, 0);
+            progress.pump();
+            if (progress.stopRequested(stopSource))
+                return false;
+        }
+        return true;
     }
-    return true;
+    // Gathers are independent: each worker searches with its own node state; the segment cache
+    // is shared, and what it holds for a pair does not depend on who computed it first, so the
+    // times do not depend on the number of workers. The window is served while they work.
+    std::atomic<bool> stopped{false};
+    m_pool->run(
+        gathers,
+        [&](int begin, int end, int worker) {
+            for (int g = begin; g < end; ++g) {
+                if (stopped.load(std::memory_order_relaxed) || progress.stopRequested(stopSource)) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                oneGather(g, worker);
+            }
+        },
+        [&]() { progress.pump(); });
+    progress.pump();
+    return !(stopped.load() || progress.stopRequested(stopSource));
 }
 
 } // namespace kestrane

@@ -44,9 +44,10 @@ template <typename Z> arofcomplexM boundary(double xa, double xb, int intervals,
 }
 
 // Flat layers under a flat surface: depths of boundaries 1 … and slownesses per layer.
-LayeredTimeModel flatModel(const arofdoubleM &depths, const arofdoubleM &slowness, double xa, double xb, int intervals)
+LayeredTimeModel flatModel(const arofdoubleM &depths, const arofdoubleM &slowness, double xa, double xb, int intervals,
+                           int threads = 0)
 {
-    LayeredTimeModel m;
+    LayeredTimeModel m(threads);
     m.layers.resize(slowness.size());
     for (std::size_t k = 0; k < slowness.size(); ++k)
         m.layers[k].slownesses = {slowness[k]};
@@ -159,9 +160,9 @@ namespace {
 
 // Three layers with lateral slowness changes and bent boundaries over a bent relief, a buried
 // shot and shots at both ends.
-LayeredTimeModel derivativeModel()
+LayeredTimeModel derivativeModel(int threads = 0)
 {
-    LayeredTimeModel m;
+    LayeredTimeModel m(threads);
     m.layers.resize(3);
     m.layers[0].slownesses = {1.0, 0.8, 0.9};
     m.layers[1].slownesses = {0.5, 0.45};
@@ -325,7 +326,8 @@ TEST(LayeredTravelTimes, RefusedModelsAndStop)
     uneven.setData(&data);
     EXPECT_FALSE(uneven.LayeredTravelTimes(true, true, progress));
 
-    LayeredTimeModel m = flatModel({10.0}, {1.0, 0.5}, 0.0, 100.0, 4);
+    // One thread: the gathers one after the other, the window served after each.
+    LayeredTimeModel m = flatModel({10.0}, {1.0, 0.5}, 0.0, 100.0, 4, 1);
     m.setData(&data);
     m.CollectSRTPoints();
     StopRequest stop;
@@ -347,4 +349,25 @@ TEST(LayeredTravelTimes, RefusedModelsAndStop)
     EXPECT_EQ(stopping.pumps, 1);
     EXPECT_NE(data[0].calctimes[0], kMissing);
     EXPECT_EQ(data[1].calctimes[0], kMissing);
+}
+
+// Gathers searched side by side give the same times and derivatives as one thread.
+TEST(LayeredTravelTimes, WorkersGiveTheSameResults)
+{
+    adatasurv one = derivativeData(), four = derivativeData();
+    LayeredTimeModel a = derivativeModel(1), b = derivativeModel(4);
+    ASSERT_EQ(a.workerCount(), 1);
+    ASSERT_EQ(b.workerCount(), 4);
+    NullProgress progress;
+    a.setData(&one);
+    b.setData(&four);
+    a.CollectSRTPoints();
+    b.CollectSRTPoints();
+    ASSERT_TRUE(a.LayeredTravelTimes(true, true, progress));
+    ASSERT_TRUE(b.LayeredTravelTimes(true, true, progress));
+    EXPECT_EQ(one, four);
+    ASSERT_EQ(a.derivatives().size(), b.derivatives().size());
+    for (std::size_t p = 0; p < a.derivatives().size(); ++p)
+        for (int i = 0; i < a.pickCount(); ++i)
+            ASSERT_EQ(a.derivatives()[p]->GetValue(i), b.derivatives()[p]->GetValue(i)) << p << " " << i;
 }

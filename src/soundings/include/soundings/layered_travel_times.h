@@ -74,9 +74,24 @@ struct SRTGatherWork {
     arofdoubleM offsets;   // straight shot-receiver distance, 1.0 where it would be 0
 };
 
+class WorkerPool;
+
+// Gathers are searched side by side by at most this many workers.
+inline constexpr int kLayeredTimesPoolLimit = 4;
+
 class LayeredTimeModel
 {
 public:
+    // threads: 0 for the processors of the machine; tests force a count. With fewer than two
+    // workers the calling thread searches the gathers one after the other.
+    explicit LayeredTimeModel(int threads = 0);
+    ~LayeredTimeModel();
+    LayeredTimeModel(const LayeredTimeModel &) = delete;
+    LayeredTimeModel &operator=(const LayeredTimeModel &) = delete;
+    LayeredTimeModel(LayeredTimeModel &&) noexcept;
+
+    int workerCount() const;
+
     // The model: at least two layers; every boundary as many nodes as boundary 1.
     alay layers;
     // The surface as (x, depth below the highest point): the mesh's X nodes with their relief.
@@ -124,7 +139,7 @@ private:
     bool LayeredShotTimes(int gather, Shot &s);
     int SegmentState(int a, int b);
     int SegmentFeasible(int a, int b) const;
-    double SegmentTime(int a, int b, int state, int &layerOut) const;
+    double SegmentTime(int a, int b, int state, double length, int &layerOut) const;
     double layerTime(int a, int b, int layerIndex, double length) const;
     void SlownessDerivatives(int a, int b, int layerIndex, double length, std::vector<double> &acc) const;
     void BoundaryDerivatives(int a, int b, double time, double length, std::vector<double> &acc) const;
@@ -156,15 +171,26 @@ private:
     std::vector<Weights> m_surfWeights;
     std::vector<arofdoubleM> m_nodePositions; // [layer][slowness node] x
 
-    // Segment cache: per smaller node, one byte per index difference (0 unknown, 1 impossible,
-    // 2 + side for a possible segment), allocated when the node first needs it.
-    std::vector<std::vector<std::uint8_t>> m_cache;
+    // Segment cache: per smaller node, one byte per index difference up to the largest it can
+    // meet (0 unknown, 1 impossible, 2 + side for a possible segment), in one zeroed block whose
+    // untouched pages cost nothing. A dense [node][difference] table of records would take
+    // hundreds of megabytes on models users build.
+    struct CacheDeleter {
+        void operator()(std::uint8_t *p) const;
+    };
+    std::unique_ptr<std::uint8_t[], CacheDeleter> m_cache;
+    std::vector<std::size_t> m_cacheStart; // per node, its first byte
+    std::size_t m_cacheSize = 0;
     arofintM m_cacheSpan; // per node, the largest index difference it can meet
+    arofdoubleM m_nx, m_nz; // node positions side by side for the search
 
     int m_boundaryParams = 0;
     int m_slownessParams = 0;
     int m_picks = 0;
     std::vector<std::unique_ptr<TSSEVector>> m_derivs;
+
+    std::vector<std::unique_ptr<Shot>> m_shots; // per worker
+    std::unique_ptr<WorkerPool> m_pool;
 };
 
 } // namespace kestrane
