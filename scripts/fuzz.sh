@@ -22,6 +22,7 @@ declare -A binary=(
   [layers_reader_fuzz]=src/io/layers_reader_fuzz
   [srt_reader_fuzz]=src/soundings/srt_reader_fuzz
   [borehole_reader_fuzz]=src/boreholes/borehole_reader_fuzz
+  [segy_reader_fuzz]=src/io/segy_reader_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
@@ -34,6 +35,8 @@ declare -A options=(
   [srt_reader_fuzz]="-max_len=4096"
   # A borehole file's header and smallest record take about 2 kB.
   [borehole_reader_fuzz]="-max_len=8192"
+  # The headers take 3600 bytes; over 200 short traces (the reduction) fit in 64 kB.
+  [segy_reader_fuzz]="-max_len=65536"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
@@ -44,11 +47,12 @@ declare -A seeds=(
   [layers_reader_fuzz]="tests/data/layers"
   [srt_reader_fuzz]="tests/data/srt"
   [borehole_reader_fuzz]="tests/data/boreholes"
+  [segy_reader_fuzz]="tests/data/segy"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz
-    layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz)
+    layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz segy_reader_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null

@@ -3081,6 +3081,30 @@ Cntrl+F</translation>
         <source>There is no such TEM station.</source>
         <translation>Такой точки ЗСБ нет.</translation>
     </message>
+<message>
+        <source>The SEG-Y file ends inside trace %1, which declares %2 samples.</source>
+        <translation>Файл SEG-Y обрывается внутри трассы %1, в которой заявлено отсчётов: %2.</translation>
+    </message>
+    <message>
+        <source>The file is too short for a SEG-Y file: it ends inside its headers.</source>
+        <translation>Файл слишком короткий для файла SEG-Y: он обрывается внутри заголовков.</translation>
+    </message>
+    <message>
+        <source>The SEG-Y sample format %1 cannot be read; formats 1 (IBM float), 2, 3 (integers) and 5 (IEEE float) can.</source>
+        <translation>Формат отсчётов SEG-Y %1 не читается; читаются форматы 1 (IBM float), 2, 3 (целые) и 5 (IEEE float).</translation>
+    </message>
+    <message>
+        <source>The SEG-Y file cannot be read.</source>
+        <translation>Файл SEG-Y не удаётся прочитать.</translation>
+    </message>
+    <message>
+        <source>The SEG-Y file holds fewer than two traces with samples.</source>
+        <translation>В файле SEG-Y меньше двух трасс с отсчётами.</translation>
+    </message>
+    <message>
+        <source>The first trace of the SEG-Y file holds fewer than two samples.</source>
+        <translation>Первая трасса файла SEG-Y содержит меньше двух отсчётов.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

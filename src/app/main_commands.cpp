@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "app/background_pictures.h"
 #include "app/core/command_line.h"
 #include "app/core/recent_files.h"
 #include "app/open_messages.h"
@@ -413,6 +414,7 @@ void MainWindowCommands::prepareInversion()
     if (!mesh.grids.empty() && !mesh.grids[0].empty())
         m_c.state.inversion.FitCellGroups(mesh.grids[0][0].size());
     m_c.engine.Context.meshShown = !polygonChartVisible();
+    HandPictureToEngine(m_c.views, m_c.engine.Picture, m_c.state.inversion.switches.BGimage1);
     if (beforeInversion)
         beforeInversion();
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "charts/plot/chart_settings.h"
+#include "app/background_pictures.h"
 #include "app/chart_menus.h"
 #include "app/data_graphs.h"
 #include "app/inversion_menus.h"
@@ -295,6 +296,7 @@ void TMainForm::FormCreate()
     WireMeshChart(*this);
     WireModelCommands(*this, m_context.meshDialogAtFirstVisit);
     WirePolygonMode(*this);
+    WireBackgroundPictures(*this);
     WireProjectCommands(*this, m_context.saveProject);
     WireBoreholes(*this);
     WireBoundaries(*this);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/background_pictures.h"
 #include "app/boundary_mode.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -388,6 +389,7 @@ void PolygonMode::setView(bool on)
         pc.RebuildShapes();
         pc.ShowModelBox();
         pc.AdjustScale();
+        SetupPolygonBackground(w);
         pc.update();
     } else {
         QWidget *section = sectionChart();
@@ -821,8 +823,10 @@ void LeavePolygonViewOnOpen(TMainForm &w)
     if (!found)
         return;
     PolygonMode &m = *found;
-    if (m.chartShown())
+    if (m.chartShown()) {
         m.setView(false);
+        FreePolygonBackground(w);
+    }
     m.forms.setModeButtons(ModelForm::Mesh);
     m.forms.showPolygonTools(false);
     m.firstView = true;

@@ -111,6 +111,8 @@ void SectionPresentation::Contoursection1Click()
         contour.data().addImage(std::move(owned));
         contour.data().moveImage(block.overlaytool, 0);
     }
+    if (auto corners = block.data().takeSeries(block.overlayseries))
+        contour.data().addSeries(std::move(corners));
     afterSwitch();
 }
 
@@ -147,6 +149,8 @@ void SectionPresentation::toBlockSection()
         block.data().addImage(std::move(owned));
         block.data().moveImage(block.overlaytool, 0);
     }
+    if (auto corners = contour.data().takeSeries(block.overlayseries))
+        block.data().addSeries(std::move(corners));
     afterSwitch();
 }
 

@@ -358,7 +358,10 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         // Boreholes: loading them and their columns' width.
         "Loadboreholedata1", "Setcolumnswidth1",
         // The a priori boundaries' tools and the element toolbox.
-        "Setboundaries1", "Elementstoolbox1"};
+        "Setboundaries1", "Elementstoolbox1",
+        // The background picture of the section and of the polygon chart.
+        "Showbackgroundimage1", "Removebackground2", "Resizebackgroundimage1", "Showbackground1",
+        "Removebackground1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

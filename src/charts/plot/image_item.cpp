@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/plot/series.h"
+
 namespace kestrane::plot {
 
 namespace {
@@ -20,6 +22,13 @@ void ImageItem::setArea(double ax1, double ay1, double ax2, double ay2)
     y1 = ay1;
     x2 = ax2;
     y2 = ay2;
+}
+
+void ImageItem::followCorners()
+{
+    if (cornerSeries && cornerSeries->count() >= 2)
+        setArea(cornerSeries->xValue(0), cornerSeries->yValue(0), cornerSeries->xValue(1),
+                cornerSeries->yValue(1));
 }
 
 QRectF ImageItem::screenRect(const Axis &h, const Axis &v) const
@@ -64,6 +73,7 @@ void ImageItem::draw(QPainter &p, const Axis &h, const Axis &v, const QRectF &cl
 {
     if (!active)
         return;
+    followCorners();
     const QSize size = pixelSize(h, v);
     if (size != m_lastSize) {
         m_lastSize = size;

@@ -86,6 +86,12 @@ TTModelSection2d::TTModelSection2d(QWidget *parent) : plot::Chart(parent)
     modelimage->OnSizeChanged = sizeChanged;
     overlaytool->OnSizeChanged = sizeChanged;
 
+    overlayseries = d.addSeries<plot::PointSeries>();
+    overlayseries->pointer.visible = false;
+    overlayseries->showInLegend = false;
+    overlayseries->NoClick = true;
+    overlaytool->cornerSeries = overlayseries;
+
     extentseries = d.addSeries<plot::PointSeries>();
     extentseries->pointer.visible = false;
     extentseries->showInLegend = false;

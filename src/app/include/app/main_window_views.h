@@ -25,6 +25,7 @@ class TPseudoSection2d;
 class TTModelSection2d;
 
 namespace plot {
+class ImageItem;
 class LineSeries;
 class PointSeries;
 } // namespace plot
@@ -74,6 +75,10 @@ struct MainWindowData {
     std::vector<plot::LineSeries *> boundseries; // a priori boundaries on the section
     bool surveyready = false;
     bool boundmode = false;
+    // The polygon chart's background picture and its two corners (the chart owns both); made by
+    // the first polygon view, freed when new data are loaded.
+    plot::ImageItem *bgimagetool = nullptr;
+    plot::PointSeries *bgcornerseries = nullptr;
 
     MainWindowData();
     ~MainWindowData();

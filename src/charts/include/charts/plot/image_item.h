@@ -13,6 +13,10 @@
 #include "charts/plot/axis.h"
 
 namespace kestrane::plot {
+class Series;
+}
+
+namespace kestrane::plot {
 
 class ImageItem {
 public:
@@ -30,6 +34,9 @@ public:
     bool active = true;
     int transparency = 0;    // percent; 0 is opaque
     bool drawAfterSeries = false;
+    // A point series the item is bound to: while it holds two points or more, its first two
+    // points are the corners (x1, y1) and (x2, y2) at every paint.
+    const Series *cornerSeries = nullptr;
     // Before-draw hook: fired when the covered rectangle's size in pixels changed since the last
     // paint, before the picture is drawn (the owner resizes and redraws its picture here).
     std::function<void(ImageItem &, QSize)> OnSizeChanged;
@@ -37,6 +44,8 @@ public:
     std::function<void(QPainter &, ImageItem &)> OnAfterDraw;
 
     void setArea(double ax1, double ay1, double ax2, double ay2);
+    // The corners from cornerSeries, when it holds two points.
+    void followCorners();
 
     // The rectangle covered on screen with the given axes, and its size in whole pixels.
     QRectF screenRect(const Axis &h, const Axis &v) const;

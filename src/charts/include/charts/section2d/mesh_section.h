@@ -56,6 +56,8 @@ public:
     // window fills with stations and markers.
     plot::ImageItem *modelimage = nullptr;
     plot::ImageItem *overlaytool = nullptr;
+    // The background picture's corners (left, top) and (right, bottom); overlaytool follows it.
+    plot::PointSeries *overlayseries = nullptr;
     plot::PointSeries *extentseries = nullptr;
     plot::PointSeries *crossseries = nullptr;
     plot::PointSeries *circleseries = nullptr;
