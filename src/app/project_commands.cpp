@@ -279,6 +279,7 @@ ProjectFile ProjectCommands::collectProject()
         map->graphs().data().toProject(plan);
         plan.leftAxis = text(AxisToStr(map->chart().leftAxis()));
         plan.bottomAxis = text(AxisToStr(map->chart().bottomAxis()));
+        plan.leftAxisValue = plan.bottomAxisValue = map->equalScale() ? 1 : 0;
     }
 
     // The survey without the sensitivity matrix, which the file does not keep.
@@ -350,6 +351,7 @@ void ProjectCommands::applyProject(const ProjectFile &project)
         map->graphs().data().fromProject(*project.planmap);
         (void)StrToAxis(map->chart().leftAxis(), qtext(project.planmap->leftAxis), true);
         (void)StrToAxis(map->chart().bottomAxis(), qtext(project.planmap->bottomAxis), true);
+        map->setEqualScale(project.planmap->leftAxisValue != 0);
     }
     // Every project shows the observation points' markers.
     v.stationPoints->pointer.visible = true;

@@ -90,10 +90,10 @@ public:
         extend(t.ipx, t.ipy);
     }
 
-    // A POLYLINE's header ends as an entity before its VERTEX entities come: the polyline ends
-    // with its SEQEND, the next entity or the section's end.
+    // A POLYLINE's header ends as an entity before its VERTEX entities come, and dxflib reports
+    // section ends between entities too: a polyline ends with its SEQEND, the next drawn entity
+    // or the end of the file.
     void endSequence() override { endPolyline(); }
-    void endSection() override { endPolyline(); }
 
     void endPolyline()
     {

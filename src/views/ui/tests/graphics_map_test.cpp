@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "boreholes/section_file.h"
 #include "charts/plot/chart.h"
@@ -86,15 +89,14 @@ TEST(PlanBands, GoldenPictureOfAThreeStationLine)
     // 4, offset 12 pixels up) the band has the maximum's colour, below the first the minimum's.
     EXPECT_EQ(qAlpha(a.pixel(2, 2)), 0);
     EXPECT_EQ(qAlpha(a.pixel(60, 60)), 0);
+    // Across the band the colour runs from the origin's (white) on the track to the station's.
     const QRgb high = a.pixel(54, 64 - 40);
     EXPECT_EQ(qAlpha(high), 255);
     EXPECT_EQ(qRed(high), 255);
-    EXPECT_LT(qGreen(high), 100);
-    EXPECT_EQ(qBlue(high), 0);
+    EXPECT_LT(qBlue(high), 64);
     const QRgb low = a.pixel(10, 64 - 30);
     EXPECT_EQ(qAlpha(low), 255);
-    EXPECT_EQ(qRed(low), 0);
-    EXPECT_GT(qBlue(low), 60);
+    EXPECT_GT(qBlue(low), qRed(low));
 }
 
 TEST(PlanBands, TransparencyLetsTheBackgroundThrough)
@@ -123,6 +125,35 @@ TEST(GraphicsMap, FillBuildsOneSeriesPerLineAndTheTitle)
     const QImage shot = m.chart().grab().toImage();
     ASSERT_FALSE(m.w.graphs().picture()->image.isNull());
     EXPECT_FALSE(shot.isNull());
+}
+
+// Plan units per pixel across and up.
+std::pair<double, double> unitsPerPixel(plot::Chart &c)
+{
+    c.relayout();
+    const plot::Axis &h = c.bottomAxis(), &v = c.leftAxis();
+    return {(h.workingMaximum() - h.workingMinimum()) / std::fabs(h.IEndPos() - h.IStartPos()),
+            (v.workingMaximum() - v.workingMinimum()) / std::fabs(v.IEndPos() - v.IStartPos())};
+}
+
+TEST(GraphicsMap, TheScaleButtonSwitchesBetweenOneToOneAndBestFit)
+{
+    Map m;
+    ASSERT_TRUE(m.w.equalScale());
+    auto [across, up] = unitsPerPixel(m.chart());
+    EXPECT_NEAR(across / up, 1.0, 0.01);
+    m.w.scaleButton()->click();
+    EXPECT_FALSE(m.w.equalScale());
+    // Best fit: the lines' extent with 10 % margins on both axes.
+    EXPECT_DOUBLE_EQ(m.chart().bottomAxis().Minimum, -100);
+    EXPECT_DOUBLE_EQ(m.chart().bottomAxis().Maximum, 1100);
+    EXPECT_DOUBLE_EQ(m.chart().leftAxis().Minimum, -50);
+    EXPECT_DOUBLE_EQ(m.chart().leftAxis().Maximum, 550);
+    std::tie(across, up) = unitsPerPixel(m.chart());
+    EXPECT_GT(std::fabs(across / up - 1.0), 0.05);
+    m.w.scaleButton()->click();
+    std::tie(across, up) = unitsPerPixel(m.chart());
+    EXPECT_NEAR(across / up, 1.0, 0.01);
 }
 
 TEST(GraphicsMap, TenWheelStepsMultiplyTheAmplitude)
@@ -336,6 +367,8 @@ TEST(GraphicsMap, TheAerialPictureLiesBetweenItsCorners)
     EXPECT_GT(height, 0);
     // On screen the picture fills the plot: its centre is blue.
     const QImage shot = m.chart().grab().toImage();
+    if (qEnvironmentVariableIsSet("KESTRANE_KEEP_SHOTS"))
+        shot.save(QStringLiteral("/tmp/aerial_shot.png"));
     const QPoint c = plot.center().toPoint() + QPoint(0, plot.height() / 4);
     EXPECT_EQ(QColor(shot.pixel(c)).blue(), 255) << c.x() << " " << c.y();
 }

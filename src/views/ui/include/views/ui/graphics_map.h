@@ -104,6 +104,9 @@ public:
     void GridBackground(int kind);    // "Topography", "Gravity", "Magnetic"
     void AerialBackground();          // "Bing map"
     void toggleEqualScale();          // SpeedButton6
+    // The 1:1 plan scale of both axes (on at creation); off: the lines fit the window.
+    bool equalScale() const { return m_equalScale; }
+    void setEqualScale(bool on);
 
 signals:
     // A click on a line: the survey line to make active.
@@ -117,6 +120,8 @@ private:
     void ensureBackground();
     void placeBackground(const std::array<double, 4> &rect);
     void SetGridPalette(TPseudoSection2d &section);
+    // Widens one axis so that a metre takes as many pixels across as up.
+    void keepEqualScale();
 
     plot::Chart *m_chart = nullptr;
     std::unique_ptr<PlanGraphs> m_graphs;
@@ -128,6 +133,8 @@ private:
     plot::PointSeries *m_bgCorners = nullptr;
     IsolineImages *m_isolines = nullptr;
     int m_gridKind = 0;
+    bool m_equalScale = true;
+    bool m_scaling = false;
 };
 
 } // namespace kestrane
