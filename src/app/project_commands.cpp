@@ -279,7 +279,8 @@ ProjectFile ProjectCommands::collectProject()
         map->graphs().data().toProject(plan);
         plan.leftAxis = text(AxisToStr(map->chart().leftAxis()));
         plan.bottomAxis = text(AxisToStr(map->chart().bottomAxis()));
-        plan.leftAxisValue = plan.bottomAxisValue = map->equalScale() ? 1 : 0;
+        plan.leftAxisValue = map->chart().leftAxis().EqualScale;
+        plan.bottomAxisValue = map->chart().bottomAxis().EqualScale;
     }
 
     // The survey without the sensitivity matrix, which the file does not keep.

@@ -159,12 +159,13 @@ Tgrfrm1::Tgrfrm1(QWidget *parent, GraphicsMapServices s) : QWidget(parent), serv
     m_chart = new plot::Chart(this);
     m_chart->setObjectName(QStringLiteral("Chart1"));
     m_chart->RubberLineOn = true;
+    // The plan at 1:1: a metre as long across as up.
+    m_chart->leftAxis().EqualScale = 1;
+    m_chart->bottomAxis().EqualScale = 1;
     m_chart->leftAxis().setAutomatic(true);
     m_chart->bottomAxis().setAutomatic(true);
     m_graphs = std::make_unique<PlanGraphs>(*m_chart);
     connect(m_graphs.get(), &PlanGraphs::lineChosen, this, &Tgrfrm1::lineChosen);
-    connect(m_chart, &plot::Chart::zoomed, this, &Tgrfrm1::keepEqualScale);
-    connect(m_chart, &plot::Chart::unzoomed, this, &Tgrfrm1::keepEqualScale);
     connect(m_chart, &plot::Chart::mouseMoved, this, [this](plot::ChartMouseEvent *e) {
         m_chart->setFocus();
         const plot::ChartData &d = m_chart->data();
@@ -198,11 +199,8 @@ Tgrfrm1::~Tgrfrm1()
 void Tgrfrm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_graphs) {
-        if (!m_graphs->lineSeries().empty())
-            keepEqualScale();
+    if (m_graphs)
         m_graphs->ResizePicture();
-    }
 }
 
 bool Tgrfrm1::eventFilter(QObject *watched, QEvent *event)
@@ -235,7 +233,6 @@ void Tgrfrm1::fill(const setting &lines, const arofintM &sources, bool gravity)
     m_graphs->sources = sources;
     m_graphs->ComputeGraphRange();
     m_graphs->BuildGraphSeries();
-    keepEqualScale();
     m_graphs->RenderGraphs();
     m_chart->data().title.text = gravity ? tr("Gravity data") : tr("Magnetic data");
     show();
@@ -422,54 +419,21 @@ void Tgrfrm1::AerialBackground()
     m_chart->update();
 }
 
-void Tgrfrm1::toggleEqualScale() { setEqualScale(!m_equalScale); }
+void Tgrfrm1::toggleEqualScale() { setEqualScale(m_chart->leftAxis().EqualScale == 0); }
+
+bool Tgrfrm1::equalScale() const { return m_chart->leftAxis().EqualScale != 0; }
 
 void Tgrfrm1::setEqualScale(bool on)
 {
-    m_equalScale = on;
-    if (m_graphs->lineSeries().empty()) {
-        // Nothing shown: the axes stay as they are until the map is filled.
-    } else if (on) {
-        keepEqualScale();
-    } else {
+    m_chart->leftAxis().EqualScale = on ? 1 : 0;
+    m_chart->bottomAxis().EqualScale = on ? 1 : 0;
+    if (!on && !m_graphs->lineSeries().empty()) {
         // Best fit: the lines' own ranges again.
         const PlanGraphAxes a = m_graphs->data().GraphAxes();
-        if (!m_graphs->lineSeries().empty()) {
-            m_chart->bottomAxis().setMinMax(a.bottomMin, a.bottomMax);
-            m_chart->leftAxis().setMinMax(a.leftMin, a.leftMax);
-        }
+        m_chart->bottomAxis().setMinMax(a.bottomMin, a.bottomMax);
+        m_chart->leftAxis().setMinMax(a.leftMin, a.leftMax);
     }
     m_chart->update();
-}
-
-void Tgrfrm1::keepEqualScale()
-{
-    if (!m_equalScale || m_scaling)
-        return;
-    m_scaling = true;
-    plot::Axis &h = m_chart->bottomAxis();
-    plot::Axis &v = m_chart->leftAxis();
-    // Twice: the first widening may change the labels' room and so the plot's size.
-    for (int pass = 0; pass < 2; ++pass) {
-        m_chart->relayout();
-        const double hspan = std::fabs(h.IEndPos() - h.IStartPos());
-        const double vspan = std::fabs(v.IEndPos() - v.IStartPos());
-        const double hlo = h.workingMinimum(), hhi = h.workingMaximum();
-        const double vlo = v.workingMinimum(), vhi = v.workingMaximum();
-        if (hspan < 1 || vspan < 1 || !(hhi > hlo) || !(vhi > vlo))
-            break;
-        const double uh = (hhi - hlo) / hspan;
-        const double uv = (vhi - vlo) / vspan;
-        if (uh > uv) {
-            const double c = (vlo + vhi) / 2, half = uh * vspan / 2;
-            v.setMinMax(c - half, c + half);
-        } else if (uv > uh) {
-            const double c = (hlo + hhi) / 2, half = uv * hspan / 2;
-            h.setMinMax(c - half, c + half);
-        }
-    }
-    m_chart->relayout();
-    m_scaling = false;
 }
 
 } // namespace kestrane

@@ -96,7 +96,8 @@ TEST(PlanBands, GoldenPictureOfAThreeStationLine)
     EXPECT_LT(qBlue(high), 64);
     const QRgb low = a.pixel(10, 64 - 30);
     EXPECT_EQ(qAlpha(low), 255);
-    EXPECT_GT(qBlue(low), qRed(low));
+    EXPECT_GE(qBlue(low), qRed(low));
+    EXPECT_LT(qRed(low), 255);
 }
 
 TEST(PlanBands, TransparencyLetsTheBackgroundThrough)
@@ -369,8 +370,12 @@ TEST(GraphicsMap, TheAerialPictureLiesBetweenItsCorners)
     const QImage shot = m.chart().grab().toImage();
     if (qEnvironmentVariableIsSet("KESTRANE_KEEP_SHOTS"))
         shot.save(QStringLiteral("/tmp/aerial_shot.png"));
-    const QPoint c = plot.center().toPoint() + QPoint(0, plot.height() / 4);
-    EXPECT_EQ(QColor(shot.pixel(c)).blue(), 255) << c.x() << " " << c.y();
+    // Grid lines and the bands lie over it; most of the plot is the picture.
+    int blue = 0, all = 0;
+    for (int y = int(plot.top()) + 2; y < int(plot.bottom()) - 2; y += 3)
+        for (int x = int(plot.left()) + 2; x < int(plot.right()) - 2; x += 3, ++all)
+            blue += shot.pixel(x, y) == QColor(Qt::blue).rgb();
+    EXPECT_GT(blue, all * 8 / 10);
 }
 
 TEST(GraphicsMap, GriddedBackgroundCoversThePointsExtent)

@@ -105,7 +105,7 @@ public:
     void AerialBackground();          // "Bing map"
     void toggleEqualScale();          // SpeedButton6
     // The 1:1 plan scale of both axes (on at creation); off: the lines fit the window.
-    bool equalScale() const { return m_equalScale; }
+    bool equalScale() const;
     void setEqualScale(bool on);
 
 signals:
@@ -120,8 +120,6 @@ private:
     void ensureBackground();
     void placeBackground(const std::array<double, 4> &rect);
     void SetGridPalette(TPseudoSection2d &section);
-    // Widens one axis so that a metre takes as many pixels across as up.
-    void keepEqualScale();
 
     plot::Chart *m_chart = nullptr;
     std::unique_ptr<PlanGraphs> m_graphs;
@@ -133,8 +131,6 @@ private:
     plot::PointSeries *m_bgCorners = nullptr;
     IsolineImages *m_isolines = nullptr;
     int m_gridKind = 0;
-    bool m_equalScale = true;
-    bool m_scaling = false;
 };
 
 } // namespace kestrane
