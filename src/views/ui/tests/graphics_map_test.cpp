@@ -403,6 +403,21 @@ TEST(GraphicsMap, GriddedBackgroundCoversThePointsExtent)
     EXPECT_DOUBLE_EQ(std::max(bg->y1, bg->y2), 490);
     // The background stays under the bands.
     EXPECT_EQ(m.chart().data().image(0), bg);
+    // Oriented with the data: the values grow to the upper right, where the palette turns from
+    // dark blue to magenta; so also with the left axis inverted.
+    for (bool inverted : {false, true}) {
+        m.chart().leftAxis().Inverted = inverted;
+        const QImage shot = m.chart().grab().toImage();
+        const auto redAt = [&](double x, double y) {
+            const QPoint c = m.pixelOf(x, y);
+            int red = 255; // the least over a few pixels: grid dots are light
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    red = std::min(red, qRed(shot.pixel(c + QPoint(dx, dy))));
+            return red;
+        };
+        EXPECT_GT(redAt(600, 440), redAt(100, 60) + 100) << inverted;
+    }
 }
 
 } // namespace
