@@ -3105,6 +3105,18 @@ Cntrl+F</translation>
         <source>The first trace of the SEG-Y file holds fewer than two samples.</source>
         <translation>Первая трасса файла SEG-Y содержит меньше двух отсчётов.</translation>
     </message>
+<message>
+        <source>The drawing holds too many entities.</source>
+        <translation>Чертёж содержит слишком много объектов.</translation>
+    </message>
+    <message>
+        <source>The file holds no drawing that can be shown.</source>
+        <translation>Файл не содержит чертежа, который можно показать.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>Файл не удаётся прочитать.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -5076,6 +5088,137 @@ Rounded maximum is always great or equal maximum.
     <message>
         <source>Font...</source>
         <translation>Шрифт...</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::GraphicsMap</name>
+    <message>
+        <source>Aerial map</source>
+        <translation>Аэрофотоснимок</translation>
+    </message>
+    <message>
+        <source>Load map as background</source>
+        <translation>Загрузить карту как подложку</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>Рисунки</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::PlanGraphs</name>
+    <message>
+        <source>Y, m</source>
+        <translation>Y, м</translation>
+    </message>
+    <message>
+        <source>X, m</source>
+        <translation>X, м</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tcompfrm</name>
+    <message>
+        <source>Component</source>
+        <translation>Компонента</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tgrfrm1</name>
+    <message>
+        <source>Graphics map</source>
+        <translation>Карта графиков</translation>
+    </message>
+    <message>
+        <source>Load map as background</source>
+        <translation>Загрузить карту как подложку</translation>
+    </message>
+    <message>
+        <source>Choose  plot scale 1:1 or for  best fitting</source>
+        <translation>Выбрать масштаб 1:1 или по размеру окна</translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation>Карта</translation>
+    </message>
+    <message>
+        <source>Topography</source>
+        <translation>Рельеф</translation>
+    </message>
+    <message>
+        <source>Gravity</source>
+        <translation>Гравиметрия</translation>
+    </message>
+    <message>
+        <source>Magnetic</source>
+        <translation>Магнитометрия</translation>
+    </message>
+    <message>
+        <source>Bing map</source>
+        <translation>Карта Bing</translation>
+    </message>
+    <message>
+        <source>Gravity data</source>
+        <translation>Гравиметрические данные</translation>
+    </message>
+    <message>
+        <source>Magnetic data</source>
+        <translation>Магнитометрические данные</translation>
+    </message>
+    <message>
+        <source>The picture cannot be read.</source>
+        <translation>Не удаётся прочитать рисунок.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tgrsetfr</name>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Graphics</source>
+        <translation>Графика</translation>
+    </message>
+    <message>
+        <source>Min color</source>
+        <translation>Цвет минимума</translation>
+    </message>
+    <message>
+        <source>1/2 color</source>
+        <translation>Цвет 1/2</translation>
+    </message>
+    <message>
+        <source>Middle color</source>
+        <translation>Цвет середины</translation>
+    </message>
+    <message>
+        <source>2/3 color</source>
+        <translation>Цвет 2/3</translation>
+    </message>
+    <message>
+        <source>Max color</source>
+        <translation>Цвет максимума</translation>
+    </message>
+    <message>
+        <source>Min value</source>
+        <translation>Минимум</translation>
+    </message>
+    <message>
+        <source>Max value</source>
+        <translation>Максимум</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Начало отсчёта</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Transparency</source>
+        <translation>Прозрачность</translation>
     </message>
 </context>
 </TS>

@@ -19,6 +19,7 @@
 #include "app/main_commands.h"
 #include "app/main_menu.h"
 #include "app/map_services_wiring.h"
+#include "app/graphics_map_wiring.h"
 #include "app/mesh_chart_wiring.h"
 #include "app/model_commands.h"
 #include "app/observation_dialog.h"
@@ -301,6 +302,7 @@ void TMainForm::FormCreate()
     WireBoreholes(*this);
     WireBoundaries(*this);
     WireElementToolbox(*this);
+    WireGraphicsMap(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

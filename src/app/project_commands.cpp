@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/data_graphs.h"
+#include "app/graphics_map_wiring.h"
 #include "app/inversion_menus.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -36,6 +37,9 @@
 #include "charts/section2d/mesh_settings_text.h"
 #include "charts/settings_text.h"
 #include "charts/translated_error.h"
+#include "charts/plot/chart.h"
+#include "views/ui/graphics_map.h"
+#include "views/ui/plan_graphs_view.h"
 #include "numerics/translatable.h"
 
 #pragma push_macro("slots")
@@ -270,6 +274,14 @@ ProjectFile ProjectCommands::collectProject()
         mark("Compactprobabilityinversion1", p.Compactprobabilityinversion1);
     p.Downwarding1 = mark("Downwarding1", p.Downwarding1.value_or(false));
     p.pointSeries = text(SeriesToStr(v.stationPoints));
+    if (Tgrfrm1 *map = GraphicsMapWindow(m_w)) {
+        ProjectPlanMap &plan = p.planmap.emplace(p.planmap.value_or(ProjectPlanMap{}));
+        map->graphs().data().toProject(plan);
+        plan.leftAxis = text(AxisToStr(map->chart().leftAxis()));
+        plan.bottomAxis = text(AxisToStr(map->chart().bottomAxis()));
+        plan.leftAxisValue = map->chart().leftAxis().EqualScale;
+        plan.bottomAxisValue = map->chart().bottomAxis().EqualScale;
+    }
 
     // The survey without the sensitivity matrix, which the file does not keep.
     ararofdoubleM matrix = std::move(st.survdata.forwardmatrix);
@@ -336,6 +348,12 @@ void ProjectCommands::applyProject(const ProjectFile &project)
         setMark("Downwarding1", *project.Downwarding1);
     if (project.pointSeries)
         StrToSeries(v.stationPoints, qtext(*project.pointSeries));
+    if (Tgrfrm1 *map = GraphicsMapWindow(m_w); map && project.planmap) {
+        map->graphs().data().fromProject(*project.planmap);
+        (void)StrToAxis(map->chart().leftAxis(), qtext(project.planmap->leftAxis), true);
+        (void)StrToAxis(map->chart().bottomAxis(), qtext(project.planmap->bottomAxis), true);
+        map->setEqualScale(project.planmap->leftAxisValue != 0);
+    }
     // Every project shows the observation points' markers.
     v.stationPoints->pointer.visible = true;
     v.stationPoints->active = true;

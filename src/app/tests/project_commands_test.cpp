@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/graphics_map_wiring.h"
+#include "views/ui/graphics_map.h"
+#include "views/ui/plan_graphs_view.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
@@ -192,6 +195,11 @@ TEST(ProjectCommands, ASavedProjectOpensAsItWasSavedAndSavesTheSameBytes)
     w.action("abcToolbarButton1")->trigger();
     ASSERT_TRUE(w.state().modelchanged);
     w.form().data().prjinfo[0] = QStringLiteral("Профиль 1");
+    // The plan map's graph settings go with the project.
+    Tgrfrm1 *map = GraphicsMapWindow(w.form());
+    ASSERT_NE(map, nullptr);
+    map->graphs().data().transparency = 35;
+    map->graphs().data().keycolors[5] = 0x00FF00;
     ASSERT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
 
     const fs::path plain = w.dir() / "a.gmp";
@@ -223,6 +231,9 @@ TEST(ProjectCommands, ASavedProjectOpensAsItWasSavedAndSavesTheSameBytes)
         EXPECT_TRUE(r.counts().contains(QStringLiteral(" points,  ")));
         EXPECT_TRUE(r.counts().endsWith(QStringLiteral(" blocks")));
         expectSame(saved, Snapshot(r));
+        const setting &plan = GraphicsMapWindow(r.form())->graphs().data();
+        EXPECT_EQ(plan.transparency, 35);
+        EXPECT_EQ(plan.keycolors[5], 0x00FF00);
         // Saved again from the reopened window: the same bytes.
         r.project.zipped = false;
         const fs::path copy = r.dir() / "copy.gmp";
