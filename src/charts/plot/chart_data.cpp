@@ -147,6 +147,47 @@ void ChartData::adjustAxes()
         a.AdjustRange();
 }
 
+void ChartData::equalizeScales()
+{
+    Axis *axes[2] = {&leftAxis(), &bottomAxis()};
+    // Limits we widened last time and nobody changed since: start again from the requested ones.
+    for (std::size_t i = 0; i < 2; ++i) {
+        EqualizedLimits &e = m_equalized[i];
+        if (e.set && axes[i]->Minimum == e.appliedMin && axes[i]->Maximum == e.appliedMax) {
+            axes[i]->Minimum = e.requestedMin;
+            axes[i]->Maximum = e.requestedMax;
+        }
+        e.set = false;
+    }
+    if (leftAxis().EqualScale != 1 || leftAxis().Logarithmic || bottomAxis().Logarithmic)
+        return;
+
+    double perPixel[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        const ScaleMap m = axes[i]->scaleMap();
+        const double pixels = std::fabs(m.pixelOfMaximum - m.pixelOfMinimum);
+        if (!(pixels > 0) || !std::isfinite(m.maximum - m.minimum))
+            return;
+        perPixel[i] = (m.maximum - m.minimum) / pixels;
+    }
+    const double unit = std::max(perPixel[0], perPixel[1]);
+    const std::size_t narrow = perPixel[0] < perPixel[1] ? 0 : 1;
+    if (perPixel[narrow] == unit)
+        return;
+    Axis &a = *axes[narrow];
+    const ScaleMap m = a.scaleMap();
+    const double centre = (m.minimum + m.maximum) / 2;
+    const double half = unit * std::fabs(m.pixelOfMaximum - m.pixelOfMinimum) / 2;
+    EqualizedLimits &e = m_equalized[narrow];
+    e.requestedMin = a.Minimum;
+    e.requestedMax = a.Maximum;
+    a.Minimum = centre - half;
+    a.Maximum = centre + half;
+    e.appliedMin = a.Minimum;
+    e.appliedMax = a.Maximum;
+    e.set = true;
+}
+
 void ChartData::saveScales()
 {
     if (m_zoomed)

@@ -445,6 +445,7 @@ void layoutChart(ChartData &d, const QRectF &rect)
     std::array<double, 4> drawnRoom{};
     for (int pass = 0; pass < 2; ++pass) {
         setRanges(d, plot);
+        d.equalizeScales();
         for (const AxisSide side : kSides) {
             const std::size_t i = std::size_t(side);
             const Axis &a = d.axis(side);
@@ -464,6 +465,7 @@ void layoutChart(ChartData &d, const QRectF &rect)
         plot = QRectF(left, top, std::max(1.0, right - left), std::max(1.0, bottom - top));
     }
     setRanges(d, plot);
+    d.equalizeScales();
     L.plotRect = plot;
     for (const AxisSide side : kSides) {
         const std::size_t i = std::size_t(side);

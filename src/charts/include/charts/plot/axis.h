@@ -109,6 +109,10 @@ public:
     double PseudoLogScale = 1.0;
     bool RangeLocked = false;
     QString DefaultText;
+    // Equal-scale mode of a left axis: 1 gives it and the bottom axis the same units per pixel
+    // (the larger of the two, the other axis's range widened about its centre), so that a metre
+    // has one length on screen in X and Y; 0 is off. Logarithmic axes are left alone.
+    int EqualScale = 0;
 
     QString LabelFormat = QStringLiteral("##0.###");
     // When set, gives the text of a label from its displayed value (the offset and factor applied).

@@ -132,6 +132,11 @@ public:
 
     // Range adjustment of all four axes.
     void adjustAxes();
+    // The left axis's equal-scale mode (Axis::EqualScale) for the axes' current pixel lengths.
+    // The limits it widened are remembered: while they stand, the next call starts again from
+    // the limits before the widening, so resizing the chart does not widen them step by step.
+    // The layout calls it whenever it sets the axes' pixel ranges.
+    void equalizeScales();
     // Zooms every axis to the rectangle given in pixels of the last layout.
     void zoomToPixels(const QRectF &r);
     // Shifts every axis so that the value under `from` comes under `to`, in the units of its
@@ -159,6 +164,12 @@ private:
     std::vector<std::unique_ptr<ImageItem>> m_images;
     bool m_zoomed = false;
     std::array<SavedScale, 4> m_saved{};
+    struct EqualizedLimits {
+        bool set = false;
+        double requestedMin = 0, requestedMax = 0; // before the widening
+        double appliedMin = 0, appliedMax = 0;     // after it
+    };
+    std::array<EqualizedLimits, 2> m_equalized{}; // left, bottom
     ChartLayout m_layout;
 };
 
