@@ -96,6 +96,42 @@ PolylineProjection ProjectOnPolyline(const arofcomplexM &polyline, complexM p)
     return r;
 }
 
+complexM PolylinePointAt(const arofcomplexM &polyline, double fraction)
+{
+    const std::size_t n = polyline.size();
+    if (n < 2)
+        return {kMissing, kMissing};
+    double total = 0.0;
+    for (std::size_t k = 1; k < n; ++k)
+        total += length(polyline[k - 1], polyline[k]);
+    if (!(total > 0.0))
+        return polyline.front();
+    // Cumulative fractions before and after each segment; the first segment that reaches the
+    // fraction (within 1e-7) takes it, else the last one extrapolates. Segments of no length have
+    // no direction to extrapolate along and are passed over.
+    auto along = [&](std::size_t k, double before, double after) {
+        const complexM a = polyline[k - 1], b = polyline[k];
+        const double t = (fraction - before) / (after - before);
+        return complexM{a.re + t * (b.re - a.re), a.im + t * (b.im - a.im)};
+    };
+    double before = 0.0;
+    std::size_t last = 0;
+    double lastBefore = 0.0, lastAfter = 0.0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double len = length(polyline[k - 1], polyline[k]);
+        const double after = before + len / total;
+        if (len > 0.0) {
+            if (after + 1e-7 >= fraction)
+                return along(k, before, after);
+            last = k;
+            lastBefore = before;
+            lastAfter = after;
+        }
+        before = after;
+    }
+    return along(last, lastBefore, lastAfter);
+}
+
 namespace {
 
 void projectPoint(obs &o, const arofcomplexM &polyline, int line, std::size_t i)

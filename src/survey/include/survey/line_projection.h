@@ -42,6 +42,11 @@ struct PolylineProjection {
 // point, the nearest vertex with its running length. Segments of zero length are passed over.
 PolylineProjection ProjectOnPolyline(const arofcomplexM &polyline, complexM p);
 
+// The plan point at a fraction of a polyline's length: 0 at the first vertex, 1 at the last;
+// fractions outside 0 … 1 extrapolate along the first or the last segment. (kMissing, kMissing)
+// for fewer than two vertices; the first vertex when the polyline has no length.
+complexM PolylinePointAt(const arofcomplexM &polyline, double fraction);
+
 // For plan data: every point's foot x becomes kMissing, and every active point is projected on
 // the polyline of the line (its foot, distance, position, dlgline = line and dlgindex = its own
 // index). The line's lists do not change. Nothing happens for profile data.
