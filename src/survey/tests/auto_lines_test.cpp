@@ -244,9 +244,15 @@ TEST(AutoLines, SharedRoutines)
     EXPECT_NEAR(vertical.b, 5, 1e-9);
     EXPECT_NEAR(vertical.c, 0, 1e-9);
     EXPECT_DOUBLE_EQ(md, 0.1); // at least 0.1
-    const GroupLine sloped = FitLineSVD({{0, 1}, {1, 2}, {2, 4}, {3, 5}}, md);
+    // Wider in x than in y: y of x.
+    const GroupLine sloped = FitLineSVD({{0, 1}, {2, 2}, {4, 4}, {6, 5}}, md);
     EXPECT_EQ(sloped.orientation, 0);
-    EXPECT_NEAR(sloped.c, 1.4, 1e-9);
+    EXPECT_NEAR(sloped.c, 0.7, 1e-9);
     EXPECT_NEAR(sloped.b, 0.9, 1e-9);
+    // Steeper than 45 degrees: x of y, so that a north-south row is fitted along itself.
+    const GroupLine steep = FitLineSVD({{0, 1}, {1, 2}, {2, 4}, {3, 5}}, md);
+    EXPECT_EQ(steep.orientation, 1);
+    EXPECT_NEAR(steep.c, 0.7, 1e-9);
+    EXPECT_NEAR(steep.b, -0.6, 1e-9);
     EXPECT_GT(md, 0.1);
 }
