@@ -1,3 +1,6 @@
+// The survey's headers before Qt's, whose "slots" keyword clashes with their names.
+#include "survey/line_projection.h"
+
 #include "io/ui/data_projection_dialog.h"
 
 #include <QMouseEvent>
@@ -7,7 +10,6 @@
 
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
-#include "survey/line_projection.h"
 
 namespace kestrane {
 

@@ -1,3 +1,6 @@
+// The survey's headers before Qt's, whose "slots" keyword clashes with their names.
+#include "survey/line_layout.h"
+
 #include "io/ui/station_locations_dialog.h"
 
 #include <QApplication>
@@ -18,7 +21,6 @@
 
 #include "numerics/codepage.h"
 #include "numerics/number_text.h"
-#include "survey/line_layout.h"
 
 namespace kestrane {
 

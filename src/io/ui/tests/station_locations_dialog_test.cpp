@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// The survey's headers before Qt's, whose "slots" keyword clashes with their names.
+#include "survey/survey.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QTableWidget>

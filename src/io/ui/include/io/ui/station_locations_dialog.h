@@ -7,14 +7,17 @@
 #include <QDialog>
 
 #include <functional>
-
-#include "survey/survey.h"
+#include <vector>
 
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 
 namespace kestrane {
+
+// The survey's headers use names that Qt's keywords take; the station record is enough here.
+struct obs;
+using adata = std::vector<obs>;
 
 class Tlocfrm : public QDialog
 {
