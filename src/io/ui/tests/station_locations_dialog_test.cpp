@@ -23,7 +23,7 @@ namespace {
 
 adata stations(int n)
 {
-    adata s(std::size_t(n));
+    adata s(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         s[std::size_t(i)].label = "p" + std::to_string(i + 1);
         s[std::size_t(i)].x = 100.0 * i;
@@ -134,7 +134,7 @@ TEST(StationLocationsDialog, CoordinatesFromATextFile)
     EXPECT_EQ(st[0].x, 0); // p1 keeps its place: one number changes nothing
     EXPECT_EQ(st[5].x, 5000);
     EXPECT_EQ(st[5].y, 6000);
-    EXPECT_EQ(cell(d, 11, 1), QStringLiteral("5123.5"));
-    EXPECT_EQ(cell(d, 11, 3), QStringLiteral("104.2"));
+    EXPECT_EQ(cell(d, 11, 1), QStringLiteral("5123.50")); // one decimal, relative
+    EXPECT_EQ(cell(d, 11, 3), QStringLiteral("104.20"));
     EXPECT_FALSE(d.loadCoordinatesFile(dir.filePath(QStringLiteral("missing.txt"))));
 }
