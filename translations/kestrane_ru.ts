@@ -5221,4 +5221,60 @@ Rounded maximum is always great or equal maximum.
         <translation>Прозрачность</translation>
     </message>
 </context>
+<context>
+    <name>kestrane::Tlocfrm</name>
+    <message>
+        <source>Stations locations</source>
+        <translation>Положение пунктов</translation>
+    </message>
+    <message>
+        <source>Load coordinates</source>
+        <translation>Загрузить координаты</translation>
+    </message>
+    <message>
+        <source>Coordinates text file</source>
+        <translation>Текстовый файл координат</translation>
+    </message>
+    <message>
+        <source>Cannot read the file %1.</source>
+        <translation>Не удаётся прочитать файл %1.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tprfrm1</name>
+    <message>
+        <source>Data projection</source>
+        <translation>Проекция данных</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Apply projections and recalculate line's distances.
+If you just close the window new positions does not
+apply.</source>
+        <translation>Применить проекции и пересчитать расстояния по профилю.
+Если просто закрыть окно, новые положения
+не применяются.</translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation>Карта</translation>
+    </message>
+    <message>
+        <source>Load bing map.
+Coordinates should be in UTM.</source>
+        <translation>Загрузить карту bing.
+Координаты должны быть в UTM.</translation>
+    </message>
+    <message>
+        <source>Black points - original
+Red points - projected to profile line
+Black line - profile line</source>
+        <translation>Чёрные точки - исходные
+Красные точки - спроецированные на профиль
+Чёрная линия - линия профиля</translation>
+    </message>
+</context>
 </TS>

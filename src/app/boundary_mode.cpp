@@ -470,7 +470,7 @@ void BoundaryMode::copyIsoline(const arofcomplexM &line, double level)
         const double span = xnodes.back() - first;
         if (polyline.size() > 1 && span != 0.0)
             for (const complexM &p : line)
-                plan.push_back(PointAlongLine(polyline, (p.re - first) / span));
+                plan.push_back(PolylinePointAt(polyline, (p.re - first) / span));
     }
     const double offset = m_w.views().blockSection->leftAxis().DisplayOffset;
     QGuiApplication::clipboard()->setText(IsolineClipboardText(line, plan, level, offset));

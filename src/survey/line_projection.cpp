@@ -57,40 +57,6 @@ SegmentProjection ProjectOnSegment(complexM a, complexM b, complexM p, int k, bo
     return r;
 }
 
-complexM PointAlongLine(const arofcomplexM &polyline, double fraction)
-{
-    if (polyline.empty())
-        return {0.0, 0.0};
-    const std::size_t n = polyline.size();
-    const auto length = [&](std::size_t i) {
-        return std::hypot(polyline[i + 1].re - polyline[i].re, polyline[i + 1].im - polyline[i].im);
-    };
-    double total = 0.0;
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        total += length(i);
-    if (!(total > 0.0) || !std::isfinite(fraction))
-        return polyline.front();
-    const double target = fraction * total;
-    // The segment that holds the target and where it starts; before the line the first segment
-    // with a length, beyond it the last one.
-    std::size_t k = 0;
-    double start = 0.0, walked = 0.0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const double l = length(i);
-        if (l <= 0.0)
-            continue;
-        k = i;
-        start = walked;
-        if (target <= walked + l)
-            break;
-        walked += l;
-    }
-    const double l = length(k);
-    const double t = (target - start) / l;
-    return {polyline[k].re + t * (polyline[k + 1].re - polyline[k].re),
-            polyline[k].im + t * (polyline[k + 1].im - polyline[k].im)};
-}
-
 PolylineProjection ProjectOnPolyline(const arofcomplexM &polyline, complexM p)
 {
     PolylineProjection r;
@@ -128,6 +94,42 @@ PolylineProjection ProjectOnPolyline(const arofcomplexM &polyline, complexM p)
         }
     }
     return r;
+}
+
+complexM PolylinePointAt(const arofcomplexM &polyline, double fraction)
+{
+    const std::size_t n = polyline.size();
+    if (n < 2)
+        return {kMissing, kMissing};
+    double total = 0.0;
+    for (std::size_t k = 1; k < n; ++k)
+        total += length(polyline[k - 1], polyline[k]);
+    if (!(total > 0.0))
+        return polyline.front();
+    // Cumulative fractions before and after each segment; the first segment that reaches the
+    // fraction (within 1e-7) takes it, else the last one extrapolates. Segments of no length have
+    // no direction to extrapolate along and are passed over.
+    auto along = [&](std::size_t k, double before, double after) {
+        const complexM a = polyline[k - 1], b = polyline[k];
+        const double t = (fraction - before) / (after - before);
+        return complexM{a.re + t * (b.re - a.re), a.im + t * (b.im - a.im)};
+    };
+    double before = 0.0;
+    std::size_t last = 0;
+    double lastBefore = 0.0, lastAfter = 0.0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double len = length(polyline[k - 1], polyline[k]);
+        const double after = before + len / total;
+        if (len > 0.0) {
+            if (after + 1e-7 >= fraction)
+                return along(k, before, after);
+            last = k;
+            lastBefore = before;
+            lastAfter = after;
+        }
+        before = after;
+    }
+    return along(last, lastBefore, lastAfter);
 }
 
 namespace {

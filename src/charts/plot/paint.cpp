@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "charts/plot/chart_data.h"
 #include "charts/plot/rich_text.h"
@@ -97,9 +98,14 @@ double labelsAcross(const Axis &a, const std::vector<AxisLabel> &labels)
     return labelsDrawnAcross(a, labels);
 }
 
+bool titleShown(const Axis &a)
+{
+    return a.titleVisible && !a.titleCaption.isEmpty();
+}
+
 double titleAcross(const Axis &a)
 {
-    if (!a.titleVisible || a.titleCaption.isEmpty())
+    if (!titleShown(a) || a.titleAtEnd())
         return 0;
     if (a.TitleSize > 0)
         return a.TitleSize;
@@ -182,6 +188,38 @@ AxisTextPlaces axisTextPlaces(const Axis &a)
     t.titleCentre = axisPoint(a, (a.IStartPos() + a.IEndPos()) / 2,
                               titleReach(a, t.labels) + t.titleRoom / 2);
     return t;
+}
+
+// A title placed at an end of its axis: the side of the plot it lies beyond and the room it
+// takes there.
+struct EndTitle {
+    AxisSide beyond;
+    double room;
+};
+std::optional<EndTitle> endTitle(const Axis &a)
+{
+    if (!titleShown(a) || !a.titleAtEnd())
+        return std::nullopt;
+    const QSizeF s = RichText(a.titleCaption, a.titleFont).size();
+    const int code = a.TitlePlacementCode;
+    if (isHorizontalSide(a.side()))
+        return EndTitle{code == 2 || code == 3 ? AxisSide::Right : AxisSide::Left,
+                        s.width() + 2 * kGap};
+    return EndTitle{code <= 2 ? AxisSide::Top : AxisSide::Bottom, s.height() + 2 * kGap};
+}
+
+// The centre of a title placed at an end of its axis.
+QPointF endTitleCentre(const Axis &a, const EndTitle &t)
+{
+    const double half = (t.room - 2 * kGap) / 2;
+    const double line = a.linePosition();
+    switch (t.beyond) {
+    case AxisSide::Top: return {line, a.IStartPos() - kGap - half};
+    case AxisSide::Bottom: return {line, a.IEndPos() + kGap + half};
+    case AxisSide::Left: return {a.IStartPos() - kGap - half, line};
+    case AxisSide::Right: return {a.IEndPos() + kGap + half, line};
+    }
+    return {};
 }
 
 void setRanges(ChartData &d, const QRectF &plot)
@@ -414,6 +452,8 @@ void drawAxis(QPainter &p, const Axis &a)
     if (places.titleRoom > 0) {
         const RichText title(a.titleCaption, a.titleFont);
         title.drawCentered(p, places.titleCentre, a.titleAngle);
+    } else if (const auto t = endTitle(a)) {
+        RichText(a.titleCaption, a.titleFont).drawCentered(p, endTitleCentre(a, *t), 0);
     }
 }
 
@@ -452,6 +492,16 @@ void layoutChart(ChartData &d, const QRectF &rect)
             const auto labels = L.axisDrawn[i] ? a.tickLabels() : std::vector<AxisLabel>();
             room[i] = L.axisDrawn[i] ? across(a, labels, false) : 0;
             drawnRoom[i] = L.axisDrawn[i] ? across(a, labels, true) : 0;
+        }
+        // Titles at the ends of their axes need room beyond the plot on that side.
+        for (const AxisSide side : kSides) {
+            if (!L.axisDrawn[std::size_t(side)])
+                continue;
+            if (const auto t = endTitle(d.axis(side))) {
+                const std::size_t j = std::size_t(t->beyond);
+                room[j] = std::max(room[j], t->room);
+                drawnRoom[j] = std::max(drawnRoom[j], t->room);
+            }
         }
         // Whole pixels: axis lines, grid and points fall on pixel rows and columns.
         const double ownLeft = std::ceil(std::max(inner.left() + room[0], rect.left() + drawnRoom[0]));
@@ -498,6 +548,9 @@ AxisTextRects axisTextRects(const ChartData &d, AxisSide side)
     if (places.titleRoom > 0) {
         const QSizeF size = RichText(a.titleCaption, a.titleFont).size();
         out.title = turnedTextRect(size, places.titleCentre, a.titleAngle, {});
+    } else if (const auto t = endTitle(a)) {
+        const QSizeF size = RichText(a.titleCaption, a.titleFont).size();
+        out.title = turnedTextRect(size, endTitleCentre(a, *t), 0, {});
     }
     return out;
 }

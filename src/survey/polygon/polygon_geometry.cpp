@@ -11,14 +11,19 @@ namespace {
 
 complexM nodePoint(const tnode &n) { return {n.x, n.z}; }
 
-// The even-odd test over vertex(0) .. vertex(n - 1); a point within 1e-10 of a vertex in both
-// coordinates is outside. Templated so that node lists need no point copy.
-template <typename Vertex> bool pointInRing(complexM p, std::size_t n, Vertex vertex)
+// The even-odd test over vertex(0) .. vertex(n - 1). Templated so that node lists need no point
+// copy.
+template <typename Vertex>
+bool pointInRing(complexM p, std::size_t n, Vertex vertex, VertexRule rule = VertexRule::Outside)
 {
-    for (std::size_t i = 0; i < n; ++i) {
-        const complexM v = vertex(i);
-        if (std::abs(v.re - p.re) < 1e-10 && std::abs(v.im - p.im) < 1e-10)
-            return false;
+    if (n == 0)
+        return false;
+    if (rule == VertexRule::Outside) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const complexM v = vertex(i);
+            if (std::abs(v.re - p.re) < 1e-10 && std::abs(v.im - p.im) < 1e-10)
+                return false;
+        }
     }
     bool inside = false;
     for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
@@ -161,9 +166,9 @@ bool SegmentsIntersect(complexM p1, complexM p2, complexM q1, complexM q2)
     return (t(p1) < tq) != (t(p2) < tq);
 }
 
-bool PointInPolygon(complexM p, const arofcomplexM &pts)
+bool PointInPolygon(complexM p, const arofcomplexM &pts, VertexRule rule)
 {
-    return pointInRing(p, pts.size(), [&](std::size_t i) { return pts[i]; });
+    return pointInRing(p, pts.size(), [&](std::size_t i) { return pts[i]; }, rule);
 }
 
 arofcomplexM NodesToPoints(const arofintM &list, const Tnodes &nodes)

@@ -90,7 +90,7 @@ TEST(ProjectStations, ActiveStationsOfPlanData)
     EXPECT_EQ(s.allpoints[0].position, 7) << "profile data are not projected";
 }
 
-TEST(PointAlongLine, FractionsOfTheCumulativeLength)
+TEST(PolylinePointAt, FractionsOfTheCumulativeLength)
 {
     struct Case {
         const char *what;
@@ -111,12 +111,12 @@ TEST(PointAlongLine, FractionsOfTheCumulativeLength)
         {"a repeated vertex", {{0, 0}, {0, 0}, {10, 0}, {10, 0}}, 0.3, {3, 0}},
         {"beyond, ending on a repeated vertex", {{0, 0}, {10, 0}, {10, 0}}, 2.0, {20, 0}},
         {"before, starting on a repeated vertex", {{0, 0}, {0, 0}, {10, 0}}, -1.0, {-10, 0}},
-        {"one vertex", {{5, 7}}, 0.5, {5, 7}},
+        {"one vertex", {{5, 7}}, 0.5, {kMissing, kMissing}},
         {"no length", {{5, 7}, {5, 7}}, 0.5, {5, 7}},
-        {"empty", {}, 0.5, {0, 0}},
+        {"empty", {}, 0.5, {kMissing, kMissing}},
     };
     for (const Case &c : cases) {
-        const complexM p = PointAlongLine(c.polyline, c.fraction);
+        const complexM p = PolylinePointAt(c.polyline, c.fraction);
         EXPECT_NEAR(p.re, c.expected.re, 1e-9) << c.what;
         EXPECT_NEAR(p.im, c.expected.im, 1e-9) << c.what;
     }

@@ -42,10 +42,10 @@ struct PolylineProjection {
 // point, the nearest vertex with its running length. Segments of zero length are passed over.
 PolylineProjection ProjectOnPolyline(const arofcomplexM &polyline, complexM p);
 
-// The plan point at `fraction` of the polyline's cumulative length (0 the first vertex, 1 the
-// last). Fractions outside 0..1 go on along the first or last segment. A single vertex, or a
-// polyline of no length, gives its first vertex; an empty one (0, 0).
-complexM PointAlongLine(const arofcomplexM &polyline, double fraction);
+// The plan point at a fraction of a polyline's length: 0 at the first vertex, 1 at the last;
+// fractions outside 0 … 1 extrapolate along the first or the last segment. (kMissing, kMissing)
+// for fewer than two vertices; the first vertex when the polyline has no length.
+complexM PolylinePointAt(const arofcomplexM &polyline, double fraction);
 
 // For plan data: every point's foot x becomes kMissing, and every active point is projected on
 // the polyline of the line (its foot, distance, position, dlgline = line and dlgindex = its own

@@ -113,6 +113,15 @@ public:
     // (the larger of the two, the other axis's range widened about its centre), so that a metre
     // has one length on screen in X and Y; 0 is off. Logarithmic axes are left alone.
     int EqualScale = 0;
+    // Title placement: with the flag on, the title is drawn level at an end of the axis, beyond
+    // the plot, instead of along the axis. The code names a corner of the plot, clockwise from
+    // the upper left (1 upper left, 2 upper right, 3 lower right, 4 lower left): a vertical axis
+    // puts its title above its top end (1, 2) or below its bottom end (3, 4), a horizontal axis
+    // beyond its right end (2, 3) or its left end (1, 4). Other codes leave the title along the
+    // axis.
+    bool TitlePlacement = false;
+    int TitlePlacementCode = 0;
+    bool titleAtEnd() const { return TitlePlacement && TitlePlacementCode >= 1 && TitlePlacementCode <= 4; }
 
     QString LabelFormat = QStringLiteral("##0.###");
     // When set, gives the text of a label from its displayed value (the offset and factor applied).

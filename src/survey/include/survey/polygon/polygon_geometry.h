@@ -65,8 +65,15 @@ template <typename F> void forEachRingEdge(const arofintM &list, F &&f)
 // Proper crossing: segments that share an end point exactly, or overlap on one line, do not
 // intersect.
 bool SegmentsIntersect(complexM p1, complexM p2, complexM q1, complexM q2);
-// Even-odd rule; a point within 1e-10 of a vertex in both coordinates is outside.
-bool PointInPolygon(complexM p, const arofcomplexM &pts);
+// What the even-odd test makes of a point on a vertex.
+enum class VertexRule {
+    Outside, // a point within 1e-10 of a vertex in both coordinates is outside (the model
+             // polygons, the layer outlines)
+    HalfOpen // no vertex test: edges count by the half-open span of their end ordinates (the
+             // plan's selection band)
+};
+// Even-odd rule over the implicitly closed ring.
+bool PointInPolygon(complexM p, const arofcomplexM &pts, VertexRule rule = VertexRule::Outside);
 arofcomplexM NodesToPoints(const arofintM &list, const Tnodes &nodes);
 bool PointInPolygonByNodes(complexM p, const arofintM &list, const Tnodes &nodes);
 // Orientation by ear sums: true when the signed sum of the triples whose centroid lies inside is

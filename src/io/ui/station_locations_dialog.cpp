@@ -1,0 +1,255 @@
+// The survey's headers before Qt's, whose "slots" keyword clashes with their names.
+#include "survey/line_layout.h"
+
+#include "io/ui/station_locations_dialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "numerics/codepage.h"
+#include "numerics/number_text.h"
+
+namespace kestrane {
+
+namespace {
+
+enum Column { kName = 0, kX = 1, kY = 2, kZ = 3, kActive = 4, kColumns = 5 };
+
+double &coordinate(obs &o, int column)
+{
+    return column == kX ? o.x : column == kY ? o.y : o.z;
+}
+
+} // namespace
+
+Tlocfrm::Tlocfrm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("locfrm"));
+    setWindowTitle(tr("Stations locations"));
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QToolBar(this);
+    SpeedButton1 = new QToolButton(bar);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(tr("Load coordinates"));
+    bar->addWidget(SpeedButton1);
+    layout->addWidget(bar);
+    connect(SpeedButton1, &QToolButton::clicked, this, &Tlocfrm::SpeedButton1Click);
+
+    AdvStringGrid1 = new QTableWidget(0, kColumns, this);
+    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
+    AdvStringGrid1->setHorizontalHeaderLabels({QStringLiteral("name"), QStringLiteral("X"),
+                                               QStringLiteral("Y"), QStringLiteral("Z"),
+                                               QStringLiteral("v")});
+    AdvStringGrid1->verticalHeader()->setVisible(false);
+    AdvStringGrid1->installEventFilter(this);
+    layout->addWidget(AdvStringGrid1, 1);
+    connect(AdvStringGrid1, &QTableWidget::itemChanged, this, &Tlocfrm::onItemChanged);
+
+    chooseFile = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), QString(),
+                                            tr("Coordinates text file") + QStringLiteral(" (*)"));
+    };
+    resize(460, 520);
+}
+
+void Tlocfrm::setStations(adata *stations)
+{
+    m_stations = stations;
+    m_filling = true;
+    const int n = stations ? int(stations->size()) : 0;
+    AdvStringGrid1->clearContents();
+    AdvStringGrid1->setRowCount(n);
+    for (int r = 0; r < n; ++r)
+        fillRow(r, 2);
+    m_filling = false;
+    refreshColors();
+}
+
+void Tlocfrm::fillRow(int row, int decimals)
+{
+    const obs &o = (*m_stations)[std::size_t(row)];
+    auto *name = new QTableWidgetItem(QString::fromStdString(cp1251ToUtf8(o.label.str())));
+    name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // the fixed column
+    AdvStringGrid1->setItem(row, kName, name);
+    for (int c = kX; c <= kZ; ++c)
+        AdvStringGrid1->setItem(row, c, new QTableWidgetItem());
+    writeCoordinates(row, decimals);
+    auto *check = new QTableWidgetItem();
+    check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    check->setCheckState(o.active ? Qt::Checked : Qt::Unchecked);
+    AdvStringGrid1->setItem(row, kActive, check);
+    for (int c = 0; c < kColumns; ++c)
+        AdvStringGrid1->item(row, c)->setTextAlignment(Qt::AlignCenter);
+}
+
+void Tlocfrm::writeCoordinates(int row, int decimals)
+{
+    const bool wasFilling = std::exchange(m_filling, true);
+    obs &o = (*m_stations)[std::size_t(row)];
+    for (int c = kX; c <= kZ; ++c)
+        AdvStringGrid1->item(row, c)->setText(
+            QString::fromStdString(ValueToStr(coordinate(o, c), decimals, true)));
+    m_filling = wasFilling;
+}
+
+bool Tlocfrm::sharedLocation(int row) const
+{
+    if (!m_stations || row < 0 || row >= int(m_stations->size()))
+        return false;
+    const obs &o = (*m_stations)[std::size_t(row)];
+    for (std::size_t i = 0; i < m_stations->size(); ++i)
+        if (int(i) != row && (*m_stations)[i].x == o.x && (*m_stations)[i].y == o.y)
+            return true;
+    return false;
+}
+
+void Tlocfrm::refreshColors()
+{
+    if (!m_stations)
+        return;
+    // Count every location once instead of comparing all pairs.
+    std::map<std::pair<double, double>, int> count;
+    for (const obs &o : *m_stations)
+        ++count[{o.x, o.y}];
+    const bool wasFilling = std::exchange(m_filling, true);
+    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
+        const obs &o = (*m_stations)[std::size_t(r)];
+        const QBrush brush = count[{o.x, o.y}] > 1 ? QBrush(Qt::red) : QBrush(Qt::black);
+        for (int c = kX; c < kColumns; ++c)
+            if (QTableWidgetItem *item = AdvStringGrid1->item(r, c))
+                item->setForeground(brush);
+    }
+    m_filling = wasFilling;
+}
+
+void Tlocfrm::AdvStringGrid1CellValidate(int row, int column)
+{
+    if (!m_stations || row < 0 || row >= int(m_stations->size()) || column < kX || column > kZ)
+        return;
+    QTableWidgetItem *item = AdvStringGrid1->item(row, column);
+    const double v = StrToValue(item->text().toStdString());
+    obs &o = (*m_stations)[std::size_t(row)];
+    if (isValid(v)) {
+        coordinate(o, column) = v;
+    } else {
+        const bool wasFilling = std::exchange(m_filling, true);
+        item->setText(QString::fromStdString(ValueToStr(coordinate(o, column), 2, true)));
+        m_filling = wasFilling;
+    }
+    refreshColors();
+}
+
+void Tlocfrm::onItemChanged(QTableWidgetItem *item)
+{
+    if (m_filling || !m_stations)
+        return;
+    const int row = item->row(), column = item->column();
+    if (column == kActive) {
+        if (row >= 0 && row < int(m_stations->size()))
+            (*m_stations)[std::size_t(row)].active = item->checkState() == Qt::Checked;
+        return;
+    }
+    AdvStringGrid1CellValidate(row, column);
+}
+
+void Tlocfrm::copySelection()
+{
+    const QList<QTableWidgetSelectionRange> ranges = AdvStringGrid1->selectedRanges();
+    if (ranges.isEmpty())
+        return;
+    const QTableWidgetSelectionRange &r = ranges.front();
+    QStringList lines;
+    for (int row = r.topRow(); row <= r.bottomRow(); ++row) {
+        QStringList cells;
+        for (int c = r.leftColumn(); c <= r.rightColumn(); ++c) {
+            const QTableWidgetItem *item = AdvStringGrid1->item(row, c);
+            cells << (item ? item->text() : QString());
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void Tlocfrm::paste(const QString &text)
+{
+    if (!m_stations)
+        return;
+    const int rows = AdvStringGrid1->rowCount();
+    const int row0 = std::max(0, AdvStringGrid1->currentRow());
+    const int col0 = std::max(int(kX), AdvStringGrid1->currentColumn());
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    m_filling = true;
+    for (int i = 0; i < lines.size() && row0 + i < rows; ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        for (int k = 0; k < cells.size() && col0 + k < kColumns; ++k)
+            AdvStringGrid1->item(row0 + i, col0 + k)->setText(cells[k]);
+    }
+    for (int r = 0; r < rows; ++r) {
+        obs &o = (*m_stations)[std::size_t(r)];
+        for (int c = kX; c <= kZ; ++c)
+            coordinate(o, c) = StrToValue(AdvStringGrid1->item(r, c)->text().toStdString());
+        AdvStringGrid1->item(r, kActive)->setText(QString());
+    }
+    m_filling = false;
+    refreshColors();
+}
+
+bool Tlocfrm::loadCoordinatesFile(const QString &path)
+{
+    if (!m_stations)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    LoadStationCoordinates(*m_stations, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
+        writeCoordinates(r, 1);
+    refreshColors();
+    return true;
+}
+
+void Tlocfrm::SpeedButton1Click()
+{
+    const QString path = chooseFile ? chooseFile() : QString();
+    if (path.isEmpty())
+        return;
+    if (!loadCoordinatesFile(path))
+        QMessageBox::warning(this, windowTitle(), tr("Cannot read the file %1.").arg(path));
+}
+
+bool Tlocfrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == AdvStringGrid1 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            copySelection();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            paste(QApplication::clipboard()->text());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kestrane
