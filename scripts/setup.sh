@@ -13,6 +13,7 @@ packages=(
   locales-all
   xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core desktop-file-utils
   shared-mime-info groff
+  python3-ezdxf
 )
 
 missing=()

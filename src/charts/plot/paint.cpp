@@ -206,6 +206,23 @@ void setRanges(ChartData &d, const QRectF &plot)
     }
 }
 
+// The left axis takes the bottom axis's units per pixel (equal-scale mode).
+void applyEqualScale(ChartData &d)
+{
+    Axis &left = d.leftAxis();
+    const Axis &bottom = d.bottomAxis();
+    if (!left.EqualScale || left.Logarithmic || bottom.Logarithmic)
+        return;
+    const double bottomPixels = std::fabs(bottom.IEndPos() - bottom.IStartPos());
+    const double leftPixels = std::fabs(left.IEndPos() - left.IStartPos());
+    const double perPixel = std::fabs(bottom.Maximum - bottom.Minimum) / std::max(bottomPixels, 1e-10);
+    if (!(perPixel > 0) || !std::isfinite(perPixel) || leftPixels <= 0)
+        return;
+    const double lo = std::min(left.Minimum, left.Maximum);
+    left.Minimum = lo;
+    left.Maximum = lo + perPixel * leftPixels;
+}
+
 std::vector<Series *> legendSeries(const ChartData &d)
 {
     std::vector<Series *> out;
@@ -445,6 +462,7 @@ void layoutChart(ChartData &d, const QRectF &rect)
     std::array<double, 4> drawnRoom{};
     for (int pass = 0; pass < 2; ++pass) {
         setRanges(d, plot);
+        applyEqualScale(d);
         for (const AxisSide side : kSides) {
             const std::size_t i = std::size_t(side);
             const Axis &a = d.axis(side);
@@ -464,6 +482,7 @@ void layoutChart(ChartData &d, const QRectF &rect)
         plot = QRectF(left, top, std::max(1.0, right - left), std::max(1.0, bottom - top));
     }
     setRanges(d, plot);
+    applyEqualScale(d);
     L.plotRect = plot;
     for (const AxisSide side : kSides) {
         const std::size_t i = std::size_t(side);

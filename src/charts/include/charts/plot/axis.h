@@ -109,6 +109,10 @@ public:
     double PseudoLogScale = 1.0;
     bool RangeLocked = false;
     QString DefaultText;
+    // On a left axis: the layout gives it as many units per pixel as the bottom axis (its
+    // minimum stays, its maximum follows), so that a metre of depth is as long on screen as a
+    // metre along the line. Logarithmic axes are left as they are.
+    bool EqualScale = false;
 
     QString LabelFormat = QStringLiteral("##0.###");
     // When set, gives the text of a label from its displayed value (the offset and factor applied).
