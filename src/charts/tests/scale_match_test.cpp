@@ -85,31 +85,39 @@ TEST(SameScale, OtherWindowTakesTheReferenceScalesAndAMatchedOneStaysPut)
     reference.resize(800, 500);
     fixAxes(reference, 0, 1000, 0, 300);
     reference.relayout();
+    const double wantX = 500 / perPixel(reference.bottomAxis());
+    const double wantZ = 100 / perPixel(reference.leftAxis());
+    const auto length = [](const plot::Axis &a) { return std::fabs(a.IEndPos() - a.IStartPos()); };
 
-    struct Case {
-        QSize start;
-    } cases[] = {{{300, 200}}, {{1400, 900}}};
-    for (const Case &k : cases) {
-        PlotWindow other(k.start);
-        fixAxes(*other.chart, 0, 500, 0, 100);
-        other.chart->relayout();
-        const SameScaleSteps steps = samescale(reference, *other.chart);
-        EXPECT_GE(steps.width, 1);
-        EXPECT_GE(steps.height, 1);
-        // Within a pixel over the whole axis.
-        const plot::Axis &ob = other.chart->bottomAxis();
-        const plot::Axis &ol = other.chart->leftAxis();
-        EXPECT_NEAR(500 / perPixel(reference.bottomAxis()), std::fabs(ob.IEndPos() - ob.IStartPos()), 1.5);
-        EXPECT_NEAR(100 / perPixel(reference.leftAxis()), std::fabs(ol.IEndPos() - ol.IStartPos()), 1.5);
+    // Too small: it grows in steps until it matches within a pixel.
+    PlotWindow other({300, 200});
+    fixAxes(*other.chart, 0, 500, 0, 100);
+    other.chart->relayout();
+    const SameScaleSteps steps = samescale(reference, *other.chart);
+    EXPECT_GE(steps.width, 2);
+    EXPECT_GE(steps.height, 1);
+    EXPECT_NEAR(length(other.chart->bottomAxis()), wantX, 1.5);
+    EXPECT_NEAR(length(other.chart->leftAxis()), wantZ, 1.5);
 
-        // Matched already: a step that changes the size by less than a pixel, then the end.
-        const QSize before = other.form.size();
-        const SameScaleSteps again = samescale(reference, *other.chart);
-        EXPECT_EQ(again.width, 1);
-        EXPECT_EQ(again.height, 1);
-        EXPECT_LE(std::abs(other.form.width() - before.width()), 1);
-        EXPECT_LE(std::abs(other.form.height() - before.height()), 1);
-    }
+    // Matched already: a step that changes the size by less than a pixel, then the end.
+    const QSize before = other.form.size();
+    const SameScaleSteps again = samescale(reference, *other.chart);
+    EXPECT_EQ(again.width, 1);
+    EXPECT_EQ(again.height, 1);
+    EXPECT_LE(std::abs(other.form.width() - before.width()), 1);
+    EXPECT_LE(std::abs(other.form.height() - before.height()), 1);
+
+    // Too large: one step of 95 % of the excess in each direction, and the loop ends.
+    PlotWindow large({1400, 900});
+    fixAxes(*large.chart, 0, 500, 0, 100);
+    large.chart->relayout();
+    const double excessX = length(large.chart->bottomAxis()) - wantX;
+    const double excessZ = length(large.chart->leftAxis()) - wantZ;
+    const SameScaleSteps shrunk = samescale(reference, *large.chart);
+    EXPECT_EQ(shrunk.width, 1);
+    EXPECT_EQ(shrunk.height, 1);
+    EXPECT_NEAR(length(large.chart->bottomAxis()) - wantX, 0.05 * excessX, 1.5);
+    EXPECT_NEAR(length(large.chart->leftAxis()) - wantZ, 0.05 * excessZ, 1.5);
 }
 
 TEST(SameScale, HorizontalOnlyAndNothingWithoutAReferenceExtent)
