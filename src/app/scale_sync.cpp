@@ -100,8 +100,11 @@ void sectionFollowsGraph(const MainWindowViews &v)
     double p2 = section->bottomAxis().valueToPixel(gx.Maximum);
     if (p1 > p2)
         std::swap(p1, p2);
-    const QRectF plotRect = section->data().layout().plotRect;
-    section->data().zoomToPixels(QRectF(p1, plotRect.top(), p2 - p1, plotRect.height()));
+    // The full depth: the pixels of the left axis's limits.
+    const plot::Axis &depth = section->leftAxis();
+    const double top = std::min(depth.valueToPixel(depth.Minimum), depth.valueToPixel(depth.Maximum));
+    const double bottom = std::max(depth.valueToPixel(depth.Minimum), depth.valueToPixel(depth.Maximum));
+    section->data().zoomToPixels(QRectF(p1, top, p2 - p1, bottom - top));
     section->relayout();
     if (auto *pc = qobject_cast<TPolygonChart *>(section))
         pc->AdjustScale();

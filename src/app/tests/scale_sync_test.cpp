@@ -196,7 +196,8 @@ TEST(ScaleSync, ImportedSectionsMatchTheVisibleSectionAndCloseOneByOne)
     EXPECT_EQ(a->windowTitle(), "a.mod");
     ASSERT_EQ(ImportedSections(w.form()).size(), 2u);
     for (TImpform *f : {a, b}) {
-        f->TModelSection2d1->SetMesh({0, 100, 200}, {0, 50, 100}, {}, 0);
+        // Wider than the window shows at the section's scale: it grows to match.
+        f->TModelSection2d1->SetMesh({0, 1000, 2000}, {0, 50, 100}, {}, 0);
         f->resize(300, 200);
         f->showCentred();
     }
