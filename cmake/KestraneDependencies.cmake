@@ -28,3 +28,6 @@ endif()
 
 # SLEEF: vectorised log and atan2 of the sensitivity-matrix kernel.
 pkg_check_modules(SLEEF REQUIRED IMPORTED_TARGET sleef)
+
+# dxflib: the DXF drawings of the charts.
+pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET dxflib)

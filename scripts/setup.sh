@@ -14,6 +14,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core desktop-file-utils
   shared-mime-info groff
   python3-segyio
+  python3-ezdxf
 )
 
 missing=()

@@ -2103,6 +2103,19 @@ Cntrl+F</translation>
     </message>
 </context>
 <context>
+    <name>ScaleSync</name>
+    <message>
+        <source>Zoom mode</source>
+        <translation>Режим масштабирования</translation>
+    </message>
+    <message>
+        <source>Zoom mode
+Rigth click to undo zoom</source>
+        <translation>Режим масштабирования
+Правый щелчок отменяет масштабирование</translation>
+    </message>
+</context>
+<context>
     <name>Tcrsett</name>
     <message>
         <source>Settings</source>
@@ -3553,6 +3566,10 @@ Cntrl+F</translation>
         <source>Correct polygon geometry?</source>
         <translation>Геометрия полигона правильная?</translation>
     </message>
+    <message>
+        <source>Cant normally insert polygons, change model size?</source>
+        <translation>Полигоны не помещаются, изменить размер модели?</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::TPseudoSection2d</name>
@@ -3996,6 +4013,29 @@ Recommended for modeling mode.</source>
     <message>
         <source>Apply</source>
         <translation>Применить</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tcadoutp</name>
+    <message>
+        <source>Output scales</source>
+        <translation>Масштабы вывода</translation>
+    </message>
+    <message>
+        <source>Horizontal scale      1 unit : </source>
+        <translation>Горизонтальный масштаб  1 единица : </translation>
+    </message>
+    <message>
+        <source>Vertical scale          1 unit : </source>
+        <translation>Вертикальный масштаб    1 единица : </translation>
+    </message>
+    <message>
+        <source>Scale                      1 meter : </source>
+        <translation>Масштаб                  1 метр : </translation>
+    </message>
+    <message>
+        <source>unit</source>
+        <translation>ед.</translation>
     </message>
 </context>
 <context>

@@ -39,6 +39,7 @@
 #include "app/borehole_wiring.h"
 #include "app/boundary_mode.h"
 #include "app/element_toolbox.h"
+#include "app/scale_sync.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -303,6 +304,7 @@ void TMainForm::FormCreate()
     WireBoundaries(*this);
     WireElementToolbox(*this);
     WireGraphicsMap(*this);
+    WireScaleSync(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

@@ -67,6 +67,13 @@ void AnswerPolygonQuestions(TPolygonChart &chart, Prompter &prompter)
     chart.questions.yesNo = [&prompter](const std::string &text) {
         return prompter.askYesNo(QString::fromStdString(text));
     };
+    chart.resizeQuestion = [&prompter](const QString &text) {
+        switch (prompter.askYesNoCancel(text)) {
+        case Prompter::Answer::Yes: return ResizeAnswer::Yes;
+        case Prompter::Answer::No: return ResizeAnswer::No;
+        default: return ResizeAnswer::None;
+        }
+    };
 }
 
 TPolygonChart *CreatePolygonChart(QWidget *parent, const MainWindowState &state,

@@ -363,7 +363,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "Showbackgroundimage1", "Removebackground2", "Resizebackgroundimage1", "Showbackground1",
         "Removebackground1",
         // The plan map of all lines.
-        "Graphicsmap1"};
+        "Graphicsmap1",
+        // The X:Z scale of the section charts.
+        "XZscale1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

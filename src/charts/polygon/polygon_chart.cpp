@@ -2,13 +2,20 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
+#include "charts/alt_gesture.h"
 #include "charts/polygon/body_dialog.h"
 #include "charts/polygon/node_dialog.h"
 #include "charts/settings_text.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "survey/polygon/polygon_insert.h"
+#pragma pop_macro("slots")
 
 namespace kestrane {
 
@@ -380,6 +387,87 @@ void TPolygonChart::SetClientAlign(bool fill)
         m_view.clientfill = false;
     }
     AdjustScale();
+}
+
+bool TPolygonChart::ResizeModelBox(int keep, double left, double right, double top,
+                                   double bottom,
+                                   const std::function<ResizeAnswer(const QString &)> &ask)
+{
+    PolygonSection &m = m_model;
+    if (left == m.xmin && right == m.xmax && top == m.zmin && bottom == m.zmax && keep != 1)
+        return false;
+    const AllSpolygon &polys = m.polymodel;
+    const bool holding =
+        (polys.size() > 1 || (polys.size() == 1 && polys[0].size() > 1)) && keep == 0;
+    ModelBox box {left, right, m.zmin, bottom};
+    if (holding && !m.nodelist.empty() && !NodesFitBox(m.nodelist, box)) {
+        const auto &question = ask ? ask : resizeQuestion;
+        const ResizeAnswer answer =
+            question ? question(tr("Cant normally insert polygons, change model size?"))
+                     : ResizeAnswer::None;
+        // Closing the question without an answer leaves the model as it is.
+        if (answer == ResizeAnswer::None)
+            return false;
+        if (answer == ResizeAnswer::Yes)
+            box = {std::min(left, m.xmin), std::max(m.xmax, right), m.zmin,
+                   std::max(m.zmax, bottom)};
+        Tnodes nodes = CopyNodes(m.nodelist);
+        AllSpolygon kept = CopyAllSpolygon(m.polymodel);
+        const arofcomplexM relief = m.reliefinput;
+        const bool reliefOn = m.reliefon;
+        // The old nodes would hold the box at its present size.
+        m.nodelist.clear();
+        m.polymodel.clear();
+        NewModel(relief, reliefOn, box);
+        if (CheckPolygonModel(nodes, kept))
+            InsertPolygons(nodes, kept);
+    }
+    SetModelBox(keep != 0, box);
+    ShowModelBox();
+    AdjustScale();
+    return true;
+}
+
+std::optional<plot::AxisSide> TPolygonChart::WheelZoom(bool in, Qt::KeyboardModifiers modifiers,
+                                                       const QPoint &pos)
+{
+    plot::Axis *axis = nullptr;
+    if (AltGesture(modifiers))
+        axis = &leftAxis();
+    else if (modifiers.testFlag(Qt::ControlModifier))
+        axis = &bottomAxis();
+    if (!axis)
+        return std::nullopt;
+    relayout();
+    const plot::ScaleMap map = axis->scaleMap();
+    const double pmin = map.pixelOfMinimum;
+    const double pmax = map.pixelOfMaximum;
+    double c = (pmax + pmin) / 2;
+    double h = (pmax - pmin) * 1.05 / 2;
+    if (in) {
+        const double pm = axis->Horizontal ? pos.x() : pos.y();
+        c += (pm - c) * 0.05;
+        h = (pmax - pmin) * 0.95 / 2;
+    }
+    const double v1 = axis->pixelToValue(c + h);
+    const double v2 = axis->pixelToValue(c - h);
+    if (std::isfinite(v1) && std::isfinite(v2) && v1 != v2)
+        axis->setMinMax(std::min(v1, v2), std::max(v1, v2));
+    AdjustScale();
+    const plot::AxisSide side = axis == &bottomAxis() ? plot::AxisSide::Bottom : plot::AxisSide::Left;
+    emit wheelZoomed(side == plot::AxisSide::Bottom);
+    return side;
+}
+
+void TPolygonChart::wheelEvent(QWheelEvent *event)
+{
+    // Alt turns the wheel sideways on some platforms.
+    int delta = event->angleDelta().y();
+    if (delta == 0)
+        delta = event->angleDelta().x();
+    if (delta != 0)
+        WheelZoom(delta > 0, event->modifiers(), event->position().toPoint());
+    event->accept();
 }
 
 bool TPolygonChart::eventFilter(QObject *watched, QEvent *event)

@@ -51,6 +51,10 @@ private:
 
 class PolygonChartEditorHost;
 class BodyDialog;
+struct OutputScales;
+
+// The answers to the box resize's question; None: the question was closed without one.
+enum class ResizeAnswer { Yes, No, None };
 
 class TPolygonChart : public plot::Chart, public PolygonDisplay
 {
@@ -135,6 +139,31 @@ public:
     void AdjustScale();
     // Fills the parent, or keeps one-to-one scale by the chart's width; only with a model.
     void SetClientAlign(bool fill);
+    // A new box (left, right, top, bottom; the top never moves). False, and nothing changed,
+    // when the box is the present one and `keep` is not 1. When the model holds polygons (and
+    // `keep` is 0) whose nodes do not fit the new box, `ask` is asked "Cant normally insert
+    // polygons, change model size?": Yes keeps the polygons in the union of both boxes, No
+    // squeezes them into the new one, no answer changes nothing (false).
+    // Without `ask`, resizeQuestion answers.
+    bool ResizeModelBox(int keep, double left, double right, double top, double bottom,
+                        const std::function<ResizeAnswer(const QString &)> &ask = {});
+    // Who answers the resize's question (the owner's prompter); unset: no answer.
+    std::function<ResizeAnswer(const QString &)> resizeQuestion;
+    // One wheel step of the zoom: with Alt (or Ctrl+Shift) the left axis, with Ctrl alone the
+    // bottom axis; in by 5 % about the plot's centre moved 5 % towards the mouse, out by 5 %
+    // about the centre. The side zoomed; none without those keys.
+    std::optional<plot::AxisSide> WheelZoom(bool in, Qt::KeyboardModifiers modifiers,
+                                            const QPoint &pos);
+
+    // --- DXF export --------------------------------------------------------------------------
+    // Asks for the output scales ("Output scales") and writes the drawing; false when the
+    // dialog was cancelled (nothing written).
+    Expected<bool> ExportDXF(const std::string &fileName);
+    // The frame on layer "0", the polygons (filled where their brush is solid) and the drawn
+    // lines on "polygons", the axes' ticks and numeric labels on "axises". A model point (x, z)
+    // lies at X = round(x S H), Y = -round((z + D) S V), D the depth axis's display offset:
+    // depth grows downward in the drawing as on the screen.
+    Expected<void> ExportDXF(const std::string &fileName, const OutputScales &scales);
 
     // --- shapes and lines --------------------------------------------------------------------
     void RebuildShapes();
@@ -155,9 +184,12 @@ public slots:
 signals:
     void changeModel();
     void cursorMove();
+    // A wheel step zoomed an axis (bottom: the bottom axis, else the left one).
+    void wheelZoomed(bool bottom);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // PolygonDisplay.
