@@ -35,6 +35,7 @@
 #include "app/transforms_wiring.h"
 #include "app/operations_wiring.h"
 #include "app/borehole_wiring.h"
+#include "app/buffer_commands.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -290,6 +291,7 @@ void TMainForm::FormCreate()
     WirePolygonMode(*this);
     WireProjectCommands(*this, m_context.saveProject);
     WireBoreholes(*this);
+    WireBufferCommands(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);
