@@ -879,10 +879,6 @@
         <translation>Создать теневую карту</translation>
     </message>
     <message>
-        <source>A shaded-relief picture of the model as the background.</source>
-        <translation>Теневое изображение модели в качестве фона.</translation>
-    </message>
-    <message>
         <source>Export to Excel</source>
         <translation>Экспорт в Excel</translation>
     </message>
@@ -945,10 +941,6 @@
     <message>
         <source>Gravity&amp;&amp;Magnetic sections</source>
         <translation>Гравитационный и магнитный разрезы</translation>
-    </message>
-    <message>
-        <source>The gravity and the magnetic section of the line side by side.</source>
-        <translation>Гравитационный и магнитный разрезы профиля рядом.</translation>
     </message>
     <message>
         <source>Smooth contours</source>
@@ -1760,6 +1752,14 @@ ReDo Right click</source>
         <source>Borehole</source>
         <translation>Скважина</translation>
     </message>
+    <message>
+        <source>Create shaded map based on model as background image.</source>
+        <translation>Создать теневую карту модели в качестве фонового изображения.</translation>
+    </message>
+    <message>
+        <source>Plots gravity and magnetic inversion results in one window together.</source>
+        <translation>Показывает результаты гравитационной и магнитной инверсии вместе в одном окне.</translation>
+    </message>
 </context>
 <context>
     <name>PolygonMode</name>
@@ -1971,6 +1971,34 @@ Cntrl+F</translation>
     <message>
         <source>Borehole data (*.crt)</source>
         <translation>Данные скважин (*.crt)</translation>
+    </message>
+    <message>
+        <source>Working with buffer</source>
+        <translation>Работа с буфером</translation>
+    </message>
+    <message>
+        <source>To buffer</source>
+        <translation>В буфер</translation>
+    </message>
+    <message>
+        <source>From buffer</source>
+        <translation>Из буфера</translation>
+    </message>
+    <message>
+        <source>Magnetic contour-section </source>
+        <translation>Магнитный изолинейный разрез </translation>
+    </message>
+    <message>
+        <source>Gravity contour-section </source>
+        <translation>Гравитационный изолинейный разрез </translation>
+    </message>
+    <message>
+        <source>Gravity contour section</source>
+        <translation>Гравитационный изолинейный разрез</translation>
+    </message>
+    <message>
+        <source>Magnetic contour section</source>
+        <translation>Магнитный изолинейный разрез</translation>
     </message>
 </context>
 <context>
@@ -3801,6 +3829,33 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tbufffrm</name>
+    <message>
+        <source>Sections from buffer</source>
+        <translation>Разрезы из буфера</translation>
+    </message>
+    <message>
+        <source>Lines sections</source>
+        <translation>Разрезы профилей</translation>
+    </message>
+    <message>
+        <source>Iterations</source>
+        <translation>Итерации</translation>
+    </message>
+    <message>
+        <source>Magnetic contour-section, iter = </source>
+        <translation>Магнитный изолинейный разрез, итерация = </translation>
+    </message>
+    <message>
+        <source>Density contour-section, iter = </source>
+        <translation>Плотностной изолинейный разрез, итерация = </translation>
+    </message>
+    <message>
+        <source>, RMS= </source>
+        <translation>, СКО= </translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tconstrfrm</name>
     <message>
         <source>Start model and constraints</source>
@@ -4192,6 +4247,13 @@ In percent of horizontal infinity</source>
     <message>
         <source>Start layer</source>
         <translation>Начальный слой</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tripifrm</name>
+    <message>
+        <source>Gravity and magnetic sections</source>
+        <translation>Гравитационный и магнитный разрезы</translation>
     </message>
 </context>
 <context>

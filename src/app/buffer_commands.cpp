@@ -16,10 +16,14 @@
 #include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
 #include "engine/param_transforms.h"
+#include "numerics/arrays.h"
+#pragma push_macro("slots")
+#undef slots
 #include "interp/model_buffers.h"
 #include "interp/section_values.h"
 #include "interp/shaded_map.h"
 #include "survey/mesh_model.h"
+#pragma pop_macro("slots")
 
 namespace kestrane {
 
@@ -64,8 +68,8 @@ PaneGrid sectionGeometry(TMainForm &w)
     return g;
 }
 
-// The present relief (per X node of the shown mesh) interpolated at other X nodes. A stored model of another mesh size is drawn under the line's
-// surface as it is now.
+// The present relief (per X node of the shown mesh) interpolated at other X nodes: a stored model
+// of another mesh size is drawn under the line's surface as it is now.
 arofdoubleM reliefAt(const MeshModel &mesh, const arofdoubleM &x)
 {
     if (!mesh.reliefon || mesh.relief.size() != mesh.xnodes.size())
@@ -109,14 +113,14 @@ bool storeSlot(TMainForm &w, int slot)
 void UpdateBufferMenu(TMainForm &w)
 {
     ModelBuffers buffers = buffersOf(w);
-    const std::vector<buffrec> *slots = buffers.activeBuffers();
-    if (!slots)
+    const std::vector<buffrec> *stored = buffers.activeBuffers();
+    if (!stored)
         return;
     for (int k = 0; k < kModelBufferCount; ++k) {
         QAction *item = w.views().menus->action(kSlotItems[k]);
         if (!item)
             continue;
-        const buffrec &b = (*slots)[std::size_t(k)];
+        const buffrec &b = (*stored)[std::size_t(k)];
         item->setCheckable(true);
         item->setChecked(BufferFilled(b));
         item->setText(QString::fromStdString(b.name));
@@ -126,10 +130,10 @@ void UpdateBufferMenu(TMainForm &w)
 void ModelBufferClick(TMainForm &w, int slot)
 {
     ModelBuffers buffers = buffersOf(w);
-    const std::vector<buffrec> *slots = buffers.activeBuffers();
-    if (!slots || slot < 0 || slot >= kModelBufferCount)
+    const std::vector<buffrec> *stored = buffers.activeBuffers();
+    if (!stored || slot < 0 || slot >= kModelBufferCount)
         return;
-    if (!BufferFilled((*slots)[std::size_t(slot)])) {
+    if (!BufferFilled((*stored)[std::size_t(slot)])) {
         storeSlot(w, slot);
         return;
     }
@@ -148,8 +152,8 @@ void ModelBufferClick(TMainForm &w, int slot)
 int Drawbuff(TMainForm &w)
 {
     ModelBuffers buffers = buffersOf(w);
-    const std::vector<buffrec> *slots = buffers.activeBuffers();
-    if (!slots)
+    const std::vector<buffrec> *stored = buffers.activeBuffers();
+    if (!stored)
         return 0;
     TTModelSection2d &block = *w.views().blockSection;
     const MeshModel &mesh = block.model();
@@ -160,7 +164,7 @@ int Drawbuff(TMainForm &w)
 
     std::vector<TPseudoSection2d *> drawn;
     for (int k = 0; k < kShownSlots; ++k) {
-        const buffrec &b = (*slots)[std::size_t(k)];
+        const buffrec &b = (*stored)[std::size_t(k)];
         const ararofdoubleM &cells = b.cellvalues[magnetics ? 1 : 0];
         if (!BufferFilled(b) || cells.empty())
             continue;
