@@ -163,6 +163,7 @@ int Drawbuff(TMainForm &w)
     const TGradPalette palette = mainPalette(w);
 
     std::vector<TPseudoSection2d *> drawn;
+    double lowest = 1e300;
     for (int k = 0; k < kShownSlots; ++k) {
         const buffrec &b = (*stored)[std::size_t(k)];
         const ararofdoubleM &cells = b.cellvalues[magnetics ? 1 : 0];
@@ -182,18 +183,18 @@ int Drawbuff(TMainForm &w)
         TPseudoSection2d &pane = *window.panes[drawn.size()];
         if (!window.isVisible())
             pane.setPalette(palette);
-        if (magnetics) {
+        if (magnetics)
             FillPane(pane, g, QObject::tr("Magnetic contour-section ") + name,
                      SusceptibilityUnitTitle(), false);
-        } else {
-            // A logarithmic scale needs values above 0: density contrasts are shown linearly.
-            const bool logscale = smallest(g.nodes) > 0.0;
+        else
             FillPane(pane, g, QObject::tr("Gravity contour-section ") + name, DensityUnitTitle(),
-                     logscale);
-        }
+                     false);
+        lowest = std::min(lowest, smallest(g.nodes));
         drawn.push_back(&pane);
     }
-    ShareColourRange(drawn);
+    // Gravity panes are logarithmic, but a logarithmic scale needs the shared range above 0:
+    // density contrasts are shown linearly.
+    ShareColourRange(drawn, !magnetics && lowest > 0.0);
     for (std::size_t k = drawn.size(); k < window.panes.size(); ++k)
         window.panes[k]->setVisible(false);
     if (drawn.size() >= 2) {
@@ -326,8 +327,8 @@ QImage CreateShadedMap(TMainForm &w)
     // Under the model, over the same extent as the target's picture.
     plot::ImageItem &overlay = *block.overlaytool;
     overlay.setArea(target.x1, target.y1, target.x2, target.y2);
-    if (block.modelimage->transparency == 0)
-        block.modelimage->transparency = kShadedMapTransparency;
+    if (block.transparency == 0)
+        block.transparency = kShadedMapTransparency;
     overlay.image = bitmap;
     overlay.active = true;
     block.CheckImageSize();

@@ -66,7 +66,7 @@ void FillPane(TPseudoSection2d &pane, const PaneGrid &grid, const QString &title
     pane.Rebuild(true);
 }
 
-void ShareColourRange(const std::vector<TPseudoSection2d *> &panes)
+void ShareColourRange(const std::vector<TPseudoSection2d *> &panes, bool logscale)
 {
     double lo = 1e30, hi = -1e30;
     for (const TPseudoSection2d *pane : panes) {
@@ -75,6 +75,7 @@ void ShareColourRange(const std::vector<TPseudoSection2d *> &panes)
     }
     for (TPseudoSection2d *pane : panes) {
         ContourSection &s = pane->section();
+        s.logscale = logscale;
         s.usermin = lo;
         s.usermax = hi;
         s.userrange = true;
@@ -154,7 +155,7 @@ int Tbufffrm::ShowIterations(int start)
         FillPane(pane, grid, title, magnetics ? SusceptibilityUnitTitle() : DensityUnitTitle(), false);
         filled.push_back(&pane);
     }
-    ShareColourRange(filled);
+    ShareColourRange(filled, false);
     for (int k = count; k < 4; ++k)
         panes[std::size_t(k)]->setVisible(false);
     return count;

@@ -157,17 +157,26 @@ TEST(ModelBuffers, OpenShowsTheStoredSlotsInOrderWithOneColourRange)
     EXPECT_TRUE(p[3]->isHidden());
     EXPECT_EQ(p[0]->data().title.text, "Gravity contour-section first");
     EXPECT_EQ(p[1]->data().title.text, "Gravity contour-section fourth");
-    // A logarithmic scale only over values above 0.
-    EXPECT_TRUE(p[0]->section().logscale);
-    EXPECT_FALSE(p[1]->section().logscale);
+    // One range: the smallest minimum and the largest maximum; linear, as it reaches below 0.
     for (int k = 0; k < 2; ++k) {
         const ContourSection &s = p[std::size_t(k)]->section();
         EXPECT_TRUE(s.userrange);
-        EXPECT_NEAR(s.usermin, -0.3, 1e-9) << k;
+        EXPECT_FALSE(s.logscale) << k;
+        EXPECT_EQ(s.usermin, p[0]->section().usermin);
+        EXPECT_EQ(s.usermax, p[0]->section().usermax);
+        EXPECT_LT(s.usermin, -0.25) << k;
         EXPECT_GT(s.usermax, 2.0) << k;
         EXPECT_LT(s.usermax, 9.0) << k;
         EXPECT_EQ(s.gridx, w.mesh().xnodes);
     }
+
+    // Densities above 0 in both: logarithmic.
+    Window::fill(w.mesh().grids[0], 2.5, 0.01);
+    w.prompter().choices = {0};
+    w.click("Model41");
+    w.click("Open1");
+    EXPECT_TRUE(p[0]->section().logscale);
+    EXPECT_TRUE(p[1]->section().logscale);
     window->close();
 }
 
@@ -266,12 +275,13 @@ TEST(ShadedMap, AFlatModelLiesUnderTheBlockSectionAsOneGrey)
     (void)block.grab(); // lays the chart out and sizes its picture
     ASSERT_FALSE(block.modelimage->image.isNull());
     Window::fill(w.mesh().grids[0], 2.67, 0.0);
-    block.modelimage->transparency = 0;
+    block.transparency = 0;
 
     w.click("Createshadedmap1");
     const plot::ImageItem &overlay = *block.overlaytool;
     ASSERT_TRUE(overlay.active);
     ASSERT_EQ(overlay.image.size(), block.modelimage->image.size());
+    EXPECT_EQ(block.transparency, 50);
     EXPECT_EQ(block.modelimage->transparency, 50);
     EXPECT_EQ(overlay.x1, block.modelimage->x1);
     EXPECT_EQ(overlay.y2, block.modelimage->y2);
@@ -282,12 +292,13 @@ TEST(ShadedMap, AFlatModelLiesUnderTheBlockSectionAsOneGrey)
 
     // Again over a model with a high cell: the picture is replaced, a transparency the user set
     // is kept.
-    block.modelimage->transparency = 30;
+    block.transparency = 30;
     const int ci = int(m.xnodes.size()) / 2, cj = int(m.znodes.size()) / 2;
     w.mesh().grids[0][std::size_t(ci)][std::size_t(cj)] = 3.2;
     block.view().minvalue = 2.6;
     block.view().maxvalue = 3.2;
     w.click("Createshadedmap1");
+    EXPECT_EQ(block.transparency, 30);
     EXPECT_EQ(block.modelimage->transparency, 30);
     EXPECT_GT(greyAtCell(block, overlay.image, ci - 1, cj - 1),
               greyAtCell(block, overlay.image, ci + 1, cj + 1));

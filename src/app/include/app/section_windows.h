@@ -37,9 +37,9 @@ struct PaneGrid {
 // grid-point series off, shown, and rebuilt in full.
 void FillPane(TPseudoSection2d &pane, const PaneGrid &grid, const QString &title,
               const QString &unitTitle, bool logscale);
-// The panes take the smallest minimum and the largest maximum of them all as their colour range,
-// then their levels and pictures are made again.
-void ShareColourRange(const std::vector<TPseudoSection2d *> &panes);
+// The panes take the smallest minimum and the largest maximum of them all as their colour range
+// and one scale (logarithmic or linear), then their levels and pictures are made again.
+void ShareColourRange(const std::vector<TPseudoSection2d *> &panes, bool logscale);
 
 // Colour-bar titles of the density and the susceptibility panes.
 QString DensityUnitTitle();
