@@ -1882,6 +1882,14 @@ ReDo Right click</source>
         <source>Borehole</source>
         <translation>Скважина</translation>
     </message>
+<message>
+        <source>Create shaded map based on model as background image.</source>
+        <translation>Создать теневую карту модели в качестве фонового изображения.</translation>
+    </message>
+    <message>
+        <source>Plots gravity and magnetic inversion results in one window together.</source>
+        <translation>Показывает результаты гравитационной и магнитной инверсии вместе в одном окне.</translation>
+    </message>
 </context>
 <context>
     <name>PolygonMode</name>
@@ -2093,6 +2101,34 @@ Cntrl+F</translation>
     <message>
         <source>Borehole data (*.crt)</source>
         <translation>Данные скважин (*.crt)</translation>
+    </message>
+<message>
+        <source>Working with buffer</source>
+        <translation>Работа с буфером</translation>
+    </message>
+    <message>
+        <source>To buffer</source>
+        <translation>В буфер</translation>
+    </message>
+    <message>
+        <source>From buffer</source>
+        <translation>Из буфера</translation>
+    </message>
+    <message>
+        <source>Magnetic contour-section </source>
+        <translation>Магнитный изолинейный разрез </translation>
+    </message>
+    <message>
+        <source>Gravity contour-section </source>
+        <translation>Гравитационный изолинейный разрез </translation>
+    </message>
+    <message>
+        <source>Gravity contour section</source>
+        <translation>Гравитационный изолинейный разрез</translation>
+    </message>
+    <message>
+        <source>Magnetic contour section</source>
+        <translation>Магнитный изолинейный разрез</translation>
     </message>
 </context>
 <context>
@@ -5315,6 +5351,40 @@ Black line - profile line</source>
         <translation>Чёрные точки - исходные
 Красные точки - спроецированные на профиль
 Чёрная линия - линия профиля</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tbufffrm</name>
+    <message>
+        <source>Sections from buffer</source>
+        <translation>Разрезы из буфера</translation>
+    </message>
+    <message>
+        <source>Lines sections</source>
+        <translation>Разрезы профилей</translation>
+    </message>
+    <message>
+        <source>Iterations</source>
+        <translation>Итерации</translation>
+    </message>
+    <message>
+        <source>Magnetic contour-section, iter = </source>
+        <translation>Магнитный изолинейный разрез, итерация = </translation>
+    </message>
+    <message>
+        <source>Density contour-section, iter = </source>
+        <translation>Плотностной изолинейный разрез, итерация = </translation>
+    </message>
+    <message>
+        <source>, RMS= </source>
+        <translation>, СКО= </translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tripifrm</name>
+    <message>
+        <source>Gravity and magnetic sections</source>
+        <translation>Гравитационный и магнитный разрезы</translation>
     </message>
 </context>
 </TS>

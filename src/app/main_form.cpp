@@ -40,6 +40,7 @@
 #include "app/boundary_mode.h"
 #include "app/element_toolbox.h"
 #include "app/scale_sync.h"
+#include "app/buffer_commands.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -305,6 +306,7 @@ void TMainForm::FormCreate()
     WireElementToolbox(*this);
     WireGraphicsMap(*this);
     WireScaleSync(*this);
+    WireBufferCommands(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

@@ -295,7 +295,7 @@ constexpr MenuItemRow kMainMenu[] = {
     {"Resizebackgroundimage1", "Background1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Change sizes"),
      QT_TRANSLATE_NOOP("MainMenu", "Change the position and the size of the background picture.")},
     {"Createshadedmap1", "Background1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Create shaded map"),
-     QT_TRANSLATE_NOOP("MainMenu", "A shaded-relief picture of the model as the background.")},
+     QT_TRANSLATE_NOOP("MainMenu", "Create shaded map based on model as background image.")},
     {{}, "ImportExport1", 0, {}, "-", ""},
     {"ExporttoExcel1", "ImportExport1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Export to Excel"),
      QT_TRANSLATE_NOOP("MainMenu", "Export to a spreadsheet.")},
@@ -318,8 +318,8 @@ constexpr MenuItemRow kMainMenu[] = {
      QT_TRANSLATE_NOOP("MainMenu", "Smooth the model cells or merge them into a coarser raster.")},
     {"GravityMagneticsections1", "Extra1", 0, {},
      QT_TRANSLATE_NOOP("MainMenu", "Gravity&&Magnetic sections"),
-     QT_TRANSLATE_NOOP("MainMenu", "The gravity and the magnetic section of the line side by "
-                                   "side.")},
+     QT_TRANSLATE_NOOP("MainMenu", "Plots gravity and magnetic inversion results in one window "
+                                   "together.")},
     {"Smoothcontours1", "Extra1", C, {}, QT_TRANSLATE_NOOP("MainMenu", "Smooth contours"),
      QT_TRANSLATE_NOOP("MainMenu", "Contours from smoothed node values; the caption shows the "
                                    "number of passes.")},

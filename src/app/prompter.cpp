@@ -3,6 +3,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kestrane {
 
@@ -74,6 +75,23 @@ QString MessageBoxPrompter::inputText(const QString &caption, const QString &pro
     if (ok)
         *ok = accepted;
     return accepted ? s : value;
+}
+
+int MessageBoxPrompter::askChoice(const QString &caption, const QString &text,
+                                  const QStringList &buttons)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, m_parent);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton *> made;
+    for (const QString &b : buttons)
+        made << box.addButton(b, QMessageBox::AcceptRole);
+    // Escape and the title bar's close button answer nothing.
+    QAbstractButton *none = box.addButton(QMessageBox::Cancel);
+    none->hide();
+    box.setEscapeButton(none);
+    box.exec();
+    return int(made.indexOf(box.clickedButton()));
 }
 
 } // namespace kestrane

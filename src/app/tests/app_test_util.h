@@ -31,6 +31,8 @@ public:
     std::deque<QString> inputs; // for inputSecret and inputText; empty: cancelled
     QStringList questions, informed, errors;
     QStringList inputCalls; // "caption|label|text"
+    std::deque<int> choices; // for askChoice: the button's index; empty: closed without one
+    QStringList choiceCalls; // "caption|text|button|button..."
 
     Answer askYesNoCancel(const QString &text) override;
     bool askYesNo(const QString &text) override;
@@ -39,6 +41,15 @@ public:
     QString inputSecret(const QString &caption, const QString &label, const QString &text) override;
     QString inputText(const QString &caption, const QString &prompt, const QString &value,
                       bool *ok) override;
+    int askChoice(const QString &caption, const QString &text, const QStringList &buttons) override
+    {
+        choiceCalls << (QStringList {caption, text} + buttons).join('|');
+        if (choices.empty())
+            return -1;
+        const int c = choices.front();
+        choices.pop_front();
+        return c;
+    }
 
 private:
     Answer next(Answer otherwise);

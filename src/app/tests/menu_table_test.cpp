@@ -365,7 +365,10 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         // The plan map of all lines.
         "Graphicsmap1",
         // The X:Z scale of the section charts.
-        "XZscale1"};
+        "XZscale1",
+        // The model buffers, the sections windows and the shaded map.
+        "Model11", "Model21", "Model31", "Model41", "Model51", "Open1",
+        "GravityMagneticsections1", "Viewiterations1", "Createshadedmap1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

@@ -3,6 +3,7 @@
 // nothing blocks on a message box that no one can click.
 
 #include <QString>
+#include <QStringList>
 
 #include "charts/questions.h"
 
@@ -29,6 +30,10 @@ public:
                                 const QString &text) = 0;
     QString inputText(const QString &caption, const QString &prompt, const QString &value,
                       bool *ok) override = 0;
+    // A question answered by one of `buttons` (their captions): the index of the button chosen,
+    // -1 when the question was closed without one.
+    virtual int askChoice(const QString &caption, const QString &text,
+                          const QStringList &buttons) = 0;
 };
 
 // The answers from message boxes and input dialogs over `parent`.
@@ -44,6 +49,7 @@ public:
     QString inputSecret(const QString &caption, const QString &label, const QString &text) override;
     QString inputText(const QString &caption, const QString &prompt, const QString &value,
                       bool *ok) override;
+    int askChoice(const QString &caption, const QString &text, const QStringList &buttons) override;
 
 private:
     QWidget *m_parent;

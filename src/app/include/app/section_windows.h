@@ -1,0 +1,92 @@
+#pragma once
+// Two secondary windows of contour sections that the main window fills: the four-pane window
+// (model buffers side by side, or the stored inversion iterations) and the gravity and magnetic
+// sections window. Every pane is a contour section in regular-grid mode: node values over the X
+// nodes, Z nodes and relief of a mesh. The panes of one window share one colour range.
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+#pragma push_macro("slots")
+#undef slots
+#include "engine/inversion_context.h"
+#pragma pop_macro("slots")
+#include "numerics/arrays.h"
+
+namespace kestrane {
+
+class TGradPalette;
+class TPseudoSection2d;
+
+// What one pane shows: node values [X node][Z node] over a mesh, and the left axis's display
+// offset and factor of the section it stands beside.
+struct PaneGrid {
+    ararofdoubleM nodes;
+    arofdoubleM x;
+    arofdoubleM z;
+    arofdoubleM relief; // per X node; empty: flat
+    double topocoef = 0.0;
+    double axisOffset = 0.0;
+    double axisFactor = 1.0;
+};
+
+// The pane in regular-grid mode with its own value range (no user range), its points and its
+// grid-point series off, shown, and rebuilt in full.
+void FillPane(TPseudoSection2d &pane, const PaneGrid &grid, const QString &title,
+              const QString &unitTitle, bool logscale);
+// The panes take the smallest minimum and the largest maximum of them all as their colour range
+// and one scale (logarithmic or linear), then their levels and pictures are made again.
+void ShareColourRange(const std::vector<TPseudoSection2d *> &panes, bool logscale);
+
+// Colour-bar titles of the density and the susceptibility panes.
+QString DensityUnitTitle();
+QString SusceptibilityUnitTitle();
+
+// "Sections from buffer" / "Lines sections" / "Iterations": four panes, top left, top right,
+// bottom left, bottom right. The mode is read when the window is shown; in the iterations mode
+// the window fills its panes itself from the stored iterations from `position` on.
+class Tbufffrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum Mode { SectionsFromBuffer = 0, LinesSections = 2, Iterations = 3 };
+
+    explicit Tbufffrm(QWidget *owner);
+
+    std::array<TPseudoSection2d *, 4> panes {}; // "PseudoSection2d1" .. "PseudoSection2d4"
+    int mode = SectionsFromBuffer;
+    int position = 0; // the first iteration shown
+
+    // What the iterations mode shows: the last inversion's iterations over the mesh of the main
+    // window's section (its geometry in `mesh`, node values left empty), in `palette`'s colours.
+    const alliter *iterations = nullptr;
+    PaneGrid mesh;
+    const TGradPalette *palette = nullptr;
+
+    // Up to four iterations of the inverted method from `start` on (moved back so that four are
+    // shown when there are); with fewer than two nothing is shown. The number of panes filled.
+    int ShowIterations(int start);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+// "Gravity and magnetic sections": the density section ("PseudoSection2d1") above the
+// susceptibility section ("PseudoSection2d2"). It keeps what it was given until it is filled
+// again.
+class Tripifrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tripifrm(QWidget *owner);
+
+    TPseudoSection2d *gravityPane = nullptr;
+    TPseudoSection2d *magneticPane = nullptr;
+};
+
+} // namespace kestrane
