@@ -50,6 +50,9 @@ function(kestrane_add_tests name)
     KESTRANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     KESTRANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   kestrane_warnings(${name})
+  # The tests' own code is compiled without optimisation: it is most of the build and little of
+  # the run time, which the libraries' optimised code takes.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   set(_env "")
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE Qt6::Test)

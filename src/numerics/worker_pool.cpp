@@ -49,8 +49,10 @@ template <typename Ready> bool spinUntil(Ready ready)
         if (round < 64) {
             cpuRelax();
         } else {
+            // A yield on a busy machine can give the processor away for milliseconds: the clock
+            // is read after every one, so a waiting caller starts pumping when the spin time is up.
             std::this_thread::yield();
-            if (round % 16 == 0 && std::chrono::steady_clock::now() >= until)
+            if (std::chrono::steady_clock::now() >= until)
                 return ready();
         }
     }

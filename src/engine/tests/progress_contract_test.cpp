@@ -258,7 +258,7 @@ TEST(PolygonInversionStop, EscapeEndsTheRunBeforeTheModelUpdateWithTheModelResto
 TEST(ForwardProblemProgress, ReportsAndRunsToTheEndDespiteAStopRequest)
 {
     // A mesh large enough that the calling thread waits for the workers and pumps meanwhile.
-    constexpr int kColumns = 150, kRows = 40, kStations = 400;
+    constexpr int kColumns = 150, kRows = 40, kStations = 800;
     Scene sc(kColumns, kRows, 4.0, 5.0, kStations, 0.0, 1.5, true, false);
     fillBlock(sc.mesh.grids[0], 60, 10, 20, 8, 0.4);
     WorkerPool pool(8, 4);
