@@ -50,7 +50,7 @@ Right button to close boundary.</source>
 <context>
     <name>ElementToolbox</name>
     <message>
-        <source>Element's toolbox</source>
+        <source>Element&apos;s toolbox</source>
         <translation>Панель элементов</translation>
     </message>
     <message>
@@ -58,7 +58,7 @@ Right button to close boundary.</source>
         <translation>Добавить</translation>
     </message>
     <message>
-        <source>Add new element. Right click for element's choice. </source>
+        <source>Add new element. Right click for element&apos;s choice. </source>
         <translation>Добавить новый элемент. Правый щелчок — выбор типа элемента. </translation>
     </message>
     <message>
@@ -66,7 +66,7 @@ Right button to close boundary.</source>
         <translation>Правка</translation>
     </message>
     <message>
-        <source>Edit element's geometry</source>
+        <source>Edit element&apos;s geometry</source>
         <translation>Изменить геометрию элемента</translation>
     </message>
     <message>
@@ -102,7 +102,7 @@ Right button to close boundary.</source>
         <translation>Показать или скрыть элементы</translation>
     </message>
     <message>
-        <source>Element's list</source>
+        <source>Element&apos;s list</source>
         <translation>Список элементов</translation>
     </message>
     <message>
@@ -253,11 +253,11 @@ Right button to close boundary.</source>
         <translation>Заметки о проекте, хранящиеся в файле проекта.</translation>
     </message>
     <message>
-        <source>Line's observation settings</source>
+        <source>Line&apos;s observation settings</source>
         <translation>Параметры наблюдений профиля</translation>
     </message>
     <message>
-        <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line's observations.</source>
+        <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line&apos;s observations.</source>
         <translation>Наклонение, склонение, нормальное поле, азимут профиля, уровень гравитационного поля и другие параметры наблюдений активного профиля.</translation>
     </message>
     <message>
@@ -429,8 +429,8 @@ Right button to close boundary.</source>
         <translation>Гладкость относительно модели с медианным значением ячеек.</translation>
     </message>
     <message>
-        <source>"0"</source>
-        <translation>"0"</translation>
+        <source>&quot;0&quot;</source>
+        <translation>&quot;0&quot;</translation>
     </message>
     <message>
         <source>Smoothness relative to a zero model.</source>
@@ -561,7 +561,7 @@ Right button to close boundary.</source>
         <translation>Перекрёстный градиент</translation>
     </message>
     <message>
-        <source>Joint inversion coupled to the other potential field's model or to seismic data.</source>
+        <source>Joint inversion coupled to the other potential field&apos;s model or to seismic data.</source>
         <translation>Совместная инверсия, связанная с моделью другого потенциального поля или с сейсмическими данными.</translation>
     </message>
     <message>
@@ -869,7 +869,7 @@ Right button to close boundary.</source>
         <translation>Удалить скважины из проекта.</translation>
     </message>
     <message>
-        <source>Set column's width</source>
+        <source>Set column&apos;s width</source>
         <translation>Ширина колонок</translation>
     </message>
     <message>
@@ -1001,10 +1001,6 @@ Right button to close boundary.</source>
         <translation>Создать теневую карту</translation>
     </message>
     <message>
-        <source>A shaded-relief picture of the model as the background.</source>
-        <translation>Теневое изображение модели в качестве фона.</translation>
-    </message>
-    <message>
         <source>Export to Excel</source>
         <translation>Экспорт в Excel</translation>
     </message>
@@ -1067,10 +1063,6 @@ Right button to close boundary.</source>
     <message>
         <source>Gravity&amp;&amp;Magnetic sections</source>
         <translation>Гравитационный и магнитный разрезы</translation>
-    </message>
-    <message>
-        <source>The gravity and the magnetic section of the line side by side.</source>
-        <translation>Гравитационный и магнитный разрезы профиля рядом.</translation>
     </message>
     <message>
         <source>Smooth contours</source>
@@ -1281,7 +1273,7 @@ Right button to close boundary.</source>
         <translation>Задать размер модели</translation>
     </message>
     <message>
-        <source>Size of the polygon model's box.</source>
+        <source>Size of the polygon model&apos;s box.</source>
         <translation>Размер области модели из многоугольников.</translation>
     </message>
     <message>
@@ -1317,7 +1309,7 @@ Right button to close boundary.</source>
         <translation>Записать значения в сетку</translation>
     </message>
     <message>
-        <source>Write the polygons' values into the mesh cells.</source>
+        <source>Write the polygons&apos; values into the mesh cells.</source>
         <translation>Записать значения многоугольников в ячейки сетки.</translation>
     </message>
     <message>
@@ -1549,7 +1541,7 @@ Right button to close boundary.</source>
         <translation>Буге и в свободном воздухе</translation>
     </message>
     <message>
-        <source>Bouguer&amp;Free Air transformation of current line's gravity field</source>
+        <source>Bouguer&amp;Free Air transformation of current line&apos;s gravity field</source>
         <translation>Редукция Буге и в свободном воздухе по профилю.</translation>
     </message>
     <message>
@@ -1557,7 +1549,7 @@ Right button to close boundary.</source>
         <translation>Вычесть нормальное поле </translation>
     </message>
     <message>
-        <source>Subtract incident field from current line's magnetic values</source>
+        <source>Subtract incident field from current line&apos;s magnetic values</source>
         <translation>Вычесть нормальное поле из магнитных данных профиля.</translation>
     </message>
     <message>
@@ -1597,7 +1589,7 @@ Right button to close boundary.</source>
         <translation>Приведение к полюсу</translation>
     </message>
     <message>
-        <source>Reduce the line's magnetic data to the pole.</source>
+        <source>Reduce the line&apos;s magnetic data to the pole.</source>
         <translation>Привести магнитные данные профиля к полюсу.</translation>
     </message>
     <message>
@@ -1721,7 +1713,7 @@ Right button to close boundary.</source>
         <translation>Ключ api_key карт Bing</translation>
     </message>
     <message>
-        <source>If bing maps doesn't appear, use your own bing api key here to get maps from server.</source>
+        <source>If bing maps doesn&apos;t appear, use your own bing api key here to get maps from server.</source>
         <translation>Если карты Bing не появляются, введите здесь свой ключ Bing API, чтобы получать карты с сервера.</translation>
     </message>
     <message>
@@ -1729,7 +1721,7 @@ Right button to close boundary.</source>
         <translation>Показывать новости</translation>
     </message>
     <message>
-        <source>The authors' news at start.</source>
+        <source>The authors&apos; news at start.</source>
         <translation>Новости авторов при запуске.</translation>
     </message>
     <message>
@@ -1882,7 +1874,7 @@ ReDo Right click</source>
         <source>Borehole</source>
         <translation>Скважина</translation>
     </message>
-<message>
+    <message>
         <source>Create shaded map based on model as background image.</source>
         <translation>Создать теневую карту модели в качестве фонового изображения.</translation>
     </message>
@@ -2091,8 +2083,8 @@ Cntrl+F</translation>
         <translation>Число независимых верхних слоёв 0..10</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value.</source>
-        <translation>'%1' не является допустимым целым числом.</translation>
+        <source>&apos;%1&apos; is not a valid integer value.</source>
+        <translation>&apos;%1&apos; не является допустимым целым числом.</translation>
     </message>
     <message>
         <source>Velocity contour-section</source>
@@ -2102,7 +2094,7 @@ Cntrl+F</translation>
         <source>Borehole data (*.crt)</source>
         <translation>Данные скважин (*.crt)</translation>
     </message>
-<message>
+    <message>
         <source>Working with buffer</source>
         <translation>Работа с буфером</translation>
     </message>
@@ -2443,6 +2435,21 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::GraphicsMap</name>
+    <message>
+        <source>Aerial map</source>
+        <translation>Аэрофотоснимок</translation>
+    </message>
+    <message>
+        <source>Load map as background</source>
+        <translation>Загрузить карту как подложку</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>Рисунки</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::MainWindowCommands</name>
     <message>
         <source>Geosoft [*.xyz] (*.xyz)</source>
@@ -2484,7 +2491,7 @@ Rigth click to undo zoom</source>
         <translation>Нет активного профиля.</translation>
     </message>
     <message>
-        <source>The geomagnetic calculator needs an access key: set "geomagkey" in section [mapservices] of the settings file. Nothing was sent.</source>
+        <source>The geomagnetic calculator needs an access key: set &quot;geomagkey&quot; in section [mapservices] of the settings file. Nothing was sent.</source>
         <translation>Геомагнитному калькулятору нужен ключ доступа: задайте «geomagkey» в разделе [mapservices] файла настроек. Ничего не отправлено.</translation>
     </message>
     <message>
@@ -2543,7 +2550,7 @@ Rigth click to undo zoom</source>
         <translation>Не удалось подобрать эквивалентный слой к данным.</translation>
     </message>
     <message>
-        <source>"%1" is not a height.</source>
+        <source>&quot;%1&quot; is not a height.</source>
         <translation>«%1» не является высотой.</translation>
     </message>
     <message>
@@ -2559,27 +2566,27 @@ Rigth click to undo zoom</source>
         <translation>не удалось создать главное окно</translation>
     </message>
     <message>
-        <source>Cannot open file "%1".</source>
+        <source>Cannot open file &quot;%1&quot;.</source>
         <translation>Не удаётся открыть файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot read file "%1".</source>
+        <source>Cannot read file &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
     <message>
-        <source>Not a colour scale file: "%1".</source>
+        <source>Not a colour scale file: &quot;%1&quot;.</source>
         <translation>Это не файл цветовой шкалы: «%1».</translation>
     </message>
     <message>
-        <source>Unexpected end of file "%1".</source>
+        <source>Unexpected end of file &quot;%1&quot;.</source>
         <translation>Неожиданный конец файла «%1».</translation>
     </message>
     <message>
-        <source>Bad colour line in file "%1".</source>
+        <source>Bad colour line in file &quot;%1&quot;.</source>
         <translation>Неверная строка цвета в файле «%1».</translation>
     </message>
     <message>
-        <source>Cannot write file "%1".</source>
+        <source>Cannot write file &quot;%1&quot;.</source>
         <translation>Не удаётся записать файл «%1».</translation>
     </message>
     <message>
@@ -2591,7 +2598,7 @@ Rigth click to undo zoom</source>
         <translation>Ошибка печати.</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value</source>
+        <source>&apos;%1&apos; is not a valid integer value</source>
         <translation>«%1» не является допустимым целым числом</translation>
     </message>
     <message>
@@ -2615,7 +2622,7 @@ Rigth click to undo zoom</source>
         <translation>В инверсии нет свободных ячеек для изменения: все ячейки сетки закреплены.</translation>
     </message>
     <message>
-        <source>The partner method's sensitivity matrix does not match the stations or the mesh.</source>
+        <source>The partner method&apos;s sensitivity matrix does not match the stations or the mesh.</source>
         <translation>Матрица чувствительности парного метода не соответствует пунктам или сетке.</translation>
     </message>
     <message>
@@ -2695,19 +2702,19 @@ Rigth click to undo zoom</source>
         <translation>В строке заголовка нет ни гравиметрического, ни магнитного столбца.</translation>
     </message>
     <message>
-        <source>Cannot open the file "%1".</source>
+        <source>Cannot open the file &quot;%1&quot;.</source>
         <translation>Не удаётся открыть файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot read the file "%1".</source>
+        <source>Cannot read the file &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot write the file "%1".</source>
+        <source>Cannot write the file &quot;%1&quot;.</source>
         <translation>Не удаётся записать файл «%1».</translation>
     </message>
     <message>
-        <source>The polygon property "%1" is not a number</source>
+        <source>The polygon property &quot;%1&quot; is not a number</source>
         <translation>Свойство полигона «%1» не является числом</translation>
     </message>
     <message>
@@ -2767,11 +2774,11 @@ Rigth click to undo zoom</source>
         <translation>Остановить инверсию</translation>
     </message>
     <message>
-        <source>Cannot read file "%1": it is a folder.</source>
+        <source>Cannot read file &quot;%1&quot;: it is a folder.</source>
         <translation>Не удаётся прочитать файл «%1»: это папка.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a level file.</source>
+        <source>The file &quot;%1&quot; is too large for a level file.</source>
         <translation>Файл «%1» слишком велик для файла уровней.</translation>
     </message>
     <message>
@@ -2791,7 +2798,7 @@ Rigth click to undo zoom</source>
         <translation>Приёмник %1 зондирования нельзя рассчитать: горизонтальный магнитный диполь не даёт электрического поля для электрических приёмников.</translation>
     </message>
     <message>
-        <source>The sounding's layered model has no layers.</source>
+        <source>The sounding&apos;s layered model has no layers.</source>
         <translation>В слоистой модели зондирования нет слоёв.</translation>
     </message>
     <message>
@@ -2799,7 +2806,7 @@ Rigth click to undo zoom</source>
         <translation>Сопротивления слоёв должны быть положительными числами.</translation>
     </message>
     <message>
-        <source>The sounding's layered model lacks layer thicknesses.</source>
+        <source>The sounding&apos;s layered model lacks layer thicknesses.</source>
         <translation>В слоистой модели зондирования не хватает мощностей слоёв.</translation>
     </message>
     <message>
@@ -2839,7 +2846,7 @@ Rigth click to undo zoom</source>
         <translation>Сжатый проект повреждён (ошибка zlib %1).</translation>
     </message>
     <message>
-        <source>"%1" is a corrupt or truncated project.</source>
+        <source>&quot;%1&quot; is a corrupt or truncated project.</source>
         <translation>«%1» — повреждённый или обрезанный проект.</translation>
     </message>
     <message>
@@ -2847,7 +2854,7 @@ Rigth click to undo zoom</source>
         <translation>Повреждённый или обрезанный проект.</translation>
     </message>
     <message>
-        <source>"%1": %2</source>
+        <source>&quot;%1&quot;: %2</source>
         <translation>«%1»: %2</translation>
     </message>
     <message>
@@ -2859,7 +2866,7 @@ Rigth click to undo zoom</source>
         <translation>Профиль слишком велик для сеточной модели: %1 пунктов × %2 ячеек требуют %3.</translation>
     </message>
     <message>
-        <source>The calculated field is not a number at the station at %1 m: the model or the line's settings hold a value out of range.</source>
+        <source>The calculated field is not a number at the station at %1 m: the model or the line&apos;s settings hold a value out of range.</source>
         <translation>Вычисленное поле не является числом в пункте на %1 м: в модели или в настройках профиля есть значение вне допустимого диапазона.</translation>
     </message>
     <message>
@@ -2879,7 +2886,7 @@ Rigth click to undo zoom</source>
         <translation>Не число: %1</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a polygon file.</source>
+        <source>The file &quot;%1&quot; is too large for a polygon file.</source>
         <translation>Файл «%1» слишком велик для файла полигонов.</translation>
     </message>
     <message>
@@ -2907,7 +2914,7 @@ Rigth click to undo zoom</source>
         <translation>Полигональная модель в файле повреждена: нет завершающей строки.</translation>
     </message>
     <message>
-        <source>The file "%1" holds no polygon model.</source>
+        <source>The file &quot;%1&quot; holds no polygon model.</source>
         <translation>Файл «%1» не содержит полигональной модели.</translation>
     </message>
     <message>
@@ -3003,7 +3010,7 @@ Rigth click to undo zoom</source>
         <translation>Слои можно загрузить только в слоистую модель не менее чем из двух слоёв.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a layers file.</source>
+        <source>The file &quot;%1&quot; is too large for a layers file.</source>
         <translation>Файл «%1» слишком велик для файла слоёв.</translation>
     </message>
     <message>
@@ -3019,7 +3026,7 @@ Rigth click to undo zoom</source>
         <translation>Построение профилей</translation>
     </message>
     <message>
-        <source>The stations' plan coordinates are not UTM metres of zone %1: nothing was asked.</source>
+        <source>The stations&apos; plan coordinates are not UTM metres of zone %1: nothing was asked.</source>
         <translation>Плановые координаты пунктов не являются метрами UTM зоны %1: запрос не отправлен.</translation>
     </message>
     <message>
@@ -3027,7 +3034,7 @@ Rigth click to undo zoom</source>
         <translation>Ответ %1 не содержит значений поля.</translation>
     </message>
     <message>
-        <source>The map service needs an access key: enter it with "Bing maps api_key" (setting "apikey"). Nothing was sent.</source>
+        <source>The map service needs an access key: enter it with &quot;Bing maps api_key&quot; (setting &quot;apikey&quot;). Nothing was sent.</source>
         <translation>Картографическому сервису нужен ключ доступа: введите его через «Bing maps api_key» (настройка «apikey»). Ничего не отправлено.</translation>
     </message>
     <message>
@@ -3047,7 +3054,7 @@ Rigth click to undo zoom</source>
         <translation>%1 недоступен или не ответил вовремя.</translation>
     </message>
     <message>
-        <source>The service address "%1" is not an https address.</source>
+        <source>The service address &quot;%1&quot; is not an https address.</source>
         <translation>Адрес сервиса «%1» не является адресом https.</translation>
     </message>
     <message>
@@ -3067,7 +3074,7 @@ Rigth click to undo zoom</source>
         <translation>В файле SRT нет строки заголовка со столбцами sx и rx или после неё нет строк.</translation>
     </message>
     <message>
-        <source>The SRT file's header names no shot position, receiver position or time column.</source>
+        <source>The SRT file&apos;s header names no shot position, receiver position or time column.</source>
         <translation>В заголовке файла SRT нет столбца положения пункта взрыва, положения приёмника или времени.</translation>
     </message>
     <message>
@@ -3083,8 +3090,8 @@ Rigth click to undo zoom</source>
         <translation>Файл скважин повреждён.</translation>
     </message>
     <message>
-        <source>Borehole "%1": values that are not positive have no logarithm and are left out.</source>
-        <translation>Скважина "%1": неположительные значения не имеют логарифма и пропущены.</translation>
+        <source>Borehole &quot;%1&quot;: values that are not positive have no logarithm and are left out.</source>
+        <translation>Скважина &quot;%1&quot;: неположительные значения не имеют логарифма и пропущены.</translation>
     </message>
     <message>
         <source>The borehole file holds lengths in other units: the boreholes were not added.</source>
@@ -3095,10 +3102,10 @@ Rigth click to undo zoom</source>
         <translation>Файл границ обрывается посреди границы.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a boundary file.</source>
-        <translation>Файл "%1" слишком велик для файла границ.</translation>
+        <source>The file &quot;%1&quot; is too large for a boundary file.</source>
+        <translation>Файл &quot;%1&quot; слишком велик для файла границ.</translation>
     </message>
-<message>
+    <message>
         <source>layered SRT needs at least two layers</source>
         <translation>для слоистой сейсмотомографии нужно не меньше двух слоёв</translation>
     </message>
@@ -3130,7 +3137,7 @@ Rigth click to undo zoom</source>
         <source>There is no such TEM station.</source>
         <translation>Такой точки ЗСБ нет.</translation>
     </message>
-<message>
+    <message>
         <source>The SEG-Y file ends inside trace %1, which declares %2 samples.</source>
         <translation>Файл SEG-Y обрывается внутри трассы %1, в которой заявлено отсчётов: %2.</translation>
     </message>
@@ -3154,7 +3161,7 @@ Rigth click to undo zoom</source>
         <source>The first trace of the SEG-Y file holds fewer than two samples.</source>
         <translation>Первая трасса файла SEG-Y содержит меньше двух отсчётов.</translation>
     </message>
-<message>
+    <message>
         <source>The drawing holds too many entities.</source>
         <translation>Чертёж содержит слишком много объектов.</translation>
     </message>
@@ -3256,6 +3263,17 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::PlanGraphs</name>
+    <message>
+        <source>Y, m</source>
+        <translation>Y, м</translation>
+    </message>
+    <message>
+        <source>X, m</source>
+        <translation>X, м</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Progress</name>
     <message>
         <source>Smoothing factor optimize Iter </source>
@@ -3321,7 +3339,7 @@ Rigth click to undo zoom</source>
         <translation> блоков</translation>
     </message>
     <message>
-        <source>The line's minimum and maximum must be numbers.</source>
+        <source>The line&apos;s minimum and maximum must be numbers.</source>
         <translation>Начало и конец профиля должны быть числами.</translation>
     </message>
 </context>
@@ -3560,7 +3578,7 @@ Rigth click to undo zoom</source>
         <translation>Число слоёв в модели.</translation>
     </message>
     <message>
-        <source>Applying replaces the line's mesh: its polygon and layered models are emptied.</source>
+        <source>Applying replaces the line&apos;s mesh: its polygon and layered models are emptied.</source>
         <translation>Применение заменяет сетку профиля: его полигональная и слоистая модели очищаются.</translation>
     </message>
     <message>
@@ -3629,19 +3647,19 @@ Rigth click to undo zoom</source>
         <translation>Поля (пиксели)</translation>
     </message>
     <message>
-        <source>Left margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Top margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Right margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Bottom margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
@@ -3951,19 +3969,19 @@ on  isolines.</source>
         <translation>Поля (пиксели)</translation>
     </message>
     <message>
-        <source>Left margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Top margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Right margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Bottom margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
@@ -4052,6 +4070,33 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tbufffrm</name>
+    <message>
+        <source>Sections from buffer</source>
+        <translation>Разрезы из буфера</translation>
+    </message>
+    <message>
+        <source>Lines sections</source>
+        <translation>Разрезы профилей</translation>
+    </message>
+    <message>
+        <source>Iterations</source>
+        <translation>Итерации</translation>
+    </message>
+    <message>
+        <source>Magnetic contour-section, iter = </source>
+        <translation>Магнитный изолинейный разрез, итерация = </translation>
+    </message>
+    <message>
+        <source>Density contour-section, iter = </source>
+        <translation>Плотностной изолинейный разрез, итерация = </translation>
+    </message>
+    <message>
+        <source>, RMS= </source>
+        <translation>, СКО= </translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tcadoutp</name>
     <message>
         <source>Output scales</source>
@@ -4072,6 +4117,13 @@ Recommended for modeling mode.</source>
     <message>
         <source>unit</source>
         <translation>ед.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tcompfrm</name>
+    <message>
+        <source>Component</source>
+        <translation>Компонента</translation>
     </message>
 </context>
 <context>
@@ -4228,6 +4280,104 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tgrfrm1</name>
+    <message>
+        <source>Graphics map</source>
+        <translation>Карта графиков</translation>
+    </message>
+    <message>
+        <source>Load map as background</source>
+        <translation>Загрузить карту как подложку</translation>
+    </message>
+    <message>
+        <source>Choose  plot scale 1:1 or for  best fitting</source>
+        <translation>Выбрать масштаб 1:1 или по размеру окна</translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation>Карта</translation>
+    </message>
+    <message>
+        <source>Topography</source>
+        <translation>Рельеф</translation>
+    </message>
+    <message>
+        <source>Gravity</source>
+        <translation>Гравиметрия</translation>
+    </message>
+    <message>
+        <source>Magnetic</source>
+        <translation>Магнитометрия</translation>
+    </message>
+    <message>
+        <source>Bing map</source>
+        <translation>Карта Bing</translation>
+    </message>
+    <message>
+        <source>Gravity data</source>
+        <translation>Гравиметрические данные</translation>
+    </message>
+    <message>
+        <source>Magnetic data</source>
+        <translation>Магнитометрические данные</translation>
+    </message>
+    <message>
+        <source>The picture cannot be read.</source>
+        <translation>Не удаётся прочитать рисунок.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tgrsetfr</name>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Graphics</source>
+        <translation>Графика</translation>
+    </message>
+    <message>
+        <source>Min color</source>
+        <translation>Цвет минимума</translation>
+    </message>
+    <message>
+        <source>1/2 color</source>
+        <translation>Цвет 1/2</translation>
+    </message>
+    <message>
+        <source>Middle color</source>
+        <translation>Цвет середины</translation>
+    </message>
+    <message>
+        <source>2/3 color</source>
+        <translation>Цвет 2/3</translation>
+    </message>
+    <message>
+        <source>Max color</source>
+        <translation>Цвет максимума</translation>
+    </message>
+    <message>
+        <source>Min value</source>
+        <translation>Минимум</translation>
+    </message>
+    <message>
+        <source>Max value</source>
+        <translation>Максимум</translation>
+    </message>
+    <message>
+        <source>Origin</source>
+        <translation>Начало отсчёта</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Масштаб</translation>
+    </message>
+    <message>
+        <source>Transparency</source>
+        <translation>Прозрачность</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Thlpfrm</name>
     <message>
         <source>Help info</source>
@@ -4294,6 +4444,25 @@ In percent of horizontal infinity</source>
     <message>
         <source>Vertical infinity, %</source>
         <translation>Вертикальная бесконечность, %</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tlocfrm</name>
+    <message>
+        <source>Stations locations</source>
+        <translation>Положение пунктов</translation>
+    </message>
+    <message>
+        <source>Load coordinates</source>
+        <translation>Загрузить координаты</translation>
+    </message>
+    <message>
+        <source>Coordinates text file</source>
+        <translation>Текстовый файл координат</translation>
+    </message>
+    <message>
+        <source>Cannot read the file %1.</source>
+        <translation>Не удаётся прочитать файл %1.</translation>
     </message>
 </context>
 <context>
@@ -4392,6 +4561,43 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tprfrm1</name>
+    <message>
+        <source>Data projection</source>
+        <translation>Проекция данных</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Apply projections and recalculate line&apos;s distances.
+If you just close the window new positions does not
+apply.</source>
+        <translation>Применить проекции и пересчитать расстояния по профилю.
+Если просто закрыть окно, новые положения
+не применяются.</translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation>Карта</translation>
+    </message>
+    <message>
+        <source>Load bing map.
+Coordinates should be in UTM.</source>
+        <translation>Загрузить карту bing.
+Координаты должны быть в UTM.</translation>
+    </message>
+    <message>
+        <source>Black points - original
+Red points - projected to profile line
+Black line - profile line</source>
+        <translation>Чёрные точки - исходные
+Красные точки - спроецированные на профиль
+Чёрная линия - линия профиля</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tprjinf</name>
     <message>
         <source>Project information</source>
@@ -4469,6 +4675,13 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tripifrm</name>
+    <message>
+        <source>Gravity and magnetic sections</source>
+        <translation>Гравитационный и магнитный разрезы</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tssurv</name>
     <message>
         <source>Synthetic survey</source>
@@ -4487,11 +4700,11 @@ In percent of horizontal infinity</source>
         <translation>Применить</translation>
     </message>
     <message>
-        <source> Line's minimum, m</source>
+        <source> Line&apos;s minimum, m</source>
         <translation> Начало профиля, м</translation>
     </message>
     <message>
-        <source> Line's maximum, m</source>
+        <source> Line&apos;s maximum, m</source>
         <translation> Конец профиля, м</translation>
     </message>
     <message>
@@ -4614,13 +4827,13 @@ negative for southern semisphere</source>
     </message>
     <message>
         <source>Number of logarithmic decades between axis maximum and zero.
-In case of min/max both positive or negative doesn't apply.</source>
+In case of min/max both positive or negative doesn&apos;t apply.</source>
         <translation>Число логарифмических декад между максимумом оси и нулём.
 Не действует, если минимум и максимум одного знака.</translation>
     </message>
     <message>
         <source>Minminal decade value(before zero). It will be used if checkbox is ON. 
-In case of min/max both positive or negative doesn't apply.</source>
+In case of min/max both positive or negative doesn&apos;t apply.</source>
         <translation>Наименьшее значение декады (перед нулём). Используется, если флажок включён.
 Не действует, если минимум и максимум одного знака.</translation>
     </message>
@@ -4790,7 +5003,7 @@ Rounded maximum is always great or equal maximum.
         <translation>Рисунки (*.bmp *.png)</translation>
     </message>
     <message>
-        <source>Cannot read the picture "%1".</source>
+        <source>Cannot read the picture &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать рисунок «%1».</translation>
     </message>
     <message>
@@ -5164,227 +5377,6 @@ Rounded maximum is always great or equal maximum.
     <message>
         <source>Font...</source>
         <translation>Шрифт...</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::GraphicsMap</name>
-    <message>
-        <source>Aerial map</source>
-        <translation>Аэрофотоснимок</translation>
-    </message>
-    <message>
-        <source>Load map as background</source>
-        <translation>Загрузить карту как подложку</translation>
-    </message>
-    <message>
-        <source>Pictures</source>
-        <translation>Рисунки</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::PlanGraphs</name>
-    <message>
-        <source>Y, m</source>
-        <translation>Y, м</translation>
-    </message>
-    <message>
-        <source>X, m</source>
-        <translation>X, м</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tcompfrm</name>
-    <message>
-        <source>Component</source>
-        <translation>Компонента</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tgrfrm1</name>
-    <message>
-        <source>Graphics map</source>
-        <translation>Карта графиков</translation>
-    </message>
-    <message>
-        <source>Load map as background</source>
-        <translation>Загрузить карту как подложку</translation>
-    </message>
-    <message>
-        <source>Choose  plot scale 1:1 or for  best fitting</source>
-        <translation>Выбрать масштаб 1:1 или по размеру окна</translation>
-    </message>
-    <message>
-        <source>Map</source>
-        <translation>Карта</translation>
-    </message>
-    <message>
-        <source>Topography</source>
-        <translation>Рельеф</translation>
-    </message>
-    <message>
-        <source>Gravity</source>
-        <translation>Гравиметрия</translation>
-    </message>
-    <message>
-        <source>Magnetic</source>
-        <translation>Магнитометрия</translation>
-    </message>
-    <message>
-        <source>Bing map</source>
-        <translation>Карта Bing</translation>
-    </message>
-    <message>
-        <source>Gravity data</source>
-        <translation>Гравиметрические данные</translation>
-    </message>
-    <message>
-        <source>Magnetic data</source>
-        <translation>Магнитометрические данные</translation>
-    </message>
-    <message>
-        <source>The picture cannot be read.</source>
-        <translation>Не удаётся прочитать рисунок.</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tgrsetfr</name>
-    <message>
-        <source>Settings</source>
-        <translation>Настройки</translation>
-    </message>
-    <message>
-        <source>Graphics</source>
-        <translation>Графика</translation>
-    </message>
-    <message>
-        <source>Min color</source>
-        <translation>Цвет минимума</translation>
-    </message>
-    <message>
-        <source>1/2 color</source>
-        <translation>Цвет 1/2</translation>
-    </message>
-    <message>
-        <source>Middle color</source>
-        <translation>Цвет середины</translation>
-    </message>
-    <message>
-        <source>2/3 color</source>
-        <translation>Цвет 2/3</translation>
-    </message>
-    <message>
-        <source>Max color</source>
-        <translation>Цвет максимума</translation>
-    </message>
-    <message>
-        <source>Min value</source>
-        <translation>Минимум</translation>
-    </message>
-    <message>
-        <source>Max value</source>
-        <translation>Максимум</translation>
-    </message>
-    <message>
-        <source>Origin</source>
-        <translation>Начало отсчёта</translation>
-    </message>
-    <message>
-        <source>Scale</source>
-        <translation>Масштаб</translation>
-    </message>
-    <message>
-        <source>Transparency</source>
-        <translation>Прозрачность</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tlocfrm</name>
-    <message>
-        <source>Stations locations</source>
-        <translation>Положение пунктов</translation>
-    </message>
-    <message>
-        <source>Load coordinates</source>
-        <translation>Загрузить координаты</translation>
-    </message>
-    <message>
-        <source>Coordinates text file</source>
-        <translation>Текстовый файл координат</translation>
-    </message>
-    <message>
-        <source>Cannot read the file %1.</source>
-        <translation>Не удаётся прочитать файл %1.</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tprfrm1</name>
-    <message>
-        <source>Data projection</source>
-        <translation>Проекция данных</translation>
-    </message>
-    <message>
-        <source>Apply</source>
-        <translation>Применить</translation>
-    </message>
-    <message>
-        <source>Apply projections and recalculate line's distances.
-If you just close the window new positions does not
-apply.</source>
-        <translation>Применить проекции и пересчитать расстояния по профилю.
-Если просто закрыть окно, новые положения
-не применяются.</translation>
-    </message>
-    <message>
-        <source>Map</source>
-        <translation>Карта</translation>
-    </message>
-    <message>
-        <source>Load bing map.
-Coordinates should be in UTM.</source>
-        <translation>Загрузить карту bing.
-Координаты должны быть в UTM.</translation>
-    </message>
-    <message>
-        <source>Black points - original
-Red points - projected to profile line
-Black line - profile line</source>
-        <translation>Чёрные точки - исходные
-Красные точки - спроецированные на профиль
-Чёрная линия - линия профиля</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tbufffrm</name>
-    <message>
-        <source>Sections from buffer</source>
-        <translation>Разрезы из буфера</translation>
-    </message>
-    <message>
-        <source>Lines sections</source>
-        <translation>Разрезы профилей</translation>
-    </message>
-    <message>
-        <source>Iterations</source>
-        <translation>Итерации</translation>
-    </message>
-    <message>
-        <source>Magnetic contour-section, iter = </source>
-        <translation>Магнитный изолинейный разрез, итерация = </translation>
-    </message>
-    <message>
-        <source>Density contour-section, iter = </source>
-        <translation>Плотностной изолинейный разрез, итерация = </translation>
-    </message>
-    <message>
-        <source>, RMS= </source>
-        <translation>, СКО= </translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tripifrm</name>
-    <message>
-        <source>Gravity and magnetic sections</source>
-        <translation>Гравитационный и магнитный разрезы</translation>
     </message>
 </context>
 </TS>
