@@ -20,6 +20,7 @@
 #include "app/small_dialogs.h"
 #include "app_test_util.h"
 #include "charts/contour/pseudo_section.h"
+#include "charts/plot/export.h"
 #include "charts/plot/image_item.h"
 #include "charts/plot/series.h"
 #include "charts/polygon/polygon_chart.h"
@@ -125,20 +126,30 @@ TEST(BackgroundPictures, ThePictureLiesOnlyBelowTheTopography)
     }
 }
 
-// Not yet working: the pane lays the chart out again at its own height before the grab, so the
-// chart is never painted 2,600 pixels tall here; the clip's bottom is the plot's bottom by
-// construction (TheClipFollowsTheSurfaceToTheGivenBottom).
-TEST(BackgroundPictures, DISABLED_ATallSectionIsNotCutAtTwoThousandPixels)
+// Rendered through the chart's own paint function at 400 x 2,600 pixels, as a picture export
+// does: the pane would lay the widget out again at its own height. The picture must reach the
+// bottom of the plot, not stop at a fixed clip height.
+TEST(BackgroundPictures, ATallSectionIsNotCutAtTwoThousandPixels)
 {
     Window w;
     w.action("Blocksection1")->trigger();
-    const PictureGrab g = grabWithAndWithout(w, w.block(), {400, 2600});
-    ASSERT_EQ(g.shown.height(), 2600);
-    const QRectF plot = w.block().data().layout().plotRect;
-    ASSERT_GT(plot.bottom(), 2300);
-    const int col = int(plot.center().x());
-    for (int row : {2100, 2200, int(plot.bottom()) - 4})
-        EXPECT_NE(g.shown.pixel(col, row), g.clear.pixel(col, row)) << row;
+    TTModelSection2d &chart = w.block();
+    const QSize size(400, 2600);
+    w.place(filled(QColor(255, 0, 255)));
+    w.action("Showbackgroundimage1")->trigger();
+    const QImage shown = plot::renderChartImage(chart.data(), size).convertToFormat(QImage::Format_RGB32);
+    w.place(filled(QColor(0, 0, 0, 0)));
+    const QImage clear = plot::renderChartImage(chart.data(), size).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), size);
+    const int col = size.width() / 2;
+    int lowest = -1;
+    for (int row = 0; row < size.height(); ++row)
+        if (shown.pixel(col, row) != clear.pixel(col, row))
+            lowest = row;
+    // Only the bottom axis and the margin lie below the plot.
+    EXPECT_GT(lowest, size.height() - 150);
+    for (int row : {2100, 2200, lowest - 4})
+        EXPECT_NE(shown.pixel(col, row), clear.pixel(col, row)) << row;
 }
 
 TEST(BackgroundPictures, ShowAndRemoveFromTheirMenuItems)
