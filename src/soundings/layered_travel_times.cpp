@@ -955,14 +955,37 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
             const double tv = s.time[at(v)];
             return !s.closed[at(v)] && !(s.listpos[at(v)] >= 0 && tv <= tf) && tf + least < tv;
         };
+        // laneTime over a block, the lane's kind settled once.
+        const auto laneTimes = [&](const Lane &ln, const double *xv, const double *integral, int n, double *out) {
+            if (!ln.valid) {
+                std::fill(out, out + n, kNoLayer);
+                return;
+            }
+            if (ln.single) {
+                for (int j = 0; j < n; ++j)
+                    out[j] = std::max(0.0, pend.length[j] * ln.s0);
+                return;
+            }
+            for (int j = 0; j < n; ++j)
+                out[j] = fx == xv[j] ? std::max(0.0, pend.length[j] * ln.sa)
+                                     : std::max(0.0, pend.length[j] * (integral[j] - ln.ia) / (xv[j] - fx));
+        };
         const auto prepare = [&](int k, int first, const Lane &A, const Lane &B, int b0, int b1) {
             pend.b0 = b0;
             pend.b1 = b1;
-            for (int i = b0; i < b1; ++i) {
-                const int j = i - b0;
-                times(k, first, A, B, i, pend.tA[j], pend.tB[j], pend.length[j]);
-                pend.pass[j] = improves(k, first + i, pend.tA[j], pend.tB[j]);
+            const int n = b1 - b0;
+            const double *xv = m_nx.data() + first + b0, *zv = m_nz.data() + first + b0;
+            for (int j = 0; j < n; ++j) {
+                const double dx = xv[j] - fx, dz = zv[j] - fz;
+                pend.length[j] = std::sqrt(dx * dx + dz * dz);
             }
+            laneTimes(A, xv, A.valid ? A.integral + b0 : nullptr, n, pend.tA);
+            if (k == u)
+                laneTimes(B, xv, B.valid ? B.integral + b0 : nullptr, n, pend.tB);
+            else
+                std::fill(pend.tB, pend.tB + n, 0.0);
+            for (int j = 0; j < n; ++j)
+                pend.pass[j] = improves(k, first + b0 + j, pend.tA[j], pend.tB[j]);
         };
         const auto scan = [&](int k, int first, const Lane &A, const Lane &B, int i) {
             const int v = first + i;
