@@ -484,6 +484,25 @@ void LayeredTimeModel::prepareBlocks()
         xmin = std::min(xmin, x);
         xmax = std::max(xmax, x);
     }
+    const int mains = static_cast<int>(m_mainX.size());
+    m_mainLeast.assign(at(L), {});
+    m_mainMost.assign(at(L), {});
+    for (int k = 1; k < L; ++k) {
+        arofdoubleM &lo = m_mainLeast[at(k)], &hi = m_mainMost[at(k)];
+        lo.resize(at(mains));
+        for (int m = 0; m < mains; ++m)
+            lo[at(m)] = m_nz[at(layers[at(k)].firstnode + m * kBoundarySteps)];
+        hi = lo;
+        for (int w = 1, level = 0; 2 * w <= mains; w *= 2, ++level) {
+            const std::size_t prev = at(level * mains), next = at((level + 1) * mains);
+            lo.resize(next + at(mains));
+            hi.resize(next + at(mains));
+            for (int m = 0; m + 2 * w <= mains; ++m) {
+                lo[next + at(m)] = std::min(lo[prev + at(m)], lo[prev + at(m + w)]);
+                hi[next + at(m)] = std::max(hi[prev + at(m)], hi[prev + at(m + w)]);
+            }
+        }
+    }
     m_slowFloor.assign(at(L), 0.0);
     m_slowSlack.assign(at(L), 0.0);
     for (int k = 0; k < L; ++k) {
@@ -554,6 +573,39 @@ int LayeredTimeModel::SegmentFeasible(int a, int b) const
         }
         const int first = layers[at(k)].firstnode;
         const auto m0 = std::lower_bound(m_mainX.begin(), m_mainX.end(), xmin);
+        if (!plainScan && role != Role::Own) {
+            // The computed segment depth is monotone in x, so over a stretch of vertices it lies
+            // between its values at the stretch's ends, and the rounded differences to the
+            // stretch's least and largest vertex depth bound every vertex's: a stretch whose
+            // bound passes needs no vertex looked at; the others are halved.
+            const int mains = static_cast<int>(m_mainX.size());
+            const arofdoubleM &lo = m_mainLeast[at(k)], &hi = m_mainMost[at(k)];
+            const auto vertex = [&](int m) { return arnodes[at(first + m * kBoundarySteps)].z; };
+            const auto passes = [&](auto &self, int i0, int i1) -> bool {
+                if (i1 - i0 < 4) {
+                    for (int m = i0; m <= i1; ++m)
+                        if (!check(m_mainX[at(m)], vertex(m)))
+                            return false;
+                    return true;
+                }
+                int level = 0;
+                while ((2 << level) <= i1 - i0 + 1)
+                    ++level;
+                const std::size_t row = at(level * mains), other = at(i1 - (1 << level) + 1);
+                const double s0 = segDepth(m_mainX[at(i0)]), s1 = segDepth(m_mainX[at(i1)]);
+                if (role == Role::Below &&
+                    !(std::min(lo[row + at(i0)], lo[row + other]) - std::max(s0, s1) < -kFlatTolerance))
+                    return true;
+                if (role == Role::Above &&
+                    !(std::max(hi[row + at(i0)], hi[row + other]) - std::min(s0, s1) > kFlatTolerance))
+                    return true;
+                const int mid = (i0 + i1) / 2;
+                return self(self, i0, mid) && self(self, mid + 1, i1);
+            };
+            const int i0 = static_cast<int>(m0 - m_mainX.begin());
+            const int i1 = static_cast<int>(std::upper_bound(m0, m_mainX.end(), xmax) - m_mainX.begin()) - 1;
+            return i0 > i1 || passes(passes, i0, i1);
+        }
         for (auto it = m0; it != m_mainX.end() && *it <= xmax; ++it) {
             const int m = static_cast<int>(it - m_mainX.begin());
             if (!check(*it, arnodes[at(first + m * kBoundarySteps)].z))

@@ -392,7 +392,7 @@ Scene randomScene(unsigned seed, bool symmetric)
     std::mt19937 rng(seed);
     const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    const int count = 2 + pick(3), intervals = 2 + 2 * pick(3);
+    const int count = 2 + pick(3), intervals = 4 + 2 * pick(4);
     const double xa = 0.0, xb = kBoundarySteps * intervals, mid = xb / 2;
     const auto at = [&](double fraction) { return std::round(xb * fraction); };
     const double slows[] = {1.0, 0.5, 0.5, 0.25};

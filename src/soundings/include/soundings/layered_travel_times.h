@@ -199,6 +199,10 @@ private:
     int m_surfaceBlocks = 0, m_fineBlocks = 0; // blocks of the surface list and of one boundary
     arofdoubleM m_blockZ0, m_blockZ1;
     arofdoubleM m_slowFloor, m_slowSlack; // [layer]
+    // Per boundary, the least and largest depth of its model nodes over every run of 2^j of
+    // them (level j at j × the node count): a stretch of the boundary far enough from a
+    // segment passes its test as a whole.
+    std::vector<arofdoubleM> m_mainLeast, m_mainMost;
 
     int m_boundaryParams = 0;
     int m_slownessParams = 0;
