@@ -985,6 +985,9 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
         std::uint8_t *const cache = m_cache.get();
         const std::size_t rowStart = m_cacheStart[at(f)];
         const int rowFirst = m_rowFirst[at(f)];
+        // f's row was last read when f was taken for the previous gather: ask for it early.
+        for (std::size_t b = rowStart, e = rowStart + at(m_rowLast[at(f)] - rowFirst + 1); b < e; b += 64)
+            __builtin_prefetch(cache + b);
         // The candidates of a block first get, without branching, their segment times and
         // whether f could improve them; then those that could are relaxed one by one in the
         // search's order. The same comparisons as the relaxation above, each time computed once.
