@@ -101,8 +101,9 @@ public:
     bool forZ = true;
     // The stop source the command listens to.
     StopSource stopSource = StopSource::RunButton;
-    // Look at every candidate node instead of passing by the blocks of nodes that cannot be
-    // improved: the same results, slower; kept to check the faster search against.
+    // Look at every candidate node and, in the feasibility test, at every boundary vertex one
+    // by one, instead of passing by what cannot change the outcome: the same results, slower;
+    // kept to check the faster search against.
     bool plainScan = false;
 
     // The line's gathers: read, and their computed times written. The caller keeps them alive.
