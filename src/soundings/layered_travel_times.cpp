@@ -28,6 +28,9 @@ constexpr std::uint8_t kImpossible = 1;
 
 enum class Role { Below, Own, Above };
 
+// Nodes per block of the candidate search.
+constexpr int kSearchBlock = 16;
+
 } // namespace
 
 // The state of one shot's search: per node its time, predecessor, last segment and flags, the
@@ -38,8 +41,13 @@ struct LayeredTimeModel::Shot {
     std::vector<double> time, segtime, seglen;
     std::vector<int> pred, listpos, seglayer, heapPos;
     std::vector<std::uint8_t> done, excluded;
+    std::vector<std::uint8_t> closed; // done or excluded
     std::vector<int> list, heap;
     std::vector<int> fineOrder, surfOrder; // by distance of x from the shot, for nodes at the shot's x
+    // Per block of candidates, at least the largest time of its nodes not yet taken (times only
+    // fall, so an old value stays an upper bound); -inf when none is left to improve.
+    std::vector<double> blockMax;
+    std::vector<int> touched;
 
     bool less(int a, int b) const
     {
@@ -116,6 +124,12 @@ double LayeredTimeModel::reliefAt(double x) const { return InterpPoints(relief, 
 int LayeredTimeModel::fineIndex(int node) const
 {
     return node < m_surfaceCount ? -1 : (node - m_surfaceCount) % m_fineCount;
+}
+
+const std::vector<int> &LayeredTimeModel::lastPredecessors() const
+{
+    static const std::vector<int> none;
+    return m_shots.empty() ? none : m_shots.front()->pred;
 }
 
 std::size_t LayeredTimeModel::cacheBytes() const
@@ -333,20 +347,20 @@ void LayeredTimeModel::BuildLayerNodes()
     for (int i = 0; i < m_surfaceCount; ++i)
         m_surfWeights[at(i)] = weightsAt(m_nodePositions[0], arnodes[at(i)].x);
 
-    // The partners a node can meet above its own index: its boundary and the one below.
+    // The partners a node can meet: its boundary and the ones above and below, which are
+    // numbered one after the other.
     const int total = static_cast<int>(arnodes.size());
-    m_cacheSpan.assign(at(total), 0);
-    for (int a = 0; a < total; ++a) {
-        const int u = arnodes[at(a)].boundary;
-        const int below = std::min(u + 1, L - 1);
-        const int end = below == 0 ? m_surfaceCount - 1 : layers[at(below)].lastnode;
-        m_cacheSpan[at(a)] = std::max(0, end - a);
-    }
+    m_rowFirst.assign(at(total), 0);
+    m_rowLast.assign(at(total), 0);
     m_cacheStart.resize(at(total));
     m_cacheSize = 0;
     for (int a = 0; a < total; ++a) {
+        const int u = arnodes[at(a)].boundary;
+        const int above = std::max(u - 1, 0), below = std::min(u + 1, L - 1);
+        m_rowFirst[at(a)] = above == 0 ? 0 : layers[at(above)].firstnode;
+        m_rowLast[at(a)] = below == 0 ? m_surfaceCount - 1 : layers[at(below)].lastnode;
         m_cacheStart[at(a)] = m_cacheSize;
-        m_cacheSize += at(m_cacheSpan[at(a)] + 1);
+        m_cacheSize += at(m_rowLast[at(a)] - m_rowFirst[at(a)] + 1);
     }
     m_cache.reset();
     m_nx.resize(at(total));
@@ -447,6 +461,66 @@ void LayeredTimeModel::prepareSlowness()
         table(0, m_surfWeights[at(i)], arnodes[at(i)].x, m_surfSlow[at(i)], m_surfIntegral[at(i)]);
 }
 
+void LayeredTimeModel::prepareBlocks()
+{
+    const int L = static_cast<int>(layers.size());
+    m_surfaceBlocks = (m_surfaceCount + kSearchBlock - 1) / kSearchBlock;
+    m_fineBlocks = (m_fineCount + kSearchBlock - 1) / kSearchBlock;
+    const int blocks = m_surfaceBlocks + (L - 1) * m_fineBlocks;
+    m_blockZ0.assign(at(blocks), std::numeric_limits<double>::infinity());
+    m_blockZ1.assign(at(blocks), -std::numeric_limits<double>::infinity());
+    for (int n = 0; n < static_cast<int>(arnodes.size()); ++n) {
+        const int blk = n < m_surfaceCount
+                            ? n / kSearchBlock
+                            : m_surfaceBlocks + (arnodes[at(n)].boundary - 1) * m_fineBlocks + fineIndex(n) / kSearchBlock;
+        m_blockZ0[at(blk)] = std::min(m_blockZ0[at(blk)], m_nz[at(n)]);
+        m_blockZ1[at(blk)] = std::max(m_blockZ1[at(blk)], m_nz[at(n)]);
+    }
+    // A segment's time is its length times the mean of the layer's slowness over its x range,
+    // taken as a difference of two running integrals; the mean is never below the least node
+    // slowness but for the rounding of those integrals, which is bounded here generously.
+    double xmin = std::numeric_limits<double>::infinity(), xmax = -xmin;
+    for (const double x : m_nx) {
+        xmin = std::min(xmin, x);
+        xmax = std::max(xmax, x);
+    }
+    const int mains = static_cast<int>(m_mainX.size());
+    m_mainLeast.assign(at(L), {});
+    m_mainMost.assign(at(L), {});
+    for (int k = 1; k < L; ++k) {
+        arofdoubleM &lo = m_mainLeast[at(k)], &hi = m_mainMost[at(k)];
+        lo.resize(at(mains));
+        for (int m = 0; m < mains; ++m)
+            lo[at(m)] = m_nz[at(layers[at(k)].firstnode + m * kBoundarySteps)];
+        hi = lo;
+        for (int w = 1, level = 0; 2 * w <= mains; w *= 2, ++level) {
+            const std::size_t prev = at(level * mains), next = at((level + 1) * mains);
+            lo.resize(next + at(mains));
+            hi.resize(next + at(mains));
+            for (int m = 0; m + 2 * w <= mains; ++m) {
+                lo[next + at(m)] = std::min(lo[prev + at(m)], lo[prev + at(m + w)]);
+                hi[next + at(m)] = std::max(hi[prev + at(m)], hi[prev + at(m + w)]);
+            }
+        }
+    }
+    m_slowFloor.assign(at(L), 0.0);
+    m_slowSlack.assign(at(L), 0.0);
+    for (int k = 0; k < L; ++k) {
+        const arofdoubleM &S = layers[at(k)].slownesses;
+        const arofdoubleM &pos = m_nodePositions[at(k)];
+        double least = std::numeric_limits<double>::infinity(), largest = 0.0;
+        for (const double v : S) {
+            least = std::min(least, v);
+            largest = std::max(largest, std::fabs(v));
+        }
+        const double span = (std::max(xmax, pos.back()) - std::min(xmin, pos.front())) + (pos.back() - pos.front());
+        const double delta = (static_cast<double>(S.size()) + 16.0) * 64.0 * std::numeric_limits<double>::epsilon() *
+                             largest * span;
+        m_slowFloor[at(k)] = least;
+        m_slowSlack[at(k)] = 2.0 * delta;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Segments.
 
@@ -499,6 +573,39 @@ int LayeredTimeModel::SegmentFeasible(int a, int b) const
         }
         const int first = layers[at(k)].firstnode;
         const auto m0 = std::lower_bound(m_mainX.begin(), m_mainX.end(), xmin);
+        if (!plainScan && role != Role::Own) {
+            // The computed segment depth is monotone in x, so over a stretch of vertices it lies
+            // between its values at the stretch's ends, and the rounded differences to the
+            // stretch's least and largest vertex depth bound every vertex's: a stretch whose
+            // bound passes needs no vertex looked at; the others are halved.
+            const int mains = static_cast<int>(m_mainX.size());
+            const arofdoubleM &lo = m_mainLeast[at(k)], &hi = m_mainMost[at(k)];
+            const auto vertex = [&](int m) { return arnodes[at(first + m * kBoundarySteps)].z; };
+            const auto passes = [&](auto &self, int i0, int i1) -> bool {
+                if (i1 - i0 < 4) {
+                    for (int m = i0; m <= i1; ++m)
+                        if (!check(m_mainX[at(m)], vertex(m)))
+                            return false;
+                    return true;
+                }
+                int level = 0;
+                while ((2 << level) <= i1 - i0 + 1)
+                    ++level;
+                const std::size_t row = at(level * mains), other = at(i1 - (1 << level) + 1);
+                const double s0 = segDepth(m_mainX[at(i0)]), s1 = segDepth(m_mainX[at(i1)]);
+                if (role == Role::Below &&
+                    !(std::min(lo[row + at(i0)], lo[row + other]) - std::max(s0, s1) < -kFlatTolerance))
+                    return true;
+                if (role == Role::Above &&
+                    !(std::max(hi[row + at(i0)], hi[row + other]) - std::min(s0, s1) > kFlatTolerance))
+                    return true;
+                const int mid = (i0 + i1) / 2;
+                return self(self, i0, mid) && self(self, mid + 1, i1);
+            };
+            const int i0 = static_cast<int>(m0 - m_mainX.begin());
+            const int i1 = static_cast<int>(std::upper_bound(m0, m_mainX.end(), xmax) - m_mainX.begin()) - 1;
+            return i0 > i1 || passes(passes, i0, i1);
+        }
         for (auto it = m0; it != m_mainX.end() && *it <= xmax; ++it) {
             const int m = static_cast<int>(it - m_mainX.begin());
             if (!check(*it, arnodes[at(first + m * kBoundarySteps)].z))
@@ -528,18 +635,19 @@ int LayeredTimeModel::SegmentFeasible(int a, int b) const
 int LayeredTimeModel::SegmentState(int a, int b)
 {
     const int lo = std::min(a, b), hi = std::max(a, b);
-    const int d = hi - lo;
-    if (d > m_cacheSpan[at(lo)]) {
+    if (b < m_rowFirst[at(a)] || b > m_rowLast[at(a)] || a < m_rowFirst[at(b)] || a > m_rowLast[at(b)]) {
         const int r = SegmentFeasible(lo, hi);
         return r < 0 ? kImpossible : 2 + r;
     }
-    // Workers of other gathers may fill the same byte: they write the same value.
-    std::atomic_ref<std::uint8_t> c(m_cache.get()[m_cacheStart[at(lo)] + at(d)]);
+    // Workers of other gathers may fill the same bytes: they write the same value.
+    std::atomic_ref<std::uint8_t> c(m_cache.get()[m_cacheStart[at(a)] + at(b - m_rowFirst[at(a)])]);
     std::uint8_t v = c.load(std::memory_order_relaxed);
     if (v == kUnknown) {
         const int r = SegmentFeasible(lo, hi);
         v = static_cast<std::uint8_t>(r < 0 ? kImpossible : 2 + r);
         c.store(v, std::memory_order_relaxed);
+        std::atomic_ref<std::uint8_t>(m_cache.get()[m_cacheStart[at(b)] + at(a - m_rowFirst[at(b)])])
+            .store(v, std::memory_order_relaxed);
     }
     return v;
 }
@@ -701,6 +809,15 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
         const double dx = a.x - sx, dz = a.z - w.shotz;
         s.excluded[at(n)] = std::sqrt(dx * dx + dz * dz) > reach || a.x < xlo || a.x > xhi;
     }
+    s.closed = s.excluded;
+    s.blockMax.assign(m_blockZ0.size(), -std::numeric_limits<double>::infinity());
+    for (int n = 0; n < N; ++n)
+        if (!s.excluded[at(n)]) {
+            const int blk = n < m_surfaceCount ? n / kSearchBlock
+                                               : m_surfaceBlocks + (arnodes[at(n)].boundary - 1) * m_fineBlocks +
+                                                     fineIndex(n) / kSearchBlock;
+            s.blockMax[at(blk)] = kUnreached;
+        }
     // Nearest to the shot first; equal distances in node order.
     const auto byDistance = [&](std::vector<int> &order, int count, auto xOf) {
         order.resize(at(count));
@@ -721,6 +838,7 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
     int f = shot;
     for (std::size_t c = 0;;) {
         s.done[at(f)] = 1;
+        s.closed[at(f)] = 1;
         const arnode &F = arnodes[at(f)];
         const double tf = s.time[at(f)];
         const double fx = F.x, fz = F.z;
@@ -767,56 +885,264 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
                 s.up(at(s.heapPos[at(v)]));
             }
         };
-        const auto visit = [&](int k) {
-            if (k == 0) {
-                if (side > 0) {
-                    const auto it = std::lower_bound(arnodes.begin(), arnodes.begin() + m_surfaceCount, F.x,
-                                                     [](const arnode &n, double x) { return n.x < x; });
-                    for (int i = static_cast<int>(it - arnodes.begin()); i < m_surfaceCount && arnodes[at(i)].x <= xhi; ++i)
-                        relax(i);
-                } else if (side < 0) {
-                    const auto it = std::upper_bound(arnodes.begin(), arnodes.begin() + m_surfaceCount, F.x,
-                                                     [](double x, const arnode &n) { return x < n.x; });
-                    for (int j = static_cast<int>(it - arnodes.begin()) - 1; j >= 0 && arnodes[at(j)].x >= xlo;) {
-                        int g0 = j;
-                        while (g0 > 0 && arnodes[at(g0 - 1)].x == arnodes[at(j)].x)
-                            --g0;
-                        for (int i = g0; i <= j; ++i)
-                            relax(i);
-                        j = g0 - 1;
-                    }
-                } else {
-                    for (const int i : s.surfOrder)
-                        relax(i);
+        const int u = F.boundary;
+        // A block of candidates on boundary k, all at least dx from f horizontally, is passed by
+        // when even the least slowness of the layers a segment to it may run in cannot bring any
+        // of its nodes below its largest time: none of them would have been touched.
+        const auto passBy = [&](int k, int blk, double dx) {
+            if (plainScan)
+                return false;
+            const double bound = s.blockMax[at(blk)];
+            if (bound <= tf)
+                return true;
+            if (!(dx > 0.0))
+                return false;
+            const auto floor = [&](int l) { return m_slowFloor[at(l)] - m_slowSlack[at(l)] / dx; };
+            const double slow = k != u ? floor(std::min(k, u)) : (u >= 1 ? std::min(floor(u - 1), floor(u)) : floor(u));
+            if (!(slow > 0.0))
+                return false;
+            const double z0 = m_blockZ0[at(blk)], z1 = m_blockZ1[at(blk)];
+            const double dz = fz < z0 ? z0 - fz : (fz > z1 ? fz - z1 : 0.0);
+            return tf + std::sqrt(dx * dx + dz * dz) * slow * (1.0 - 1e-12) >= bound;
+        };
+        const auto touch = [&](int blk) {
+            if (s.touched.empty() || s.touched.back() != blk)
+                s.touched.push_back(blk);
+        };
+        // List positions i of one boundary list with x values xs, away from the shot.
+        const auto rightwards = [&](int k, const double *xs, int count, int blockBase, int i, auto block, auto each) {
+            while (i < count && xs[i] <= xhi) {
+                const int blk = blockBase + i / kSearchBlock;
+                const int bend = std::min(count, (i / kSearchBlock + 1) * kSearchBlock);
+                if (passBy(k, blk, xs[i] - fx)) {
+                    i = bend;
+                    continue;
                 }
-                return;
-            }
-            const int first = layers[at(k)].firstnode;
-            if (side > 0) {
-                const auto it = std::lower_bound(m_fineX.begin(), m_fineX.end(), F.x);
-                for (int i = static_cast<int>(it - m_fineX.begin()); i < m_fineCount && m_fineX[at(i)] <= xhi; ++i)
-                    relax(first + i);
-            } else if (side < 0) {
-                const auto it = std::upper_bound(m_fineX.begin(), m_fineX.end(), F.x);
-                for (int j = static_cast<int>(it - m_fineX.begin()) - 1; j >= 0 && m_fineX[at(j)] >= xlo;) {
-                    int g0 = j;
-                    while (g0 > 0 && m_fineX[at(g0 - 1)] == m_fineX[at(j)])
-                        --g0;
-                    for (int i = g0; i <= j; ++i)
-                        relax(first + i);
-                    j = g0 - 1;
-                }
-            } else {
-                for (const int i : s.fineOrder)
-                    relax(first + i);
+                touch(blk);
+                block(i, bend);
+                for (; i < bend && xs[i] <= xhi; ++i)
+                    each(i);
             }
         };
-        const int u = F.boundary;
+        // Leftwards, nodes of equal x in list order.
+        const auto leftwards = [&](int k, const double *xs, int blockBase, int j, auto block, auto each) {
+            while (j >= 0 && xs[j] >= xlo) {
+                const int blk = blockBase + j / kSearchBlock;
+                const int bstart = (j / kSearchBlock) * kSearchBlock;
+                if (passBy(k, blk, fx - xs[j])) {
+                    j = bstart - 1;
+                    continue;
+                }
+                touch(blk);
+                block(bstart, j + 1);
+                while (j >= bstart && xs[j] >= xlo) {
+                    int g0 = j;
+                    while (g0 > 0 && xs[g0 - 1] == xs[j])
+                        --g0;
+                    for (int i = g0; i <= j; ++i)
+                        each(i);
+                    j = g0 - 1;
+                }
+            }
+        };
+
+        // The layer a segment from f to boundary k runs in, with what layerTime needs of it.
+        struct Lane {
+            int layer = -1;
+            bool valid = false, single = false;
+            double s0 = 0.0, sa = 0.0, ia = 0.0;
+            const double *integral = nullptr; // per list position of boundary k
+        };
+        const auto lane = [&](int l, int k) {
+            Lane ln;
+            ln.layer = l;
+            ln.valid = l >= 0 && l < L;
+            if (!ln.valid)
+                return ln;
+            const arofdoubleM &S = layers[at(l)].slownesses;
+            ln.single = S.size() == 1;
+            ln.s0 = S[0];
+            if (f < m_surfaceCount) {
+                ln.sa = m_surfSlow[at(f)];
+                ln.ia = m_surfIntegral[at(f)];
+            } else {
+                ln.sa = m_fineSlow[at(l)][at(fineIndex(f))];
+                ln.ia = m_fineIntegral[at(l)][at(fineIndex(f))];
+            }
+            ln.integral = k == 0 ? m_surfIntegral.data() : m_fineIntegral[at(l)].data();
+            return ln;
+        };
+        // layerTime(f, v, layer, length), written out.
+        const auto laneTime = [&](const Lane &ln, int i, double xv, double length) {
+            if (!ln.valid)
+                return kNoLayer;
+            if (ln.single)
+                return std::max(0.0, length * ln.s0);
+            if (fx == xv)
+                return std::max(0.0, length * ln.sa);
+            return std::max(0.0, length * (ln.integral[i] - ln.ia) / (xv - fx));
+        };
+        std::uint8_t *const cache = m_cache.get();
+        const std::size_t rowStart = m_cacheStart[at(f)];
+        const int rowFirst = m_rowFirst[at(f)];
+        // f's row was last read when f was taken for the previous gather: ask for it early.
+        for (std::size_t b = rowStart, e = rowStart + at(m_rowLast[at(f)] - rowFirst + 1); b < e; b += 64)
+            __builtin_prefetch(cache + b);
+        // The candidates of a block first get, without branching, their segment times and
+        // whether f could improve them; then those that could are relaxed one by one in the
+        // search's order. The same comparisons as the relaxation above, each time computed once.
+        struct Pending {
+            int b0 = 0, b1 = 0;
+            double tA[kSearchBlock], tB[kSearchBlock], length[kSearchBlock];
+            bool pass[kSearchBlock];
+        } pend;
+        const auto times = [&](int k, int first, const Lane &A, const Lane &B, int i, double &tA, double &tB,
+                               double &length) {
+            const int v = first + i;
+            const double xv = m_nx[at(v)];
+            const double dx = xv - fx, dz = m_nz[at(v)] - fz;
+            length = std::sqrt(dx * dx + dz * dz);
+            tA = laneTime(A, i, xv, length);
+            tB = k == u ? laneTime(B, i, xv, length) : 0.0;
+        };
+        const auto improves = [&](int k, int v, double tA, double tB) {
+            const double least = k == u ? std::min(tA, tB) : tA;
+            const double tv = s.time[at(v)];
+            return !s.closed[at(v)] && !(s.listpos[at(v)] >= 0 && tv <= tf) && tf + least < tv;
+        };
+        // laneTime over a block, the lane's kind settled once.
+        const auto laneTimes = [&](const Lane &ln, const double *xv, const double *integral, int n, double *out) {
+            if (!ln.valid) {
+                std::fill(out, out + n, kNoLayer);
+                return;
+            }
+            if (ln.single) {
+                for (int j = 0; j < n; ++j)
+                    out[j] = std::max(0.0, pend.length[j] * ln.s0);
+                return;
+            }
+            for (int j = 0; j < n; ++j)
+                out[j] = fx == xv[j] ? std::max(0.0, pend.length[j] * ln.sa)
+                                     : std::max(0.0, pend.length[j] * (integral[j] - ln.ia) / (xv[j] - fx));
+        };
+        const auto prepare = [&](int k, int first, const Lane &A, const Lane &B, int b0, int b1) {
+            pend.b0 = b0;
+            pend.b1 = b1;
+            const int n = b1 - b0;
+            const double *xv = m_nx.data() + first + b0, *zv = m_nz.data() + first + b0;
+            for (int j = 0; j < n; ++j) {
+                const double dx = xv[j] - fx, dz = zv[j] - fz;
+                pend.length[j] = std::sqrt(dx * dx + dz * dz);
+            }
+            laneTimes(A, xv, A.valid ? A.integral + b0 : nullptr, n, pend.tA);
+            if (k == u)
+                laneTimes(B, xv, B.valid ? B.integral + b0 : nullptr, n, pend.tB);
+            else
+                std::fill(pend.tB, pend.tB + n, 0.0);
+            for (int j = 0; j < n; ++j)
+                pend.pass[j] = improves(k, first + b0 + j, pend.tA[j], pend.tB[j]);
+        };
+        const auto scan = [&](int k, int first, const Lane &A, const Lane &B, int i) {
+            const int v = first + i;
+            double tA, tB, length;
+            if (i >= pend.b0 && i < pend.b1) {
+                const int j = i - pend.b0;
+                if (!pend.pass[j])
+                    return;
+                tA = pend.tA[j];
+                tB = pend.tB[j];
+                length = pend.length[j];
+            } else {
+                if (s.closed[at(v)])
+                    return;
+                times(k, first, A, B, i, tA, tB, length);
+                if (!improves(k, v, tA, tB))
+                    return;
+            }
+            const bool listed = s.listpos[at(v)] >= 0;
+            const bool same = k == u;
+            int state = std::atomic_ref<std::uint8_t>(cache[rowStart + at(v - rowFirst)]).load(std::memory_order_relaxed);
+            if (state == kUnknown)
+                state = SegmentState(f, v);
+            if (state == kImpossible)
+                return;
+            double t = tA;
+            int layerIndex = A.layer;
+            if (same) {
+                const int sideOf = state - 3;
+                if (sideOf > 0) {
+                    t = tB;
+                    layerIndex = B.layer;
+                } else if (sideOf == 0) {
+                    t = std::min(tA, tB);
+                    layerIndex = tA < tB ? A.layer : B.layer;
+                }
+            }
+            if (!listed) {
+                s.listpos[at(v)] = static_cast<int>(s.list.size());
+                s.list.push_back(v);
+                s.push(v);
+            }
+            if (tf + t < s.time[at(v)]) {
+                s.time[at(v)] = tf + t;
+                s.pred[at(v)] = f;
+                s.segtime[at(v)] = t;
+                s.seglen[at(v)] = length;
+                s.seglayer[at(v)] = layerIndex;
+                s.up(at(s.heapPos[at(v)]));
+            }
+        };
+
+        const auto visit = [&](int k) {
+            const int first = k == 0 ? 0 : layers[at(k)].firstnode;
+            const int count = k == 0 ? m_surfaceCount : m_fineCount;
+            const double *xs = k == 0 ? m_nx.data() : m_fineX.data();
+            const int blockBase = k == 0 ? 0 : m_surfaceBlocks + (k - 1) * m_fineBlocks;
+            if (side == 0) {
+                for (const int i : k == 0 ? s.surfOrder : s.fineOrder)
+                    relax(first + i);
+                return;
+            }
+            const auto go = [&](auto block, auto each) {
+                if (side > 0)
+                    rightwards(k, xs, count, blockBase, static_cast<int>(std::lower_bound(xs, xs + count, fx) - xs),
+                               block, each);
+                else
+                    leftwards(k, xs, blockBase, static_cast<int>(std::upper_bound(xs, xs + count, fx) - xs) - 1, block,
+                              each);
+            };
+            if (plainScan) {
+                go([](int, int) {}, [&](int i) { relax(first + i); });
+                return;
+            }
+            const Lane A = lane(k == u ? u - 1 : std::min(k, u), k);
+            const Lane B = k == u ? lane(u, k) : Lane{};
+            pend.b0 = pend.b1 = 0;
+            go([&](int b0, int b1) { prepare(k, first, A, B, b0, b1); }, [&](int i) { scan(k, first, A, B, i); });
+        };
+        s.touched.clear();
         visit(u);
         if (u > 0 && laststep != 1)
             visit(u - 1);
         if (u < L - 1 && laststep != -1)
             visit(u + 1);
+        // The blocks looked at get their bound anew: the times their nodes have now.
+        for (const int blk : s.touched) {
+            int b0, b1;
+            if (blk < m_surfaceBlocks) {
+                b0 = blk * kSearchBlock;
+                b1 = std::min(m_surfaceCount, b0 + kSearchBlock);
+            } else {
+                const int k = (blk - m_surfaceBlocks) / m_fineBlocks + 1;
+                b0 = layers[at(k)].firstnode + (blk - m_surfaceBlocks) % m_fineBlocks * kSearchBlock;
+                b1 = std::min(layers[at(k)].lastnode + 1, b0 + kSearchBlock);
+            }
+            double bound = -std::numeric_limits<double>::infinity();
+            for (int n = b0; n < b1; ++n)
+                if (!s.closed[at(n)])
+                    bound = std::max(bound, s.time[at(n)]);
+            s.blockMax[at(blk)] = bound;
+        }
 
         // The next entry: the listed node of least time not yet taken, swapped into the next
         // list place. Nodes no path reaches change nothing, so the search ends before them.
@@ -869,6 +1195,7 @@ Expected<bool> LayeredTimeModel::LayeredTravelTimes(bool rebuild, bool derivs, P
         SyncBoundaryNodes();
     }
     prepareSlowness();
+    prepareBlocks();
 
     const int L = static_cast<int>(layers.size());
     const int b1 = (m_fineCount - 1) / kBoundarySteps + 1;

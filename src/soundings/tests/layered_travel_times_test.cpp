@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "soundings/layered_travel_times.h"
 
@@ -370,4 +372,140 @@ TEST(LayeredTravelTimes, WorkersGiveTheSameResults)
     for (std::size_t p = 0; p < a.derivatives().size(); ++p)
         for (int i = 0; i < a.pickCount(); ++i)
             ASSERT_EQ(a.derivatives()[p]->GetValue(i), b.derivatives()[p]->GetValue(i)) << p << " " << i;
+}
+
+namespace {
+
+// A random layered model: bent boundaries (some flat, some touching the one above), velocities
+// drawn from a few values, a flat or bent relief, shots at the surface and buried. Node
+// spacings, flat depths and slownesses are whole or halves, so that segments along flat
+// boundaries and different paths often take exactly equal times. A symmetric scene mirrors
+// all of it about the middle with a shot there.
+struct Scene {
+    alay layers;
+    arofcomplexM relief;
+    adatasurv data;
+};
+
+Scene randomScene(unsigned seed, bool symmetric)
+{
+    std::mt19937 rng(seed);
+    const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const int count = 2 + pick(3), intervals = 4 + 2 * pick(4);
+    const double xa = 0.0, xb = kBoundarySteps * intervals, mid = xb / 2;
+    const auto at = [&](double fraction) { return std::round(xb * fraction); };
+    const double slows[] = {1.0, 0.5, 0.5, 0.25};
+    const bool oneVelocity = pick(4) == 0;
+    Scene sc;
+    sc.layers.resize(static_cast<std::size_t>(count));
+    double base = 0.0;
+    for (int k = 0; k < count; ++k) {
+        raytr::layer &l = sc.layers[static_cast<std::size_t>(k)];
+        const int nodes = 1 + pick(4);
+        for (int j = 0; j < nodes; ++j) {
+            const int mirror = symmetric ? std::min(j, nodes - 1 - j) : j;
+            l.slownesses.push_back(oneVelocity ? 0.5 : slows[(pick(4) + (symmetric ? mirror : 0)) % 4]);
+        }
+        if (symmetric)
+            for (int j = 0; j < nodes / 2; ++j)
+                l.slownesses[static_cast<std::size_t>(nodes - 1 - j)] = l.slownesses[static_cast<std::size_t>(j)];
+        if (k == 0)
+            continue;
+        const bool touching = k >= 2 && pick(5) == 0;
+        base += touching ? 0.0 : 3.0 + pick(10);
+        const double amp = pick(2) == 0 ? 0.0 : uniform(0.5, 3.0), phase = uniform(0.0, 6.0);
+        l.boundary = boundary(xa, xb, intervals, [&](double x) {
+            return base + (symmetric ? amp * std::cos((x - mid) / 17.0) : amp * std::sin(x / 17.0 + phase));
+        });
+        if (touching)
+            l.boundary = sc.layers[static_cast<std::size_t>(k - 1)].boundary;
+    }
+    if (pick(2) == 0) {
+        sc.relief = {{xa, 0.0}, {xb, 0.0}};
+    } else {
+        for (double x = xa; x <= xb; x += 10.0)
+            sc.relief.push_back({x, symmetric ? 1.0 - std::cos((x - mid) / 20.0) : 1.0 + std::sin(x / 15.0)});
+    }
+    if (symmetric) {
+        sc.data = {gather(mid, {0.0, at(0.15), at(0.3), at(0.4), xb - at(0.4), xb - at(0.3), xb - at(0.15), xb}),
+                   gather(mid, {at(0.1), at(0.25), xb - at(0.25), xb - at(0.1)}, 4.0)};
+    } else {
+        arofdoubleM left, right, all;
+        for (int r = 1; r <= 6; ++r) {
+            left.push_back(at(0.15 * r));
+            right.push_back(xb - at(0.15 * r));
+        }
+        for (int r = 0; r <= 5; ++r)
+            all.push_back(at(0.2 * r));
+        sc.data = {gather(at(uniform(0.0, 0.1)), left), gather(at(uniform(0.4, 0.6)), all, 3.0),
+                   gather(xb - at(uniform(0.0, 0.1)), right)};
+    }
+    return sc;
+}
+
+struct Outcome {
+    adatasurv data;
+    std::vector<std::vector<float>> derivatives;
+    std::vector<std::vector<int>> predecessors; // per gather
+};
+
+// Times, derivatives (a rebuild, then a trial of changed values) and each gather's
+// predecessors, with every candidate looked at or with the blocks that cannot gain passed by.
+Outcome outcome(const Scene &sc, bool plain)
+{
+    Outcome o;
+    o.data = sc.data;
+    LayeredTimeModel m(1);
+    m.layers = sc.layers;
+    m.relief = sc.relief;
+    m.plainScan = plain;
+    m.setData(&o.data);
+    m.CollectSRTPoints();
+    NullProgress progress;
+    const auto r = m.LayeredTravelTimes(true, true, progress);
+    EXPECT_TRUE(r && *r);
+    for (raytr::layer &l : m.layers) {
+        for (double &v : l.slownesses)
+            v *= 1.1;
+        for (complexM &p : l.boundary)
+            p.im += 0.5;
+    }
+    m.SyncBoundaryNodes();
+    const auto trial = m.LayeredTravelTimes(false, true, progress);
+    EXPECT_TRUE(trial && *trial);
+    for (const auto &d : m.derivatives()) {
+        o.derivatives.emplace_back();
+        for (int i = 0; i < m.pickCount(); ++i)
+            o.derivatives.back().push_back(d->GetValue(i));
+    }
+    for (const aasource &g : sc.data) {
+        adatasurv one = {g};
+        m.setData(&one);
+        m.CollectSRTPoints();
+        const auto single = m.LayeredTravelTimes(true, false, progress);
+        EXPECT_TRUE(single && *single);
+        o.predecessors.push_back(m.lastPredecessors());
+    }
+    return o;
+}
+
+} // namespace
+
+// Passing by the candidates that cannot gain changes no time, no predecessor and no derivative,
+// equal times included: against the search that looks at every candidate.
+TEST(LayeredTravelTimes, PassingByChangesNothing)
+{
+    for (unsigned seed = 1; seed <= 10; ++seed)
+        for (const bool symmetric : {false, true}) {
+            const Scene sc = randomScene(seed, symmetric);
+            const Outcome plain = outcome(sc, true), fast = outcome(sc, false);
+            SCOPED_TRACE(testing::Message() << "seed " << seed << (symmetric ? " symmetric" : ""));
+            EXPECT_EQ(fast.data, plain.data);
+            EXPECT_EQ(fast.derivatives, plain.derivatives);
+            EXPECT_EQ(fast.predecessors, plain.predecessors);
+            ASSERT_FALSE(plain.predecessors.empty());
+            EXPECT_GT(std::count_if(plain.predecessors[0].begin(), plain.predecessors[0].end(), [](int p) { return p >= 0; }),
+                      1);
+        }
 }

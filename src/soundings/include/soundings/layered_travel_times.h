@@ -101,6 +101,10 @@ public:
     bool forZ = true;
     // The stop source the command listens to.
     StopSource stopSource = StopSource::RunButton;
+    // Look at every candidate node and, in the feasibility test, at every boundary vertex one
+    // by one, instead of passing by what cannot change the outcome: the same results, slower;
+    // kept to check the faster search against.
+    bool plainScan = false;
 
     // The line's gathers: read, and their computed times written. The caller keeps them alive.
     void setData(adatasurv *data) { m_data = data; }
@@ -128,6 +132,9 @@ public:
     const arofcomplexM &srtPoints() const { return m_points; }
     // Bytes held by the segment cache after the last computation.
     std::size_t cacheBytes() const;
+    // Per node, its predecessor on the paths of the last gather the calling thread searched
+    // (every gather with one thread); -1 where no path reached.
+    const std::vector<int> &lastPredecessors() const;
 
 private:
     struct Shot;
@@ -136,6 +143,7 @@ private:
     void BuildLayerNodes();
     void PrepareSRTPicks();
     void prepareSlowness();
+    void prepareBlocks();
     bool LayeredShotTimes(int gather, Shot &s);
     int SegmentState(int a, int b);
     int SegmentFeasible(int a, int b) const;
@@ -171,18 +179,31 @@ private:
     std::vector<Weights> m_surfWeights;
     std::vector<arofdoubleM> m_nodePositions; // [layer][slowness node] x
 
-    // Segment cache: per smaller node, one byte per index difference up to the largest it can
-    // meet (0 unknown, 1 impossible, 2 + side for a possible segment), in one zeroed block whose
-    // untouched pages cost nothing. A dense [node][difference] table of records would take
-    // hundreds of megabytes on models users build.
+    // Segment cache: per node, one byte per node of its own boundary and of the boundaries
+    // above and below (0 unknown, 1 impossible, 2 + side for a possible segment), each pair
+    // written in both nodes' rows so that a search reads its candidates' bytes in a run; in one
+    // zeroed block whose untouched pages cost nothing. A dense [node][difference] table of
+    // records would take hundreds of megabytes on models users build.
     struct CacheDeleter {
         void operator()(std::uint8_t *p) const;
     };
     std::unique_ptr<std::uint8_t[], CacheDeleter> m_cache;
-    std::vector<std::size_t> m_cacheStart; // per node, its first byte
+    std::vector<std::size_t> m_cacheStart; // per node, the first byte of its row
     std::size_t m_cacheSize = 0;
-    arofintM m_cacheSpan; // per node, the largest index difference it can meet
+    arofintM m_rowFirst, m_rowLast; // per node, the first and last node its row covers
     arofdoubleM m_nx, m_nz; // node positions side by side for the search
+
+    // Runs of kSearchBlock neighbouring nodes of one boundary list, with their depth range, and
+    // per layer the least slowness less what the rounding of its running integral can take
+    // off a segment's mean slowness per metre of horizontal extent: a candidate block whose
+    // nodes cannot be reached sooner at that slowness than they already are is passed by.
+    int m_surfaceBlocks = 0, m_fineBlocks = 0; // blocks of the surface list and of one boundary
+    arofdoubleM m_blockZ0, m_blockZ1;
+    arofdoubleM m_slowFloor, m_slowSlack; // [layer]
+    // Per boundary, the least and largest depth of its model nodes over every run of 2^j of
+    // them (level j at j × the node count): a stretch of the boundary far enough from a
+    // segment passes its test as a whole.
+    std::vector<arofdoubleM> m_mainLeast, m_mainMost;
 
     int m_boundaryParams = 0;
     int m_slownessParams = 0;
