@@ -3202,7 +3202,7 @@ Rigth click to undo zoom</source>
     </message>
     <message>
         <source>&quot;%1&quot; is not a depth.</source>
-        <translation>&quot;%1&quot; не является глубиной.</translation>
+        <translation>«%1» не является глубиной.</translation>
     </message>
 </context>
 <context>
