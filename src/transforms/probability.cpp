@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/sensitivity.h"
 #include "numerics/number_text.h"
@@ -86,23 +87,31 @@ arofdoubleM ProbabilityAnomaly(const survey &s)
 arofdoubleM ModelResponse(const ForwardMatrix &G, const arofdoubleM &q, WorkerPool *pool)
 {
     const int cells = G.cellCount(), data = G.dataCount();
-    arofdoubleM C(static_cast<std::size_t>(data), 0.0);
-    // Blocks of data: every entry's sum runs over the cells in order on any worker.
-    constexpr int kBlock = 64;
-    const int blocks = (data + kBlock - 1) / kBlock;
-    const auto work = [&](int begin, int end) {
-        const int t0 = begin * kBlock, t1 = std::min(data, end * kBlock);
-        double *c = C.data();
-        for (int s = 0; s < cells; ++s) {
-            const double v = q[std::size_t(s)];
-            if (v == 0.0)
-                continue;
-            const double *row = G.data() + std::size_t(s) * std::size_t(G.pitch());
-            for (int t = t0; t < t1; ++t)
-                c[t] += row[t] * v;
+    // Fixed blocks of cells, each summed into a partial response of its own, and the partials
+    // added in block order: every row is read once, and the rounding is the same on any number of
+    // workers.
+    constexpr int kBlock = 128;
+    const int blocks = (cells + kBlock - 1) / kBlock;
+    std::vector<arofdoubleM> partial(static_cast<std::size_t>(blocks));
+    forCells(blocks, pool, [&](int begin, int end) {
+        for (int b = begin; b < end; ++b) {
+            arofdoubleM &c = partial[std::size_t(b)];
+            c.assign(std::size_t(data), 0.0);
+            double *out = c.data();
+            for (int s = b * kBlock; s < std::min(cells, (b + 1) * kBlock); ++s) {
+                const double v = q[std::size_t(s)];
+                if (v == 0.0)
+                    continue;
+                const double *row = G.data() + std::size_t(s) * std::size_t(G.pitch());
+                for (int t = 0; t < data; ++t)
+                    out[t] += row[t] * v;
+            }
         }
-    };
-    forCells(blocks, pool, work);
+    });
+    arofdoubleM C(std::size_t(data), 0.0);
+    for (const arofdoubleM &c : partial)
+        for (int t = 0; t < data; ++t)
+            C[std::size_t(t)] += c[std::size_t(t)];
     return C;
 }
 
@@ -223,9 +232,24 @@ double GoldenStepSearch(const std::function<double(double)> &misfit, double a, d
 {
     const double phi = (std::sqrt(5.0) + 1.0) / 2.0;
     double c1 = b - (b - a) / phi, c2 = a + (b - a) / phi;
+    // Each round's new inner point is the other one of the round before up to rounding: its
+    // misfit (a whole model response) is taken again instead of computed twice.
+    struct Known {
+        double u = 0.0, f = 0.0;
+        bool set = false;
+    };
+    Known known[2];
+    const auto f = [&](double u) {
+        for (const Known &k : known)
+            if (k.set && std::fabs(k.u - u) <= 1e-12 * std::max(1.0, std::fabs(u)))
+                return k.f;
+        return misfit(std::exp(u));
+    };
     for (int round = 0; std::fabs(b - a) > 0.001 && round < 20; ++round) {
-        const double f1 = misfit(std::exp(c1));
-        const double f2 = misfit(std::exp(c2));
+        const double f1 = f(c1);
+        const double f2 = f(c2);
+        known[0] = {c1, f1, true};
+        known[1] = {c2, f2, true};
         if (f2 > f1)
             b = c2;
         else
@@ -244,10 +268,12 @@ ararofdoubleM ProbabilityInversionLim(const ProbabilityInput &in, bool compact,
     const int cells = in.columns * in.rows;
     const int data = int(in.anomaly.size());
     arofdoubleM p(static_cast<std::size_t>(cells), 0.0);
+    if (!(lo < hi))
+        return start; // no interval to keep the cells in
     for (int i = 0; i < in.columns && i < int(start.size()); ++i)
         for (int j = 0; j < in.rows && j < int(start[std::size_t(i)].size()); ++j)
             p[std::size_t(i * in.rows + j)] = std::clamp(start[std::size_t(i)][std::size_t(j)], lo, hi);
-    if (data == 0 || cells == 0 || !(lo < hi) || G.cellCount() != cells || G.dataCount() != data)
+    if (data == 0 || cells == 0 || G.cellCount() != cells || G.dataCount() != data)
         return toGrid(p, in.columns, in.rows);
 
     const BoundedArtanhTransform transform(lo, hi, kLimitFactor);

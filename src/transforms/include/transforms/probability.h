@@ -41,12 +41,12 @@ struct ProbabilityInput {
     bool infiniteBorders = false;
     const ProbabilityWindow *window = nullptr; // windowed correlation when set
     // Called after each pass with the pass, its correlation image (flat, matrix order) and the
-    // anomaly left; may be empty.
+    // anomaly left (by the limit-based version: at the start of the pass); may be empty.
     std::function<void(int pass, const arofdoubleM &q, const arofdoubleM &residual)> onPass;
 };
 
-// C_t = Σ_s G[s][t] q_s; the data are shared out over the pool, each sum runs over the cells in
-// order, so the result does not depend on the number of workers.
+// C_t = Σ_s G[s][t] q_s; fixed blocks of cells are shared out over the pool and their partial
+// sums added in block order, so the result does not depend on the number of workers.
 arofdoubleM ModelResponse(const ForwardMatrix &G, const arofdoubleM &q, WorkerPool *pool = nullptr);
 
 // Blends the border cells of a correlation grid [column][row] with their inner neighbours.
@@ -60,11 +60,13 @@ std::string ProbabilityStageText(int pass);
 ararofdoubleM ProbabilityInversion(const ProbabilityInput &in, bool compact,
                                    Progress *progress = nullptr, WorkerPool *pool = nullptr);
 
-// Golden-section search of u in [a, b] for the smallest f(exp(u)); exp of the final middle.
+// Golden-section search of u in [a, b] for the smallest misfit(exp(u)), at most 20 rounds, until
+// the interval is 0.001 wide; exp of the final middle.
 double GoldenStepSearch(const std::function<double(double)> &misfit, double a, double b);
 
 // The limit-based version: refines `start` (clamped to [lo, hi] first) inside [lo, hi] with the
-// bounded transform of factor 0.95. Returns `start` clamped when the anomaly is empty or lo >= hi.
+// bounded transform of factor 0.95. Returns `start` clamped when the anomaly is empty, and as it
+// is when lo >= hi.
 ararofdoubleM ProbabilityInversionLim(const ProbabilityInput &in, bool compact,
                                       const ararofdoubleM &start, double lo, double hi,
                                       Progress *progress = nullptr, WorkerPool *pool = nullptr);
