@@ -105,17 +105,22 @@ double sumField(const std::vector<LayerSource> &sources, const arofdoubleM &stre
     return sum;
 }
 
-// The final sources: the stations' places without duplicates, in position order, with twenty
-// sources of growing spacing beyond each end.
-std::vector<LayerSource> finalSources(const TakingPart &t)
+Unexpected<Error> refuse(const char *text)
+{
+    return fail(text);
+}
+
+} // namespace
+
+std::vector<LayerSource> FinalLayerSources(const arofdoubleM &x, const arofdoubleM &depth)
 {
     std::vector<LayerSource> kept;
-    for (std::size_t j = 0; j < t.x.size(); ++j) {
+    for (std::size_t j = 0; j < x.size(); ++j) {
         const bool near = std::any_of(kept.begin(), kept.end(), [&](const LayerSource &s) {
-            return std::fabs(s.x - t.x[j]) < kDuplicate && std::fabs(s.depth - t.depth[j]) < kDuplicate;
+            return std::fabs(s.x - x[j]) < kDuplicate && std::fabs(s.depth - depth[j]) < kDuplicate;
         });
         if (!near)
-            kept.push_back({t.x[j], t.depth[j]});
+            kept.push_back({x[j], depth[j]});
     }
     const auto byPosition = [](const LayerSource &a, const LayerSource &b) { return a.x < b.x; };
     std::stable_sort(kept.begin(), kept.end(), byPosition);
@@ -123,29 +128,22 @@ std::vector<LayerSource> finalSources(const TakingPart &t)
         return kept;
     const LayerSource first = kept.front(), last = kept.back();
     double step = last.x - kept[kept.size() - 2].x;
-    double x = last.x;
+    double at = last.x;
     for (int k = 0; k < kExtensionSources; ++k) {
-        x += step;
-        kept.push_back({x, last.depth});
+        at += step;
+        kept.push_back({at, last.depth});
         step *= 1.2;
     }
     step = kept[1].x - first.x;
-    x = first.x;
+    at = first.x;
     for (int k = 0; k < kExtensionSources; ++k) {
-        x -= step;
-        kept.push_back({x, first.depth});
+        at -= step;
+        kept.push_back({at, first.depth});
         step *= 1.2;
     }
     std::stable_sort(kept.begin(), kept.end(), byPosition);
     return kept;
 }
-
-Unexpected<Error> refuse(const char *text)
-{
-    return fail(text);
-}
-
-} // namespace
 
 std::optional<MagneticDirection> setmagneticvec(const arofdoubleM &ls)
 {
@@ -313,7 +311,7 @@ Expected<bool> findallderXY(survey &s, double modelTop, TransformQuestions &ask,
         break;
     }
 
-    std::vector<LayerSource> sources = finalSources(t);
+    std::vector<LayerSource> sources = FinalLayerSources(t.x, t.depth);
     for (LayerSource &src : sources)
         src.depth += J;
     const int ns = int(sources.size());

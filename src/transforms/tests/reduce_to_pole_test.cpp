@@ -208,3 +208,22 @@ TEST(ReduceToPole, ClearDerivativesEmptiesEverySlot)
             for (double v : p.deriv)
                 EXPECT_TRUE(isMissing(v));
 }
+
+TEST(ReduceToPole, NearbySourcesAreOneAndTheLayerReachesBeyondTheEnds)
+{
+    // Stations at 10, 10.04 (same depth) and 20, 30; the second is dropped.
+    const std::vector<LayerSource> sources =
+        FinalLayerSources({20.0, 10.0, 10.04, 30.0}, {1.0, 2.0, 2.03, 3.0});
+    ASSERT_EQ(sources.size(), 3u + 40u);
+    for (std::size_t k = 1; k < sources.size(); ++k)
+        EXPECT_LT(sources[k - 1].x, sources[k].x);
+    EXPECT_EQ(sources[20].x, 10.0);
+    EXPECT_EQ(sources[20].depth, 2.0);
+    // Beyond the last station: steps of 10, 12, 14.4 … at its depth.
+    EXPECT_DOUBLE_EQ(sources[23].x, 40.0);
+    EXPECT_DOUBLE_EQ(sources[24].x, 52.0);
+    EXPECT_DOUBLE_EQ(sources[25].x, 66.4);
+    EXPECT_EQ(sources[24].depth, 3.0);
+    EXPECT_DOUBLE_EQ(sources[19].x, 0.0);
+    EXPECT_EQ(sources[0].depth, 2.0);
+}

@@ -5,6 +5,7 @@
 // vertical field and magnetisation replaces the observed total field.
 
 #include <optional>
+#include <vector>
 
 #include "numerics/expected.h"
 #include "survey/survey.h"
@@ -31,6 +32,11 @@ struct LayerSource {
     double x = 0.0;
     double depth = 0.0;
 };
+
+// The sources of the final layer before it is lowered: the stations' places (position, depth)
+// with those within 0.05 of a kept one in both dropped, in position order, and twenty sources
+// beyond each end, their spacing growing by 1.2 from the end spacing, at the end's depth.
+std::vector<LayerSource> FinalLayerSources(const arofdoubleM &x, const arofdoubleM &depth);
 
 // The field at a station (position, depth) of a unit source: a line dipole of direction `dir` for
 // magnetics, a line mass for gravity. Component 1 is the difference over the gradient base `base`
