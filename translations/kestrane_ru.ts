@@ -2435,6 +2435,17 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::FieldTransformations</name>
+    <message>
+        <source>Downwarded gravity sources intensity</source>
+        <translation>Интенсивность гравитационных источников при пересчёте вниз</translation>
+    </message>
+    <message>
+        <source>Downwarded magnetic sources intensity</source>
+        <translation>Интенсивность магнитных источников при пересчёте вниз</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::GraphicsMap</name>
     <message>
         <source>Aerial map</source>
@@ -3172,6 +3183,26 @@ Rigth click to undo zoom</source>
     <message>
         <source>The file cannot be read.</source>
         <translation>Файл не удаётся прочитать.</translation>
+    </message>
+    <message>
+        <source>The equivalent layer cannot be used with sensors below the surface.</source>
+        <translation>Эквивалентный слой нельзя применять при датчиках ниже поверхности.</translation>
+    </message>
+    <message>
+        <source>The equivalent layer needs at least four stations with data.</source>
+        <translation>Для эквивалентного слоя нужно не менее четырёх пунктов с данными.</translation>
+    </message>
+    <message>
+        <source>The line has no magnetic field settings.</source>
+        <translation>У профиля нет параметров магнитного поля.</translation>
+    </message>
+    <message>
+        <source>Set equivalent layer depth, m</source>
+        <translation>Задайте глубину эквивалентного слоя, м</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a depth.</source>
+        <translation>«%1» не является глубиной.</translation>
     </message>
 </context>
 <context>

@@ -51,8 +51,8 @@ constexpr int kStagePanel = 7;
 // Controls that an inversion run locks.
 constexpr std::string_view kLockedDuringInversion[] = {
     "SpeedButton1", "SpeedButton4", "SpeedButton6", "File1", "Options1",
-    "SpeedButton9", "SpeedButton20", "SpeedButton8", "SpeedButton2"};
-static_assert(std::size(kLockedDuringInversion) == 9, "one saved state per locked control");
+    "SpeedButton9", "SpeedButton20", "SpeedButton8", "SpeedButton2", "SpeedButton24"};
+static_assert(std::size(kLockedDuringInversion) == 10, "one saved state per locked control");
 
 bool hasGradientCodes(const arofintM &codes)
 {
@@ -174,6 +174,11 @@ void MainWindowCommands::updateDataCommands()
     for (std::string_view name : {"SpeedButton6", "abcToolbarButton1", "abcToolbarButton8"})
         if (QAction *a = action(name))
             a->setEnabled(m_c.state.dataloaded);
+    // The fast transformation works on the cells: not while the polygonal mode is pressed.
+    if (QAction *a = action("SpeedButton24")) {
+        const QAction *polygons = action("SpeedButton9");
+        a->setEnabled(m_c.state.dataloaded && !(polygons && polygons->isChecked()));
+    }
 }
 
 void MainWindowCommands::showFailure(const Expected<void> &result)

@@ -1,5 +1,6 @@
 #include "app/operations_wiring.h"
 #include "app/small_dialogs.h"
+#include "transform_command_support.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -31,92 +32,6 @@
 #include "transforms/transform_questions.h"
 
 namespace kestrane {
-
-namespace {
-
-constexpr int kStagePanel = 7;
-
-QString translated(const std::string &text)
-{
-    return QCoreApplication::translate(kMessagesContext, text.c_str());
-}
-
-// The main window's input and confirmation boxes answer the transformations' questions.
-class WindowQuestions final : public TransformQuestions
-{
-public:
-    explicit WindowQuestions(Prompter &prompter) : m_prompter(prompter) { }
-    bool askYesNo(const std::string &text) override
-    {
-        return m_prompter.askYesNo(translated(text));
-    }
-    std::optional<std::string> inputText(const std::string &caption, const std::string &prompt,
-                                         const std::string &value) override
-    {
-        bool ok = false;
-        const QString answer = m_prompter.inputText(translated(caption), translated(prompt),
-                                                    QString::fromStdString(value), &ok);
-        if (!ok)
-            return std::nullopt;
-        return answer.trimmed().toStdString();
-    }
-
-private:
-    Prompter &m_prompter;
-};
-
-// The status bar's stage panel shows how far a solve is; events are served meanwhile.
-class StageProgress final : public Progress
-{
-public:
-    explicit StageProgress(TMainForm &w) : m_w(w) { }
-    void stage(std::string_view text) override
-    {
-        m_w.views().statusBar->setPanelText(kStagePanel,
-                                            QString::fromUtf8(text.data(), qsizetype(text.size())));
-    }
-    void pump() override { QCoreApplication::processEvents(); }
-
-private:
-    TMainForm &m_w;
-};
-
-// While a solve runs the window's menus and tool bars are locked: the solvers are not
-// re-entrant and the data they work on must not change under them.
-class SolveLock
-{
-public:
-    explicit SolveLock(TMainForm &w) : m_w(w)
-    {
-        lock(m_w.menuBar(), true);
-        for (QToolBar *bar : m_w.findChildren<QToolBar *>())
-            lock(bar, true);
-        s_running = true;
-    }
-    ~SolveLock()
-    {
-        for (auto it = m_locked.rbegin(); it != m_locked.rend(); ++it)
-            (*it)->setEnabled(true);
-        s_running = false;
-    }
-    SolveLock(const SolveLock &) = delete;
-    SolveLock &operator=(const SolveLock &) = delete;
-    static bool running() { return s_running; }
-
-private:
-    void lock(QWidget *widget, bool /*on*/)
-    {
-        if (widget && widget->isEnabled()) {
-            widget->setEnabled(false);
-            m_locked.push_back(widget);
-        }
-    }
-    TMainForm &m_w;
-    std::vector<QWidget *> m_locked;
-    static inline bool s_running = false;
-};
-
-} // namespace
 
 void WireOperations(TMainForm &w)
 {

@@ -51,6 +51,7 @@ EulerWindow *WireTransforms(TMainForm &w)
         calcderiv11(w.state().survdata.linepoints, method, w.views().blockSection->model().reliefmax,
                     &engine->pool());
     };
+    WireFieldTransformations(w);
     return euler;
 }
 

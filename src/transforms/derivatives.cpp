@@ -1,4 +1,5 @@
 #include "transforms/derivatives.h"
+#include "profile_nodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,78 +46,10 @@ struct GroupKey {
     bool operator==(const GroupKey &) const = default;
 };
 
-// The profile of one group: nodes (x, depth, value), the real points from `first`.
-struct Profile {
-    arofdoubleM x, z, v;
-    int first = ExtensionNodes;
-    int count = 0; // real nodes
-};
-
 // The three sums of one real node.
 struct NodeResult {
     double field = 0.0, vertical = 0.0, horizontal = 0.0;
 };
-
-// Builds the extended, levelled and tapered profile of the real nodes (t, depth, value), which
-// are ascending in t with at least two nodes. False when a taper cannot be built.
-bool buildProfile(const arofdoubleM &t, const arofdoubleM &depth, const arofdoubleM &value,
-                  Profile &p)
-{
-    const int E = ExtensionNodes;
-    const int n = static_cast<int>(t.size());
-    const int N = n + 2 * E;
-    const int L = N - 1;
-    p.x.assign(std::size_t(N), 0.0);
-    p.z.assign(std::size_t(N), 0.0);
-    p.v.assign(std::size_t(N), 0.0);
-    p.count = n;
-    const auto at = [](int i) { return std::size_t(i); };
-    for (int j = 0; j < n; ++j) {
-        p.x[at(E + j)] = t[at(j)];
-        p.z[at(E + j)] = depth[at(j)];
-        p.v[at(E + j)] = value[at(j)];
-    }
-    const double leftStep = t[1] - t[0];
-    const double rightStep = t[at(n - 1)] - t[at(n - 2)];
-    for (int j = 1; j <= E; ++j) {
-        const double spread = std::pow(1.15, j) * j;
-        p.x[at(E - j)] = t[0] - spread * leftStep;
-        p.z[at(E - j)] = p.z[at(E)];
-        p.v[at(E - j)] = p.v[at(E)];
-        p.x[at(E + n - 1 + j)] = t[at(n - 1)] + spread * rightStep;
-        p.z[at(E + n - 1 + j)] = p.z[at(E + n - 1)];
-        p.v[at(E + n - 1 + j)] = p.v[at(E + n - 1)];
-    }
-    // The level of the profile ends.
-    const double c = (p.v[0] + p.v[at(L)]) / 2;
-    for (double &v : p.v)
-        v -= c;
-
-    // Tapers to 0 over the extensions.
-    {
-        const arofdoubleM sx {p.x[0], p.x[1], p.x[at(E)], p.x[at(E + 1)], p.x[at(E + 2)]};
-        const arofdoubleM sy {0.0, p.v[at(E)] / 1000, p.v[at(E)], p.v[at(E + 1)], p.v[at(E + 2)]};
-        const Expected<AkimaSpline> left = BuildAkimaSpline(sx, sy);
-        if (!left)
-            return false;
-        for (int k = 0; k < E; ++k)
-            p.v[at(k)] = SplineInterpolation(*left, p.x[at(k)]);
-    }
-    {
-        const arofdoubleM sx {p.x[at(L - E - 2)], p.x[at(L - E - 1)], p.x[at(L - E)],
-                              p.x[at(L - 1)], p.x[at(L)]};
-        const arofdoubleM sy {p.v[at(L - E - 2)], p.v[at(L - E - 1)], p.v[at(L - E)],
-                              p.v[at(L - E)] / 1000, 0.0};
-        const Expected<AkimaSpline> right = BuildAkimaSpline(sx, sy);
-        if (!right)
-            return false;
-        for (int k = L - E + 1; k <= L; ++k)
-            p.v[at(k)] = SplineInterpolation(*right, p.x[at(k)]);
-    }
-    p.v[0] = 0.0;
-    p.v[at(L)] = 0.0;
-    return true;
-}
 
 // The reproduced field and the two derivatives at node m: the row of each pass times the values.
 NodeResult evaluateNode(const Profile &p, int m)
@@ -156,6 +89,65 @@ NodeResult evaluateNode(const Profile &p, int m)
 }
 
 } // namespace
+
+bool BuildExtendedProfile(const arofdoubleM &t, const arofdoubleM &depth, const arofdoubleM &value,
+                          double growth, double taperDivisor, Profile &p)
+{
+    const int E = ExtensionNodes;
+    const int n = static_cast<int>(t.size());
+    const int N = n + 2 * E;
+    const int L = N - 1;
+    p.x.assign(std::size_t(N), 0.0);
+    p.z.assign(std::size_t(N), 0.0);
+    p.v.assign(std::size_t(N), 0.0);
+    p.count = n;
+    const auto at = [](int i) { return std::size_t(i); };
+    for (int j = 0; j < n; ++j) {
+        p.x[at(E + j)] = t[at(j)];
+        p.z[at(E + j)] = depth[at(j)];
+        p.v[at(E + j)] = value[at(j)];
+    }
+    const double leftStep = t[1] - t[0];
+    const double rightStep = t[at(n - 1)] - t[at(n - 2)];
+    for (int j = 1; j <= E; ++j) {
+        const double spread = std::pow(growth, j) * j;
+        p.x[at(E - j)] = t[0] - spread * leftStep;
+        p.z[at(E - j)] = p.z[at(E)];
+        p.v[at(E - j)] = p.v[at(E)];
+        p.x[at(E + n - 1 + j)] = t[at(n - 1)] + spread * rightStep;
+        p.z[at(E + n - 1 + j)] = p.z[at(E + n - 1)];
+        p.v[at(E + n - 1 + j)] = p.v[at(E + n - 1)];
+    }
+    // The level of the profile ends.
+    const double c = (p.v[0] + p.v[at(L)]) / 2;
+    for (double &v : p.v)
+        v -= c;
+
+    // Tapers to 0 over the extensions.
+    {
+        const arofdoubleM sx {p.x[0], p.x[1], p.x[at(E)], p.x[at(E + 1)], p.x[at(E + 2)]};
+        const arofdoubleM sy {0.0, p.v[at(E)] / taperDivisor, p.v[at(E)], p.v[at(E + 1)], p.v[at(E + 2)]};
+        const Expected<AkimaSpline> left = BuildAkimaSpline(sx, sy);
+        if (!left)
+            return false;
+        for (int k = 0; k < E; ++k)
+            p.v[at(k)] = SplineInterpolation(*left, p.x[at(k)]);
+    }
+    {
+        const arofdoubleM sx {p.x[at(L - E - 2)], p.x[at(L - E - 1)], p.x[at(L - E)],
+                              p.x[at(L - 1)], p.x[at(L)]};
+        const arofdoubleM sy {p.v[at(L - E - 2)], p.v[at(L - E - 1)], p.v[at(L - E)],
+                              p.v[at(L - E)] / taperDivisor, 0.0};
+        const Expected<AkimaSpline> right = BuildAkimaSpline(sx, sy);
+        if (!right)
+            return false;
+        for (int k = L - E + 1; k <= L; ++k)
+            p.v[at(k)] = SplineInterpolation(*right, p.x[at(k)]);
+    }
+    p.v[0] = 0.0;
+    p.v[at(L)] = 0.0;
+    return true;
+}
 
 SegmentWeights SegmentPoissonWeights(complexM A, complexM B, complexM P, double h)
 {
@@ -249,7 +241,7 @@ void calcderiv11(adata &points, int method, double modelTop, WorkerPool *pool)
             members.push_back(std::move(same));
             i = j;
         }
-        if (t.size() < 2 || !buildProfile(t, depth, value, profile))
+        if (t.size() < 2 || !BuildExtendedProfile(t, depth, value, 1.15, 1000.0, profile))
             continue;
 
         const int n = profile.count;

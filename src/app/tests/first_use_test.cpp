@@ -349,7 +349,7 @@ TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
         EXPECT_FALSE(w.action(name)->isEnabled()) << name;
     walkToolBar(w, "no data"); // its open button opens a file
     // Buttons whose commands are not there stay disabled in every state.
-    const char *notBuilt[] = {"SpeedButton21", "SpeedButton24"};
+    const char *notBuilt[] = {"SpeedButton21"};
 
     ASSERT_TRUE(w.commands.OpenData(QString::fromStdString(kExample.string())));
     walkToolBar(w, "data open");
@@ -404,10 +404,15 @@ TEST(FirstUse, ASubmenuWithNothingThatRunsIsDisabled)
     QMenu *modules = w.form().views().menus->menu("Modules1");
     ASSERT_NE(modules, nullptr);
     emit modules->aboutToShow();
-    EXPECT_FALSE(w.action("Standart1")->isEnabled());
-    EXPECT_FALSE(w.action("Normed1")->isEnabled());
-    EXPECT_FALSE(w.action("Downwardcontinuation1")->isEnabled());
-    // A submenu with a live item stays enabled: the Help menu's server choice.
+    // A submenu with a live item stays enabled: the downward continuation, the Help menu's
+    // server choice; "Model parts" has none yet.
+    EXPECT_TRUE(w.action("Standart1")->isEnabled());
+    EXPECT_TRUE(w.action("Downwardcontinuation1")->isEnabled());
+    QMenu *exchange = w.form().views().menus->menu("ImportExport1");
+    ASSERT_NE(exchange, nullptr);
+    emit exchange->aboutToShow();
+    EXPECT_FALSE(w.action("Loadselection1")->isEnabled());
+    EXPECT_FALSE(w.action("Modelparts1")->isEnabled());
     QMenu *help = w.form().views().menus->menu("Help1");
     emit help->aboutToShow();
     EXPECT_TRUE(w.action("Server1")->isEnabled());

@@ -368,7 +368,11 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "XZscale1",
         // The model buffers, the sections windows and the shaded map.
         "Model11", "Model21", "Model31", "Model41", "Model51", "Open1",
-        "GravityMagneticsections1", "Viewiterations1", "Createshadedmap1"};
+        "GravityMagneticsections1", "Viewiterations1", "Createshadedmap1",
+        // The equivalent layer with derivatives, the reduction to the pole, the downward
+        // continuation and the kinds of the fast transformation.
+        "Reducetopole1", "Equialentlayer1", "Standart1", "Normed1", "Probabilityinversion1",
+        "Compactprobabilityinversion1", "Downwarding1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QTest>
+#include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <filesystem>
@@ -17,12 +19,15 @@
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/section_presentation.h"
+#include "app/section_windows.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
 #include "engine/res_forward_invers.h"
+#include "interp/main_window_state.h"
+#include "survey/mesh_model.h"
 #include "numerics/number_text.h"
 #include "transforms/derivatives.h"
 #include "transforms/euler.h"
@@ -154,3 +159,150 @@ TEST(TransformsWiring, InversionWithDerivativesComputesThem)
 }
 
 } // namespace
+
+namespace {
+
+QToolButton *fastButton(Window &w)
+{
+    auto *bar = w->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    return bar ? qobject_cast<QToolButton *>(bar->widgetForAction(w.action("SpeedButton24")))
+               : nullptr;
+}
+
+} // namespace
+
+TEST(TransformsWiring, TheFastTransformationButtonRunsTheCheckedKind)
+{
+    Window w;
+    QAction *fast = w.action("SpeedButton24");
+    EXPECT_FALSE(fast->isEnabled());
+    ASSERT_TRUE(w.open());
+    ASSERT_TRUE(fast->isEnabled());
+    MeshModel &mesh = w->state().mesh;
+    ASSERT_FALSE(mesh.grids.empty());
+    const ararofdoubleM start = mesh.grids[0];
+
+    // A right click opens the menu and transforms nothing.
+    QToolButton *button = fastButton(w);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::RightButton);
+    QMenu *popup = w->views().menus->menu("PopupMenu4");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    popup->close();
+    EXPECT_EQ(mesh.grids[0], start);
+
+    // A left click: the probability transformation, then the forward problem.
+    ASSERT_TRUE(w.action("Probabilityinversion1")->isChecked());
+    if (!w->state().inversion.switches.limbasedoff)
+        w.action("Limbasedinv1")->trigger(); // off: the plain version
+    ASSERT_TRUE(w->state().inversion.switches.limbasedoff);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_NE(mesh.grids[0], start);
+    const ararofdoubleM plain = mesh.grids[0];
+
+    // Compact, chosen in the menu, gives another model.
+    w.action("Compactprobabilityinversion1")->trigger();
+    EXPECT_FALSE(w.action("Probabilityinversion1")->isChecked());
+    fast->trigger();
+    EXPECT_NE(mesh.grids[0], plain);
+
+    // The limit-based version keeps the cells inside the limits.
+    w.action("Limbasedinv1")->trigger();
+    ASSERT_FALSE(w->state().inversion.switches.limbasedoff);
+    fast->trigger();
+    const InversionSettings &inv = w->state().inversion;
+    for (const arofdoubleM &column : mesh.grids[0])
+        for (double v : column) {
+            EXPECT_GE(v, inv.minres0);
+            EXPECT_LE(v, inv.maxres0);
+        }
+
+    // With the polygon chart shown the button is disabled, and a left click does nothing.
+    const ararofdoubleM before = mesh.grids[0];
+    w.action("SpeedButton9")->trigger();
+    ASSERT_TRUE(w.commands->polygonChartVisible());
+    EXPECT_FALSE(fast->isEnabled());
+    fast->setEnabled(true);
+    fast->trigger();
+    EXPECT_EQ(mesh.grids[0], before);
+    w.action("SpeedButton20")->trigger();
+    EXPECT_TRUE(fast->isEnabled());
+}
+
+TEST(TransformsWiring, DownwardingFromTheMenuAndTheToolBar)
+{
+    Window w;
+    ASSERT_TRUE(w.open());
+    MeshModel &mesh = w->state().mesh;
+    const ararofdoubleM start = mesh.grids[0];
+    // Hidden in the menu, yet a project may check it.
+    QAction *downwarding = w.action("Downwarding1");
+    EXPECT_FALSE(downwarding->isVisible());
+    downwarding->trigger();
+    ASSERT_TRUE(downwarding->isChecked());
+    w.action("SpeedButton24")->trigger();
+    EXPECT_NE(mesh.grids[0], start);
+
+    for (auto &column : mesh.grids[0])
+        std::fill(column.begin(), column.end(), 0.0);
+    const ararofdoubleM zero = mesh.grids[0];
+    auto *bar = w->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 2, bar->height() / 2));
+    EXPECT_NE(mesh.grids[0], zero);
+}
+
+TEST(TransformsWiring, DownwardContinuationFillsBothPanes)
+{
+    Window w;
+    ASSERT_TRUE(w.open());
+    QAction *standard = w.action("Standart1");
+    ASSERT_TRUE(standard->isEnabled());
+    standard->trigger();
+    auto *window = w->findChild<Tripifrm *>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    for (TPseudoSection2d *pane : {window->gravityPane, window->magneticPane}) {
+        const ContourSection &c = pane->section();
+        EXPECT_TRUE(c.gridmode);
+        ASSERT_FALSE(c.gridvalues.empty());
+        EXPECT_EQ(c.gridvalues.size(), c.gridx.size());
+        EXPECT_EQ(c.gridvalues[0].size(), w->state().mesh.znodes.size());
+        EXPECT_TRUE(pane->imagetool->active);
+    }
+    EXPECT_EQ(window->gravityPane->data().title.text, "Downwarded gravity sources intensity");
+    EXPECT_EQ(window->magneticPane->data().title.text, "Downwarded magnetic sources intensity");
+    EXPECT_TRUE(w->views().statusBar->panelText(7).isEmpty());
+}
+
+TEST(TransformsWiring, ReduceToPoleAsksAndMakesTheFieldVertical)
+{
+    Window w;
+    ASSERT_TRUE(w.open());
+    w.action("SpeedButton3")->trigger(); // magnetics
+    survey &s = w->state().survdata;
+    ASSERT_EQ(s.method, kMagnetics);
+    const adata before = s.linepoints;
+    w.window.prompter.inputs = {QStringLiteral("60")};
+    w.window.prompter.answers = {Prompter::Answer::No};
+    w.action("Reducetopole1")->trigger();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
+    ASSERT_EQ(w.window.prompter.inputCalls.size(), 1);
+    EXPECT_TRUE(w.window.prompter.inputCalls[0].startsWith("Set equivalent layer depth, m| > 0|"));
+    const arofdoubleM &ls = s.lines[std::size_t(s.activeline)].linesettings;
+    EXPECT_EQ(ls[kSetInclination], 90.0);
+    EXPECT_EQ(ls[kSetDeclination], 0.0);
+    bool changed = false;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        changed = changed || (isValid(before[i].mag) && s.linepoints[i].mag != before[i].mag);
+    EXPECT_TRUE(changed);
+
+    // Cancel at the misfit question: nothing changes.
+    const adata reduced = s.linepoints;
+    w.window.prompter.inputs = {QStringLiteral("60")};
+    w.window.prompter.answers = {Prompter::Answer::Cancel};
+    w.action("Equialentlayer1")->trigger();
+    for (std::size_t i = 0; i < reduced.size(); ++i)
+        EXPECT_EQ(s.linepoints[i].mag, reduced[i].mag);
+}

@@ -15,6 +15,7 @@ class ScriptedQuestions : public TransformQuestions
 public:
     std::deque<std::optional<std::string>> texts; // nullopt: Cancel
     std::deque<bool> answers;
+    std::deque<YesNoCancel> choices; // empty: Cancel
     struct Asked {
         std::string caption, prompt, value;
     };
@@ -28,6 +29,15 @@ public:
             return false;
         const bool a = answers.front();
         answers.pop_front();
+        return a;
+    }
+    YesNoCancel askYesNoCancel(const std::string &text) override
+    {
+        questions.push_back(text);
+        if (choices.empty())
+            return YesNoCancel::Cancel;
+        const YesNoCancel a = choices.front();
+        choices.pop_front();
         return a;
     }
     std::optional<std::string> inputText(const std::string &caption, const std::string &prompt,

@@ -111,7 +111,7 @@ public:
     void chooseEnglish();
     void openManual(); // "Manual"
     void editDataFile(); // "Edit file"
-    // Forward, Run inversion and ED are enabled while data are loaded.
+    // Forward, Run inversion, ED and the fast transformation are enabled while data are loaded.
     void updateDataCommands();
     // The states of a menu's items from the program's state, as when it opens.
     void ApplyMenuStates(std::string_view menu);
@@ -222,7 +222,8 @@ private:
     const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
     int m_lastKey = 0;
     bool m_commandLineMissingTold = false; // the command line's missing file was reported
-    std::array<bool, 9> m_enabledBeforeLock {true, true, true, true, true, true, true, true, true};
+    std::array<bool, 10> m_enabledBeforeLock {true, true, true, true, true,
+                                               true, true, true, true, true};
 };
 
 } // namespace kestrane

@@ -7,12 +7,16 @@
 
 namespace kestrane {
 
+enum class YesNoCancel { Yes, No, Cancel };
+
 class TransformQuestions
 {
 public:
     virtual ~TransformQuestions() = default;
     // True for Yes.
     virtual bool askYesNo(const std::string &text) = 0;
+    // A confirmation box with Yes, No and Cancel; closing it counts as Cancel.
+    virtual YesNoCancel askYesNoCancel(const std::string &text) = 0;
     // One line of text starting from `value`; nothing when the user cancels.
     virtual std::optional<std::string>
     inputText(const std::string &caption, const std::string &prompt, const std::string &value) = 0;
