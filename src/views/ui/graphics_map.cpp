@@ -23,99 +23,12 @@
 #include "charts/grad_palette.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/image_item.h"
+#include "charts/plot/plan_picture.h"
 #include "charts/translated_error.h"
 #include "numerics/number_text.h"
 #include "views/ui/plan_graphs_view.h"
 
 namespace kestrane {
-
-namespace {
-
-constexpr int rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-
-struct LoadedPicture {
-    QImage image;
-    QPicture picture;
-    QRectF rect;
-    bool ok = false;
-};
-
-// A raster picture, or an SVG (our stand-in for the old metafiles) as a vector picture.
-LoadedPicture loadPicture(const QString &file)
-{
-    LoadedPicture out;
-    if (QFileInfo(file).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgRenderer svg(file);
-        if (!svg.isValid())
-            return out;
-        QRectF box = svg.viewBoxF();
-        if (box.isEmpty())
-            box = QRectF(QPointF(0, 0), QSizeF(svg.defaultSize()));
-        if (box.isEmpty())
-            return out;
-        QPainter p(&out.picture);
-        svg.render(&p, box);
-        p.end();
-        out.rect = box;
-        out.ok = true;
-        return out;
-    }
-    QImageReader reader(file);
-    // Pictures larger than this many pixels are refused rather than allocated.
-    constexpr qint64 kMaxPixels = 200'000'000;
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
-        return out;
-    out.image = reader.read();
-    out.ok = !out.image.isNull();
-    return out;
-}
-
-} // namespace
-
-QPicture DxfPicture(const DxfDrawing &d, QRectF &rect)
-{
-    QPicture picture;
-    QPainter p(&picture);
-    QPen pen(Qt::black, 0);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    // The picture's y runs down: the drawing's y is negated.
-    for (std::size_t i = 0; i < d.polylines.size(); ++i) {
-        QPolygonF poly;
-        for (const complexM &c : d.polylines[i])
-            poly << QPointF(c.re, -c.im);
-        if (i < d.closed.size() && d.closed[i])
-            p.drawPolygon(poly);
-        else
-            p.drawPolyline(poly);
-    }
-    for (const DxfArc &a : d.arcs) {
-        const QRectF box(a.cx - a.radius, -a.cy - a.radius, 2 * a.radius, 2 * a.radius);
-        double sweep = std::fmod(a.angle2 - a.angle1, 360.0);
-        if (sweep <= 0)
-            sweep += 360.0;
-        QPainterPath path;
-        path.arcMoveTo(box, a.angle1);
-        path.arcTo(box, a.angle1, sweep);
-        p.drawPath(path);
-    }
-    for (const DxfText &t : d.texts) {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        // Fonts take whole pixel sizes: draw at 100 and scale down to the text's height.
-        font.setPixelSize(100);
-        p.save();
-        p.setFont(font);
-        p.translate(t.x, -t.y);
-        p.rotate(-t.angle);
-        p.scale(t.height / 100.0, t.height / 100.0);
-        p.drawText(QPointF(0, 0), QString::fromStdString(t.text));
-        p.restore();
-    }
-    p.end();
-    rect = QRectF(QPointF(d.minx, -d.maxy), QPointF(d.maxx, -d.miny));
-    return picture;
-}
 
 Tcompfrm::Tcompfrm(QWidget *parent) : QDialog(parent)
 {
@@ -317,7 +230,7 @@ void Tgrfrm1::LoadBackgroundFile(const QString &file)
         const std::optional<SectionFile> sec = ReadSectionFile(file.toStdString());
         if (!sec)
             return;
-        LoadedPicture pic = loadPicture(QString::fromStdString(sec->picture.string()));
+        LoadedPicture pic = LoadPlanPicture(QString::fromStdString(sec->picture.string()));
         if (!pic.ok)
             return;
         placeBackground({sec->corners.x1, sec->corners.z1, sec->corners.x2, sec->corners.z2});
@@ -326,7 +239,7 @@ void Tgrfrm1::LoadBackgroundFile(const QString &file)
         m_bgImage->pictureRect = pic.rect;
         return;
     }
-    LoadedPicture pic = loadPicture(file);
+    LoadedPicture pic = LoadPlanPicture(file);
     if (!pic.ok) {
         tell(tr("The picture cannot be read."));
         return;
@@ -348,21 +261,7 @@ void Tgrfrm1::LoadBackgroundFile(const QString &file)
 
 void Tgrfrm1::SetGridPalette(TPseudoSection2d &section)
 {
-    ContourSection &s = section.section();
-    s.levelcount = 30;
-    s.showisolines = false;
-    s.logscale = false;
-    TGradPalette palette;
-    if (m_gridKind == 0)
-        palette.Colors = {rgb(0, 0, 255), rgb(255, 255, 255), rgb(255, 0, 0)};
-    else
-        palette.Colors = {rgb(0, 25, 80),    rgb(37, 87, 255), rgb(0, 185, 0),
-                          rgb(255, 255, 0), rgb(255, 72, 72), rgb(255, 0, 255)};
-    palette.Positions.clear();
-    palette.Stepped = false;
-    palette.CheckPositions();
-    palette.MakeColorTable();
-    section.setPalette(palette);
+    SetPlanValuePalette(section, m_gridKind == 0);
 }
 
 void Tgrfrm1::GridBackground(int kind)

@@ -70,10 +70,6 @@ public:
     QComboBox *ComboBox1 = nullptr;
 };
 
-// A DXF drawing as a vector picture in plan units, y up; `rect` is the drawing's extents in the
-// picture's coordinates (y negated).
-QPicture DxfPicture(const DxfDrawing &d, QRectF &rect);
-
 class Tgrfrm1 : public QWidget {
     Q_OBJECT
 
