@@ -202,6 +202,23 @@ arofcomplexM BuildSelectionBand(const arofcomplexM &polyline, double halfWidth)
     return band;
 }
 
+namespace {
+
+// The stations carrying the line's index with an order index, by their order index.
+arofintM stationsInLineOrder(const adata &stations, int line)
+{
+    arofintM out;
+    for (std::size_t i = 0; i < stations.size(); ++i)
+        if (stations[i].dlgline == line && stations[i].dlgindex >= 0)
+            out.push_back(int(i));
+    std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+        return stations[std::size_t(a)].dlgindex < stations[std::size_t(b)].dlgindex;
+    });
+    return out;
+}
+
+} // namespace
+
 void ResetStationOrder(adata &stations)
 {
     for (obs &o : stations) {
@@ -233,13 +250,7 @@ void OrderStrokeStations(adata &stations, arofintM &collected, complexM start, c
         stations[std::size_t(i)].dlgindex = -1;
     }
     // The line's other stations close ranks, keeping their order.
-    arofintM kept;
-    for (std::size_t i = 0; i < stations.size(); ++i)
-        if (stations[i].dlgline == line && stations[i].dlgindex >= 0)
-            kept.push_back(int(i));
-    std::stable_sort(kept.begin(), kept.end(), [&](int a, int b) {
-        return stations[std::size_t(a)].dlgindex < stations[std::size_t(b)].dlgindex;
-    });
+    const arofintM kept = stationsInLineOrder(stations, line);
     int next = 0;
     for (const int i : kept)
         stations[std::size_t(i)].dlgindex = next++;
@@ -253,13 +264,7 @@ void OrderStrokeStations(adata &stations, arofintM &collected, complexM start, c
 arofintM LineFromOrderedStations(LineLayout &w, int line, bool everyStation)
 {
     adata &stations = w.s.allpoints;
-    arofintM ordered;
-    for (std::size_t i = 0; i < stations.size(); ++i)
-        if (stations[i].dlgline == line && stations[i].dlgindex >= 0)
-            ordered.push_back(int(i));
-    std::stable_sort(ordered.begin(), ordered.end(), [&](int a, int b) {
-        return stations[std::size_t(a)].dlgindex < stations[std::size_t(b)].dlgindex;
-    });
+    const arofintM ordered = stationsInLineOrder(stations, line);
     if (line < 0 || std::size_t(line) >= w.s.lines.size())
         return ordered;
     if (w.polylines.size() < w.s.lines.size())

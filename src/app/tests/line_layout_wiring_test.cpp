@@ -3,9 +3,15 @@
 // rectangle dialog takes only numbers.
 #include "app/line_layout_wiring.h"
 
+// The survey's headers before Qt's, whose "slots" keyword clashes with their names.
+#include "survey/line_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -23,7 +29,12 @@
 #include "charts/plot/series.h"
 #include "dialog_watch.h"
 #include "interp/main_window_state.h"
+#include "app/map_services_wiring.h"
+#include "charts/plot/chart.h"
+#include "charts/plot/image_item.h"
+#include "io/map_services.h"
 #include "io/ui/line_layout_window.h"
+#include "loopback_server.h"
 
 namespace kestrane {
 namespace {
@@ -131,6 +142,75 @@ TEST(LineLayoutWiring, LineCoordinatesMustBeNumbers)
     EXPECT_TRUE(layout->drawing());
     EXPECT_TRUE(layout->layout().polylines.back().empty());
     EXPECT_EQ(w->dialogs().get<Trectfrm>().windowTitle(), QStringLiteral("Set rectangle"));
+}
+
+// The online map on the loopback: every picture request gets a green PNG, the area asked for lies
+// inside the box its metadata give.
+TEST(LineLayoutWiring, TheAerialPictureFromTheServiceFillsTheVisiblePlan)
+{
+    using test::LoopbackRequest;
+    using test::LoopbackResponse;
+    const int zone = 31;
+    const GeoPoint sw = UtmToGeo(zone, 505000, 6195000);
+    const GeoPoint ne = UtmToGeo(zone, 516000, 6206000);
+    QImage green(900, 600, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    const auto num = [](double v) { return QByteArray::number(v, 'f', 9); };
+    test::LoopbackServer server([&](const LoopbackRequest &r) {
+        LoopbackResponse a;
+        const QByteArray t = r.target;
+        if (t.startsWith("/REST/v1/Locations/"))
+            a.body = "<Response><Name>Test area</Name></Response>";
+        else if (t.startsWith("/REST/V1/Imagery/Metadata/Aerial/"))
+            a.body = "<VintageStart/>";
+        else if (t.contains("fmt=png"))
+            a.body = png;
+        else
+            a.body = "<SouthLatitude>" + num(sw.latitude) + "</SouthLatitude><WestLongitude>"
+                     + num(sw.longitude) + "</WestLongitude><NorthLatitude>" + num(ne.latitude)
+                     + "</NorthLatitude><EastLongitude>" + num(ne.longitude)
+                     + "</EastLongitude><Zoom>15</Zoom>";
+        return a;
+    });
+    qputenv("KESTRANE_MAP_SERVICE_BASE", server.url().toUtf8());
+    test::TestMainWindow w;
+    w->common().MapServiceKey = "test-key";
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kAreal.string())));
+
+    ManualLayout manual;
+    bool filled = false;
+    test::DialogWatch<Tutmfrm> zoneWatch([&](Tutmfrm &d) {
+        d.SpinEdit1->setValue(zone);
+        d.accept();
+    });
+    test::DialogWatch<TFormsurv> watch([&](TFormsurv &d) {
+        QTest::mouseClick(d.SpeedButton10, Qt::LeftButton);
+        const plot::ImageItem *bg = d.background();
+        if (bg && bg->active && !bg->image.isNull()) {
+            plot::Chart &c = *d.Chart1;
+            const QRectF plot = c.data().layout().plotRect;
+            filled = std::abs(bg->x1 - c.bottomAxis().pixelToValue(plot.left())) < 1e-6
+                     && std::abs(bg->x2 - c.bottomAxis().pixelToValue(plot.right())) < 1e-6
+                     && std::abs(bg->y1 - c.leftAxis().pixelToValue(plot.top())) < 1e-6
+                     && std::abs(bg->y2 - c.leftAxis().pixelToValue(plot.bottom())) < 1e-6;
+            // Its one colour is the service's.
+            filled = filled && bg->image.pixelColor(bg->image.width() / 2, bg->image.height() / 2)
+                                   == QColor(Qt::green);
+        }
+        d.SpeedButton4->click();
+    });
+    w->views().menus->action("Setsurveylines1")->trigger();
+    qunsetenv("KESTRANE_MAP_SERVICE_BASE");
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(zoneWatch.shown, 1);
+    EXPECT_EQ(w->state().survdata.utmzone, zone);
+    EXPECT_FALSE(server.requests().empty());
+    EXPECT_TRUE(w.prompter.errors.isEmpty()) << w.prompter.errors.join("|").toStdString();
+    EXPECT_TRUE(filled);
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 #include "survey/auto_lines.h"
 #include "survey/line_projection.h"
 #include "survey/polygon/polygon_geometry.h"
-#include "views/dxf_drawing.h"
-#include "boreholes/section_file.h"
 #include "numerics/number_text.h"
 
 #include "io/ui/line_layout_window.h"
@@ -16,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -219,6 +218,17 @@ TFormsurv::TFormsurv(QWidget *parent, LineLayoutServices s)
         if (line >= 0 && std::size_t(line) < m_w.s.lines.size())
             m_w.s.lines[std::size_t(line)].name = text.toStdString();
     });
+    // The brush is a circle around the mouse.
+    Chart1->data().OnAfterDraw = [this](QPainter &p, plot::ChartData &) {
+        if (!m_brush || m_mouse.x() < 0)
+            return;
+        p.save();
+        p.setPen(QPen(Qt::darkGray, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(m_mouse), m_radius, m_radius);
+        p.restore();
+    };
+    m_bg = std::make_unique<PlanBackground>(*Chart1);
     connect(Chart1, &plot::Chart::mousePressed, this, &TFormsurv::onPress);
     connect(Chart1, &plot::Chart::mouseMoved, this, &TFormsurv::onMove);
     connect(Chart1, &plot::Chart::mouseReleased, this, &TFormsurv::onRelease);
@@ -766,6 +776,9 @@ void TFormsurv::onPress(plot::ChartMouseEvent *e)
 void TFormsurv::onMove(plot::ChartMouseEvent *e)
 {
     Chart1->setFocus();
+    m_mouse = e->pos;
+    if (m_brush)
+        Chart1->update();
     const complexM at = toPlan(e->pos);
     StatusBar1->setText(QStringLiteral("x: ")
                         + number(Chart1->bottomAxis().displayValue(at.re))
@@ -948,6 +961,7 @@ bool TFormsurv::eventFilter(QObject *watched, QEvent *event)
             const auto *w = static_cast<QWheelEvent *>(event);
             const int step = w->angleDelta().y() > 0 ? 1 : (w->angleDelta().y() < 0 ? -1 : 0);
             m_radius = std::clamp(m_radius + step, 5, 150);
+            Chart1->update();
             return true;
         }
     }
@@ -956,40 +970,9 @@ bool TFormsurv::eventFilter(QObject *watched, QEvent *event)
 
 // --- Backgrounds --------------------------------------------------------------------------
 
-void TFormsurv::ensureBackground()
-{
-    if (m_bgImage)
-        return;
-    plot::ChartData &d = Chart1->data();
-    m_bgImage = d.addImage();
-    d.moveImage(m_bgImage, 0);
-    m_bgCorners = d.addSeries<plot::PointSeries>();
-    m_bgCorners->pointer.visible = false;
-    m_bgCorners->showInLegend = false;
-    m_bgCorners->NoClick = true;
-    m_bgCorners->NoSettings = true;
-    m_bgCorners->NoAutoX = true;
-    m_bgCorners->NoAutoY = true;
-}
+plot::ImageItem *TFormsurv::background() const { return m_bg->image(); }
 
-void TFormsurv::placeBackground(const std::array<double, 4> &r)
-{
-    ensureBackground();
-    m_bgCorners->clear();
-    m_bgCorners->addXY(r[0], r[1]);
-    m_bgCorners->addXY(r[2], r[3]);
-    m_bgImage->setArea(r[0], r[1], r[2], r[3]);
-    m_bgImage->active = true;
-    Chart1->update();
-}
-
-void TFormsurv::hideBackground()
-{
-    if (!m_bgImage)
-        return;
-    m_bgImage->active = false;
-    Chart1->update();
-}
+void TFormsurv::hideBackground() { m_bg->hide(); }
 
 void TFormsurv::LoadMapBackground()
 {
@@ -1002,62 +985,19 @@ void TFormsurv::LoadMapBackground()
 
 void TFormsurv::LoadMapBackgroundFile(const QString &file)
 {
-    const QString ext = QFileInfo(file).suffix().toLower();
     const auto ask = [this](const std::array<double, 4> &prefill) {
         return services.askRectangle ? services.askRectangle(tr("Set rectangle"), prefill)
                                      : std::optional<std::array<double, 4>>(prefill);
     };
-    if (ext == QLatin1String("dxf")) {
-        const Expected<DxfDrawing> d = ReadDxfFile(file.toStdString());
-        if (!d) {
-            if (services.error)
-                services.error(QString::fromStdString(d.error().message));
-            return;
-        }
-        QRectF rect;
-        QPicture picture = DxfPicture(*d, rect);
-        const auto r = ask({d->minx / 10000.0, d->maxy / 10000.0, d->maxx / 10000.0,
-                            d->miny / 10000.0});
-        if (!r)
-            return;
-        placeBackground(*r);
-        m_bgImage->image = QImage();
-        m_bgImage->picture = picture;
-        m_bgImage->pictureRect = rect;
+    Error failure;
+    // The rectangle dialog offers the drawing's extents in ten-thousands of its units.
+    const PlanBackground::Load loaded = m_bg->loadFile(file, ask, 10000.0, &failure);
+    if (!services.error)
         return;
-    }
-    if (ext == QLatin1String("sec")) {
-        const std::optional<SectionFile> sec = ReadSectionFile(file.toStdString());
-        if (!sec)
-            return;
-        const LoadedPicture pic = LoadPlanPicture(QString::fromStdString(sec->picture.string()));
-        if (!pic.ok)
-            return;
-        placeBackground({sec->corners.x1, sec->corners.z1, sec->corners.x2, sec->corners.z2});
-        m_bgImage->image = pic.image;
-        m_bgImage->picture = pic.picture;
-        m_bgImage->pictureRect = pic.rect;
-        return;
-    }
-    const LoadedPicture pic = LoadPlanPicture(file);
-    if (!pic.ok) {
-        if (services.error)
-            services.error(tr("The picture cannot be read."));
-        return;
-    }
-    Chart1->relayout();
-    const plot::Axis &h = Chart1->bottomAxis();
-    const plot::Axis &v = Chart1->leftAxis();
-    std::optional<std::array<double, 4>> r =
-        ask({h.Minimum, v.displayValue(v.Minimum), h.Maximum, v.displayValue(v.Maximum)});
-    if (!r)
-        return;
-    (*r)[1] = v.valueFromDisplay((*r)[1]);
-    (*r)[3] = v.valueFromDisplay((*r)[3]);
-    placeBackground(*r);
-    m_bgImage->image = pic.image;
-    m_bgImage->picture = pic.picture;
-    m_bgImage->pictureRect = pic.rect;
+    if (loaded == PlanBackground::Load::DxfFailed)
+        services.error(QString::fromStdString(failure.message));
+    else if (loaded == PlanBackground::Load::Unreadable)
+        services.error(tr("The picture cannot be read."));
 }
 
 void TFormsurv::MapFromValues(int kind)
@@ -1079,18 +1019,8 @@ void TFormsurv::MapFromValues(int kind)
         };
     }
     m_isolines->MakeIsolineImage(*Chart1, pts);
-    const IsolineImages::Target t = m_isolines->targetOf(*Chart1);
-    if (!t.image)
-        return;
     // The contour picture becomes the window's one background.
-    t.image->active = false;
-    t.corners->active = false;
-    placeBackground({t.image->x1, t.image->y1, t.image->x2, t.image->y2});
-    m_bgImage->image = t.image->image;
-    m_bgImage->picture = t.image->picture;
-    m_bgImage->pictureRect = t.image->pictureRect;
-    m_bgImage->active = !t.image->image.isNull() || !t.image->picture.isNull();
-    Chart1->update();
+    m_bg->takeIsolinePicture(*m_isolines);
 }
 
 void TFormsurv::AerialBackground()
@@ -1104,26 +1034,20 @@ void TFormsurv::AerialBackground()
         }
         if (services.setProgramZone)
             services.setProgramZone(zone);
+        // The survey handed back on OK carries the zone too.
+        m_w.s.utmzone = zone;
     }
-    Chart1->relayout();
-    const QRectF plotRect = Chart1->data().layout().plotRect;
-    const plot::Axis &h = Chart1->bottomAxis();
-    const plot::Axis &v = Chart1->leftAxis();
-    const double left = h.pixelToValue(plotRect.left()), right = h.pixelToValue(plotRect.right());
-    const double top = v.pixelToValue(plotRect.top()), bottom = v.pixelToValue(plotRect.bottom());
-    placeBackground({left, top, right, bottom});
+    const PlanBackground::VisiblePlan plan = m_bg->visiblePlan();
     const double k = km ? 1000.0 : 1.0;
     AerialRequest request;
-    request.width = int(std::lround(std::fabs(h.IEndPos() - h.IStartPos())));
-    request.height = int(std::lround(std::fabs(v.IEndPos() - v.IStartPos())));
+    request.width = plan.width;
+    request.height = plan.height;
     request.zone = zone;
-    request.x1 = left * k;
-    request.y1 = top * k;
-    request.x2 = right * k;
-    request.y2 = bottom * k;
-    m_bgImage->image = services.fetchAerialMap ? services.fetchAerialMap(request) : QImage();
-    m_bgImage->picture = QPicture();
-    Chart1->update();
+    request.x1 = plan.left * k;
+    request.y1 = plan.top * k;
+    request.x2 = plan.right * k;
+    request.y2 = plan.bottom * k;
+    m_bg->placeOverPlan(plan, services.fetchAerialMap ? services.fetchAerialMap(request) : QImage());
 }
 
 } // namespace kestrane

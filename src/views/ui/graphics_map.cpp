@@ -70,6 +70,7 @@ Tgrfrm1::Tgrfrm1(QWidget *parent, GraphicsMapServices s) : QWidget(parent), serv
     m_menu->addAction(tr("Bing map"), this, &Tgrfrm1::AerialBackground);
 
     m_chart = new plot::Chart(this);
+    m_bg = std::make_unique<PlanBackground>(*m_chart);
     m_chart->setObjectName(QStringLiteral("Chart1"));
     m_chart->RubberLineOn = true;
     // The plan at 1:1: a metre as long across as up.
@@ -124,10 +125,7 @@ bool Tgrfrm1::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (e->button() == Qt::RightButton || e->button() == Qt::MiddleButton) {
             // The background goes; its picture is kept.
-            if (m_bgImage) {
-                m_bgImage->active = false;
-                m_chart->update();
-            }
+            m_bg->hide();
             return true;
         }
         if (e->button() == Qt::LeftButton) {
@@ -158,35 +156,9 @@ void Tgrfrm1::MarkLineOnMap(int source)
         m_graphs->markLine(source);
 }
 
-void Tgrfrm1::ensureBackground()
-{
-    if (m_bgImage)
-        return;
-    plot::ChartData &d = m_chart->data();
-    m_bgImage = d.addImage();
-    // Under the band picture.
-    d.moveImage(m_bgImage, 0);
-    m_bgCorners = d.addSeries<plot::PointSeries>();
-    m_bgCorners->pointer.visible = false;
-    m_bgCorners->showInLegend = false;
-    m_bgCorners->NoClick = true;
-    m_bgCorners->NoSettings = true;
-    m_bgCorners->NoAutoX = true;
-    m_bgCorners->NoAutoY = true;
-}
+plot::ImageItem *Tgrfrm1::backgroundImage() const { return m_bg->image(); }
 
-void Tgrfrm1::placeBackground(const std::array<double, 4> &r)
-{
-    ensureBackground();
-    m_bgCorners->clear();
-    m_bgCorners->addXY(r[0], r[1]);
-    m_bgCorners->addXY(r[2], r[3]);
-    // Pixel (0, 0) of the picture at (left, top): the item keeps it there whichever way the
-    // axes run, so no flip of its own is needed.
-    m_bgImage->setArea(r[0], r[1], r[2], r[3]);
-    m_bgImage->active = true;
-    m_chart->update();
-}
+plot::PointSeries *Tgrfrm1::backgroundCorners() const { return m_bg->corners(); }
 
 void Tgrfrm1::LoadBackground()
 {
@@ -199,64 +171,14 @@ void Tgrfrm1::LoadBackground()
 
 void Tgrfrm1::LoadBackgroundFile(const QString &file)
 {
-    const QString ext = QFileInfo(file).suffix().toLower();
-    const auto ask = [this](const std::array<double, 4> &prefill) {
-        return services.askRectangle ? services.askRectangle(prefill)
-                                     : std::optional<std::array<double, 4>>(prefill);
-    };
-    const auto tell = [this](const QString &text) {
-        if (services.error)
-            services.error(text);
-    };
-    if (ext == QLatin1String("dxf")) {
-        const Expected<DxfDrawing> d = ReadDxfFile(file.toStdString());
-        if (!d) {
-            tell(TranslatedError(d.error()));
-            return;
-        }
-        QRectF rect;
-        QPicture picture = DxfPicture(*d, rect);
-        // The drawing's own extents: left, top, right, bottom.
-        const auto r = ask({d->minx, d->maxy, d->maxx, d->miny});
-        if (!r)
-            return;
-        placeBackground(*r);
-        m_bgImage->image = QImage();
-        m_bgImage->picture = picture;
-        m_bgImage->pictureRect = rect;
+    Error failure;
+    const PlanBackground::Load loaded = m_bg->loadFile(file, services.askRectangle, 1.0, &failure);
+    if (!services.error)
         return;
-    }
-    if (ext == QLatin1String("sec")) {
-        const std::optional<SectionFile> sec = ReadSectionFile(file.toStdString());
-        if (!sec)
-            return;
-        LoadedPicture pic = LoadPlanPicture(QString::fromStdString(sec->picture.string()));
-        if (!pic.ok)
-            return;
-        placeBackground({sec->corners.x1, sec->corners.z1, sec->corners.x2, sec->corners.z2});
-        m_bgImage->image = pic.image;
-        m_bgImage->picture = pic.picture;
-        m_bgImage->pictureRect = pic.rect;
-        return;
-    }
-    LoadedPicture pic = LoadPlanPicture(file);
-    if (!pic.ok) {
-        tell(tr("The picture cannot be read."));
-        return;
-    }
-    m_chart->relayout();
-    const plot::Axis &h = m_chart->bottomAxis();
-    const plot::Axis &v = m_chart->leftAxis();
-    std::optional<std::array<double, 4>> r =
-        ask({h.Minimum, v.displayValue(v.Minimum), h.Maximum, v.displayValue(v.Maximum)});
-    if (!r)
-        return;
-    (*r)[1] = v.valueFromDisplay((*r)[1]);
-    (*r)[3] = v.valueFromDisplay((*r)[3]);
-    placeBackground(*r);
-    m_bgImage->image = pic.image;
-    m_bgImage->picture = pic.picture;
-    m_bgImage->pictureRect = pic.rect;
+    if (loaded == PlanBackground::Load::DxfFailed)
+        services.error(TranslatedError(failure));
+    else if (loaded == PlanBackground::Load::Unreadable)
+        services.error(tr("The picture cannot be read."));
 }
 
 void Tgrfrm1::SetGridPalette(TPseudoSection2d &section)
@@ -279,17 +201,8 @@ void Tgrfrm1::GridBackground(int kind)
         m_isolines->beforeRender = [this](TPseudoSection2d &s) { SetGridPalette(s); };
     }
     m_isolines->MakeIsolineImage(*m_chart, pts);
-    // The contour picture becomes this window's one background: its own item stays hidden.
-    const IsolineImages::Target t = m_isolines->targetOf(*m_chart);
-    if (!t.image)
-        return;
-    t.image->active = false;
-    t.corners->active = false;
-    placeBackground({t.image->x1, t.image->y1, t.image->x2, t.image->y2});
-    m_bgImage->image = t.image->image;
-    m_bgImage->picture = t.image->picture;
-    m_bgImage->pictureRect = t.image->pictureRect;
-    m_bgImage->active = !t.image->image.isNull() || !t.image->picture.isNull();
+    // The contour picture becomes this window's one background.
+    m_bg->takeIsolinePicture(*m_isolines);
 }
 
 void Tgrfrm1::AerialBackground()
@@ -302,20 +215,12 @@ void Tgrfrm1::AerialBackground()
             services.setZone(zone);
     }
     const double factor = km ? 1000.0 : 1.0;
-    m_chart->relayout();
-    const QRectF plot = m_chart->data().layout().plotRect;
-    const plot::Axis &h = m_chart->bottomAxis();
-    const plot::Axis &v = m_chart->leftAxis();
-    const double left = h.pixelToValue(plot.left()), right = h.pixelToValue(plot.right());
-    const double top = v.pixelToValue(plot.top()), bottom = v.pixelToValue(plot.bottom());
-    placeBackground({left, top, right, bottom});
-    const int width = int(std::lround(std::fabs(h.IEndPos() - h.IStartPos())));
-    const int height = int(std::lround(std::fabs(v.IEndPos() - v.IStartPos())));
-    if (services.fetchAerial)
-        m_bgImage->image = services.fetchAerial(width, height, zone, left * factor, top * factor,
-                                                right * factor, bottom * factor);
-    m_bgImage->picture = QPicture();
-    m_chart->update();
+    const PlanBackground::VisiblePlan plan = m_bg->visiblePlan();
+    m_bg->placeOverPlan(plan, services.fetchAerial
+                                  ? services.fetchAerial(plan.width, plan.height, zone,
+                                                         plan.left * factor, plan.top * factor,
+                                                         plan.right * factor, plan.bottom * factor)
+                                  : QImage());
 }
 
 void Tgrfrm1::toggleEqualScale() { setEqualScale(m_chart->leftAxis().EqualScale == 0); }

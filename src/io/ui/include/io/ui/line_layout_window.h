@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPoint>
 
 #include <array>
 #include <functional>
@@ -35,6 +36,7 @@ struct ChartMouseEvent;
 } // namespace plot
 
 class IsolineImages;
+class PlanBackground;
 class LineLayoutDialog;
 struct LineLayout;
 struct survey;
@@ -115,7 +117,7 @@ public:
     void MapFromValues(int kind);
     void AerialBackground();
     void hideBackground();
-    plot::ImageItem *background() const { return m_bgImage; }
+    plot::ImageItem *background() const;
     QString MarksTipText(int station) const;
 
     plot::Chart *Chart1 = nullptr;
@@ -161,8 +163,6 @@ private:
     bool brushPaint(const QPoint &pos, bool activate);
     void collectUnderBrush(const QPoint &pos);
     void editStation(int station);
-    void ensureBackground();
-    void placeBackground(const std::array<double, 4> &r);
     void setEnabledSpin();
 
     std::unique_ptr<LineLayout> m_layout;
@@ -172,6 +172,7 @@ private:
     bool m_drawing = false;
     bool m_brush = false;
     int m_radius = 10;
+    QPoint m_mouse{-1, -1}; // where the mouse was last over the plan
     Selector m_mode = Lines;
     int m_mapKind = 0;
     // The stroke.
@@ -184,8 +185,7 @@ private:
     int m_dragLine = -1;
     int m_dragVertex = -1;
     std::vector<std::pair<int, int>> m_vertexOfPoint; // Series2 point → (polyline, vertex)
-    plot::ImageItem *m_bgImage = nullptr;
-    plot::PointSeries *m_bgCorners = nullptr;
+    std::unique_ptr<PlanBackground> m_bg;
     IsolineImages *m_isolines = nullptr;
 };
 
