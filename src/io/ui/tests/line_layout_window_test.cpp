@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -444,6 +445,40 @@ TEST(LineLayoutWindow, AutomaticLinesFollowTheRows)
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(f.line(r).pointindex, row(r));
     EXPECT_EQ(f.w.SpinEdit2->value(), 3);
+}
+
+TEST(LineLayoutWindow, TheSpinEditChoosesTheActiveLine)
+{
+    survey s = grid();
+    s.lines.resize(2);
+    s.lines[0].polyline = {{0, 0}, {200, 0}};
+    s.lines[0].pointindex = row(0);
+    s.lines[1].polyline = {{0, 100}, {200, 100}};
+    s.lines[1].pointindex = row(2);
+    s.lines[1].name = "north";
+    Window f(s);
+    f.w.SpinEdit2->setValue(2);
+    for (std::size_t i = 0; i < f.w.layout().s.allpoints.size(); ++i)
+        EXPECT_EQ(f.w.layout().s.allpoints[i].active, i >= 10) << i;
+    EXPECT_EQ(f.w.Edit1->text(), QStringLiteral("north"));
+    // Past the lines it stays on the last one.
+    f.w.SpinEdit2->setValue(5);
+    EXPECT_EQ(f.w.SpinEdit2->value(), 2);
+}
+
+TEST(LineLayoutWindow, TheStationTableGetsEveryStationActive)
+{
+    Window f;
+    std::size_t edited = 0;
+    f.w.services.editStations = [&](adata &stations) {
+        edited = stations.size();
+        for (const obs &o : stations)
+            EXPECT_TRUE(o.active);
+        stations[0].x = -25.0;
+    };
+    f.w.SpeedButton9->click();
+    EXPECT_EQ(edited, 15u);
+    EXPECT_EQ(f.w.layout().s.allpoints[0].x, -25.0);
 }
 
 // --- Backgrounds ---------------------------------------------------------------------------
