@@ -11,7 +11,16 @@ a check of the forward modelling:
 
 with r = station - axis (x along the line, z down), t the unit vector of the inducing field in the
 line's vertical plane, kappa in 1e-4 CGS units. Noise is Gaussian with a fixed seed, so the file
-is the same on every run. Usage: scripts/make_example_data.py [output]
+is the same on every run.
+
+It also writes examples/areal_grid.gm: an areal survey without a line column (east-west rows of
+stations with plan coordinates only) over a buried sphere, whose lines the program finds by itself
+when the file is opened:
+
+  gravity    gz = G drho (4/3) pi R^3 dz / r^3                    (mGal)
+  magnetics  dT = M (4/3) pi R^3 (2 dz^2 - dh^2) / r^5,  M = kappa 1e-4 T0 (vertical magnetisation)
+
+Usage: scripts/make_example_data.py [output of the two lines [output of the areal grid]]
 """
 
 import math
@@ -76,14 +85,47 @@ def anomalies(position, sensor_elevation, line_index):
     return gz, dt
 
 
+# The areal grid: rows (northings), stations along each row, the sphere.
+AREAL_ROWS = [6200000.0 + 200.0 * i for i in range(4)]
+AREAL_EASTINGS = [510000.0 + 50.0 * i for i in range(21)]
+SPHERE = (510500.0, 6200300.0, -150.0, 80.0, 0.3, 100.0)  # x, y, axis elevation, R, drho, kappa
+AREAL_GROUND = 120.0
+
+
+def sphere_fields(x, y, elevation):
+    """Gravity (mGal) and vertical-magnetisation total field (nT) of the sphere."""
+    sx, sy, sz, radius, drho, kappa = SPHERE
+    volume = 4.0 / 3.0 * math.pi * radius ** 3
+    dz = elevation - sz
+    dh2 = (x - sx) ** 2 + (y - sy) ** 2
+    r2 = dh2 + dz * dz
+    gz = G * drho * volume * dz / r2 ** 1.5
+    dt = kappa * 1e-4 * FIELD * volume * (2.0 * dz * dz - dh2) / r2 ** 2.5
+    return gz, dt
+
+
+def areal(out):
+    rng = random.Random(SEED + 1)
+    rows = ["xpos ypos z grav mag"]
+    for northing in AREAL_ROWS:
+        for easting in AREAL_EASTINGS:
+            gz, dt = sphere_fields(easting, northing, AREAL_GROUND)
+            rows.append(" ".join([fmt(easting, 0), fmt(northing, 0), fmt(AREAL_GROUND, 1),
+                                  fmt(gz + rng.gauss(0.0, GRAV_NOISE), 4),
+                                  fmt(dt + rng.gauss(0.0, MAG_NOISE), 2)]))
+    out.parent.mkdir(parents=True, exist_ok=True)
+    out.write_bytes(("\r\n".join(rows) + "\r\n").encode("ascii"))
+
+
 def fmt(value, decimals):
     text = f"{value:.{decimals}f}"
     return "0" if float(text) == 0.0 else text
 
 
 def main():
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else (
-        Path(__file__).resolve().parent.parent / "examples" / "two_lines.gm")
+    examples = Path(__file__).resolve().parent.parent / "examples"
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else examples / "two_lines.gm"
+    areal(Path(sys.argv[2]) if len(sys.argv) > 2 else examples / "areal_grid.gm")
     rng = random.Random(SEED)
     rows = ["line prpos xpos ypos z grav mag gheight mheight gcomp mcomp"]
     for line_index, (number, northing, phase) in enumerate(LINES):

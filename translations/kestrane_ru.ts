@@ -3512,6 +3512,189 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::TFormsurv</name>
+    <message>
+        <source>Map</source>
+        <translation>Карта</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>Рисунки</translation>
+    </message>
+    <message>
+        <source>Line settings</source>
+        <translation>Настройка линий</translation>
+    </message>
+    <message>
+        <source>Load map as background, or hide map (right click)</source>
+        <translation>Загрузить карту как фон или скрыть карту (правый щелчок)</translation>
+    </message>
+    <message>
+        <source>Bing</source>
+        <translation>Bing</translation>
+    </message>
+    <message>
+        <source>Load bing map.</source>
+        <translation>Загрузить карту bing.</translation>
+    </message>
+    <message>
+        <source>Coordinates should be in UTM.</source>
+        <translation>Координаты должны быть в UTM.</translation>
+    </message>
+    <message>
+        <source>New line</source>
+        <translation>Новая линия</translation>
+    </message>
+    <message>
+        <source>Add new line. Use left mouse button on plot to add line point</source>
+        <translation>Добавить новую линию. Левая кнопка мыши на графике добавляет точку линии</translation>
+    </message>
+    <message>
+        <source>and right button to close line.</source>
+        <translation>и правую кнопку, чтобы закрыть линию.</translation>
+    </message>
+    <message>
+        <source>Use Right click on button for extra options.</source>
+        <translation>Правый щелчок по кнопке открывает дополнительные возможности.</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Выбрать</translation>
+    </message>
+    <message>
+        <source>Activate points in selection rectangle. Points will belong to current line. Click on point allow to</source>
+        <translation>Активировать точки в прямоугольнике выбора. Точки будут принадлежать текущей линии. Щелчок по точке позволяет</translation>
+    </message>
+    <message>
+        <source>add or remove to/ from current line.</source>
+        <translation>добавить её в текущую линию или удалить из неё.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Remove active line</source>
+        <translation>Удалить активную линию</translation>
+    </message>
+    <message>
+        <source>Remove all</source>
+        <translation>Удалить все</translation>
+    </message>
+    <message>
+        <source>Remove all lines</source>
+        <translation>Удалить все линии</translation>
+    </message>
+    <message>
+        <source>Active line index</source>
+        <translation>Номер активной линии</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Таблица</translation>
+    </message>
+    <message>
+        <source>Set coordinates in table</source>
+        <translation>Задать координаты в таблице</translation>
+    </message>
+    <message>
+        <source>1:1</source>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>Choose  plot scale 1:1 or for  best fitting</source>
+        <translation>Выбор масштаба графика 1:1 или по размеру окна</translation>
+    </message>
+    <message>
+        <source>perc</source>
+        <translation>проц</translation>
+    </message>
+    <message>
+        <source>Wideness of selection rectangle,%</source>
+        <translation>Ширина прямоугольника выбора, %</translation>
+    </message>
+    <message>
+        <source>Line name</source>
+        <translation>Имя линии</translation>
+    </message>
+    <message>
+        <source>Interpretation</source>
+        <translation>Интерпретация</translation>
+    </message>
+    <message>
+        <source>Goto Interpretation mode</source>
+        <translation>Перейти в режим интерпретации</translation>
+    </message>
+    <message>
+        <source>Topography</source>
+        <translation>Рельеф</translation>
+    </message>
+    <message>
+        <source>Gravity</source>
+        <translation>Гравиметрия</translation>
+    </message>
+    <message>
+        <source>Magnetic</source>
+        <translation>Магнитометрия</translation>
+    </message>
+    <message>
+        <source>Set line coordinates</source>
+        <translation>Задать координаты линии</translation>
+    </message>
+    <message>
+        <source>Cursor to near point</source>
+        <translation>Курсор к ближайшей точке</translation>
+    </message>
+    <message>
+        <source>Invert line </source>
+        <translation>Обратить линию </translation>
+    </message>
+    <message>
+        <source>Create lines auto</source>
+        <translation>Создать линии автоматически</translation>
+    </message>
+    <message>
+        <source>Selector</source>
+        <translation>Селектор</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>Линии</translation>
+    </message>
+    <message>
+        <source>Cursor p2p</source>
+        <translation>Курсор по точкам</translation>
+    </message>
+    <message>
+        <source>Cursor se</source>
+        <translation>Курсор начало-конец</translation>
+    </message>
+    <message>
+        <source>Line coordinates</source>
+        <translation>Координаты линии</translation>
+    </message>
+    <message>
+        <source>Use mouse left click to add lines nodes. Use right click to close line</source>
+        <translation>Левый щелчок мыши добавляет узлы линии. Правый щелчок закрывает линию</translation>
+    </message>
+    <message>
+        <source>Add point to line or close line by right click</source>
+        <translation>Добавьте точку линии или закройте линию правой кнопкой</translation>
+    </message>
+    <message>
+        <source>Set XYZ coordinates for </source>
+        <translation>Задать координаты XYZ для </translation>
+    </message>
+    <message>
+        <source>Set rectangle</source>
+        <translation>Задать прямоугольник</translation>
+    </message>
+    <message>
+        <source>The picture cannot be read.</source>
+        <translation>Рисунок не читается.</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::TMainForm</name>
     <message>
         <source>velocity block-section</source>

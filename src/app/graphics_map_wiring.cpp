@@ -28,60 +28,6 @@ namespace {
 
 QString gtr(const char *text) { return QCoreApplication::translate("kestrane::GraphicsMap", text); }
 
-// "Set rectangle" until its four fields are numbers, or cancelled; a field that is no number is
-// marked and the dialog shown again.
-std::optional<std::array<double, 4>> askRectangle(TMainForm &w, const std::array<double, 4> &prefill)
-{
-    Trectfrm &d = w.dialogs().get<Trectfrm>();
-    QLineEdit *edits[4] = {d.Edit1, d.Edit2, d.Edit3, d.Edit4};
-    for (std::size_t i = 0; i < 4; ++i) {
-        edits[i]->setText(QString::fromStdString(ValueToStr(prefill[i], 3, true)));
-        edits[i]->setStyleSheet({});
-    }
-    d.CheckBox2->setVisible(false);
-    for (;;) {
-        if (d.exec() != QDialog::Accepted) {
-            for (QLineEdit *e : edits)
-                e->setStyleSheet({});
-            d.CheckBox2->setVisible(true);
-            return std::nullopt;
-        }
-        const std::array<double, 4> v = d.values();
-        QLineEdit *bad = nullptr;
-        for (std::size_t i = 0; i < 4; ++i) {
-            edits[i]->setStyleSheet({});
-            if (!bad && (isMissing(v[i]) || !std::isfinite(v[i])))
-                bad = edits[i];
-        }
-        if (!bad) {
-            d.CheckBox2->setVisible(true);
-            return v;
-        }
-        bad->setStyleSheet(QStringLiteral("background-color: #ffc0c0"));
-        bad->setFocus();
-    }
-}
-
-QImage fetchAerial(TMainForm &w, MapRequests &requests, int width, int height, int zone, double x1,
-                   double y1, double x2, double y2)
-{
-    const MapServiceSettings settings =
-        ReadMapServiceSettings(w.settingsFile(), ProcessEnvironment());
-    const MapServiceConfig config{settings.mapBase, w.common().MapServiceKey};
-    AerialMap map;
-    const bool ran = requests.run(gtr(QT_TRANSLATE_NOOP("kestrane::GraphicsMap", "Aerial map")),
-                                  settings.timeoutMs,
-                                  [&](const WebGet &get, const MapRequests::Pause &) {
-                                      map = FetchAerialMap(get, config, width, height, zone, x1,
-                                                           y1, x2, y2);
-                                  });
-    if (!ran)
-        return {};
-    if (map.failure && !map.cancelled)
-        w.prompter().error(TranslatedError(*map.failure));
-    return AerialPicture(map);
-}
-
 // "Graphics map": the component chosen, every line's usable stations, the map shown.
 void graphicsMapClick(TMainForm &w, Tgrfrm1 &map)
 {
@@ -108,6 +54,26 @@ void graphicsMapClick(TMainForm &w, Tgrfrm1 &map)
 
 } // namespace
 
+QImage FetchAerialPicture(TMainForm &w, MapRequests &requests, int width, int height, int zone, double x1,
+                   double y1, double x2, double y2)
+{
+    const MapServiceSettings settings =
+        ReadMapServiceSettings(w.settingsFile(), ProcessEnvironment());
+    const MapServiceConfig config{settings.mapBase, w.common().MapServiceKey};
+    AerialMap map;
+    const bool ran = requests.run(gtr(QT_TRANSLATE_NOOP("kestrane::GraphicsMap", "Aerial map")),
+                                  settings.timeoutMs,
+                                  [&](const WebGet &get, const MapRequests::Pause &) {
+                                      map = FetchAerialMap(get, config, width, height, zone, x1,
+                                                           y1, x2, y2);
+                                  });
+    if (!ran)
+        return {};
+    if (map.failure && !map.cancelled)
+        w.prompter().error(TranslatedError(*map.failure));
+    return AerialPicture(map);
+}
+
 Tgrfrm1 *GraphicsMapWindow(TMainForm &w) { return w.dialogs().find<Tgrfrm1>(); }
 
 void WireGraphicsMap(TMainForm &w)
@@ -119,7 +85,7 @@ void WireGraphicsMap(TMainForm &w)
                                             gtr(QT_TRANSLATE_NOOP("kestrane::GraphicsMap", "Pictures")) + QStringLiteral(" (*.bmp *.svg *.sec *.dxf)"));
     };
     services.askRectangle = [&w](const std::array<double, 4> &prefill) {
-        return askRectangle(w, prefill);
+        return AskRectangle(w, prefill);
     };
     services.askZone = [&w](int zone) {
         Tutmfrm &d = w.dialogs().get<Tutmfrm>();
@@ -130,7 +96,7 @@ void WireGraphicsMap(TMainForm &w)
     services.setZone = [&w](int zone) { w.state().survdata.utmzone = zone; };
     services.fetchAerial = [&w, requests](int width, int height, int zone, double x1, double y1,
                                           double x2, double y2) {
-        return fetchAerial(w, *requests, width, height, zone, x1, y1, x2, y2);
+        return FetchAerialPicture(w, *requests, width, height, zone, x1, y1, x2, y2);
     };
     services.gridPoints = [&w](int kind) { return GridBackgroundPoints(w.state().survdata, kind); };
     services.error = [&w](const QString &text) { w.prompter().error(text); };

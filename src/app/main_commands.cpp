@@ -243,6 +243,7 @@ bool MainWindowCommands::openData(const QString &fileName)
     RejectedLine rejected;
     OpenDataInputs inputs;
     inputs.view = this;
+    inputs.layout = m_parts.lineLayout;
     inputs.progress = &m_c.progress;
     inputs.rejectedLine = &rejected;
     ProjectFile project;

@@ -20,6 +20,7 @@
 #include "app/main_menu.h"
 #include "app/map_services_wiring.h"
 #include "app/graphics_map_wiring.h"
+#include "app/line_layout_wiring.h"
 #include "app/mesh_chart_wiring.h"
 #include "app/model_commands.h"
 #include "app/observation_dialog.h"
@@ -305,6 +306,7 @@ void TMainForm::FormCreate()
     WireBoundaries(*this);
     WireElementToolbox(*this);
     WireGraphicsMap(*this);
+    WireLineLayout(*this);
     WireScaleSync(*this);
     WireBufferCommands(*this);
     m_commands->updateDataCommands();

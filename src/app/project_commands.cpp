@@ -461,6 +461,7 @@ void ProjectCommands::Addtoproject1Click()
     RejectedLine rejected;
     OpenDataInputs inputs;
     inputs.view = &m_w.commands();
+    inputs.layout = m_w.commands().parts().lineLayout;
     inputs.progress = &m_w.progress();
     inputs.rejectedLine = &rejected;
     const int linesBefore = int(st.survdata.lines.size());

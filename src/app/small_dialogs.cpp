@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dialog_hub.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
@@ -291,6 +293,44 @@ void Trectfrm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+std::optional<std::array<double, 4>> AskRectangle(TMainForm &w, const std::array<double, 4> &prefill,
+                                                  const QString &caption)
+{
+    Trectfrm &d = w.dialogs().get<Trectfrm>();
+    const QString title = d.windowTitle();
+    if (!caption.isEmpty())
+        d.setWindowTitle(caption);
+    // The dialog keeps its own caption for its other callers.
+    const auto keepTitle = qScopeGuard([&d, title] { d.setWindowTitle(title); });
+    QLineEdit *edits[4] = {d.Edit1, d.Edit2, d.Edit3, d.Edit4};
+    for (std::size_t i = 0; i < 4; ++i) {
+        edits[i]->setText(QString::fromStdString(ValueToStr(prefill[i], 3, true)));
+        edits[i]->setStyleSheet({});
+    }
+    d.CheckBox2->setVisible(false);
+    for (;;) {
+        if (d.exec() != QDialog::Accepted) {
+            for (QLineEdit *e : edits)
+                e->setStyleSheet({});
+            d.CheckBox2->setVisible(true);
+            return std::nullopt;
+        }
+        const std::array<double, 4> v = d.values();
+        QLineEdit *bad = nullptr;
+        for (std::size_t i = 0; i < 4; ++i) {
+            edits[i]->setStyleSheet({});
+            if (!bad && (isMissing(v[i]) || !std::isfinite(v[i])))
+                bad = edits[i];
+        }
+        if (!bad) {
+            d.CheckBox2->setVisible(true);
+            return v;
+        }
+        bad->setStyleSheet(QStringLiteral("background-color: #ffc0c0"));
+        bad->setFocus();
+    }
 }
 
 void WireSmallDialogs(TMainForm &w)

@@ -202,4 +202,94 @@ arofcomplexM BuildSelectionBand(const arofcomplexM &polyline, double halfWidth)
     return band;
 }
 
+namespace {
+
+// The stations carrying the line's index with an order index, by their order index.
+arofintM stationsInLineOrder(const adata &stations, int line)
+{
+    arofintM out;
+    for (std::size_t i = 0; i < stations.size(); ++i)
+        if (stations[i].dlgline == line && stations[i].dlgindex >= 0)
+            out.push_back(int(i));
+    std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+        return stations[std::size_t(a)].dlgindex < stations[std::size_t(b)].dlgindex;
+    });
+    return out;
+}
+
+} // namespace
+
+void ResetStationOrder(adata &stations)
+{
+    for (obs &o : stations) {
+        o.dlgline = -1;
+        o.dlgindex = -1;
+    }
+}
+
+double PositionAlongDirection(complexM p, complexM start, complexM end)
+{
+    const double dx = end.re - start.re, dy = end.im - start.im;
+    const double length = std::hypot(dx, dy);
+    if (length == 0.0)
+        return 1e6;
+    return ((p.re - start.re) * dx + (p.im - start.im) * dy) / length + 1e6;
+}
+
+void OrderStrokeStations(adata &stations, arofintM &collected, complexM start, complexM end,
+                         int line)
+{
+    const auto along = [&](int i) {
+        const obs &o = stations[std::size_t(i)];
+        return PositionAlongDirection({o.x, o.y}, start, end);
+    };
+    std::stable_sort(collected.begin(), collected.end(),
+                     [&](int a, int b) { return along(a) < along(b); });
+    for (const int i : collected) {
+        stations[std::size_t(i)].dlgline = -1;
+        stations[std::size_t(i)].dlgindex = -1;
+    }
+    // The line's other stations close ranks, keeping their order.
+    const arofintM kept = stationsInLineOrder(stations, line);
+    int next = 0;
+    for (const int i : kept)
+        stations[std::size_t(i)].dlgindex = next++;
+    for (const int i : collected) {
+        stations[std::size_t(i)].dlgline = line;
+        stations[std::size_t(i)].dlgindex = next++;
+    }
+    collected.clear();
+}
+
+arofintM LineFromOrderedStations(LineLayout &w, int line, bool everyStation)
+{
+    adata &stations = w.s.allpoints;
+    const arofintM ordered = stationsInLineOrder(stations, line);
+    if (line < 0 || std::size_t(line) >= w.s.lines.size())
+        return ordered;
+    if (w.polylines.size() < w.s.lines.size())
+        w.polylines.resize(w.s.lines.size());
+    arofcomplexM &polyline = w.polylines[std::size_t(line)];
+    polyline.clear();
+    const auto vertex = [&](int i) {
+        const obs &o = stations[std::size_t(i)];
+        return complexM{o.x, o.y};
+    };
+    if (everyStation) {
+        for (const int i : ordered)
+            polyline.push_back(vertex(i));
+    } else if (!ordered.empty()) {
+        polyline.push_back(vertex(ordered.front()));
+        polyline.push_back(vertex(ordered.back()));
+    }
+    tlinesd &l = w.s.lines[std::size_t(line)];
+    l.pointindex = ordered;
+    l.polyline = polyline;
+    for (obs &o : stations)
+        o.active = false;
+    for (const int i : ordered)
+        stations[std::size_t(i)].active = true;
+    return ordered;
+}
+
 } // namespace kestrane

@@ -9,11 +9,42 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/main_form.h"
 #include "app/startup.h"
+#include "io/ui/line_layout_window.h"
 
 namespace kestrane::test {
+
+bool AutoAcceptLineLayout = true;
+
+namespace {
+
+// Opening plan data shows "Line settings" modally; tests that are not about it leave it with
+// "Goto Interpretation mode" as the user would.
+class LineLayoutAutoAccept : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            if (!AutoAcceptLineLayout)
+                return;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<TFormsurv *>(w); d && d->isVisible())
+                    d->SpeedButton4->click();
+        });
+        timer->start();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const kLineLayoutAutoAccept =
+    ::testing::AddGlobalTestEnvironment(new LineLayoutAutoAccept);
+
+} // namespace
 
 TestMainWindow::TestMainWindow()
 {

@@ -21,6 +21,10 @@ struct StartedProgram;
 
 namespace kestrane::test {
 
+// While set (the default), a shown "Line settings" window is left at once with "Goto
+// Interpretation mode"; tests of the window itself clear it.
+extern bool AutoAcceptLineLayout;
+
 // Once the event loop shows the main window, runs `action` on it (once).
 void whenMainWindowShown(std::function<void(TMainForm &)> action);
 

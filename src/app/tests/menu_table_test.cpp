@@ -337,6 +337,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "Gradientsmultiplier1", "Contoursection1", "Blocksection1", "Smoothsection1",
         "Extendbottom1", "Infiniteborders1", "Projectinformation1", "Linefieldsettings1",
         "Programsetup1", "SpeedButton4",
+        // The line layout window.
+        "Setsurveylines1",
         // The online elevations.
         "Bingtopography1",
         // The Operations menu's corrections, equivalent layer and smoothing.

@@ -350,3 +350,33 @@ TEST(LoadStationCoordinates, WholeWordsWithoutRegardToCase)
     EXPECT_EQ(s[2].y, 4);
     EXPECT_EQ(s[3].z, 9);
 }
+
+TEST(StrokeOrder, StrokesAppendTheirStationsInSweepOrderOnce)
+{
+    LineLayout w;
+    w.s.lines.resize(1);
+    w.polylines.resize(1);
+    for (int i = 0; i < 6; ++i) {
+        obs o;
+        o.x = 10.0 * i;
+        w.s.allpoints.push_back(o);
+    }
+    ResetStationOrder(w.s.allpoints);
+    // A stroke westward over stations 4, 5 and 3 (collected out of order), then one eastward
+    // over 1 and 4 again: 4 leaves its place and goes to the end.
+    arofintM collected{4, 5, 3};
+    OrderStrokeStations(w.s.allpoints, collected, {55, 0}, {25, 0}, 0);
+    EXPECT_TRUE(collected.empty());
+    collected = {4, 1};
+    OrderStrokeStations(w.s.allpoints, collected, {5, 0}, {45, 0}, 0);
+    const arofintM order = LineFromOrderedStations(w, 0, true);
+    EXPECT_EQ(order, (arofintM{5, 3, 1, 4}));
+    EXPECT_EQ(w.polylines[0], (arofcomplexM{{50, 0}, {30, 0}, {10, 0}, {40, 0}}));
+    EXPECT_EQ(w.s.lines[0].pointindex, order);
+    EXPECT_EQ(w.s.lines[0].polyline, w.polylines[0]);
+    for (std::size_t i = 0; i < w.s.allpoints.size(); ++i)
+        EXPECT_EQ(w.s.allpoints[i].active, i == 1 || i == 3 || i == 4 || i == 5) << i;
+    // Start and end only.
+    LineFromOrderedStations(w, 0, false);
+    EXPECT_EQ(w.polylines[0], (arofcomplexM{{50, 0}, {40, 0}}));
+}

@@ -23,99 +23,12 @@
 #include "charts/grad_palette.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/image_item.h"
+#include "charts/plot/plan_picture.h"
 #include "charts/translated_error.h"
 #include "numerics/number_text.h"
 #include "views/ui/plan_graphs_view.h"
 
 namespace kestrane {
-
-namespace {
-
-constexpr int rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-
-struct LoadedPicture {
-    QImage image;
-    QPicture picture;
-    QRectF rect;
-    bool ok = false;
-};
-
-// A raster picture, or an SVG (our stand-in for the old metafiles) as a vector picture.
-LoadedPicture loadPicture(const QString &file)
-{
-    LoadedPicture out;
-    if (QFileInfo(file).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgRenderer svg(file);
-        if (!svg.isValid())
-            return out;
-        QRectF box = svg.viewBoxF();
-        if (box.isEmpty())
-            box = QRectF(QPointF(0, 0), QSizeF(svg.defaultSize()));
-        if (box.isEmpty())
-            return out;
-        QPainter p(&out.picture);
-        svg.render(&p, box);
-        p.end();
-        out.rect = box;
-        out.ok = true;
-        return out;
-    }
-    QImageReader reader(file);
-    // Pictures larger than this many pixels are refused rather than allocated.
-    constexpr qint64 kMaxPixels = 200'000'000;
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
-        return out;
-    out.image = reader.read();
-    out.ok = !out.image.isNull();
-    return out;
-}
-
-} // namespace
-
-QPicture DxfPicture(const DxfDrawing &d, QRectF &rect)
-{
-    QPicture picture;
-    QPainter p(&picture);
-    QPen pen(Qt::black, 0);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    // The picture's y runs down: the drawing's y is negated.
-    for (std::size_t i = 0; i < d.polylines.size(); ++i) {
-        QPolygonF poly;
-        for (const complexM &c : d.polylines[i])
-            poly << QPointF(c.re, -c.im);
-        if (i < d.closed.size() && d.closed[i])
-            p.drawPolygon(poly);
-        else
-            p.drawPolyline(poly);
-    }
-    for (const DxfArc &a : d.arcs) {
-        const QRectF box(a.cx - a.radius, -a.cy - a.radius, 2 * a.radius, 2 * a.radius);
-        double sweep = std::fmod(a.angle2 - a.angle1, 360.0);
-        if (sweep <= 0)
-            sweep += 360.0;
-        QPainterPath path;
-        path.arcMoveTo(box, a.angle1);
-        path.arcTo(box, a.angle1, sweep);
-        p.drawPath(path);
-    }
-    for (const DxfText &t : d.texts) {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        // Fonts take whole pixel sizes: draw at 100 and scale down to the text's height.
-        font.setPixelSize(100);
-        p.save();
-        p.setFont(font);
-        p.translate(t.x, -t.y);
-        p.rotate(-t.angle);
-        p.scale(t.height / 100.0, t.height / 100.0);
-        p.drawText(QPointF(0, 0), QString::fromStdString(t.text));
-        p.restore();
-    }
-    p.end();
-    rect = QRectF(QPointF(d.minx, -d.maxy), QPointF(d.maxx, -d.miny));
-    return picture;
-}
 
 Tcompfrm::Tcompfrm(QWidget *parent) : QDialog(parent)
 {
@@ -157,6 +70,7 @@ Tgrfrm1::Tgrfrm1(QWidget *parent, GraphicsMapServices s) : QWidget(parent), serv
     m_menu->addAction(tr("Bing map"), this, &Tgrfrm1::AerialBackground);
 
     m_chart = new plot::Chart(this);
+    m_bg = std::make_unique<PlanBackground>(*m_chart);
     m_chart->setObjectName(QStringLiteral("Chart1"));
     m_chart->RubberLineOn = true;
     // The plan at 1:1: a metre as long across as up.
@@ -211,10 +125,7 @@ bool Tgrfrm1::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (e->button() == Qt::RightButton || e->button() == Qt::MiddleButton) {
             // The background goes; its picture is kept.
-            if (m_bgImage) {
-                m_bgImage->active = false;
-                m_chart->update();
-            }
+            m_bg->hide();
             return true;
         }
         if (e->button() == Qt::LeftButton) {
@@ -245,35 +156,9 @@ void Tgrfrm1::MarkLineOnMap(int source)
         m_graphs->markLine(source);
 }
 
-void Tgrfrm1::ensureBackground()
-{
-    if (m_bgImage)
-        return;
-    plot::ChartData &d = m_chart->data();
-    m_bgImage = d.addImage();
-    // Under the band picture.
-    d.moveImage(m_bgImage, 0);
-    m_bgCorners = d.addSeries<plot::PointSeries>();
-    m_bgCorners->pointer.visible = false;
-    m_bgCorners->showInLegend = false;
-    m_bgCorners->NoClick = true;
-    m_bgCorners->NoSettings = true;
-    m_bgCorners->NoAutoX = true;
-    m_bgCorners->NoAutoY = true;
-}
+plot::ImageItem *Tgrfrm1::backgroundImage() const { return m_bg->image(); }
 
-void Tgrfrm1::placeBackground(const std::array<double, 4> &r)
-{
-    ensureBackground();
-    m_bgCorners->clear();
-    m_bgCorners->addXY(r[0], r[1]);
-    m_bgCorners->addXY(r[2], r[3]);
-    // Pixel (0, 0) of the picture at (left, top): the item keeps it there whichever way the
-    // axes run, so no flip of its own is needed.
-    m_bgImage->setArea(r[0], r[1], r[2], r[3]);
-    m_bgImage->active = true;
-    m_chart->update();
-}
+plot::PointSeries *Tgrfrm1::backgroundCorners() const { return m_bg->corners(); }
 
 void Tgrfrm1::LoadBackground()
 {
@@ -286,83 +171,19 @@ void Tgrfrm1::LoadBackground()
 
 void Tgrfrm1::LoadBackgroundFile(const QString &file)
 {
-    const QString ext = QFileInfo(file).suffix().toLower();
-    const auto ask = [this](const std::array<double, 4> &prefill) {
-        return services.askRectangle ? services.askRectangle(prefill)
-                                     : std::optional<std::array<double, 4>>(prefill);
-    };
-    const auto tell = [this](const QString &text) {
-        if (services.error)
-            services.error(text);
-    };
-    if (ext == QLatin1String("dxf")) {
-        const Expected<DxfDrawing> d = ReadDxfFile(file.toStdString());
-        if (!d) {
-            tell(TranslatedError(d.error()));
-            return;
-        }
-        QRectF rect;
-        QPicture picture = DxfPicture(*d, rect);
-        // The drawing's own extents: left, top, right, bottom.
-        const auto r = ask({d->minx, d->maxy, d->maxx, d->miny});
-        if (!r)
-            return;
-        placeBackground(*r);
-        m_bgImage->image = QImage();
-        m_bgImage->picture = picture;
-        m_bgImage->pictureRect = rect;
+    Error failure;
+    const PlanBackground::Load loaded = m_bg->loadFile(file, services.askRectangle, 1.0, &failure);
+    if (!services.error)
         return;
-    }
-    if (ext == QLatin1String("sec")) {
-        const std::optional<SectionFile> sec = ReadSectionFile(file.toStdString());
-        if (!sec)
-            return;
-        LoadedPicture pic = loadPicture(QString::fromStdString(sec->picture.string()));
-        if (!pic.ok)
-            return;
-        placeBackground({sec->corners.x1, sec->corners.z1, sec->corners.x2, sec->corners.z2});
-        m_bgImage->image = pic.image;
-        m_bgImage->picture = pic.picture;
-        m_bgImage->pictureRect = pic.rect;
-        return;
-    }
-    LoadedPicture pic = loadPicture(file);
-    if (!pic.ok) {
-        tell(tr("The picture cannot be read."));
-        return;
-    }
-    m_chart->relayout();
-    const plot::Axis &h = m_chart->bottomAxis();
-    const plot::Axis &v = m_chart->leftAxis();
-    std::optional<std::array<double, 4>> r =
-        ask({h.Minimum, v.displayValue(v.Minimum), h.Maximum, v.displayValue(v.Maximum)});
-    if (!r)
-        return;
-    (*r)[1] = v.valueFromDisplay((*r)[1]);
-    (*r)[3] = v.valueFromDisplay((*r)[3]);
-    placeBackground(*r);
-    m_bgImage->image = pic.image;
-    m_bgImage->picture = pic.picture;
-    m_bgImage->pictureRect = pic.rect;
+    if (loaded == PlanBackground::Load::DxfFailed)
+        services.error(TranslatedError(failure));
+    else if (loaded == PlanBackground::Load::Unreadable)
+        services.error(tr("The picture cannot be read."));
 }
 
 void Tgrfrm1::SetGridPalette(TPseudoSection2d &section)
 {
-    ContourSection &s = section.section();
-    s.levelcount = 30;
-    s.showisolines = false;
-    s.logscale = false;
-    TGradPalette palette;
-    if (m_gridKind == 0)
-        palette.Colors = {rgb(0, 0, 255), rgb(255, 255, 255), rgb(255, 0, 0)};
-    else
-        palette.Colors = {rgb(0, 25, 80),    rgb(37, 87, 255), rgb(0, 185, 0),
-                          rgb(255, 255, 0), rgb(255, 72, 72), rgb(255, 0, 255)};
-    palette.Positions.clear();
-    palette.Stepped = false;
-    palette.CheckPositions();
-    palette.MakeColorTable();
-    section.setPalette(palette);
+    SetPlanValuePalette(section, m_gridKind == 0);
 }
 
 void Tgrfrm1::GridBackground(int kind)
@@ -380,17 +201,8 @@ void Tgrfrm1::GridBackground(int kind)
         m_isolines->beforeRender = [this](TPseudoSection2d &s) { SetGridPalette(s); };
     }
     m_isolines->MakeIsolineImage(*m_chart, pts);
-    // The contour picture becomes this window's one background: its own item stays hidden.
-    const IsolineImages::Target t = m_isolines->targetOf(*m_chart);
-    if (!t.image)
-        return;
-    t.image->active = false;
-    t.corners->active = false;
-    placeBackground({t.image->x1, t.image->y1, t.image->x2, t.image->y2});
-    m_bgImage->image = t.image->image;
-    m_bgImage->picture = t.image->picture;
-    m_bgImage->pictureRect = t.image->pictureRect;
-    m_bgImage->active = !t.image->image.isNull() || !t.image->picture.isNull();
+    // The contour picture becomes this window's one background.
+    m_bg->takeIsolinePicture(*m_isolines);
 }
 
 void Tgrfrm1::AerialBackground()
@@ -403,20 +215,12 @@ void Tgrfrm1::AerialBackground()
             services.setZone(zone);
     }
     const double factor = km ? 1000.0 : 1.0;
-    m_chart->relayout();
-    const QRectF plot = m_chart->data().layout().plotRect;
-    const plot::Axis &h = m_chart->bottomAxis();
-    const plot::Axis &v = m_chart->leftAxis();
-    const double left = h.pixelToValue(plot.left()), right = h.pixelToValue(plot.right());
-    const double top = v.pixelToValue(plot.top()), bottom = v.pixelToValue(plot.bottom());
-    placeBackground({left, top, right, bottom});
-    const int width = int(std::lround(std::fabs(h.IEndPos() - h.IStartPos())));
-    const int height = int(std::lround(std::fabs(v.IEndPos() - v.IStartPos())));
-    if (services.fetchAerial)
-        m_bgImage->image = services.fetchAerial(width, height, zone, left * factor, top * factor,
-                                                right * factor, bottom * factor);
-    m_bgImage->picture = QPicture();
-    m_chart->update();
+    const PlanBackground::VisiblePlan plan = m_bg->visiblePlan();
+    m_bg->placeOverPlan(plan, services.fetchAerial
+                                  ? services.fetchAerial(plan.width, plan.height, zone,
+                                                         plan.left * factor, plan.top * factor,
+                                                         plan.right * factor, plan.bottom * factor)
+                                  : QImage());
 }
 
 void Tgrfrm1::toggleEqualScale() { setEqualScale(m_chart->leftAxis().EqualScale == 0); }

@@ -160,6 +160,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
+// The rectangle dialog (under `caption` when one is given) with its four fields preset, shown
+// again until all four are numbers, the field that is not marked; nothing when cancelled.
+std::optional<std::array<double, 4>> AskRectangle(TMainForm &w, const std::array<double, 4> &prefill,
+                                                  const QString &caption = {});
+
 // "Infinite borders" and "Project information" of the "Options" menus. Called once when the
 // commands exist.
 void WireSmallDialogs(TMainForm &w);

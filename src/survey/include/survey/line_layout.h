@@ -43,6 +43,22 @@ double SelectionBandHalfWidth(double plotDiagonal, double parameter);
 // VertexRule::HalfOpen.
 arofcomplexM BuildSelectionBand(const arofcomplexM &polyline, double halfWidth);
 
+// Lines drawn by strokes of the mouse over the stations keep each station's line and place in
+// the stroke order in its dlgline and dlgindex (-1: none). ResetStationOrder sets all to -1.
+void ResetStationOrder(adata &stations);
+// The foot of p on the straight line through start and end, measured along it from a point
+// 1,000,000 m before start, so that every station near the stroke gets a positive value.
+double PositionAlongDirection(complexM p, complexM start, complexM end);
+// The stations collected by a stroke from start to end join the line's order: sorted along the
+// stroke, taken out of any order they had, the line's remaining stations renumbered 0, 1, … by
+// their old order, and the collected ones appended in turn. Afterwards `collected` is empty.
+void OrderStrokeStations(adata &stations, arofintM &collected, complexM start, complexM end,
+                         int line);
+// The line's stations in their stroke order become its station list and, with everyStation,
+// its polyline one vertex per station, else the first and the last one; exactly these stations
+// are active afterwards. The line record takes a copy of the polyline. Returns the list.
+arofintM LineFromOrderedStations(LineLayout &w, int line, bool everyStation);
+
 // Coordinates of stations from the lines of a text file: a line belongs to the first station whose
 // name is one of its blank- or tab-separated words, compared without regard to case (Latin and
 // Cyrillic letters in the file's single-byte code page); the line's other words that read as

@@ -29,6 +29,7 @@ class QToolButton;
 namespace kestrane {
 
 class IsolineImages;
+class PlanBackground;
 class PlanGraphs;
 class TPseudoSection2d;
 
@@ -70,10 +71,6 @@ public:
     QComboBox *ComboBox1 = nullptr;
 };
 
-// A DXF drawing as a vector picture in plan units, y up; `rect` is the drawing's extents in the
-// picture's coordinates (y negated).
-QPicture DxfPicture(const DxfDrawing &d, QRectF &rect);
-
 class Tgrfrm1 : public QWidget {
     Q_OBJECT
 
@@ -90,8 +87,8 @@ public:
     QToolButton *scaleButton() const { return m_scale; }            // SpeedButton6
     QMenu *backgroundMenu() const { return m_menu; }                // PopupMenu1
     // The background image item and its corner series; null before the first background.
-    plot::ImageItem *backgroundImage() const { return m_bgImage; }
-    plot::PointSeries *backgroundCorners() const { return m_bgCorners; }
+    plot::ImageItem *backgroundImage() const;
+    plot::PointSeries *backgroundCorners() const;
     int gridKind() const { return m_gridKind; }
 
     // Fills the map: lines, names and the survey lines they came from; the title by method.
@@ -117,8 +114,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void ensureBackground();
-    void placeBackground(const std::array<double, 4> &rect);
     void SetGridPalette(TPseudoSection2d &section);
 
     plot::Chart *m_chart = nullptr;
@@ -127,8 +122,7 @@ private:
     QToolButton *m_background = nullptr;
     QToolButton *m_scale = nullptr;
     QMenu *m_menu = nullptr;
-    plot::ImageItem *m_bgImage = nullptr;
-    plot::PointSeries *m_bgCorners = nullptr;
+    std::unique_ptr<PlanBackground> m_bg;
     IsolineImages *m_isolines = nullptr;
     int m_gridKind = 0;
 };
