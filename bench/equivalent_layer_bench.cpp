@@ -20,6 +20,7 @@ class Height final : public TransformQuestions
 {
 public:
     bool askYesNo(const std::string &) override { return false; }
+    YesNoCancel askYesNoCancel(const std::string &) override { return YesNoCancel::No; }
     std::optional<std::string> inputText(const std::string &, const std::string &,
                                          const std::string &) override
     {
