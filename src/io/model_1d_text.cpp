@@ -99,10 +99,10 @@ std::string Mod1dText(const Mod1dWriteInput &in, int count)
             const complexM p = in.planPoint(xs);
             if (!isMissing(p.re)) {
                 const double z = in.relief.size() == in.xnodes.size()
-                                     ? InterpTable(in.xnodes, in.relief, xs)
-                                     : 0.0;
+                    ? InterpTable(in.xnodes, in.relief, xs)
+                    : 0.0;
                 out += "sounding_" + n + "_XYZ: " + ExpText(p.re) + " " + ExpText(p.im) + " "
-                       + ExpText(z) + "\r\n";
+                    + ExpText(z) + "\r\n";
             }
         }
         out += "numb_of_layers: " + std::to_string(rows) + "\r\n";
@@ -185,8 +185,8 @@ Expected<Mod1dFile> ReadMod1dText(std::string_view text)
                 const arofdoubleM numbers = ParseDoubleLine(l);
                 if (numbers.size() < 2)
                     return fail(DamagedModelLine(i));
-                s.xyz = std::array<double, 3>{numbers[0] * f, numbers[1] * f,
-                                              numbers.size() >= 3 ? numbers[2] * f : kMissing};
+                s.xyz = std::array<double, 3> {numbers[0] * f, numbers[1] * f,
+                                               numbers.size() >= 3 ? numbers[2] * f : kMissing};
                 s.xyzHasZ = numbers.size() >= 3;
                 continue;
             }
@@ -311,9 +311,9 @@ bool Load1dModel1(const Mod1dFile &file, MeshModel &mesh, int method, bool lineH
 
 const std::vector<Mod1dKind> &Mod1dKinds()
 {
-    static const std::vector<Mod1dKind> kinds = {
-        {"Vs", {"vs"}},   {"Vp", {"vp"}},     {"rho", {"rho"}},
-        {"eta", {"eta"}}, {"grav", {"grav"}}, {"mag", {"mag"}}};
+    static const std::vector<Mod1dKind> kinds = {{"Vs", {"vs"}},     {"Vp", {"vp"}},
+                                                 {"rho", {"rho"}},   {"eta", {"eta"}},
+                                                 {"grav", {"grav"}}, {"mag", {"mag"}}};
     return kinds;
 }
 

@@ -38,7 +38,7 @@ std::string SelectionText(const ararofdoubleM &grid, const ararofboolM &selected
         for (std::size_t r = 0; r < selected[c].size() && r < grid[c].size(); ++r)
             if (selected[c][r])
                 out += std::to_string(c - c0) + ' ' + std::to_string(r - r0) + ' '
-                       + ExpText(grid[c][r]) + " \r\n";
+                    + ExpText(grid[c][r]) + " \r\n";
     return out;
 }
 
@@ -87,7 +87,7 @@ std::string Extract1DLogText(const ararofdoubleM &grid, const arofdoubleM &znode
             }
         const double v = n ? sum / n : kMissing;
         out += ExpText((znodes[k] + znodes[k + 1]) / 2.0) + ' ' + ExpText(v) + ' '
-               + ExpText(znodes[k]) + ' ' + ExpText(znodes[k + 1]) + "\r\n";
+            + ExpText(znodes[k]) + ' ' + ExpText(znodes[k + 1]) + "\r\n";
     }
     return out;
 }

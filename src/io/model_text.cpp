@@ -6,10 +6,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "model_text_common.h"
 #include "numerics/number_text.h"
 #include "numerics/text_lines.h"
 #include "numerics/translatable.h"
-#include "model_text_common.h"
+#include "survey/list_routines.h"
 
 namespace kestrane {
 
@@ -43,16 +44,6 @@ Error DamagedModelLine(std::size_t index)
                                    "The model file is damaged at line %1: the model keeps its "
                                    "values."),
                  {std::to_string(index + 1)}, 0);
-}
-
-int IndexOfValue(const arofdoubleM &values, double x)
-{
-    if (isMissing(x))
-        return -1;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (std::abs(values[i] - x) < 1e-5)
-            return int(i);
-    return -1;
 }
 
 arofdoubleM ResampleCellColumn(const arofdoubleM &values, const arofdoubleM &tops,
@@ -241,7 +232,7 @@ std::string Mod2dText(const Mod2dWriteInput &in)
         out += "paramname " + n + (m == 0 ? " : grav" : " : mag") + "\r\n";
         out += "islog " + n + " : no\r\n";
         out += "minmaxCS " + n + " : " + ExpText(in.ranges[std::size_t(m)].re) + " "
-               + ExpText(in.ranges[std::size_t(m)].im) + "\r\n";
+            + ExpText(in.ranges[std::size_t(m)].im) + "\r\n";
         out += "paramvalues " + n + " : \r\n";
         appendGrid(out, in.grids[std::size_t(m)], columns, rows);
         out += "parammin " + n + " : \r\n";
@@ -302,7 +293,7 @@ Expected<void> loadmodeltextformat(std::string_view text, Mod2dReading &out)
     const std::size_t count = std::size_t(r.paramCount);
     r.names.assign(count, std::string());
     r.islog.assign(count, false);
-    r.ranges.assign(count, complexM{0.0, 0.0});
+    r.ranges.assign(count, complexM {0.0, 0.0});
     r.grids.assign(count, ararofdoubleM());
     // 3. Names, log flags, colour ranges.
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -470,7 +461,7 @@ namespace {
 bool fitsMesh(const ararofdoubleM &grid, const MeshModel &mesh)
 {
     return !grid.empty() && mesh.xnodes.size() == grid.size() + 1
-           && mesh.znodes.size() == grid[0].size() + 1;
+        && mesh.znodes.size() == grid[0].size() + 1;
 }
 
 void placeInto(ararofdoubleM &target, const ararofdoubleM &values)
@@ -540,9 +531,9 @@ Expected<void> CheckModelMesh(const Mod2dReading &r)
         return std::isfinite(v[0]);
     };
     if (!ascending(r.xnodes) || !ascending(r.znodes) || r.relief.size() != r.xnodes.size())
-        return fail(Error(QT_TRANSLATE_NOOP(
-            "kestrane::Messages",
-            "The model file holds no usable mesh: the model keeps its values.")));
+        return fail(Error(
+            QT_TRANSLATE_NOOP("kestrane::Messages",
+                              "The model file holds no usable mesh: the model keeps its values.")));
     return {};
 }
 

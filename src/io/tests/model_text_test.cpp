@@ -34,7 +34,7 @@ Mod2dWriteInput smallModel()
     in.grids[0] = {{1, 2}, {3, 4}, {5, 6}};
     in.grids[1] = {{0.5, -1}, {0, 0}, {10, 20}};
     for (int m = 0; m < 2; ++m) {
-        in.limits[std::size_t(m)] = ararofcomplexM(3, arofcomplexM(2, complexM{-1.0, 1.0}));
+        in.limits[std::size_t(m)] = ararofcomplexM(3, arofcomplexM(2, complexM {-1.0, 1.0}));
         in.ranges[std::size_t(m)] = {-5.0 * (m + 1), 5.0 * (m + 1)};
     }
     return in;
@@ -45,36 +45,39 @@ TEST(Mod2dText, SmallModelIsWrittenByteForByte)
     const std::string Z = " 0.00000000000000E+0000";
     const std::string L = "-1.00000000000000E+0000 -1.00000000000000E+0000 \r\n";
     const std::string U = " 1.00000000000000E+0000  1.00000000000000E+0000 \r\n";
-    const std::string expected =
-        "software: Kestrane\r\n"
-        "units: m\r\n"
-        "topoc:  1.00000000000000E+0000\r\n"
-        "x_grid: \r\n"
-        + Z + "  1.00000000000000E+0001  2.00000000000000E+0001  3.00000000000000E+0001 \r\n"
-        "z_grid: \r\n"
-        + Z + "  5.00000000000000E+0000  1.50000000000000E+0001 \r\n"
-        "topo_grid: \r\n"
-        + Z + "  2.50000000000000E+0000  5.00000000000000E+0000 " + Z + " \r\n"
-        "topo_shift: -1.00000000000000E+0001\r\n"
-        "paramnumb: 2\r\n"
-        "paramname 1 : grav\r\n"
-        "islog 1 : no\r\n"
-        "minmaxCS 1 : -5.00000000000000E+0000  5.00000000000000E+0000\r\n"
-        "paramvalues 1 : \r\n"
-        " 1.00000000000000E+0000  2.00000000000000E+0000 \r\n"
-        " 3.00000000000000E+0000  4.00000000000000E+0000 \r\n"
-        " 5.00000000000000E+0000  6.00000000000000E+0000 \r\n"
-        "parammin 1 : \r\n" + L + L + L +
-        "parammax 1 : \r\n" + U + U + U +
-        "paramname 2 : mag\r\n"
-        "islog 2 : no\r\n"
-        "minmaxCS 2 : -1.00000000000000E+0001  1.00000000000000E+0001\r\n"
-        "paramvalues 2 : \r\n"
-        " 5.00000000000000E-0001 -1.00000000000000E+0000 \r\n"
-        + Z + " " + Z + " \r\n"
-        " 1.00000000000000E+0001  2.00000000000000E+0001 \r\n"
-        "parammin 2 : \r\n" + L + L + L +
-        "parammax 2 : \r\n" + U + U + U;
+    const std::string expected = "software: Kestrane\r\n"
+                                 "units: m\r\n"
+                                 "topoc:  1.00000000000000E+0000\r\n"
+                                 "x_grid: \r\n"
+        + Z
+        + "  1.00000000000000E+0001  2.00000000000000E+0001  3.00000000000000E+0001 \r\n"
+          "z_grid: \r\n"
+        + Z
+        + "  5.00000000000000E+0000  1.50000000000000E+0001 \r\n"
+          "topo_grid: \r\n"
+        + Z + "  2.50000000000000E+0000  5.00000000000000E+0000 " + Z
+        + " \r\n"
+          "topo_shift: -1.00000000000000E+0001\r\n"
+          "paramnumb: 2\r\n"
+          "paramname 1 : grav\r\n"
+          "islog 1 : no\r\n"
+          "minmaxCS 1 : -5.00000000000000E+0000  5.00000000000000E+0000\r\n"
+          "paramvalues 1 : \r\n"
+          " 1.00000000000000E+0000  2.00000000000000E+0000 \r\n"
+          " 3.00000000000000E+0000  4.00000000000000E+0000 \r\n"
+          " 5.00000000000000E+0000  6.00000000000000E+0000 \r\n"
+          "parammin 1 : \r\n"
+        + L + L + L + "parammax 1 : \r\n" + U + U + U
+        + "paramname 2 : mag\r\n"
+          "islog 2 : no\r\n"
+          "minmaxCS 2 : -1.00000000000000E+0001  1.00000000000000E+0001\r\n"
+          "paramvalues 2 : \r\n"
+          " 5.00000000000000E-0001 -1.00000000000000E+0000 \r\n"
+        + Z + " " + Z
+        + " \r\n"
+          " 1.00000000000000E+0001  2.00000000000000E+0001 \r\n"
+          "parammin 2 : \r\n"
+        + L + L + L + "parammax 2 : \r\n" + U + U + U;
     EXPECT_EQ(Mod2dText(smallModel()), expected);
 }
 
@@ -88,8 +91,8 @@ TEST(Mod2dText, WriteThenReadGivesTheModelBack)
     ASSERT_TRUE(loadmodeltextformat(Mod2dText(in), r));
     EXPECT_EQ(r.units, "m");
     ASSERT_EQ(r.paramCount, 2);
-    EXPECT_EQ(r.names, (arofstrM{"grav", "mag"}));
-    EXPECT_EQ(r.islog, (arofboolM{false, false}));
+    EXPECT_EQ(r.names, (arofstrM {"grav", "mag"}));
+    EXPECT_EQ(r.islog, (arofboolM {false, false}));
     const auto near15 = [](double a, double b) { return std::abs(a - b) <= 1e-14 * std::abs(b); };
     ASSERT_EQ(r.xnodes.size(), in.xnodes.size());
     for (std::size_t i = 0; i < in.xnodes.size(); ++i)
@@ -138,9 +141,9 @@ TEST(Mod2dText, ReaderDefaultsAndUnits)
                                     r));
     EXPECT_EQ(r.units, "km");
     ConvertModelUnits(r);
-    EXPECT_EQ(r.xnodes, (arofdoubleM{1000, 2000}));
-    EXPECT_EQ(r.znodes, (arofdoubleM{0, 500}));
-    EXPECT_EQ(r.relief, (arofdoubleM{0, 250}));
+    EXPECT_EQ(r.xnodes, (arofdoubleM {1000, 2000}));
+    EXPECT_EQ(r.znodes, (arofdoubleM {0, 500}));
+    EXPECT_EQ(r.relief, (arofdoubleM {0, 250}));
     EXPECT_EQ(r.topoShift, 100.0);
     EXPECT_EQ(r.geocoords[1].im, 4000.0);
 }
@@ -174,14 +177,14 @@ TEST(ResampleCellColumn, ThicknessWeightedMeansOverTheTargetCells)
 {
     arofdoubleM nodes = {0, 5, 20, 40};
     // Cells 1 on 0..10, 3 from 10 down: the mesh below 30 m still sees the last cell.
-    EXPECT_EQ(ResampleCellColumn({1, 3}, {0, 10}, nodes), (arofdoubleM{1, 7.0 / 3.0, 3}));
+    EXPECT_EQ(ResampleCellColumn({1, 3}, {0, 10}, nodes), (arofdoubleM {1, 7.0 / 3.0, 3}));
     // Deeper than the mesh: the cells below go to the deepest cell.
     nodes = {0, 5, 20};
     const arofdoubleM deep = ResampleCellColumn({1, 3, 5}, {0, 10, 30}, nodes);
     EXPECT_DOUBLE_EQ(deep[1], (5 * 1 + 10 * 3 + 10 * 3) / 25.0);
     // Near-equal depths are one depth, and the node takes the file's depth.
     nodes = {0, 10, 30};
-    EXPECT_EQ(ResampleCellColumn({1, 3}, {0, 10.000001}, nodes), (arofdoubleM{1, 3}));
+    EXPECT_EQ(ResampleCellColumn({1, 3}, {0, 10.000001}, nodes), (arofdoubleM {1, 3}));
     EXPECT_EQ(nodes[1], 10.000001);
     // A cell above the file's first depth takes the first value; no division by a zero thickness.
     nodes = {-10, 0, 0, 10};
@@ -189,8 +192,6 @@ TEST(ResampleCellColumn, ThicknessWeightedMeansOverTheTargetCells)
     EXPECT_EQ(above[0], 2.0);
     EXPECT_TRUE(std::isfinite(above[1]));
     EXPECT_DOUBLE_EQ(above[2], 3.0);
-    EXPECT_EQ(IndexOfValue({1, 2.000001, 3}, 2.0), 1);
-    EXPECT_EQ(IndexOfValue({1, kMissing}, kMissing), -1);
 }
 
 Mod2dReading coarseFile()
@@ -209,10 +210,8 @@ TEST(Load12dModel, CoarseModelIntoAFinerMesh)
     ASSERT_TRUE(Load12dModel(coarseFile(), mesh, 0));
     // Columns at 25 and 175 repeat the coarse columns; 75 and 125 lie a quarter of the way
     // between the centres 50 and 150.
-    const ararofdoubleM expected = {{1, 7.0 / 3, 3},
-                                    {1.25, 35.0 / 12, 3.75},
-                                    {1.75, 49.0 / 12, 5.25},
-                                    {2, 14.0 / 3, 6}};
+    const ararofdoubleM expected = {
+        {1, 7.0 / 3, 3}, {1.25, 35.0 / 12, 3.75}, {1.75, 49.0 / 12, 5.25}, {2, 14.0 / 3, 6}};
     for (std::size_t c = 0; c < 4; ++c)
         for (std::size_t r = 0; r < 3; ++r)
             EXPECT_NEAR(mesh.grids[0][c][r], expected[c][r], 1e-12) << c << "," << r;
@@ -240,11 +239,12 @@ TEST(Load12dModel, MagneticOnlyFileChangesNothing)
 TEST(Load12dModel, FocusGridTakesTheLogarithmOfResistivity)
 {
     Mod2dReading r;
-    ASSERT_TRUE(loadmodeltextformat("paramnumb: 3\nparamname 1 : ro\nparamname 2 : grav\n"
-                                    "paramname 3 : mag\nx_grid:\n0 100\nz_grid:\n0 10\n"
-                                    "paramvalues 1 :\n100\nparamvalues 2 :\n2\nparamvalues 3 :\n3\n",
-                                    r));
-    EXPECT_EQ(r.names, (arofstrM{"ro", "grav", "mag"}));
+    ASSERT_TRUE(
+        loadmodeltextformat("paramnumb: 3\nparamname 1 : ro\nparamname 2 : grav\n"
+                            "paramname 3 : mag\nx_grid:\n0 100\nz_grid:\n0 10\n"
+                            "paramvalues 1 :\n100\nparamvalues 2 :\n2\nparamvalues 3 :\n3\n",
+                            r));
+    EXPECT_EQ(r.names, (arofstrM {"ro", "grav", "mag"}));
     const MeshModel mesh = meshOf({0, 50, 100}, {0, 5, 10});
     const auto ro = FocusGridFromModel(r, 0, mesh);
     ASSERT_TRUE(ro);
@@ -276,11 +276,11 @@ TEST(Mod1dText, SoundingsAreEvenlySpacedAndWindowed)
     ASSERT_EQ(file->soundings.size(), 5u);
     for (int k = 0; k < 5; ++k)
         EXPECT_DOUBLE_EQ(file->soundings[std::size_t(k)].position, 100.0 * (k + 1));
-    EXPECT_EQ(*file->soundings[0].param("grav"), (arofdoubleM{1, 1}));
-    EXPECT_EQ(*file->soundings[4].param("grav"), (arofdoubleM{1000, 1000}));
+    EXPECT_EQ(*file->soundings[0].param("grav"), (arofdoubleM {1, 1}));
+    EXPECT_EQ(*file->soundings[4].param("grav"), (arofdoubleM {1000, 1000}));
     // The middle sounding: the columns at 250 and 350 weigh alike.
     EXPECT_NEAR((*file->soundings[2].param("grav"))[0], 500.5, 0.05);
-    EXPECT_EQ(file->soundings[0].thick, (arofdoubleM{10}));
+    EXPECT_EQ(file->soundings[0].thick, (arofdoubleM {10}));
     EXPECT_NE(text.find("sounding_1_line_pos:   1.00000000000000E+0002\r\n"), std::string::npos);
     EXPECT_NE(text.find("par_thick:  1.00000000000000E+0001\r\n"), std::string::npos);
     EXPECT_EQ(text.find("_XYZ"), std::string::npos);
@@ -305,7 +305,7 @@ TEST(Mod1dText, PlanPointsAndMagneticOnlyLines)
     in.hasgrav = false;
     in.hasmag = true;
     in.mag = in.grav;
-    in.planPoint = [](double x) { return complexM{1000 + x, 2000}; };
+    in.planPoint = [](double x) { return complexM {1000 + x, 2000}; };
     const std::string text = Mod1dText(in, 1);
     EXPECT_NE(text.find("pars_names: mag\r\n"), std::string::npos);
     EXPECT_NE(text.find("sounding_1_XYZ:  1.30000000000000E+0003  2.00000000000000E+0003  "
@@ -322,8 +322,8 @@ TEST(Mod1dText, ReadBackIntoTheMeshReproducesALayeredModel)
 {
     Mod1dWriteInput in = sixColumns();
     in.hasmag = true;
-    in.grav = ararofdoubleM(6, arofdoubleM{2.5, -1.5});
-    in.mag = ararofdoubleM(6, arofdoubleM{100, 300});
+    in.grav = ararofdoubleM(6, arofdoubleM {2.5, -1.5});
+    in.mag = ararofdoubleM(6, arofdoubleM {100, 300});
     MeshModel mesh = meshOf(in.xnodes, in.znodes, true);
     ASSERT_TRUE(Load1dModel1(*ReadMod1dText(Mod1dText(in, 5)), mesh, 0, true));
     EXPECT_EQ(mesh.grids[0], in.grav);
@@ -340,11 +340,11 @@ TEST(Mod1dText, KilometreFilesAndColumnsAtSoundings)
     const Expected<Mod1dFile> file = ReadMod1dText(text);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->soundings[0].position, 50.0);
-    EXPECT_EQ(file->soundings[1].thick, (arofdoubleM{10}));
+    EXPECT_EQ(file->soundings[1].thick, (arofdoubleM {10}));
     MeshModel mesh = meshOf({0, 100, 200}, {0, 10, 20});
     ASSERT_TRUE(Load1dModel1(*file, mesh, 0, false));
     // Column centres at 50 and 150 are the soundings' positions.
-    EXPECT_EQ(mesh.grids[0], (ararofdoubleM{{1, 2}, {3, 4}}));
+    EXPECT_EQ(mesh.grids[0], (ararofdoubleM {{1, 2}, {3, 4}}));
 
     std::vector<std::array<double, 3>> rows;
     const arcar holes = Mod1dBoreholes(*file, 4, rows, "f.mod1d");
@@ -375,7 +375,7 @@ TEST(Mod1dText, ResistivityBoreholesAreLogarithmic)
     EXPECT_TRUE(b.logscale);
     EXPECT_EQ(b.position, 30.0);
     EXPECT_EQ(b.width, 1.0);
-    EXPECT_EQ(b.samples, (arofcomplexM{{0, 10}, {5, 10}, {5, 100}, {5.5, 100}}));
+    EXPECT_EQ(b.samples, (arofcomplexM {{0, 10}, {5, 10}, {5, 100}, {5.5, 100}}));
     EXPECT_DOUBLE_EQ(b.shownsamples[2].im, std::log(100.0));
     EXPECT_DOUBLE_EQ(b.valuemin, std::log(10.0));
     EXPECT_EQ(b.labels.size(), 4u);
@@ -417,7 +417,7 @@ TEST(Selections, BlockMovesToTheNewCorner)
     // Nothing selected: the upper left corner; lines beyond the grid are skipped.
     ararofdoubleM small(2, arofdoubleM(2, -1.0));
     LoadSelectionText(text + "5 0 9\n-1 0 9\n1e300 0 9\n", small, {});
-    EXPECT_EQ(small, (ararofdoubleM{{52, 53}, {62, 63}}));
+    EXPECT_EQ(small, (ararofdoubleM {{52, 53}, {62, 63}}));
     EXPECT_EQ(SelectionText(grid, ararofboolM(14, arofboolM(5, false))), "");
 }
 
@@ -428,12 +428,13 @@ TEST(Logs, ExtractThenLoadReproducesTheColumn)
     EXPECT_EQ(ColumnOfDistance({0, 10, 20, 30}, 10), 1);
     EXPECT_EQ(ColumnOfDistance({0, 10, 20, 30}, 30), -1);
     const std::string text = Extract1DLogText(grid, z, 1, 0);
-    EXPECT_EQ(TextLines(text)[1], " 2.00000000000000E+0001  4.00000000000000E+0000  "
-                                  "1.00000000000000E+0001  3.00000000000000E+0001");
+    EXPECT_EQ(TextLines(text)[1],
+              " 2.00000000000000E+0001  4.00000000000000E+0000  "
+              "1.00000000000000E+0001  3.00000000000000E+0001");
     ararofdoubleM target(3, arofdoubleM(3, 0.0));
     Load1DLog(ReadLogRows(text), target, z, 2, 2);
-    EXPECT_EQ(target[2], (arofdoubleM{2, 4, 6}));
-    EXPECT_EQ(target[0], (arofdoubleM{0, 0, 0}));
+    EXPECT_EQ(target[2], (arofdoubleM {2, 4, 6}));
+    EXPECT_EQ(target[0], (arofdoubleM {0, 0, 0}));
 }
 
 TEST(Logs, FineLogGivesTheOverlapWeightedHarmonicMean)
@@ -451,7 +452,7 @@ TEST(Geosoft, SmallMeshTable)
     GeosoftInput in;
     in.lineName = "L1";
     in.xnodes = {0, 10, 20, 30};
-    in.nodeZ = ararofdoubleM(4, arofdoubleM{0, 5, 15});
+    in.nodeZ = ararofdoubleM(4, arofdoubleM {0, 5, 15});
     in.nodeZ[1] = {2, 7, 17};
     in.displayOffset = -100;
     in.cells = {{1, 2}, {3, 4}, {5, 6}};

@@ -15,15 +15,13 @@
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
 #include "survey/boreholes.h"
+#include "survey/list_routines.h"
 #include "survey/mesh_model.h"
 
 namespace kestrane {
 
 // ---------------------------------------------------------------------------------------------
 // Shared routines.
-
-// The index of the first element within 1e-5 of x; -1 when there is none or x is kMissing.
-int IndexOfValue(const arofdoubleM &values, double x);
 
 // Resamples a column of cells (values[i] fills depth tops[i] down to tops[i + 1], the last cell
 // without end) onto the target cells between consecutive `nodes`: each target cell gets the
@@ -45,16 +43,16 @@ Expected<std::string> ReadModelTextBytes(const std::filesystem::path &file);
 // MOD2D.
 
 struct Mod2dWriteInput {
-    arofcomplexM geocoords;      // written when it holds at least two pairs
+    arofcomplexM geocoords; // written when it holds at least two pairs
     double topocoef = 1.0;
     arofdoubleM xnodes, znodes;
-    arofdoubleM relief;          // per X node
-    double topoShift = 0.0;      // display offset of the depth axis
+    arofdoubleM relief; // per X node
+    double topoShift = 0.0; // display offset of the depth axis
     bool hasgrav = false, hasmag = false;
     // Per method (0 gravity, 1 magnetics): cell grid [column][row], cell limits, colour range.
-    std::array<ararofdoubleM, 2> grids{};
-    std::array<ararofcomplexM, 2> limits{};
-    std::array<complexM, 2> ranges{};
+    std::array<ararofdoubleM, 2> grids {};
+    std::array<ararofcomplexM, 2> limits {};
+    std::array<complexM, 2> ranges {};
 };
 
 std::string Mod2dText(const Mod2dWriteInput &in);
@@ -129,13 +127,13 @@ struct Mod1dSounding {
     double position = kMissing;
     arofdoubleM thick;
     std::vector<std::pair<std::string, arofdoubleM>> params; // key ("grav", "ro" …), values
-    std::optional<std::array<double, 3>> xyz;                // numbers of the "_xyz" line
+    std::optional<std::array<double, 3>> xyz; // numbers of the "_xyz" line
     bool xyzHasZ = false;
     const arofdoubleM *param(std::string_view key) const;
 };
 
 struct Mod1dFile {
-    double unit = 1.0;       // 1000 after a "units … km" line before "sounding_number"
+    double unit = 1.0; // 1000 after a "units … km" line before "sounding_number"
     bool hasSoundings = false; // a "sounding_number" line exists
     std::vector<Mod1dSounding> soundings;
 };
@@ -193,17 +191,16 @@ void Load1DLog(const std::vector<LogRow> &log, ararofdoubleM &grid, const arofdo
 
 struct GeosoftInput {
     std::string lineName;
-    bool magnetics = false;          // the value columns are "Mag" (else "Grav")
+    bool magnetics = false; // the value columns are "Mag" (else "Grav")
     arofdoubleM xnodes;
-    ararofdoubleM nodeZ;             // [X node][Z node] chart depth of the node following the relief
-    double displayOffset = 0.0;      // of the depth axis
-    ararofdoubleM cells;             // current grid [column][row]
-    arofcomplexM geocoords;          // the line's geographic polyline
+    ararofdoubleM nodeZ; // [X node][Z node] chart depth of the node following the relief
+    double displayOffset = 0.0; // of the depth axis
+    ararofdoubleM cells; // current grid [column][row]
+    arofcomplexM geocoords; // the line's geographic polyline
 };
 
 // The mean of the up to four cells touching each node, indices clamped: [X node][Z node].
-ararofdoubleM NodeValuesOfCells(const ararofdoubleM &cells, std::size_t xCount,
-                                std::size_t zCount);
+ararofdoubleM NodeValuesOfCells(const ararofdoubleM &cells, std::size_t xCount, std::size_t zCount);
 std::string GeosoftDatText(const GeosoftInput &in);
 
 } // namespace kestrane
