@@ -1884,6 +1884,57 @@ ReDo Right click</source>
     </message>
 </context>
 <context>
+    <name>ModelFiles</name>
+    <message>
+        <source>MOD1D file (*.mod1d);;MOD2D file (*.mod2d)</source>
+        <translation>Файл MOD1D (*.mod1d);;Файл MOD2D (*.mod2d)</translation>
+    </message>
+    <message>
+        <source>Number of 1D models</source>
+        <translation>Число 1D моделей</translation>
+    </message>
+    <message>
+        <source>The number of 1D models must be a whole number from 1 to %1.</source>
+        <translation>Число 1D моделей должно быть целым числом от 1 до %1.</translation>
+    </message>
+    <message>
+        <source>MOD1D file (*.mod1d);;MOD2D file (*.mod2d);;MOD2D mod&amp;mesh file (*.mod2d)</source>
+        <translation>Файл MOD1D (*.mod1d);;Файл MOD2D (*.mod2d);;Файл MOD2D, модель и сетка (*.mod2d)</translation>
+    </message>
+    <message>
+        <source>MOD2D file (*.mod2d)</source>
+        <translation>Файл MOD2D (*.mod2d)</translation>
+    </message>
+    <message>
+        <source>Selection files (*.sel)</source>
+        <translation>Файлы выделений (*.sel)</translation>
+    </message>
+    <message>
+        <source>text files (*.txt)</source>
+        <translation>текстовые файлы (*.txt)</translation>
+    </message>
+    <message>
+        <source>DAT files (*.dat)</source>
+        <translation>Файлы DAT (*.dat)</translation>
+    </message>
+    <message>
+        <source>Line name</source>
+        <translation>Имя профиля</translation>
+    </message>
+    <message>
+        <source>Polygon files (*.plg)</source>
+        <translation>Файлы полигонов (*.plg)</translation>
+    </message>
+    <message>
+        <source>DXF files (*.dxf)</source>
+        <translation>Файлы DXF (*.dxf)</translation>
+    </message>
+    <message>
+        <source>Set min/max distanse, m</source>
+        <translation>Задайте мин/макс расстояние, м</translation>
+    </message>
+</context>
+<context>
     <name>PolygonMode</name>
     <message>
         <source>Add polygon</source>
@@ -2091,10 +2142,6 @@ Cntrl+F</translation>
         <translation>Скоростной контурный разрез</translation>
     </message>
     <message>
-        <source>Borehole data (*.crt)</source>
-        <translation>Данные скважин (*.crt)</translation>
-    </message>
-    <message>
         <source>Working with buffer</source>
         <translation>Работа с буфером</translation>
     </message>
@@ -2121,6 +2168,10 @@ Cntrl+F</translation>
     <message>
         <source>Magnetic contour section</source>
         <translation>Магнитный изолинейный разрез</translation>
+    </message>
+    <message>
+        <source>Borehole data (*.crt *.mod1d)</source>
+        <translation>Данные скважин (*.crt *.mod1d)</translation>
     </message>
 </context>
 <context>
@@ -3173,6 +3224,18 @@ Rigth click to undo zoom</source>
         <source>The file cannot be read.</source>
         <translation>Файл не удаётся прочитать.</translation>
     </message>
+    <message>
+        <source>The model file is damaged at line %1: the model keeps its values.</source>
+        <translation>Файл модели повреждён в строке %1: модель сохраняет свои значения.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a model file.</source>
+        <translation>Файл &quot;%1&quot; слишком велик для файла модели.</translation>
+    </message>
+    <message>
+        <source>The model file holds no usable mesh: the model keeps its values.</source>
+        <translation>В файле модели нет пригодной сетки: модель сохраняет свои значения.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -3260,6 +3323,13 @@ Rigth click to undo zoom</source>
     <message>
         <source>%1 is a folder, not a data file.</source>
         <translation>%1 — папка, а не файл данных.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::ParameterPicker</name>
+    <message>
+        <source>Parameters</source>
+        <translation>Параметры</translation>
     </message>
 </context>
 <context>

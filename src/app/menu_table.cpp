@@ -406,7 +406,7 @@ constexpr MenuItemRow kMainMenu[] = {
     {"Loadpolygons1", "Modeling1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Load polygons"),
      QT_TRANSLATE_NOOP("MainMenu", "Load polygons from a file.")},
     {{}, "Modeling1", 0, {}, "-", ""},
-    {"ExporttoCAD1", "Modeling1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Export to CAD"),
+    {"ExporttoCAD1", "Modeling1", H, {}, QT_TRANSLATE_NOOP("MainMenu", "Export to CAD"),
      QT_TRANSLATE_NOOP("MainMenu", "The polygons as a CAD drawing.")},
     {{}, "Modeling1", 0, {}, "-", ""},
     {"DisplayColorScale1", "Modeling1", C | K, {},

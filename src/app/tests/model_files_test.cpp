@@ -341,7 +341,6 @@ TEST(ModelFiles, PolygonFilesAndTheCadDrawing)
 
     kestrane::test::DialogWatch<Tcadoutp> watch([](Tcadoutp &d) { d.accept(); });
     w.choose(w.dir / "drawing");
-    ASSERT_TRUE(w.action("ExporttoCAD1")->isVisible());
     w.action("ExporttoCAD1")->trigger();
     EXPECT_EQ(watch.shown, 1);
     EXPECT_TRUE(fs::exists(w.dir / "drawing.dxf"));
