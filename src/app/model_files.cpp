@@ -571,13 +571,21 @@ void WireModelFiles(TMainForm &w)
 {
     new ModelFilesHolder(w);
     MainMenus &menus = *w.views().menus;
-    menus.wire("SaveMOD2Dfile1", [&w] { saveModelText(w); });
-    menus.wire("LoadMOD2Dfile1", [&w] { loadModelText(w); });
-    menus.wire("Load1", [&w] { loadFocusGrid(w); });
+    // The loaders change the model a running inversion works on, and saving stores the line
+    // first: they wait for its end.
+    const auto unlessInverting = [&w](void (*command)(TMainForm &)) {
+        return [&w, command] {
+            if (!w.InversionRunning())
+                command(w);
+        };
+    };
+    menus.wire("SaveMOD2Dfile1", unlessInverting(saveModelText));
+    menus.wire("LoadMOD2Dfile1", unlessInverting(loadModelText));
+    menus.wire("Load1", unlessInverting(loadFocusGrid));
     menus.wire("Saveselection1", [&w] { saveSelection(w); });
-    menus.wire("Loadselection1", [&w] { loadSelection(w); });
+    menus.wire("Loadselection1", unlessInverting(loadSelection));
     menus.wire("SaveZprofile1", [&w] { extractLog(w); });
-    menus.wire("LoadZprofile1", [&w] { loadLog(w); });
+    menus.wire("LoadZprofile1", unlessInverting(loadLog));
     menus.wire("Exportmodeltogeosoft1", [&w] { exportGeosoft(w); });
     menus.wire("Savepolygons1", [&w] { savePolygons(w); });
     menus.wire("Loadpolygons1", [&w] { loadPolygons(w); });
