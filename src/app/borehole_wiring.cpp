@@ -37,7 +37,7 @@ public:
         setObjectName(QStringLiteral("BoreholeCommands"));
         choose = [&w] {
             return QFileDialog::getOpenFileName(&w, QString(), QString(),
-                                                QObject::tr("Borehole data (*.crt)"));
+                                                QObject::tr("Borehole data (*.crt *.mod1d)"));
         };
     }
 
@@ -84,6 +84,11 @@ public:
         const QString file = choose ? choose() : QString();
         if (file.isEmpty())
             return;
+        if (file.toLower().contains(QStringLiteral("mod1d"))) {
+            if (modelLoader)
+                modelLoader(file);
+            return;
+        }
         const auto loaded = LoadBoreholeData(m_w.state(), m_w.commands().parts(),
                                              file.toStdString(), projection, LengthUnit::Metres);
         if (!loaded) {
@@ -112,6 +117,7 @@ public:
     BoreholeOverlay mesh, contour, polygon;
     BoreholeFileChooser choose;
     ProjectionDialog *projection = nullptr;
+    std::function<void(const QString &)> modelLoader;
 };
 
 BoreholeHolder &holderOf(TMainForm &w)
@@ -127,6 +133,11 @@ BoreholeFileChooser &boreholeFileChooser(TMainForm &w) { return holderOf(w).choo
 void SetBoreholeProjection(TMainForm &w, ProjectionDialog *dialog)
 {
     holderOf(w).projection = dialog;
+}
+
+void SetBoreholeModelLoader(TMainForm &w, std::function<void(const QString &file)> loader)
+{
+    holderOf(w).modelLoader = std::move(loader);
 }
 
 BoreholeOverlay &boreholeOverlay(TMainForm &w, BoreholeChart chart)

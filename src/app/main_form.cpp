@@ -38,6 +38,7 @@
 #include "app/transforms_wiring.h"
 #include "app/operations_wiring.h"
 #include "app/borehole_wiring.h"
+#include "app/model_files.h"
 #include "app/boundary_mode.h"
 #include "app/element_toolbox.h"
 #include "app/scale_sync.h"
@@ -303,6 +304,7 @@ void TMainForm::FormCreate()
     WireBackgroundPictures(*this);
     WireProjectCommands(*this, m_context.saveProject);
     WireBoreholes(*this);
+    WireModelFiles(*this);
     WireBoundaries(*this);
     WireElementToolbox(*this);
     WireGraphicsMap(*this);

@@ -693,4 +693,17 @@ void StoreAxesDefaults(ChartData &chart)
         StoreDefaults(chart.axis(side));
 }
 
+void copyaxis1(const plot::ChartData &source, plot::ChartData &target)
+{
+    const auto copy = [](const plot::Axis &from, plot::Axis &to) {
+        to.DisplayFactor = from.DisplayFactor;
+        to.DisplayOffset = from.DisplayOffset;
+        to.titleCaption = from.titleCaption;
+        to.TitlePlacement = from.TitlePlacement;
+        to.TitlePlacementCode = from.TitlePlacementCode;
+    };
+    copy(source.leftAxis(), target.leftAxis());
+    copy(source.bottomAxis(), target.bottomAxis());
+}
+
 } // namespace kestrane

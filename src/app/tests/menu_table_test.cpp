@@ -359,6 +359,11 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "Addtoproject1", "Synteticsurvey1", "Importtopography1",
         // Boreholes: loading them and their columns' width.
         "Loadboreholedata1", "Setcolumnswidth1",
+        // The model exchange files, the model parts, the polygon files and the focused filter's
+        // reference model.
+        "SaveMOD2Dfile1", "LoadMOD2Dfile1", "Load1", "Saveselection1", "Loadselection1",
+        "SaveZprofile1", "LoadZprofile1", "Exportmodeltogeosoft1", "Savepolygons1",
+        "Loadpolygons1", "ExporttoCAD1",
         // The a priori boundaries' tools and the element toolbox.
         "Setboundaries1", "Elementstoolbox1",
         // The background picture of the section and of the polygon chart.

@@ -327,6 +327,28 @@ TEST(SettingsText, LogarithmicItemGoesThroughTheSwitch)
     EXPECT_TRUE(target.bottomAxis().Logarithmic);
 }
 
+TEST(SettingsText, CopyaxisTakesScalingAndTitlesOfBothAxes)
+{
+    ChartData source, target;
+    source.leftAxis().DisplayOffset = -250;
+    source.leftAxis().DisplayFactor = 0.001;
+    source.leftAxis().titleCaption = QStringLiteral("Depth, km");
+    source.leftAxis().TitlePlacement = true;
+    source.leftAxis().TitlePlacementCode = 2;
+    source.bottomAxis().DisplayOffset = 40;
+    source.bottomAxis().titleCaption = QStringLiteral("Distance");
+    target.leftAxis().setMinMax(0, 10);
+    copyaxis1(source, target);
+    EXPECT_EQ(target.leftAxis().DisplayOffset, -250.0);
+    EXPECT_EQ(target.leftAxis().DisplayFactor, 0.001);
+    EXPECT_EQ(target.leftAxis().titleCaption, QStringLiteral("Depth, km"));
+    EXPECT_TRUE(target.leftAxis().titleAtEnd());
+    EXPECT_EQ(target.bottomAxis().DisplayOffset, 40.0);
+    EXPECT_EQ(target.bottomAxis().titleCaption, QStringLiteral("Distance"));
+    // The range stays the target's own.
+    EXPECT_EQ(target.leftAxis().Maximum, 10.0);
+}
+
 TEST(SettingsText, LineSeriesRoundTrips)
 {
     LineSeries s;

@@ -20,6 +20,8 @@ BoreholeFileChooser &boreholeFileChooser(TMainForm &w);
 // The projection of the boreholes' plan points offered after a load; none until the plan
 // geometry's projection dialog exists (the positions stored in the file are kept).
 void SetBoreholeProjection(TMainForm &w, ProjectionDialog *dialog);
+// Who reads a MOD1D file chosen in "Load borehole data" (the model-file commands).
+void SetBoreholeModelLoader(TMainForm &w, std::function<void(const QString &file)> loader);
 
 // The overlay of the mesh section, the contour section and the polygon chart.
 enum class BoreholeChart { Mesh, Contour, Polygon };

@@ -66,6 +66,9 @@ bool StrToSeries(plot::Series *series, const QString &text);
 // The target takes the source's look and keeps its own Horizontal and OtherSide.
 Expected<void> CopyAxisSettings(const plot::Axis &source, plot::Axis &target);
 void CopyFontByStr(const plot::Font &source, plot::Font &target);
+// The depth (left) and bottom axes of the target take the source's display factor and offset,
+// title caption and title placement: a section drawn in another window reads like the source.
+void copyaxis1(const plot::ChartData &source, plot::ChartData &target);
 
 // "Default" snapshots: the current text becomes the object's DefaultText.
 void StoreDefaults(plot::Axis &axis);

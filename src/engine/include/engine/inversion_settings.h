@@ -23,6 +23,7 @@ struct InversionOptions {
     int LayeredWindow = 2;
     complexM PartnerRange{kMissing, kMissing}; // (min, max) of the partner model, "MinMax range"
     int FocusedFilterSource = 0;     // 0 "Own", 1 "Other", 2 "Load"; changes no result
+    int focusref = 0;                // the focusing reference handed to the engine (2: a loaded grid)
 
     friend bool operator==(const InversionOptions &, const InversionOptions &) = default;
 };

@@ -50,6 +50,8 @@ struct MainWindowState {
     StopRequest stop;
     // The inversion settings each mesh inversion run is given.
     InversionSettings inversion;
+    // The focused filter's reference grid [column][row] (loaded from a model file).
+    ararofdoubleM focusgrid;
 };
 
 struct MainWindowParts {
