@@ -205,8 +205,11 @@ void LayeredModel::InitFromMain()
 
 void LayeredModel::BuildStartModel()
 {
-    if (!mesh || mesh->xnodes.size() < 2)
+    if (!mesh || mesh->xnodes.size() < 2) {
+        // A line without a mesh has no X range to lay layers over.
+        layers.clear();
         return;
+    }
     const LayeredMainFacts f = currentFacts();
     limits[0] = f.densityLimits;
     limits[1] = f.susceptibilityLimits;

@@ -349,14 +349,15 @@ TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
         EXPECT_FALSE(w.action(name)->isEnabled()) << name;
     walkToolBar(w, "no data"); // its open button opens a file
     // Buttons whose commands are not there stay disabled in every state.
-    const char *notBuilt[] = {"SpeedButton21", "SpeedButton24"};
+    const char *notBuilt[] = {"SpeedButton24"};
 
     ASSERT_TRUE(w.commands.OpenData(QString::fromStdString(kExample.string())));
     walkToolBar(w, "data open");
     for (const char *name : notBuilt)
         EXPECT_FALSE(w.action(name)->isEnabled()) << name;
-    // The walk left the polygonal mode on: the mesh mode again, whose inversion runs below.
-    ASSERT_TRUE(w.form().commands().polygonChartVisible());
+    // The walk left the layered mode on (the last mode button): the mesh mode again, whose
+    // inversion runs below.
+    ASSERT_TRUE(w.action("SpeedButton21")->isChecked());
     w.action("SpeedButton20")->trigger();
     ASSERT_FALSE(w.form().commands().polygonChartVisible());
 

@@ -110,7 +110,8 @@ public:
     // Limits of kinds 0 and 1 from the main window, start values and limits of the others, three
     // layers, a start thickness of a tenth of the deepest Z node and a factor of 2.5.
     void InitFromMain();
-    // The working model replaced by a start model from the settings.
+    // The working model replaced by a start model from the settings; empty without a mesh of
+    // at least two X nodes.
     void BuildStartModel();
 
     // Boundary accessors; row is the layer whose lower boundary is meant (0 … count − 2).
