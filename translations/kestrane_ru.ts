@@ -2126,6 +2126,10 @@ Cntrl+F</translation>
         <source>Borehole data (*.crt *.mod1d)</source>
         <translation>Данные скважин (*.crt *.mod1d)</translation>
     </message>
+<message>
+        <source>DXF files (*.dxf)</source>
+        <translation>Файлы DXF (*.dxf)</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
@@ -3220,6 +3224,10 @@ Rigth click to undo zoom</source>
         <source>The model file holds no usable mesh: the model keeps its values.</source>
         <translation>В файле модели нет пригодной сетки: модель сохраняет свои значения.</translation>
     </message>
+<message>
+        <source>The output scales must be numbers above 0.</source>
+        <translation>Масштабы вывода должны быть числами больше 0.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -3388,6 +3396,10 @@ Rigth click to undo zoom</source>
     <message>
         <source>The line's minimum and maximum must be numbers.</source>
         <translation>Начало и конец профиля должны быть числами.</translation>
+    </message>
+<message>
+        <source>Grid file [*.dat] (*.dat)</source>
+        <translation>Файл грида [*.dat] (*.dat)</translation>
     </message>
 </context>
 <context>
@@ -5665,6 +5677,85 @@ Rounded maximum is always great or equal maximum.
     <message>
         <source>Parameters</source>
         <translation>Параметры</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tkmpvset</name>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Start model</source>
+        <translation>Стартовая модель</translation>
+    </message>
+    <message>
+        <source>  Start thickness</source>
+        <translation>  Начальная мощность</translation>
+    </message>
+    <message>
+        <source>Set the initial thickness of the first layer.</source>
+        <translation>Задайте начальную мощность первого слоя.</translation>
+    </message>
+    <message>
+        <source>  Thickness factor</source>
+        <translation>  Множитель мощности</translation>
+    </message>
+    <message>
+        <source>Set the increment ratio of thickness of the next layer (1-5).</source>
+        <translation>Задайте коэффициент увеличения мощности следующего слоя (1-5).</translation>
+    </message>
+    <message>
+        <source>  Layers number</source>
+        <translation>  Число слоёв</translation>
+    </message>
+    <message>
+        <source>  Par value</source>
+        <translation>  Значение параметра</translation>
+    </message>
+    <message>
+        <source>The initial value of parameter in the first layer.</source>
+        <translation>Начальное значение параметра в первом слое.</translation>
+    </message>
+    <message>
+        <source>  Geometry nodes</source>
+        <translation>  Узлы геометрии</translation>
+    </message>
+    <message>
+        <source>  Par nodes 1 layer</source>
+        <translation>  Узлы параметра 1 слоя</translation>
+    </message>
+    <message>
+        <source>  Par nodes 2-n layers</source>
+        <translation>  Узлы параметра 2-n слоёв</translation>
+    </message>
+    <message>
+        <source>Gravity</source>
+        <translation>Гравиметрия</translation>
+    </message>
+    <message>
+        <source>Magnetic</source>
+        <translation>Магнитометрия</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Скорость</translation>
+    </message>
+    <message>
+        <source>Resistivity</source>
+        <translation>Сопротивление</translation>
+    </message>
+    <message>
+        <source>for Z</source>
+        <translation>по Z</translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>Построить</translation>
+    </message>
+    <message>
+        <source>Create new start model</source>
+        <translation>Создать новую стартовую модель</translation>
     </message>
 </context>
 </TS>

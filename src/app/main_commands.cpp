@@ -51,8 +51,9 @@ constexpr int kStagePanel = 7;
 // Controls that an inversion run locks.
 constexpr std::string_view kLockedDuringInversion[] = {
     "SpeedButton1", "SpeedButton4", "SpeedButton6", "File1", "Options1",
-    "SpeedButton9", "SpeedButton20", "SpeedButton8", "SpeedButton2", "SpeedButton24"};
-static_assert(std::size(kLockedDuringInversion) == 10, "one saved state per locked control");
+    "SpeedButton9", "SpeedButton20", "SpeedButton8", "SpeedButton2", "SpeedButton24",
+    "SpeedButton21"};
+static_assert(std::size(kLockedDuringInversion) == 11, "one saved state per locked control");
 
 bool hasGradientCodes(const arofintM &codes)
 {

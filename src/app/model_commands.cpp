@@ -20,8 +20,10 @@
 #include "app/section_presentation.h"
 #include "app/core/menu_states.h"
 #include "app/start_model_dialog.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
+#include "soundings/ui/layered_model_dialog.h"
 #include "io/layers_file.h"
 #include "numerics/number_text.h"
 
@@ -44,6 +46,10 @@ public:
                w.commands().lineStore())
     {
         setObjectName(QStringLiteral("ModelCommands"));
+        chooseDxfFile = [&w] {
+            return QFileDialog::getSaveFileName(&w, QString(), QString(),
+                                                QObject::tr("DXF files (*.dxf)"));
+        };
         chooseLayersFile = [&w](bool save) {
             const QString filter = QObject::tr("Layers data (*.lay)");
             return save ? QFileDialog::getSaveFileName(&w, QString(), QString(), filter)
@@ -52,6 +58,7 @@ public:
     }
     MeshConstructorCommand mesh;
     LayersFileChooser chooseLayersFile;
+    DxfFileChooser chooseDxfFile;
     int savedsectiontype = 1; // the section type shown when the layered view came on
 };
 
@@ -78,6 +85,29 @@ bool pressed(TMainForm &w, std::string_view name)
 } // namespace
 
 LayersFileChooser &layersFileChooser(TMainForm &w) { return holderOf(w).chooseLayersFile; }
+
+DxfFileChooser &dxfFileChooser(TMainForm &w) { return holderOf(w).chooseDxfFile; }
+
+void ExporttoDXF1Click(TMainForm &w)
+{
+    const bool polygons = w.commands().polygonChartVisible() && w.views().polygonChart;
+    LayeredModelDialog *layered = w.commands().parts().layeredModel;
+    const bool layeredMode = pressed(w, "SpeedButton21") && layered;
+    // The drawing of the mesh model is not made here.
+    if (!polygons && !layeredMode)
+        return;
+    QString name = holderOf(w).chooseDxfFile();
+    if (name.isEmpty())
+        return;
+    const QFileInfo info(name);
+    name = (info.suffix().isEmpty() ? name : name.left(name.size() - info.suffix().size() - 1))
+        + QStringLiteral(".dxf");
+    const Expected<bool> written = polygons
+        ? w.views().polygonChart->ExportDXF(name.toStdString())
+        : layered->ExportLayersDXF(name.toStdString());
+    if (!written)
+        w.prompter().error(TranslatedError(written.error()));
+}
 
 void SetLayeredView(TMainForm &w, bool on, bool restore)
 {
@@ -320,6 +350,26 @@ void LoadLayers(TMainForm &w)
 void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
 {
     auto *holder = new ModelCommandsHolder(w);
+    // The layered model's settings dialog, one for the program's life.
+    auto *layered = new Tkmpvset(&w);
+    layered->setMesh(&w.state().mesh);
+    layered->setFacts([&w] {
+        const MainWindowState &state = w.state();
+        LayeredMainFacts f;
+        f.densityLimits = {state.inversion.minres0, state.inversion.maxres0};
+        f.susceptibilityLimits = {state.inversion.minres1, state.inversion.maxres1};
+        f.method = state.survdata.method;
+        if (const tlinesd *line = activeLine(w)) {
+            f.hasGravity = line->hasgrav;
+            f.hasMagnetics = line->hasmag;
+        }
+        f.srtloaded = state.srtloaded;
+        return f;
+    });
+    layered->onSectionChanged = [&w] { w.commands().RedrawModel(); };
+    layered->section = w.views().blockSection;
+    layered->drawLabels = [&w] { return pressed(w, "Drawlabels1"); };
+    w.commands().parts().layeredModel = layered;
     TModConstr &dialog = w.dialogs().get<TModConstr>();
     holder->mesh.dialog = &dialog;
     holder->mesh.polygonModelBox = [&w] { AskPolygonModelSize(w); };
@@ -380,6 +430,7 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
     menus.wire("Loadfrommesh1", [&w] { LoadLayersFromMesh(w); });
     UpdateLayeredCommands(w);
     menus.wire("Savelayers1", [&w] { SaveLayers(w); });
+    menus.wire("ExporttoDXF1", [&w] { ExporttoDXF1Click(w); });
     menus.wire("Loadlayers1", [&w] { LoadLayers(w); });
 }
 

@@ -83,6 +83,8 @@ constexpr SaveFilter kSaveFilters[] = {
     {ProjectCommands::kSaveProjectCalculated,
      QT_TRANSLATE_NOOP("kestrane::ProjectCommands",
                        "Kestrane project with calculated data [*.gmp] (*.gmp)")},
+    {ProjectCommands::kSaveGrid,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Grid file [*.dat] (*.dat)")},
     {ProjectCommands::kSaveDataText,
      QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Save data as text (*.gm)")},
 };
@@ -115,6 +117,12 @@ ProjectCommands::ProjectCommands(TMainForm &form) : QObject(&form), m_w(form)
 
 // --- save -----------------------------------------------------------------------------------
 
+bool ProjectCommands::layeredGridSaving() const
+{
+    const QAction *layered = m_w.views().menus->action("SpeedButton21");
+    return layered && layered->isChecked() && m_w.commands().parts().layeredModel;
+}
+
 QString ProjectCommands::defaultSaveDialog(const QString &preset)
 {
     QFileDialog d(m_w.views().window, tr("Save file"));
@@ -122,8 +130,12 @@ QString ProjectCommands::defaultSaveDialog(const QString &preset)
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(QFileDialog::AcceptSave);
     QStringList filters;
+    std::vector<int> types;
     for (const SaveFilter &f : kSaveFilters)
-        filters << filterText(f);
+        if (f.type != kSaveGrid || layeredGridSaving()) {
+            filters << filterText(f);
+            types.push_back(f.type);
+        }
     d.setNameFilters(filters);
     for (const SaveFilter &f : kSaveFilters)
         if (f.type == saveType)
@@ -141,7 +153,7 @@ QString ProjectCommands::defaultSaveDialog(const QString &preset)
         return {};
     const qsizetype chosen = filters.indexOf(d.selectedNameFilter());
     if (chosen >= 0)
-        saveType = kSaveFilters[chosen].type;
+        saveType = types[std::size_t(chosen)];
     zipped = chb->isChecked();
     return d.selectedFiles().front();
 }
@@ -198,6 +210,22 @@ bool ProjectCommands::SpeedButton2Click()
         if (saveType == kSaveProject)
             m_w.views().window->setWindowTitle(
                 QStringLiteral("Kestrane [%1]").arg(QFileInfo(name).fileName()));
+        return true;
+    }
+    case kSaveGrid: {
+        // Only the layered model's grid is written here.
+        LayeredModelDialog *layered = m_w.commands().parts().layeredModel;
+        if (!layeredGridSaving() || !layered)
+            return false;
+        name = withExtension(name, QStringLiteral(".dat"));
+        Expected<void> written = layered->SaveLayersGrid(text(name));
+        const QString blanking = withExtension(name, QStringLiteral(".bln"));
+        if (written)
+            written = layered->SaveLayersBLN(text(blanking));
+        if (!written) {
+            m_w.prompter().error(TranslatedError(written.error()));
+            return false;
+        }
         return true;
     }
     case kSaveDataText: {

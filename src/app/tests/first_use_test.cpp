@@ -348,15 +348,12 @@ TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
     for (const char *name : {"SpeedButton6", "abcToolbarButton1", "abcToolbarButton8"})
         EXPECT_FALSE(w.action(name)->isEnabled()) << name;
     walkToolBar(w, "no data"); // its open button opens a file
-    // Buttons whose commands are not there stay disabled in every state.
-    const char *notBuilt[] = {"SpeedButton21"};
 
     ASSERT_TRUE(w.commands.OpenData(QString::fromStdString(kExample.string())));
     walkToolBar(w, "data open");
-    for (const char *name : notBuilt)
-        EXPECT_FALSE(w.action(name)->isEnabled()) << name;
-    // The walk left the polygonal mode on: the mesh mode again, whose inversion runs below.
-    ASSERT_TRUE(w.form().commands().polygonChartVisible());
+    // The walk left the layered mode on (the last mode button): the mesh mode again, whose
+    // inversion runs below.
+    ASSERT_TRUE(w.action("SpeedButton21")->isChecked());
     w.action("SpeedButton20")->trigger();
     ASSERT_FALSE(w.form().commands().polygonChartVisible());
 
@@ -384,8 +381,6 @@ TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
     w.form().state().inversion.IterNumb = 1;
 
     walkToolBar(w, "after an inversion");
-    for (const char *name : notBuilt)
-        EXPECT_FALSE(w.action(name)->isEnabled()) << name;
 
     // After a refused file the open data stay, and so do the states.
     const fs::path bad = w.write("bad.gm", "nothing here\n");
@@ -394,8 +389,6 @@ TEST(FirstUse, EveryToolBarButtonFollowsItsCommandInEveryState)
     w.action("SpeedButton1")->trigger();
     ASSERT_EQ(w.errors().size(), 1);
     EXPECT_TRUE(w.action("SpeedButton6")->isEnabled());
-    for (const char *name : notBuilt)
-        EXPECT_FALSE(w.action(name)->isEnabled()) << name;
 }
 
 TEST(FirstUse, ASubmenuWithNothingThatRunsIsDisabled)

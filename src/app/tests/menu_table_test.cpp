@@ -330,6 +330,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         // The mesh constructor, the start model, the layered menu's marks and files, mesh mode.
         "Newmodel2", "Set1Dmodel1", "InvertSRTdata1", "Invertboundaries1", "Drawlabels1",
         "ransparent1", "Editmode1", "Savelayers1", "Loadlayers1",
+        // The layered model's settings dialog: the mode, its model commands, its DXF drawing.
+        "SpeedButton21", "Modelconstructor1", "Savetomesh1", "Loadfrommesh1", "ExporttoDXF1",
         // Options of the inversion and the section, the setup and the small dialogs.
         "L01", "L11", "L21", "Robust1", "x11", "x21", "x41", "x81", "x161", "Own1", "Other1",
         "Limbasedinv1", "Invert1", "Seismicdata2", "BGimage1", "Layeredterm1",

@@ -19,16 +19,21 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
+#include "app/project_commands.h"
 #include "app/start_model_dialog.h"
 #include "app_test_util.h"
 #include "dialog_watch.h"
 #include "charts/section2d/mesh_section.h"
 #include "io/layers_file.h"
+#include "numerics/interpolation.h"
 #include "numerics/number_text.h"
+#include "soundings/ui/layered_model_dialog.h"
 
 using namespace kestrane;
 
@@ -236,7 +241,10 @@ TEST(LayeredMode, TheModeNeedsTheLayeredDialogAndRestoresTheSectionType)
     kestrane::test::TestMainWindow window;
     MainMenus &menus = *window->views().menus;
     QAction *mode = menus.action("SpeedButton21");
-    // Without the layered-model dialog the mode cannot be reached.
+    // The window makes its layered-model dialog; without one the mode cannot be reached.
+    EXPECT_TRUE(mode->isEnabled());
+    window->commands().parts().layeredModel = nullptr;
+    UpdateLayeredCommands(*window.form);
     EXPECT_FALSE(mode->isEnabled());
 
     FakeLayeredModel dialog;
@@ -346,6 +354,9 @@ TEST(LayeredMode, TheDialogsCommandsAreEnabledOnlyWithTheDialog)
     MainMenus &menus = *window->views().menus;
     ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
     const auto openLayeredMenu = [&] { emit menus.menu("Layered1")->aboutToShow(); };
+    // Without the window's own dialog.
+    window->commands().parts().layeredModel = nullptr;
+    UpdateLayeredCommands(*window.form);
     openLayeredMenu();
     for (const char *item : kDialogItems)
         EXPECT_FALSE(menus.action(item)->isEnabled()) << item;
@@ -615,3 +626,82 @@ TEST(LayeredMode, TheSmoothSectionKeepsTheSectionsLayers)
 }
 
 } // namespace
+
+namespace {
+
+std::string fileText(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
+{
+    kestrane::test::TestMainWindow window;
+    MainMenus &menus = *window->views().menus;
+    ASSERT_NE(dynamic_cast<Tkmpvset *>(window->commands().parts().layeredModel), nullptr);
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    ASSERT_EQ(window->state().survdata.method, 0);
+    MeshModel &mesh = window->state().mesh;
+    menus.action("SpeedButton21")->trigger();
+    ASSERT_TRUE(mesh.layered);
+    ASSERT_EQ(mesh.layers.size(), 3u); // the start model of the window's dialog
+    // The first layer is at least the start thickness thick under every X node.
+    for (std::size_t j = 0; j < mesh.xnodes.size(); ++j)
+        EXPECT_GE(InterpPoints(mesh.layers[1].boundary, mesh.xnodes[j]) - mesh.relief[j],
+                  0.1 * mesh.znodes.back() - 1e-9);
+
+    // "Model constructor": an accepted cell reaches the section at once; more layers on closing.
+    test::DialogWatch<Tkmpvset> watch([&](Tkmpvset &d) {
+        EXPECT_EQ(d.windowTitle(), "Settings");
+        EXPECT_FALSE(d.AdvStringGrid1CellValidate(1, 1, "12"));
+        EXPECT_TRUE(d.AdvStringGrid1CellValidate(1, 1, "0.25"));
+        for (double v : mesh.layers[0].params[0])
+            EXPECT_EQ(v, 0.25);
+        d.SpinEdit1->setValue(4);
+        d.accept();
+    });
+    menus.action("Modelconstructor1")->trigger();
+    EXPECT_EQ(watch.shown, 1);
+    ASSERT_EQ(mesh.layers.size(), 4u);
+
+    // "Save to mesh" puts the first layer's density into the top cells; "Load from mesh" takes
+    // it back.
+    menus.action("Savetomesh1")->trigger();
+    const ararofdoubleM &grid = mesh.grids[std::size_t(mesh.curgrid)];
+    EXPECT_NEAR(grid[0][0], 0.25, 1e-12);
+    for (layer &l : mesh.layers)
+        std::fill(l.params[0].begin(), l.params[0].end(), 0.0);
+    menus.action("Loadfrommesh1")->trigger();
+    for (double v : mesh.layers[0].params[0])
+        EXPECT_GT(v, 0.1);
+
+    // The save command's grid choice: the point table and the blanking file beside it.
+    const fs::path dir = fs::temp_directory_path() / ("kestrane_layered_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto &project = *window->findChild<ProjectCommands *>(QStringLiteral("ProjectCommands"));
+    project.runSaveDialog = [&](const QString &) {
+        project.saveType = ProjectCommands::kSaveGrid;
+        return QString::fromStdString((dir / "layers.txt").string());
+    };
+    menus.action("Savefile1")->trigger();
+    EXPECT_EQ(fileText(dir / "layers.dat").rfind("X   Z grav ", 0), 0u);
+    EXPECT_FALSE(fileText(dir / "layers.bln").empty());
+
+    // "Export model to DXF" in the layered mode, after the output scales.
+    dxfFileChooser(*window.form) = [&] { return QString::fromStdString((dir / "model").string()); };
+    test::DialogWatch<Tcadoutp> scales([](Tcadoutp &d) { d.accept(); });
+    emit menus.menu("ImportExport1")->aboutToShow();
+    ASSERT_TRUE(menus.action("ExporttoDXF1")->isEnabled());
+    menus.action("ExporttoDXF1")->trigger();
+    EXPECT_EQ(scales.shown, 1);
+    EXPECT_NE(fileText(dir / "model.dxf").find("axises"), std::string::npos);
+
+    // The mesh mode draws no DXF here.
+    MeshModeClick(*window.form);
+    emit menus.menu("ImportExport1")->aboutToShow();
+    EXPECT_FALSE(menus.action("ExporttoDXF1")->isEnabled());
+    fs::remove_all(dir);
+}

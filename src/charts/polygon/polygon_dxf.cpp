@@ -1,27 +1,21 @@
-// The DXF drawing of the polygon chart, written with dxflib: the frame on layer "0", polygons and
+// The DXF drawing of the polygon chart: the frame on layer "0", polygons and
 // drawn lines on "polygons", the axes' ticks and labels on "axises".
 
 #include "charts/polygon/polygon_dxf.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
-#include <dl_dxf.h>
-#include <dl_writer_ascii.h>
-
+#include "charts/dxf_writer.h"
 #include "charts/plot/scale_match.h"
 #include "charts/polygon/polygon_chart.h"
 #include "charts/settings_text.h"
-#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 #include "numerics/translatable.h"
 
@@ -97,106 +91,6 @@ bool Tcadoutp::edit(OutputScales &scales)
 
 namespace {
 
-// The entities of one drawing, written through dxflib in the order given.
-class DxfDrawing
-{
-public:
-    DxfDrawing(DL_Dxf &dxf, DL_WriterA &w) : m_dxf(dxf), m_w(w) { }
-
-    void setLayer(const std::string &layer) { m_layer = layer; }
-
-    void polyline(const std::vector<std::pair<double, double>> &points, bool closed)
-    {
-        if (points.size() < 2)
-            return;
-        m_dxf.writePolyline(m_w, DL_PolylineData(int(points.size()), 0, 0, closed ? 1 : 0),
-                            attributes(-1));
-        for (const auto &[x, y] : points)
-            m_dxf.writeVertex(m_w, DL_VertexData(x, y, 0.0, 0.0));
-        m_dxf.writePolylineEnd(m_w);
-    }
-
-    // A solid fill of colour 0xRRGGBB inside the ring.
-    void fill(const std::vector<std::pair<double, double>> &ring, int rgb)
-    {
-        if (ring.size() < 3)
-            return;
-        const DL_HatchData hatch(1, true, 1.0, 0.0, "SOLID");
-        m_dxf.writeHatch1(m_w, hatch, attributes(rgb));
-        m_dxf.writeHatchLoop1(m_w, DL_HatchLoopData(int(ring.size())));
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const auto &a = ring[i];
-            const auto &b = ring[(i + 1) % ring.size()];
-            m_dxf.writeHatchEdge(m_w, DL_HatchEdgeData(a.first, a.second, b.first, b.second));
-        }
-        m_dxf.writeHatchLoop2(m_w, DL_HatchLoopData(int(ring.size())));
-        m_dxf.writeHatch2(m_w, hatch, attributes(rgb));
-    }
-
-    void segment(double x1, double y1, double x2, double y2)
-    {
-        m_dxf.writeLine(m_w, DL_LineData(x1, y1, 0.0, x2, y2, 0.0), attributes(-1));
-    }
-
-    // hJust 1 centre, 2 right; vJust 2 middle, 3 top.
-    void text(const std::string &s, double x, double y, double height, int hJust, int vJust)
-    {
-        m_dxf.writeText(m_w,
-                        DL_TextData(x, y, 0.0, x, y, 0.0, std::max(height, 1.0), 1.0, 0, hJust,
-                                    vJust, s, "standard", 0.0),
-                        attributes(-1));
-    }
-
-private:
-    DL_Attributes attributes(int rgb) const
-    {
-        // Black pen: colour 7 reads black on a white sheet and white on a black one.
-        return DL_Attributes(m_layer, 7, rgb, -1, "BYLAYER");
-    }
-
-    DL_Dxf &m_dxf;
-    DL_WriterA &m_w;
-    std::string m_layer = "0";
-};
-
-void writeTables(DL_Dxf &dxf, DL_WriterA &w)
-{
-    dxf.writeHeader(w);
-    w.sectionEnd();
-    w.sectionTables();
-    dxf.writeVPort(w);
-    w.tableLinetypes(3);
-    dxf.writeLinetype(w, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
-    dxf.writeLinetype(w, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
-    dxf.writeLinetype(w, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
-    w.tableEnd();
-    w.tableLayers(3);
-    for (const char *layer : {"0", "polygons", "axises"})
-        dxf.writeLayer(w, DL_LayerData(layer, 0),
-                       DL_Attributes(std::string(), 7, 0, "CONTINUOUS", 1.0));
-    w.tableEnd();
-    w.tableStyle(1);
-    dxf.writeStyle(w, DL_StyleData("standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
-    w.tableEnd();
-    dxf.writeView(w);
-    dxf.writeUcs(w);
-    w.tableAppid(1);
-    dxf.writeAppid(w, "ACAD");
-    w.tableEnd();
-    dxf.writeDimStyle(w, 1, 1, 1, 1, 1);
-    dxf.writeBlockRecord(w);
-    w.tableEnd();
-    w.sectionEnd();
-    w.sectionBlocks();
-    dxf.writeBlock(w, DL_BlockData("*Model_Space", 0, 0.0, 0.0, 0.0));
-    dxf.writeEndBlock(w, "*Model_Space");
-    dxf.writeBlock(w, DL_BlockData("*Paper_Space", 0, 0.0, 0.0, 0.0));
-    dxf.writeEndBlock(w, "*Paper_Space");
-    dxf.writeBlock(w, DL_BlockData("*Paper_Space0", 0, 0.0, 0.0, 0.0));
-    dxf.writeEndBlock(w, "*Paper_Space0");
-    w.sectionEnd();
-}
-
 // 0x00BBGGRR to 0xRRGGBB.
 int toRgb(int bgr)
 {
@@ -238,21 +132,7 @@ Expected<void> TPolygonChart::ExportDXF(const std::string &fileName, const Outpu
         return pts;
     };
 
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\"."),
-                        {fileName});
-    const std::string scratch = folder.filePath(QStringLiteral("drawing.dxf")).toStdString();
-    {
-        DL_Dxf dxf;
-        std::unique_ptr<DL_WriterA> w(dxf.out(scratch.c_str(), DL_Codes::AC1015));
-        if (!w || w->openFailed())
-            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\"."),
-                            {fileName});
-        writeTables(dxf, *w);
-        w->sectionEntities();
-        DxfDrawing draw(dxf, *w);
-
+    return WriteDxfFile(fileName, {"0", "polygons", "axises"}, [&](DxfSink &draw) {
         // The frame's outline: the first half of its node list and two more.
         if (!m.polymodel.empty() && !m.polymodel[0].empty()) {
             const arofintM &frame = m.polymodel[0][0].nodes;
@@ -307,7 +187,7 @@ Expected<void> TPolygonChart::ExportDXF(const std::string &fileName, const Outpu
         for (const std::string &label : axpar.labels) {
             const double x = X(valueOf(along, label));
             draw.segment(x, -Y0, x, -(Y0 + T));
-            draw.text(label, x, -(Y0 + 2 * T), font, 1, 3);
+            draw.text(label, x, -(Y0 + 2 * T), std::max(font, 1.0), 1, 3);
         }
         axpar.axis = 1;
         CollectAxisLabels(axpar);
@@ -315,20 +195,9 @@ Expected<void> TPolygonChart::ExportDXF(const std::string &fileName, const Outpu
         for (const std::string &label : axpar.labels) {
             const double y = Y(valueOf(depth, label));
             draw.segment(X0, y, X0 - T, y);
-            draw.text(label, X0 - T, y, font, 2, 2);
+            draw.text(label, X0 - T, y, std::max(font, 1.0), 2, 2);
         }
-        w->sectionEnd();
-        dxf.writeObjects(*w);
-        dxf.writeObjectsEnd(*w);
-        w->dxfEOF();
-        w->close();
-    }
-    QFile scratchFile(QString::fromStdString(scratch));
-    if (!scratchFile.open(QIODevice::ReadOnly))
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot write file \"%1\"."),
-                        {fileName});
-    const QByteArray bytes = scratchFile.readAll();
-    return ReplaceFileContents(fileName, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    });
 }
 
 } // namespace kestrane

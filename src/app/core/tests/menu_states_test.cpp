@@ -67,13 +67,17 @@ TEST(MenuStates, SoundingMenusFollowTheMode)
     };
     for (const Case c : {Case {Mode::Mesh, true, false}, Case {Mode::Polygons, false, false},
                          Case {Mode::Layered, true, true}}) {
-        const MenuStateInputs in = inMode(c.mode);
+        MenuStateInputs in = inMode(c.mode);
         EXPECT_EQ(visibleOf("Options1", "Seismicdata1", in), c.seismic);
         for (const char *item : {"DEMdata1", "VESdata1", "MTdata1"})
             EXPECT_EQ(visibleOf("Options1", item, in), c.tem) << item;
         EXPECT_EQ(visibleOf("Model1", "Set1Dmodel1", in), c.mode == Mode::Mesh);
         EXPECT_EQ(enabledOf("ImportExport1", "DrawmodelinSurfer1", in), c.mode == Mode::Mesh);
         EXPECT_EQ(enabledOf("ImportExport1", "Createshadedmap1", in), c.mode != Mode::Polygons);
+        // The DXF drawing of the polygons, and of the layers with their dialog; not of the mesh.
+        EXPECT_EQ(enabledOf("ImportExport1", "ExporttoDXF1", in), c.mode == Mode::Polygons);
+        in.layeredModelDialog = true;
+        EXPECT_EQ(enabledOf("ImportExport1", "ExporttoDXF1", in), c.mode != Mode::Mesh);
     }
 }
 

@@ -222,8 +222,8 @@ private:
     const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
     int m_lastKey = 0;
     bool m_commandLineMissingTold = false; // the command line's missing file was reported
-    std::array<bool, 10> m_enabledBeforeLock {true, true, true, true, true,
-                                               true, true, true, true, true};
+    std::array<bool, 11> m_enabledBeforeLock {true, true, true, true, true,
+                                               true, true, true, true, true, true};
 };
 
 } // namespace kestrane

@@ -14,6 +14,14 @@ class TMainForm;
 // Tests replace it.
 using LayersFileChooser = std::function<QString(bool save)>;
 LayersFileChooser &layersFileChooser(TMainForm &w);
+// Where "Export model to DXF" asks for its file; tests replace it.
+using DxfFileChooser = std::function<QString()>;
+DxfFileChooser &dxfFileChooser(TMainForm &w);
+
+// "Export model to DXF": the polygon chart's drawing when it is shown, else the layered model's
+// in the layered mode; the mesh model's drawing is not made (the item is disabled in the mesh
+// mode).
+void ExporttoDXF1Click(TMainForm &w);
 
 // The layered display of the mesh section on or off; off with `restore` brings back the section
 // type shown before it came on.

@@ -28,10 +28,12 @@ public:
     explicit ProjectCommands(TMainForm &form);
 
     // The save dialog's file types, numbered as its full list numbers them. Offered are those
-    // whose writers exist: the pictures, the grid and the section files are not.
+    // whose writers exist: the pictures and the section files are not, and the grid only for the
+    // layered model (its point table and blanking file).
     enum SaveType : int {
         kSaveProject = 1,
         kSaveProjectCalculated = 2,
+        kSaveGrid = 5,
         kSaveDataText = 7,
     };
     int saveType = kSaveProject; // the type the save dialog shows selected
@@ -72,6 +74,8 @@ public:
 
 private:
     QString defaultSaveDialog(const QString &preset);
+    // The grid type is offered in the layered mode, with the layered-model dialog.
+    bool layeredGridSaving() const;
     void selectShownLine();
 
     TMainForm &m_w;

@@ -2,6 +2,9 @@
 // What the commands need of the sounding subsystem: the layered-model dialog, the sounding engines'
 // current-line data and their plot windows.
 #include <array>
+#include <string>
+
+#include "numerics/expected.h"
 #include "survey/layers.h"
 #include "survey/survey.h"
 
@@ -64,6 +67,12 @@ public:
     virtual void SaveToMesh() { }
     // "Load from mesh": each layer's nodes of kinds 0 and 1 from the mesh cells inside it.
     virtual void LoadFromMesh() { }
+    // The save command's grid choice: the point table of the layers and their blanking file.
+    virtual Expected<void> SaveLayersGrid(const std::string &fileName) { return {}; }
+    virtual Expected<void> SaveLayersBLN(const std::string &fileName) { return {}; }
+    // "Export model to DXF" in the layered mode: asks for the output scales first; false when
+    // they were not given.
+    virtual Expected<bool> ExportLayersDXF(const std::string &fileName) { return false; }
 };
 
 // The sounding engines' current-line data and their plot windows.

@@ -1,0 +1,110 @@
+#pragma once
+// The layered model's "Settings" dialog: the settings of its start model and the layer grid, one
+// row per layer, with the values of one parameter kind and the thicknesses or depths of the
+// boundaries. Made once with the main window and kept to the end of the program. Every accepted
+// edit goes into the working model at once and a deep copy of it to the section's mesh model.
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+#include "charts/polygon/polygon_dxf.h"
+#include "soundings/layered_model.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "interp/sounding_services.h"
+#pragma pop_macro("slots")
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QTableWidget;
+class QToolButton;
+
+namespace kestrane {
+
+namespace plot {
+class Chart;
+} // namespace plot
+
+// The DXF drawing of the layered model: the layer outlines on "0", the values of one kind on
+// "labels" (empty without drawLabels), the section's axes on "axises". Fails, writing nothing,
+// when a scale is not a number above 0.
+Expected<void> ExportLayersDXF(const LayeredModel &model, const std::string &fileName,
+                               const OutputScales &scales, plot::Chart &section, bool drawLabels,
+                               int kind);
+
+class Tkmpvset : public QDialog, public LayeredModelDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tkmpvset(QWidget *parent = nullptr);
+
+    LayeredModel &model() { return m_model; }
+    const LayeredModel &model() const { return m_model; }
+
+    // The section's mesh model (its relief, cells and shown layers) and the main window's facts.
+    void setMesh(MeshModel *mesh) { m_model.mesh = mesh; }
+    void setFacts(std::function<LayeredMainFacts()> facts) { m_model.facts = std::move(facts); }
+    // The section took a copy of the working model: redraw it.
+    std::function<void()> onSectionChanged;
+    // The section chart whose depth axis frames the exports, and the "Draw labels" mark.
+    plot::Chart *section = nullptr;
+    std::function<bool()> drawLabels;
+
+    // --- LayeredModelDialog ----------------------------------------------------------------
+    void CopyLayers(const alayers &source) override;
+    void ForwardAll(const LayeredMethodFlags &) override { }
+    void InitFromMain() override;
+    void BuildStartModel() override;
+    const alayers &layers() const override { return m_model.layers; }
+    int ParameterKind() const override;
+    void SetParameterKind(int kind) override;
+    void ForgetShownKind() override { m_model.ShownParameterKind = -1; }
+    void LayersToGrid(int kind) override;
+    void ShowModal() override { exec(); }
+    void GridToLayers(int kind) override;
+    void SaveToMesh() override { m_model.SaveToMesh(); }
+    void LoadFromMesh() override { m_model.LoadFromMesh(); }
+    Expected<void> SaveLayersGrid(const std::string &fileName) override;
+    Expected<void> SaveLayersBLN(const std::string &fileName) override;
+    Expected<bool> ExportLayersDXF(const std::string &fileName) override;
+
+    // The frame of the section's depth axis.
+    LayersExportFrame exportFrame() const;
+
+    QLineEdit *Edit1 = nullptr;  // start thickness
+    QLineEdit *Edit2 = nullptr;  // thickness factor
+    QLineEdit *Edit3 = nullptr;  // start value of the shown kind
+    QSpinBox *SpinEdit1 = nullptr; // layers
+    QSpinBox *SpinEdit3 = nullptr; // geometry nodes
+    QSpinBox *SpinEdit6 = nullptr; // parameter nodes of the first layer
+    QSpinBox *SpinEdit4 = nullptr; // parameter nodes of the others
+    QComboBox *ComboBox1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QTableWidget *AdvStringGrid1 = nullptr;
+
+    // An edited cell (grid row, 1 for the first layer): checked, applied and pushed to the
+    // section when accepted; a refused text leaves cell and model as they were.
+    bool AdvStringGrid1CellValidate(int column, int row, const QString &text);
+
+public slots:
+    void SpeedButton1Click();
+    void ComboBox1Change();
+    void CheckBox1Click();
+
+private:
+    LayerGridView readView() const;
+    void showView(const LayerGridView &view);
+    void pushToSection();
+
+    LayeredModel m_model;
+    bool m_showing = false; // the grid is being filled: no edit to check
+};
+
+} // namespace kestrane
