@@ -24,7 +24,7 @@ PointTable::Row PointTable::appendRow()
         m_blocks.emplace_back();
         m_blocks.back().reserve(kBlockRows * kWidth);
     }
-    std::vector<double> &last = m_blocks.back();
+    Block &last = m_blocks.back();
     last.insert(last.end(), kWidth, kMissing);
     ++m_size;
     return (*this)[m_size - 1];
@@ -41,7 +41,7 @@ void PointTable::pop_back()
     if (m_size == 0)
         return;
     --m_size;
-    std::vector<double> &last = m_blocks.back();
+    Block &last = m_blocks.back();
     last.resize(last.size() - kWidth);
     if (last.empty())
         m_blocks.pop_back();
@@ -74,7 +74,7 @@ bool PointTable::releaseRowsBefore(std::size_t end)
     if (blocks <= m_released)
         return false;
     for (std::size_t b = m_released; b < blocks; ++b)
-        std::vector<double>().swap(m_blocks[b]);
+        Block().swap(m_blocks[b]);
     m_released = blocks;
     return true;
 }
