@@ -1,6 +1,7 @@
 #include "io/project_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "numerics/file_replace.h"
@@ -25,13 +26,20 @@ constexpr double kGatePointSeries = 12361.0;
 constexpr double kGateViewer3D = 12362.0;
 constexpr double kGatePlanMap = 12363.0;
 
-// Values most points leave at 0 (derivatives, spare values): a 0 makes no block, so a large
-// survey read back costs no more than it did before it was saved. Every other value, -0 too,
-// is kept as it stands.
+// Values most points leave at 0 (derivatives, spare values): a 0 makes no block, and values all
+// missing (the derivatives of an opened data file) share one block, so a large survey read back
+// costs no more than it did before it was saved. Every other value, -0 too, is kept as it stands.
 template <std::size_t N> void readRarelySet(ProjectReader &r, OnDemandValues<N> &values)
 {
+    std::array<double, N> read{};
+    for (double &v : read)
+        v = r.d();
+    if (std::all_of(read.begin(), read.end(), [](double v) { return v == kMissing; })) {
+        values.fill(kMissing);
+        return;
+    }
     for (std::size_t k = 0; k < N; ++k) {
-        const double v = r.d();
+        const double v = read[k];
         if (v != 0.0 || std::signbit(v))
             values[k] = v;
     }

@@ -28,7 +28,15 @@ void AdviseHugePages(const void *data, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    // The C library's allocator may keep an array under 32 MB in its heap (its threshold for
+    // giving an array a mapping of its own rises up to that): advice there would outlive the
+    // array, and the range it leaves would later be filled with whole 2 MB pages. Below that size
+    // only blocks that start on a huge page are advised (HugePageAllocator's, whose owner, the
+    // point table, takes the advice back when it gives a block up).
+    constexpr std::size_t kOwnMapping = std::size_t(32) << 20;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    if (bytes < kOwnMapping && (begin & (kHuge - 1)) != 0)
+        return;
     const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
     if (data == nullptr || last <= first)

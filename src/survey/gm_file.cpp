@@ -14,6 +14,7 @@
 
 
 #include "numerics/file_replace.h"
+#include "numerics/memory_budget.h"
 #include "numerics/number_text.h"
 #include "numerics/progress.h"
 #include "survey/list_routines.h"
@@ -624,6 +625,7 @@ Expected<std::string> readFileBytes(const std::string &fileName)
     const auto size = std::filesystem::file_size(std::filesystem::path(fileName), sizeError);
     if (!sizeError && size < (std::uintmax_t{1} << 40))
         bytes.reserve(static_cast<std::size_t>(size)); // one block, not doubling copies
+    AdviseHugePages(bytes.data(), bytes.capacity());
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));

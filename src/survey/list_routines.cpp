@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/memory_budget.h"
+
 namespace kestrane {
 
 namespace {
@@ -152,7 +154,11 @@ std::int32_t CellChains::head(std::int64_t cx, std::int64_t cy) const
 void CellChains::grow(std::size_t slots)
 {
     std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(std::max<std::size_t>(64, slots), Slot{});
+    // A table of a million stations is tens of megabytes, all written at once.
+    const std::size_t count = std::max<std::size_t>(64, slots);
+    m_slots.reserve(count);
+    AdviseHugePages(m_slots.data(), count * sizeof(Slot));
+    m_slots.assign(count, Slot{});
     for (const Slot &s : old) {
         if (s.head >= 0)
             m_slots[slotOf(s.cx, s.cy)] = s;
@@ -183,8 +189,11 @@ void CellChains::reserve(std::size_t count)
         slots *= 2;
     if (slots > m_slots.size())
         grow(slots);
-    if (m_next.size() < count)
+    if (m_next.size() < count) {
+        m_next.reserve(count);
+        AdviseHugePages(m_next.data(), count * sizeof(std::int32_t));
         m_next.resize(count, -1);
+    }
 }
 
 } // namespace detail
@@ -192,6 +201,7 @@ void CellChains::reserve(std::size_t count)
 void DistinctPointAdder::reserve(std::size_t count)
 {
     m_list.reserve(m_list.size() + count);
+    AdviseHugePages(m_list.data(), m_list.capacity() * sizeof(complexM));
     m_reserve = m_list.size() + count;
     if (!m_ascending)
         m_byRe.reserve(m_reserve);
@@ -200,6 +210,7 @@ void DistinctPointAdder::reserve(std::size_t count)
 void TopoPointAdder::reserve(std::size_t count)
 {
     m_list.reserve(m_list.size() + count);
+    AdviseHugePages(m_list.data(), m_list.capacity() * sizeof(poi3d));
     m_byCell.reserve(m_list.size() + count);
 }
 

@@ -1,9 +1,34 @@
 #include "survey/point_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace kestrane {
+
+namespace {
+
+// Takes back the huge-page advice of a block about to be freed: the C library may keep the range
+// in its heap, where the advice would make the system fill it with whole 2 MB pages again once a
+// few small allocations live there.
+template <typename Block> void forgetHugePages(const Block &block)
+{
+#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block.data());
+    const std::uintptr_t last = (begin + block.capacity() * sizeof(double)) & ~(kHuge - 1);
+    if (block.data() != nullptr && (begin & (kHuge - 1)) == 0 && last > begin)
+        ::madvise(reinterpret_cast<void *>(begin), last - begin, MADV_NOHUGEPAGE);
+#else
+    (void)block;
+#endif
+}
+
+} // namespace
 
 PointTable::PointTable(std::initializer_list<arofdoubleM> rows)
 {
@@ -13,6 +38,8 @@ PointTable::PointTable(std::initializer_list<arofdoubleM> rows)
 
 void PointTable::clear()
 {
+    for (const Block &b : m_blocks)
+        forgetHugePages(b);
     m_blocks.clear();
     m_size = 0;
     m_released = 0;
@@ -24,7 +51,7 @@ PointTable::Row PointTable::appendRow()
         m_blocks.emplace_back();
         m_blocks.back().reserve(kBlockRows * kWidth);
     }
-    std::vector<double> &last = m_blocks.back();
+    Block &last = m_blocks.back();
     last.insert(last.end(), kWidth, kMissing);
     ++m_size;
     return (*this)[m_size - 1];
@@ -41,10 +68,12 @@ void PointTable::pop_back()
     if (m_size == 0)
         return;
     --m_size;
-    std::vector<double> &last = m_blocks.back();
+    Block &last = m_blocks.back();
     last.resize(last.size() - kWidth);
-    if (last.empty())
+    if (last.empty()) {
+        forgetHugePages(last);
         m_blocks.pop_back();
+    }
 }
 
 bool PointTable::hasColumn(int column) const
@@ -65,6 +94,7 @@ void PointTable::reorder(const std::vector<std::size_t> &order)
         const Row to = sorted.appendRow();
         std::copy(from.begin(), from.end(), to.begin());
     }
+    clear();
     *this = std::move(sorted);
 }
 
@@ -73,8 +103,10 @@ bool PointTable::releaseRowsBefore(std::size_t end)
     const std::size_t blocks = std::min(end / kBlockRows, m_blocks.size());
     if (blocks <= m_released)
         return false;
-    for (std::size_t b = m_released; b < blocks; ++b)
-        std::vector<double>().swap(m_blocks[b]);
+    for (std::size_t b = m_released; b < blocks; ++b) {
+        forgetHugePages(m_blocks[b]);
+        Block().swap(m_blocks[b]);
+    }
     m_released = blocks;
     return true;
 }

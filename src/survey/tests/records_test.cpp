@@ -144,6 +144,43 @@ TEST(SurveyRecords, RarelySetValuesKeepValueSemantics)
     EXPECT_EQ((poi3d{1, 2, 3, {0, 0, 0}}), (poi3d{1, 2, 3, {}}));
 }
 
+// Derivatives all missing (every station after an open) share one block between records: a
+// write to one record, a copy or a move must never show in another.
+TEST(SurveyRecords, MissingDerivativesStayPerRecord)
+{
+    obs a;
+    a.deriv.fill(kMissing);
+    obs b = a;
+    obs line[2] = {a, a};
+    b.deriv[2] = 1.5;
+    line[1].deriv[6] = -2.0;
+    for (const double d : a.deriv)
+        EXPECT_EQ(d, kMissing);
+    EXPECT_EQ(line[0], a);
+    EXPECT_EQ(b.deriv[2], 1.5);
+    EXPECT_EQ(b.deriv[0], kMissing) << "the record's own block starts from the missing values";
+    EXPECT_EQ(line[1].deriv[6], -2.0);
+    EXPECT_EQ(line[1].deriv[5], kMissing);
+
+    // A block of its own that is filled with the missing value again equals a shared one.
+    obs c;
+    c.deriv[1] = 4.0;
+    c.deriv.fill(kMissing);
+    EXPECT_EQ(c, a);
+    c.deriv.fill(0.0);
+    EXPECT_EQ(c, obs{});
+
+    obs moved = std::move(b);
+    EXPECT_EQ(moved.deriv[2], 1.5);
+    a = moved;
+    a.deriv[2] = 7.0;
+    EXPECT_EQ(moved.deriv[2], 1.5);
+    b = a; // a moved-from record takes a value again
+    EXPECT_EQ(b.deriv[2], 7.0);
+    a = line[0];
+    EXPECT_EQ(a.deriv[2], kMissing);
+}
+
 // Rows across the blocks of the table: appended, dropped, reordered and compared as rows.
 TEST(PointTableRows, RowsAcrossBlocksStayInPlace)
 {

@@ -12,10 +12,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "numerics/arrays.h"
 
 namespace kestrane {
 
 // A few values that most records leave at 0: they are held in a block made on the first write.
+// A record whose values are all the missing value (every station's derivatives once a data file
+// is open) points at one block shared by all such records instead, so a million stations and
+// the working copy of their line make no block each; writing one value gives the record its own.
 template <std::size_t N> class OnDemandValues
 {
 public:
@@ -27,24 +33,35 @@ public:
     {
         std::copy_n(values.begin(), std::min(values.size(), N), block().begin());
     }
-    OnDemandValues(const OnDemandValues &other)
-        : m_values(other.m_values ? std::make_unique<Values>(*other.m_values) : nullptr)
+    OnDemandValues(const OnDemandValues &other) : m_values(copyOf(other.m_values)) {}
+    OnDemandValues(OnDemandValues &&other) noexcept : m_values(std::exchange(other.m_values, nullptr))
     {
     }
-    OnDemandValues(OnDemandValues &&) noexcept = default;
     OnDemandValues &operator=(const OnDemandValues &other)
     {
         if (this != &other)
-            m_values = other.m_values ? std::make_unique<Values>(*other.m_values) : nullptr;
+            reset(copyOf(other.m_values));
         return *this;
     }
-    OnDemandValues &operator=(OnDemandValues &&) noexcept = default;
+    OnDemandValues &operator=(OnDemandValues &&other) noexcept
+    {
+        if (this != &other)
+            reset(std::exchange(other.m_values, nullptr));
+        return *this;
+    }
+    ~OnDemandValues() { reset(nullptr); }
 
     static constexpr std::size_t size() { return N; }
     // Reading never makes the block; writing through the non-const index does.
-    double operator[](std::size_t i) const { return m_values ? (*m_values)[i] : 0.0; }
+    double operator[](std::size_t i) const { return values()[i]; }
     double &operator[](std::size_t i) { return block()[i]; }
-    void fill(double value) { block().fill(value); }
+    void fill(double value)
+    {
+        if (value == kMissing)
+            reset(&missingBlock());
+        else
+            block().fill(value);
+    }
 
     const double *begin() const { return values().data(); }
     const double *end() const { return values().data() + N; }
@@ -55,6 +72,23 @@ public:
     }
 
 private:
+    static const Values &missingBlock()
+    {
+        static const Values missing = [] {
+            Values v;
+            v.fill(kMissing);
+            return v;
+        }();
+        return missing;
+    }
+    static bool owned(const Values *v) { return v != nullptr && v != &missingBlock(); }
+    static const Values *copyOf(const Values *v) { return owned(v) ? new Values(*v) : v; }
+    void reset(const Values *v)
+    {
+        if (owned(m_values))
+            delete m_values;
+        m_values = v;
+    }
     const Values &values() const
     {
         static const Values zeros{};
@@ -62,12 +96,13 @@ private:
     }
     Values &block()
     {
-        if (!m_values)
-            m_values = std::make_unique<Values>();
-        return *m_values;
+        if (!owned(m_values))
+            reset(m_values ? new Values(*m_values) : new Values{});
+        // Owned here, so writable.
+        return *const_cast<Values *>(m_values);
     }
 
-    std::unique_ptr<Values> m_values;
+    const Values *m_values = nullptr; // null: all 0; missingBlock(): all missing; else owned
 };
 
 // The seven field derivatives of a point.

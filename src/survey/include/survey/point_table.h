@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numerics/arrays.h"
+#include "numerics/memory_budget.h"
 
 namespace kestrane {
 
@@ -108,14 +109,16 @@ public:
     friend bool operator==(const PointTable &a, const PointTable &b);
 
 private:
-    // Rows per block: a block of 2.5 MB is one allocation of its own that free() hands back.
+    // Rows per block: a block of 2.5 MB is one allocation of its own that free() hands back; it
+    // starts on a huge page, so most of it is touched with one fault.
     static constexpr std::size_t kBlockRows = 16384;
+    using Block = std::vector<double, HugePageAllocator<double>>;
 
     double *block(std::size_t i) { return m_blocks[i / kBlockRows].data(); }
     const double *block(std::size_t i) const { return m_blocks[i / kBlockRows].data(); }
     static std::size_t offset(std::size_t i) { return (i % kBlockRows) * kWidth; }
 
-    std::vector<std::vector<double>> m_blocks;
+    std::vector<Block> m_blocks;
     std::size_t m_size = 0;
     std::size_t m_released = 0; // blocks given back
 };
