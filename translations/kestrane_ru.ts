@@ -50,7 +50,7 @@ Right button to close boundary.</source>
 <context>
     <name>ElementToolbox</name>
     <message>
-        <source>Element's toolbox</source>
+        <source>Element&apos;s toolbox</source>
         <translation>Панель элементов</translation>
     </message>
     <message>
@@ -58,7 +58,7 @@ Right button to close boundary.</source>
         <translation>Добавить</translation>
     </message>
     <message>
-        <source>Add new element. Right click for element's choice. </source>
+        <source>Add new element. Right click for element&apos;s choice. </source>
         <translation>Добавить новый элемент. Правый щелчок — выбор типа элемента. </translation>
     </message>
     <message>
@@ -66,7 +66,7 @@ Right button to close boundary.</source>
         <translation>Правка</translation>
     </message>
     <message>
-        <source>Edit element's geometry</source>
+        <source>Edit element&apos;s geometry</source>
         <translation>Изменить геометрию элемента</translation>
     </message>
     <message>
@@ -102,7 +102,7 @@ Right button to close boundary.</source>
         <translation>Показать или скрыть элементы</translation>
     </message>
     <message>
-        <source>Element's list</source>
+        <source>Element&apos;s list</source>
         <translation>Список элементов</translation>
     </message>
     <message>
@@ -253,11 +253,11 @@ Right button to close boundary.</source>
         <translation>Заметки о проекте, хранящиеся в файле проекта.</translation>
     </message>
     <message>
-        <source>Line's observation settings</source>
+        <source>Line&apos;s observation settings</source>
         <translation>Параметры наблюдений профиля</translation>
     </message>
     <message>
-        <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line's observations.</source>
+        <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line&apos;s observations.</source>
         <translation>Наклонение, склонение, нормальное поле, азимут профиля, уровень гравитационного поля и другие параметры наблюдений активного профиля.</translation>
     </message>
     <message>
@@ -429,8 +429,8 @@ Right button to close boundary.</source>
         <translation>Гладкость относительно модели с медианным значением ячеек.</translation>
     </message>
     <message>
-        <source>"0"</source>
-        <translation>"0"</translation>
+        <source>&quot;0&quot;</source>
+        <translation>&quot;0&quot;</translation>
     </message>
     <message>
         <source>Smoothness relative to a zero model.</source>
@@ -561,7 +561,7 @@ Right button to close boundary.</source>
         <translation>Перекрёстный градиент</translation>
     </message>
     <message>
-        <source>Joint inversion coupled to the other potential field's model or to seismic data.</source>
+        <source>Joint inversion coupled to the other potential field&apos;s model or to seismic data.</source>
         <translation>Совместная инверсия, связанная с моделью другого потенциального поля или с сейсмическими данными.</translation>
     </message>
     <message>
@@ -869,7 +869,7 @@ Right button to close boundary.</source>
         <translation>Удалить скважины из проекта.</translation>
     </message>
     <message>
-        <source>Set column's width</source>
+        <source>Set column&apos;s width</source>
         <translation>Ширина колонок</translation>
     </message>
     <message>
@@ -1273,7 +1273,7 @@ Right button to close boundary.</source>
         <translation>Задать размер модели</translation>
     </message>
     <message>
-        <source>Size of the polygon model's box.</source>
+        <source>Size of the polygon model&apos;s box.</source>
         <translation>Размер области модели из многоугольников.</translation>
     </message>
     <message>
@@ -1309,7 +1309,7 @@ Right button to close boundary.</source>
         <translation>Записать значения в сетку</translation>
     </message>
     <message>
-        <source>Write the polygons' values into the mesh cells.</source>
+        <source>Write the polygons&apos; values into the mesh cells.</source>
         <translation>Записать значения многоугольников в ячейки сетки.</translation>
     </message>
     <message>
@@ -1541,7 +1541,7 @@ Right button to close boundary.</source>
         <translation>Буге и в свободном воздухе</translation>
     </message>
     <message>
-        <source>Bouguer&amp;Free Air transformation of current line's gravity field</source>
+        <source>Bouguer&amp;Free Air transformation of current line&apos;s gravity field</source>
         <translation>Редукция Буге и в свободном воздухе по профилю.</translation>
     </message>
     <message>
@@ -1549,7 +1549,7 @@ Right button to close boundary.</source>
         <translation>Вычесть нормальное поле </translation>
     </message>
     <message>
-        <source>Subtract incident field from current line's magnetic values</source>
+        <source>Subtract incident field from current line&apos;s magnetic values</source>
         <translation>Вычесть нормальное поле из магнитных данных профиля.</translation>
     </message>
     <message>
@@ -1589,7 +1589,7 @@ Right button to close boundary.</source>
         <translation>Приведение к полюсу</translation>
     </message>
     <message>
-        <source>Reduce the line's magnetic data to the pole.</source>
+        <source>Reduce the line&apos;s magnetic data to the pole.</source>
         <translation>Привести магнитные данные профиля к полюсу.</translation>
     </message>
     <message>
@@ -1713,7 +1713,7 @@ Right button to close boundary.</source>
         <translation>Ключ api_key карт Bing</translation>
     </message>
     <message>
-        <source>If bing maps doesn't appear, use your own bing api key here to get maps from server.</source>
+        <source>If bing maps doesn&apos;t appear, use your own bing api key here to get maps from server.</source>
         <translation>Если карты Bing не появляются, введите здесь свой ключ Bing API, чтобы получать карты с сервера.</translation>
     </message>
     <message>
@@ -1721,7 +1721,7 @@ Right button to close boundary.</source>
         <translation>Показывать новости</translation>
     </message>
     <message>
-        <source>The authors' news at start.</source>
+        <source>The authors&apos; news at start.</source>
         <translation>Новости авторов при запуске.</translation>
     </message>
     <message>
@@ -1881,6 +1881,57 @@ ReDo Right click</source>
     <message>
         <source>Plots gravity and magnetic inversion results in one window together.</source>
         <translation>Показывает результаты гравитационной и магнитной инверсии вместе в одном окне.</translation>
+    </message>
+</context>
+<context>
+    <name>ModelFiles</name>
+    <message>
+        <source>MOD1D file (*.mod1d);;MOD2D file (*.mod2d)</source>
+        <translation>Файл MOD1D (*.mod1d);;Файл MOD2D (*.mod2d)</translation>
+    </message>
+    <message>
+        <source>Number of 1D models</source>
+        <translation>Число 1D моделей</translation>
+    </message>
+    <message>
+        <source>The number of 1D models must be a whole number from 1 to %1.</source>
+        <translation>Число 1D моделей должно быть целым числом от 1 до %1.</translation>
+    </message>
+    <message>
+        <source>MOD1D file (*.mod1d);;MOD2D file (*.mod2d);;MOD2D mod&amp;mesh file (*.mod2d)</source>
+        <translation>Файл MOD1D (*.mod1d);;Файл MOD2D (*.mod2d);;Файл MOD2D, модель и сетка (*.mod2d)</translation>
+    </message>
+    <message>
+        <source>MOD2D file (*.mod2d)</source>
+        <translation>Файл MOD2D (*.mod2d)</translation>
+    </message>
+    <message>
+        <source>Selection files (*.sel)</source>
+        <translation>Файлы выделений (*.sel)</translation>
+    </message>
+    <message>
+        <source>text files (*.txt)</source>
+        <translation>текстовые файлы (*.txt)</translation>
+    </message>
+    <message>
+        <source>DAT files (*.dat)</source>
+        <translation>Файлы DAT (*.dat)</translation>
+    </message>
+    <message>
+        <source>Line name</source>
+        <translation>Имя профиля</translation>
+    </message>
+    <message>
+        <source>Polygon files (*.plg)</source>
+        <translation>Файлы полигонов (*.plg)</translation>
+    </message>
+    <message>
+        <source>DXF files (*.dxf)</source>
+        <translation>Файлы DXF (*.dxf)</translation>
+    </message>
+    <message>
+        <source>Set min/max distanse, m</source>
+        <translation>Задайте мин/макс расстояние, м</translation>
     </message>
 </context>
 <context>
@@ -2083,16 +2134,12 @@ Cntrl+F</translation>
         <translation>Число независимых верхних слоёв 0..10</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value.</source>
-        <translation>'%1' не является допустимым целым числом.</translation>
+        <source>&apos;%1&apos; is not a valid integer value.</source>
+        <translation>&apos;%1&apos; не является допустимым целым числом.</translation>
     </message>
     <message>
         <source>Velocity contour-section</source>
         <translation>Скоростной контурный разрез</translation>
-    </message>
-    <message>
-        <source>Borehole data (*.crt)</source>
-        <translation>Данные скважин (*.crt)</translation>
     </message>
     <message>
         <source>Working with buffer</source>
@@ -2122,11 +2169,11 @@ Cntrl+F</translation>
         <source>Magnetic contour section</source>
         <translation>Магнитный изолинейный разрез</translation>
     </message>
-<message>
+    <message>
         <source>Borehole data (*.crt *.mod1d)</source>
         <translation>Данные скважин (*.crt *.mod1d)</translation>
     </message>
-<message>
+    <message>
         <source>DXF files (*.dxf)</source>
         <translation>Файлы DXF (*.dxf)</translation>
     </message>
@@ -2510,7 +2557,7 @@ Rigth click to undo zoom</source>
         <translation>Нет активного профиля.</translation>
     </message>
     <message>
-        <source>The geomagnetic calculator needs an access key: set "geomagkey" in section [mapservices] of the settings file. Nothing was sent.</source>
+        <source>The geomagnetic calculator needs an access key: set &quot;geomagkey&quot; in section [mapservices] of the settings file. Nothing was sent.</source>
         <translation>Геомагнитному калькулятору нужен ключ доступа: задайте «geomagkey» в разделе [mapservices] файла настроек. Ничего не отправлено.</translation>
     </message>
     <message>
@@ -2569,7 +2616,7 @@ Rigth click to undo zoom</source>
         <translation>Не удалось подобрать эквивалентный слой к данным.</translation>
     </message>
     <message>
-        <source>"%1" is not a height.</source>
+        <source>&quot;%1&quot; is not a height.</source>
         <translation>«%1» не является высотой.</translation>
     </message>
     <message>
@@ -2585,27 +2632,27 @@ Rigth click to undo zoom</source>
         <translation>не удалось создать главное окно</translation>
     </message>
     <message>
-        <source>Cannot open file "%1".</source>
+        <source>Cannot open file &quot;%1&quot;.</source>
         <translation>Не удаётся открыть файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot read file "%1".</source>
+        <source>Cannot read file &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
     <message>
-        <source>Not a colour scale file: "%1".</source>
+        <source>Not a colour scale file: &quot;%1&quot;.</source>
         <translation>Это не файл цветовой шкалы: «%1».</translation>
     </message>
     <message>
-        <source>Unexpected end of file "%1".</source>
+        <source>Unexpected end of file &quot;%1&quot;.</source>
         <translation>Неожиданный конец файла «%1».</translation>
     </message>
     <message>
-        <source>Bad colour line in file "%1".</source>
+        <source>Bad colour line in file &quot;%1&quot;.</source>
         <translation>Неверная строка цвета в файле «%1».</translation>
     </message>
     <message>
-        <source>Cannot write file "%1".</source>
+        <source>Cannot write file &quot;%1&quot;.</source>
         <translation>Не удаётся записать файл «%1».</translation>
     </message>
     <message>
@@ -2617,7 +2664,7 @@ Rigth click to undo zoom</source>
         <translation>Ошибка печати.</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value</source>
+        <source>&apos;%1&apos; is not a valid integer value</source>
         <translation>«%1» не является допустимым целым числом</translation>
     </message>
     <message>
@@ -2641,7 +2688,7 @@ Rigth click to undo zoom</source>
         <translation>В инверсии нет свободных ячеек для изменения: все ячейки сетки закреплены.</translation>
     </message>
     <message>
-        <source>The partner method's sensitivity matrix does not match the stations or the mesh.</source>
+        <source>The partner method&apos;s sensitivity matrix does not match the stations or the mesh.</source>
         <translation>Матрица чувствительности парного метода не соответствует пунктам или сетке.</translation>
     </message>
     <message>
@@ -2721,19 +2768,19 @@ Rigth click to undo zoom</source>
         <translation>В строке заголовка нет ни гравиметрического, ни магнитного столбца.</translation>
     </message>
     <message>
-        <source>Cannot open the file "%1".</source>
+        <source>Cannot open the file &quot;%1&quot;.</source>
         <translation>Не удаётся открыть файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot read the file "%1".</source>
+        <source>Cannot read the file &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot write the file "%1".</source>
+        <source>Cannot write the file &quot;%1&quot;.</source>
         <translation>Не удаётся записать файл «%1».</translation>
     </message>
     <message>
-        <source>The polygon property "%1" is not a number</source>
+        <source>The polygon property &quot;%1&quot; is not a number</source>
         <translation>Свойство полигона «%1» не является числом</translation>
     </message>
     <message>
@@ -2793,11 +2840,11 @@ Rigth click to undo zoom</source>
         <translation>Остановить инверсию</translation>
     </message>
     <message>
-        <source>Cannot read file "%1": it is a folder.</source>
+        <source>Cannot read file &quot;%1&quot;: it is a folder.</source>
         <translation>Не удаётся прочитать файл «%1»: это папка.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a level file.</source>
+        <source>The file &quot;%1&quot; is too large for a level file.</source>
         <translation>Файл «%1» слишком велик для файла уровней.</translation>
     </message>
     <message>
@@ -2817,7 +2864,7 @@ Rigth click to undo zoom</source>
         <translation>Приёмник %1 зондирования нельзя рассчитать: горизонтальный магнитный диполь не даёт электрического поля для электрических приёмников.</translation>
     </message>
     <message>
-        <source>The sounding's layered model has no layers.</source>
+        <source>The sounding&apos;s layered model has no layers.</source>
         <translation>В слоистой модели зондирования нет слоёв.</translation>
     </message>
     <message>
@@ -2825,7 +2872,7 @@ Rigth click to undo zoom</source>
         <translation>Сопротивления слоёв должны быть положительными числами.</translation>
     </message>
     <message>
-        <source>The sounding's layered model lacks layer thicknesses.</source>
+        <source>The sounding&apos;s layered model lacks layer thicknesses.</source>
         <translation>В слоистой модели зондирования не хватает мощностей слоёв.</translation>
     </message>
     <message>
@@ -2865,7 +2912,7 @@ Rigth click to undo zoom</source>
         <translation>Сжатый проект повреждён (ошибка zlib %1).</translation>
     </message>
     <message>
-        <source>"%1" is a corrupt or truncated project.</source>
+        <source>&quot;%1&quot; is a corrupt or truncated project.</source>
         <translation>«%1» — повреждённый или обрезанный проект.</translation>
     </message>
     <message>
@@ -2873,7 +2920,7 @@ Rigth click to undo zoom</source>
         <translation>Повреждённый или обрезанный проект.</translation>
     </message>
     <message>
-        <source>"%1": %2</source>
+        <source>&quot;%1&quot;: %2</source>
         <translation>«%1»: %2</translation>
     </message>
     <message>
@@ -2885,7 +2932,7 @@ Rigth click to undo zoom</source>
         <translation>Профиль слишком велик для сеточной модели: %1 пунктов × %2 ячеек требуют %3.</translation>
     </message>
     <message>
-        <source>The calculated field is not a number at the station at %1 m: the model or the line's settings hold a value out of range.</source>
+        <source>The calculated field is not a number at the station at %1 m: the model or the line&apos;s settings hold a value out of range.</source>
         <translation>Вычисленное поле не является числом в пункте на %1 м: в модели или в настройках профиля есть значение вне допустимого диапазона.</translation>
     </message>
     <message>
@@ -2905,7 +2952,7 @@ Rigth click to undo zoom</source>
         <translation>Не число: %1</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a polygon file.</source>
+        <source>The file &quot;%1&quot; is too large for a polygon file.</source>
         <translation>Файл «%1» слишком велик для файла полигонов.</translation>
     </message>
     <message>
@@ -2933,7 +2980,7 @@ Rigth click to undo zoom</source>
         <translation>Полигональная модель в файле повреждена: нет завершающей строки.</translation>
     </message>
     <message>
-        <source>The file "%1" holds no polygon model.</source>
+        <source>The file &quot;%1&quot; holds no polygon model.</source>
         <translation>Файл «%1» не содержит полигональной модели.</translation>
     </message>
     <message>
@@ -3029,7 +3076,7 @@ Rigth click to undo zoom</source>
         <translation>Слои можно загрузить только в слоистую модель не менее чем из двух слоёв.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a layers file.</source>
+        <source>The file &quot;%1&quot; is too large for a layers file.</source>
         <translation>Файл «%1» слишком велик для файла слоёв.</translation>
     </message>
     <message>
@@ -3045,7 +3092,7 @@ Rigth click to undo zoom</source>
         <translation>Построение профилей</translation>
     </message>
     <message>
-        <source>The stations' plan coordinates are not UTM metres of zone %1: nothing was asked.</source>
+        <source>The stations&apos; plan coordinates are not UTM metres of zone %1: nothing was asked.</source>
         <translation>Плановые координаты пунктов не являются метрами UTM зоны %1: запрос не отправлен.</translation>
     </message>
     <message>
@@ -3053,7 +3100,7 @@ Rigth click to undo zoom</source>
         <translation>Ответ %1 не содержит значений поля.</translation>
     </message>
     <message>
-        <source>The map service needs an access key: enter it with "Bing maps api_key" (setting "apikey"). Nothing was sent.</source>
+        <source>The map service needs an access key: enter it with &quot;Bing maps api_key&quot; (setting &quot;apikey&quot;). Nothing was sent.</source>
         <translation>Картографическому сервису нужен ключ доступа: введите его через «Bing maps api_key» (настройка «apikey»). Ничего не отправлено.</translation>
     </message>
     <message>
@@ -3073,7 +3120,7 @@ Rigth click to undo zoom</source>
         <translation>%1 недоступен или не ответил вовремя.</translation>
     </message>
     <message>
-        <source>The service address "%1" is not an https address.</source>
+        <source>The service address &quot;%1&quot; is not an https address.</source>
         <translation>Адрес сервиса «%1» не является адресом https.</translation>
     </message>
     <message>
@@ -3093,7 +3140,7 @@ Rigth click to undo zoom</source>
         <translation>В файле SRT нет строки заголовка со столбцами sx и rx или после неё нет строк.</translation>
     </message>
     <message>
-        <source>The SRT file's header names no shot position, receiver position or time column.</source>
+        <source>The SRT file&apos;s header names no shot position, receiver position or time column.</source>
         <translation>В заголовке файла SRT нет столбца положения пункта взрыва, положения приёмника или времени.</translation>
     </message>
     <message>
@@ -3109,8 +3156,8 @@ Rigth click to undo zoom</source>
         <translation>Файл скважин повреждён.</translation>
     </message>
     <message>
-        <source>Borehole "%1": values that are not positive have no logarithm and are left out.</source>
-        <translation>Скважина "%1": неположительные значения не имеют логарифма и пропущены.</translation>
+        <source>Borehole &quot;%1&quot;: values that are not positive have no logarithm and are left out.</source>
+        <translation>Скважина &quot;%1&quot;: неположительные значения не имеют логарифма и пропущены.</translation>
     </message>
     <message>
         <source>The borehole file holds lengths in other units: the boreholes were not added.</source>
@@ -3121,8 +3168,8 @@ Rigth click to undo zoom</source>
         <translation>Файл границ обрывается посреди границы.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a boundary file.</source>
-        <translation>Файл "%1" слишком велик для файла границ.</translation>
+        <source>The file &quot;%1&quot; is too large for a boundary file.</source>
+        <translation>Файл &quot;%1&quot; слишком велик для файла границ.</translation>
     </message>
     <message>
         <source>layered SRT needs at least two layers</source>
@@ -3209,22 +3256,22 @@ Rigth click to undo zoom</source>
         <translation>Задайте глубину эквивалентного слоя, м</translation>
     </message>
     <message>
-        <source>"%1" is not a depth.</source>
+        <source>&quot;%1&quot; is not a depth.</source>
         <translation>«%1» не является глубиной.</translation>
     </message>
-<message>
+    <message>
         <source>The model file is damaged at line %1: the model keeps its values.</source>
         <translation>Файл модели повреждён в строке %1: модель сохраняет свои значения.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a model file.</source>
-        <translation>Файл "%1" слишком велик для файла модели.</translation>
+        <source>The file &quot;%1&quot; is too large for a model file.</source>
+        <translation>Файл &quot;%1&quot; слишком велик для файла модели.</translation>
     </message>
     <message>
         <source>The model file holds no usable mesh: the model keeps its values.</source>
         <translation>В файле модели нет пригодной сетки: модель сохраняет свои значения.</translation>
     </message>
-<message>
+    <message>
         <source>The output scales must be numbers above 0.</source>
         <translation>Масштабы вывода должны быть числами больше 0.</translation>
     </message>
@@ -3318,6 +3365,13 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::ParameterPicker</name>
+    <message>
+        <source>Parameters</source>
+        <translation>Параметры</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::PlanGraphs</name>
     <message>
         <source>Y, m</source>
@@ -3394,10 +3448,10 @@ Rigth click to undo zoom</source>
         <translation> блоков</translation>
     </message>
     <message>
-        <source>The line's minimum and maximum must be numbers.</source>
+        <source>The line&apos;s minimum and maximum must be numbers.</source>
         <translation>Начало и конец профиля должны быть числами.</translation>
     </message>
-<message>
+    <message>
         <source>Grid file [*.dat] (*.dat)</source>
         <translation>Файл грида [*.dat] (*.dat)</translation>
     </message>
@@ -3820,7 +3874,7 @@ Rigth click to undo zoom</source>
         <translation>Число слоёв в модели.</translation>
     </message>
     <message>
-        <source>Applying replaces the line's mesh: its polygon and layered models are emptied.</source>
+        <source>Applying replaces the line&apos;s mesh: its polygon and layered models are emptied.</source>
         <translation>Применение заменяет сетку профиля: его полигональная и слоистая модели очищаются.</translation>
     </message>
     <message>
@@ -3889,19 +3943,19 @@ Rigth click to undo zoom</source>
         <translation>Поля (пиксели)</translation>
     </message>
     <message>
-        <source>Left margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Top margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Right margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Bottom margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
@@ -4211,19 +4265,19 @@ on  isolines.</source>
         <translation>Поля (пиксели)</translation>
     </message>
     <message>
-        <source>Left margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Top margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Right margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Bottom margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
@@ -4689,6 +4743,85 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tkmpvset</name>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Start model</source>
+        <translation>Стартовая модель</translation>
+    </message>
+    <message>
+        <source>  Start thickness</source>
+        <translation>  Начальная мощность</translation>
+    </message>
+    <message>
+        <source>Set the initial thickness of the first layer.</source>
+        <translation>Задайте начальную мощность первого слоя.</translation>
+    </message>
+    <message>
+        <source>  Thickness factor</source>
+        <translation>  Множитель мощности</translation>
+    </message>
+    <message>
+        <source>Set the increment ratio of thickness of the next layer (1-5).</source>
+        <translation>Задайте коэффициент увеличения мощности следующего слоя (1-5).</translation>
+    </message>
+    <message>
+        <source>  Layers number</source>
+        <translation>  Число слоёв</translation>
+    </message>
+    <message>
+        <source>  Par value</source>
+        <translation>  Значение параметра</translation>
+    </message>
+    <message>
+        <source>The initial value of parameter in the first layer.</source>
+        <translation>Начальное значение параметра в первом слое.</translation>
+    </message>
+    <message>
+        <source>  Geometry nodes</source>
+        <translation>  Узлы геометрии</translation>
+    </message>
+    <message>
+        <source>  Par nodes 1 layer</source>
+        <translation>  Узлы параметра 1 слоя</translation>
+    </message>
+    <message>
+        <source>  Par nodes 2-n layers</source>
+        <translation>  Узлы параметра 2-n слоёв</translation>
+    </message>
+    <message>
+        <source>Gravity</source>
+        <translation>Гравиметрия</translation>
+    </message>
+    <message>
+        <source>Magnetic</source>
+        <translation>Магнитометрия</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Скорость</translation>
+    </message>
+    <message>
+        <source>Resistivity</source>
+        <translation>Сопротивление</translation>
+    </message>
+    <message>
+        <source>for Z</source>
+        <translation>по Z</translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>Построить</translation>
+    </message>
+    <message>
+        <source>Create new start model</source>
+        <translation>Создать новую стартовую модель</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tlocfrm</name>
     <message>
         <source>Stations locations</source>
@@ -4813,7 +4946,7 @@ In percent of horizontal infinity</source>
         <translation>Применить</translation>
     </message>
     <message>
-        <source>Apply projections and recalculate line's distances.
+        <source>Apply projections and recalculate line&apos;s distances.
 If you just close the window new positions does not
 apply.</source>
         <translation>Применить проекции и пересчитать расстояния по профилю.
@@ -4942,11 +5075,11 @@ Black line - profile line</source>
         <translation>Применить</translation>
     </message>
     <message>
-        <source> Line's minimum, m</source>
+        <source> Line&apos;s minimum, m</source>
         <translation> Начало профиля, м</translation>
     </message>
     <message>
-        <source> Line's maximum, m</source>
+        <source> Line&apos;s maximum, m</source>
         <translation> Конец профиля, м</translation>
     </message>
     <message>
@@ -5069,13 +5202,13 @@ negative for southern semisphere</source>
     </message>
     <message>
         <source>Number of logarithmic decades between axis maximum and zero.
-In case of min/max both positive or negative doesn't apply.</source>
+In case of min/max both positive or negative doesn&apos;t apply.</source>
         <translation>Число логарифмических декад между максимумом оси и нулём.
 Не действует, если минимум и максимум одного знака.</translation>
     </message>
     <message>
         <source>Minminal decade value(before zero). It will be used if checkbox is ON. 
-In case of min/max both positive or negative doesn't apply.</source>
+In case of min/max both positive or negative doesn&apos;t apply.</source>
         <translation>Наименьшее значение декады (перед нулём). Используется, если флажок включён.
 Не действует, если минимум и максимум одного знака.</translation>
     </message>
@@ -5245,7 +5378,7 @@ Rounded maximum is always great or equal maximum.
         <translation>Рисунки (*.bmp *.png)</translation>
     </message>
     <message>
-        <source>Cannot read the picture "%1".</source>
+        <source>Cannot read the picture &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать рисунок «%1».</translation>
     </message>
     <message>
@@ -5619,143 +5752,6 @@ Rounded maximum is always great or equal maximum.
     <message>
         <source>Font...</source>
         <translation>Шрифт...</translation>
-    </message>
-</context>
-<context>
-    <name>ModelFiles</name>
-    <message>
-        <source>MOD1D file (*.mod1d);;MOD2D file (*.mod2d)</source>
-        <translation>Файл MOD1D (*.mod1d);;Файл MOD2D (*.mod2d)</translation>
-    </message>
-    <message>
-        <source>Number of 1D models</source>
-        <translation>Число 1D моделей</translation>
-    </message>
-    <message>
-        <source>The number of 1D models must be a whole number from 1 to %1.</source>
-        <translation>Число 1D моделей должно быть целым числом от 1 до %1.</translation>
-    </message>
-    <message>
-        <source>MOD1D file (*.mod1d);;MOD2D file (*.mod2d);;MOD2D mod&amp;mesh file (*.mod2d)</source>
-        <translation>Файл MOD1D (*.mod1d);;Файл MOD2D (*.mod2d);;Файл MOD2D, модель и сетка (*.mod2d)</translation>
-    </message>
-    <message>
-        <source>MOD2D file (*.mod2d)</source>
-        <translation>Файл MOD2D (*.mod2d)</translation>
-    </message>
-    <message>
-        <source>Selection files (*.sel)</source>
-        <translation>Файлы выделений (*.sel)</translation>
-    </message>
-    <message>
-        <source>text files (*.txt)</source>
-        <translation>текстовые файлы (*.txt)</translation>
-    </message>
-    <message>
-        <source>DAT files (*.dat)</source>
-        <translation>Файлы DAT (*.dat)</translation>
-    </message>
-    <message>
-        <source>Line name</source>
-        <translation>Имя профиля</translation>
-    </message>
-    <message>
-        <source>Polygon files (*.plg)</source>
-        <translation>Файлы полигонов (*.plg)</translation>
-    </message>
-    <message>
-        <source>DXF files (*.dxf)</source>
-        <translation>Файлы DXF (*.dxf)</translation>
-    </message>
-    <message>
-        <source>Set min/max distanse, m</source>
-        <translation>Задайте мин/макс расстояние, м</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::ParameterPicker</name>
-    <message>
-        <source>Parameters</source>
-        <translation>Параметры</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tkmpvset</name>
-    <message>
-        <source>Settings</source>
-        <translation>Настройки</translation>
-    </message>
-    <message>
-        <source>Start model</source>
-        <translation>Стартовая модель</translation>
-    </message>
-    <message>
-        <source>  Start thickness</source>
-        <translation>  Начальная мощность</translation>
-    </message>
-    <message>
-        <source>Set the initial thickness of the first layer.</source>
-        <translation>Задайте начальную мощность первого слоя.</translation>
-    </message>
-    <message>
-        <source>  Thickness factor</source>
-        <translation>  Множитель мощности</translation>
-    </message>
-    <message>
-        <source>Set the increment ratio of thickness of the next layer (1-5).</source>
-        <translation>Задайте коэффициент увеличения мощности следующего слоя (1-5).</translation>
-    </message>
-    <message>
-        <source>  Layers number</source>
-        <translation>  Число слоёв</translation>
-    </message>
-    <message>
-        <source>  Par value</source>
-        <translation>  Значение параметра</translation>
-    </message>
-    <message>
-        <source>The initial value of parameter in the first layer.</source>
-        <translation>Начальное значение параметра в первом слое.</translation>
-    </message>
-    <message>
-        <source>  Geometry nodes</source>
-        <translation>  Узлы геометрии</translation>
-    </message>
-    <message>
-        <source>  Par nodes 1 layer</source>
-        <translation>  Узлы параметра 1 слоя</translation>
-    </message>
-    <message>
-        <source>  Par nodes 2-n layers</source>
-        <translation>  Узлы параметра 2-n слоёв</translation>
-    </message>
-    <message>
-        <source>Gravity</source>
-        <translation>Гравиметрия</translation>
-    </message>
-    <message>
-        <source>Magnetic</source>
-        <translation>Магнитометрия</translation>
-    </message>
-    <message>
-        <source>Velocity</source>
-        <translation>Скорость</translation>
-    </message>
-    <message>
-        <source>Resistivity</source>
-        <translation>Сопротивление</translation>
-    </message>
-    <message>
-        <source>for Z</source>
-        <translation>по Z</translation>
-    </message>
-    <message>
-        <source>Build</source>
-        <translation>Построить</translation>
-    </message>
-    <message>
-        <source>Create new start model</source>
-        <translation>Создать новую стартовую модель</translation>
     </message>
 </context>
 </TS>
