@@ -124,6 +124,45 @@ bool GaussJordan(ararofdoubleM &a, arofdoubleM &b, arofdoubleM &x)
     return true;
 }
 
+bool SolveLU(ararofdoubleM a, arofdoubleM b, arofdoubleM &x)
+{
+    const std::size_t n = a.size();
+    assert(b.size() == n);
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t p = k;
+        double big = std::fabs(a[k][k]);
+        for (std::size_t i = k + 1; i < n; ++i)
+            if (std::fabs(a[i][k]) > big) {
+                big = std::fabs(a[i][k]);
+                p = i;
+            }
+        if (!(big > 0.0) || !std::isfinite(big))
+            return false;
+        if (p != k) {
+            std::swap(a[p], a[k]);
+            std::swap(b[p], b[k]);
+        }
+        const double pivinv = 1.0 / a[k][k];
+        const std::span<const double> pivotRow(a[k].data() + k + 1, n - k - 1);
+        // Rows below the pivot, their tails updated as whole contiguous rows.
+        for (std::size_t i = k + 1; i < n; ++i) {
+            const double l = a[i][k] * pivinv;
+            if (l == 0.0)
+                continue;
+            AxpyD(std::span<double>(a[i].data() + k + 1, n - k - 1), pivotRow, -l);
+            b[i] -= l * b[k];
+        }
+    }
+    arofdoubleM y(n, 0.0);
+    for (std::size_t i = n; i-- > 0;) {
+        const double tail = DotD(std::span<const double>(a[i].data() + i + 1, n - i - 1),
+                                 std::span<const double>(y.data() + i + 1, n - i - 1));
+        y[i] = (b[i] - tail) / a[i][i];
+    }
+    x = std::move(y);
+    return true;
+}
+
 double DotD(std::span<const double> a, std::span<const double> b)
 {
     assert(b.size() >= a.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "engine/sensitivity.h"
 #include "numerics/dense_solvers.h"
@@ -169,9 +170,8 @@ arofdoubleM DownwardLevel(const adata &points, int method, const MeshModel &mesh
         ararofdoubleM a = F;
         for (int i = 0; i < N; ++i)
             a[std::size_t(i)][std::size_t(i)] += sgn(F[std::size_t(i)][std::size_t(i)]) * weight * eps;
-        arofdoubleM b = v;
         out.assign(std::size_t(N), 0.0);
-        return GaussJordan(a, b, out);
+        return SolveLU(std::move(a), v, out);
     };
     arofdoubleM x1, x2;
     if (!solve(0.1, x1) || !solve(1.0, x2))

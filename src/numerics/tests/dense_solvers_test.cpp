@@ -179,6 +179,48 @@ TEST(GaussJordan, SingularMatricesFail)
     EXPECT_TRUE(ex.empty());
 }
 
+TEST(SolveLU, AgreesWithGaussJordanAndSolves)
+{
+    for (unsigned seed = 1; seed <= 5; ++seed)
+        for (std::size_t n : {1u, 2u, 7u, 40u}) {
+            const auto a0 = randomMatrix(n, n, seed, 3.0);
+            const auto b0 = randomMatrix(1, n, seed + 300)[0];
+            arofdoubleM x;
+            ASSERT_TRUE(SolveLU(a0, b0, x));
+            EXPECT_LT(relativeResidual(a0, x, b0), 1e-12) << seed << " " << n;
+            auto a = a0;
+            auto b = b0;
+            arofdoubleM xg;
+            ASSERT_TRUE(GaussJordan(a, b, xg));
+            for (std::size_t i = 0; i < n; ++i)
+                EXPECT_NEAR(x[i], xg[i], 1e-10 * (1 + std::fabs(xg[i])));
+        }
+    // A zero leading entry needs the row exchange.
+    arofdoubleM px;
+    ASSERT_TRUE(SolveLU({{0, 2}, {3, 1}}, {4, 5}, px));
+    EXPECT_NEAR(px[0], 1, 1e-15);
+    EXPECT_NEAR(px[1], 2, 1e-15);
+}
+
+TEST(SolveLU, SingularMatricesFail)
+{
+    const ararofdoubleM cases[] = {
+        {{0, 0}, {0, 0}},
+        {{1, 2}, {2, 4}},
+        {{1, 2, 4}, {2, 4, 8}, {1, 1, 1}},
+        {{NAN, NAN}, {NAN, NAN}},
+        {{1, 0}, {0, INFINITY}},
+    };
+    for (const auto &a : cases) {
+        arofdoubleM x{42};
+        EXPECT_FALSE(SolveLU(a, arofdoubleM(a.size(), 1.0), x));
+        EXPECT_EQ(x, arofdoubleM{42}); // not set
+    }
+    arofdoubleM ex{1};
+    EXPECT_TRUE(SolveLU({}, {}, ex));
+    EXPECT_TRUE(ex.empty());
+}
+
 TEST(VectorPrimitives, DotScaleAxpy)
 {
     for (std::size_t n = 0; n <= 11; ++n) {

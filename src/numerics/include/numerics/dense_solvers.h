@@ -1,5 +1,5 @@
 #pragma once
-// Small dense solvers (singular value decomposition, Gauss-Jordan) and the double-precision
+// Small dense solvers (singular value decomposition, Gauss-Jordan, LU) and the double-precision
 // vector primitives of their inner loops.
 
 #include <span>
@@ -30,6 +30,11 @@ arofdoubleM SolveSVD(const ararofdoubleM &a, const arofdoubleM &b);
 // passed in). False for a singular matrix (a pivot exactly 0, or no usable pivot), with a and b
 // partly transformed and x unchanged.
 bool GaussJordan(ararofdoubleM &a, arofdoubleM &b, arofdoubleM &x);
+
+// Solves a x = b by LU decomposition with partial pivoting (the largest |a| of the column's
+// remaining rows, the first on ties): a third of Gauss-Jordan's work when the inverse is not
+// wanted. False for a singular matrix (a pivot exactly 0 or not a number), x then unchanged.
+bool SolveLU(ararofdoubleM a, arofdoubleM b, arofdoubleM &x);
 
 // Sum of a[i] * b[i] over the length of a (b at least as long): two accumulators of two lanes
 // each, blocks of four taken from the end.
