@@ -1,8 +1,7 @@
 #include "io/boundary_file.h"
 
-#include <fstream>
-#include <iterator>
 
+#include "text_file_bytes.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 #include "numerics/text_lines.h"
@@ -60,27 +59,13 @@ Expected<std::vector<BoundaryRecord>> ParseBoundaryFile(std::string_view text)
 
 Expected<std::vector<BoundaryRecord>> ReadBoundaryFile(const std::filesystem::path &file)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
-        return failWith(
-            QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\": it is a folder."),
-            {file.string()});
     // Boundaries of thousands of nodes each are some hundred kilobytes.
-    constexpr std::uintmax_t kMaxBytes = 64u << 20;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (!ec && size > kMaxBytes)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                          "The file \"%1\" is too large for a boundary file."),
-                        {file.string()});
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."),
-                        {file.string()});
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."),
-                        {file.string()});
-    return ParseBoundaryFile(text);
+    const Expected<std::string> text = ReadTextFileBytes(
+        file, 64u << 20,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a boundary file."));
+    if (!text)
+        return fail(text.error());
+    return ParseBoundaryFile(*text);
 }
 
 } // namespace kestrane

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <numeric>
 #include <vector>
 
+#include "text_file_bytes.h"
 #include "numerics/file_replace.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
@@ -361,23 +360,10 @@ Expected<LayersFileReading> ReadLayersText(std::string_view text, double shift, 
 
 Expected<std::string> ReadLayersFileBytes(const std::filesystem::path &file)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
-        return failWith(
-            QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\": it is a folder."),
-            {file.string()});
     // A layers file of hundreds of layers and thousands of nodes is a few megabytes.
-    constexpr std::uintmax_t kMaxBytes = 64u << 20;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (!ec && size > kMaxBytes)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                          "The file \"%1\" is too large for a layers file."),
-                        {file.string()});
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."),
-                        {file.string()});
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadTextFileBytes(file, 64u << 20,
+                             QT_TRANSLATE_NOOP("kestrane::Messages",
+                                               "The file \"%1\" is too large for a layers file."));
 }
 
 } // namespace kestrane

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <vector>
 
+#include "text_file_bytes.h"
 #include "numerics/color_values.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
@@ -371,27 +370,13 @@ Expected<LevelFileReading> ReadLevelFile(const std::filesystem::path &file)
     const LevelFileKind kind = LevelFileKindOf(file);
     if (kind == LevelFileKind::Unknown)
         return LevelFileReading{};
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
-        return failWith(
-            QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\": it is a folder."),
-            {file.string()});
     // A level file of the largest level count is some hundred kilobytes.
-    constexpr std::uintmax_t kMaxBytes = 16u << 20;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (!ec && size > kMaxBytes)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                          "The file \"%1\" is too large for a level file."),
-                        {file.string()});
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."),
-                        {file.string()});
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."),
-                        {file.string()});
-    return ParseLevelFile(text, kind);
+    const Expected<std::string> text = ReadTextFileBytes(
+        file, 16u << 20,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a level file."));
+    if (!text)
+        return fail(text.error());
+    return ParseLevelFile(*text, kind);
 }
 
 } // namespace kestrane

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "model_text_common.h"
+#include "text_file_bytes.h"
 #include "numerics/number_text.h"
 #include "numerics/text_lines.h"
 #include "numerics/translatable.h"
@@ -130,22 +129,9 @@ std::filesystem::path WithExtension(std::filesystem::path chosen, std::string_vi
 
 Expected<std::string> ReadModelTextBytes(const std::filesystem::path &file)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
-        return failWith(
-            QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\": it is a folder."),
-            {file.string()});
-    constexpr std::uintmax_t kMaxBytes = 512u << 20;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (!ec && size > kMaxBytes)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                          "The file \"%1\" is too large for a model file."),
-                        {file.string()});
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."),
-                        {file.string()});
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadTextFileBytes(file, 512u << 20,
+                             QT_TRANSLATE_NOOP("kestrane::Messages",
+                                               "The file \"%1\" is too large for a model file."));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -93,6 +93,24 @@ struct LayeredTimeModel::Shot {
         heap.push_back(node);
         up(heap.size() - 1);
     }
+    // v reached from f (taken at time tf) by a segment of time t: listed on its first reach (so
+    // the first of equal times keeps its place), improved when the segment makes it earlier.
+    void relax(int v, bool listed, int f, double tf, double t, double length, int layerIndex)
+    {
+        if (!listed) {
+            listpos[at(v)] = static_cast<int>(list.size());
+            list.push_back(v);
+            push(v);
+        }
+        if (tf + t < time[at(v)]) {
+            time[at(v)] = tf + t;
+            pred[at(v)] = f;
+            segtime[at(v)] = t;
+            seglen[at(v)] = length;
+            seglayer[at(v)] = layerIndex;
+            up(at(heapPos[at(v)]));
+        }
+    }
     int pop()
     {
         const int top = heap.front();
@@ -871,19 +889,7 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
                 return;
             int layerIndex = -1;
             const double t = SegmentTime(f, v, state, length, layerIndex);
-            if (!listed) {
-                s.listpos[at(v)] = static_cast<int>(s.list.size());
-                s.list.push_back(v);
-                s.push(v);
-            }
-            if (tf + t < s.time[at(v)]) {
-                s.time[at(v)] = tf + t;
-                s.pred[at(v)] = f;
-                s.segtime[at(v)] = t;
-                s.seglen[at(v)] = length;
-                s.seglayer[at(v)] = layerIndex;
-                s.up(at(s.heapPos[at(v)]));
-            }
+            s.relax(v, listed, f, tf, t, length, layerIndex);
         };
         const int u = F.boundary;
         // A block of candidates on boundary k, all at least dx from f horizontally, is passed by
@@ -1078,19 +1084,7 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
                     layerIndex = tA < tB ? A.layer : B.layer;
                 }
             }
-            if (!listed) {
-                s.listpos[at(v)] = static_cast<int>(s.list.size());
-                s.list.push_back(v);
-                s.push(v);
-            }
-            if (tf + t < s.time[at(v)]) {
-                s.time[at(v)] = tf + t;
-                s.pred[at(v)] = f;
-                s.segtime[at(v)] = t;
-                s.seglen[at(v)] = length;
-                s.seglayer[at(v)] = layerIndex;
-                s.up(at(s.heapPos[at(v)]));
-            }
+            s.relax(v, listed, f, tf, t, length, layerIndex);
         };
 
         const auto visit = [&](int k) {
