@@ -33,8 +33,9 @@ struct Window {
     kestrane::test::TestMainWindow window;
     explicit Window(bool open = true)
     {
-        if (open)
+        if (open) {
             EXPECT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+        }
     }
     TMainForm *operator->() const { return window.form.get(); }
     test::ScriptedPrompter &prompter() { return window.prompter; }

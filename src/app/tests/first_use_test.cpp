@@ -322,9 +322,10 @@ void walkToolBar(Window &w, const char *stateName)
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, Qt::LeftButton);
         // The undo button has nothing to take back in a window no one has edited yet.
-        if (row.name != "SpeedButton8")
+        if (row.name != "SpeedButton8") {
             EXPECT_FALSE(Effects(w) == before && dialogs == dialogsBefore)
                 << "the click changed nothing";
+        }
         // Windows opened by the click are closed again.
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != &w.form() && top->isVisible() && top->isWindow())

@@ -261,9 +261,11 @@ TEST(PolygonEditing, BodyDialogValuesCaptionsAndDefaults)
     d.Apply();
     const aaa &now = m.polymodel[std::size_t(g2)][0].props;
     EXPECT_EQ(PropToInt(now[8]).value(), 4);
-    for (std::size_t k = 1; k < now.size(); ++k)
-        if (k != 8)
+    for (std::size_t k = 1; k < now.size(); ++k) {
+        if (k != 8) {
             EXPECT_EQ(now[k], other[k]) << "slot " << k;
+        }
+    }
     EXPECT_EQ(PropToDouble(m.polymodel[std::size_t(g1)][0].props[12]).value(), 2.6);
 
     // "As default": the next polygon is a copy of the edited one's slots but slot 0.

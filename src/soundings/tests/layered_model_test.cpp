@@ -325,8 +325,9 @@ TEST(LayeredModel, PointTableAndBlankingFileReadBack)
             EXPECT_EQ(g, -0.25);
             ++second;
         }
-        if (depth < 20.0 - 1e-9)
+        if (depth < 20.0 - 1e-9) {
             EXPECT_EQ(g, 0.0);
+        }
     }
     EXPECT_GT(second, 0);
     EXPECT_GT(rows, 100);
