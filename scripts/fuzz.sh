@@ -24,6 +24,7 @@ declare -A binary=(
   [borehole_reader_fuzz]=src/boreholes/borehole_reader_fuzz
   [segy_reader_fuzz]=src/io/segy_reader_fuzz
   [model_text_fuzz]=src/io/model_text_fuzz
+  [dxf_reader_fuzz]=src/views/dxf_reader_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
@@ -39,6 +40,7 @@ declare -A options=(
   # The headers take 3600 bytes; over 200 short traces (the reduction) fit in 64 kB.
   [segy_reader_fuzz]="-max_len=65536"
   [model_text_fuzz]="-max_len=4096"
+  [dxf_reader_fuzz]="-max_len=8192 -dict=src/views/fuzz/dxf.dict"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
@@ -51,11 +53,12 @@ declare -A seeds=(
   [borehole_reader_fuzz]="tests/data/boreholes"
   [segy_reader_fuzz]="tests/data/segy"
   [model_text_fuzz]="tests/data/model_text"
+  [dxf_reader_fuzz]="tests/data/plan_map"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz
-    layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz segy_reader_fuzz model_text_fuzz)
+    layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz segy_reader_fuzz model_text_fuzz dxf_reader_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null
