@@ -71,7 +71,7 @@ void BM_LayeredTimesRebuild(benchmark::State &state)
     state.counters["cache_MB"] = static_cast<double>(scene.model.cacheBytes()) / 1e6;
     state.counters["picks"] = scene.model.pickCount();
 }
-BENCHMARK(BM_LayeredTimesRebuild)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayeredTimesRebuild)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LayeredTimesTrial(benchmark::State &state)
 {
@@ -85,6 +85,6 @@ void BM_LayeredTimesTrial(benchmark::State &state)
     }
     state.counters["cache_MB"] = static_cast<double>(scene.model.cacheBytes()) / 1e6;
 }
-BENCHMARK(BM_LayeredTimesTrial)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayeredTimesTrial)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

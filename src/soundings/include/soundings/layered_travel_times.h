@@ -77,7 +77,7 @@ struct SRTGatherWork {
 class WorkerPool;
 
 // Gathers are searched side by side by at most this many workers.
-inline constexpr int kLayeredTimesPoolLimit = 4;
+inline constexpr int kLayeredTimesPoolLimit = 8;
 
 class LayeredTimeModel
 {
