@@ -1274,11 +1274,13 @@ Expected<bool> LayeredTimeModel::LayeredTravelTimes(bool rebuild, bool derivs, P
     // Gathers are independent: each worker searches with its own node state; the segment cache
     // is shared, and what it holds for a pair does not depend on who computed it first, so the
     // times do not depend on the number of workers. The window is served while they work.
+    // Gathers differ in cost: a worker done with its own takes those of the others not yet begun.
     std::atomic<bool> stopped{false};
-    m_pool->run(
-        gathers,
+    const int perWorker = (gathers + m_pool->size() - 1) / m_pool->size();
+    m_pool->runShares(
+        perWorker,
         [&](int begin, int end, int worker) {
-            for (int g = begin; g < end; ++g) {
+            for (int g = begin; g < std::min(end, gathers); ++g) {
                 if (stopped.load(std::memory_order_relaxed) || progress.stopRequested(stopSource)) {
                     stopped.store(true, std::memory_order_relaxed);
                     return;
