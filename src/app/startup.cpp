@@ -119,18 +119,25 @@ int RunKestrane(const StartOptions &options)
         return 1;
     }
     StartedProgram &p = *started;
-    // Closing the main window ends the program, even while the splash still waits for it.
-    bool closed = false;
+    // Closing the main window ends the program, even while the splash still waits for it. The
+    // event loop is told to end only while it runs: exit() before exec() would leave the thread
+    // marked as quitting, and every later local event loop (a network request's) would return at
+    // once.
+    bool closed = false, looping = false;
     QObject::connect(p.window.get(), &TMainForm::closed, [&] {
         closed = true;
         if (p.splash)
             p.splash->close();
-        QCoreApplication::exit(0);
+        if (looping)
+            QCoreApplication::exit(0);
     });
     p.window->show();
     if (p.splash)
         p.splash->finish(p.window.get());
-    return closed ? 0 : QCoreApplication::exec();
+    if (closed)
+        return 0;
+    looping = true;
+    return QCoreApplication::exec();
 }
 
 } // namespace kestrane

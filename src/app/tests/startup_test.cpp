@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QImageReader>
 #include <QLocale>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdio>
@@ -92,6 +94,27 @@ TEST(StartupTest, NoSettingsFileStartsInEnglishAndTheRunWritesAFullFile)
     const IniFile ini(settings.file());
     EXPECT_EQ(ini.keys("common").size(), CommonSettingsKeys().size());
     EXPECT_EQ(ini.readInteger("common", "alang", -1), 0);
+}
+
+// A window closed while it is shown ends the program before its event loop starts; the thread
+// must not stay marked as quitting, or every later local event loop (a download's) returns at once.
+TEST(StartupTest, ClosingBeforeTheLoopLeavesLaterEventLoopsWorking)
+{
+    SettingsFileScope settings;
+    ScriptedPrompter prompter;
+    StartOptions options;
+    options.prompter = &prompter;
+    options.threads = 1;
+    kestrane::test::whenMainWindowShown([](TMainForm &w) { w.close(); });
+    ASSERT_EQ(RunKestrane(options), 0);
+    QEventLoop loop;
+    bool ran = false;
+    QTimer::singleShot(0, &loop, [&] {
+        ran = true;
+        loop.quit();
+    });
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_TRUE(ran);
 }
 
 TEST(StartupTest, AFailedStartExitsNonZeroWithItsReason)
