@@ -81,15 +81,21 @@ TEST(StartupTest, LanguageOneGivesRussianTextsFromTheFirstWindow)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }
 
-TEST(StartupTest, NoSettingsFileStartsInEnglishAndTheRunWritesAFullFile)
+// Runs the program on one thread with a main window that closes as soon as it is shown.
+int runClosingAtOnce(ScriptedPrompter &prompter)
 {
-    SettingsFileScope settings;
-    ScriptedPrompter prompter;
     StartOptions options;
     options.prompter = &prompter;
     options.threads = 1;
     kestrane::test::whenMainWindowShown([](TMainForm &w) { w.close(); });
-    EXPECT_EQ(RunKestrane(options), 0);
+    return RunKestrane(options);
+}
+
+TEST(StartupTest, NoSettingsFileStartsInEnglishAndTheRunWritesAFullFile)
+{
+    SettingsFileScope settings;
+    ScriptedPrompter prompter;
+    EXPECT_EQ(runClosingAtOnce(prompter), 0);
     EXPECT_TRUE(prompter.errors.isEmpty());
     const IniFile ini(settings.file());
     EXPECT_EQ(ini.keys("common").size(), CommonSettingsKeys().size());
@@ -102,11 +108,7 @@ TEST(StartupTest, ClosingBeforeTheLoopLeavesLaterEventLoopsWorking)
 {
     SettingsFileScope settings;
     ScriptedPrompter prompter;
-    StartOptions options;
-    options.prompter = &prompter;
-    options.threads = 1;
-    kestrane::test::whenMainWindowShown([](TMainForm &w) { w.close(); });
-    ASSERT_EQ(RunKestrane(options), 0);
+    ASSERT_EQ(runClosingAtOnce(prompter), 0);
     QEventLoop loop;
     bool ran = false;
     QTimer::singleShot(0, &loop, [&] {
