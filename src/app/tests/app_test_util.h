@@ -78,6 +78,11 @@ private:
     std::filesystem::path m_dir;
 };
 
+// The example data file that the program's start command opens: two profiles with gravity and
+// magnetics.
+inline const std::filesystem::path kExampleData = std::filesystem::weakly_canonical(
+    std::filesystem::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+
 // A main window made directly (not through the start), with a settings file of its own and a
 // scripted prompter; one engine thread.
 struct TestMainWindow {

@@ -24,8 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample =
-    fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 // Window x of the tick mark drawn for `value` on a chart's bottom axis: the dark pixel column
 // just below the axis line, nearest the axis's own pixel of the value.

@@ -41,8 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample =
-    fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 // The window as the program makes it, with its menus and commands; the command line names no file.
 struct Window {

@@ -46,8 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample =
-    fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+const std::filesystem::path &kExample = kestrane::test::kExampleData;
 constexpr const char *kMapKey = "MapKey_0123456789~Secret";
 constexpr const char *kGeomagKey = "Gm4gK";
 

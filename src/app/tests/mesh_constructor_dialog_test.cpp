@@ -30,8 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample =
-    fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 // Stations every 10 m from 0 to 100 at the surface, padded by one spacing: the node maker's
 // defaults (X in points, Z not in points, first layer 3.333 m).

@@ -41,8 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample =
-    fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 // Two layers over the mesh: a flat boundary at 20 m, densities 2.5 and 2.7.
 alayers twoLayers(const arofdoubleM &xnodes)

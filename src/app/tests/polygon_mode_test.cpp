@@ -43,8 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample =
-    fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 struct Window {
     kestrane::test::TestMainWindow window;

@@ -36,8 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample =
-    fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 // Runs `handle` on the dialog that `item` opens.
 void runSetup(QAction *item, std::function<void(TSetupForm &)> handle)

@@ -35,8 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample =
-    fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 // Runs `handle` on the dialog of type D that `item` opens.
 template<typename D> void run(QAction *item, std::function<void(D &)> handle)

@@ -457,8 +457,7 @@ TEST(MessagesTranslation, NoFailureIsMadeFromAnUnmarkedLiteral)
 
 // --- the Russian window -----------------------------------------------------------------------
 
-const fs::path kExample =
-    fs::weakly_canonical(fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
+const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 TEST(TranslatedErrors, ARussianWindowShowsFailingCommandsInRussianWithTheirArguments)
 {
