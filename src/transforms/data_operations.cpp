@@ -9,19 +9,13 @@
 #include "numerics/translatable.h"
 #include "survey/survey_lines.h"
 #include "transforms/transform_questions.h"
+#include "method_fields.h"
 
 namespace kestrane {
 
 namespace {
 
-double &valueOf(obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
-double valueOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
+using transforms_detail::valueOf;
 
 // The lists an operation of the scope changes.
 template<typename F> void forEachList(survey &s, OperationScope scope, F f)

@@ -7,10 +7,15 @@
 
 #include "numerics/svd_ext.h"
 #include "numerics/worker_pool.h"
+#include "method_fields.h"
 
 namespace kestrane {
 
 namespace {
+
+using transforms_detail::componentOf;
+using transforms_detail::levelOf;
+using transforms_detail::valueOf;
 
 constexpr double kSourceDepth = 0.1; // the source line below the stations
 constexpr double kHalfStep = 0.05;   // half the step of the derivative differences
@@ -22,21 +27,6 @@ bool takesPart(const obs &p, int method)
     if (method == kMagnetics)
         return isValid(p.mag) && IsNotGradient(p.magcomp);
     return isValid(p.grav) && p.gravcomp == kCompGz;
-}
-
-double observedValue(const obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
-
-int componentOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.magcomp : p.gravcomp;
-}
-
-double levelOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.maggroup : p.gravgroup;
 }
 
 // A group key: the component and the level rounded to a whole number.
@@ -231,7 +221,7 @@ void calcderiv11(adata &points, int method, double modelTop, WorkerPool *pool)
                  ++j) {
                 const obs &q = points[std::size_t(group[j])];
                 zs += DerivativeStationDepth(q, method, modelTop);
-                vs += observedValue(q, method);
+                vs += valueOf(q, method);
                 same.push_back(group[j]);
             }
             const double count = double(j - i);

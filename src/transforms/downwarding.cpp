@@ -15,26 +15,19 @@
 #include "survey/mesh_model.h"
 #include "transforms/derivatives.h"
 #include "transforms/probability.h"
+#include "method_fields.h"
 
 namespace kestrane {
 
 namespace {
 
+using transforms_detail::componentOf;
+using transforms_detail::levelOf;
+using transforms_detail::valueOf;
+
 constexpr double kSourceDepth = 0.1;
 constexpr double kPi = std::numbers::pi;
 
-double valueOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
-int componentOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.magcomp : p.gravcomp;
-}
-double levelOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.maggroup : p.gravgroup;
-}
 bool takesPart(const obs &p, int method)
 {
     if (method == kMagnetics)

@@ -15,22 +15,17 @@
 #include "survey/list_routines.h"
 #include "survey/mesh_model.h"
 #include "transforms/transform_questions.h"
+#include "method_fields.h"
 
 namespace kestrane {
 
 namespace {
 
+using transforms_detail::valueOf;
+
 constexpr double kMergeTolerance = 1e-5;
 constexpr double kGravityFactor = 0.0066732;
 
-double valueOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
-double &valueOf(obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
 bool takesPart(const obs &p, int method)
 {
     return !isMissing(valueOf(p, method));

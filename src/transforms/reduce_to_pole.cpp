@@ -13,24 +13,20 @@
 #include "transforms/derivatives.h"
 #include "transforms/euler.h"
 #include "transforms/transform_questions.h"
+#include "method_fields.h"
 
 namespace kestrane {
 
 namespace {
+
+using transforms_detail::componentOf;
+using transforms_detail::valueOf;
 
 constexpr double kHalfStep = 0.05; // half the step of the horizontal differences
 constexpr double kStep = 2 * kHalfStep;
 constexpr double kDuplicate = 0.05; // sources closer than this in both coordinates are one
 constexpr int kExtensionSources = 20;
 
-double valueOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
-int componentOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.magcomp : p.gravcomp;
-}
 double baseOf(const obs &p, int method)
 {
     return method == kMagnetics ? p.magbase : p.gravbase;

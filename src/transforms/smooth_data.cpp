@@ -11,10 +11,13 @@
 #include "numerics/translatable.h"
 #include "survey/survey_lines.h"
 #include "transforms/transform_questions.h"
+#include "method_fields.h"
 
 namespace kestrane {
 
 namespace {
+
+using transforms_detail::valueOf;
 
 struct Item {
     double x, y, z, value;
@@ -22,14 +25,6 @@ struct Item {
     std::size_t point; // index into allpoints
 };
 
-double valueOf(const obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
-double &valueOf(obs &p, int method)
-{
-    return method == kMagnetics ? p.mag : p.grav;
-}
 double &calcOf(obs &p, int method)
 {
     return method == kMagnetics ? p.magcalc : p.gravcalc;
