@@ -34,7 +34,8 @@ const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 struct Window {
     test::TestMainWindow window;
-    fs::path dir = fs::path(testing::TempDir()) / "borehole_wiring";
+    // The window's own scratch folder: ctest runs this fixture's tests side by side.
+    fs::path dir = window.settings.dir() / "borehole_wiring";
     Window() { fs::create_directories(dir); }
     TMainForm *operator->() const { return window.form.get(); }
     MainMenus &menus() const { return *window->views().menus; }

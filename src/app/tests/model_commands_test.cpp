@@ -61,7 +61,8 @@ alayers twoLayers(const arofdoubleM &xnodes)
 
 struct Window {
     kestrane::test::TestMainWindow window;
-    fs::path dir = fs::path(testing::TempDir()) / "model_commands";
+    // The window's own scratch folder: ctest runs this fixture's tests side by side.
+    fs::path dir = window.settings.dir() / "model_commands";
     Window()
     {
         fs::create_directories(dir);

@@ -51,7 +51,8 @@ std::string readFile(const fs::path &file)
 
 struct Window {
     kestrane::test::TestMainWindow window;
-    fs::path dir = fs::path(testing::TempDir()) / "model_files";
+    // The window's own scratch folder: ctest runs this fixture's tests side by side.
+    fs::path dir = window.settings.dir() / "model_files";
     Window()
     {
         fs::remove_all(dir);
