@@ -6,9 +6,11 @@
 # kestrane_add_module(<name> [HEADLESS] SOURCES ... [DEPS ...])
 #   HEADLESS marks a library that must never link Qt (checked at the end of configure).
 # kestrane_add_tests(<name> SOURCES ... [DEPS ...] [QT])
-#   A GoogleTest executable registered with ctest; QT adds Qt Test and runs offscreen.
+#   A GoogleTest executable registered with ctest, a test per suite; QT adds Qt Test and runs
+#   offscreen.
 
 set_property(GLOBAL PROPERTY KESTRANE_HEADLESS_TARGETS "")
+set(KESTRANE_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KestraneSuites.cmake")
 
 function(kestrane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
@@ -53,15 +55,25 @@ function(kestrane_add_tests name)
   # The tests' own code is compiled without optimisation: it is most of the build and little of
   # the run time, which the libraries' optimised code takes.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  set(_env "")
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE Qt6::Test)
-    set(_env "QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 600)
+  # One ctest test per GoogleTest suite, listed when ctest starts (so a rebuilt binary's new
+  # suites are found without configuring again).
+  set(_suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(GENERATE OUTPUT "${_include}" CONTENT
+"if(EXISTS \"$<TARGET_FILE:${name}>\")
+  if(NOT EXISTS \"${_suites}\" OR NOT \"${_suites}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\")
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" -DEXE=$<TARGET_FILE:${name}> -DOUT=${_suites}
+                            -DPREFIX=${name} -DQT=${ARG_QT} -P \"${KESTRANE_SUITES_SCRIPT}\")
+  endif()
+  include(\"${_suites}\")
+else()
+  add_test(${name}.NOT_BUILT ${name}.NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
 
 # Collects every library a target links, directly or through other targets.
