@@ -9,7 +9,7 @@ packages=(
   libalglib-dev zlib1g-dev libdxflib-dev libxlsxwriter-dev libminizip-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libsleef-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   locales-all
   xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core desktop-file-utils
   shared-mime-info groff
