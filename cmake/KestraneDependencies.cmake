@@ -24,6 +24,9 @@ find_package(Qt6 6.4 QUIET COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Netw
              SvgWidgets PrintSupport LinguistTools Test)
 if(Qt6_FOUND)
   set(CMAKE_AUTOMOC_PATH_PREFIX ON)
+  # Qt's lower-case keywords are macros: they would break the headless headers' own `slots`
+  # wherever a file includes Qt first (our code writes Q_SLOTS, Q_SIGNALS and Q_EMIT).
+  add_compile_definitions(QT_NO_KEYWORDS)
 endif()
 
 # SLEEF: vectorised log and atan2 of the sensitivity-matrix kernel.

@@ -55,6 +55,18 @@ function(kestrane_add_tests name)
   # The tests' own code is compiled without optimisation: it is most of the build and little of
   # the run time, which the libraries' optimised code takes.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # Test files share most of their headers (GoogleTest, Qt, the module's own): compiled eight at
+  # a time, each header is parsed and its inline code emitted once per batch instead of per file.
+  # Each test file keeps its names in `namespace KESTRANE_UNITY_ID { ... }`, a namespace of its
+  # own in a batch and an anonymous one when compiled alone.
+  if(KESTRANE_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE 8
+      UNITY_BUILD_UNIQUE_ID KESTRANE_UNITY_ID)
+  else()
+    target_compile_definitions(${name} PRIVATE KESTRANE_UNITY_ID=)
+  endif()
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE Qt6::Test)
   endif()

@@ -258,7 +258,7 @@ bool MainWindowCommands::openData(const QString &fileName)
     m_c.state.stop.clear(StopSource::Escape);
     m_opening = false;
     if (opened && *opened)
-        emit activeLineChanged();
+        Q_EMIT activeLineChanged();
     updateDataCommands();
     if (!opened) {
         // A refused file changes nothing: the title, the lines, the model and the curves stay.
@@ -367,7 +367,7 @@ void MainWindowCommands::selectLineNow(int index, bool userChange)
     const int before = m_c.state.survdata.activeline;
     showFailure(m_lines->ActiveLineChanged(index, userChange));
     if (m_c.state.survdata.activeline != before)
-        emit activeLineChanged();
+        Q_EMIT activeLineChanged();
 }
 
 void MainWindowCommands::showGravity()

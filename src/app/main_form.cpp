@@ -465,7 +465,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     FormClose();
     event->accept();
-    emit closed();
+    Q_EMIT closed();
 }
 
 void TMainForm::FormDestroy()

@@ -420,7 +420,7 @@ void UtmZoneMap::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::RightButton)
         return;
     const QPointF v = axisValues(event->position());
-    emit rightClicked(v.x(), v.y());
+    Q_EMIT rightClicked(v.x(), v.y());
 }
 
 // --- "UTM zone" ----------------------------------------------------------------------------

@@ -66,7 +66,7 @@ bool MenuTracker::menuEvent(QMenu *menu, QEvent *event)
             if (!item || item->isSeparator())
                 return false;
             if (event->type() == QEvent::MouseButtonRelease)
-                emit hintRequested(item);
+                Q_EMIT hintRequested(item);
             return true;
         }
         if (me->button() != Qt::LeftButton || !clicksInPlace(menu, item))
@@ -114,7 +114,7 @@ bool MenuTracker::eventFilter(QObject *watched, QEvent *event)
         if (me->button() != Qt::RightButton)
             return false;
         if (QAction *item = bar->actionAt(me->position().toPoint())) {
-            emit hintRequested(item);
+            Q_EMIT hintRequested(item);
             return true;
         }
     }

@@ -89,7 +89,7 @@ SectionPresentation::SectionChecks SectionPresentation::UpdateSectionMenu() cons
 
 void SectionPresentation::afterSwitch()
 {
-    emit sectionChartChanged();
+    Q_EMIT sectionChartChanged();
     RedrawModel();
     if (m_parts.drawBoreholes)
         m_parts.drawBoreholes();

@@ -31,7 +31,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -380,4 +380,4 @@ TEST(BackgroundPictures, ASegyRasterBecomesAGreyPicture)
     EXPECT_TRUE(GreyImage(3, 2, {1, 2}).isNull());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

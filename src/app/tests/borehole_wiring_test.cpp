@@ -26,7 +26,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -90,8 +90,6 @@ arcar holes(double middle)
     curve.color = 0xFF0000;
     return {column, curve};
 }
-
-} // namespace
 
 TEST(BoreholeCommands, LoadPutsTheColumnsAtTheirPixelsAndWidthMovesTheBand)
 {
@@ -181,3 +179,5 @@ TEST(BoreholeCommands, ADamagedFileIsReportedAndChangesNothing)
     w.click("Loadboreholedata1");
     EXPECT_EQ(w.window.prompter.errors.size(), 1);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -32,7 +32,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -102,8 +102,6 @@ complexM valueAt(const TPseudoSection2d &c, QPoint p)
     return {c.data().axis(c.imagetool->horizAxis).pixelToValue(p.x()),
             c.data().axis(c.imagetool->vertAxis).pixelToValue(p.y())};
 }
-
-} // namespace
 
 TEST(BoundaryMode, SetBoundariesShowsTheToolsOnlyForACalculatedSection)
 {
@@ -370,3 +368,5 @@ TEST(BoundaryMode, TheInversionTakesTheBoundariesOfTwoNodesOrMore)
     win.trigger("abcToolbarButton1");
     EXPECT_FALSE(win.w->state().inversion.switches.aprioriBoundaries);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -22,7 +22,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -46,7 +46,7 @@ struct Window {
         ASSERT_TRUE(a->isEnabled()) << name;
         a->trigger();
     }
-    void openBufferMenu() const { emit window->views().menus->menu("Buffer1")->aboutToShow(); }
+    void openBufferMenu() const { Q_EMIT window->views().menus->menu("Buffer1")->aboutToShow(); }
     MeshModel &mesh() const { return window->state().mesh; }
     tlinesd &line() const
     {
@@ -316,4 +316,4 @@ TEST(ShadedMap, NothingBeforeDataOrInThePolygonalMode)
     EXPECT_FALSE(open->views().blockSection->overlaytool->active);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -20,7 +20,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -119,4 +119,4 @@ TEST(ProgressPlotAxis, SmallDecadesAreNotLabelledZero)
     EXPECT_TRUE(texts.contains(QStringLiteral("0.001"))) << texts.join(' ').toStdString();
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -18,7 +18,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 QStringList captions(const QMenu *m)
 {
@@ -27,8 +27,6 @@ QStringList captions(const QMenu *m)
         out << a->text();
     return out;
 }
-
-} // namespace
 
 TEST(ChartMenus, MainWindowChartsSpeakTheInterfaceLanguage)
 {
@@ -83,3 +81,5 @@ TEST(ChartMenus, ThePrompterAnswersThePreviewsQuestion)
     EXPECT_EQ(panel.PagePlacement.size(), QSize(200, 100));
     EXPECT_FALSE(panel.StretchPicture);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -23,7 +23,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 struct Window {
     kestrane::test::TestMainWindow window;
@@ -32,7 +32,7 @@ struct Window {
     QAction *action(std::string_view name) const { return window->views().menus->action(name); }
     kestrane::test::ScriptedPrompter &prompter() { return window.prompter; }
     InversionSettings &settings() const { return window->state().inversion; }
-    void open() const { emit window->views().menus->menu("Crossgradient1")->aboutToShow(); }
+    void open() const { Q_EMIT window->views().menus->menu("Crossgradient1")->aboutToShow(); }
     void click(std::string_view name) const
     {
         QAction *a = action(name);
@@ -52,8 +52,6 @@ struct Window {
             s.lines[0].srtdata.resize(1);
     }
 };
-
-} // namespace
 
 TEST(CrossGradientMenu, OpeningCaptionsAndEnablesThePartners)
 {
@@ -213,3 +211,5 @@ TEST(VelocitySection, DrawsAGridOfTheMeshSizeOnly)
     EXPECT_EQ(section.data().title.text, "Velocity contour-section");
     EXPECT_EQ(s.gridx, mesh.xnodes);
 }
+
+}  // namespace KESTRANE_UNITY_ID

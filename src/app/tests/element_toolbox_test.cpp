@@ -26,7 +26,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -82,8 +82,6 @@ struct Window {
         return out;
     }
 };
-
-} // namespace
 
 TEST(ElementToolbox, TheCommandOpensTheToolboxOnTheVisibleChart)
 {
@@ -260,3 +258,5 @@ TEST(ElementToolbox, ALineSwitchThereAndBackRestoresTheElements)
     win.w->views().menus->action("Elementstoolbox1")->trigger();
     EXPECT_EQ(win.chart->data().seriesCount(), seriesBefore);
 }
+
+}  // namespace KESTRANE_UNITY_ID

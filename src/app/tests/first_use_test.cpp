@@ -45,7 +45,7 @@ using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
 using kestrane::test::TestMainWindow;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -197,10 +197,6 @@ TEST(FirstUse, CommandLineNamesAMissingFileOnceAndAFolderAtOnce)
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST(FirstUse, HelpManualOpensTheManualBuiltBesideTheProgram)
 {
     Window w;
@@ -227,10 +223,6 @@ TEST(FirstUse, HelpManualOpensTheManualBuiltBesideTheProgram)
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST(FirstUse, SpaceIsTheForwardProblemAlsoOverTheLineSelector)
 {
     Window w;
@@ -251,10 +243,6 @@ TEST(FirstUse, SpaceIsTheForwardProblemAlsoOverTheLineSelector)
     EXPECT_TRUE(lines->view()->isVisible());
     lines->hidePopup();
 }
-
-} // namespace
-
-namespace {
 
 // What a click can change: the window's state, its windows or its messages.
 struct Effects {
@@ -396,25 +384,21 @@ TEST(FirstUse, ASubmenuWithNothingThatRunsIsDisabled)
     Window w;
     QMenu *modules = w.form().views().menus->menu("Modules1");
     ASSERT_NE(modules, nullptr);
-    emit modules->aboutToShow();
+    Q_EMIT modules->aboutToShow();
     // A submenu with a live item stays enabled: the downward continuation, the Help menu's
     // server choice; "Export to Excel" has none yet.
     EXPECT_TRUE(w.action("Standart1")->isEnabled());
     EXPECT_TRUE(w.action("Downwardcontinuation1")->isEnabled());
     QMenu *exchange = w.form().views().menus->menu("ImportExport1");
     ASSERT_NE(exchange, nullptr);
-    emit exchange->aboutToShow();
+    Q_EMIT exchange->aboutToShow();
     EXPECT_FALSE(w.action("Model2")->isEnabled());
     EXPECT_FALSE(w.action("ExporttoExcel1")->isEnabled());
     EXPECT_TRUE(w.action("Modelparts1")->isEnabled());
     QMenu *help = w.form().views().menus->menu("Help1");
-    emit help->aboutToShow();
+    Q_EMIT help->aboutToShow();
     EXPECT_TRUE(w.action("Server1")->isEnabled());
 }
-
-} // namespace
-
-namespace {
 
 TEST(FirstUse, StatusPanelsHoldTheirLongestTextsInBothLanguages)
 {
@@ -476,10 +460,6 @@ TEST(FirstUse, StatusPanelsHoldTheirLongestTextsInBothLanguages)
     }
 }
 
-} // namespace
-
-namespace {
-
 // The labels of an axis as drawn, in screen order (left to right, top to bottom), with the value
 // each text shows.
 std::vector<std::pair<double, double>> shownLabels(const plot::Axis &axis)
@@ -533,4 +513,4 @@ TEST(FirstUse, TheEmptyWindowShowsNeutralAxesNoneUpsideDown)
     }
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

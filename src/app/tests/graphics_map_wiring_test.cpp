@@ -25,7 +25,7 @@
 #include "views/ui/plan_graphs_view.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -77,5 +77,5 @@ TEST(GraphicsMapMenu, FillsTheMapAndAClickOnALineMakesItActive)
     EXPECT_EQ(series[0]->color, plot::kColorBlack);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

@@ -37,7 +37,7 @@
 #include "loopback_server.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -213,5 +213,5 @@ TEST(LineLayoutWiring, TheAerialPictureFromTheServiceFillsTheVisiblePlan)
     EXPECT_TRUE(filled);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

@@ -37,7 +37,7 @@ using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
 using kestrane::test::SettingsFileScope;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -238,7 +238,7 @@ TEST(MainCommands, InversionSettingChangedInItsMenuReachesTheRunAndTheSettingsFi
     EXPECT_EQ(again.state().inversion.IterNumb, 1);
     QMenu *reference = again.views().menus->menu("referencemodel1");
     ASSERT_NE(reference, nullptr);
-    emit reference->aboutToShow();
+    Q_EMIT reference->aboutToShow();
     EXPECT_TRUE(again.views().menus->action("Startmodel1")->isChecked());
     EXPECT_FALSE(again.views().menus->action("Median1")->isChecked());
 }
@@ -358,19 +358,19 @@ TEST(MainCommands, MenuStatesWhenMenusOpenAndLanguage)
 {
     Window w;
     ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
-    emit w.menu("Model1")->aboutToShow();
+    Q_EMIT w.menu("Model1")->aboutToShow();
     EXPECT_TRUE(w.action("Infiniteborders1")->isChecked());
     EXPECT_EQ(w.action("Infiniteborders1")->text(), QStringLiteral("Infinite borders, auto"));
-    emit w.menu("Options1")->aboutToShow();
+    Q_EMIT w.menu("Options1")->aboutToShow();
     EXPECT_TRUE(w.action("Seismicdata1")->isVisible());
     EXPECT_FALSE(w.action("DEMdata1")->isVisible());
 
     w.action("Russian1")->trigger();
     EXPECT_EQ(w->common().LanguageIndex, 1);
     EXPECT_EQ(w.prompter().informed.back(), QString::fromUtf8("Перезапустите приложение"));
-    emit w.menu("File1")->aboutToShow();
+    Q_EMIT w.menu("File1")->aboutToShow();
     EXPECT_TRUE(w.action("Russian1")->isChecked());
     EXPECT_FALSE(w.action("English1")->isChecked());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::string WithoutComments(const std::string &text)
 {
@@ -29,7 +29,7 @@ std::string WithoutComments(const std::string &text)
     return out;
 }
 
-// The declarations of the class's public sections (public:, public slots:, signals:) that declare
+// The declarations of the class's public sections (public:, public Q_SLOTS:, Q_SIGNALS:) that declare
 // data: a statement at the class's own brace depth without a parameter list before its first '='.
 std::vector<std::string> PublicDataMembers(const std::string &header, const std::string &cls)
 {
@@ -110,10 +110,10 @@ TEST(MainFormLayout, TheCheckSeesPublicFieldsAndOnlyThem)
         {"class W; class W : public B { Q_OBJECT public: W() = default; int f() { return 1; }\n"
          "bool g() const; signals: void closed(); private: int a = f(); };",
          {}},
-        {"struct X {}; class W { public slots: void s(); public: std::vector<int> v {1, 2};\n"
+        {"struct X {}; class W { public Q_SLOTS: void s(); public: std::vector<int> v {1, 2};\n"
          "protected: int p; };",
          {"std::vector<int> v {};"}},
-        {"class W { Q_OBJECT public: int x; private slots: void s(); int y; };", {"int x;"}},
+        {"class W { Q_OBJECT public: int x; private Q_SLOTS: void s(); int y; };", {"int x;"}},
         {"class W { public: // int commented;\n/* double too; */ int kept = 0; };", {"int kept = 0;"}},
     };
     for (const Case &c : cases) EXPECT_EQ(PublicDataMembers(c.header, "W"), c.fields) << c.header;
@@ -128,4 +128,4 @@ TEST(MainFormLayout, TheMainWindowHasNoPublicDataMember)
     EXPECT_EQ(PublicDataMembers(text.str(), "TMainForm"), std::vector<std::string> {});
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -32,7 +32,7 @@ using kestrane::test::ScriptedPrompter;
 using kestrane::test::SettingsFileScope;
 using Answer = Prompter::Answer;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 struct Window {
     ScriptedPrompter prompter;
@@ -492,4 +492,4 @@ TEST(DialogHubTest, OneInstanceEachMadeOnFirstUseAndFreedWithTheOwner)
     EXPECT_EQ(hub.count(), 0);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -42,7 +42,7 @@ using kestrane::test::LoopbackRequest;
 using kestrane::test::LoopbackResponse;
 using kestrane::test::LoopbackServer;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -465,4 +465,4 @@ TEST(UtmZoneDialog, TheMapShowsLandAndSea)
     EXPECT_EQ(colourAt(80, -20), sea);    // the Indian Ocean
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

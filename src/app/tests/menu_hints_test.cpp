@@ -31,7 +31,7 @@ using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
 using kestrane::test::SettingsFileScope;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 struct Window : test::TestMainWindow {
     MainMenus &menus() const { return *form->views().menus; }
@@ -333,4 +333,4 @@ TEST(MenuHints, HelpInfoStaysBelowAnApplicationModalDialog)
     EXPECT_TRUE(help->isVisible());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

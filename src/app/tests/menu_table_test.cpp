@@ -35,7 +35,7 @@ using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
 using kestrane::test::SettingsFileScope;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // One item as the design has it.
 struct Item {
@@ -561,4 +561,4 @@ TEST(AltGesture, CtrlShiftStandsForAlt)
         EXPECT_EQ(AltGesture(c.mods), c.alt) << int(c.mods);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -26,7 +26,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -208,4 +208,4 @@ TEST(MeshConstructorDialog, ANewLinesFirstVisitShowsTheDialog)
     EXPECT_FALSE(w->state().mesh.xnodes.empty());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -37,7 +37,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -172,10 +172,6 @@ TEST(LayeredCommands, PictureMarksReachTheSection)
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST(StartModelDialog, SetOneDModelAppliesTheEditedLayerToEveryCell)
 {
     Window w;
@@ -215,10 +211,6 @@ TEST(StartModelDialog, SetOneDModelAppliesTheEditedLayerToEveryCell)
     }
     EXPECT_EQ(mesh.limits[0].back(), (complexM {0.0, 0.0}));
 }
-
-} // namespace
-
-namespace {
 
 // The layered-model dialog as the mode sees it: a start model of two layers, its parameter kind.
 class FakeLayeredModel : public LayeredModelDialog
@@ -296,10 +288,6 @@ TEST(LayeredMode, MagneticsOnALineWithoutGravityShowsSusceptibility)
     window->commands().parts().layeredModel = nullptr;
 }
 
-} // namespace
-
-namespace {
-
 // A layered-model dialog that logs what the commands ask of it; "shown" edits its model as a
 // user would.
 class LoggingLayeredModel : public FakeLayeredModel
@@ -353,7 +341,7 @@ TEST(LayeredMode, TheDialogsCommandsAreEnabledOnlyWithTheDialog)
     kestrane::test::TestMainWindow window;
     MainMenus &menus = *window->views().menus;
     ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
-    const auto openLayeredMenu = [&] { emit menus.menu("Layered1")->aboutToShow(); };
+    const auto openLayeredMenu = [&] { Q_EMIT menus.menu("Layered1")->aboutToShow(); };
     // Without the window's own dialog.
     window->commands().parts().layeredModel = nullptr;
     UpdateLayeredCommands(*window.form);
@@ -482,10 +470,6 @@ TEST(LayeredMode, OpeningDataLeavesTheLayeredView)
     window->commands().parts().layeredModel = nullptr;
 }
 
-} // namespace
-
-namespace {
-
 // Three layers with tops 0, 10 and 20 and values 2.0, 2.5 and 2.2 in the open dialog, over a
 // mesh 40 m deep without row bands.
 void threeLayers(Tconstrfrm &d)
@@ -593,10 +577,6 @@ TEST(StartModelDialog, CtrlVPastesIntoTheGridsColumnOnly)
     EXPECT_EQ(watch.shown, 1);
 }
 
-} // namespace
-
-namespace {
-
 // The smooth section the layered view switches to draws the section's own layered model: the
 // switch keeps it and the dialog builds no start model over it.
 TEST(LayeredMode, TheSmoothSectionKeepsTheSectionsLayers)
@@ -625,17 +605,11 @@ TEST(LayeredMode, TheSmoothSectionKeepsTheSectionsLayers)
     window->commands().parts().layeredModel = nullptr;
 }
 
-} // namespace
-
-namespace {
-
 std::string fileText(const fs::path &file)
 {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-} // namespace
 
 TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
 {
@@ -693,7 +667,7 @@ TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
     // "Export model to DXF" in the layered mode, after the output scales.
     dxfFileChooser(*window.form) = [&] { return QString::fromStdString((dir / "model").string()); };
     test::DialogWatch<Tcadoutp> scales([](Tcadoutp &d) { d.accept(); });
-    emit menus.menu("ImportExport1")->aboutToShow();
+    Q_EMIT menus.menu("ImportExport1")->aboutToShow();
     ASSERT_TRUE(menus.action("ExporttoDXF1")->isEnabled());
     menus.action("ExporttoDXF1")->trigger();
     EXPECT_EQ(scales.shown, 1);
@@ -701,7 +675,9 @@ TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
 
     // The mesh mode draws no DXF here.
     MeshModeClick(*window.form);
-    emit menus.menu("ImportExport1")->aboutToShow();
+    Q_EMIT menus.menu("ImportExport1")->aboutToShow();
     EXPECT_FALSE(menus.action("ExporttoDXF1")->isEnabled());
     fs::remove_all(dir);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -35,7 +35,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -365,4 +365,4 @@ TEST(ModelFiles, Mod1dFileAsBoreholes)
     EXPECT_TRUE(w.window.prompter.errors.isEmpty());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -29,7 +29,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -151,4 +151,4 @@ TEST(ObservationDialog, BackgroundDensityFillsTheMeshAsOneUndoStep)
     EXPECT_EQ(mesh.grids[0][0][0], first);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

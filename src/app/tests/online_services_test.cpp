@@ -39,7 +39,7 @@ using kestrane::test::ScriptedPrompter;
 using kestrane::test::SettingsFileScope;
 using Answer = Prompter::Answer;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const std::string kToken = "123456789:AAbb_ccDDee-ffGGhhiiJJkkllMMnnooPPqqR";
 const QDate kToday(2024, 3, 10);
@@ -503,14 +503,14 @@ TEST(OnlineMenu, ShowNewsTogglesAndIsWrittenAtOnce)
     ASSERT_TRUE(news->isEnabled());
     ASSERT_TRUE(news->isCheckable());
     // Opening "Help" shows the setting.
-    emit w->views().menus->menu("Help1")->aboutToShow();
+    Q_EMIT w->views().menus->menu("Help1")->aboutToShow();
     EXPECT_TRUE(news->isChecked());
     news->trigger();
     EXPECT_FALSE(w->data().NewsEnabled);
     EXPECT_FALSE(news->isChecked());
     EXPECT_FALSE(ReadNewsFlag(IniFile(w.settings.file())));
     news->setChecked(true);
-    emit w->views().menus->menu("Help1")->aboutToShow();
+    Q_EMIT w->views().menus->menu("Help1")->aboutToShow();
     EXPECT_FALSE(news->isChecked());
     news->trigger();
     EXPECT_TRUE(w->data().NewsEnabled);
@@ -570,4 +570,4 @@ TEST(OnlineMenu, MessageBoxesShowTextAsItStands)
     EXPECT_EQ(watch.formats, (QList<Qt::TextFormat> {Qt::PlainText, Qt::PlainText, Qt::PlainText}));
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

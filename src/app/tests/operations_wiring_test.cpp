@@ -26,7 +26,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -56,8 +56,6 @@ const char *const kItems[] = {"Boug1", "Subtracttotalfield1", "Substratmedianval
                               "CalculatedObserved1", "BouguerFreeAir1", "Subtracttotalfield2",
                               "Subtratmedianvalue1", "Subrtatuservalue2", "smd2",
                               "Returntooriginaldata1", "CalculatedObserved2"};
-
-} // namespace
 
 TEST(OperationsWiring, ItemsAreWiredAndFollowTheMethod)
 {
@@ -189,3 +187,5 @@ TEST(OperationsWiring, SmoothDataShowsTrialsAndKeepsTheLast)
     w.action("Denoisedata1")->trigger();
     EXPECT_EQ(w.data().linepoints, before);
 }
+
+}  // namespace KESTRANE_UNITY_ID

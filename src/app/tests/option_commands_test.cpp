@@ -31,7 +31,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -78,8 +78,8 @@ TEST(OptionCommands, NormResolutionFocusAndRobustItemsSetTheirValueAndShowIt)
     // A value set elsewhere (a project read) shows when the submenu opens.
     w.settings().options.NormKind = 1;
     w.settings().options.ResolutionPower = 0;
-    emit w.menu("Norm1")->aboutToShow();
-    emit w.menu("Normedsensitivity1")->aboutToShow();
+    Q_EMIT w.menu("Norm1")->aboutToShow();
+    Q_EMIT w.menu("Normedsensitivity1")->aboutToShow();
     EXPECT_TRUE(w.action("L21")->isChecked());
     EXPECT_FALSE(w.action("L11")->isChecked());
     EXPECT_TRUE(w.action("x11")->isChecked());
@@ -90,7 +90,7 @@ TEST(OptionCommands, NormResolutionFocusAndRobustItemsSetTheirValueAndShowIt)
     EXPECT_TRUE(w.settings().options.RobustSmoothing);
     EXPECT_TRUE(w.action("Robust1")->isChecked());
     w.settings().options.RobustSmoothing = false;
-    emit w.menu("referencemodel1")->aboutToShow();
+    Q_EMIT w.menu("referencemodel1")->aboutToShow();
     EXPECT_FALSE(w.action("Robust1")->isChecked());
 }
 
@@ -121,7 +121,7 @@ TEST(OptionCommands, LimitBasedInversionIsOneFlagShownNegated)
     // A state read from a project: the run takes the settings value itself, and the mark shows it
     // as soon as the "Inversion" menu opens.
     w.settings().switches.limbasedoff = false;
-    emit w.menu("Util1")->aboutToShow();
+    Q_EMIT w.menu("Util1")->aboutToShow();
     EXPECT_TRUE(w.action("Limbasedinv1")->isChecked());
     EXPECT_FALSE(w->state().inversion.switches.limbasedoff);
 }
@@ -209,7 +209,7 @@ TEST(OptionCommands, SectionItemsSwitchTheSectionShown)
     EXPECT_TRUE(w->views().blockSection->smoothmode);
     w.click("Contoursection1");
     EXPECT_EQ(w->common().ModelType, 0);
-    emit w.menu("Model1")->aboutToShow();
+    Q_EMIT w.menu("Model1")->aboutToShow();
     EXPECT_TRUE(w.action("Contoursection1")->isChecked());
 
     ASSERT_TRUE(w->views().sections->extendBottom);
@@ -237,7 +237,7 @@ TEST(OptionCommands, MenusWithStatesEnableOnlyItemsWithCommands)
     const auto openAll = [&] {
         for (const std::string_view m : MenusWithStates())
             if (QMenu *menu = w.menu(m))
-                emit menu->aboutToShow();
+                Q_EMIT menu->aboutToShow();
     };
     openAll();
     check("without data");
@@ -269,4 +269,4 @@ TEST(OptionCommands, ValueRules)
     EXPECT_EQ(v, 1.5);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -26,7 +26,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr ModelBox kBox{0.0, 100.0, 0.0, 50.0};
 
@@ -50,8 +50,6 @@ std::vector<obs> stations()
     }
     return points;
 }
-
-} // namespace
 
 TEST(PolygonChartAdapter, ForwardOfAPolygonOnTheChartIsItsPolygonField)
 {
@@ -160,3 +158,5 @@ TEST(PolygonChartAdapter, QuickValueComesFromTheMeshChartIntoTheActiveMethodsSlo
     w->state().survdata.method = 1;
     EXPECT_EQ(chart->editor().activeMethod(), 1);
 }
+
+}  // namespace KESTRANE_UNITY_ID

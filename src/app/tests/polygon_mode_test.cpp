@@ -39,7 +39,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -89,8 +89,6 @@ double density(const Polygon &p)
 {
     return *PropToDouble(p.props[kSlotDensity]);
 }
-
-} // namespace
 
 TEST(PolygonMode, TheButtonShowsThePolygonChartOverTheVisibleMeshRange)
 {
@@ -625,3 +623,5 @@ TEST(PolygonMode, NodeKeysChooseTheirToolsAndTheScaleIsDrawnBesideThePlot)
     for (int i : {0, 7, 8, 9})
         EXPECT_TRUE(items[i]->isVisible()) << i;
 }
+
+}  // namespace KESTRANE_UNITY_ID

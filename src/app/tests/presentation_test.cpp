@@ -30,7 +30,7 @@ using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
 using kestrane::test::SettingsFileScope;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 class PresentationTest : public ::testing::Test
 {
@@ -105,8 +105,6 @@ protected:
         }
     }
 };
-
-} // namespace
 
 TEST_F(PresentationTest, CurvesAreBuiltForTheActiveLine)
 {
@@ -344,3 +342,5 @@ TEST_F(PresentationTest, TheCursorReadsThePointUnderIt)
     EXPECT_EQ(w->views().graphs->getmt(at), QStringLiteral("X= 20 Val= 5"));
     EXPECT_TRUE(w->views().graphs->getmt(QPoint(2, 2)).isEmpty());
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -44,7 +44,7 @@ using namespace kestrane;
 using kestrane::test::DialogWatch;
 using kestrane::test::ScriptedPrompter;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -525,4 +525,4 @@ TEST(ProjectCommands, TopographyChangesStationsOnlyFromEnoughPoints)
         EXPECT_NEAR(p.z, plane(p.x, p.y), 1e-3);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

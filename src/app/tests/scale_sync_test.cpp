@@ -34,7 +34,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -72,8 +72,6 @@ void zoomGraph(TPseudoSection2d &g)
     QTest::mouseMove(&g, to);
     QTest::mouseRelease(&g, Qt::LeftButton, {}, to);
 }
-
-} // namespace
 
 TEST(ScaleSync, AGraphZoomZoomsTheSectionToTheSameRangeAtFullDepthOnlyWhenSynchronised)
 {
@@ -251,3 +249,5 @@ TEST(ScaleSync, TheBoxResizeAsksThroughThePrompter)
     EXPECT_EQ(m.box().xmin, box.xmin);
     EXPECT_EQ(m.polymodel.size(), before.size());
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -19,7 +19,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 struct Shot {
     QImage screen;
@@ -166,4 +166,4 @@ TEST(ScreenshotTest, CommandLineFileShowsCurvesOverTheSection)
     EXPECT_GT(agreement(shot.screen, shot.section, shot.sectionPicture), 0.98);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -32,7 +32,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -43,8 +43,6 @@ QPoint pixelOf(const TTModelSection2d &s, double x, double z)
     return {int(std::floor(s.data().bottomAxis().valueToPixel(x) + 0.5)),
             int(std::floor(s.data().leftAxis().valueToPixel(z) + 0.5))};
 }
-
-} // namespace
 
 TEST(SectionEditing, TheBlockSectionEditsWithTheMouse)
 {
@@ -79,16 +77,12 @@ TEST(SectionEditing, TheBlockSectionEditsWithTheMouse)
     EXPECT_TRUE(w->state().forward.matrixdirty);
 }
 
-namespace {
-
 void moveOver(TTModelSection2d &s, QPoint pos)
 {
     QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(s.mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
                   Qt::NoModifier);
     QApplication::sendEvent(&s, &e);
 }
-
-} // namespace
 
 TEST(SectionEditing, TheWindowForwardsTheModelKeysAndShowsTheReadout)
 {
@@ -174,3 +168,5 @@ TEST(SectionEditing, SetupApplyGivesTheContourSectionTheMargins)
     EXPECT_EQ(section.data().MarginLeft, 40);
     EXPECT_EQ(w->views().contourSection->data().MarginLeft, 40);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -17,7 +17,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 bool black(const QImage &im, int x, int y)
 {
@@ -149,4 +149,4 @@ TEST(PolygonChartBeforeDrawAxes, FrameColourFromTheMeshScale)
     EXPECT_EQ(paintOn(true, 1), magnetisation);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

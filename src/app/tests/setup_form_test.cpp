@@ -32,7 +32,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -92,7 +92,7 @@ TEST(SetupForm, FocusedChosenRaisesASmallSmoothingFactor)
     runSetup(w.action("Programsetup1"), [](TSetupForm &d) {
         d.ComboBox10->setFocus();
         d.ComboBox10->setCurrentIndex(4);
-        emit d.ComboBox10->activated(4);
+        Q_EMIT d.ComboBox10->activated(4);
         EXPECT_EQ(d.ComboBox6->currentText(), QStringLiteral("0.2"));
         d.reject();
     });
@@ -143,10 +143,6 @@ TEST(SetupForm, DefaultAndTheGroupingTable)
     EXPECT_EQ(w->views().blockSection->showmesh, mesh);
 }
 
-} // namespace
-
-namespace {
-
 // The grouping table's blocks reach the engine and the section while the dialog is open, and
 // status panel 7 counts the line's points and the blocks.
 TEST(SetupForm, TheTableShowsItsBlocksAndTheirCount)
@@ -192,10 +188,6 @@ TEST(SetupForm, TheTableShowsItsBlocksAndTheirCount)
     section.Redraw();
     EXPECT_EQ(afterClosing, blackPixels());
 }
-
-} // namespace
-
-namespace {
 
 TEST(SetupForm, SmoothnessRatioEllipse)
 {
@@ -271,10 +263,6 @@ TEST(SetupForm, GroupTableSpinEditorsAndGroupLines)
     });
 }
 
-} // namespace
-
-namespace {
-
 // A table made for another mesh is rebuilt for the present one when the dialog opens.
 TEST(SetupForm, TableOfAnotherMeshFollowsTheMeshWhenOpened)
 {
@@ -301,4 +289,4 @@ TEST(SetupForm, TableOfAnotherMeshFollowsTheMeshWhenOpened)
         EXPECT_EQ(w.settings().cellgroups[std::size_t(r)], (IntPoint {1, r})) << r;
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -31,7 +31,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -87,7 +87,7 @@ TEST(SmallDialogs, InfiniteNodesAppliedHoweverClosed)
         EXPECT_EQ(w.entry17(), c.stored) << c.horizontal;
         EXPECT_EQ(w->state().vertinfinity, c.percent / 100.0);
         EXPECT_EQ(w->state().survdata.infinitenodes, c.mode);
-        emit w->views().menus->menu("Model1")->aboutToShow();
+        Q_EMIT w->views().menus->menu("Model1")->aboutToShow();
         EXPECT_EQ(w.action("Infiniteborders1")->isChecked(), c.mode);
         EXPECT_EQ(w.action("Infiniteborders1")->text(), QString::fromLatin1(c.caption));
     }
@@ -271,4 +271,4 @@ TEST(SmallDialogs, SetRectangleEnterAppliesOnlyThroughTheCallback)
     EXPECT_TRUE(isMissing(seen[3]));
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

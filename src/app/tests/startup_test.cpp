@@ -24,7 +24,7 @@ using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
 using kestrane::test::SettingsFileScope;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::string printed(double v)
 {
@@ -135,4 +135,4 @@ TEST(StartupTest, AFailedStartExitsNonZeroWithItsReason)
     EXPECT_FALSE(std::filesystem::exists(settings.file()));
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -34,7 +34,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -157,18 +157,12 @@ TEST(TransformsWiring, InversionWithDerivativesComputesThem)
     EXPECT_GT(held, 5);
 }
 
-} // namespace
-
-namespace {
-
 QToolButton *fastButton(Window &w)
 {
     auto *bar = w->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
     return bar ? qobject_cast<QToolButton *>(bar->widgetForAction(w.action("SpeedButton24")))
                : nullptr;
 }
-
-} // namespace
 
 TEST(TransformsWiring, TheFastTransformationButtonRunsTheCheckedKind)
 {
@@ -305,3 +299,5 @@ TEST(TransformsWiring, ReduceToPoleAsksAndMakesTheFieldVertical)
     for (std::size_t i = 0; i < reduced.size(); ++i)
         EXPECT_EQ(s.linepoints[i].mag, reduced[i].mag);
 }
+
+}  // namespace KESTRANE_UNITY_ID

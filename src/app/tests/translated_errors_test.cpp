@@ -42,7 +42,7 @@ using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
 using kestrane::test::SettingsFileScope;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -568,4 +568,4 @@ TEST(TranslatedErrors, WithoutATranslatorTheEnglishMessageStandsAndArgumentsStay
     EXPECT_EQ(TranslatedError(Error("composed 100% text")).toStdString(), "composed 100% text");
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

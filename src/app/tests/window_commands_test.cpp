@@ -26,7 +26,7 @@ using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
 using kestrane::test::SettingsFileScope;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::string touch(const std::filesystem::path &p)
 {
@@ -224,4 +224,4 @@ TEST(FileCommands, EditFileOnlyForAnExistingDataFile)
     EXPECT_EQ(prompter.errors.size(), 1);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

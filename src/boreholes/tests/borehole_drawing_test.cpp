@@ -6,7 +6,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 carotagedata curve(double position, double lo, double hi, int norming)
 {
@@ -19,8 +19,6 @@ carotagedata curve(double position, double lo, double hi, int norming)
     b.valuemax = hi;
     return b;
 }
-
-} // namespace
 
 TEST(BoreholeDrawing, BandIsAPercentOfTheView)
 {
@@ -117,3 +115,5 @@ TEST(BoreholeDrawing, LayerHintOncePerLayer)
     EXPECT_EQ(c.g, 0x80);
     EXPECT_EQ(c.b, 0xFF);
 }
+
+}  // namespace KESTRANE_UNITY_ID

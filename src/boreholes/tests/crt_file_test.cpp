@@ -10,7 +10,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Builds borehole-file bytes value by value, independently of the writer.
 struct Bytes {
@@ -136,8 +136,6 @@ void expectStored(const carotagedata &got, const carotagedata &want)
     EXPECT_EQ(got.dataindex, want.dataindex);
     EXPECT_EQ(got.extravalue, want.extravalue);
 }
-
-} // namespace
 
 TEST(CrtFile, FixtureIsReadExactlyAndRewrittenByteForByte)
 {
@@ -441,3 +439,5 @@ TEST(BoreholeList, FilesBesideTheListAreFound)
     EXPECT_NEAR(read->boreholes[1].samples[1].im, std::log(6.0), 1e-12);
     EXPECT_FALSE(ReadCrtFile(dir / "no such.crt", {}));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -4,7 +4,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const char *kLas = "~Version information\r\n"
                    " VERS.   2.0 :\r\n"
@@ -16,8 +16,6 @@ const char *kLas = "~Version information\r\n"
                    "100 50 10\r\n"
                    "110 -999.25 20\r\n"
                    "120 60 -999.24\r\n";
-
-} // namespace
 
 TEST(LasImport, NullValueBeforeTheDataSection)
 {
@@ -119,3 +117,5 @@ TEST(LasImport, PlainTextNeedsFourRows)
     ASSERT_EQ(rows->size(), 4u);
     EXPECT_EQ((*rows)[3].re, 7.5);
 }
+
+}  // namespace KESTRANE_UNITY_ID

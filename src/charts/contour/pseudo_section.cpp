@@ -103,7 +103,7 @@ TPseudoSection2d::TPseudoSection2d(QWidget *parent) : plot::Chart(parent)
         p.SteppedAllowed = false;
         return p.GetColors(n);
     };
-    m_section.onWarning = [this](std::string_view) { emit warning(SectionText(0, LanguageIndex)); };
+    m_section.onWarning = [this](std::string_view) { Q_EMIT warning(SectionText(0, LanguageIndex)); };
     m_section.showlabels = false;
     m_section.fixedlevels = false;
     m_section.extendbottom = false;
@@ -615,7 +615,7 @@ void TPseudoSection2d::ChartMouseMove(int x, int y)
                 valuetext = text(i - 1) + QStringLiteral(" - ") + text(i);
         }
     }
-    emit cursorMove();
+    Q_EMIT cursorMove();
 }
 
 void TPseudoSection2d::paintEvent(QPaintEvent *)
@@ -627,7 +627,7 @@ void TPseudoSection2d::paintEvent(QPaintEvent *)
         QPainter ip(&m_canvas);
         plot::paint(ip, data(), QRectF(rect()));
     }
-    emit laidOut();
+    Q_EMIT laidOut();
     QPainter p(this);
     p.drawImage(0, 0, m_canvas);
     if (isZooming()) {
@@ -774,7 +774,7 @@ void TPseudoSection2d::PopupMenuClick(int index)
         }
         break;
     }
-    emit settingsChanged();
+    Q_EMIT settingsChanged();
 }
 
 TPseudosetupForm &TPseudoSection2d::setupDialog()

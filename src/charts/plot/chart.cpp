@@ -26,14 +26,14 @@ Chart::~Chart() = default;
 void Chart::relayout()
 {
     layoutChart(m_data, QRectF(rect()));
-    emit laidOut();
+    Q_EMIT laidOut();
 }
 
 void Chart::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     paint(p, m_data, QRectF(rect()));
-    emit laidOut();
+    Q_EMIT laidOut();
     if (m_zooming) {
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
@@ -172,7 +172,7 @@ bool Chart::axisArrowPress(const QPoint &pos)
             }
             relayout();
             update();
-            emit axisArrowClicked(&a);
+            Q_EMIT axisArrowClicked(&a);
             return true;
         }
     }
@@ -191,7 +191,7 @@ void Chart::mousePressEvent(QMouseEvent *event)
         && !mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier);
     ChartMouseEvent e = makeEvent(event, true);
     // The owner's tools come first.
-    emit mousePressed(&e);
+    Q_EMIT mousePressed(&e);
     if (e.handled)
         return;
     if (e.button == Qt::LeftButton && axisArrowPress(e.pos))
@@ -227,12 +227,12 @@ void Chart::mousePressEvent(QMouseEvent *event)
                 menu = true;
             }
         }
-        emit seriesClicked(&e);
+        Q_EMIT seriesClicked(&e);
         mayZoom = !menu && !e.handled && ZoomFromSeries;
         break;
     }
     case ChartPart::SeriesMarks:
-        emit seriesClicked(&e);
+        Q_EMIT seriesClicked(&e);
         break;
     case ChartPart::Axis: {
         bool menu = false;
@@ -241,7 +241,7 @@ void Chart::mousePressEvent(QMouseEvent *event)
             openAxisMenu(*ClickedAxis, global);
             menu = true;
         }
-        emit axisClicked(&e);
+        Q_EMIT axisClicked(&e);
         mayZoom = !menu && !e.handled;
         break;
     }
@@ -256,7 +256,7 @@ void Chart::mousePressEvent(QMouseEvent *event)
             m_panLast = e.pos;
         }
     }
-    emit afterMouseDown(&e);
+    Q_EMIT afterMouseDown(&e);
 }
 
 void Chart::legendPress(ChartMouseEvent &e)
@@ -274,18 +274,18 @@ void Chart::legendPress(ChartMouseEvent &e)
             e.series->active = !e.series->active;
             relayout();
             update();
-            emit legendChecked(e.series);
+            Q_EMIT legendChecked(e.series);
         }
     } else if (e.button == Qt::RightButton && e.series && !e.series->NoSettings) {
         editSeries(*e.series);
     }
-    emit legendClicked(&e);
+    Q_EMIT legendClicked(&e);
 }
 
 void Chart::mouseMoveEvent(QMouseEvent *event)
 {
     ChartMouseEvent e = makeEvent(event);
-    emit mouseMoved(&e);
+    Q_EMIT mouseMoved(&e);
     if (RubberLineOn && RubberStartX != -1 && e.modifiers.testFlag(Qt::ControlModifier)
         && e.buttons.testFlag(Qt::LeftButton)) {
         rubberMove(e.pos);
@@ -300,14 +300,14 @@ void Chart::mouseMoveEvent(QMouseEvent *event)
         m_panLast = e.pos;
         relayout();
         update();
-        emit scrolled();
+        Q_EMIT scrolled();
     }
 }
 
 void Chart::mouseReleaseEvent(QMouseEvent *event)
 {
     ChartMouseEvent e = makeEvent(event);
-    emit mouseReleased(&e);
+    Q_EMIT mouseReleased(&e);
     if (RubberStartX != -1) {
         LineSeries *r = rubberSeries();
         if (r && r->count() > 0) {
@@ -330,7 +330,7 @@ void Chart::mouseReleaseEvent(QMouseEvent *event)
                    && !(ZoomGuard && zoomGuardDrops(zoomRect()))) {
             m_data.zoomToPixels(QRectF(zoomRect()));
             relayout();
-            emit zoomed();
+            Q_EMIT zoomed();
         }
         update();
     }
@@ -340,7 +340,7 @@ void Chart::mouseReleaseEvent(QMouseEvent *event)
 void Chart::mouseDoubleClickEvent(QMouseEvent *event)
 {
     ChartMouseEvent e = makeEvent(event);
-    emit mouseDoubleClicked(&e);
+    Q_EMIT mouseDoubleClicked(&e);
 }
 
 void Chart::leaveEvent(QEvent *event)
@@ -357,7 +357,7 @@ void Chart::undoZoom()
     m_data.undoZoom();
     relayout();
     update();
-    emit unzoomed();
+    Q_EMIT unzoomed();
 }
 
 bool Chart::zoomGuardDrops(const QRect &r) const

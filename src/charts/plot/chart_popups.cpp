@@ -122,7 +122,7 @@ void Chart::axisCommandDone(Axis &axis)
     m_panning = false;
     relayout();
     update();
-    emit axisMenuDone(&axis);
+    Q_EMIT axisMenuDone(&axis);
 }
 
 void Chart::seriesCommandDone(Series &series)
@@ -130,7 +130,7 @@ void Chart::seriesCommandDone(Series &series)
     m_panning = false;
     relayout();
     update();
-    emit seriesMenuDone(&series);
+    Q_EMIT seriesMenuDone(&series);
 }
 
 void Chart::editSeries(Series &series)

@@ -417,7 +417,7 @@ void PanelPreviewPage::mousePressEvent(QMouseEvent *event)
                 p->OnTableEdit(*p);
             } else if (p->PanelKind == kPanelLogo) {
                 update();
-                emit logoMenuRequested(event->globalPosition().toPoint());
+                Q_EMIT logoMenuRequested(event->globalPosition().toPoint());
             }
         }
     }
@@ -478,7 +478,7 @@ void PanelPreviewPage::drag(const QPoint &pos, bool proportional)
     m_dragLast = pos;
     m_current->margins = MarginsFromRect(r, pageRect());
     m_current->PrintProportional = false;
-    emit marginsChanged(m_current);
+    Q_EMIT marginsChanged(m_current);
     update();
 }
 

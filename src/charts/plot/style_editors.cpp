@@ -72,7 +72,7 @@ void ColorButton::setColor(int color)
     swatch.fill(toQColor(color));
     setIcon(QIcon(swatch));
     if (changed)
-        emit colorChanged(color);
+        Q_EMIT colorChanged(color);
 }
 
 void ColorButton::pick()

@@ -455,7 +455,7 @@ std::optional<plot::AxisSide> TPolygonChart::WheelZoom(bool in, Qt::KeyboardModi
         axis->setMinMax(std::min(v1, v2), std::max(v1, v2));
     AdjustScale();
     const plot::AxisSide side = axis == &bottomAxis() ? plot::AxisSide::Bottom : plot::AxisSide::Left;
-    emit wheelZoomed(side == plot::AxisSide::Bottom);
+    Q_EMIT wheelZoomed(side == plot::AxisSide::Bottom);
     return side;
 }
 
@@ -750,7 +750,7 @@ void TPolygonChart::ChartMouseMove(plot::ChartMouseEvent *e)
     m_view.mousey = e->pos.y();
     m_view.cursorx = bottomAxis().pixelToValue(e->pos.x());
     m_view.cursorz = leftAxis().pixelToValue(e->pos.y());
-    emit cursorMove();
+    Q_EMIT cursorMove();
     m_view.cursorpoint = {m_view.cursorx, m_view.cursorz};
     if (!AllowZoom)
         ToolEvent(m_view.tool, 1, m_view.cursorx, m_view.cursorz, 0);

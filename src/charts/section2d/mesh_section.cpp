@@ -135,8 +135,8 @@ void TTModelSection2d::bindModel()
         }
         Redraw();
     };
-    m_model->OnAfterChangingParameter = [this] { emit afterChangingParameter(); };
-    m_model->OnChangingGrid = [this] { emit changingGrid(); };
+    m_model->OnAfterChangingParameter = [this] { Q_EMIT afterChangingParameter(); };
+    m_model->OnChangingGrid = [this] { Q_EMIT changingGrid(); };
 }
 
 void TTModelSection2d::unbindModel()
@@ -307,7 +307,7 @@ void TTModelSection2d::DrawCursorCell(int column, int row)
     const CellCorners c = cellCorners(*m_model, pictureMap(), column, row);
     const int L = c.x0 + 1, R = c.x1 - 1;
     const int TL = c.yTL + 1, BL = c.yBL - 1, TR = c.yTR + 1, BR = c.yBR - 1;
-    emit cursorCell(m_model->NodeZ(column + 1, row + 1), m_model->NodeZ(column, row + 1), m_model->NodeZ(column + 1, row),
+    Q_EMIT cursorCell(m_model->NodeZ(column + 1, row + 1), m_model->NodeZ(column, row + 1), m_model->NodeZ(column + 1, row),
                     m_model->NodeZ(column, row), m_model->xnodes[std::size_t(column) + 1],
                     m_model->xnodes[std::size_t(column)]);
     if (R - L <= 0 || BL - TL <= 0 || modelimage->image.isNull())
@@ -574,7 +574,7 @@ void TTModelSection2d::SetCursorValue(double v)
         return;
     m_view.cursorvalue = v;
     update();
-    emit afterChangeCB();
+    Q_EMIT afterChangeCB();
 }
 
 void TTModelSection2d::CursorValueFromBar(int y)

@@ -97,7 +97,7 @@ void TTModelSection2d::finishEvent()
         return;
     m_readoutPending = false;
     UpdateReadout();
-    emit cursorMove();
+    Q_EMIT cursorMove();
 }
 
 void TTModelSection2d::mouseReleaseEvent(QMouseEvent *event)
@@ -198,22 +198,22 @@ void TTModelSection2d::cursorMoved()
 
 void TTModelSection2d::requestCellsMenu(MeshCell cell, double px, double py)
 {
-    emit cellsMenuRequested(cell.col, cell.row, mapToGlobal(QPoint(int(px), int(py))));
+    Q_EMIT cellsMenuRequested(cell.col, cell.row, mapToGlobal(QPoint(int(px), int(py))));
 }
 
 void TTModelSection2d::requestZoneMenu(int zone, double px, double py)
 {
-    emit zoneMenuRequested(zone, mapToGlobal(QPoint(int(px), int(py))));
+    Q_EMIT zoneMenuRequested(zone, mapToGlobal(QPoint(int(px), int(py))));
 }
 
 void TTModelSection2d::boundaryClick(double x, double z, bool rightButton)
 {
-    emit boundaryClicked(x, z, rightButton);
+    Q_EMIT boundaryClicked(x, z, rightButton);
 }
 
 void TTModelSection2d::boundaryRubberTo(double x, double z)
 {
-    emit boundaryRubber(x, z);
+    Q_EMIT boundaryRubber(x, z);
 }
 
 void TTModelSection2d::layersChanged()

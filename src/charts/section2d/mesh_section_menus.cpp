@@ -589,9 +589,9 @@ void TTModelSection2d::ColorBarMenuClick(int index, bool fromOwner)
         break;
     }
     if (changed)
-        emit afterChangeCB();
+        Q_EMIT afterChangeCB();
     if (!fromOwner)
-        emit colorBarMenu(index);
+        Q_EMIT colorBarMenu(index);
 }
 
 void TTModelSection2d::CommonMenuClick(int index)
@@ -741,7 +741,7 @@ bool TTModelSection2d::ChartKeyDown(int key)
     }
     finishSmoothEdit();
     UpdateReadout();
-    emit cursorMove();
+    Q_EMIT cursorMove();
     return true;
 }
 

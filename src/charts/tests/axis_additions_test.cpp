@@ -75,7 +75,7 @@ TEST(AxisEditor, ControlsActOnTheAxis)
     // Typed values are stored as typed / factor - offset.
     minimum->setText("100");
     maximum->setText("-3000");
-    emit minimum->editingFinished();
+    Q_EMIT minimum->editingFinished();
     EXPECT_DOUBLE_EQ(a.Minimum, -100);
     EXPECT_DOUBLE_EQ(a.Maximum, 3000);
     EXPECT_FALSE(a.Automatic);
@@ -95,11 +95,11 @@ TEST(AxisEditor, ControlsActOnTheAxis)
     EXPECT_TRUE(minDecade->isEnabled());
     EXPECT_FALSE(editor.findChild<QSpinBox *>("decades")->isEnabled());
     minDecade->setText("5");
-    emit minDecade->textEdited("5");
+    Q_EMIT minDecade->textEdited("5");
     EXPECT_EQ(a.MinDecadeValue, 5);
     EXPECT_NEAR(a.PseudoLogScale, 10.0 / 9, 1e-12);
     minDecade->setText("1e9"); // beyond the limits: ignored
-    emit minDecade->textEdited("1e9");
+    Q_EMIT minDecade->textEdited("1e9");
     EXPECT_EQ(a.MinDecadeValue, 5);
 
     editor.findChild<QCheckBox *>("roundedLimits")->setChecked(true);

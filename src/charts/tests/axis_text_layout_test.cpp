@@ -15,7 +15,7 @@
 using namespace kestrane;
 using namespace kestrane::plot;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const QString kZTitle = QStringLiteral("<font name=arial>Z<font name=arial size=-2>m");
 const QString kXTitle = QStringLiteral("<font name=arial>X<font name=arial size=-2>m");
@@ -162,4 +162,4 @@ TEST(PlotColumn, MembersShareTheirPlotEdgesAndLetThemGoWhenRemovedOrHidden)
     EXPECT_EQ(graph.data().layout().plotRect, ownGraph);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

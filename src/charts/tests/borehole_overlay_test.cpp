@@ -13,7 +13,7 @@
 using namespace kestrane;
 using kestrane::plot::Chart;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A 500 m section 0 … 100 m deep, the depth axis pointing down.
 void sectionAxes(Chart &c)
@@ -45,8 +45,6 @@ auto rows(int height)
 {
     return [height](int row) { return (row + 0.5) * 60.0 / height; };
 }
-
-} // namespace
 
 TEST(BoreholeColumn, LithologyRowsSeparatorsAndTransparency)
 {
@@ -181,3 +179,5 @@ TEST(BoreholeOverlay, ColumnsAndCurvesAtTheirPlaces)
     overlay.clear();
     EXPECT_EQ(c.data().imageCount(), 0);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -32,7 +32,7 @@
 using namespace kestrane;
 using namespace kestrane::plot;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Closes every modal dialog that opens while it lives and remembers the object names; a
 // handler may act on a dialog first (fill in a file dialog) and accept it.
@@ -112,8 +112,6 @@ LineSeries *addLine(Chart &c, std::initializer_list<std::pair<double, double>> p
         s->addXY(x, y);
     return s;
 }
-
-} // namespace
 
 // --- the settings click ------------------------------------------------------------------------
 
@@ -682,3 +680,5 @@ TEST(SectionTexts, TheContourChartWarnsInItsLanguage)
                                 : QStringLiteral("Very large nodes number!"));
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -25,7 +25,7 @@ void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A paint device that keeps the texts drawn on it: the labels a paint really draws.
 class TextRecorder : public QPaintDevice {
@@ -83,8 +83,6 @@ void bareAxes(Chart &c, double x0, double x1, double y0, double y1)
     c.bottomAxis().gridPen.visible = false;
     c.leftAxis().gridPen.visible = false;
 }
-
-} // namespace
 
 TEST(ChartWidget, InvertedLeftAxisMapsBothWays)
 {
@@ -567,3 +565,5 @@ TEST(PictureTools, PatternBrushPaintsItsBits)
     EXPECT_EQ(img.pixelColor(1, 1), QColor(Qt::black));
     EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::black));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::vector<complexM> pictureOf(const ContourSection &s, const ContourMapping &map)
 {
@@ -30,8 +30,6 @@ ContourSection triangle(double a, double b, double c)
     s.BuildAdjacency(1);
     return s;
 }
-
-} // namespace
 
 TEST(ContourGeometry, ATriangleAcrossTwoLevelsGivesThreeBands)
 {
@@ -106,3 +104,5 @@ TEST(ContourGeometry, TraceIsolineReturnsThePlaneValue)
     EXPECT_EQ(level, -1);
     EXPECT_TRUE(line.empty());
 }
+
+}  // namespace KESTRANE_UNITY_ID

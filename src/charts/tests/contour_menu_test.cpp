@@ -25,7 +25,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // 20 x 10 grid nodes 10 m by 5 m; the value rises from lo at x = 0 to hi at x = 190.
 void makeRamp(TPseudoSection2d &c, double lo, double hi, int levels)
@@ -90,8 +90,6 @@ protected:
 
     QAction *item(ContourMenuItem i) const { return c.popupmenu->actions().at(int(i)); }
 };
-
-} // namespace
 
 TEST_F(ContourMenu, ARightClickOnTheColourBarOpensTheMenuOnThePictureItDoesNot)
 {
@@ -357,3 +355,5 @@ TEST(ContourSectionExports, TheLevelFileOfTheChart)
     EXPECT_TRUE(lines[3].contains("\"Invisible\""));
     EXPECT_TRUE(lines[4].startsWith(" 3.00000000000000E+0001 0 "));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -11,7 +11,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 QColor fromBgr(int c)
 {
@@ -23,8 +23,6 @@ bool near(QColor a, QColor b, int tolerance)
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
            && std::abs(a.blue() - b.blue()) <= tolerance;
 }
-
-} // namespace
 
 TEST(ContourSection, ARampShowsTheBandColoursAtTheBandCentres)
 {
@@ -112,3 +110,5 @@ TEST(MinMaxDialog, RefusesTextThatIsNoNumber)
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
+
+}  // namespace KESTRANE_UNITY_ID

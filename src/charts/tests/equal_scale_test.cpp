@@ -14,7 +14,7 @@
 using namespace kestrane;
 using namespace kestrane::plot;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 double unitsPerPixel(const Axis &a)
 {
@@ -36,8 +36,6 @@ struct Case {
     QSizeF size;
     bool leftWidened; // else the bottom axis is widened
 };
-
-} // namespace
 
 TEST(EqualScale, BothAxesGetTheLargerUnitsPerPixelAndTheOtherRangeIsCentred)
 {
@@ -126,3 +124,5 @@ TEST(EqualScale, ChartWidgetKeepsEqualScalesAfterAResize)
         EXPECT_NEAR(dx, dy, 1e-6);
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

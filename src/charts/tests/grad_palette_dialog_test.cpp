@@ -17,7 +17,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // The "Standard" palette on a 420-pixel scale: 4 pixels per percent, marks at x = 10, 90, 170,
 // 250, 330 and 410.
@@ -47,8 +47,6 @@ struct Fixture : ::testing::Test {
 };
 
 using PaletteDialog = Fixture;
-
-} // namespace
 
 TEST_F(PaletteDialog, CtrlClickAddsAndRemovesKeyColours)
 {
@@ -224,3 +222,5 @@ TEST(PaletteScale, Picture)
     QPainter p(&small);
     DrawPaletteScale(p, 15, 20, palette, 0, arofintM(12, 3));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -11,7 +11,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::filesystem::path tempDir()
 {
@@ -35,8 +35,6 @@ void writeAll(const std::filesystem::path &p, const std::string &text)
     std::ofstream out(p, std::ios::binary);
     out << text;
 }
-
-} // namespace
 
 TEST(GradPalette, StandardTextForm)
 {
@@ -343,3 +341,5 @@ TEST(ColourScaleFile, ALinkPlantedBesideTheFileIsNotFollowed)
     EXPECT_EQ(q.Colors, p.Colors);
     std::filesystem::remove_all(dir);
 }
+
+}  // namespace KESTRANE_UNITY_ID

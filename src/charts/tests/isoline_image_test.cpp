@@ -12,7 +12,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A 5 x 5 square of points, value x + z, from (x0, z0) spaced `step`.
 ar3d square(double x0, double z0, double step)
@@ -36,8 +36,6 @@ QImage pictureOf(const plot::ImageItem &item)
     p.drawPicture(0, 0, item.picture);
     return image;
 }
-
-} // namespace
 
 TEST(IsolineImage, PointsNearAnEarlierOneAreLeftOut)
 {
@@ -121,3 +119,5 @@ TEST(IsolineImage, ATargetThatGoesIsForgotten)
     images.MakeIsolineImage(*next, square(0, 0, 10));
     EXPECT_EQ(next->data().imageCount(), 1);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -20,7 +20,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 QString fixture(const char *name)
 {
@@ -54,8 +54,6 @@ protected:
         QTest::mouseClick(t.viewport(), button, Qt::NoModifier, at);
     }
 };
-
-} // namespace
 
 TEST_F(LevelEditor, ALevelThatIsNoNumberIsRefused)
 {
@@ -188,8 +186,6 @@ TEST_F(LevelEditor, TheHistogramOfTheDataOverTheLevels)
     EXPECT_EQ(h[12], 1); // 14..16
 }
 
-namespace {
-
 // A chart with a ramp 0..40 along x on a 20 x 10 grid.
 void makeRamp(TPseudoSection2d &c)
 {
@@ -208,8 +204,6 @@ void makeRamp(TPseudoSection2d &c)
     c.MakeLevels();
     c.Redraw();
 }
-
-} // namespace
 
 TEST(ContourSetup, ApplyWritesTheControlsIntoTheChart)
 {
@@ -283,3 +277,5 @@ TEST(ContourSetup, SettingsHandsTheLevelsToTheEditorAndBack)
     EXPECT_EQ(c.section().levels[0], -7);
     EXPECT_EQ(c.section().minvalue, -7);
 }
+
+}  // namespace KESTRANE_UNITY_ID

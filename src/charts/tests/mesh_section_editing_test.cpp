@@ -19,7 +19,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 int greyOf(double v)
 {
@@ -82,8 +82,6 @@ struct ScriptedText : TextQuestions {
         return s;
     }
 };
-
-} // namespace
 
 TEST(MeshSectionEditing, CtrlLeftDragMovesTheSelectionAndOneUndoTakesItBack)
 {
@@ -207,8 +205,6 @@ TEST(MeshSectionEditing, SetParameterGoesThroughTheQuestions)
     EXPECT_EQ(questions.asked, (QStringList{"Set parameter|2", "Set parameter|2"}));
 }
 
-namespace {
-
 // A mouse event with the buttons and keys held, as the platform would send it (QTest's moves
 // carry no keys).
 void send(TTModelSection2d &c, QEvent::Type type, QPoint pos, Qt::MouseButton button,
@@ -241,8 +237,6 @@ std::set<std::pair<int, int>> selectedCells(const MeshModel &m)
                 s.insert({i, j});
     return s;
 }
-
-} // namespace
 
 // Every selection gesture of the cells menu's modes, pressed, dragged and released as Qt events.
 TEST(MeshSectionEditing, SelectionGesturesThroughQtEvents)
@@ -394,3 +388,5 @@ TEST(MeshSectionEditing, ASmoothSectionShowsThePaintedCell)
     EXPECT_NE(c.picture(), before);
     EXPECT_EQ(c.picture(), fresh.picture());
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -37,7 +37,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Hands the next modal window of type D to `f` (which must close it); polls every 10 ms.
 template<typename D> void whenModal(std::function<void(D &)> f)
@@ -143,8 +143,6 @@ void fillAll(TTModelSection2d &c, double v)
     for (auto &col : c.model().grids[0])
         col.assign(col.size(), v);
 }
-
-} // namespace
 
 TEST(MeshSectionMenus, ARightClickOnTheColourBarPopsItsMenuOnlyOverAMeshOfTwoByTwo)
 {
@@ -757,3 +755,5 @@ TEST(MeshSectionMenus, SetupFontEditsTheColourBarFont)
     QTest::mouseClick(s.fontButton, Qt::LeftButton);
     EXPECT_EQ(c.colorbarfont.size, size + 3);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -17,7 +17,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 int greyOf(double v, double lo = 0, double hi = 10)
 {
@@ -78,8 +78,6 @@ QColor screenPixel(const TTModelSection2d &c, const QImage &shot, double x, doub
     const int py = int(std::floor(c.data().leftAxis().valueToPixel(z) + 0.5));
     return shot.pixelColor(px, py);
 }
-
-} // namespace
 
 TEST(MeshSection, CellCentresTakeThePaletteEntryOfTheirValue)
 {
@@ -465,3 +463,5 @@ TEST(MeshSectionSmooth, LayersAreBandsWithBoundaryLines)
     EXPECT_EQ(indexOf(picturePixel(c, 15, 3)), 512);
     EXPECT_EQ(c.picture().pixelColor(c.XToPixel(10), c.ZToPixel(8 + 4.0 / 3)), QColor(Qt::black));
 }
+
+}  // namespace KESTRANE_UNITY_ID

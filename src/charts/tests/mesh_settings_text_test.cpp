@@ -14,7 +14,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Every item of the text, read from the chart.
 struct Items {
@@ -42,8 +42,6 @@ Items itemsOf(TTModelSection2d &c)
 
 // The 17 items from the margins on.
 const char *const kTail = " 40 60 5 25 8421504 0 16777215 255 15 20 30 0 1 0 1 2 0.5";
-
-} // namespace
 
 TEST(MeshSettingsText, TheDefaultTextRoundTripsByteForByte)
 {
@@ -173,3 +171,5 @@ TEST(MeshSettingsText, TheSectionNameSurvivesTheSettingsFileByteForByte)
     LoadMeshSettings(again, c, "\\Software\\Kestrane\\Other");
     EXPECT_EQ(itemsOf(c), before);
 }
+
+}  // namespace KESTRANE_UNITY_ID

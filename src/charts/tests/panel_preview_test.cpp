@@ -24,7 +24,7 @@
 using namespace kestrane;
 using namespace kestrane::plot;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 class ScriptedQuestions : public YesNoQuestions {
 public:
@@ -64,8 +64,6 @@ qint32 littleEndian32(const QByteArray &b, qsizetype at)
 {
     return qFromLittleEndian<qint32>(reinterpret_cast<const uchar *>(b.constData() + at));
 }
-
-} // namespace
 
 TEST(PlacePicture, SizesByKindAndAnswer)
 {
@@ -454,3 +452,5 @@ TEST(ChartPreview, TheFirstPanelPrintsOnTop)
     EXPECT_EQ(page.pixelColor(450, 200), QColor(Qt::red)); // the overlap
     EXPECT_EQ(page.pixelColor(800, 400), QColor(Qt::blue));
 }
+
+}  // namespace KESTRANE_UNITY_ID

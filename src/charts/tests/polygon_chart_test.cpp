@@ -26,7 +26,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr ModelBox kBox{0.0, 1000.0, 0.0, 100.0};
 
@@ -68,8 +68,6 @@ QColor at(const QImage &img, const TPolygonChart &c, double x, double z)
 {
     return img.pixelColor(pixelOf(c, x, z));
 }
-
-} // namespace
 
 TEST(PolygonChart, SettingsTextOfANewChartCopiesColoursAndMargins)
 {
@@ -421,3 +419,5 @@ TEST(PolygonChart, ClientAlignFillsTheParentOrKeepsOneToOneScale)
     sendResize(host, {1200, 600});
     EXPECT_NE(c->width(), 1200); // no longer following the parent
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -23,7 +23,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 arofcomplexM rect(double x0, double x1, double z0, double z1)
 {
@@ -96,8 +96,6 @@ bool hasPoint(const QJsonObject &e, double x, double y)
     }
     return false;
 }
-
-} // namespace
 
 TEST(PolygonDxf, LayersFillsLinesAndAxesReadBackByEzdxf)
 {
@@ -255,3 +253,5 @@ TEST(PolygonResize, QuestionOnlyWhenPolygonsStickOutAndNoAnswerKeepsEverything)
         EXPECT_EQ(c.bottomAxis().Maximum, box.xmax) << k.name;
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

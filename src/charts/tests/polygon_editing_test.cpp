@@ -30,7 +30,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr ModelBox kBox {0.0, 1000.0, 0.0, 100.0};
 
@@ -110,8 +110,6 @@ struct Chart {
         return -1;
     }
 };
-
-} // namespace
 
 TEST(PolygonEditing, FourLeftClicksAndARightClickDrawASquare)
 {
@@ -346,7 +344,7 @@ TEST(PolygonEditing, TheAxisMenuMovesTheBox)
 {
     Chart t;
     t.c.bottomAxis().setMinMax(-100, 1200);
-    emit t.c.axisMenuDone(&t.c.bottomAxis());
+    Q_EMIT t.c.axisMenuDone(&t.c.bottomAxis());
     EXPECT_EQ(t.c.model().xmin, -100);
     EXPECT_EQ(t.c.model().xmax, 1200);
 }
@@ -393,3 +391,5 @@ TEST(PolygonEditing, TheRemanenceWindowOpensCentredAndClosesWithTheDialog)
     d.close();
     EXPECT_FALSE(w->isVisible());
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -22,7 +22,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 double perPixel(const plot::Axis &a)
 {
@@ -51,8 +51,6 @@ struct PlotWindow {
         chart->relayout();
     }
 };
-
-} // namespace
 
 TEST(SameScale, OtherWindowTakesTheReferenceScalesAndAMatchedOneStaysPut)
 {
@@ -168,16 +166,12 @@ TEST(CollectAxisLabels, NumericLabelsInsideTheRangeOnly)
     }
 }
 
-namespace {
-
 void wheel(QWidget &w, QPoint pos, int delta, Qt::KeyboardModifiers mods)
 {
     QWheelEvent e(QPointF(pos), QPointF(w.mapToGlobal(pos)), QPoint(), QPoint(0, delta),
                   Qt::NoButton, mods, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&w, &e);
 }
-
-} // namespace
 
 TEST(PolygonChartWheel, AltZoomsDepthTowardsTheMouseAndCtrlZoomsX)
 {
@@ -215,8 +209,6 @@ TEST(PolygonChartWheel, AltZoomsDepthTowardsTheMouseAndCtrlZoomsX)
     }
 }
 
-namespace {
-
 // A 4 x 2 mesh of black cells over 0..400 by 0..200.
 void blackSection(TImpform &f)
 {
@@ -238,8 +230,6 @@ QColor pixel(TTModelSection2d &c, const QImage &shot, double x, double z)
     return shot.pixelColor(int(std::lround(c.bottomAxis().valueToPixel(x))),
                            int(std::lround(c.leftAxis().valueToPixel(z))));
 }
-
-} // namespace
 
 TEST(ImportedSection, OutlineClipsThePictureAndAnEmptyOneDrawsItAll)
 {
@@ -305,3 +295,5 @@ TEST(ImportedSection, ClosingTheWindowFreesIt)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
 }
+
+}  // namespace KESTRANE_UNITY_ID

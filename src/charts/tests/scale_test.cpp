@@ -17,7 +17,7 @@ void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Labels 10 px wide and high: on a 1000-pixel axis every label of a short list fits.
 LabelMetrics fixedMetrics()
@@ -52,8 +52,6 @@ Axis logAxisOver(double lo, double hi)
     a.adjustRange(std::make_pair(lo, hi), false);
     return a;
 }
-
-} // namespace
 
 TEST(PseudoLog, InverseRestoresTheValue)
 {
@@ -424,3 +422,5 @@ TEST(AxisLabels, LogDecadesBelowTheFormatReadAsPowersOfTen)
     Axis linear(AxisSide::Left);
     EXPECT_EQ(linear.labelText(0.0004), "0");
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -33,14 +33,12 @@ TEST(SectionTexts, PairsReadByLanguage)
     EXPECT_EQ(SectionText(8, 7), "Setup");
 }
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 struct SettingsFile {
     QTemporaryDir dir;
     std::filesystem::path path() const { return dir.filePath("kestrane.in").toStdString(); }
 };
-
-} // namespace
 
 TEST(ChartSettings, AxesRoundTripAndAMissingSectionOnlySetsAutomatic)
 {
@@ -136,3 +134,5 @@ TEST(SeriesPoints, DisplayedValuesGoThroughTheSeriesAxes)
     EXPECT_EQ(p.x, (arofdoubleM{1.5}));
     EXPECT_EQ(p.y, (arofdoubleM{2}));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -10,7 +10,7 @@ using namespace kestrane::plot;
 
 void PrintTo(const QString &s, std::ostream *os);
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 int itemCount(const QString &text)
 {
@@ -70,8 +70,6 @@ void customise(Axis &a)
     a.UseUserLimits = true;
     a.DrawRuler = true;
 }
-
-} // namespace
 
 TEST(SettingsText, Split)
 {
@@ -458,3 +456,5 @@ TEST(SettingsText, DefaultSnapshots)
     CopyFontByStr(source, target);
     EXPECT_EQ(target.name, "Arial Narrow");
 }
+
+}  // namespace KESTRANE_UNITY_ID

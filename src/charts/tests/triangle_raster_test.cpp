@@ -12,7 +12,7 @@
 using namespace kestrane;
 using namespace kestrane::raster;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 using V = Vertex<1>;
 
@@ -31,8 +31,6 @@ struct Coverage {
         fillFan<1>(std::span<const V>(v), width, height, [&](int x, int y, const std::array<double, 1> &) { ++at(x, y); });
     }
 };
-
-} // namespace
 
 TEST(TriangleRaster, SquareOfTwoTrianglesCoversItsPixelsOnce)
 {
@@ -139,3 +137,5 @@ TEST(PaletteTexture, SizedToTheColourCount)
     EXPECT_EQ(t.at(0.99999), 0xFFFF0000u);
     EXPECT_TRUE(PaletteTexture::fromColors({}).empty());
 }
+
+}  // namespace KESTRANE_UNITY_ID

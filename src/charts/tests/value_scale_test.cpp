@@ -13,7 +13,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A monospaced label font: 6 pixels a character.
 double sixPerChar(std::string_view s)
@@ -33,8 +33,6 @@ std::vector<std::string> texts(const std::vector<ScaleTick> &ticks)
         out.push_back(t.text);
     return out;
 }
-
-} // namespace
 
 TEST(ChooseTickStep, HundredOnThreeHundredPixelsTicksEveryFive)
 {
@@ -261,8 +259,6 @@ TEST(SmoothNodeValues, MeanOfTheFourCellsAroundEachNode)
 
 // --- histogram colours ------------------------------------------------------------------------
 
-namespace {
-
 TGradPalette sixKeys()
 {
     TGradPalette p;
@@ -271,8 +267,6 @@ TGradPalette sixKeys()
     p.CheckPositions();
     return p;
 }
-
-} // namespace
 
 TEST(HistogramColors, KeyColoursFollowTheQuantiles)
 {
@@ -336,3 +330,5 @@ TEST(HistogramColors, PseudoLogarithmicScaleUsesItsTransform)
     EXPECT_NEAR(p.Positions[2], 50, 2.5);
     EXPECT_NEAR(p.Positions[3], 75, 2.5);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -11,7 +11,7 @@
 using namespace kestrane;
 using kestrane::fixture::setMesh;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -40,8 +40,6 @@ const NeighbourLink &link(const ResForwardInvers &e, int owner, int other)
     ADD_FAILURE() << "no link " << owner << " -> " << other;
     return none;
 }
-
-} // namespace
 
 TEST(BoundaryTerms, CrossingFactorsOfABox)
 {
@@ -193,8 +191,6 @@ TEST(BoundaryTerms, FixedCellsAndMergedBlocks)
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
 // 5 x 4 single-cell blocks with grey levels (one missing) for the picture term.
 void pictureScene(ResForwardInvers &e, int offLayers)
 {
@@ -208,8 +204,6 @@ void pictureScene(ResForwardInvers &e, int offLayers)
         e.Picture.PictureWeights[at(i)].grey = grey[at(i)];
     e.Picture.PictureWeights[7].grey = kMissing;
 }
-
-} // namespace
 
 TEST(PictureCoupling, ValuesAreTheCrossGradientWithThePicture)
 {
@@ -316,3 +310,5 @@ TEST(PictureCoupling, BlockWithoutNeighboursStoresNothing)
         for (const SparseEntry &entry : column)
             EXPECT_NE(entry.row, 19);
 }
+
+}  // namespace KESTRANE_UNITY_ID

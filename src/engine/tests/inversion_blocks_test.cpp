@@ -9,7 +9,7 @@
 using namespace kestrane;
 using kestrane::fixture::setMesh;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Every structure the blocks are made of agrees with CellBlock: each block lists its cells in
 // row order, each cell is listed by its block only, blocks are numbered without gaps.
@@ -35,8 +35,6 @@ void expectConsistent(const ResForwardInvers &e)
         EXPECT_EQ(e.Blocks.BlockSlot[b], b);
     }
 }
-
-} // namespace
 
 TEST(InversionBlocks, DefaultGroupingMakesEveryCellABlock)
 {
@@ -224,3 +222,5 @@ TEST(InversionBlocks, BlockStyleLabelsAnyValueRange)
     EXPECT_EQ(e.Blocks.CellBlock[0][1], rows);
     expectConsistent(e);
 }
+
+}  // namespace KESTRANE_UNITY_ID

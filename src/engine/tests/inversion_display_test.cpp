@@ -12,7 +12,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 TEST(InversionDisplay, TheFinalMisfitIsTheLastIterationsAndARerunStartsFromIt)
 {
@@ -56,4 +56,4 @@ TEST(InversionDisplay, TheFinalMisfitIsTheLastIterationsAndARerunStartsFromIt)
     EXPECT_EQ(shown[4], shown[2]);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

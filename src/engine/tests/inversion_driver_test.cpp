@@ -14,7 +14,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr int kColumns = 30;
 constexpr int kRows = 12;
@@ -85,8 +85,6 @@ StraightRayModeller *crossHole(Scene &sc)
             modeller->trueSlowness[idx(c)][idx(r)] = 1.0 / (0.2 + 1.8 * r / (kRows - 1));
     return modeller;
 }
-
-} // namespace
 
 // ---- recovery of a known body ----
 
@@ -572,8 +570,6 @@ TEST(InversionRun, WithoutAnyLimitOnlyTheStopRequestEndsTheRun)
 
 // ---- derivative rows ----
 
-namespace {
-
 // Field derivatives by central differences of the observed values along the line, into the
 // method's first slot, as the transformations would compute them.
 void horizontalDerivatives(survey &s, int method)
@@ -590,8 +586,6 @@ void horizontalDerivatives(survey &s, int method)
         p.deriv[slot] = (vb - va) / (b.position - a.position);
     }
 }
-
-} // namespace
 
 TEST(InversionRun, DerivativeRowsLiveForTheRunOnly)
 {
@@ -693,3 +687,5 @@ TEST(InversionRun, GravityLevelIsKeptWhenNotInverted)
     EXPECT_FALSE(sc.engine->Run.LevelInverted);
     EXPECT_EQ(ls[kSetGravityLevel], 0.25);
 }
+
+}  // namespace KESTRANE_UNITY_ID

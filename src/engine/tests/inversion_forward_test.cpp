@@ -7,7 +7,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A line of stations over 8 x 4 cells carrying both fields; grid 0 holds a model of its own and
 // the engine other cell values.
@@ -60,8 +60,6 @@ struct ForwardScene : Scene {
         engine->InCalc = true;
     }
 };
-
-} // namespace
 
 TEST(TrialForward, LendsTheCellValuesToGridZeroAndGivesItBack)
 {
@@ -202,3 +200,5 @@ TEST(TrialForward, SeismicFirstArrivalsOfThePartnerVelocityModel)
     for (std::size_t j = 0; j < times.size(); ++j)
         EXPECT_EQ(times[j], modeller->Asource[0].receivers[j].time);
 }
+
+}  // namespace KESTRANE_UNITY_ID

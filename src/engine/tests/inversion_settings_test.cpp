@@ -7,7 +7,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // 31 stations over a 30 x 12 mesh of 10 m cells, gravity of a 4 x 3 cell body of 0.5 g/cm³.
 struct BodyScene : Scene {
@@ -18,8 +18,6 @@ struct BodyScene : Scene {
         synthesise(kGravity, density);
     }
 };
-
-} // namespace
 
 TEST(InversionSettings, CellGroupsFitTheMeshRows)
 {
@@ -128,3 +126,5 @@ TEST(InversionSettings, TheRunUsesTheSettingsItIsGiven)
         EXPECT_GT(largest, 0.0) << c.name;
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

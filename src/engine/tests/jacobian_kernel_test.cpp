@@ -16,7 +16,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -84,8 +84,6 @@ float dotOne(const Available &k, const std::vector<float> &column, const std::ve
 }
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-} // namespace
 
 TEST(JacobianKernels, EveryVectorGetsItsOwnArithmeticBitForBit)
 {
@@ -265,3 +263,5 @@ TEST(JacobianKernels, SmoothnessRowsGiveEveryVectorItsOwnFormula)
             }
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

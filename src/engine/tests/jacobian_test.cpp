@@ -10,7 +10,7 @@
 using namespace kestrane;
 using kestrane::fixture::setMesh;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -68,8 +68,6 @@ double sensitivityEnergy(const ForwardMatrix &m, const std::vector<int> &cells, 
     }
     return E;
 }
-
-} // namespace
 
 TEST(Scales, DataAndParameterScalesOfTheActiveMethod)
 {
@@ -160,8 +158,6 @@ TEST(Scales, PartnerFieldInAJointRun)
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
 // 3 x 2 cells: row 0 merges columns 0 and 1 (block 0) and keeps column 2 (block 1); row 1 has
 // three blocks (2, 3, 4). Four gravity data, weights 1, 2, 0.5, 1.
 struct JacobianScene {
@@ -198,8 +194,6 @@ double depthScale(const ResForwardInvers &e, int rMin, int rMax)
     const double zLast = e.Mesh.ZNodes.back();
     return std::sqrt(std::atanh(0.762 * (e.Mesh.ZNodes[at(rMin)] + e.Mesh.ZNodes[at(rMax + 1)]) / 2.0 / zLast));
 }
-
-} // namespace
 
 TEST(Jacobian, ColumnsSumTheBlocksCellsAndCarryTheWeights)
 {
@@ -439,3 +433,5 @@ TEST(Jacobian, SeismicResiduals)
     EXPECT_DOUBLE_EQ(e.Data.Residuals[1], (std::log(4.0 / 0.5) - std::log(2.0 / 0.5)) * 3.0);
     EXPECT_EQ(e.Data.Residuals[2], 0.0);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -11,7 +11,7 @@
 using namespace kestrane;
 using kestrane::fixture::setMesh;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A 6 x 5 mesh with merged blocks, fixed cells and a block that touches several neighbours.
 void irregularBlocks(ResForwardInvers &e)
@@ -72,8 +72,6 @@ bool anyEntry(const ResForwardInvers &e)
             return true;
     return false;
 }
-
-} // namespace
 
 TEST(JointCoupling, SparseColumnEntries)
 {
@@ -329,8 +327,6 @@ TEST(JointCoupling, TransposeProductWithStepScales)
 // ---------------------------------------------------------------------------------------------
 // The seismic partner.
 
-namespace {
-
 class RecordingModeller : public FirstArrivalModeller
 {
 };
@@ -348,8 +344,6 @@ adatasurv twoShots()
     data[1].receiverdepth = {0.0, 0.0, 0.0};
     return data;
 }
-
-} // namespace
 
 TEST(JointCoupling, SeismicModellerGetsTheMeshAndThePointsOfTheShots)
 {
@@ -489,3 +483,5 @@ TEST(JointCoupling, ComputedTimesReachTheSeismicData)
     EXPECT_EQ(data[1].calctimes, (arofdoubleM{10.0, 11.0, 12.0}));
     EXPECT_EQ(data[2].calctimes, (arofdoubleM{kMissing, kMissing, kMissing}));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -10,7 +10,7 @@
 using namespace kestrane;
 using kestrane::fixture::setMesh;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -72,8 +72,6 @@ double pairCentre(const ResForwardInvers &e, const arofdoubleM &p, int offset, i
     return (column / nColumn + all / nAll) / 2.0;
 }
 
-} // namespace
-
 TEST(LayeredTerm, NumberOfValues)
 {
     struct Case {
@@ -129,8 +127,6 @@ TEST(LayeredTerm, ValuesOfIdenticalAndFlatColumns)
     EXPECT_NEAR(values[0], 2.0, 1e-12);
 }
 
-namespace {
-
 // Dense derivative matrix [value][parameter] of the term's columns.
 std::vector<arofdoubleM> denseLayered(const ResForwardInvers &e, std::size_t values)
 {
@@ -141,8 +137,6 @@ std::vector<arofdoubleM> denseLayered(const ResForwardInvers &e, std::size_t val
             dense[at(entry.row)][at(k)] = entry.coefficient;
     return dense;
 }
-
-} // namespace
 
 TEST(LayeredTerm, ColumnsMatchFiniteDifferencesAboutAFixedCentre)
 {
@@ -315,3 +309,5 @@ TEST(LayeredTerm, GradientAndNormalShare)
         EXPECT_NEAR(r.GetValue(k), expected, 1e-5 * std::max(1.0, std::fabs(expected)));
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -15,7 +15,7 @@ using namespace kestrane;
 using kestrane::fixture::lineSurvey;
 using kestrane::fixture::magneticSettings;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A mesh 100 m wide under a small hill, on relief points that run flat far past both ends.
 MeshModel hillMesh()
@@ -54,8 +54,6 @@ Expected<void> calc(survey &s, const MeshModel &mesh, MeshForwardState &state, i
     NullProgress quiet;
     return CalcForwardMesh(s, state, mesh, pool, progress ? *progress : quiet, options);
 }
-
-} // namespace
 
 // ---- levels over an empty model ----
 
@@ -448,3 +446,5 @@ TEST(CalcForwardMesh, ANonFiniteResultIsRefusedAndTheLastValuesStay)
         EXPECT_EQ(s.linepoints[1].gravcalc, 8.0) << c.name;
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -12,7 +12,7 @@ using namespace kestrane;
 using kestrane::fixture::CaseName;
 using kestrane::fixture::lineSurvey;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 struct Reading {
     double observed;
@@ -229,4 +229,4 @@ TEST(EngineFeedback, EndOfRunShowsTheFinalMisfitNotTheStar)
     EXPECT_EQ(log.redraws, 0); // the window said the section is not to be redrawn
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 void setScales(ResForwardInvers &e, bool pseudoLog)
 {
@@ -31,8 +31,6 @@ double dataScaleOf(const ResForwardInvers &e, int dataset)
 {
     return dataset == 2 ? 1.0 : e.Data.DataScales[static_cast<std::size_t>(dataset)];
 }
-
-} // namespace
 
 TEST(ParamTransforms, ValueToParameterAndBack)
 {
@@ -222,3 +220,5 @@ TEST(ParamTransforms, NodeGridOfCellGrid)
     CellsToNodes({}, nodes);
     EXPECT_TRUE(nodes.empty());
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -10,7 +10,7 @@
 using namespace kestrane;
 using kestrane::fixture::setMesh;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A grey picture: pixel (column, row) has red = green = blue = level(column, row).
 SectionPicture greyPicture(int w, int h, const std::function<int(int, int)> &level)
@@ -37,8 +37,6 @@ void pictureMesh(ResForwardInvers &e)
 
 const complexM kP1{0.0, 0.0};
 const complexM kP2{24.0, 30.0};
-
-} // namespace
 
 TEST(PictureFilter, InsidePolygon)
 {
@@ -175,3 +173,5 @@ TEST(PictureFilter, CellsFollowTheRelief)
     for (const picrec &p : e.Picture.PictureWeights)
         EXPECT_NE(p.grey, kMissing);
 }
+
+}  // namespace KESTRANE_UNITY_ID

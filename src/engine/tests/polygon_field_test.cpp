@@ -13,7 +13,7 @@
 using namespace kestrane;
 using kestrane::fixture::magneticSettings;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double G = 0.0066732;
@@ -127,8 +127,6 @@ double relErr(double a, double b)
 {
     return std::fabs(a - b) / std::max(std::fabs(b), 1e-300);
 }
-
-} // namespace
 
 // ---- the 2D cylinder ----
 
@@ -268,8 +266,6 @@ TEST(PolygonField, RemanenceAlongTheInducingFieldEqualsInducedMagnetisation)
         EXPECT_EQ(b.linepoints[j].magcalc, a.linepoints[j].magcalc);
 }
 
-namespace {
-
 // Three polygons, two of them sub-polygons of one group sharing an edge, one on the frame's left
 // side and bottom; infinite borders on.
 Model threeBodies()
@@ -309,8 +305,6 @@ std::vector<obs> mixedPoints()
     }
     return pts;
 }
-
-} // namespace
 
 TEST(PolygonField, MatrixTimesValuesEqualsThePlainField)
 {
@@ -453,8 +447,6 @@ TEST(PolygonField, ReachIsTheBoxWidthUnlessEntry17IsSet)
 
 // ---- the node filter ----
 
-namespace {
-
 // The edges that end at `node`, the extension quads' edges included (an image outside the frame
 // stands for its node), each with its polygon's density, computed with the reference term.
 double referenceNodeSum(const Model &m, int node, double f, double v, double xs, double zs)
@@ -496,8 +488,6 @@ double referenceNodeSum(const Model &m, int node, double f, double v, double xs,
         }
     return sum;
 }
-
-} // namespace
 
 TEST(PolygonField, NodeFilterSumsTheEdgesEndingAtTheNodeQuadsIncluded)
 {
@@ -684,3 +674,5 @@ TEST(PolygonField, NoPointsDoNothingAndMatrixWithoutDataHasEmptyRows)
     ASSERT_EQ(Mm.size(), 1u);
     EXPECT_TRUE(Mm[0].empty());
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -24,7 +24,7 @@ using namespace kestrane;
 using kestrane::fixture::CaseName;
 using kestrane::fixture::magneticSettings;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // ---- models -----------------------------------------------------------------------------------
 
@@ -174,8 +174,6 @@ ValidRun runValid(survey &s, Model &m, int cmd, int iterations)
     return run;
 }
 
-} // namespace
-
 // ---- recovery of known models -----------------------------------------------------------------
 
 struct PropertyCase {
@@ -321,8 +319,6 @@ TEST(PolygonInversion, SusceptibilityWithAPolygonLimitIsAWholeNumberWithinTheSet
 
 // ---- parameters -------------------------------------------------------------------------------
 
-namespace {
-
 // The frame with a layer along its lower part: nodes on the left side (4), the right side (5)
 // and the bottom (6), and a free node (7) inside; the frame lists the side and bottom nodes in
 // its forward part.
@@ -349,8 +345,6 @@ Model layered()
     RecomputeGroupClasses(0, m.polys, m.nodes);
     return m;
 }
-
-} // namespace
 
 struct NumberingCase {
     std::string name;
@@ -487,8 +481,6 @@ TEST(PolygonInversion, NodeRowsAreTheDerivativesOfTheWholeField)
 
 // ---- the step of large systems ----------------------------------------------------------------
 
-namespace {
-
 // A system as the run builds it: N = J Jᵀ of a random J, scales of node rows (t = 1) and of
 // property rows (t = sqrt(s)), N's diagonal spread over decades so that s and t differ widely.
 PolygonSystem randomSystem(int n, int data, unsigned seed)
@@ -522,8 +514,6 @@ double maxAbs(const arofdoubleM &v)
         m = std::max(m, std::fabs(x));
     return m;
 }
-
-} // namespace
 
 TEST(SolvePolygonStep, LdlPathGivesTheStepOfTheSvdPath)
 {
@@ -608,8 +598,6 @@ TEST(SolvePolygonStep, AboveTheSvdLimitTheFirstStepSolvesTheScaledSystem)
 
 // ---- node steps -------------------------------------------------------------------------------
 
-namespace {
-
 struct StepProbe {
     Model m;
     survey s = stations(true, false);
@@ -633,8 +621,6 @@ struct StepProbe {
     }
     const tnode &node(int k) const { return inv->workingNodes()[static_cast<std::size_t>(k)]; }
 };
-
-} // namespace
 
 TEST(CheckStep, ANodeStopsBeforeTheFractionAtWhichItsEdgeWouldCrossAnotherBody)
 {
@@ -727,8 +713,6 @@ TEST(CheckStep, PropertiesOutsideTheirLimitsAreDampedByFive)
 
 // ---- run control ------------------------------------------------------------------------------
 
-namespace {
-
 struct ControlRun {
     Model m;
     survey s = stations(true, false);
@@ -753,8 +737,6 @@ struct ControlRun {
         return InvertPolygons(s, {m.polys, m.nodes, m.box, 0.0}, command(cmd, iterations), rig.ctx);
     }
 };
-
-} // namespace
 
 TEST(PolygonInversionRun, ReportsStagesGaugeAndMisfitPerIteration)
 {
@@ -887,3 +869,5 @@ TEST(PolygonInversionRun, RefusedFieldSettingsEndTheRunWithTheirMessage)
     EXPECT_FALSE(c.rig.inCalc);
     EXPECT_TRUE(c.updates.empty());
 }
+
+}  // namespace KESTRANE_UNITY_ID

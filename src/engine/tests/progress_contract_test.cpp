@@ -19,7 +19,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Asks `source` to stop at its third pump once armed, as a user pressing the run button or the
 // Escape key while the calculation serves the window; keeps what it was told.
@@ -196,8 +196,6 @@ Expected<PolygonInversionResult> invert(PolygonScene &m, int iterations, Progres
     return InvertPolygons(m.s, {m.polys, m.nodes, m.box, 0.0}, pzCommand(iterations), ctx);
 }
 
-} // namespace
-
 TEST(PolygonInversionStop, RunButtonEndsTheRunAfterTheIterationsModelUpdate)
 {
     // The third pump comes before the third trial of the first search; the run button is
@@ -292,3 +290,5 @@ TEST(ForwardProblemProgress, ReportsAndRunsToTheEndDespiteAStopRequest)
     }
     EXPECT_EQ(progress.fractions.back(), 0.0); // the gauge at rest when it is done
 }
+
+}  // namespace KESTRANE_UNITY_ID

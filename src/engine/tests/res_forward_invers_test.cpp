@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Jacobian columns, input, scales and partial sums of small integers: every float product and
 // sum below is exact, so a lost or repeated item changes the result.
@@ -61,8 +61,6 @@ public:
 private:
     int &m_freed;
 };
-
-} // namespace
 
 TEST(ResForwardInvers, ConstructionDefaults)
 {
@@ -263,3 +261,5 @@ TEST(ResForwardInvers, CreatedAndDestroyedRepeatedlyEndsItsWorkersAndFreesTheMod
     }
     EXPECT_EQ(freed, 100);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -12,7 +12,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -186,8 +186,6 @@ std::vector<ForwardKernel> availableKernels()
             k.push_back(c);
     return k;
 }
-
-} // namespace
 
 // ---- analytic fields ----
 
@@ -518,3 +516,5 @@ TEST(ForwardMatrix, StationOnAnInnerNodeGivesFiniteEntriesSummingToTheBody)
         }
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

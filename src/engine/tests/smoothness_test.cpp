@@ -15,7 +15,7 @@
 using namespace kestrane;
 using kestrane::fixture::setMesh;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -83,8 +83,6 @@ double halfNorm(const ResForwardInvers &e, const arofdoubleM &m)
     const SmoothnessValue v = e.SmoothnessNorm(m);
     return 0.5 * (v.M + v.P);
 }
-
-} // namespace
 
 TEST(Smoothness, LinkWeightsFollowFlatnessDepthAndBorders)
 {
@@ -479,3 +477,5 @@ TEST(Smoothness, ReferenceModel)
     e.Settings.switches.Median1 = true;
     EXPECT_EQ(e.ReferenceModel(), (arofdoubleM{2.0, 2.0, 2.0, -1.0, -1.0, -1.0}));
 }
+
+}  // namespace KESTRANE_UNITY_ID

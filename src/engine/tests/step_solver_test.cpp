@@ -11,7 +11,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -64,8 +64,6 @@ double maxAbs(const TSSEVector &v)
         m = std::max(m, static_cast<double>(std::fabs(v.GetValue(i))));
     return m;
 }
-
-} // namespace
 
 TEST(NormalProduct, PooledEqualsSerial)
 {
@@ -204,8 +202,6 @@ TEST(StepSolver, SolvesA50ParameterNormalSystem)
     }
 }
 
-namespace {
-
 // A fixed nonsymmetric operator: a diagonal from 3 to `largest` plus M x `coupling`, M random
 // in [-1, 1].
 struct DenseOperator {
@@ -245,8 +241,6 @@ arofdoubleM solve(DenseOperator &op, int maxSteps, const TSSEVector &b, double t
     BiCGStab(op.product(), op.n, tolerance, maxSteps, b, x, work);
     return x;
 }
-
-} // namespace
 
 TEST(StepSolver, RunsAtLeast31StepsUnlessNaN)
 {
@@ -317,3 +311,5 @@ TEST(StepSolver, ZeroRightHandSideAndExactSteps)
         EXPECT_EQ(y[at(i)], b.GetValue(i));
     EXPECT_EQ(calls, 2);
 }
+
+}  // namespace KESTRANE_UNITY_ID

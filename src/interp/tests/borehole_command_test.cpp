@@ -10,7 +10,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 class RecordingBoreholeViews : public BoreholeViews
 {
@@ -43,8 +43,6 @@ carotagedata hole(double position, double x, double y)
     b.samples = {{0, 1}, {10, 2}};
     return b;
 }
-
-} // namespace
 
 TEST(BoreholeCommand, LoadPutsTheBoreholesOnTheSections)
 {
@@ -117,8 +115,6 @@ TEST(BoreholeCommand, ReliefDepthOfTheSection)
     EXPECT_EQ(SectionReliefDepth(mesh, 99), 2.0);
 }
 
-namespace {
-
 // The projection dialog as the MOD1D reader sees it: every row's X divided by 10, or cancelled.
 class TableProjection : public DataProjection
 {
@@ -146,8 +142,6 @@ std::filesystem::path writeText(const std::string &name, const std::string &text
     std::ofstream(file, std::ios::binary) << text;
     return file;
 }
-
-} // namespace
 
 TEST(BoreholeCommand, Mod1dSoundingsBecomeBoreholesOfTheChosenKind)
 {
@@ -198,3 +192,5 @@ TEST(BoreholeCommand, Mod1dSoundingsBecomeBoreholesOfTheChosenKind)
         nullptr, chooseSecond));
     EXPECT_EQ(w.state.shownboreholes, before);
 }
+
+}  // namespace KESTRANE_UNITY_ID

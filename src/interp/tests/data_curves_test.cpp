@@ -11,7 +11,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A line of gravity points at positions 0, 10, 20 …, plotted in the order given.
 survey lineOf(std::vector<obs> pts)
@@ -38,8 +38,6 @@ obs gravityPoint(double value, double calculated, double weight = 1.0, int compo
     p.mag = kMissing;
     return p;
 }
-
-} // namespace
 
 TEST(DataCurves, ErrorBarsFollowTheWeights)
 {
@@ -184,3 +182,5 @@ TEST(ContourNodeValues, SmoothingKeepsAPlaneOfConstantsAndNothingMoreWithoutPass
     EXPECT_DOUBLE_EQ(once[1][1], 2.0); // (10 + 0 + 0 + 0 + 0) / 5
     EXPECT_DOUBLE_EQ(once[0][1], 2.0);
 }
+
+}  // namespace KESTRANE_UNITY_ID

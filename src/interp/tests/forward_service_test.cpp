@@ -11,7 +11,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 void fill(ararofdoubleM &grid, double v)
 {
@@ -47,8 +47,6 @@ struct Shown : Window {
         state.nolineforward = false;
     }
 };
-
-} // namespace
 
 TEST(ForwardProblem, MeshMatrixBuiltOnceForTwoCallsAndStaleFlagCleared)
 {
@@ -268,3 +266,5 @@ TEST(CommandRunner, TheOutOfMemoryMessageGivesTheActiveLinesSize)
     EXPECT_EQ(OutOfMemoryFailure(MainWindowState {}).error().message,
               "Not enough memory for this command.");
 }
+
+}  // namespace KESTRANE_UNITY_ID

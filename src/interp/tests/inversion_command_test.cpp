@@ -8,7 +8,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A run that lasts until someone asks it to stop, pressing the button from inside as a user would
 // while the engine processes window messages.
@@ -140,4 +140,4 @@ TEST(RunInversionCommand, PolygonChartOffersItsMenuOrStopsItsRun)
     EXPECT_TRUE(h.log.empty());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

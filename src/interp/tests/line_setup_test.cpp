@@ -12,7 +12,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 class RecordingView : public SurveyLinesView
 {
@@ -73,8 +73,6 @@ public:
         return copy;
     }
 };
-
-} // namespace
 
 TEST(SetupSurveyLines, SingleRowLineAfterAPlanLineHasAZeroLengthPolyline)
 {
@@ -211,8 +209,6 @@ TEST(SetupSurveyLines, TheLayoutWindowRoad)
     }
 }
 
-namespace {
-
 // The load road of the main window: read, build, set up, sort.
 survey linesFromFile(const std::string &name)
 {
@@ -227,8 +223,6 @@ survey linesFromFile(const std::string &name)
     }
     return s;
 }
-
-} // namespace
 
 TEST(SurveyLinesFromFile, ProfileFileSelectsLineTwoInPositionOrder)
 {
@@ -266,3 +260,5 @@ TEST(SurveyLinesFromFile, PlanFileTakesElevationsFromItsTopography)
     EXPECT_NEAR(s.linepoints[1].z, 30, 1e-9);
     EXPECT_EQ(s.linepoints[1].position, 100);
 }
+
+}  // namespace KESTRANE_UNITY_ID

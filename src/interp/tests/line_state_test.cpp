@@ -6,7 +6,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 void pattern(ararofdoubleM &grid, double base)
 {
@@ -112,8 +112,6 @@ void editModel(Window &w, double tag)
     hole.position = 40.0 + tag;
     w.state.shownboreholes.push_back(hole);
 }
-
-} // namespace
 
 // ---- slots and the method rule ----
 
@@ -546,8 +544,6 @@ TEST(LineSwitch, StoredGridThatDoesNotFitTheMeshIsNotLoaded)
     EXPECT_TRUE(w.forward.ForwardProblem());
 }
 
-namespace {
-
 // The line layout window closed with OK and nothing changed.
 class KeptLayout : public LineLayoutDialog
 {
@@ -585,8 +581,6 @@ survey planSurvey()
         line.geometrychanged = false;
     return s;
 }
-
-} // namespace
 
 TEST(LineSwitch, SetSurveyLinesKeepsEveryLinesModelInItsOwnRecord)
 {
@@ -708,3 +702,5 @@ TEST(LineSwitch, ANodeCountFromADamagedRecordIsRefusedBeforeAnythingIsAllocated)
     ASSERT_FALSE(done);
     EXPECT_NE(done.error().message.find("X nodes"), std::string::npos) << done.error().message;
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -6,7 +6,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A window whose first line is shown and calculated, with polygon and layered models of its own.
 struct Shown : Window {
@@ -135,4 +135,4 @@ TEST(MeshConstructorCommand, APolygonModelThatDoesNotFitTheNewMeshIsResetToItsFr
     EXPECT_NEAR(w.polygonChart.modelBox.zmax, w.mesh.NodeZ(0, 3), 30.0);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -6,7 +6,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 void fill(ararofdoubleM &grid, double base)
 {
@@ -126,4 +126,4 @@ TEST(ModelBuffers, NothingWithoutLinesMeshOrStoredModel)
     EXPECT_EQ(Shown::of(w), shown);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -7,7 +7,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Records the steps and keeps the state they change.
 class LogView final : public ModelFormView
@@ -51,8 +51,6 @@ public:
 };
 
 using Steps = std::vector<std::string>;
-
-} // namespace
 
 TEST(ModelForm, MeshPolygonLayeredMeshFollowTheStepLists)
 {
@@ -114,3 +112,5 @@ TEST(ModelForm, WithoutASurveyNoButtonDoesAnything)
     c.enterMeshMode();
     EXPECT_TRUE(v.log.empty());
 }
+
+}  // namespace KESTRANE_UNITY_ID

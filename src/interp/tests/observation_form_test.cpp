@@ -10,7 +10,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Lines of three stations each with the given magnetic readings; settings empty.
 survey magneticLines(std::initializer_list<double> readings, int lines = 1)
@@ -190,4 +190,4 @@ TEST(ObservationForm, DcShiftKeptWhenNotANumberAndBackgroundShift)
     EXPECT_TRUE(isMissing(BackgroundDcShift(s, m, 2.0)));
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -8,7 +8,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const double kDeg = 180.0 / std::numbers::pi;
 
@@ -92,8 +92,6 @@ arofdoubleM settingsWithAzimuth(double azimuth)
     s[kSetGravityLevel] = 0.25;
     return s;
 }
-
-} // namespace
 
 TEST(CopySettings, GivenAzimuthGoesToEveryLine)
 {
@@ -194,3 +192,5 @@ TEST(ObservationSettings, NothingWithoutPoints)
     EXPECT_FALSE(*done);
     EXPECT_EQ(dialog.loads, 0);
 }
+
+}  // namespace KESTRANE_UNITY_ID

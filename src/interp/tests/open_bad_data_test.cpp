@@ -19,7 +19,7 @@ using namespace kestrane;
 using namespace kestrane::fixture;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const fs::path kData = fs::path(KESTRANE_TEST_DATA) / "gm";
 const fs::path kExample = fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm";
@@ -156,4 +156,4 @@ TEST(OpenBadData, ALineWithoutElevationsComputesAFiniteFieldOnAFlatTop)
     }
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

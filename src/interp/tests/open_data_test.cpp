@@ -17,7 +17,7 @@
 using namespace kestrane;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const fs::path kExample = fs::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm";
 const fs::path kGeosoft = fs::path(KESTRANE_TEST_DATA) / "gm" / "geosoft_lines.xyz";
@@ -259,11 +259,7 @@ TEST_F(OpenDataTest, AddingADataFilePutsItsLinesAfterThePresentOnes)
     EXPECT_EQ(datafilename, second.string());
 }
 
-} // namespace
-
 // ---- bad data from files: a message and the survey kept, or finite values ----
-
-namespace {
 
 struct OpenedLine {
     Expected<void> shown;
@@ -283,8 +279,6 @@ OpenedLine openAndShow(MainWindowState &state, const std::string &fixture)
     LineStateStore lines(state, parts, forward);
     return {lines.ActiveLineChanged(0, false), state.survdata.lines.size()};
 }
-
-} // namespace
 
 TEST_F(OpenDataTest, SensorDepthsThatWouldMakeAHugeMeshAreRefusedWithTheSurveyKept)
 {
@@ -311,3 +305,5 @@ TEST_F(OpenDataTest, AStationOnAMeshNodeGetsFiniteValues)
     for (const obs &p : state.survdata.linepoints)
         EXPECT_TRUE(std::isfinite(p.gravcalc)) << "station at " << p.position;
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 arofintM groupsOf(const points &p)
 {
@@ -126,10 +126,6 @@ TEST(ProgramSetup, NumberTextsAndDefaults)
     EXPECT_TRUE(s.cellgroups.empty());
 }
 
-} // namespace
-
-namespace {
-
 // The blocks shown for a 4 x 3 mesh: the grouping table when it is on and fits the mesh, one
 // block per cell otherwise; fixed cells belong to no block.
 TEST(ShowInversionBlocks, FollowTheTableWhenItFitsTheMesh)
@@ -195,4 +191,4 @@ TEST(LayeredNodeCount, ParameterNodesAndBoundariesBelowTheTop)
     EXPECT_EQ(LayeredNodeCount({}), 0);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

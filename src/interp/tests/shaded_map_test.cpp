@@ -7,7 +7,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr double pi = std::numbers::pi;
 
@@ -120,4 +120,4 @@ TEST(ShadedMap, AnEmptyOrMismatchedModelGivesNothing)
     EXPECT_TRUE(ShadedGreyLevels(in).empty());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -6,7 +6,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 ararofdoubleM filled(std::size_t columns, std::size_t rows, double v)
 {
@@ -191,10 +191,6 @@ TEST(StartModel, ALayerWithoutLimitsWritesNoneAndLeavesTheRange)
     EXPECT_EQ(w.state.inversion.maxres0, 1.0);
 }
 
-} // namespace
-
-namespace {
-
 // Three layers with tops 0, 10 and 20 at 2.0 with limits 1..3, then layer 1 at 2.5.
 StartModel threeLayers()
 {
@@ -284,4 +280,4 @@ TEST(StartModel, ValuesBeyondTheCellBoundsAreClampedOnWriting)
     EXPECT_EQ(mesh.grids[0][0][0], bounds.re);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

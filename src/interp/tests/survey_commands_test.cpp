@@ -12,7 +12,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 TEST(SyntheticSurvey, StationsAreEvenlySpacedOnOneNewLine)
 {
@@ -169,4 +169,4 @@ TEST(TopographyImport, ThreeProfilePairsBecomeTheActiveLinesRelief)
     EXPECT_EQ(s.lines[1].xnodes, (arofdoubleM {1, 2}));
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -12,7 +12,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 class ScratchDir
 {
@@ -45,8 +45,6 @@ void writeBytes(const std::filesystem::path &p, const std::string &bytes)
 {
     std::ofstream(p, std::ios::binary) << bytes;
 }
-
-} // namespace
 
 TEST(BoundaryFile, ThreeAndNoNodesGiveFourLinesTheThirdEmpty)
 {
@@ -107,3 +105,5 @@ TEST(BoundaryFile, CutAndUnreadableFilesAreRefused)
     EXPECT_FALSE(SaveBoundaryFile(dir / "nofolder" / "b.bnd", {}));
     EXPECT_EQ(readBytes(dir / "old.bnd"), "1 2 3 4\r\nlook\r\n");
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -7,7 +7,7 @@
 #include "numerics/number_text.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Three layers over 0..100 m: a surface of five boundary nodes, two deeper boundaries, three
 // parameter nodes in the top layer and four in the others, density and susceptibility rows with
@@ -327,5 +327,5 @@ TEST(LayersFile, SavesUnderTheLayExtensionAndReadsTheBytesBack)
     EXPECT_FALSE(ReadLayersFileBytes(dir));
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

@@ -14,7 +14,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::string readBytes(const std::filesystem::path &p)
 {
@@ -51,8 +51,6 @@ private:
 constexpr int kBlue = rgbColor(0, 0, 255);
 constexpr int kRed = rgbColor(255, 0, 0);
 constexpr int kGreen = rgbColor(0, 255, 0);
-
-} // namespace
 
 TEST(LevelFile, TwoLevelsTheSecondHiddenGiveTheFileOfTheFormat)
 {
@@ -216,3 +214,5 @@ TEST(LevelFile, AFileThatCannotBeWrittenIsAnError)
     EXPECT_NE(saved.error().message.find("levels.lvl"), std::string::npos) << saved.error().message;
     EXPECT_EQ(readBytes(blocker), "x");
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -9,7 +9,7 @@
 #include "numerics/number_text.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // --- UTM to geographic ----------------------------------------------------------------------
 
@@ -483,5 +483,5 @@ TEST(Geomag, RequestAndAnswer)
     EXPECT_EQ(GeomagFieldOfAnswer("<html>error</html>").declination, kMissing);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

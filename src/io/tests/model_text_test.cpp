@@ -7,7 +7,7 @@
 #include "numerics/text_lines.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A mesh of the given nodes with a zero grid (and a zero second grid when dual).
 MeshModel meshOf(const arofdoubleM &x, const arofdoubleM &z, bool dual = false)
@@ -479,5 +479,5 @@ TEST(Geosoft, SmallMeshTable)
     EXPECT_EQ(StrToValue(ParseWordLine(mag[2])[2]), 100.0);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

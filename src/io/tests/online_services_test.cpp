@@ -10,7 +10,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 using Config = std::map<std::string, std::string>;
 
@@ -226,4 +226,4 @@ TEST(OnlineMessage, PercentEncodingKeepsOnlyUnreservedBytes)
     EXPECT_EQ(PercentEncode(" +&=#%/?\x01\xff"), "%20%2B%26%3D%23%25%2F%3F%01%FF");
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -23,7 +23,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr ModelBox kBox{0.0, 1000.0, 0.0, 100.0};
 
@@ -121,8 +121,6 @@ std::vector<std::string> blockLines(const std::string &text)
     }
     return out;
 }
-
-} // namespace
 
 // --- property text ---------------------------------------------------------------------------
 
@@ -622,3 +620,5 @@ TEST(PolygonBlock, SpoiledWordsNeverBreakTheModel)
     }
     EXPECT_GT(accepted, 0);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -12,7 +12,7 @@
 #include "project_stream.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::string doubles(const std::vector<double> &v) { return testing::EncodeDoubles(v); }
 std::vector<double> decode(const std::string &bytes) { return testing::DecodeDoubles(bytes); }
@@ -153,5 +153,5 @@ TEST(ProjectEncoding, ImpossibleValuesAreRefused)
     }
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

@@ -18,7 +18,7 @@
 #include "project_stream.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 using testing::DecodeDoubles;
@@ -558,5 +558,5 @@ TEST_F(ProjectFileTest, MissingFileOrAFolderIsAnIoFailure)
     }
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

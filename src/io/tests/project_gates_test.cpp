@@ -14,7 +14,7 @@
 #include "project_layout.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 using testing::DecodeDoubles;
 using testing::EncodeDoubles;
@@ -531,5 +531,5 @@ TEST(ProjectGates, HandLaidEulerSolutionsReadByFieldAndWriteBack)
     EXPECT_EQ(ProjectFileBytes(*read), bytes) << "written back byte for byte";
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

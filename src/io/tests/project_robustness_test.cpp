@@ -35,7 +35,7 @@ std::size_t __sanitizer_get_allocated_size(const volatile void *);
 #endif
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 using testing::DecodeDoubles;
 using testing::EncodeDoubles;
@@ -261,5 +261,5 @@ TEST(ProjectRobustness, FileErrorsNameTheFile)
     EXPECT_EQ(read.error().message, "\"" + name + "\" is a corrupt or truncated project.");
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

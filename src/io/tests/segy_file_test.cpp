@@ -17,7 +17,7 @@
 extern char **environ;
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -355,5 +355,5 @@ TEST(SegyFile, FilesWrittenBySegyioReadWithTheirSamples)
     fs::remove_all(dir);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

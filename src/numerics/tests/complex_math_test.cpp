@@ -7,14 +7,13 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 std::complex<double> S(complexM a) { return {a.re, a.im}; }
 void expectNear(complexM got, std::complex<double> want, double tol = 1e-14)
 {
     EXPECT_NEAR(got.re, want.real(), tol * (1 + std::abs(want)));
     EXPECT_NEAR(got.im, want.imag(), tol * (1 + std::abs(want)));
 }
-} // namespace
 
 TEST(Complex, DivisionIsExactForEqualOperands)
 {
@@ -83,3 +82,5 @@ TEST(Complex, ArrayOperations)
     ZeroComplex2D(g);
     EXPECT_EQ(g, (ararofcomplexM{{{0, 0}}, {}, {{0, 0}, {0, 0}}}));
 }
+
+}  // namespace KESTRANE_UNITY_ID

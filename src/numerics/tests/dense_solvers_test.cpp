@@ -8,7 +8,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 ararofdoubleM randomMatrix(std::size_t m, std::size_t n, unsigned seed, double diag = 0.0)
 {
@@ -61,8 +61,6 @@ double reconstructionError(const ararofdoubleM &a, const ararofdoubleM &u, const
         }
     return err / big;
 }
-
-} // namespace
 
 TEST(SVDecompose, ReconstructsAndIsOrthogonal)
 {
@@ -241,3 +239,5 @@ TEST(VectorPrimitives, DotScaleAxpy)
             EXPECT_EQ(y[i], 0.5 * (a[i] + 2.0 * b[i]));
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -7,7 +7,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 Expected<int> half(int v)
 {
     if (v % 2 != 0)
@@ -20,7 +20,6 @@ Expected<void> check(bool ok)
         return fail("Bad");
     return {};
 }
-} // namespace
 
 TEST(Expected, CarriesValueOrError)
 {
@@ -82,3 +81,5 @@ TEST(Expected, FormatMessagePutsEachArgumentInOnce)
     for (const Case &c : cases)
         EXPECT_EQ(formatMessage(c.pattern, c.args), c.expected) << c.pattern;
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -16,7 +16,7 @@
 using namespace kestrane;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::string bytesOf(const fs::path &p)
 {
@@ -53,8 +53,6 @@ protected:
     }
     fs::path m_dir;
 };
-
-} // namespace
 
 TEST_F(FileReplace, NewAndReplacedFilesHoldTheBytesAndKeepThePermissions)
 {
@@ -116,3 +114,5 @@ TEST_F(FileReplace, ConcurrentWritersUseTheirOwnTemporaryFiles)
     EXPECT_EQ(got, std::string(4096, got[0]));
     EXPECT_TRUE(others({"shared.txt"}).empty());
 }
+
+}  // namespace KESTRANE_UNITY_ID

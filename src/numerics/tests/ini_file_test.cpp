@@ -18,7 +18,7 @@
 using namespace kestrane;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 class IniFileTest : public ::testing::Test
 {
@@ -63,8 +63,6 @@ const std::string kSample = "stray=1\r\n"
                             "[COMMON]\r\n"
                             "alang=0\r\n"
                             "extra=later section\r\n";
-
-} // namespace
 
 TEST_F(IniFileTest, ReadsWindowsSemantics)
 {
@@ -379,3 +377,5 @@ TEST_F(IniFileTest, StrayCarriageReturnsReadAsBlanksAndRoundTrip)
     EXPECT_EQ(back.readString("s", "path"), "C:\\a b");
     EXPECT_EQ(back.readString("s", "tail"), "end");
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -12,7 +12,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A symmetric positive definite matrix: random entries in [-1, 1], diagonal above the sum of
 // its row's magnitudes (lower triangle filled too, as callers do; the solver must not read it).
@@ -125,8 +125,6 @@ const System &systemOfSize(int n)
     }
     return it->second;
 }
-
-} // namespace
 
 class LdlSolveSizes : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -288,3 +286,5 @@ TEST(LdlSolve, RejectsMismatchedSizesAndLeavesTheMatrix)
     ASSERT_TRUE(x.has_value());
     EXPECT_TRUE(x->empty());
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -7,10 +7,9 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 double cubic(double u) { return 2.0 - 0.5 * u + 0.25 * u * u - 0.04 * u * u * u; }
 double parabola(double u) { return 1.0 + 3.0 * u - 2.0 * u * u; }
-} // namespace
 
 TEST(Spline, ReproducesPolynomialsItCanHold)
 {
@@ -109,3 +108,5 @@ TEST(Smooth3, Weights)
     EXPECT_EQ(Smooth3({0, 0, 6, 0}, 1), (arofdoubleM{0, 2, 2, 3}));
     EXPECT_EQ(Smooth3({4, 4, 4, 4, 4}, 3), (arofdoubleM{4, 4, 4, 4, 4}));
 }
+
+}  // namespace KESTRANE_UNITY_ID

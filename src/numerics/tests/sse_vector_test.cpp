@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 TSSEVector make(const std::vector<float> &values)
 {
@@ -25,8 +25,6 @@ std::vector<float> contents(const TFVector &v)
 }
 
 std::uint32_t bitsOf(float x) { return std::bit_cast<std::uint32_t>(x); }
-
-} // namespace
 
 TEST(SSEVector, StorageIsAlignedAndPadded)
 {
@@ -292,3 +290,5 @@ TEST(SSEVector, FreeVectorEmptiesTheVariable)
     FreeVector(p); // an empty variable is left alone
     EXPECT_EQ(p, nullptr);
 }
+
+}  // namespace KESTRANE_UNITY_ID

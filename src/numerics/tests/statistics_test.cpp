@@ -7,9 +7,8 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 constexpr double M = kMissing;
-}
 
 TEST(Statistics, CountSumMeanSkipMissing)
 {
@@ -159,3 +158,5 @@ TEST(Statistics, Sorts)
         EXPECT_EQ(b, c.out);
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -8,7 +8,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 araroffloatM randomMatrix(std::size_t m, std::size_t n, unsigned seed)
 {
@@ -40,8 +40,6 @@ long double reconstructionError(const araroffloatM &a, const araroffloatM &u, co
         }
     return err / big;
 }
-
-} // namespace
 
 TEST(SVDecomposeExt, ReconstructsInExtendedPrecision)
 {
@@ -184,3 +182,5 @@ TEST(AkimaSpline, BadTablesAreReported)
         EXPECT_NEAR(SplineInterpolation(*s, x[n - 1]), y[n - 1], 1e-12);
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -4,7 +4,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 template <int N>
 void saveValue(UndoRing<int, N> &ring, int v)
@@ -25,8 +25,6 @@ int redoValue(UndoRing<int, N> &ring)
     const int *s = ring.redo();
     return s ? *s : -999;
 }
-
-} // namespace
 
 TEST(UndoRing, EmptyRingDoesNothing)
 {
@@ -126,3 +124,5 @@ TEST(UndoRing, TwoUndosThenAnEdit)
     EXPECT_EQ(redoValue(ring), -999);
     EXPECT_EQ(undoValue(ring), 1);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -7,11 +7,9 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 double relError(double v, double truth) { return std::fabs(v / truth - 1.0); }
-
-} // namespace
 
 TEST(FilterPseudoInverse, ThresholdIsInclusive)
 {
@@ -192,3 +190,5 @@ TEST(DesignFourierFilter, FrequencyListIsFixedByTheFirstDesign)
     EXPECT_EQ(later, first);
     EXPECT_EQ(cache.frequencies, first);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::size_t idx(int i) { return static_cast<std::size_t>(i); }
 
@@ -69,8 +69,6 @@ double distance(const refrcl &m, const source &s, const receiver &r)
     const aelectr &b = m.Points[idx(r.point)];
     return std::hypot(a.x - b.x, a.z - b.z);
 }
-
-} // namespace
 
 TEST(ArrivalTournament, LevelsFollowTheRegionSize)
 {
@@ -182,8 +180,6 @@ TEST(FirstArrivals, LinearGradientGivesTheCircularRayTime)
     }
 }
 
-namespace {
-
 // A layered model with a buried shot and receivers at the surface and in a borehole.
 Scene jacobianScene(int threads)
 {
@@ -201,8 +197,6 @@ Scene jacobianScene(int threads)
         s.shot(shot, shot == 31.0 ? 6.3 : 0.0, receivers);
     return s;
 }
-
-} // namespace
 
 TEST(FirstArrivals, JacobianHoldsTheRayLengthsOverTheTime)
 {
@@ -357,3 +351,5 @@ TEST(FirstArrivals, AnEmptyMeshComputesNothing)
     m.CalcJacobian();
     EXPECT_TRUE(isMissing(m.Asource[0].receivers[0].time));
 }
+
+}  // namespace KESTRANE_UNITY_ID

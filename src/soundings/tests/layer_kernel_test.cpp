@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 using cd = std::complex<double>;
 
@@ -70,8 +70,6 @@ void expectDerivative(cd analytic, cd numeric, cd value, double param, const std
     EXPECT_LE(std::abs(analytic - numeric), 1e-6 * std::abs(numeric) + floor)
         << what << ": analytic " << analytic << ", difference " << numeric;
 }
-
-} // namespace
 
 TEST(LayerKernel, HalfSpaceReflectionIsTheClosedForm)
 {
@@ -165,3 +163,5 @@ TEST(LayerKernel, HugeArgumentsStayFinite)
     const Kernel top = evaluate({20.0}, {}, 1e3, 1.0);
     EXPECT_LE(std::abs(deep.y - top.y), 1e-14 * std::abs(top.y));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -17,7 +17,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 arofdoubleM steps(double from, double to, double step)
 {
@@ -43,8 +43,6 @@ struct Scene {
     // Boundary z of layer i at node j.
     double z(int i, int j) const { return model.layers[std::size_t(i)].boundary[std::size_t(j)].im; }
 };
-
-} // namespace
 
 TEST(LayeredModel, StartModelFromTheMesh)
 {
@@ -355,3 +353,5 @@ TEST(LayeredModel, PointTableAndBlankingFileReadBack)
     EXPECT_EQ(last[last.size() - 3], std::make_pair(1000.0, -155.0));
     std::filesystem::remove_all(dir);
 }
+
+}  // namespace KESTRANE_UNITY_ID

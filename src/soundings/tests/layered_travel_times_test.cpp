@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -80,8 +80,6 @@ void computeTimes(LayeredTimeModel &m, adatasurv &data)
     auto r = m.LayeredTravelTimes(true, false, progress);
     EXPECT_TRUE(r && *r);
 }
-
-} // namespace
 
 // Two flat layers: the direct wave up to the crossover distance, the head wave beyond it; the
 // error falls as the boundary nodes get closer.
@@ -158,8 +156,6 @@ TEST(LayeredTravelTimes, DippingInterfaceUpAndDownDip)
     EXPECT_LE(errors[1], errors[0]);
 }
 
-namespace {
-
 // Three layers with lateral slowness changes and bent boundaries over a bent relief, a buried
 // shot and shots at both ends.
 LayeredTimeModel derivativeModel(int threads = 0)
@@ -186,8 +182,6 @@ struct ParamRef {
     int layer;
     int node;
 };
-
-} // namespace
 
 // Derivatives × tcalc against central differences of the times (no rebuild), boundary
 // parameters as depths ("for Z" ticked) and as thicknesses (cleared).
@@ -374,8 +368,6 @@ TEST(LayeredTravelTimes, WorkersGiveTheSameResults)
             ASSERT_EQ(a.derivatives()[p]->GetValue(i), b.derivatives()[p]->GetValue(i)) << p << " " << i;
 }
 
-namespace {
-
 // A random layered model: bent boundaries (some flat, some touching the one above), velocities
 // drawn from a few values, a flat or bent relief, shots at the surface and buried. Node
 // spacings, flat depths and slownesses are whole or halves, so that segments along flat
@@ -490,8 +482,6 @@ Outcome outcome(const Scene &sc, bool plain)
     return o;
 }
 
-} // namespace
-
 // Passing by the candidates that cannot gain changes no time, no predecessor and no derivative,
 // equal times included: against the search that looks at every candidate.
 TEST(LayeredTravelTimes, PassingByChangesNothing)
@@ -509,3 +499,5 @@ TEST(LayeredTravelTimes, PassingByChangesNothing)
                       1);
         }
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -11,7 +11,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr int kColumns = 30;
 constexpr int kRows = 12;
@@ -53,8 +53,6 @@ double logMisfit(const std::vector<double> &observed, const std::vector<double> 
         sum += std::pow(std::log(observed[k]) - std::log(computed[k]), 2);
     return std::sqrt(sum / static_cast<double>(observed.size()));
 }
-
-} // namespace
 
 TEST(SeismicCoupling, ACoupledRunLowersTheSeismicMisfit)
 {
@@ -113,3 +111,5 @@ TEST(SeismicCoupling, ACoupledRunLowersTheSeismicMisfit)
     const double after = logMisfit(observed, timesOn(sc, data, slowness));
     EXPECT_LT(after, 0.7 * before) << before << " -> " << after;
 }
+
+}  // namespace KESTRANE_UNITY_ID

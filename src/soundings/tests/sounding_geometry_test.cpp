@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -53,8 +53,6 @@ complexM localOffset(complexM g, complexM p, complexM u)
     const double dx = p.re - g.re, dy = p.im - g.im;
     return {dx * u.re + dy * u.im, dy * u.re - dx * u.im};
 }
-
-} // namespace
 
 TEST(GaussRules, StoredTableIntegratesPolynomials)
 {
@@ -539,3 +537,5 @@ TEST(PrepareGeometry, KeepsTheReceiversTimesAndOwnSourceReplacesTheTransmitter)
     EXPECT_EQ(cache.loopfilters[1].txpoints, square(50.0));
     EXPECT_NEAR(cache.loopfilters[1].staticpart, squareLoopFieldByGauss(50.0, 0.0), 1e-15);
 }
+
+}  // namespace KESTRANE_UNITY_ID

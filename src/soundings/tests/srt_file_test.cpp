@@ -8,7 +8,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const std::string kData = std::string(KESTRANE_TEST_DATA) + "/srt/";
 
@@ -61,8 +61,6 @@ void expectGathers(const adatasurv &data, const std::vector<Gather> &want)
         EXPECT_EQ(data[i].calctimes, arofdoubleM(want[i].rx.size(), kMissing)) << i;
     }
 }
-
-} // namespace
 
 TEST(SrtFile, ReadsTheHeaderColumnsTheFileNames)
 {
@@ -235,3 +233,5 @@ TEST(SrtFile, ArbitraryBytesNeverBreakTheReader)
         }
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

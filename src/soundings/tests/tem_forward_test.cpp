@@ -13,15 +13,13 @@
 using namespace kestrane;
 using namespace kestrane::temtest;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 cd at(const SoundingWork &w, std::size_t rx, std::size_t i)
 {
     const complexM v = w.receivers[rx].resp[i];
     return {v.re, v.im};
 }
-
-} // namespace
 
 // A vertical magnetic dipole and a coil 100 m away on a half-space, against the closed form.
 TEST(TEMForward, DipoleOverHalfSpaceMatchesClosedForm)
@@ -131,8 +129,6 @@ TEST(TEMForward, CentralLoopOverTwoLayersMatchesQuadrature)
     }
 }
 
-namespace {
-
 // The field of a unit current entering the half-space at a and leaving it at b, at p on the
 // surface (direct current): E = ρ/(2π)·[(p − a)/|p − a|³ − (p − b)/|p − b|³].
 complexM pointSourcesE(double rho, complexM a, complexM b, complexM p)
@@ -152,8 +148,6 @@ double potential(double rho, complexM a, complexM b, complexM p)
     const double ra = std::hypot(p.re - a.re, p.im - a.im), rb = std::hypot(p.re - b.re, p.im - b.im);
     return rho / (2.0 * kPi) * (1.0 / ra - 1.0 / rb);
 }
-
-} // namespace
 
 // A grounded wire at a very low frequency: electric fields and line voltages of the two
 // electrodes' currents, the vertical field of the wire by Biot–Savart, and the horizontal field
@@ -361,8 +355,6 @@ TEST(TEMForward, BadModelsAreRefused)
     }
 }
 
-namespace {
-
 // Everything a forward run gives, for comparing runs bit for bit.
 struct Outputs {
     std::vector<double> values;
@@ -411,8 +403,6 @@ Outputs runAll(int threads)
     return out;
 }
 
-} // namespace
-
 TEST(TEMForward, PoolSizeDoesNotChangeABit)
 {
     const Outputs one = runAll(1), four = runAll(4), ten = runAll(10);
@@ -423,8 +413,6 @@ TEST(TEMForward, PoolSizeDoesNotChangeABit)
     // Not all zeros.
     EXPECT_GT(std::count_if(one.values.begin(), one.values.end(), [](double v) { return v != 0.0; }), 300);
 }
-
-namespace {
 
 // Derivatives of a whole forward run against five-point differences of the run itself.
 void checkForwardDerivatives(TEMEngine &engine, const multireceiver &tx, const arofdoubleM &times,
@@ -464,8 +452,6 @@ void checkForwardDerivatives(TEMEngine &engine, const multireceiver &tx, const a
         }
     }
 }
-
-} // namespace
 
 TEST(TEMForward, TimeDomainDerivativesMatchDifferences)
 {
@@ -526,3 +512,5 @@ TEST(HankelTransform, FoldedLoopFiltersSkipTheDistanceSums)
         }
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

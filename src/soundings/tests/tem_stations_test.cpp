@@ -9,7 +9,7 @@
 using namespace kestrane;
 using namespace kestrane::temtest;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A vertical magnetic dipole with coils at 40, 80 and 120 m.
 multireceiver dipoleSounding(int mode, bool dbdt)
@@ -65,8 +65,6 @@ struct JacobianCase {
 };
 
 class TEMJacobianVsDifferences : public ::testing::TestWithParam<JacobianCase> {};
-
-} // namespace
 
 // The analytic Jacobian against central differences of the station forward: relative step 1e-4,
 // agreement within 1e-3 of the largest derivative of the datum.
@@ -431,3 +429,5 @@ TEST(TEMStations, FreeSpaceFieldPerStation)
     // Far from the source the secondary field dominates: |F/F0 − 1| is not small.
     EXPECT_GT(data.stations[1].dcalc[0][0][0], 0.0);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -9,7 +9,7 @@
 using namespace kestrane;
 using namespace kestrane::temtest;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 timerecord pulse(int kind, double len, double off = -1.0, double rampoff = 0.0, double rampon = 0.0,
                  int periods = 1, int unipolar = 0)
@@ -33,8 +33,6 @@ void expectPoints(const arofcomplexM &got, const arofcomplexM &want, const char 
         EXPECT_NEAR(got[i].im, want[i].im, 1e-15) << what << " point " << i;
     }
 }
-
-} // namespace
 
 TEST(Waveform, EventsOfEachKind)
 {
@@ -143,16 +141,12 @@ TEST(Masks, CompactAndExpand)
     EXPECT_EQ(src.waveform[1].im, 1.0);
 }
 
-namespace {
-
 const double kA = 50.0, kSigma = 0.01;
 
 multireceiver centralLoop(std::vector<ABCDMNOPrecords> receivers)
 {
     return sounding(kTxLoop, polygonOfCircleArea(kA, 64), std::move(receivers));
 }
-
-} // namespace
 
 TEST(TimeWeights, GateWindowsHaveTheirOwnCacheEntries)
 {
@@ -302,3 +296,5 @@ TEST(TimeWeights, TimesMatchGatesAndWaveforms)
     EXPECT_NE(moved.receivers[0].pulseindex, first);
     EXPECT_EQ(moved.receivers[0].pulseindex, work.receivers[0].pulseindex);
 }
+
+}  // namespace KESTRANE_UNITY_ID

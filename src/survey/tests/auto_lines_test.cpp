@@ -11,7 +11,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A small fixed generator, so that the survey is the same with every standard library.
 struct Lcg {
@@ -66,8 +66,6 @@ double dist2(complexM a, complexM b)
 {
     return (a.re - b.re) * (a.re - b.re) + (a.im - b.im) * (a.im - b.im);
 }
-
-} // namespace
 
 TEST(AutoLines, ThreeEastWestRowsAndOneNorthSouthRow)
 {
@@ -256,3 +254,5 @@ TEST(AutoLines, SharedRoutines)
     EXPECT_NEAR(steep.b, -0.6, 1e-9);
     EXPECT_GT(md, 0.1);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -17,7 +17,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::string fixture(const std::string &name)
 {
@@ -355,4 +355,4 @@ TEST(LineProjection, OnePassGivesWhatProjectingLineByLineGives)
     EXPECT_FALSE(onePass.allpoints[6].active);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // The model of scripts/make_example_data.py: horizontal cylinders across both lines.
 struct Cylinder {
@@ -61,8 +61,6 @@ double magnetic(double position, double elevation, int line)
     return t;
 }
 
-} // namespace
-
 TEST(ExampleData, ReadsAndMatchesItsModel)
 {
     survey s;
@@ -107,3 +105,5 @@ TEST(ExampleData, ReadsAndMatchesItsModel)
     // Positions and elevations give the profile topography (one entry per distinct position).
     EXPECT_EQ(s.profiletopo.size(), 121u);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -10,7 +10,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::string fixture(const std::string &name)
 {
@@ -52,8 +52,6 @@ void runCases(const Case *begin, const Case *end)
             c->check(s, st);
     }
 }
-
-} // namespace
 
 TEST(ReadDataFile, HeaderAndRowRules)
 {
@@ -434,3 +432,5 @@ TEST(CleanNumberText, Cases)
     EXPECT_EQ(StrToValue(CleanNumberText("L-5")), 5.0);
     EXPECT_EQ(StrToValue(CleanNumberText("1e3")), 13.0);
 }
+
+}  // namespace KESTRANE_UNITY_ID

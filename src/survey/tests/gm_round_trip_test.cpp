@@ -13,7 +13,7 @@
 using namespace kestrane;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 class TempDir
 {
@@ -116,8 +116,6 @@ void expectWritten(double read, double original, int decimals, const char *what)
     }
     EXPECT_NEAR(read, original, writtenTolerance(decimals)) << what;
 }
-
-} // namespace
 
 TEST(WriteObsDataFile, RoundTripThroughTheReader)
 {
@@ -247,3 +245,5 @@ TEST(WriteObsDataFile, LinksPlantedAtTemporaryNamesAreNotFollowed)
     EXPECT_FALSE(fs::is_symlink(path));
     EXPECT_EQ(slurp(path), ObsDataText(s, true));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -8,7 +8,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 double layerSum(double h, double q, int n)
 {
@@ -32,8 +32,6 @@ arofdoubleM settings(std::initializer_list<std::pair<int, double>> slots)
         s[static_cast<std::size_t>(k)] = v;
     return s;
 }
-
-} // namespace
 
 // --- thickness factor ---------------------------------------------------------------------
 
@@ -327,3 +325,5 @@ TEST(MeshConstructor, NodeCountsFromSettingsAreBoundedAndExplained)
     m.meshsettings[kMsZCount] = 1e7;
     EXPECT_NE(m.NodeLimitCause().find("Z nodes"), std::string::npos);
 }
+
+}  // namespace KESTRANE_UNITY_ID

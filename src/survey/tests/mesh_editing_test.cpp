@@ -11,7 +11,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A mesh of cols x rows cells of 10 m, half-space 0.
 MeshModel gridMesh(int cols, int rows, double h = 0)
@@ -59,8 +59,6 @@ void set(MeshModel &m, int i, int j, double v)
 {
     m.grids[std::size_t(m.curgrid)][std::size_t(i)][std::size_t(j)] = v;
 }
-
-} // namespace
 
 // --- picking -------------------------------------------------------------------------------
 
@@ -312,3 +310,5 @@ TEST(MeshOutline, RepeatedPointsAreNotAppended)
     EXPECT_TRUE(AddOutlinePoint(outline, {1, 2}));
     EXPECT_EQ(outline.size(), 3u);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -8,7 +8,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const arofcomplexM kValley = {{0, 100}, {10, 90}, {20, 100}};
 
@@ -20,8 +20,6 @@ MeshModel valleyMesh(double f, bool withRelief = true)
     m.SetMesh({0, 10, 20}, {0, 5, 10}, withRelief ? kValley : arofcomplexM{}, 0);
     return m;
 }
-
-} // namespace
 
 // --- node depth --------------------------------------------------------------------------
 
@@ -284,15 +282,11 @@ TEST(MeshModel, CellWritesClampAndWidenFixedLimits)
 
 // --- undo --------------------------------------------------------------------------------
 
-namespace {
-
 void edit(MeshModel &m, double v)
 {
     m.SetCellValue(0, 0, v);
     m.SaveUndo();
 }
-
-} // namespace
 
 TEST(MeshUndo, NewMeshAndOneEdit)
 {
@@ -425,8 +419,6 @@ TEST(MeshUndo, CellEditUndoLeavesTheGeometryAlone)
 
 // --- layered model -----------------------------------------------------------------------
 
-namespace {
-
 layer flatLayer(double depth, arofdoubleM density, arofcomplexM boundary = {})
 {
     layer l;
@@ -443,8 +435,6 @@ MeshModel layeredMesh()
     m.layers = {flatLayer(0, {1, 3}), flatLayer(10, {5}), flatLayer(20, {7, 8, 9})};
     return m;
 }
-
-} // namespace
 
 struct LayerValueCase {
     double z, x;
@@ -503,3 +493,5 @@ TEST(MeshLayers, LabelDepthFollowsTheSurfaceAndTheCaps)
     EXPECT_DOUBLE_EQ(m.LayerLabelDepth(0, 10, 18, 18), 14);
     EXPECT_DOUBLE_EQ(m.LayerLabelDepth(1, 10, 18, 18), 18);
 }
+
+}  // namespace KESTRANE_UNITY_ID

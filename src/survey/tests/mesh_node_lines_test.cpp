@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 arofdoubleM evenNodes(int n, double step = 10)
 {
@@ -75,8 +75,6 @@ MeshModel taggedDualMesh()
     tagCells(m);
     return m;
 }
-
-} // namespace
 
 // --- inserting ------------------------------------------------------------------------------------
 
@@ -259,3 +257,5 @@ TEST(MeshNodeLines, ThinPutsANodeInTheMiddleOfEveryColumn)
     EXPECT_EQ(m.znodes, (arofdoubleM{0, 5, 10, 20, 30}));
     expectShapes(m);
 }
+
+}  // namespace KESTRANE_UNITY_ID

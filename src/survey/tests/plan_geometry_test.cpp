@@ -13,7 +13,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 obs station(double x, double y, bool active = true)
 {
@@ -31,8 +31,6 @@ ar3a row(double x, double y)
     r[kProjY] = y;
     return r;
 }
-
-} // namespace
 
 TEST(ProjectionTable, PositionsAlongTheActiveLine)
 {
@@ -380,3 +378,5 @@ TEST(StrokeOrder, StrokesAppendTheirStationsInSweepOrderOnce)
     LineFromOrderedStations(w, 0, false);
     EXPECT_EQ(w.polylines[0], (arofcomplexM{{50, 0}, {40, 0}}));
 }
+
+}  // namespace KESTRANE_UNITY_ID

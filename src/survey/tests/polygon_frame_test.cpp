@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const ModelBox kBox {0, 100, 0, 50};
 
@@ -69,8 +69,6 @@ bool sameRing(const arofintM &a, const arofintM &b)
     }
     return false;
 }
-
-} // namespace
 
 // ---- CreateModelFrame ----
 
@@ -289,8 +287,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoveLimits, ::testing::ValuesIn(kLimitCases), Ca
 
 // ---- ReorderReliefNodes ----
 
-namespace {
-
 // A box 0..100 x 0..50 with a flat top at 0 and top nodes at 75 (4), 50 (5) and 25 (6); a top
 // layer down to 20 between side nodes 7 (left) and 8 (right) inserted on the frame's sides.
 Frame layeredFrame()
@@ -307,8 +303,6 @@ Frame layeredFrame()
     f.polys[0].push_back(layer);
     return f;
 }
-
-} // namespace
 
 TEST(ReorderReliefNodes, MoveBetweenNeighboursKeepsTheRings)
 {
@@ -417,3 +411,5 @@ TEST(AddSubPolygonToFrame, NewLayerNodesGetTheirFrameClasses)
     EXPECT_EQ(f.nodes[mid].frameclass, kFrameFree);
     EXPECT_EQ(f.nodes[left].frameclass, kFrameLeft);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -7,10 +7,9 @@
 using namespace kestrane;
 using namespace kestrane::polytest;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 const AffinePixelConversion kIdentity; // 1 px = 1 m
 const arofcomplexM kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-} // namespace
 
 TEST(SegmentsIntersect, SharedEndsAndOverlapsDoNotCount)
 {
@@ -118,7 +117,6 @@ TEST(EdgeRange, TheFrameCountsItsForwardPartOnly)
     EXPECT_EQ(edges, 4);
 }
 
-namespace {
 // A group of four squares around the centre node 4 of a 3 x 3 grid (0..20, spacing 10).
 Model gridModel()
 {
@@ -138,7 +136,6 @@ Model gridModel()
     classify(m);
     return m;
 }
-} // namespace
 
 TEST(NodeTopologyClass, BoundaryOfOneSharedBoundaryAndInterior)
 {
@@ -299,3 +296,5 @@ TEST(SnapPointToSegment, ChangesOneCoordinate)
     SnapPointToSegment(p, {1, 1}, {1, 1}, 1, 1, kIdentity);
     EXPECT_EQ(p, (complexM{1, 9}));
 }
+
+}  // namespace KESTRANE_UNITY_ID

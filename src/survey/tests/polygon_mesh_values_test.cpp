@@ -4,7 +4,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A polygon model whose frame is listed by four corner nodes and whose polygons are rectangles of
 // their own nodes: the transfers only ask which ring holds a point.
@@ -50,8 +50,6 @@ double slot(const Polygon &p, int s)
 {
     return *PropToDouble(p.props[std::size_t(s)]);
 }
-
-} // namespace
 
 TEST(PolygonMeshValues, FiveSamplesInTheirOrder)
 {
@@ -132,3 +130,5 @@ TEST(PolygonMeshValues, PolygonsTakeTheMeanOfTheirSamplesATinyOneGetsOne)
     EXPECT_DOUBLE_EQ(slot(m.polys[0][0], kSlotDensity), 6); // the frame: the right cell
     EXPECT_DOUBLE_EQ(slot(m.polys[0][0], 11), 5);
 }
+
+}  // namespace KESTRANE_UNITY_ID

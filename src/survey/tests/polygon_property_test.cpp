@@ -12,7 +12,7 @@
 using namespace kestrane;
 using namespace kestrane::polytest;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 enum Op {
     kAddPolygon,
@@ -222,9 +222,6 @@ private:
     }
 };
 
-} // namespace
-
-namespace {
 std::string describe(const Model &m)
 {
     std::ostringstream o;
@@ -240,7 +237,6 @@ std::string describe(const Model &m)
         }
     return o.str();
 }
-} // namespace
 
 TEST(PolygonEditProperty, RandomEditSequencesKeepTheModelValid)
 {
@@ -271,3 +267,5 @@ TEST(PolygonEditProperty, RandomEditSequencesKeepTheModelValid)
         EXPECT_GT(refused[op], 0) << kOpNames[op];
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -15,7 +15,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr ModelBox kBox{0.0, 1000.0, 0.0, 100.0};
 
@@ -37,8 +37,6 @@ struct Recorder : PolygonDisplay {
     void modelReplaced() override { ++models; }
     void snapshotRestored() override { ++restored; }
 };
-
-} // namespace
 
 TEST(PolygonSection, ReliefPointsBecomeDepthsBelowTheHighestPoint)
 {
@@ -367,3 +365,5 @@ TEST(CheckPolygonModel, NamesTheFirstFault)
         EXPECT_EQ(t.polymodel.size(), 1u) << c.name;
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

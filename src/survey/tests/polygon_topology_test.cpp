@@ -8,7 +8,7 @@
 using namespace kestrane;
 using namespace kestrane::polytest;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const AffinePixelConversion kIdentity; // 1 px = 1 m
 const PolygonDefaults kDefaults;
@@ -58,8 +58,6 @@ template <typename F> void expectRefusedUnchanged(Model &m, F &&edit, const char
     EXPECT_FALSE(edit(m)) << what;
     EXPECT_EQ(modelBytes(m), before) << what;
 }
-
-} // namespace
 
 // ---- DividePolygon ------------------------------------------------------------------------------
 
@@ -681,3 +679,5 @@ TEST(SupportingOperations, AnglesListsAndSharing)
     EXPECT_TRUE(OverlapsExisting({{30, 30}, {35, 30}, {35, 35}}, m.polys, m.nodes));
     EXPECT_FALSE(OverlapsExisting({{80, 80}, {85, 80}, {85, 85}}, m.polys, m.nodes));
 }
+
+}  // namespace KESTRANE_UNITY_ID

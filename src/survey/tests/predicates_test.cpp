@@ -8,7 +8,7 @@
 
 using namespace kestrane::delaunay;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 __extension__ typedef __int128 Int128;
 
@@ -39,8 +39,6 @@ struct Scaled {
     double x(IP p) const { return static_cast<double>(p.x) * f; }
     double y(IP p) const { return static_cast<double>(p.y) * f; }
 };
-
-} // namespace
 
 TEST(Predicates, AgreeWithIntegerArithmeticOnDegenerateInput)
 {
@@ -97,3 +95,5 @@ TEST(Predicates, ExactWhereTheFloatingEstimateFails)
     EXPECT_EQ(InCircle(x0 + 1, y0, x0, y0 + 1, x0 - 1, y0, x0, y0 - 1), 0);
     EXPECT_EQ(InCircle(x0 + 1, y0, x0, y0 + 1, x0 - 1, y0, x0, y0 - 1 + 1e-9), 1);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -6,7 +6,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 double plane(double x, double y) { return 2 * x + 3 * y + 5; }
 
@@ -22,8 +22,6 @@ survey planeTopography(int n, unsigned seed)
     BuildTopoTriangles(s);
     return s;
 }
-
-} // namespace
 
 TEST(TopoElevation, ReproducesAPlaneInsideTheHull)
 {
@@ -102,3 +100,5 @@ TEST(TopoLocator, GivesWhatTheScanGives)
     }
     EXPECT_EQ(TopoLocator(survey{}).elevation(1, 2), 0);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -16,7 +16,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 double cross(P o, P a, P b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); }
 
@@ -140,8 +140,6 @@ std::set<std::array<std::pair<double, double>, 3>> shapes(const ScatteredSection
     }
     return out;
 }
-
-} // namespace
 
 TEST(Triangulate, RandomPointsAreDelaunayAndComplete)
 {
@@ -428,7 +426,6 @@ TEST(RegularGrid, EmptyAxesGiveNoField)
     EXPECT_EQ(s.datamin, 1);
 }
 
-
 TEST(Triangulate, ReportsProgressAndRunsToTheEndWhenAskedToStop)
 {
     // A progress that asks to stop at its third pump: a triangulation has no stop, so it goes on.
@@ -457,3 +454,5 @@ TEST(Triangulate, ReportsProgressAndRunsToTheEndWhenAskedToStop)
     // The whole set is triangulated: Euler's count over the hull.
     EXPECT_EQ(s.trianglecount(), static_cast<int>(2 * pts.size() - 2 - hullCorners(pts)));
 }
+
+}  // namespace KESTRANE_UNITY_ID

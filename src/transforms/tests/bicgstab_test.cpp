@@ -14,7 +14,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 ararofdoubleM randomMatrix(int rows, int cols, unsigned seed, double diagonal)
 {
@@ -120,8 +120,6 @@ double normalRatio(const ararofdoubleM &A, const arofdoubleM &b, const arofdoubl
     }
     return r / t;
 }
-
-} // namespace
 
 TEST(BiCGStab, SquareSolversMatchTheDirectSolve)
 {
@@ -323,3 +321,5 @@ TEST(BiCGStab, KernelsAreCorrectForAnyLength)
         }
     }
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -11,7 +11,7 @@
 using namespace kestrane;
 using kestrane::testing::ScriptedQuestions;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Line 0 holds the first `n0` points, line 1 the rest; line 0 is active.
 survey makeSurvey(const std::vector<double> &values, std::size_t n0, int method = kGravity)
@@ -34,8 +34,6 @@ survey makeSurvey(const std::vector<double> &values, std::size_t n0, int method 
     }
     return s;
 }
-
-} // namespace
 
 TEST(DataOperations, LineMeanAndAllLinesRobustMeanDifferOnAnOutlier)
 {
@@ -179,3 +177,5 @@ TEST(DataOperations, UserValueOffersTheRobustMeanAndCancelTakesIt)
     EXPECT_EQ(ask.asked[1].caption, "Set subtracted value");
     EXPECT_EQ(s.linepoints, before);
 }
+
+}  // namespace KESTRANE_UNITY_ID

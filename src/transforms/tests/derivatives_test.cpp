@@ -15,7 +15,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // h * integral_0^1 weight(t) / |A + t (B - A) - P|^2 dt by ALGLIB's adaptive Gauss-Kronrod.
 double quadrature(complexM A, complexM B, complexM P, double h, bool second)
@@ -369,4 +369,4 @@ TEST(DrawDeriv, MultipliesSortsAndBreaksBetweenGroups)
     EXPECT_TRUE(drawderiv(points, kMagnetics, 0, 100.0).empty());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -16,7 +16,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr double kSourceX = 100.0;
 constexpr double kSourceDepth = 25.0;
@@ -55,8 +55,6 @@ struct StageLog final : Progress {
     std::vector<std::string> texts;
     void stage(std::string_view text) override { texts.emplace_back(text); }
 };
-
-} // namespace
 
 TEST(Downwarding, Smooth7KeepsLinesAndShortTails)
 {
@@ -188,3 +186,5 @@ TEST(Downwarding, TooFewStationsGiveNothing)
     EXPECT_TRUE(DownwardLevel(points, kGravity, mesh, 1, true).empty());
     EXPECT_TRUE(DownwardContinuation(points, kGravity, mesh, true).grid.empty());
 }
+
+}  // namespace KESTRANE_UNITY_ID

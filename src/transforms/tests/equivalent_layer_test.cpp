@@ -13,7 +13,7 @@
 using namespace kestrane;
 using kestrane::testing::ScriptedQuestions;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // Horizontal cylinder under x = 500 at depth 60 (depths grow downwards); its peak at the surface
 // is 1 mGal.
@@ -54,8 +54,6 @@ survey cylinderLine(bool withGradients)
     }
     return s;
 }
-
-} // namespace
 
 TEST(EquivalentLayer, AWideLayerGivesTheBouguerSlab)
 {
@@ -168,3 +166,5 @@ TEST(EquivalentLayer, APoolGivesTheSameStrengths)
     ASSERT_TRUE(shared);
     EXPECT_EQ(*alone, *shared);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -15,7 +15,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 using cplx = std::complex<double>;
 
@@ -429,4 +429,4 @@ TEST(EulerMarks, ThresholdAndColours)
     EXPECT_EQ(zero[1].color, 0);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -14,7 +14,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr int kColumns = 20, kRows = 10, kData = 41;
 
@@ -57,8 +57,6 @@ struct StageLog final : Progress {
 };
 
 constexpr int kDense = 7 * kRows + 3; // X cell 7, Z cell 3
-
-} // namespace
 
 TEST(Probability, OneDenseCellIsFoundAndTheResidualNeverGrows)
 {
@@ -229,3 +227,5 @@ TEST(Probability, BordersAreBlendedWithTheirInnerNeighbours)
     EXPECT_DOUBLE_EQ(q[0][2], 9.0);  // bottom corner from the inner cell diagonally above
     EXPECT_DOUBLE_EQ(q[1][1], 10.0); // inner cells stay
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -13,7 +13,7 @@
 using namespace kestrane;
 using kestrane::testing::ScriptedQuestions;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr double kSourceX = 300.0;
 constexpr double kSourceDepth = 40.0;
@@ -57,8 +57,6 @@ double peakOf(const survey &s)
         peak = std::max(peak, std::fabs(dipoleField(p.position, 90, 0, 0)));
     return peak;
 }
-
-} // namespace
 
 TEST(ReduceToPole, AnObliqueDipoleBecomesTheVerticalOne)
 {
@@ -227,3 +225,5 @@ TEST(ReduceToPole, NearbySourcesAreOneAndTheLayerReachesBeyondTheEnds)
     EXPECT_DOUBLE_EQ(sources[19].x, 0.0);
     EXPECT_EQ(sources[0].depth, 2.0);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -12,7 +12,7 @@
 using namespace kestrane;
 using kestrane::testing::ScriptedQuestions;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 double signal(double x) { return 10.0 + 3.0 * std::sin(x / 40.0) + ((static_cast<int>(x) / 10) % 2 ? 0.4 : -0.4); }
 
@@ -37,8 +37,6 @@ survey makeLine(int n)
     }
     return s;
 }
-
-} // namespace
 
 TEST(SmoothData, RadiusOfTheFitReproducesTheData)
 {
@@ -128,3 +126,5 @@ TEST(SmoothData, CancelAndTooFewCentresChangeNothing)
     // Every line of profile data: nothing happens without plan coordinates.
     EXPECT_FALSE(*SmoothData(s, -1, ask, solver));
 }
+
+}  // namespace KESTRANE_UNITY_ID

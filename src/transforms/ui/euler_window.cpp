@@ -165,7 +165,7 @@ void EulerWindow::calculate()
     if (!m_sizeEdit->hasAcceptableInput()) {
         m_sizeEdit->setFocus();
         m_sizeEdit->selectAll();
-        emit calculationFailed(tr("The window size must be a positive number of metres."));
+        Q_EMIT calculationFailed(tr("The window size must be a positive number of metres."));
         return;
     }
     MainWindowState &state = *m_parts.state;
@@ -184,7 +184,7 @@ void EulerWindow::calculate()
     if (!found) {
         stage(QString());
         RepaintEuler();
-        emit calculationFailed(TranslatedError(found.error()));
+        Q_EMIT calculationFailed(TranslatedError(found.error()));
         return;
     }
     state.eulersolutions = *found;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const std::filesystem::path kFixture =
     std::filesystem::path(KESTRANE_TEST_DATA) / "plan_map" / "background.dxf";
@@ -49,5 +49,5 @@ TEST(DxfDrawing, BadInputIsRefused)
     EXPECT_FALSE(ReadDxfText(block));
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

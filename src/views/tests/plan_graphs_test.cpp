@@ -9,7 +9,7 @@
 #include "survey/survey.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 setting withValues(const std::vector<arofdoubleM> &lines)
 {
@@ -375,5 +375,5 @@ TEST(PlanMapFill, GridBackgroundPointSets)
     EXPECT_TRUE(GridBackgroundPoints(s, 2).empty());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

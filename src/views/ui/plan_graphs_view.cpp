@@ -480,7 +480,7 @@ void PlanGraphs::SeriesClick(plot::ChartMouseEvent *e)
     m_chart.update();
     const std::size_t line = std::size_t(it - m_series.begin());
     if (line < sources.size())
-        emit lineChosen(sources[line]);
+        Q_EMIT lineChosen(sources[line]);
 }
 
 void PlanGraphs::LegendCheckChanged() { m_chart.update(); }

@@ -10,7 +10,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 struct Case {
     const char *what;
@@ -73,4 +73,4 @@ TEST(CommandLine, LowerExtension)
     EXPECT_EQ(LowerExtension("/a.b/c"), "");
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -7,7 +7,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const MenuItemState *find(const std::vector<MenuItemState> &states, std::string_view name)
 {
@@ -185,8 +185,6 @@ TEST(MenuStates, LanguageMarksAndOtherMenus)
         EXPECT_FALSE(MenuStatesOnOpen(menu, in).empty()) << menu;
 }
 
-} // namespace
-
 TEST(MenuStates, BoreholeItemsFollowDataAndBoreholes)
 {
     struct Case {
@@ -207,8 +205,6 @@ TEST(MenuStates, BoreholeItemsFollowDataAndBoreholes)
     }
 }
 
-namespace {
-
 // The layered mode and the commands on the layered-model dialog's model need that dialog; the
 // marks and the layers file of the same menu do not.
 TEST(MenuStates, LayeredModelCommandsNeedTheLayeredDialog)
@@ -227,4 +223,4 @@ TEST(MenuStates, LayeredModelCommandsNeedTheLayeredDialog)
     }
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -13,7 +13,7 @@
 using namespace kestrane;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 using Names = std::vector<std::string>;
 
@@ -155,4 +155,4 @@ TEST_F(RecentFilesTest, UnwritableSettingsFileIsAnError)
     EXPECT_FALSE(added.error().message.empty());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

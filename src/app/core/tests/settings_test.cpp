@@ -13,7 +13,7 @@
 using namespace kestrane;
 namespace fs = std::filesystem;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const fs::path kLegacy = fs::path(KESTRANE_TEST_DATA) / "settings" / "cp1251_settings.in";
 
@@ -74,8 +74,6 @@ protected:
     fs::path m_dir;
     fs::path m_file;
 };
-
-} // namespace
 
 TEST_F(SettingsTest, MissingFileGivesEveryDefaultWrittenInOrder)
 {
@@ -378,3 +376,5 @@ TEST_F(SettingsTest, ResetDeletesTheFileSoTheNextStartHasDefaults)
     ASSERT_FALSE(again);
     EXPECT_NE(again.error().message.find(m_file.string()), std::string::npos);
 }
+
+}  // namespace KESTRANE_UNITY_ID

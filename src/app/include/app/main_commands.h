@@ -188,7 +188,7 @@ public:
     bool polygonChartVisible() const override;
     void SetPolygonView() override;
 
-signals:
+Q_SIGNALS:
     // The active line changed, or the data were replaced (a refused file replaces nothing).
     void activeLineChanged();
 

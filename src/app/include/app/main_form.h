@@ -123,11 +123,11 @@ public:
     // A right click on a main-menu item: its hint in "Help info" (nothing for an item without).
     void ShowMenuHint(QAction *item);
 
-signals:
+Q_SIGNALS:
     // The window closed (its close query allowed it): the program ends.
     void closed();
 
-public slots:
+public Q_SLOTS:
     // "ERROR!!! Set default values": after a confirmation and the save offer, deletes the
     // settings file and ends the program without writing it again.
     void resetSettings();

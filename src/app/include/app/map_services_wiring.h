@@ -76,7 +76,7 @@ public:
     QPointF axisValues(QPointF pixel) const;
     QPointF pixelOf(double zoneAxis, double latitude) const;
 
-signals:
+Q_SIGNALS:
     void rightClicked(double zoneAxis, double latitude);
 
 protected:

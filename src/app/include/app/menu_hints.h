@@ -46,7 +46,7 @@ public:
     void track(QMenu *menu);
     void track(QMenuBar *bar);
 
-signals:
+Q_SIGNALS:
     void hintRequested(QAction *item);
 
 protected:

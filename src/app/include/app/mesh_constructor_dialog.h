@@ -69,7 +69,7 @@ public:
     QPushButton *applyButton = nullptr; // "Apply"
     MeshPreview *preview = nullptr;
 
-public slots:
+public Q_SLOTS:
     void accept() override;
     void reject() override;
 

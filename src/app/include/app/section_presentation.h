@@ -87,7 +87,7 @@ public:
     // Cursor readout of the contour section: panel 1 the position, panel 3 the band or level.
     void psmm();
 
-signals:
+Q_SIGNALS:
     // The section chart shown changed (contour or block section).
     void sectionChartChanged();
 

@@ -12,7 +12,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const char *kLas = "~W\r\n NULL. -999.25\r\n~A DEPT GR RES\r\n100 50 10\r\n110 -999.25 20\r\n"
                    "120 60 30\r\n";
@@ -22,8 +22,6 @@ void clickCell(QTableWidget *grid, int row, int column)
     const QRect r = grid->visualItemRect(grid->item(row, column));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
 }
-
-} // namespace
 
 TEST(CurveImportDialog, RolesUnitsAndRowsPickedByTheUser)
 {
@@ -111,3 +109,5 @@ TEST(CurveSettingsDialog, ShowsAndReturnsTheSettings)
     EXPECT_FALSE(d.depthUnitBox->isEnabled());
     EXPECT_EQ(d.settings().depthUnit, "m");
 }
+
+}  // namespace KESTRANE_UNITY_ID

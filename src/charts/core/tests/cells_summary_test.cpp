@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 ararofdoubleM filled(int columns, int rows, double v)
 {
@@ -24,8 +24,6 @@ bool allFinite(const ararofdoubleM &g)
                 return false;
     return true;
 }
-
-} // namespace
 
 TEST(CellsSummary, AnAllEqualModelIsUnchangedByBothOperations)
 {
@@ -201,3 +199,5 @@ TEST(CellsSummary, HistogramOfFiftyBins)
         logTotal += c;
     EXPECT_EQ(logTotal, 4);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -14,7 +14,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 std::string readBytes(const std::filesystem::path &p)
 {
@@ -28,8 +28,6 @@ void expectNear(const arofdoubleM &got, const arofdoubleM &want)
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_NEAR(got[i], want[i], 1e-9 * std::max(1.0, std::fabs(want[i]))) << "level " << i;
 }
-
-} // namespace
 
 TEST(AutomaticLevels, SpreadRoundedAndSnapped)
 {
@@ -151,3 +149,5 @@ TEST(ValueToTexCoord, PlaceInTheRangeLimitedToOneAndNinetyNinePercent)
     s.logscale = true;
     EXPECT_NEAR(s.ValueToTexCoord(25), 0.25, 1e-12);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -10,7 +10,7 @@
 using namespace kestrane;
 using namespace kestrane::fixture;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A small triangulated field (four triangles) whose value range the tests then set directly.
 ContourSection fieldWithRange(double lo, double hi)
@@ -43,8 +43,6 @@ void expectEvenLevels(const arofdoubleM &levels, double lo, double hi, bool loga
         }
     }
 }
-
-} // namespace
 
 TEST(MakeLevels, FifteenLevelsOnZeroToSixteen)
 {
@@ -362,3 +360,5 @@ TEST(ValueRange, DataRangeAndWidening)
     s.Rebuild(false);
     EXPECT_EQ(s.minvalue, 3) << "a logarithmic scale cannot start below zero";
 }
+
+}  // namespace KESTRANE_UNITY_ID

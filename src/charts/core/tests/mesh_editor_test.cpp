@@ -13,7 +13,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 struct RecordingHost : MeshEditorHost {
     std::vector<MeshCell> redrawn;
@@ -107,8 +107,6 @@ struct Bench {
     }
     void clickCell(int i, int j, unsigned state, int button = kButtonLeft) { click(centre(i), centre(j), state, button); }
 };
-
-} // namespace
 
 // --- cell writes ------------------------------------------------------------------------------
 
@@ -484,8 +482,6 @@ TEST(MeshEditor, AnchoredXNodesStayInRemoveAndResizeModes)
 
 // --- layered model ------------------------------------------------------------------------------
 
-namespace {
-
 // Three layers over a 40 m mesh: tops at the surface, 10 m (three nodes) and 20 m (two nodes);
 // layer 1 has one density node at x = 20, whose label lies midway down the layer (15 m).
 void threeLayers(Bench &b)
@@ -504,8 +500,6 @@ void threeLayers(Bench &b)
     b.ed.settings.layeredEditing = true;
     b.ed.settings.layerKind = 0;
 }
-
-} // namespace
 
 TEST(MeshEditor, SetParameterKeepsTheNodeUnlessANumberIsGiven)
 {
@@ -612,3 +606,5 @@ TEST(MeshEditor, ASecondPressWithCtrlStillReturnsToTheFirstMode)
     EXPECT_FALSE(b.ed.tempmode);
     EXPECT_EQ(b.model.grids.size(), 1u);
 }
+
+}  // namespace KESTRANE_UNITY_ID

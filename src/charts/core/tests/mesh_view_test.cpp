@@ -7,7 +7,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 layer flatLayer(double depth, arofdoubleM density, arofcomplexM boundary = {})
 {
@@ -16,8 +16,6 @@ layer flatLayer(double depth, arofdoubleM density, arofcomplexM boundary = {})
     l.boundary = boundary.empty() ? arofcomplexM{{0, depth}, {20, depth}} : std::move(boundary);
     return l;
 }
-
-} // namespace
 
 // --- installing a mesh -------------------------------------------------------------------
 
@@ -121,8 +119,6 @@ TEST(MeshView, PseudoLogPrecisionFromTheRange)
 
 // --- layered-model handles ---------------------------------------------------------------
 
-namespace {
-
 // One pixel per metre in both directions.
 const PixelMap kUnitPixels{[](double x) { return x; }, [](double z) { return z; }};
 
@@ -135,8 +131,6 @@ MeshModel pickMesh()
     m.layers = {flatLayer(0, {1}), flatLayer(8, {2}, {{0, 8}, {13, 8}, {20, 8}})};
     return m;
 }
-
-} // namespace
 
 struct PickCase {
     double px, py;
@@ -179,3 +173,5 @@ TEST(MeshLayers, TopLayerBoundaryIsNoHandle)
     // Right on the top layer's boundary node (0, 0), far from every label.
     EXPECT_FALSE(v.PickLayerNode(0, 0, 0, kUnitPixels, h));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -14,7 +14,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 struct CountingHost final : PolygonEditorHost {
     int changes = 0;
@@ -88,8 +88,6 @@ arofcomplexM square(double x0, double x1, double z0, double z1)
 {
     return {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
 }
-
-} // namespace
 
 TEST(PolygonEditor, AddPolygonDrawsANewGroupAndCommitsOnce)
 {
@@ -660,3 +658,5 @@ TEST(PolygonEditor, RandomGesturesKeepCommittedModelsValidAndRefusalsHarmless)
     EXPECT_GE(committedTools.size(), 5u) << commits;
     EXPECT_GT(refusals, 5);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -9,7 +9,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 tnode node(int frameclass, int topoclass, bool fixed)
 {
@@ -19,8 +19,6 @@ tnode node(int frameclass, int topoclass, bool fixed)
     n.fixed = fixed;
     return n;
 }
-
-} // namespace
 
 TEST(PolygonView, NodeMarkerColours)
 {
@@ -120,3 +118,5 @@ TEST(PolygonView, DamagedSettingsTextChangesNothing)
     EXPECT_FALSE(s->colours[2]);
     EXPECT_FALSE(s->font);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -72,7 +72,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-public slots:
+public Q_SLOTS:
     void done(int result) override;
 
 private:

@@ -44,7 +44,7 @@ public:
     QLineEdit *minEdit() const { return m_min; }
     QLineEdit *maxEdit() const { return m_max; }
 
-public slots:
+public Q_SLOTS:
     // OK: refused (the bad field marked and focused) while a field's text cannot be taken.
     void accept() override;
 

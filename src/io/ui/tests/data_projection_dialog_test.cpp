@@ -17,7 +17,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 double unitsPerPixel(const plot::Axis &a)
 {
@@ -48,8 +48,6 @@ void whenShown(Tprfrm1 &d, std::function<void()> act)
             d.reject();
     });
 }
-
-} // namespace
 
 TEST(DataProjectionDialog, ReadersGetThePositionsOnOkOnly)
 {
@@ -209,3 +207,5 @@ TEST(DataProjectionDialog, PositionsBackToPlanCoordinates)
     DataProjection &readers = f.dialog;
     EXPECT_NEAR(readers.linePosToXY(500).im, 7400, 1e-9);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -14,7 +14,7 @@ using kestrane::test::LoopbackRequest;
 using kestrane::test::LoopbackResponse;
 using kestrane::test::LoopbackServer;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 LoopbackResponse answer(QByteArray body, int status = 200)
 {
@@ -173,4 +173,4 @@ TEST(HttpTransport, OnlyHttpAndHttpsAreRequested)
     EXPECT_TRUE(server.requests().empty());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -29,7 +29,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr int kColumns = 5;
 constexpr double kSpacing = 50.0;
@@ -128,8 +128,6 @@ void drawMiddleRow(Window &f)
     f.click(f.station(9) + QPoint(1, -2), Qt::RightButton);
     ASSERT_FALSE(f.w.drawing());
 }
-
-} // namespace
 
 TEST(LineLayoutWindow, ADrawnLineTakesItsRowByTheBand)
 {
@@ -572,3 +570,5 @@ TEST(LineLayoutWindow, TheAerialPictureFillsTheVisiblePlan)
     EXPECT_EQ(f.w.background()->image.size(), QSize(asked.width, asked.height));
     EXPECT_NEAR(f.w.background()->x1 * 1000.0, asked.x1, 1e-6);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -20,7 +20,7 @@ using kestrane::test::LoopbackRequest;
 using kestrane::test::LoopbackResponse;
 using kestrane::test::LoopbackServer;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr const char *kKey = "Secret_Key~42xyz";
 
@@ -246,4 +246,4 @@ TEST(MapTransport, APictureThatIsNotAPngGivesNone)
     EXPECT_TRUE(AerialPicture(map).isNull());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -19,7 +19,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 adata stations(int n)
 {
@@ -43,8 +43,6 @@ bool red(const Tlocfrm &d, int row)
 {
     return d.AdvStringGrid1->item(row, 1)->foreground().color() == Qt::red;
 }
-
-} // namespace
 
 TEST(StationLocationsDialog, FillsTheTableAndTakesOnlyNumbers)
 {
@@ -138,3 +136,5 @@ TEST(StationLocationsDialog, CoordinatesFromATextFile)
     EXPECT_EQ(cell(d, 11, 3), QStringLiteral("104.20"));
     EXPECT_FALSE(d.loadCoordinatesFile(dir.filePath(QStringLiteral("missing.txt"))));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -24,7 +24,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 arofdoubleM steps(double from, double to, double step)
 {
@@ -76,8 +76,6 @@ struct Scene {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
-
-} // namespace
 
 TEST(LayeredModelDialog, GridEditsAreCheckedAppliedAndPushed)
 {
@@ -162,8 +160,6 @@ TEST(LayeredModelDialog, BuildAndLayerCountFromTheSettings)
     EXPECT_GT(s.dialog.layers()[3].boundary[3].im, s.dialog.layers()[2].boundary[3].im);
 }
 
-namespace {
-
 QJsonObject readBack(const QString &file)
 {
     static const char *script = R"(
@@ -195,8 +191,6 @@ int countOf(const QJsonObject &doc, const QString &type, const QString &layer)
             && v.toObject().value("layer").toString() == layer;
     return n;
 }
-
-} // namespace
 
 TEST(LayeredModelDialog, DxfDrawingReadBackByEzdxf)
 {
@@ -237,3 +231,5 @@ TEST(LayeredModelDialog, DxfDrawingReadBackByEzdxf)
                                  section, false, 0));
     EXPECT_FALSE(QFile::exists(bad));
 }
+
+}  // namespace KESTRANE_UNITY_ID

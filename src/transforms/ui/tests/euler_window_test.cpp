@@ -26,7 +26,7 @@
 
 using namespace kestrane;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 // A main window's parts without the main window: a data graph with the two derivative curves,
 // two section charts, the state and a flat mesh.
@@ -273,4 +273,4 @@ TEST(EulerWindow, SeriesFollowsTheVisibleSection)
     EXPECT_EQ(s->count(), 0);
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID

@@ -28,7 +28,7 @@
 #include "dialog_watch.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 const std::filesystem::path kData = std::filesystem::path(KESTRANE_TEST_DATA) / "plan_map";
 
@@ -420,5 +420,5 @@ TEST(GraphicsMap, GriddedBackgroundCoversThePointsExtent)
     }
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

@@ -182,7 +182,7 @@ public:
     // The screen rectangle the picture covers in the last layout.
     QRect pictureRect() const;
 
-signals:
+Q_SIGNALS:
     void cursorMove();
     // After every command of the menu.
     void settingsChanged();

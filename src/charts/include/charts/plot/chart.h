@@ -132,7 +132,7 @@ public:
     // the bottom axis and y1 and y2 of the left axis, in any order.
     QImage GetAreaBitmap(double x1, double x2, double y1, double y2);
 
-signals:
+Q_SIGNALS:
     // After every layout of the chart at its own size (a relayout or a paint).
     void laidOut();
     void mousePressed(kestrane::plot::ChartMouseEvent *event);

@@ -153,7 +153,7 @@ public:
     // The page picture at the widget's page size, as the screen shows it.
     QImage pagePicture();
 
-signals:
+Q_SIGNALS:
     // A drag moved or resized the current panel.
     void marginsChanged(kestrane::plot::PreviewPanel *panel);
     // A right click on a logo place (it is the current panel, first in the list).

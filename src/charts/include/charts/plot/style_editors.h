@@ -29,7 +29,7 @@ public:
     int color() const { return m_color; }
     void setColor(int color);
 
-signals:
+Q_SIGNALS:
     void colorChanged(int color);
 
 private:

@@ -29,7 +29,7 @@ public:
     QCheckBox *fixedBox() const { return m_fixed; }
     QLabel *messageLabel() const { return m_message; }
 
-public slots:
+public Q_SLOTS:
     void accept() override;
 
 private:

@@ -115,7 +115,7 @@ public:
     bool StrToSettings(const QString &text);
 
     // --- model -------------------------------------------------------------------------------
-    void DoChangeModel() { emit changeModel(); }
+    void DoChangeModel() { Q_EMIT changeModel(); }
     void NewModel(const arofcomplexM &reliefPoints, bool reliefOn, const ModelBox &box)
     {
         m_model.NewModel(reliefPoints, reliefOn, box);
@@ -177,11 +177,11 @@ public:
     void MoveShapesToFront(arofintM &shapes);
     void RebuildLines();
 
-public slots:
+public Q_SLOTS:
     // After the user changed the axis limits: the box follows when no node is cut off.
     void AxesChanged();
 
-signals:
+Q_SIGNALS:
     void changeModel();
     void cursorMove();
     // A wheel step zoomed an axis (bottom: the bottom axis, else the left one).

@@ -36,7 +36,7 @@ public:
     QLineEdit *Edit2 = nullptr; // vertical scale
     QLineEdit *Edit3 = nullptr; // metre scale
 
-public slots:
+public Q_SLOTS:
     // Refuses a value that is not a number above 0: that edit is marked and takes the focus.
     void accept() override;
 };

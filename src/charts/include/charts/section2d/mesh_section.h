@@ -193,7 +193,7 @@ public:
     // "Colors as histogram".
     void ToggleHistogramColors();
 
-signals:
+Q_SIGNALS:
     // A right click on the cells: the cells menu for the cursor cell at a global position.
     void cellsMenuRequested(int column, int row, const QPoint &globalPos);
     // A right click outside the plot: the menu of the zone under the mouse.

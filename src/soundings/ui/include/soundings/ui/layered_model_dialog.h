@@ -93,7 +93,7 @@ public:
     // section when accepted; a refused text leaves cell and model as they were.
     bool AdvStringGrid1CellValidate(int column, int row, const QString &text);
 
-public slots:
+public Q_SLOTS:
     void SpeedButton1Click();
     void ComboBox1Change();
     void CheckBox1Click();

@@ -95,7 +95,7 @@ public:
     QCheckBox *autoBox() const { return m_auto; }
     QComboBox *indexBox() const { return m_index; }
 
-signals:
+Q_SIGNALS:
     // "Calculate" found no solution for a reason the user should know.
     void calculationFailed(const QString &message);
 

@@ -105,7 +105,7 @@ public:
     bool equalScale() const;
     void setEqualScale(bool on);
 
-signals:
+Q_SIGNALS:
     // A click on a line: the survey line to make active.
     void lineChosen(int source);
 

@@ -114,7 +114,7 @@ public:
     // The settings dialog, made for each use (tests may watch it).
     Tgrsetfr *settingsDialog() const { return m_dialog; }
 
-signals:
+Q_SIGNALS:
     // A click on a line's stations: the survey line it came from.
     void lineChosen(int source);
 
