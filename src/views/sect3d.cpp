@@ -448,13 +448,15 @@ int Sect3dState::Triangulate(int n)
 
     struct Slot {
         std::array<int, 3> v {};
-        bool complete = false;
         bool known = false;
         double xc = 0.0, yc = 0.0, r2 = 0.0;
     };
     // Bowyer-Watson keeps about 2n triangles alive; the table grows as it needs, so a large
     // slice keeps every point.
     std::vector<Slot> slots(std::size_t(2 * n + 8));
+    // The complete flags apart from the slots: each point scans them all, and a byte per slot
+    // keeps that scan in the cache.
+    std::vector<std::uint8_t> complete(slots.size(), 0);
     std::vector<std::array<int, 2>> edges;
     edges.reserve(64);
 
@@ -504,11 +506,11 @@ int Sect3dState::Triangulate(int n)
         const double px = pts[std::size_t(ip)].x, py = pts[std::size_t(ip)].y;
         edges.clear();
         for (std::size_t j = 1; j <= count;) {
-            Slot &t = slots[j];
-            if (t.complete) {
+            if (complete[j]) {
                 ++j;
                 continue;
             }
+            Slot &t = slots[j];
             bool inside;
             if (t.known) {
                 inside = (px - t.xc) * (px - t.xc) + (py - t.yc) * (py - t.yc) <= t.r2;
@@ -523,7 +525,7 @@ int Sect3dState::Triangulate(int n)
                 }
             }
             if (t.known && t.xc + std::sqrt(t.r2) < px) {
-                t.complete = true;
+                complete[j] = 1;
                 ++j;
                 continue;
             }
@@ -531,9 +533,8 @@ int Sect3dState::Triangulate(int n)
                 edges.push_back({t.v[0], t.v[1]});
                 edges.push_back({t.v[1], t.v[2]});
                 edges.push_back({t.v[2], t.v[0]});
-                const bool lastComplete = slots[count].complete;
                 t.v = slots[count].v;
-                t.complete = lastComplete;
+                complete[j] = complete[count];
                 t.known = false;
                 --count;
                 continue;
@@ -554,9 +555,12 @@ int Sect3dState::Triangulate(int n)
             if (e[0] < 0)
                 continue;
             ++count;
-            if (count >= slots.size())
+            if (count >= slots.size()) {
                 slots.resize(slots.size() * 2);
+                complete.resize(slots.size(), 0);
+            }
             slots[count] = Slot {{e[0], e[1], ip}};
+            complete[count] = 0;
         }
     }
 
