@@ -107,7 +107,14 @@ void FillHullPockets(std::vector<std::array<int, 3>> &tris, const arp3d &pts)
         const p3d &A = pts[std::size_t(a)], &B = pts[std::size_t(b)], &C = pts[std::size_t(c)];
         return (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
     };
-    const double sense = cross(tris[1][0], tris[1][1], tris[1][2]) < 0 ? -1.0 : 1.0;
+    // All triangles turn one way (the super triangle's); a flat one tells nothing.
+    double sense = 0.0;
+    for (std::size_t k = 1; k < tris.size() && sense == 0.0; ++k) {
+        const double c = cross(tris[k][0], tris[k][1], tris[k][2]);
+        sense = c < 0 ? -1.0 : c > 0 ? 1.0 : 0.0;
+    }
+    if (sense == 0.0)
+        return;
     const auto key = [](int a, int b) {
         return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b);
     };
