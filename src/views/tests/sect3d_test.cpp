@@ -409,6 +409,26 @@ TEST(Sect3dSlice, SurferFilesOfTwoLines)
               " 0.00000000000000E+0000  0.00000000000000E+0000\r\n");
 }
 
+TEST(Sect3dSlice, DepthBelowTheSurfaceFollowsTheRelief)
+{
+    // Surfaces sloping from elevation 300 to 100; the cells grow with depth (column values 0, 10,
+    // 20, 30 from the top), so a node between cell rows k-1 and k holds 10 k - 5.
+    Sect3dState s;
+    s.paramlog[0] = false;
+    const ararofdoubleM grid = {{0, 10, 20, 30}, {0, 10, 20, 30}};
+    const arofdoubleM z = {0, 100, 200, 300, 400};
+    AddLine(s, {0, 100, 200}, z, grid, {{0, 0}, {200, 0}}, {{0, -300}, {200, -100}});
+    AddLine(s, {0, 100, 200}, z, grid, {{0, 100}, {200, 150}}, {{0, -300}, {200, -100}});
+    ASSERT_TRUE(*s.BuildSlice(0, {}, {true, 150.0, true}));
+    const arp3d &v = s.rows[0].vertices;
+    ASSERT_EQ(v.size(), 7u);
+    const double surface[] = {-300, -200, -100};
+    for (std::size_t i = 1; i < 7; ++i) {
+        EXPECT_DOUBLE_EQ(v[i].z, surface[(i - 1) % 3] + 150) << i;
+        EXPECT_DOUBLE_EQ(v[i].value, 10) << i; // halfway between 5 and 15
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Colour scale.
 
