@@ -3275,6 +3275,14 @@ Rigth click to undo zoom</source>
         <source>The output scales must be numbers above 0.</source>
         <translation>Масштабы вывода должны быть числами больше 0.</translation>
     </message>
+    <message>
+        <source>The 3D viewer project file is damaged at line %1: the rows stay as they were.</source>
+        <translation>Файл проекта 3D-просмотра повреждён в строке %1: строки остались прежними.</translation>
+    </message>
+    <message>
+        <source>File not found %1</source>
+        <translation>Файл не найден %1</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

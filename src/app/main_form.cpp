@@ -512,6 +512,8 @@ void TMainForm::removallprev()
     m_views.dataGraph->bottomAxis().setAutomatic(true);
     m_views.blockSection->update();
     m_views.dataGraph->update();
+    // The 3D viewer's rows belong to the previous project; its colour scale stays.
+    m_sect3d.Clear();
 }
 
 void TMainForm::resetSettings()

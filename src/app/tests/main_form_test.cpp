@@ -435,6 +435,18 @@ TEST_F(MainFormTest, RemovallprevFreesBoundariesAndTheRubberLine)
     EXPECT_FALSE(w->views().blockSection->overlaytool->active);
 }
 
+TEST_F(MainFormTest, RemovallprevFreesThe3dViewersRows)
+{
+    Window w;
+    w->sect3d().rows.resize(3);
+    w->sect3d().rows[2].modelfile = "a.mod2d";
+    w->sect3d().colorlimits[0] = {1, 2};
+    w->removallprev();
+    ASSERT_EQ(w->sect3d().rows.size(), 1u);
+    EXPECT_TRUE(w->sect3d().rows[0].vertices.empty());
+    EXPECT_DOUBLE_EQ(w->sect3d().colorlimits[0].im, 2); // the colour scale persists
+}
+
 TEST_F(MainFormTest, GraphAndSectionKeepTheirSharesWhenTheWindowResizes)
 {
     Window w;

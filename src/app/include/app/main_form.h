@@ -29,6 +29,7 @@
 #include "app/window_progress.h"
 #include "engine/engine_feedback.h"
 #include "interp/main_window_state.h"
+#include "views/sect3d.h"
 #pragma pop_macro("slots")
 
 class QAction;
@@ -105,6 +106,8 @@ public:
     Progress &progress() { return *m_progress; }
     // What the data graph's and the sections' steps work on.
     PresentationContext presentation();
+    // The 3D fence viewer's rows, colour scale and slice; one for the whole run.
+    Sect3dState &sect3d() { return m_sect3d; }
 
     // True while an inversion runs: closing is refused then.
     bool InversionRunning() const;
@@ -162,6 +165,7 @@ private:
     CommonSettings m_common;
     MainWindowData m_data;
     MainWindowViews m_views;
+    Sect3dState m_sect3d;
     std::unique_ptr<ResForwardInvers> m_engine;
     std::unique_ptr<LdlSolver> m_ldlsolver;
     std::unique_ptr<MainWindowCommands> m_commands;
