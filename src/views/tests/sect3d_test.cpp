@@ -13,7 +13,7 @@
 #include "numerics/number_text.h"
 
 namespace kestrane {
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -785,5 +785,5 @@ TEST(Sect3dState, ClearKeepsAnEmptySliceRow)
     EXPECT_TRUE(s.rows[0].faces.empty());
 }
 
-} // namespace
+}  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane
