@@ -228,7 +228,10 @@ public:
     int kind = 0;
     int starts = 0;
     void CopyLayers(const alayers &source) override { model = source; }
-    void ForwardAll(const LayeredMethodFlags &) override { }
+    Expected<void> ForwardAll(const LayeredMethodFlags &, const LayeredForwardContext &) override
+    {
+        return {};
+    }
     void InitFromMain() override { }
     void BuildStartModel() override { ++starts; }
     const alayers &layers() const override { return model; }

@@ -101,7 +101,12 @@ public:
     int startModels = 0;
 
     void CopyLayers(const alayers &source) override { model = source; }
-    void ForwardAll(const LayeredMethodFlags &flags) override { forwards.push_back(flags); }
+    Expected<void> ForwardAll(const LayeredMethodFlags &flags,
+                              const LayeredForwardContext &) override
+    {
+        forwards.push_back(flags);
+        return {};
+    }
     void InitFromMain() override { }
     void BuildStartModel() override
     {
