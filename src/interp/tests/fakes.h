@@ -101,10 +101,15 @@ public:
     int startModels = 0;
 
     void CopyLayers(const alayers &source) override { model = source; }
+    LayeredForwardContext context; // of the last forward
+    bool refuse = false;           // the forward fails (field settings declined)
     Expected<void> ForwardAll(const LayeredMethodFlags &flags,
-                              const LayeredForwardContext &) override
+                              const LayeredForwardContext &c) override
     {
         forwards.push_back(flags);
+        context = c;
+        if (refuse)
+            return fail("refused");
         return {};
     }
     void InitFromMain() override { }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/polygon_field.h"
+#include "forward_test_util.h"
+#include "layered_test_support.h"
 #include "numerics/progress.h"
 #include "numerics/worker_pool.h"
 #include "soundings/layered_gravmag.h"
@@ -18,19 +20,13 @@
 #include "survey/polygon/polygon_model.h"
 
 using namespace kestrane;
+using kestrane::fixture::point;
+using kestrane::fixture::steps;
 
 namespace {
 
 constexpr double kG = 0.0066732;
 constexpr double kPi = 3.14159265358979323846;
-
-arofdoubleM steps(double from, double to, double step)
-{
-    arofdoubleM out;
-    for (double v = from; v <= to + 1e-9; v += step)
-        out.push_back(v);
-    return out;
-}
 
 // A flat mesh over [x0, x1] down to `bottom`, and a layered model on it.
 struct Scene {
@@ -63,17 +59,6 @@ struct Scene {
     }
 };
 
-obs point(double x, double grav, double mag, int gravcomp = 0, int magcomp = 0)
-{
-    obs p;
-    p.position = x;
-    p.grav = grav;
-    p.mag = mag;
-    p.gravcomp = gravcomp;
-    p.magcomp = magcomp;
-    return p;
-}
-
 arofdoubleM fieldSettings(double I, double D, double A, double T)
 {
     arofdoubleM s(kLineSettingsFullCount, kMissing);
@@ -86,12 +71,7 @@ arofdoubleM fieldSettings(double I, double D, double A, double T)
 
 survey lineSurvey(std::vector<obs> points, arofdoubleM settings = fieldSettings(60, 10, 30, 50000))
 {
-    survey s;
-    s.lines.resize(1);
-    s.activeline = 0;
-    s.lines[0].linesettings = std::move(settings);
-    s.linepoints = std::move(points);
-    return s;
+    return fixture::lineSurvey(kGravity, std::move(points), std::move(settings));
 }
 
 GravMagStats forward(const LayeredModel &m, survey &s, int layer = -1, int node = -1,
