@@ -307,6 +307,20 @@ TEST(LayeredGravMag, VerticalEdgeAndStationOnAVertex)
         EXPECT_TRUE(std::isfinite(p.magcalc));
     }
     EXPECT_NEAR(s.linepoints[0].gravcalc, s.linepoints[1].gravcalc, 1e-6);
+
+    // A station on the side of two magnetised strips, inside the layer: the side's integrals
+    // are singular there. The part around the station that never settles is left out and
+    // counted; the values stay finite.
+    const EdgeIntegrals through = MagEdgeIntegral({0, -10}, {0, 10});
+    EXPECT_GT(through.dropped, 0);
+    for (double v : through.v)
+        EXPECT_TRUE(std::isfinite(v));
+    obs inside = point(150, kMissing, 1);
+    inside.magheighttype = 1;
+    inside.magheight = -100;
+    survey s2 = lineSurvey({inside});
+    EXPECT_GT(forward(sc.model, s2).droppedParts, 0);
+    EXPECT_TRUE(std::isfinite(s2.linepoints[0].magcalc));
 }
 
 // ---- gradients and constants ----
