@@ -364,6 +364,9 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
             f.hasMagnetics = line->hasmag;
         }
         f.srtloaded = state.srtloaded;
+        f.gravityCurveShown = w.views().observedGravity && w.views().observedGravity->active;
+        f.magneticCurveShown =
+            w.views().observedMagnetics && w.views().observedMagnetics->active;
         return f;
     });
     layered->onSectionChanged = [&w] { w.commands().RedrawModel(); };

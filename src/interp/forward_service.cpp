@@ -158,7 +158,16 @@ Expected<void> ForwardService::ForwardProblem()
             const LayeredMethodFlags flags = LayeredForwardFlags(m_state, m_parts.soundings);
             if (m_parts.layeredModel) {
                 m_parts.layeredModel->CopyLayers(mesh.layers);
-                m_parts.layeredModel->ForwardAll(flags);
+                LayeredForwardContext context;
+                context.data = &s;
+                context.verticalInfinity = m_state.vertinfinity;
+                context.observationSettings = [this](arofdoubleM &) {
+                    return askObservationSettings();
+                };
+                context.pool = &pool();
+                context.pump = [this] { progress().pump(); };
+                if (auto done = m_parts.layeredModel->ForwardAll(flags, context); !done)
+                    return done;
             }
             // A shown plot window is shown again through its command, which redraws it.
             if (SoundingEngines *e = m_parts.soundings) {

@@ -33,6 +33,8 @@
 #include "io/layers_file.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
+#include "numerics/worker_pool.h"
+#include "soundings/layered_gravmag.h"
 #include "soundings/ui/layered_model_dialog.h"
 
 using namespace kestrane;
@@ -220,7 +222,10 @@ public:
     int kind = 0;
     int starts = 0;
     void CopyLayers(const alayers &source) override { model = source; }
-    void ForwardAll(const LayeredMethodFlags &) override { }
+    Expected<void> ForwardAll(const LayeredMethodFlags &, const LayeredForwardContext &) override
+    {
+        return {};
+    }
     void InitFromMain() override { }
     void BuildStartModel() override { ++starts; }
     const alayers &layers() const override { return model; }
@@ -270,6 +275,45 @@ TEST(LayeredMode, TheModeNeedsTheLayeredDialogAndRestoresTheSectionType)
     EXPECT_FALSE(menus.menu("Layered1")->menuAction()->isVisible());
     EXPECT_TRUE(menus.menu("Model1")->isEnabled());
     window->commands().parts().layeredModel = nullptr;
+}
+
+TEST(LayeredMode, ForwardProblemComputesTheLayersGravityAndMagnetics)
+{
+    // The window's own layered-model dialog.
+    kestrane::test::TestMainWindow window;
+    ASSERT_NE(dynamic_cast<Tkmpvset *>(window->commands().parts().layeredModel), nullptr);
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    MainMenus &menus = *window->views().menus;
+    menus.action("SpeedButton21")->trigger();
+    MeshModel &mesh = window->state().mesh;
+    ASSERT_TRUE(mesh.layered);
+    ASSERT_GE(mesh.layers.size(), 2u);
+    for (double &v : mesh.layers[1].params[0])
+        v = 0.4;
+    for (double &v : mesh.layers[1].params[1])
+        v = 20.0;
+
+    menus.action("SpeedButton6")->trigger();
+    EXPECT_TRUE(window.prompter.errors.isEmpty()) << window.prompter.errors.join("|").toStdString();
+
+    // The same layers through the response routine itself.
+    survey expected = window->state().survdata;
+    LayeredModel model;
+    model.mesh = &mesh;
+    model.layers = mesh.layers;
+    WorkerPool pool(1);
+    ASSERT_TRUE(GravMagForward(model, expected, -1, -1, pool));
+    int gravity = 0, magnetics = 0;
+    const adata &points = window->state().survdata.linepoints;
+    ASSERT_EQ(points.size(), expected.linepoints.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(points[i].gravcalc, expected.linepoints[i].gravcalc) << i;
+        EXPECT_EQ(points[i].magcalc, expected.linepoints[i].magcalc) << i;
+        gravity += isValid(points[i].grav) && points[i].gravcalc != 0.0;
+        magnetics += isValid(points[i].mag) && points[i].magcalc != 0.0;
+    }
+    EXPECT_GT(gravity, 0);
+    EXPECT_GT(magnetics, 0);
 }
 
 TEST(LayeredMode, MagneticsOnALineWithoutGravityShowsSusceptibility)

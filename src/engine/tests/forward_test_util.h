@@ -34,6 +34,18 @@ inline arofdoubleM magneticSettings()
     return s;
 }
 
+// A point at x with observed gravity and magnetic values (kMissing: none) and component codes.
+inline obs point(double x, double grav, double mag, int gravcomp = 0, int magcomp = 0)
+{
+    obs p;
+    p.position = x;
+    p.grav = grav;
+    p.mag = mag;
+    p.gravcomp = gravcomp;
+    p.magcomp = magcomp;
+    return p;
+}
+
 // A survey whose active line holds `points` with `settings`.
 inline survey lineSurvey(int method, std::vector<obs> points, arofdoubleM settings)
 {

@@ -12,6 +12,7 @@
 
 using namespace kestrane;
 using kestrane::fixture::magneticSettings;
+using kestrane::fixture::point;
 
 namespace KESTRANE_UNITY_ID {
 
@@ -59,17 +60,6 @@ Model framed(ModelBox box)
 }
 
 // ---- the line ----
-
-obs point(double x, double grav, double mag, int gravcomp = 0, int magcomp = 0)
-{
-    obs p;
-    p.position = x;
-    p.grav = grav;
-    p.mag = mag;
-    p.gravcomp = gravcomp;
-    p.magcomp = magcomp;
-    return p;
-}
 
 survey lineSurvey(std::vector<obs> points, arofdoubleM settings = magneticSettings())
 {

@@ -101,7 +101,17 @@ public:
     int startModels = 0;
 
     void CopyLayers(const alayers &source) override { model = source; }
-    void ForwardAll(const LayeredMethodFlags &flags) override { forwards.push_back(flags); }
+    LayeredForwardContext context; // of the last forward
+    bool refuse = false;           // the forward fails (field settings declined)
+    Expected<void> ForwardAll(const LayeredMethodFlags &flags,
+                              const LayeredForwardContext &c) override
+    {
+        forwards.push_back(flags);
+        context = c;
+        if (refuse)
+            return fail("refused");
+        return {};
+    }
     void InitFromMain() override { }
     void BuildStartModel() override
     {

@@ -115,6 +115,18 @@ TEST(ForwardProblem, LayeredFormCallsTheLayeredEngineWithItsFlags)
     ASSERT_TRUE(w.forward.ForwardProblem());
     const LayeredMethodFlags second {true, true, false, false, false, true, true};
     EXPECT_EQ(w.layered.forwards[1], second);
+    // The layered forward writes into the window's survey with its vertical infinity.
+    EXPECT_EQ(w.layered.context.data, &s);
+    EXPECT_EQ(w.layered.context.verticalInfinity, w.state.vertinfinity);
+    EXPECT_NE(w.layered.context.pool, nullptr);
+
+    // A refused layered forward ends the command with its message; nothing is shown.
+    const std::size_t shown = w.view.misfit.size();
+    w.layered.refuse = true;
+    const Expected<void> refused = w.forward.ForwardProblem();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "refused");
+    EXPECT_EQ(w.view.misfit.size(), shown);
 }
 
 TEST(ForwardProblem, PolygonModeComputesThePolygonFieldAndItsText)
@@ -196,6 +208,18 @@ TEST(ForwardProblem, MagneticLineWithoutFieldSettingsAsksOnceThenCalculates)
     ASSERT_FALSE(refused);
     EXPECT_FALSE(refused.error().message.empty());
     EXPECT_EQ(w.view.misfit.size(), 1u);
+
+    // The layered forward is given the same provider.
+    w.mesh.layered = true;
+    w.mesh.layers.assign(2, layer {});
+    ASSERT_TRUE(w.forward.ForwardProblem());
+    ASSERT_TRUE(w.layered.context.observationSettings);
+    arofdoubleM &settings = w.state.survdata.lines[0].linesettings;
+    EXPECT_FALSE(w.layered.context.observationSettings(settings));
+    EXPECT_EQ(dialog.loads, 3);
+    dialog.accept = true;
+    EXPECT_TRUE(w.layered.context.observationSettings(settings));
+    EXPECT_EQ(w.view.misfit.size(), 2u); // the settings command calculated nothing itself
 }
 
 TEST(ForwardProblem, ObservationPointsOfTheActiveMethodAtTheirSensorDepth)

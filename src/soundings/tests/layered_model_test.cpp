@@ -14,18 +14,12 @@
 #include "soundings/layered_model.h"
 #include "soundings/layered_travel_times.h"
 #include "survey/polygon/polygon_geometry.h"
+#include "layered_test_support.h"
 
 using namespace kestrane;
+using kestrane::fixture::steps;
 
 namespace KESTRANE_UNITY_ID {
-
-arofdoubleM steps(double from, double to, double step)
-{
-    arofdoubleM out;
-    for (double v = from; v <= to + 1e-9; v += step)
-        out.push_back(v);
-    return out;
-}
 
 // A flat mesh 0..1000 m along the line, Z nodes every 10 m down to `deepest`.
 struct Scene {

@@ -14,8 +14,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QDebug>
+
 #include "charts/plot/chart.h"
 #include "numerics/number_text.h"
+#include "numerics/worker_pool.h"
+#include "soundings/layered_gravmag.h"
 
 namespace kestrane {
 
@@ -293,6 +297,52 @@ Expected<bool> Tkmpvset::ExportLayersDXF(const std::string &fileName)
     if (!written)
         return fail(written.error());
     return true;
+}
+
+Expected<void> Tkmpvset::GravMagForward(int layer, int node, const LayeredForwardContext &context)
+{
+    m_droppedParts = 0;
+    if (!context.data)
+        return {};
+    WorkerPool serial(1);
+    GravMagOptions options;
+    options.verticalInfinity = context.verticalInfinity;
+    options.observationSettings = context.observationSettings;
+    options.pump = context.pump;
+    const Expected<GravMagStats> done = kestrane::GravMagForward(
+        m_model, *context.data, layer, node, context.pool ? *context.pool : serial, options);
+    if (!done)
+        return fail(done.error());
+    m_droppedParts = done->droppedParts;
+    if (m_droppedParts > 0)
+        qDebug().noquote() << QStringLiteral(
+                                  "Layered gravity and magnetic response (layer %1, node %2): "
+                                  "%3 edge parts did not converge and were left out")
+                                  .arg(layer)
+                                  .arg(node)
+                                  .arg(m_droppedParts);
+    return {};
+}
+
+Expected<void> Tkmpvset::ForwardAll(const LayeredMethodFlags &flags,
+                                    const LayeredForwardContext &context)
+{
+    if (flags[kLayeredGravity] || flags[kLayeredMagnetics])
+        return GravMagForward(-1, -1, context);
+    return {};
+}
+
+arofdoubleM Tkmpvset::GatherGravMagData(const survey &s, int what) const
+{
+    const LayeredMainFacts f = m_model.facts ? m_model.facts() : LayeredMainFacts {};
+    return kestrane::GatherGravMagData(s.linepoints, what, f.gravityCurveShown,
+                                       f.magneticCurveShown);
+}
+
+arofintM Tkmpvset::GravMagDataMethods(const survey &s) const
+{
+    const LayeredMainFacts f = m_model.facts ? m_model.facts() : LayeredMainFacts {};
+    return kestrane::GravMagDataMethods(s.linepoints, f.gravityCurveShown, f.magneticCurveShown);
 }
 
 } // namespace kestrane

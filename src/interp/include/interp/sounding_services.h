@@ -2,6 +2,7 @@
 // What the commands need of the sounding subsystem: the layered-model dialog, the sounding engines'
 // current-line data and their plot windows.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "numerics/expected.h"
@@ -9,6 +10,8 @@
 #include "survey/survey.h"
 
 namespace kestrane {
+
+class WorkerPool;
 
 // The method flags of the layered engine, in the engine's order.
 enum LayeredMethod : int {
@@ -40,6 +43,17 @@ struct LineRecordRef {
     }
 };
 
+// What the layered forward needs of the main window at the moment it runs.
+struct LayeredForwardContext {
+    survey *data = nullptr;        // its active line's points get the calculated values
+    double verticalInfinity = 0.1; // "Vertical infinity, %" / 100
+    // The provider of missing magnetic field settings that the mesh forward asks too; false when
+    // the user declines.
+    std::function<bool(arofdoubleM &linesettings)> observationSettings;
+    WorkerPool *pool = nullptr;    // null: the calling thread does the work
+    std::function<void()> pump;    // called while the calling thread waits for the workers
+};
+
 // The layered-model dialog of the layered mode.
 class LayeredModelDialog
 {
@@ -48,8 +62,9 @@ public:
     // Takes a deep copy of the layers as the dialog's model.
     virtual void CopyLayers(const alayers &source) = 0;
     // The response of the dialog's model for the flagged methods, written into the calculated
-    // values of the points and of the soundings.
-    virtual void ForwardAll(const LayeredMethodFlags &flags) = 0;
+    // values of the points and of the soundings. A refusal leaves them as they were.
+    virtual Expected<void> ForwardAll(const LayeredMethodFlags &flags,
+                                      const LayeredForwardContext &context) = 0;
     // A default start model from the main window's state, left as the dialog's model.
     virtual void InitFromMain() = 0;
     virtual void BuildStartModel() = 0;

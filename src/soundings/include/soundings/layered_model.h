@@ -37,6 +37,10 @@ struct LayeredMainFacts {
     bool hasGravity = true;  // the line carries data of the method
     bool hasMagnetics = false;
     bool srtloaded = false;  // the line's seismic first arrivals are loaded
+    // The observed gravity and magnetic curves are shown: the joint inversion takes the data of
+    // a shown curve only.
+    bool gravityCurveShown = true;
+    bool magneticCurveShown = true;
 };
 
 // The frame of the section's depth axis the exports draw in.

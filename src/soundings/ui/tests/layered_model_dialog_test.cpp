@@ -232,4 +232,50 @@ TEST(LayeredModelDialog, DxfDrawingReadBackByEzdxf)
     EXPECT_FALSE(QFile::exists(bad));
 }
 
+TEST(LayeredModelDialog, ForwardWritesTheLayersFieldAndGathersTheShownCurvesData)
+{
+    Scene sc;
+    for (double &v : sc.dialog.model().layers[0].params[0])
+        v = 0.3;
+    survey s;
+    s.lines.resize(1);
+    s.activeline = 0;
+    s.lines[0].linesettings.assign(kLineSettingsFullCount, kMissing);
+    for (double x : {100.0, 500.0, 900.0}) {
+        obs p;
+        p.position = x;
+        p.grav = 1.0;
+        p.mag = x == 500.0 ? 2.0 : kMissing;
+        s.linepoints.push_back(p);
+    }
+    // The line's field is not set: the provider is asked, and a refusal writes nothing.
+    int asked = 0;
+    LayeredForwardContext context;
+    context.data = &s;
+    context.observationSettings = [&asked](arofdoubleM &) { return ++asked, false; };
+    LayeredMethodFlags flags {};
+    flags[kLayeredGravity] = flags[kLayeredMagnetics] = true;
+    EXPECT_FALSE(sc.dialog.ForwardAll(flags, context));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(s.linepoints[1].gravcalc, 0.0);
+
+    context.observationSettings = [](arofdoubleM &ls) {
+        ls[kSetInclination] = 60;
+        ls[kSetDeclination] = 0;
+        ls[kSetFieldIntensity] = 50000;
+        ls[kSetAzimuth] = 0;
+        return true;
+    };
+    ASSERT_TRUE(sc.dialog.ForwardAll(flags, context));
+    EXPECT_EQ(sc.dialog.droppedParts(), 0);
+    // A 0.3 g/cm3 layer under the middle of the line: a positive anomaly, largest in the middle.
+    EXPECT_GT(s.linepoints[1].gravcalc, s.linepoints[0].gravcalc);
+    EXPECT_GT(s.linepoints[0].gravcalc, 0.0);
+
+    EXPECT_EQ(sc.dialog.GravMagDataMethods(s), (arofintM {0, 0, 0, 1}));
+    sc.facts.gravityCurveShown = false;
+    EXPECT_EQ(sc.dialog.GravMagDataMethods(s), (arofintM {1}));
+    EXPECT_EQ(sc.dialog.GatherGravMagData(s, 1), (arofdoubleM {2.0}));
+}
+
 }  // namespace KESTRANE_UNITY_ID

@@ -58,7 +58,9 @@ public:
 
     // --- LayeredModelDialog ----------------------------------------------------------------
     void CopyLayers(const alayers &source) override;
-    void ForwardAll(const LayeredMethodFlags &) override { }
+    // Gravity and magnetics through GravMagForward; the other methods are not computed here.
+    Expected<void> ForwardAll(const LayeredMethodFlags &flags,
+                              const LayeredForwardContext &context) override;
     void InitFromMain() override;
     void BuildStartModel() override;
     const alayers &layers() const override { return m_model.layers; }
@@ -76,6 +78,16 @@ public:
 
     // The frame of the section's depth axis.
     LayersExportFrame exportFrame() const;
+
+    // The gravity and magnetic response of the working model at the context's active line: the
+    // full one (-1, -1), one layer's strips (layer, -1) or the edges that move with one boundary
+    // node (-1, node). Edge parts that did not converge are counted in droppedParts().
+    Expected<void> GravMagForward(int layer, int node, const LayeredForwardContext &context);
+    int droppedParts() const { return m_droppedParts; }
+    // The joint inversion's gravity and magnetic data of the active line, in its order (the
+    // observed curves that the main window shows).
+    arofdoubleM GatherGravMagData(const survey &s, int what) const;
+    arofintM GravMagDataMethods(const survey &s) const;
 
     QLineEdit *Edit1 = nullptr;  // start thickness
     QLineEdit *Edit2 = nullptr;  // thickness factor
@@ -105,6 +117,7 @@ private:
 
     LayeredModel m_model;
     bool m_showing = false; // the grid is being filled: no edit to check
+    int m_droppedParts = 0; // of the last gravity and magnetic response
 };
 
 } // namespace kestrane
