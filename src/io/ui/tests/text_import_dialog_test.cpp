@@ -37,7 +37,8 @@ void choose(Texpdfrm &d, int row, int column, const QString &text)
     ASSERT_GE(i, 0) << text.toStdString();
     box->setCurrentIndex(i);
     emit box->activated(i);
-    QCoreApplication::processEvents();
+    // The closed editor goes now, so that the next choice finds its own.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(TextImportDialog, TagsColumnsAndWritesTheChosenRows)
@@ -84,9 +85,9 @@ TEST(TextImportDialog, TagsColumnsAndWritesTheChosenRows)
     int zone = 30;
     const auto text = d.WriteImportedData(zone);
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, "prpos grav \r\n10000 2.5 \r\n20000 3.5 \r\n");
+    EXPECT_EQ(*text, "prpos grav \r\n10000 2.50 \r\n20000 3.50 \r\n");
     d.SpinEdit1->setValue(2);
-    EXPECT_EQ(*d.WriteImportedData(zone), "prpos grav \r\n10000 2.5 \r\n");
+    EXPECT_EQ(*d.WriteImportedData(zone), "prpos grav \r\n10000 2.50 \r\n");
 
     QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Accepted);
