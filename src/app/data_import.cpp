@@ -79,6 +79,10 @@ void styleLikeMain(TMainForm &w, TTModelSection2d &c, bool smooth)
     c.palette.CheckPositions();
     c.RebuildColorTable();
     c.view().standalone = true;
+    // Any parameter of other software may be shown (resistivities, velocities): the bounds of
+    // density and susceptibility do not apply.
+    for (MethodValueLimits &limits : c.model().valuelimits.table)
+        limits.bounds = {-1e300, 1e300};
     c.leftAxis().DisplayFactor = main.leftAxis().DisplayFactor;
     c.bottomAxis().DisplayFactor = main.bottomAxis().DisplayFactor;
     c.SetSmoothMode(smooth);
@@ -328,8 +332,8 @@ void ImportedData::ShowImportedLayers(const QString &file)
             l.paramfixed[0].assign(l.params[0].size(), false);
             l.nodecount = int(l.params[0].size());
         }
-        m.layers = std::move(shown);
         c.SetMesh(xnodes, znodes, relief, 1.0);
+        m.layers = std::move(shown);
         m.zbottom = read->bottom;
         m.layered = true;
         // The colour range spans the kind's values ("Automatic").

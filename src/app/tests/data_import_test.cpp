@@ -127,18 +127,22 @@ TEST(DataImport, TableAddedToTheProject)
     Window w(true);
     const std::size_t before = w.s().lines.size();
     const std::size_t points = w.s().allpoints.size();
-    w.choose(w.write("more.txt", "line dist g\n77 0 1.5\n77 10 1.7\n77 20 2.1\n77 30 1.9\n"));
+    // Plan coordinates as the project's stations have them.
+    w.choose(w.write("more.txt", "line x y g\n77 500000 6100500 1.5\n77 500010 6100500 1.7\n"
+                                 "77 500020 6100500 2.1\n77 500030 6100500 1.9\n"));
     w.window.prompter.answers = {Prompter::Answer::Yes};
     kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) {
         d.chooseRole(1, QStringLiteral("line"));
-        d.chooseRole(2, QStringLiteral("ProfPos"));
-        d.chooseRole(3, QStringLiteral("Grav"));
+        d.chooseRole(2, QStringLiteral("X/Longitude"));
+        d.chooseRole(3, QStringLiteral("Y/Latitude"));
+        d.chooseRole(4, QStringLiteral("Grav"));
         QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
     });
     w.action("Exportfromtextexcel1")->trigger();
     EXPECT_EQ(watch.shown, 1);
     ASSERT_EQ(w.window.prompter.questions.size(), 1);
     EXPECT_EQ(w.window.prompter.questions[0], "Add data to existing project?");
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
     EXPECT_EQ(w.s().lines.size(), before + 1);
     EXPECT_EQ(w.s().allpoints.size(), points + 4);
 }
@@ -255,6 +259,8 @@ TEST(DataImport, LayersOpenOneWindowPerKindAndRemoveWaitsForACalculation)
     std::vector<TImpform *> forms = ImportedSections(w.form());
     ASSERT_EQ(forms.size(), 2u);
     EXPECT_EQ(forms[0]->TModelSection2d1->view().scaletype, 1); // rho, logarithmic
+    EXPECT_EQ(forms[0]->TModelSection2d1->view().minvalue, 10.0);
+    EXPECT_EQ(forms[0]->TModelSection2d1->view().maxvalue, 40.0);
     EXPECT_EQ(forms[1]->TModelSection2d1->view().scaletype, 0);
     EXPECT_TRUE(forms[0]->TModelSection2d1->model().layered);
     EXPECT_EQ(forms[0]->TModelSection2d1->leftAxis().DisplayOffset, -5);
