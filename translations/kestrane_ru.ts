@@ -48,6 +48,21 @@ Right button to close boundary.</source>
     </message>
 </context>
 <context>
+    <name>DataImport</name>
+    <message>
+        <source>No temporary folder for the imported data: %1</source>
+        <translation>Нет временной папки для импортируемых данных: %1</translation>
+    </message>
+    <message>
+        <source>Add data to existing project?</source>
+        <translation>Добавить данные в существующий проект?</translation>
+    </message>
+    <message>
+        <source>Import data (*.dat *.mod2d *.lay)</source>
+        <translation>Импорт данных (*.dat *.mod2d *.lay)</translation>
+    </message>
+</context>
+<context>
     <name>ElementToolbox</name>
     <message>
         <source>Element&apos;s toolbox</source>
@@ -2516,6 +2531,17 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::ImportGridModel</name>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>Единицы</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::MainWindowCommands</name>
     <message>
         <source>Geosoft [*.xyz] (*.xyz)</source>
@@ -3274,6 +3300,22 @@ Rigth click to undo zoom</source>
     <message>
         <source>The output scales must be numbers above 0.</source>
         <translation>Масштабы вывода должны быть числами больше 0.</translation>
+    </message>
+    <message>
+        <source>The table &quot;%1&quot; is too large to import.</source>
+        <translation>Таблица &quot;%1&quot; слишком велика для импорта.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a readable .xlsx workbook.</source>
+        <translation>&quot;%1&quot; не является читаемой книгой .xlsx.</translation>
+    </message>
+    <message>
+        <source>The workbook &quot;%1&quot; is too large to import.</source>
+        <translation>Книга &quot;%1&quot; слишком велика для импорта.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is an .xls workbook, which cannot be read here. Save it as .xlsx and import that file.</source>
+        <translation>&quot;%1&quot; — книга .xls, которую здесь прочитать нельзя. Сохраните её как .xlsx и импортируйте этот файл.</translation>
     </message>
 </context>
 <context>
@@ -4522,6 +4564,45 @@ Recommended for modeling mode.</source>
     <message>
         <source>Levels files (*.lvl)</source>
         <translation>Файлы уровней (*.lvl)</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Texpdfrm</name>
+    <message>
+        <source>Import text data</source>
+        <translation>Импорт текстовых данных</translation>
+    </message>
+    <message>
+        <source>Select column headers  in first row</source>
+        <translation>Выберите заголовки столбцов в первой строке</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Import data</source>
+        <translation>Импортировать данные</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Начало</translation>
+    </message>
+    <message>
+        <source>Set start line of data</source>
+        <translation>Задать первую строку данных</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Конец</translation>
+    </message>
+    <message>
+        <source>Set end line of data</source>
+        <translation>Задать последнюю строку данных</translation>
+    </message>
+    <message>
+        <source>Read every</source>
+        <translation>Читать каждую</translation>
     </message>
 </context>
 <context>
