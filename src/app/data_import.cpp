@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -86,6 +87,16 @@ void styleLikeMain(TMainForm &w, TTModelSection2d &c, bool smooth)
     c.leftAxis().DisplayFactor = main.leftAxis().DisplayFactor;
     c.bottomAxis().DisplayFactor = main.bottomAxis().DisplayFactor;
     c.SetSmoothMode(smooth);
+    // The colour bar's menu: "Smooth mode" offered, the half-space and cursor values not (the
+    // window shows a model it cannot edit).
+    if (c.colorbarmenu) {
+        const QList<QAction *> bar = c.colorbarmenu->actions();
+        if (bar.size() > 11) {
+            bar[8]->setVisible(false);
+            bar[9]->setVisible(false);
+            bar[11]->setVisible(true);
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QTableView>
 #include <QToolButton>
 #include <QTest>
@@ -224,6 +225,11 @@ TEST(DataImport, Mod2dParametersOpenWindowsThatFollowTheCursorCell)
     EXPECT_EQ(forms[0]->TModelSection2d1->model().grids[0], in.grids[0]);
     EXPECT_EQ(forms[1]->TModelSection2d1->model().grids[0], in.grids[1]);
     EXPECT_EQ(forms[1]->TModelSection2d1->view().minvalue, 7);
+    const QList<QAction *> bar = forms[0]->TModelSection2d1->colorbarmenu->actions();
+    ASSERT_GT(bar.size(), 11);
+    EXPECT_FALSE(bar[8]->isVisible()); // "Set half-space value"
+    EXPECT_FALSE(bar[9]->isVisible()); // "Set cursor value"
+    EXPECT_TRUE(bar[11]->isVisible()); // "Smooth mode"
 
     // The main section's cursor cell is outlined on both windows.
     std::vector<QImage> before;
