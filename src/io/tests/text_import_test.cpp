@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <cmath>
 #include <filesystem>
@@ -418,6 +419,69 @@ TEST_F(Spreadsheet, DamagedOrOldWorkbooksGiveAMessage)
     ASSERT_FALSE(t);
     EXPECT_NE(t.error().message.find(".xlsx"), std::string::npos);
     EXPECT_FALSE(LoadSpreadsheetTable((dir / "missing.xlsx").string()));
+}
+
+// A workbook put together by hand as other writers make them: the first sheet is not
+// "sheet1.xml" and is named by an absolute target, cells carry inline strings, booleans, formula
+// strings and entities, some have no reference, and rows skip numbers.
+TEST_F(Spreadsheet, ReadsOtherWritersForms)
+{
+    const std::string file = (dir / "hand.xlsx").string();
+    zipFile z = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    const auto add = [&](const char *name, const std::string &text) {
+        ASSERT_EQ(zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(z, text.data(), unsigned(text.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(z), ZIP_OK);
+    };
+    add("[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>");
+    add("_rels/.rels",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"x\">"
+        "<Relationship Id=\"rId1\" Type=\"http://x/officeDocument\" Target=\"xl/workbook.xml\"/>"
+        "</Relationships>");
+    add("xl/workbook.xml",
+        "<workbook xmlns:r=\"r\"><!-- two sheets --><sheets>"
+        "<sheet name=\"Field\" sheetId=\"2\" r:id=\"rId7\"/>"
+        "<sheet name=\"Old\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    add("xl/_rels/workbook.xml.rels",
+        "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/><Relationship Id='rId7' Type='http://x/worksheet' "
+        "Target='/xl/worksheets/sheet2.xml'/></Relationships>");
+    add("xl/worksheets/sheet1.xml",
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>");
+    add("xl/worksheets/sheet2.xml",
+        "<x:worksheet xmlns:x=\"s\"><x:sheetData>"
+        "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>A &amp; B</x:t></x:is></x:c>"
+        "<x:c r=\"C1\" t=\"b\"><x:v>1</x:v></x:c></x:row>"
+        "<x:row r=\"3\"><x:c><x:v>2.5</x:v></x:c><x:c t=\"str\"><x:f>A1</x:f><x:v>&#x41;x</x:v></x:c>"
+        "<x:c r=\"D3\"><x:v><![CDATA[-7]]></x:v></x:c></x:row>"
+        "</x:sheetData></x:worksheet>");
+    ASSERT_EQ(zipClose(z, nullptr), ZIP_OK);
+    const auto cells = ReadXlsxFirstSheet(file);
+    ASSERT_TRUE(cells) << cells.error().message;
+    const std::vector<std::vector<std::string>> expected = {
+        {"A & B", "", "TRUE"}, {}, {"2.5", "Ax", "", "-7"}};
+    EXPECT_EQ(*cells, expected);
+
+    // A shared string that is not there, and a cell outside its row, are damage.
+    for (const char *sheet :
+         {"<worksheet><sheetData><row r=\"1\"><c t=\"s\"><v>4</v></c></row></sheetData></worksheet>",
+          "<worksheet><sheetData><row r=\"1\"><c r=\"B2\"><v>1</v></c></row></sheetData></worksheet>",
+          "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData"}) {
+        const std::string bad = (dir / "bad.xlsx").string();
+        zipFile b = zipOpen64(bad.c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(b, nullptr);
+        z = b;
+        add("xl/workbook.xml", "<workbook><sheets><sheet r:id=\"rId1\"/></sheets></workbook>");
+        add("xl/_rels/workbook.xml.rels",
+            "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/s.xml\"/></Relationships>");
+        add("xl/worksheets/s.xml", sheet);
+        ASSERT_EQ(zipClose(b, nullptr), ZIP_OK);
+        EXPECT_FALSE(ReadXlsxFirstSheet(bad)) << sheet;
+        fs::remove(bad);
+    }
 }
 
 TEST(SpreadsheetName, ByExtension)
