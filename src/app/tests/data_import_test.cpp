@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTableView>
 #include <QToolButton>
@@ -121,6 +122,9 @@ TEST(DataImport, ArealTableInDegreesOpensAsNewData)
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(w.window->state().dataloaded);
+    // The data file went to a folder of the import's own, not beside the program.
+    EXPECT_FALSE(fs::exists(QCoreApplication::applicationDirPath().toStdString() + "/tmp.gm"));
+    EXPECT_FALSE(fs::exists(w.window->commands().datafilename));
 }
 
 TEST(DataImport, TableAddedToTheProject)
