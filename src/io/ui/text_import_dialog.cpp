@@ -214,6 +214,14 @@ Texpdfrm::Texpdfrm(QWidget *parent) : QDialog(parent)
     layout->addWidget(AdvStringGrid1);
     resize(720, 480);
 
+    // A click on a data row selects the whole row; on the role and unit rows a single cell.
+    connect(AdvStringGrid1, &QTableView::pressed, this, [this](const QModelIndex &index) {
+        const bool data = index.row() > 1;
+        AdvStringGrid1->setSelectionBehavior(data ? QAbstractItemView::SelectRows
+                                                  : QAbstractItemView::SelectItems);
+        if (data)
+            AdvStringGrid1->selectRow(index.row());
+    });
     connect(SpeedButton1, &QToolButton::clicked, this, &QDialog::accept);
     connect(SpeedButton2, &QToolButton::clicked, this, &Texpdfrm::setStartRow);
     connect(SpeedButton3, &QToolButton::clicked, this, &Texpdfrm::setEndRow);

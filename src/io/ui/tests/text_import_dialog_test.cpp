@@ -89,6 +89,19 @@ TEST(TextImportDialog, TagsColumnsAndWritesTheChosenRows)
     d.SpinEdit1->setValue(2);
     EXPECT_EQ(*d.WriteImportedData(zone), "prpos grav \r\n10000 2.50 \r\n");
 
+    // A click on a data row selects the row; on the role row one cell.
+    d.show();
+    QTableView &grid = *d.AdvStringGrid1;
+    const auto click = [&](int row, int column) {
+        const QRect r = grid.visualRect(grid.model()->index(row, column));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center());
+    };
+    click(3, 1);
+    EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(3, {}));
+    click(0, 2);
+    EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectItems);
+
     QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
