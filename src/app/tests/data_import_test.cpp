@@ -32,6 +32,7 @@
 #include "io/layers_file.h"
 #include "io/model_text.h"
 #include "io/text_import.h"
+#include "io/ui/line_layout_window.h"
 #include "io/ui/text_import_dialog.h"
 
 using namespace kestrane;
@@ -101,13 +102,19 @@ TEST(DataImport, ArealTableInDegreesOpensAsNewData)
         d.chooseRole(3, QStringLiteral("Grav"));
         QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
     });
+    // The plan data open the line layout window, left as the user would.
+    kestrane::test::AutoAcceptLineLayout = false;
+    kestrane::test::DialogWatch<TFormsurv> layout([](TFormsurv &f) { f.SpeedButton4->click(); });
     w.action("Exportfromtextexcel1")->trigger();
+    kestrane::test::AutoAcceptLineLayout = true;
     EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(layout.shown, 1);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
     // No lines before: nothing is asked.
     EXPECT_TRUE(w.window.prompter.questions.isEmpty());
     EXPECT_EQ(w.s().utmzone, 37);
-    ASSERT_FALSE(w.s().lines.empty());
+    // Automatic lines along the three rows of stations.
+    EXPECT_EQ(w.s().lines.size(), 3u);
     ASSERT_EQ(w.s().allpoints.size(), 36u);
     int zone = kZoneFromLongitude;
     const complexM first = GeoToUtm(55.75, 37.60, zone);
