@@ -24,6 +24,7 @@
 #include "charts/plot/series.h"
 #include "charts/section2d/imported_section.h"
 #include "charts/section2d/mesh_section.h"
+#include "charts/settings_text.h"
 #include "charts/translated_error.h"
 #include "io/layers_file.h"
 #include "io/model_text.h"
@@ -234,6 +235,7 @@ void ImportedData::ShowImportSeries(const QString &file)
     s->title = QStringLiteral("Import");
     s->showInLegend = false;
     s->vertAxis = plot::AxisSide::Right;
+    StoreDefaults(*s);
     LoadSeriesSettings(IniFile(m_w.settingsFile()), kImportedSeriesSettings, *s);
     importseries = s;
     for (std::size_t i = 0; i < importpoints.size(); ++i)

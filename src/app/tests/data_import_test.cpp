@@ -194,6 +194,7 @@ TEST(DataImport, TwoColumnFileBecomesTheImportCurve)
     EXPECT_EQ(d.importseries->vertAxis, plot::AxisSide::Right);
     EXPECT_EQ(d.importseries->title, "Import");
     EXPECT_EQ(d.importseries->label(2), "curve.dat");
+    EXPECT_FALSE(d.importseries->DefaultText.isEmpty()); // the series menu's defaults
     // The colour the user gives the curve survives the next import.
     d.importseries->color = 0x00FF00;
     w.choose(w.write("second.dat", "1 2\n3 4\n"));
