@@ -34,3 +34,6 @@ pkg_check_modules(SLEEF REQUIRED IMPORTED_TARGET sleef)
 
 # dxflib: the DXF drawings of the charts.
 pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET dxflib)
+
+# minizip: the zip container of .xlsx workbooks read by the table import.
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)

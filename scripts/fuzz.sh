@@ -26,6 +26,7 @@ declare -A binary=(
   [model_text_fuzz]=src/io/model_text_fuzz
   [dxf_reader_fuzz]=src/views/dxf_reader_fuzz
   [sect3d_project_fuzz]=src/views/sect3d_project_fuzz
+  [text_import_fuzz]=src/io/text_import_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
@@ -43,6 +44,7 @@ declare -A options=(
   [model_text_fuzz]="-max_len=4096"
   [dxf_reader_fuzz]="-max_len=8192 -dict=src/views/fuzz/dxf.dict"
   [sect3d_project_fuzz]="-max_len=4096"
+  [text_import_fuzz]="-max_len=4096"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
@@ -57,11 +59,13 @@ declare -A seeds=(
   [model_text_fuzz]="tests/data/model_text"
   [dxf_reader_fuzz]="tests/data/plan_map"
   [sect3d_project_fuzz]="tests/data/sect3d"
+  [text_import_fuzz]="tests/data/text_import"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz
-    layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz segy_reader_fuzz model_text_fuzz dxf_reader_fuzz sect3d_project_fuzz)
+    layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz segy_reader_fuzz model_text_fuzz dxf_reader_fuzz
+    sect3d_project_fuzz text_import_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null

@@ -40,6 +40,7 @@
 #include "app/borehole_wiring.h"
 #include "app/model_files.h"
 #include "app/boundary_mode.h"
+#include "app/data_import.h"
 #include "app/element_toolbox.h"
 #include "app/scale_sync.h"
 #include "app/buffer_commands.h"
@@ -305,6 +306,7 @@ void TMainForm::FormCreate()
     WireProjectCommands(*this, m_context.saveProject);
     WireBoreholes(*this);
     WireModelFiles(*this);
+    WireDataImport(*this);
     WireBoundaries(*this);
     WireElementToolbox(*this);
     WireGraphicsMap(*this);

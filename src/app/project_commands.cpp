@@ -484,6 +484,11 @@ void ProjectCommands::Addtoproject1Click()
     const QString file = m_w.commands().chooseOpenFile ? m_w.commands().chooseOpenFile() : QString();
     if (file.isEmpty())
         return;
+    addDataFile(file);
+}
+
+bool ProjectCommands::addDataFile(const QString &file)
+{
     storeActiveLine();
     MainWindowState &st = m_w.state();
     RejectedLine rejected;
@@ -497,13 +502,14 @@ void ProjectCommands::Addtoproject1Click()
         AddDataFile(text(file), st, m_w.commands().datafilename, inputs);
     if (!added) {
         m_w.prompter().error(OpenFailureText(file, added.error(), rejected));
-        return;
+        return false;
     }
     if (!*added || int(st.survdata.lines.size()) == linesBefore)
-        return;
+        return false;
     CollectUsedComponents(st.survdata, st.readerstate);
     // The layout made the first line active with a new working copy: its stored model is shown.
     selectShownLine();
+    return true;
 }
 
 void ProjectCommands::Synteticsurvey1Click()

@@ -366,4 +366,62 @@ Expected<std::string> ReadLayersFileBytes(const std::filesystem::path &file)
                                                "The file \"%1\" is too large for a layers file."));
 }
 
+std::optional<ImportedLayers> ReadImportLayers(std::string_view text)
+{
+    if (!IsLayersFileText(text))
+        return std::nullopt;
+    const std::vector<std::string_view> lines = TextLines(text);
+    if (lines.size() < 5)
+        return std::nullopt;
+    const double factor = lines[2].find("km") != std::string_view::npos ? 1000.0 : 1.0;
+    const arofdoubleM range = ParseDoubleLine(lines[4]);
+    if (range.size() < 3)
+        return std::nullopt;
+    ImportedLayers out;
+    out.bottom = range[2] * factor;
+    out.topoShift = range.size() > 3 ? range[3] * factor : 0.0;
+    // The row keywords, in the order they are tested: "vel" before "vp", both kind 4.
+    static constexpr std::pair<std::string_view, int> kKinds[] = {
+        {"rho", 0}, {"eta", 1}, {"mag", 2}, {"grav", 3}, {"vel", 4}, {"vp", 4}, {"vs", 5}};
+    const auto kindOf = [](std::string_view line) -> std::pair<int, std::string_view> {
+        for (const auto &[word, kind] : kKinds)
+            if (line.find(word) != std::string_view::npos)
+                return {kind, word};
+        return {-1, {}};
+    };
+    std::size_t i = 5;
+    while (i < lines.size()) {
+        if (lines[i].find("bound") == std::string_view::npos) {
+            ++i;
+            continue;
+        }
+        if (i + 2 >= lines.size())
+            break;
+        layer l;
+        const arofdoubleM xs = ParseDoubleLine(lines[i + 1]);
+        const arofdoubleM zs = ParseDoubleLine(lines[i + 2]);
+        for (std::size_t k = 0; k < std::min(xs.size(), zs.size()); ++k)
+            l.boundary.push_back({xs[k] * factor, zs[k] * factor});
+        l.boundaryfixed.assign(l.boundary.size(), false);
+        i += 3;
+        while (i < lines.size() && lines[i].find("bound") == std::string_view::npos) {
+            const auto [kind, word] = kindOf(lines[i]);
+            if (kind < 0) {
+                ++i;
+                continue;
+            }
+            const auto k = std::size_t(kind);
+            l.params[k] = ParseDoubleLine(lines[i]);
+            l.paramfixed[k].assign(l.params[k].size(), false);
+            if (out.names[k].empty())
+                out.names[k] = std::string(word);
+            if (kind == 0)
+                l.nodecount = int(l.params[k].size());
+            i += 2; // its "MinMax" line
+        }
+        out.layers.push_back(std::move(l));
+    }
+    return out;
+}
+
 } // namespace kestrane

@@ -366,6 +366,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "SaveMOD2Dfile1", "LoadMOD2Dfile1", "Load1", "Saveselection1", "Loadselection1",
         "SaveZprofile1", "LoadZprofile1", "Exportmodeltogeosoft1", "Savepolygons1",
         "Loadpolygons1", "ExporttoCAD1",
+        // Data from tables, and comparison data beside the model.
+        "Exportfromtextexcel1", "Importdata1", "Removeimport1",
         // The a priori boundaries' tools and the element toolbox.
         "Setboundaries1", "Elementstoolbox1",
         // The background picture of the section and of the polygon chart.

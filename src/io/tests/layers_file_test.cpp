@@ -327,5 +327,52 @@ TEST(LayersFile, SavesUnderTheLayExtensionAndReadsTheBytesBack)
     EXPECT_FALSE(ReadLayersFileBytes(dir));
 }
 
+// Read for display: the writer's file gives its boundaries and rows under the reader's own kind
+// numbers, in metres.
+TEST(LayersFile, ReadForDisplayKeepsTheFilesRowsByKeyword)
+{
+    const alayers m = threeLayers();
+    LayersFileContext c = contextOf(m);
+    c.resistivity = true;
+    const std::string text = LayersFileText(m, c);
+    const auto read = ReadImportLayers(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bottom, 250.0);
+    EXPECT_EQ(read->topoShift, 12.5);
+    ASSERT_EQ(read->layers.size(), 3u);
+    EXPECT_EQ(read->names[0], "rho");
+    EXPECT_EQ(read->names[2], "mag");
+    EXPECT_EQ(read->names[3], "grav");
+    EXPECT_TRUE(read->names[1].empty() && read->names[4].empty() && read->names[5].empty());
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(read->layers[k].params[0], m[k].params[3]) << k; // rho
+        EXPECT_EQ(read->layers[k].params[3], m[k].params[0]) << k; // grav
+        EXPECT_EQ(read->layers[k].params[2], m[k].params[1]) << k; // mag
+        EXPECT_EQ(read->layers[k].nodecount, m[k].nodecount) << k;
+        EXPECT_EQ(read->layers[k].boundary.size(), 5u);
+    }
+    EXPECT_EQ(read->layers[1].boundary, m[1].boundary);
+
+    // Kilometres by the file's third line; a fifth line of three numbers has no topo shift.
+    std::string km = text;
+    km.replace(km.find("units: m"), 8, "units: km");
+    const std::size_t shift = km.find(" topo_shift:");
+    km.erase(shift, km.find("\r\n", shift) - shift);
+    const auto inKm = ReadImportLayers(km);
+    ASSERT_TRUE(inKm);
+    EXPECT_EQ(inKm->bottom, 250000.0);
+    EXPECT_EQ(inKm->topoShift, 0.0);
+    EXPECT_EQ(inKm->layers[1].boundary[2].re, 50000.0);
+
+    // Not a layers file, or too few numbers on the fifth line: nothing.
+    EXPECT_FALSE(ReadImportLayers("1 2 3\n"));
+    std::string cut = text;
+    const std::size_t five = cut.find("MinMaxX:");
+    cut.replace(five, cut.find("\r\n", five) - five, "MinMaxX: 0 100");
+    EXPECT_FALSE(ReadImportLayers(cut));
+}
+
+} // namespace
+
 }  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

@@ -23,7 +23,7 @@ using namespace kestrane;
 using kestrane::fixture::point;
 using kestrane::fixture::steps;
 
-namespace {
+namespace KESTRANE_UNITY_ID {
 
 constexpr double kG = 0.0066732;
 constexpr double kPi = 3.14159265358979323846;
@@ -154,8 +154,6 @@ double areaQuadrature(double xa, double xb, double za, double zb, int nx, int nz
         }
     return sum * hx * hz / 4;
 }
-
-} // namespace
 
 // ---- independent truths ----
 
@@ -390,8 +388,6 @@ TEST(LayeredGravMag, ConstantsOfTheLineInEveryCall)
 
 // ---- partial responses ----
 
-namespace {
-
 // Four layers, 19 boundary nodes with wavy boundaries, five parameter nodes in the first two
 // layers (their strips end between boundary nodes) and three in the others.
 Scene fourLayers()
@@ -424,8 +420,6 @@ double largest(const std::vector<double> &v)
         m = std::max(m, std::fabs(x));
     return m;
 }
-
-} // namespace
 
 TEST(LayeredGravMag, PartialResponsesDifferAsTheFullOnes)
 {
@@ -547,3 +541,5 @@ TEST(LayeredGravMag, GravityDataComeBeforeMagneticData)
     EXPECT_EQ(GravMagDataMethods(pts, false, true), (arofintM {1, 1, 1}));
     EXPECT_DOUBLE_EQ(LogScaleDerivative(10, -5), 1 / (15 * 2.3026));
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -64,6 +64,9 @@ public:
     void afterShown();
 
     void Addtoproject1Click();    // "Add to project"
+    // The lines of a data file added to the project; true when lines were added. A refused file
+    // gives its message.
+    bool addDataFile(const QString &file);
     void Synteticsurvey1Click();  // "Create synthetic survey"
     void Importtopography1Click(); // "Import 3D topography"
 

@@ -9,6 +9,7 @@
 // thickness limits from the second layer on), and the parameter rows "rho ", "grav ", "mag ",
 // "vel ", each followed by its "MinMax: " limits.
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,6 +62,21 @@ struct LayersFileReading {
 // the reading: the layers read before it keep the file's values, the others their own, and
 // `stopped` says where.
 Expected<LayersFileReading> ReadLayersText(std::string_view text, double shift, alayers &model);
+
+// A layers file read for display beside the model (the imported-section windows): the layers as
+// the file gives them, in metres. The parameter kinds here are the reader's own, numbered by the
+// keyword of their row: 0 "rho", 1 "eta", 2 "mag", 3 "grav", 4 "vel" or "vp", 5 "vs"; they index
+// `names` and the layers' `params` of this reading only.
+struct ImportedLayers {
+    alayers layers;
+    double topoShift = 0.0;
+    double bottom = 0.0;
+    std::array<std::string, kLayerParamKinds> names; // empty for a kind the file lacks
+};
+// Nothing for a text without the layers tag or with fewer than three numbers on its fifth line
+// (a fifth line of three numbers has no topo shift: it is 0). Lengths of a file whose third line
+// holds "km" are multiplied by 1000.
+std::optional<ImportedLayers> ReadImportLayers(std::string_view text);
 
 // The file's bytes; fails only when the file cannot be read.
 Expected<std::string> ReadLayersFileBytes(const std::filesystem::path &file);

@@ -1,0 +1,305 @@
+// Data from tables and from other software through the menu: "Import data from text/excel" with
+// its dialog (new data and added lines, a damaged workbook), "Import model/data" with a
+// two-column curve, MOD2D and layers section windows, and "Remove model/data".
+
+#include "app/data_import.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <QTest>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "app/main_commands.h"
+#include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/main_window_views.h"
+#include "app/model_files.h"
+#include "app/scale_sync.h"
+#include "app_test_util.h"
+#include "charts/contour/pseudo_section.h"
+#include "charts/plot/series.h"
+#include "charts/section2d/imported_section.h"
+#include "charts/section2d/mesh_section.h"
+#include "dialog_watch.h"
+#include "io/layers_file.h"
+#include "io/model_text.h"
+#include "io/text_import.h"
+#include "io/ui/line_layout_window.h"
+#include "io/ui/text_import_dialog.h"
+
+using namespace kestrane;
+
+namespace KESTRANE_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+struct Window {
+    kestrane::test::TestMainWindow window;
+    fs::path dir = window.settings.dir() / "data_import";
+    explicit Window(bool withData)
+    {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (withData) {
+            EXPECT_TRUE(window->commands().OpenData(
+                QString::fromStdString(kestrane::test::kExampleData.string())));
+        }
+    }
+    TMainForm &form() const { return *window.form; }
+    TMainForm *operator->() const { return window.form.get(); }
+    QAction *action(std::string_view name) const { return window->views().menus->action(name); }
+    survey &s() const { return window->state().survdata; }
+    fs::path write(const std::string &name, const std::string &text) const
+    {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    void choose(const fs::path &file)
+    {
+        modelFileDialog(*window.form) = [file](const QString &, bool) {
+            return ModelFileChoice {QString::fromStdString(file.string()), 0};
+        };
+    }
+};
+
+// An areal survey in degrees: three rows of stations about 100 m apart near 37.6° east.
+std::string arealSurvey()
+{
+    std::string text = "lat,lon,grav\n";
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < 12; ++k) {
+            const double lat = 55.75 + 0.002 * row;
+            const double lon = 37.60 + 0.0015 * k;
+            text += std::to_string(lat) + "," + std::to_string(lon) + ","
+                + std::to_string(1.0 + 0.1 * k + row) + "\n";
+        }
+    return text;
+}
+
+TEST(DataImport, ArealTableInDegreesOpensAsNewData)
+{
+    Window w(false);
+    w.s().utmzone = 30;
+    w.choose(w.write("areal.csv", arealSurvey()));
+    ASSERT_TRUE(w.action("Exportfromtextexcel1")->isEnabled());
+    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) {
+        // The header row is not data: the import starts on the first number row.
+        EXPECT_EQ(d.AdvStringGrid1->model()->index(2, 1).data().toString(), "lat");
+        d.AdvStringGrid1->setCurrentIndex(d.AdvStringGrid1->model()->index(3, 1));
+        QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
+        d.chooseRole(1, QStringLiteral("Y/Latitude"));
+        d.chooseUnit(1, QStringLiteral("degree"));
+        d.chooseRole(2, QStringLiteral("X/Longitude"));
+        d.chooseUnit(2, QStringLiteral("degree"));
+        d.chooseRole(3, QStringLiteral("Grav"));
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    });
+    // The plan data open the line layout window, left as the user would.
+    kestrane::test::AutoAcceptLineLayout = false;
+    kestrane::test::DialogWatch<TFormsurv> layout([](TFormsurv &f) { f.SpeedButton4->click(); });
+    w.action("Exportfromtextexcel1")->trigger();
+    kestrane::test::AutoAcceptLineLayout = true;
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(layout.shown, 1);
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
+    // No lines before: nothing is asked.
+    EXPECT_TRUE(w.window.prompter.questions.isEmpty());
+    EXPECT_EQ(w.s().utmzone, 37);
+    // Automatic lines along the three rows of stations.
+    EXPECT_EQ(w.s().lines.size(), 3u);
+    ASSERT_EQ(w.s().allpoints.size(), 36u);
+    int zone = kZoneFromLongitude;
+    const complexM first = GeoToUtm(55.75, 37.60, zone);
+    bool found = false;
+    for (const obs &p : w.s().allpoints) {
+        // One zone: eastings within a few kilometres of each other.
+        EXPECT_NEAR(p.x, first.re, 2000.0);
+        EXPECT_NEAR(p.y, first.im, 1000.0);
+        found = found || (std::fabs(p.x - first.re) < 0.01 && std::fabs(p.y - first.im) < 0.01);
+        for (double d : p.deriv)
+            EXPECT_EQ(d, kMissing);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(w.window->state().dataloaded);
+    // The data file went to a folder of the import's own, not beside the program.
+    EXPECT_FALSE(fs::exists(QCoreApplication::applicationDirPath().toStdString() + "/tmp.gm"));
+    EXPECT_FALSE(fs::exists(w.window->commands().datafilename));
+}
+
+TEST(DataImport, TableAddedToTheProject)
+{
+    Window w(true);
+    const std::size_t before = w.s().lines.size();
+    const std::size_t points = w.s().allpoints.size();
+    // Plan coordinates as the project's stations have them.
+    w.choose(w.write("more.txt", "line x y g\n77 500000 6100500 1.5\n77 500010 6100500 1.7\n"
+                                 "77 500020 6100500 2.1\n77 500030 6100500 1.9\n"));
+    w.window.prompter.answers = {Prompter::Answer::Yes};
+    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) {
+        d.chooseRole(1, QStringLiteral("line"));
+        d.chooseRole(2, QStringLiteral("X/Longitude"));
+        d.chooseRole(3, QStringLiteral("Y/Latitude"));
+        d.chooseRole(4, QStringLiteral("Grav"));
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    });
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(watch.shown, 1);
+    ASSERT_EQ(w.window.prompter.questions.size(), 1);
+    EXPECT_EQ(w.window.prompter.questions[0], "Add data to existing project?");
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
+    EXPECT_EQ(w.s().lines.size(), before + 1);
+    EXPECT_EQ(w.s().allpoints.size(), points + 4);
+}
+
+TEST(DataImport, DamagedWorkbookOrCancelChangesNothing)
+{
+    Window w(true);
+    const std::size_t points = w.s().allpoints.size();
+    w.choose(w.write("cut.xlsx", std::string("PK\x03\x04", 4) + "truncated"));
+    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) { d.reject(); });
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(watch.shown, 0);
+    ASSERT_EQ(w.window.prompter.errors.size(), 1);
+    EXPECT_TRUE(w.window.prompter.errors[0].contains("cut.xlsx"));
+    // An old workbook is refused with a word on the format.
+    w.choose(w.write("old.xls", "whatever"));
+    w.action("Exportfromtextexcel1")->trigger();
+    ASSERT_EQ(w.window.prompter.errors.size(), 2);
+    EXPECT_TRUE(w.window.prompter.errors[1].contains(".xlsx"));
+    // A cancelled dialog imports nothing.
+    w.choose(w.write("fine.txt", "1 2\n3 4\n"));
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(w.s().allpoints.size(), points);
+    EXPECT_EQ(w.window.prompter.errors.size(), 2);
+}
+
+TEST(DataImport, TwoColumnFileBecomesTheImportCurve)
+{
+    Window w(true);
+    ImportedData &d = importedData(w.form());
+    w.choose(w.write("curve.dat", "distance value extra\n0 5 9\n10 6 9\nnote\n20 7.5 9\n"));
+    w.action("Importdata1")->trigger();
+    ASSERT_NE(d.importseries, nullptr);
+    EXPECT_EQ(d.importpoints, (arofcomplexM {{0, 5}, {10, 6}, {20, 7.5}}));
+    ASSERT_EQ(d.importseries->count(), 3);
+    EXPECT_EQ(d.importseries->vertAxis, plot::AxisSide::Right);
+    EXPECT_EQ(d.importseries->title, "Import");
+    EXPECT_EQ(d.importseries->label(2), "curve.dat");
+    EXPECT_FALSE(d.importseries->DefaultText.isEmpty()); // the series menu's defaults
+    // The colour the user gives the curve survives the next import.
+    d.importseries->color = 0x00FF00;
+    w.choose(w.write("second.dat", "1 2\n3 4\n"));
+    w.action("Importdata1")->trigger();
+    ASSERT_NE(d.importseries, nullptr);
+    EXPECT_EQ(d.importseries->count(), 2);
+    EXPECT_EQ(d.importseries->color, 0x00FF00);
+    int imports = 0;
+    for (int i = 0; i < w->views().dataGraph->data().seriesCount(); ++i)
+        imports += w->views().dataGraph->data().series(i) == d.importseries ? 1 : 0;
+    EXPECT_EQ(imports, 1);
+    // A file of one point keeps the curve there is.
+    w.choose(w.write("one.dat", "1 2\n"));
+    w.action("Importdata1")->trigger();
+    EXPECT_EQ(d.importseries->count(), 2);
+}
+
+TEST(DataImport, Mod2dParametersOpenWindowsThatFollowTheCursorCell)
+{
+    Window w(true);
+    Mod2dWriteInput in;
+    in.xnodes = {0, 100, 200, 300};
+    in.znodes = {0, 50, 150};
+    in.relief = {0, 10, 20, 0};
+    in.hasgrav = in.hasmag = true;
+    in.grids[0] = {{1, 2}, {3, 4}, {5, 6}};
+    in.grids[1] = {{7, 8}, {9, 10}, {11, 12}};
+    in.ranges = {complexM {0, 6}, complexM {7, 12}};
+    w.choose(w.write("two.mod2d", Mod2dText(in)));
+    w.action("Importdata1")->trigger();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty());
+    const std::vector<TImpform *> forms = ImportedSections(w.form());
+    ASSERT_EQ(forms.size(), 2u);
+    for (TImpform *f : forms) {
+        EXPECT_EQ(f->windowTitle(), "two.mod2d");
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(f->TModelSection2d1->model().passive);
+        EXPECT_EQ(f->TModelSection2d1->model().xnodes, in.xnodes);
+    }
+    EXPECT_EQ(forms[0]->TModelSection2d1->model().grids[0], in.grids[0]);
+    EXPECT_EQ(forms[1]->TModelSection2d1->model().grids[0], in.grids[1]);
+    EXPECT_EQ(forms[1]->TModelSection2d1->view().minvalue, 7);
+    const QList<QAction *> bar = forms[0]->TModelSection2d1->colorbarmenu->actions();
+    ASSERT_GT(bar.size(), 11);
+    EXPECT_FALSE(bar[8]->isVisible()); // "Set half-space value"
+    EXPECT_FALSE(bar[9]->isVisible()); // "Set cursor value"
+    EXPECT_TRUE(bar[11]->isVisible()); // "Smooth mode"
+
+    // The main section's cursor cell is outlined on both windows.
+    std::vector<QImage> before;
+    for (TImpform *f : forms)
+        before.push_back(f->TModelSection2d1->grab().toImage());
+    Q_EMIT w->views().blockSection->cursorCell(60, 60, 40, 40, 200, 100);
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        EXPECT_NE(forms[i]->TModelSection2d1->grab().toImage(), before[i]) << i;
+}
+
+TEST(DataImport, LayersOpenOneWindowPerKindAndRemoveWaitsForACalculation)
+{
+    Window w(true);
+    alayers layers(2);
+    for (std::size_t k = 0; k < layers.size(); ++k) {
+        layer &l = layers[k];
+        l.boundary = {{0, 10.0 * double(k)}, {500, 10.0 * double(k) + 5}};
+        l.boundaryfixed.assign(2, false);
+        l.nodecount = 2;
+        for (auto &row : l.params)
+            row = {10.0 * double(k + 1), 20.0 * double(k + 1)};
+    }
+    LayersFileContext c;
+    c.programName = "kestrane";
+    c.xnodes = {0, 250, 500};
+    c.relief = {0, 2, 0};
+    c.zbottom = 300;
+    c.topoShift = -5;
+    c.resistivity = true;
+    c.velocity = true;
+    w.choose(w.write("model.lay", LayersFileText(layers, c)));
+    w.action("Importdata1")->trigger();
+    std::vector<TImpform *> forms = ImportedSections(w.form());
+    ASSERT_EQ(forms.size(), 2u);
+    EXPECT_EQ(forms[0]->TModelSection2d1->view().scaletype, 1); // rho, logarithmic
+    EXPECT_EQ(forms[0]->TModelSection2d1->view().minvalue, 10.0);
+    EXPECT_EQ(forms[0]->TModelSection2d1->view().maxvalue, 40.0);
+    EXPECT_EQ(forms[1]->TModelSection2d1->view().scaletype, 0);
+    EXPECT_TRUE(forms[0]->TModelSection2d1->model().layered);
+    EXPECT_EQ(forms[0]->TModelSection2d1->leftAxis().DisplayOffset, -5);
+
+    // A curve too, then "Remove model/data" before any calculation: all of it stays.
+    w.choose(w.write("curve.dat", "1 2\n3 4\n"));
+    w.action("Importdata1")->trigger();
+    ImportedData &d = importedData(w.form());
+    ASSERT_NE(d.importseries, nullptr);
+    w->state().modelchanged = false;
+    w.action("Removeimport1")->trigger();
+    EXPECT_EQ(ImportedSections(w.form()).size(), 2u);
+    EXPECT_NE(d.importseries, nullptr);
+    w->state().modelchanged = true;
+    w.action("Removeimport1")->trigger();
+    EXPECT_TRUE(ImportedSections(w.form()).empty());
+    EXPECT_EQ(d.importseries, nullptr);
+    // A file that is not a layers file opens nothing.
+    w.choose(w.write("plain.lay", "1 2 3\n"));
+    w.action("Importdata1")->trigger();
+    EXPECT_TRUE(ImportedSections(w.form()).empty());
+}
+
+}  // namespace KESTRANE_UNITY_ID

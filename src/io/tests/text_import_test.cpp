@@ -1,0 +1,497 @@
+#include "io/text_import.h"
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "numerics/number_text.h"
+
+namespace kestrane {
+namespace KESTRANE_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+// The data lines of a written file (the header left out), each as its words.
+std::vector<arofstrM> dataLines(const std::string &text)
+{
+    std::vector<arofstrM> out;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line))
+        out.push_back(ParseWordLine(line.substr(0, line.find('\r'))));
+    return out;
+}
+
+std::string headerOf(const std::string &text)
+{
+    return text.substr(0, text.find("\r\n"));
+}
+
+// Roles and units given per data column as "role:unit" ("Grav" for the role's default unit).
+ImportTable tagged(std::string_view text, const std::vector<std::string> &tags)
+{
+    ImportTable t = LoadTextTable(text);
+    for (std::size_t j = 0; j < tags.size() && int(j) < t.columnCount(); ++j) {
+        const std::size_t colon = tags[j].find(':');
+        t.setRole(int(j), tags[j].substr(0, colon));
+        if (colon != std::string::npos)
+            t.units[j] = tags[j].substr(colon + 1);
+    }
+    return t;
+}
+
+std::string written(const ImportTable &t, int zone = 30)
+{
+    const auto out = ImportedDataText(t, 2, zone);
+    return out ? *out : std::string("<none>");
+}
+
+TEST(TextTable, SplitsAtBlanksTabsOrCommas)
+{
+    struct Case {
+        const char *text;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {"1,2,3\n", {{"1", "2", "3"}}},
+        {"1 2,5 3\r\n", {{"1", "2,5", "3"}}},
+        {"a\tb\nx\n1 2\n", {{"a", "b"}, {"1", "2"}}}, // the header is kept, a lone word is not
+        {"5\n6\n7\n", {}},                            // one column loads nothing
+        {"no numbers here\n", {}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        const ImportTable t = LoadTextTable(c.text);
+        ASSERT_EQ(t.rows.size(), c.rows.size()) << c.text;
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(t.rows[i], c.rows[i]) << c.text;
+        if (c.rows.empty()) {
+            EXPECT_EQ(t.startrow, -1) << c.text;
+        } else {
+            EXPECT_EQ(t.startrow, 2);
+            EXPECT_EQ(t.endrow, t.gridRowCount() - 1);
+            for (const std::string &r : t.roles)
+                EXPECT_EQ(r, "None");
+        }
+    }
+    // The decimal comma reads as a point when the rows are written.
+    EXPECT_EQ(dataLines(written(tagged("1 2,5 3\n", {"ProfPos", "Grav"}))).at(0),
+              (arofstrM {"1", "2.50"}));
+}
+
+TEST(TextTable, EveryThirdRowFromTheStart)
+{
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += std::to_string(i) + " " + std::to_string(100 + i) + "\n";
+    ImportTable t = tagged(text, {"ProfPos", "Grav"});
+    t.every = 3;
+    const auto lines = dataLines(written(t));
+    // Grid rows 2, 5, 8, 11 are data rows 0, 3, 6, 9.
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0][0], "0");
+    EXPECT_EQ(lines[1][0], "3");
+    EXPECT_EQ(lines[2][0], "6");
+    EXPECT_EQ(lines[3][0], "9");
+    t.startrow = 5;
+    t.endrow = 9;
+    t.every = 2;
+    const auto part = dataLines(written(t));
+    ASSERT_EQ(part.size(), 3u);
+    EXPECT_EQ(part[0][0], "3");
+    EXPECT_EQ(part[2][0], "7");
+    t.endrow = 4; // before the start: nothing
+    int zone = 30;
+    EXPECT_FALSE(ImportedDataText(t, 2, zone));
+}
+
+TEST(TextTable, RowRulesOfTheFields)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        std::vector<std::string> tags;
+        const char *header;
+        std::vector<arofstrM> lines;
+    } cases[] = {
+        // A short row leaves its last cells empty.
+        {"empty gravity with a Mag column", "p m g\n1 50 5\n2 51\n", {"ProfPos", "Mag", "Grav"},
+         "prpos grav mag ", {{"1", "5", "50"}, {"2", "*", "51"}}},
+        {"empty gravity without a Mag column", "p m g\n1 50 5\n2 51\n",
+         {"ProfPos", "None", "Grav"}, "prpos grav ", {{"1", "5"}}},
+        {"gravity that is no number, no Mag column", "1 5\n2 x\n3 7\n", {"ProfPos", "Grav"},
+         "prpos grav ", {{"1", "5"}, {"3", "7"}}},
+        {"gravity that is no number, a Mag column", "1 5 50\n2 x 51\n", {"ProfPos", "Grav", "Mag"},
+         "prpos grav mag ", {{"1", "5", "50"}, {"2", "*", "51"}}},
+        {"microgal", "1 1500\n", {"ProfPos", "Grav:uGal"}, "prpos grav ", {{"1", "1.50"}}},
+        {"feet and kilometres", "10 10 2\n", {"ProfPos:ft", "Grav", "Z:km"}, "prpos z grav ",
+         {{"3.05", "2000", "10"}}},
+        {"m_elev less Z", "1 130.5 120 7\n", {"ProfPos", "m_elev", "Z", "Mag"},
+         "prpos z mag mheight ", {{"1", "120", "7", "10.50"}}},
+        {"m_elev without Z", "1 130.5 7\n", {"ProfPos", "m_elev", "Mag"}, "prpos mag mheight ",
+         {{"1", "7", "130.50"}}},
+        {"m_height before m_elev", "1 3 130 7\n", {"ProfPos", "m_height", "m_elev", "Mag"},
+         "prpos mag mheight ", {{"1", "7", "3"}}},
+        {"mcomp words and numbers", "1 7 Tz\n2 8 2\n3 9 T\n4 9 gr\n5 9 x\n6 9 q\n",
+         {"ProfPos", "Mag", "mcomp"}, "prpos mag mcomp ",
+         {{"1", "7", "4"}, {"2", "8", "2"}, {"3", "9", "0"}, {"4", "9", "1"}, {"5", "9", "3"},
+          {"6", "9", "q"}}},
+        {"gcomp", "1 7 G\n2 8 GRZ\n3 9 1\n", {"ProfPos", "Grav", "gcomp"}, "prpos grav gcomp ",
+         {{"1", "7", "0"}, {"2", "8", "1"}, {"3", "9", "1"}}},
+        {"line texts and g_height", "L1 1 5 2\nL2 2 6 x\n", {"line", "ProfPos", "Grav", "g_height"},
+         "line prpos grav gheight ", {{"L1", "1", "5", "2"}}},
+        {"position that is no number, no X", "a 5\n2 6\n", {"ProfPos", "Grav"}, "prpos grav ",
+         {{"2", "6"}}},
+        {"later column of a role wins", "1 2 5\n", {"ProfPos", "ProfPos", "Grav"}, "prpos grav ",
+         {{"2", "5"}}},
+        {"X without Y is dropped", "1 2 5\n", {"ProfPos", "X/Longitude", "Grav"}, "prpos grav ",
+         {{"1", "5"}}},
+    };
+    for (const Case &c : cases) {
+        const std::string out = written(tagged(c.text, c.tags));
+        EXPECT_EQ(headerOf(out), c.header) << c.name;
+        EXPECT_EQ(dataLines(out), c.lines) << c.name;
+    }
+}
+
+TEST(TextTable, UnusableRolesWriteNothingAndKeepTheZone)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> tags;
+    } cases[] = {
+        {"no field", {"ProfPos", "Z"}},
+        {"no position", {"Z", "Grav"}},
+        {"X and Y in different units", {"X/Longitude:m", "Y/Latitude:km", "Grav"}},
+        {"nothing tagged", {}},
+    };
+    for (const Case &c : cases) {
+        int zone = -17;
+        EXPECT_FALSE(ImportedDataText(tagged("1 2 3\n", c.tags), 2, zone)) << c.name;
+        EXPECT_EQ(zone, -17) << c.name;
+    }
+}
+
+TEST(TextTable, ColumnOrderDoesNotMatter)
+{
+    const std::string a = "x y z g\n1000 2000 10 5.5\n1250 2500 12 6.25\n";
+    const std::string b = "g x z y\n5.5 1 10 2\n6.25 1.25 12 2.5\n";
+    const std::string fromA = written(tagged(a, {"X/Longitude", "Y/Latitude", "Z", "Grav"}));
+    const std::string fromB =
+        written(tagged(b, {"Grav", "X/Longitude:km", "Z", "Y/Latitude:km"}));
+    EXPECT_EQ(fromA, fromB);
+    EXPECT_EQ(headerOf(fromA), "x y z grav ");
+    // The text header line gives no row: it holds too few numbers.
+    EXPECT_EQ(dataLines(fromA).size(), 2u);
+}
+
+TEST(GeoToUtm, ZonesOfTheLongitudeNorwayAndSvalbard)
+{
+    struct Case {
+        double lat, lon;
+        int zone;
+    } cases[] = {
+        {55.0, 37.6, 37}, {60.0, 5.0, 32}, {60.0, 2.9, 31}, {64.0, 5.0, 31},
+        {75.0, 8.0, 31},  {75.0, 10.0, 33}, {75.0, 25.0, 35}, {75.0, 40.0, 37},
+        {-33.9, 18.4, -34}, {10.0, 180.0, 1}, {10.0, -180.0, 1}, {10.0, 539.0, 60},
+    };
+    for (const Case &c : cases) {
+        int zone = kZoneFromLongitude;
+        GeoToUtm(c.lat, c.lon, zone);
+        EXPECT_EQ(zone, c.zone) << c.lat << " " << c.lon;
+    }
+    // A zone already chosen is kept; the hemisphere gives its sign.
+    int zone = 37;
+    GeoToUtm(-10.0, 5.0, zone);
+    EXPECT_EQ(zone, -37);
+}
+
+// Reference pairs computed by PROJ's cs2cs (the command is in the fixture's head): within 1 cm
+// inside the zone.
+TEST(GeoToUtm, AgreesWithProj)
+{
+    std::ifstream in(KESTRANE_TEST_DATA "/utm_wgs84_reference.txt");
+    ASSERT_TRUE(in) << "fixture missing";
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string from;
+        int zone = 0;
+        double e = 0, n = 0, lat = 0, lon = 0;
+        fields >> from >> zone >> e >> n >> lat >> lon;
+        ASSERT_FALSE(fields.fail()) << line;
+        const double centre = 6.0 * std::abs(zone) - 183.0;
+        double off = lon - centre;
+        off -= 360.0 * std::round(off / 360.0);
+        // The equator's southern form (northing 10 000 km) is not this conversion's.
+        if (std::fabs(off) > 3.0 || std::fabs(lat) > 80.0 || (lat == 0.0 && zone < 0))
+            continue;
+        int z = zone;
+        const complexM p = GeoToUtm(lat, lon, z);
+        EXPECT_NEAR(p.re, e, 0.01) << line;
+        EXPECT_NEAR(p.im, n, 0.01) << line;
+        EXPECT_EQ(z, zone) << line;
+        ++rows;
+    }
+    EXPECT_GE(rows, 20);
+}
+
+TEST(ParseGeoPair, DegreesMinutesSecondsAndDecimals)
+{
+    struct Case {
+        const char *lat, *lon;
+        double latitude, longitude; // kMissing: the pair cannot be read
+    } cases[] = {
+        {"55:45:30", "37.36.12", 55.0 + 45.0 / 60 + 30.0 / 3600, 37.0 + 36.0 / 60 + 12.0 / 3600},
+        {"55.758333", "37,603333", 55.758333, 37.603333},
+        {"55 45 30", "37 36 12", 55.0 + 45.0 / 60 + 30.0 / 3600, 37.0 + 36.0 / 60 + 12.0 / 3600},
+        {"-33:55:0", "18:25:0", -(33.0 + 55.0 / 60), 18.0 + 25.0 / 60},
+        {"-0 30 0", "0 30 0", -0.5, 0.5},
+        {"55:45", "37:36", kMissing, kMissing},
+        {"55:45:30", "37", kMissing, kMissing},
+        {"north", "east", kMissing, kMissing},
+    };
+    for (const Case &c : cases) {
+        int zone = kZoneFromLongitude;
+        const complexM got = ParseGeoPair(c.lat, c.lon, zone);
+        if (isMissing(c.latitude)) {
+            EXPECT_TRUE(isMissing(got.re) && isMissing(got.im)) << c.lat;
+            continue;
+        }
+        int z2 = kZoneFromLongitude;
+        const complexM want = GeoToUtm(c.latitude, c.longitude, z2);
+        EXPECT_NEAR(got.re, want.re, 1e-6) << c.lat;
+        EXPECT_NEAR(got.im, want.im, 1e-6) << c.lat;
+        EXPECT_EQ(zone, z2) << c.lat;
+    }
+}
+
+TEST(TextTable, GeographicColumnsSetTheZoneOfTheFirstPoint)
+{
+    // Longitudes about 37° east; the last point lies in zone 38 by its own longitude.
+    const std::string text = "lat lon mag\n55:45:30 37.36.12 50000\n55.8 37.9 50010\n"
+                             "55.9 42.5 50020\n";
+    int zone = 12;
+    ImportTable t = tagged(text, {"Y/Latitude:degree", "X/Longitude:degree", "Mag"});
+    const auto out = ImportedDataText(t, 2, zone);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(zone, 37);
+    const auto lines = dataLines(*out);
+    ASSERT_EQ(lines.size(), 3u);
+    int z = 37;
+    const complexM last = GeoToUtm(55.9, 42.5, z);
+    EXPECT_EQ(lines[2][0], ValueToStr(last.re, 1, true));
+    EXPECT_EQ(lines[2][1], ValueToStr(last.im, 1, true));
+    // Radians: the same point as in degrees.
+    const double r = std::numbers::pi / 180.0;
+    std::ostringstream rad;
+    rad.precision(17);
+    rad << 55.9 * r << " " << 42.5 * r << " 5\n";
+    const auto radOut = ImportedDataText(
+        tagged(rad.str(), {"Y/Latitude:radian", "X/Longitude:radian", "Grav"}), 2, zone);
+    const auto degOut = ImportedDataText(
+        tagged("55.9 42.5 5\n", {"Y/Latitude:degree", "X/Longitude:degree", "Grav"}), 2, zone);
+    ASSERT_TRUE(radOut && degOut);
+    EXPECT_EQ(zone, 38);
+    EXPECT_EQ(dataLines(*radOut), dataLines(*degOut));
+    // Without geographic columns the zone stays.
+    zone = -5;
+    ASSERT_TRUE(ImportedDataText(tagged("1 2 3\n", {"X/Longitude", "Y/Latitude", "Grav"}), 2, zone));
+    EXPECT_EQ(zone, -5);
+    // A text that is no coordinate skips its row when there is no position along the line.
+    zone = 30;
+    const auto bad = ImportedDataText(
+        tagged("north east 5\n55 37 6\n", {"Y/Latitude:degree", "X/Longitude:degree", "Grav"}), 2,
+        zone);
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(dataLines(*bad).size(), 1u);
+}
+
+// --- spreadsheets ------------------------------------------------------------------------------
+
+class Spreadsheet : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path()
+            / ("kestrane_xlsx_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
+               + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A header of texts, numbers, repeated texts (shared strings), an empty cell and a second
+    // sheet that must not be read.
+    std::string writeWorkbook()
+    {
+        const std::string file = (dir / "survey.xlsx").string();
+        lxw_workbook *wb = workbook_new(file.c_str());
+        lxw_worksheet *ws = workbook_add_worksheet(wb, "Data");
+        const char *header[] = {"Line", "Dist", "Gravity", "Mag"};
+        for (int j = 0; j < 4; ++j)
+            worksheet_write_string(ws, 0, lxw_col_t(j), header[j], nullptr);
+        const double values[][3] = {{0, 1.25, 50000}, {10, 1.5, 50010.5}, {20, 0, 50020},
+                                    {30, -0.75, 50030}};
+        for (int i = 0; i < 4; ++i) {
+            worksheet_write_string(ws, lxw_row_t(i + 1), 0, i < 2 ? "L1" : "L2", nullptr);
+            worksheet_write_number(ws, lxw_row_t(i + 1), 1, values[i][0], nullptr);
+            if (i != 2) // an empty gravity cell
+                worksheet_write_number(ws, lxw_row_t(i + 1), 2, values[i][1], nullptr);
+            worksheet_write_number(ws, lxw_row_t(i + 1), 3, values[i][2], nullptr);
+        }
+        lxw_worksheet *other = workbook_add_worksheet(wb, "Other");
+        worksheet_write_string(other, 0, 0, "not this", nullptr);
+        worksheet_write_number(other, 1, 0, 99, nullptr);
+        EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+        return file;
+    }
+
+    fs::path dir;
+};
+
+const char *kSameAsCsv = "Line,Dist,Gravity,Mag\nL1,0,1.25,50000\nL1,10,1.5,50010.5\n"
+                         "L2,20,,50020\nL2,30,-0.75,50030\n";
+
+TEST_F(Spreadsheet, ReadsTheFirstSheetLikeTheSameTableAsCsv)
+{
+    const std::string file = writeWorkbook();
+    const auto cells = ReadXlsxFirstSheet(file);
+    ASSERT_TRUE(cells) << cells.error().message;
+    ASSERT_EQ(cells->size(), 5u);
+    EXPECT_EQ((*cells)[0], (std::vector<std::string> {"Line", "Dist", "Gravity", "Mag"}));
+    EXPECT_EQ((*cells)[3], (std::vector<std::string> {"L2", "20", "", "50020"}));
+
+    auto sheet = LoadSpreadsheetTable(file);
+    ASSERT_TRUE(sheet);
+    ImportTable csv = LoadTextTable(kSameAsCsv);
+    // The CSV's ",," row loses its empty cell when split into words; the spreadsheet keeps it
+    // in place, so the rows that agree are compared through the written file.
+    const std::vector<std::string> tags = {"line", "ProfPos", "Grav", "Mag"};
+    for (std::size_t j = 0; j < tags.size(); ++j) {
+        sheet->setRole(int(j), tags[j]);
+        csv.setRole(int(j), tags[j]);
+    }
+    const std::string fromSheet = written(*sheet);
+    EXPECT_EQ(headerOf(fromSheet), "line prpos grav mag ");
+    const auto lines = dataLines(fromSheet);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], (arofstrM {"L2", "20", "*", "50020"}));
+    const auto csvLines = dataLines(written(csv));
+    ASSERT_EQ(csvLines.size(), 4u);
+    for (std::size_t i : {0u, 1u, 3u})
+        EXPECT_EQ(lines[i], csvLines[i]) << i;
+}
+
+TEST_F(Spreadsheet, DamagedOrOldWorkbooksGiveAMessage)
+{
+    const std::string good = writeWorkbook();
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated.xlsx", bytes.substr(0, bytes.size() / 2)},
+        {"tail.xlsx", bytes.substr(0, bytes.size() - 30)},
+        {"text.xlsx", "Line,Dist\n1,2\n"},
+        {"empty.xlsx", ""},
+    };
+    for (const Case &c : cases) {
+        const fs::path p = dir / c.name;
+        std::ofstream(p, std::ios::binary) << c.bytes;
+        const auto t = LoadSpreadsheetTable(p.string());
+        ASSERT_FALSE(t) << c.name;
+        EXPECT_NE(t.error().message.find(c.name), std::string::npos) << t.error().message;
+    }
+    const fs::path old = dir / "old.XLS";
+    std::ofstream(old, std::ios::binary) << bytes;
+    const auto t = LoadSpreadsheetTable(old.string());
+    ASSERT_FALSE(t);
+    EXPECT_NE(t.error().message.find(".xlsx"), std::string::npos);
+    EXPECT_FALSE(LoadSpreadsheetTable((dir / "missing.xlsx").string()));
+}
+
+// A workbook put together by hand as other writers make them: the first sheet is not
+// "sheet1.xml" and is named by an absolute target, cells carry inline strings, booleans, formula
+// strings and entities, some have no reference, and rows skip numbers.
+TEST_F(Spreadsheet, ReadsOtherWritersForms)
+{
+    const std::string file = (dir / "hand.xlsx").string();
+    zipFile z = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    const auto add = [&](const char *name, const std::string &text) {
+        ASSERT_EQ(zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(z, text.data(), unsigned(text.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(z), ZIP_OK);
+    };
+    add("[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>");
+    add("_rels/.rels",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"x\">"
+        "<Relationship Id=\"rId1\" Type=\"http://x/officeDocument\" Target=\"xl/workbook.xml\"/>"
+        "</Relationships>");
+    add("xl/workbook.xml",
+        "<workbook xmlns:r=\"r\"><!-- two sheets --><sheets>"
+        "<sheet name=\"Field\" sheetId=\"2\" r:id=\"rId7\"/>"
+        "<sheet name=\"Old\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    add("xl/_rels/workbook.xml.rels",
+        "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/><Relationship Id='rId7' Type='http://x/worksheet' "
+        "Target='/xl/worksheets/sheet2.xml'/></Relationships>");
+    add("xl/worksheets/sheet1.xml",
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>");
+    add("xl/worksheets/sheet2.xml",
+        "<x:worksheet xmlns:x=\"s\"><x:sheetData>"
+        "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>A &amp; B</x:t></x:is></x:c>"
+        "<x:c r=\"C1\" t=\"b\"><x:v>1</x:v></x:c></x:row>"
+        "<x:row r=\"3\"><x:c><x:v>2.5</x:v></x:c><x:c t=\"str\"><x:f>A1</x:f><x:v>&#x41;x</x:v></x:c>"
+        "<x:c r=\"D3\"><x:v><![CDATA[-7]]></x:v></x:c></x:row>"
+        "</x:sheetData></x:worksheet>");
+    ASSERT_EQ(zipClose(z, nullptr), ZIP_OK);
+    const auto cells = ReadXlsxFirstSheet(file);
+    ASSERT_TRUE(cells) << cells.error().message;
+    const std::vector<std::vector<std::string>> expected = {
+        {"A & B", "", "TRUE"}, {}, {"2.5", "Ax", "", "-7"}};
+    EXPECT_EQ(*cells, expected);
+
+    // A shared string that is not there, and a cell outside its row, are damage.
+    for (const char *sheet :
+         {"<worksheet><sheetData><row r=\"1\"><c t=\"s\"><v>4</v></c></row></sheetData></worksheet>",
+          "<worksheet><sheetData><row r=\"1\"><c r=\"B2\"><v>1</v></c></row></sheetData></worksheet>",
+          "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData"}) {
+        const std::string bad = (dir / "bad.xlsx").string();
+        zipFile b = zipOpen64(bad.c_str(), APPEND_STATUS_CREATE);
+        ASSERT_NE(b, nullptr);
+        z = b;
+        add("xl/workbook.xml", "<workbook><sheets><sheet r:id=\"rId1\"/></sheets></workbook>");
+        add("xl/_rels/workbook.xml.rels",
+            "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/s.xml\"/></Relationships>");
+        add("xl/worksheets/s.xml", sheet);
+        ASSERT_EQ(zipClose(b, nullptr), ZIP_OK);
+        EXPECT_FALSE(ReadXlsxFirstSheet(bad)) << sheet;
+        fs::remove(bad);
+    }
+}
+
+TEST(SpreadsheetName, ByExtension)
+{
+    EXPECT_TRUE(IsSpreadsheetName("a/b.XLSX"));
+    EXPECT_TRUE(IsSpreadsheetName("b.xls"));
+    EXPECT_FALSE(IsSpreadsheetName("b.csv"));
+    EXPECT_FALSE(IsSpreadsheetName("dir.xls/b"));
+    EXPECT_FALSE(IsSpreadsheetName("xlsx"));
+}
+
+}  // namespace KESTRANE_UNITY_ID
+} // namespace kestrane

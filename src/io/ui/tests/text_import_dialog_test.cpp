@@ -1,0 +1,126 @@
+// The "Import text data" dialog offscreen: a table loads into the grid, roles are chosen in the
+// drop-down lists of row 0, the units follow, "Start" and "End" mark rows, and the tagged rows
+// give the data file's text.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <fstream>
+
+#include "io/ui/text_import_dialog.h"
+
+using namespace kestrane;
+
+namespace KESTRANE_UNITY_ID {
+
+QString cell(const Texpdfrm &d, int row, int column)
+{
+    return d.AdvStringGrid1->model()->index(row, column).data().toString();
+}
+
+// Opens the cell's drop-down list as a click would and chooses `text` in it.
+void choose(Texpdfrm &d, int row, int column, const QString &text)
+{
+    QTableView &grid = *d.AdvStringGrid1;
+    const QModelIndex index = grid.model()->index(row, column);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    auto *box = grid.viewport()->findChild<QComboBox *>();
+    ASSERT_NE(box, nullptr) << row << " " << column;
+    const int i = box->findText(text);
+    ASSERT_GE(i, 0) << text.toStdString();
+    box->setCurrentIndex(i);
+    Q_EMIT box->activated(i);
+    // The closed editor goes now, so that the next choice finds its own.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(TextImportDialog, TagsColumnsAndWritesTheChosenRows)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("table.txt"));
+    std::ofstream(file.toStdString()) << "dist\tgrav\tnote\n0\t1.5\ta\n10\t2.5\tb\n20\t3.5\tc\n";
+    Texpdfrm d;
+    ASSERT_TRUE(d.LoadTextFile(file));
+    EXPECT_EQ(d.AdvStringGrid1->model()->rowCount(), 6);
+    EXPECT_EQ(d.AdvStringGrid1->model()->columnCount(), 4);
+    EXPECT_EQ(cell(d, 0, 0), "Type");
+    EXPECT_EQ(cell(d, 1, 0), "Units");
+    EXPECT_EQ(cell(d, 2, 0), "1");
+    EXPECT_EQ(cell(d, 0, 1), "None");
+    EXPECT_EQ(cell(d, 3, 2), "1.5");
+    // Data cells and the units of "None" cannot be edited.
+    EXPECT_FALSE(d.AdvStringGrid1->model()->flags(d.AdvStringGrid1->model()->index(3, 1))
+                 & Qt::ItemIsEditable);
+    EXPECT_FALSE(d.AdvStringGrid1->model()->flags(d.AdvStringGrid1->model()->index(1, 1))
+                 & Qt::ItemIsEditable);
+
+    choose(d, 0, 1, QStringLiteral("ProfPos"));
+    EXPECT_EQ(cell(d, 1, 1), "m");
+    choose(d, 1, 1, QStringLiteral("km"));
+    EXPECT_EQ(cell(d, 1, 1), "km");
+    choose(d, 0, 2, QStringLiteral("Grav"));
+    EXPECT_EQ(cell(d, 1, 2), "mGal");
+
+    // Rows 3 to 4 (the second and third data rows).
+    d.AdvStringGrid1->setCurrentIndex(d.AdvStringGrid1->model()->index(4, 1));
+    QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
+    d.AdvStringGrid1->setCurrentIndex(d.AdvStringGrid1->model()->index(5, 1));
+    QTest::mouseClick(d.SpeedButton3, Qt::LeftButton);
+    EXPECT_EQ(d.table().startrow, 4);
+    EXPECT_EQ(d.table().endrow, 5);
+    EXPECT_EQ(d.AdvStringGrid1->model()->index(4, 2).data(Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(Qt::green));
+    // "Start" on the unit row changes nothing.
+    d.AdvStringGrid1->setCurrentIndex(d.AdvStringGrid1->model()->index(1, 1));
+    QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(d.table().startrow, 4);
+
+    int zone = 30;
+    const auto text = d.WriteImportedData(zone);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "prpos grav \r\n10000 2.50 \r\n20000 3.50 \r\n");
+    d.SpinEdit1->setValue(2);
+    EXPECT_EQ(*d.WriteImportedData(zone), "prpos grav \r\n10000 2.50 \r\n");
+
+    // A click on a data row selects the row; on the role row one cell.
+    d.show();
+    QTableView &grid = *d.AdvStringGrid1;
+    const auto click = [&](int row, int column) {
+        const QRect r = grid.visualRect(grid.model()->index(row, column));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center());
+    };
+    click(3, 1);
+    EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(3, {}));
+    click(0, 2);
+    EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectItems);
+
+    QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST(TextImportDialog, AFileThatCannotBeReadLeavesTheGrid)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.csv"));
+    std::ofstream(file.toStdString()) << "1,2\n3,4\n";
+    Texpdfrm d;
+    ASSERT_TRUE(d.LoadTextFile(file));
+    const QString broken = dir.filePath(QStringLiteral("broken.xlsx"));
+    std::ofstream(broken.toStdString()) << "PK\x03\x04 not really";
+    const auto loaded = d.LoadSpreadsheet(broken);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().message.find("broken.xlsx"), std::string::npos);
+    EXPECT_FALSE(d.LoadTextFile(dir.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_EQ(d.AdvStringGrid1->model()->rowCount(), 4);
+    EXPECT_EQ(cell(d, 3, 2), "4");
+}
+
+}  // namespace KESTRANE_UNITY_ID
