@@ -2273,6 +2273,17 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Background</name>
+    <message>
+        <source>Section file/Pictures (*.sec *.bmp *.png *.jpg *.svg *.sgy)</source>
+        <translation>Файл разреза/Рисунки (*.sec *.bmp *.png *.jpg *.svg *.sgy)</translation>
+    </message>
+    <message>
+        <source>The picture %1 cannot be read.</source>
+        <translation>Не удаётся прочитать рисунок %1.</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::BodyDialog</name>
     <message>
         <source>Body parameters</source>
@@ -3274,6 +3285,14 @@ Rigth click to undo zoom</source>
     <message>
         <source>The output scales must be numbers above 0.</source>
         <translation>Масштабы вывода должны быть числами больше 0.</translation>
+    </message>
+    <message>
+        <source>The table is too large: more than %1 cells.</source>
+        <translation>Таблица слишком велика: больше %1 ячеек.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a topography table.</source>
+        <translation>Файл &quot;%1&quot; слишком велик для таблицы рельефа.</translation>
     </message>
 </context>
 <context>
@@ -4525,6 +4544,21 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tcrdfrm</name>
+    <message>
+        <source>Coordinates</source>
+        <translation>Координаты</translation>
+    </message>
+    <message>
+        <source>Select column headers  in first row</source>
+        <translation>Выберите заголовки столбцов в первой строке</translation>
+    </message>
+    <message>
+        <source>Insert topography</source>
+        <translation>Вставить рельеф</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tgradfrmsetup</name>
     <message>
         <source>Use ctrl+click on colorscale to add or remove color ticks.</source>
@@ -4929,6 +4963,25 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Topography</name>
+    <message>
+        <source>Text files (*.txt *.dat *.csv);;All files (*)</source>
+        <translation>Текстовые файлы (*.txt *.dat *.csv);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Set topo coefficient</source>
+        <translation>Задать коэффициент рельефа</translation>
+    </message>
+    <message>
+        <source>0..5</source>
+        <translation>0..5</translation>
+    </message>
+    <message>
+        <source> Topo coefficient </source>
+        <translation> Коэффициент рельефа </translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tprfrm</name>
     <message>
         <source>Inversion progress plot</source>
@@ -5104,6 +5157,29 @@ Black line - profile line</source>
     <message>
         <source>use</source>
         <translation>учёт</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Ttmedfrm</name>
+    <message>
+        <source>Topography editor</source>
+        <translation>Редактор рельефа</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>№</translation>
+    </message>
+    <message>
+        <source>Position, m</source>
+        <translation>Положение, м</translation>
+    </message>
+    <message>
+        <source>Altitude</source>
+        <translation>Высота</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
