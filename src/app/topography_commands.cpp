@@ -82,6 +82,13 @@ bool TopographyCommands::TopographyOperation(int mode)
     MainWindowState &state = m_w.state();
     survey &s = state.survdata;
     MainWindowCommands &commands = m_w.commands();
+    // The table is chosen first: a cancelled open dialog leaves the line as it is, undo included.
+    QString file;
+    if (mode == kTopoImport) {
+        file = chooseTableFile ? chooseTableFile() : QString();
+        if (file.isEmpty())
+            return false;
+    }
     // The active line again without a forward: the shown model goes into the line first.
     state.nolineforward = true;
     commands.selectLine(s.activeline, true);
@@ -95,9 +102,6 @@ bool TopographyCommands::TopographyOperation(int mode)
     topopoints.reserve(positions.size());
     switch (mode) {
     case kTopoImport: {
-        const QString file = chooseTableFile ? chooseTableFile() : QString();
-        if (file.isEmpty())
-            return false;
         Tcrdfrm &d = m_w.dialogs().get<Tcrdfrm>();
         d.topopoints.clear();
         for (double p : positions)
