@@ -3299,6 +3299,14 @@ Rigth click to undo zoom</source>
         <source>"%1" is an .xls workbook, which cannot be read here. Save it as .xlsx and import that file.</source>
         <translation>"%1" — книга .xls, которую здесь прочитать нельзя. Сохраните её как .xlsx и импортируйте этот файл.</translation>
     </message>
+<message>
+        <source>The table is too large: more than %1 cells.</source>
+        <translation>Таблица слишком велика: больше %1 ячеек.</translation>
+    </message>
+    <message>
+        <source>The file "%1" is too large for a topography table.</source>
+        <translation>Файл "%1" слишком велик для таблицы рельефа.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -5841,6 +5849,74 @@ Rounded maximum is always great or equal maximum.
     <message>
         <source>Read every</source>
         <translation>Читать каждую</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Background</name>
+    <message>
+        <source>Section file/Pictures (*.sec *.bmp *.png *.jpg *.svg *.sgy)</source>
+        <translation>Файл разреза/Рисунки (*.sec *.bmp *.png *.jpg *.svg *.sgy)</translation>
+    </message>
+    <message>
+        <source>The picture %1 cannot be read.</source>
+        <translation>Не удаётся прочитать рисунок %1.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tcrdfrm</name>
+    <message>
+        <source>Coordinates</source>
+        <translation>Координаты</translation>
+    </message>
+    <message>
+        <source>Select column headers  in first row</source>
+        <translation>Выберите заголовки столбцов в первой строке</translation>
+    </message>
+    <message>
+        <source>Insert topography</source>
+        <translation>Вставить рельеф</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Topography</name>
+    <message>
+        <source>Text files (*.txt *.dat *.csv);;All files (*)</source>
+        <translation>Текстовые файлы (*.txt *.dat *.csv);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Set topo coefficient</source>
+        <translation>Задать коэффициент рельефа</translation>
+    </message>
+    <message>
+        <source>0..5</source>
+        <translation>0..5</translation>
+    </message>
+    <message>
+        <source> Topo coefficient </source>
+        <translation> Коэффициент рельефа </translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Ttmedfrm</name>
+    <message>
+        <source>Topography editor</source>
+        <translation>Редактор рельефа</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>№</translation>
+    </message>
+    <message>
+        <source>Position, m</source>
+        <translation>Положение, м</translation>
+    </message>
+    <message>
+        <source>Altitude</source>
+        <translation>Высота</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,10 @@
 #include "app/background_pictures.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +18,11 @@
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app/small_dialogs.h"
+#include "app/topography_commands.h"
+#include "boreholes/section_file.h"
+#include "charts/plot/plan_picture.h"
+#include "charts/translated_error.h"
+#include "io/segy_file.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/image_item.h"
 #include "charts/plot/series.h"
@@ -172,6 +181,132 @@ void PlaceBackgroundPicture(TMainForm &w, const QImage &picture, complexM topLef
     block.overlayseries->addXY(topLeft.re, topLeft.im);
     block.overlayseries->addXY(bottomRight.re, bottomRight.im);
     block.overlaytool->followCorners();
+}
+
+namespace {
+
+// Holds the open dialog of "Load background image" for the window's lifetime.
+class BackgroundChooser : public QObject
+{
+public:
+    explicit BackgroundChooser(TMainForm &w) : QObject(&w)
+    {
+        setObjectName(QStringLiteral("BackgroundChooser"));
+        choose = [&w] {
+            return QFileDialog::getOpenFileName(
+                &w, QString(), QString(),
+                QCoreApplication::translate("kestrane::Background",
+                                            "Section file/Pictures (*.sec *.bmp *.png *.jpg *.svg *.sgy)"));
+        };
+    }
+    std::function<QString()> choose;
+};
+
+QString btr(const char *text)
+{
+    return QCoreApplication::translate("kestrane::Background", text);
+}
+
+} // namespace
+
+std::function<QString()> &ChooseBackgroundFile(TMainForm &w)
+{
+    auto *c = w.findChild<BackgroundChooser *>(QStringLiteral("BackgroundChooser"), Qt::FindDirectChildrenOnly);
+    if (!c)
+        c = new BackgroundChooser(w);
+    return c->choose;
+}
+
+bool LoadBackgroundImage(TMainForm &w, const QString &file)
+{
+    TTModelSection2d &block = *w.views().blockSection;
+    const plot::Axis &depth = block.leftAxis();
+    const double offset = depth.DisplayOffset;
+    const double factor = depth.DisplayFactor;
+    if (factor == 0)
+        return false;
+    const auto display = [&](double z) { return (z + offset) * factor; };
+    QString pictureFile = file;
+    std::array<double, 4> prefill{};
+    if (QFileInfo(file).suffix().toLower() == QLatin1String("sec")) {
+        const std::optional<SectionFile> sec = ReadSectionFile(file.toStdString());
+        if (!sec)
+            return false;
+        const double k = sec->km ? 1000.0 : 1.0;
+        pictureFile = QString::fromStdString(sec->picture.string());
+        prefill = {sec->corners.x1 * k, display(sec->corners.z1 * k), sec->corners.x2 * k,
+                   display(sec->corners.z2 * k)};
+    } else {
+        const plot::Axis &h = block.bottomAxis();
+        prefill = {h.Minimum, display(depth.Minimum), h.Maximum, display(depth.Maximum)};
+    }
+    const std::optional<std::array<double, 4>> r =
+        AskRectangle(w, prefill, {}, true, 0);
+    if (!r)
+        return false;
+    const bool bend = w.dialogs().get<Trectfrm>().CheckBox2->isChecked();
+    const double x1 = (*r)[0], x2 = (*r)[2];
+    const double z1 = (*r)[1] / factor - offset;
+    double z2 = (*r)[3] / factor - offset;
+
+    // The picture first: nothing changes when it cannot be read.
+    QImage image;
+    QPicture picture;
+    QRectF pictureRect;
+    if (pictureFile.toLower().contains(QLatin1String(".sgy"))) {
+        const Expected<GreyRaster> raster = SegyToBitmap(pictureFile.toStdString());
+        if (!raster) {
+            w.prompter().error(TranslatedError(raster.error()));
+            return false;
+        }
+        image = GreyImage(raster->width, raster->height, raster->grey);
+    } else {
+        const LoadedPicture loaded = LoadPlanPicture(pictureFile);
+        if (!loaded.ok) {
+            w.prompter().error(btr(QT_TRANSLATE_NOOP("kestrane::Background", "The picture %1 cannot be read.")).arg(pictureFile));
+            return false;
+        }
+        image = loaded.image;
+        picture = loaded.picture;
+        pictureRect = loaded.rect;
+    }
+    if (image.isNull() && picture.isNull()) {
+        w.prompter().error(btr(QT_TRANSLATE_NOOP("kestrane::Background", "The picture %1 cannot be read.")).arg(pictureFile));
+        return false;
+    }
+    const MeshModel &mesh = w.state().mesh;
+    if (bend) {
+        double range = 0.0;
+        if (!mesh.relief.empty()) {
+            const auto [lo, hi] = std::minmax_element(mesh.relief.begin(), mesh.relief.end());
+            range = *hi - *lo;
+        }
+        z2 += range;
+        if (image.isNull()) {
+            // A vector picture is bent as pixels.
+            plot::ImageItem flat;
+            flat.picture = picture;
+            flat.pictureRect = pictureRect;
+            image = renderedPicture(flat);
+            picture = QPicture();
+        }
+        image = inserttopography(image, mesh, x1, x2, z1, z2);
+    }
+    block.overlaytool->image = image;
+    block.overlaytool->picture = picture;
+    block.overlaytool->pictureRect = pictureRect;
+    block.overlayseries->clear();
+    block.overlayseries->addXY(x1, z1);
+    block.overlayseries->addXY(x2, z2);
+    block.overlaytool->cornerSeries = block.overlayseries;
+    if (block.transparency == 0)
+        block.transparency = 50;
+    block.overlaytool->followCorners();
+    ShowBackgroundImage(w);
+    if (!w.views().polygonChart->isHidden())
+        SetupPolygonBackground(w);
+    block.update();
+    return true;
 }
 
 void ShowBackgroundImage(TMainForm &w)
@@ -351,6 +486,11 @@ void WireBackgroundPictures(TMainForm &w)
 {
     hookClip(w, *w.views().blockSection->overlaytool);
     MainMenus &menus = *w.views().menus;
+    menus.wire("Sectionfile1", [&w] {
+        const QString file = ChooseBackgroundFile(w)();
+        if (!file.isEmpty())
+            LoadBackgroundImage(w, file);
+    });
     menus.wire("Showbackgroundimage1", [&w] { ShowBackgroundImage(w); });
     menus.wire("Removebackground2", [&w] { RemoveBackgroundImage(w); });
     menus.wire("Resizebackgroundimage1", [&w] { ResizeBackgroundImage(w); });

@@ -206,6 +206,7 @@ void BoundaryMode::addNewBoundary()
 void BoundaryMode::setDrawing(bool on)
 {
     MainWindowData &d = m_w.data();
+    const bool ended = !on && addButton->isChecked();
     addButton->setChecked(on);
     if (on) {
         plot::Chart &chart = visibleSection();
@@ -216,6 +217,8 @@ void BoundaryMode::setDrawing(bool on)
     d.isoseries->clear();
     syncBlockSection();
     visibleSection().update();
+    if (ended && onBoundaryEnded)
+        onBoundaryEnded();
 }
 
 void BoundaryMode::removeSeries(plot::LineSeries *s)

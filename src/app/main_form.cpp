@@ -44,6 +44,7 @@
 #include "app/element_toolbox.h"
 #include "app/scale_sync.h"
 #include "app/buffer_commands.h"
+#include "app/topography_commands.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
@@ -313,6 +314,7 @@ void TMainForm::FormCreate()
     WireLineLayout(*this);
     WireScaleSync(*this);
     WireBufferCommands(*this);
+    WireTopography(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

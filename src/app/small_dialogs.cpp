@@ -296,7 +296,8 @@ void Trectfrm::keyPressEvent(QKeyEvent *event)
 }
 
 std::optional<std::array<double, 4>> AskRectangle(TMainForm &w, const std::array<double, 4> &prefill,
-                                                  const QString &caption)
+                                                  const QString &caption, bool withTopography,
+                                                  int decimals)
 {
     Trectfrm &d = w.dialogs().get<Trectfrm>();
     const QString title = d.windowTitle();
@@ -306,10 +307,10 @@ std::optional<std::array<double, 4>> AskRectangle(TMainForm &w, const std::array
     const auto keepTitle = qScopeGuard([&d, title] { d.setWindowTitle(title); });
     QLineEdit *edits[4] = {d.Edit1, d.Edit2, d.Edit3, d.Edit4};
     for (std::size_t i = 0; i < 4; ++i) {
-        edits[i]->setText(QString::fromStdString(ValueToStr(prefill[i], 3, true)));
+        edits[i]->setText(QString::fromStdString(ValueToStr(prefill[i], decimals, true)));
         edits[i]->setStyleSheet({});
     }
-    d.CheckBox2->setVisible(false);
+    d.CheckBox2->setVisible(withTopography);
     for (;;) {
         if (d.exec() != QDialog::Accepted) {
             for (QLineEdit *e : edits)

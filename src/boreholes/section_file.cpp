@@ -1,5 +1,7 @@
 #include "boreholes/section_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "numerics/codepage.h"
@@ -73,10 +75,14 @@ std::optional<SectionFile> ReadSectionText(
         if (!exists(picture))
             return std::nullopt;
     }
-    const auto corners = ParseSectionCorners(lineAt(text, 1));
+    const std::string_view second = lineAt(text, 1);
+    const auto corners = ParseSectionCorners(second);
     if (!corners)
         return std::nullopt;
-    return SectionFile{picture, *corners};
+    std::string lower(second);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return SectionFile{picture, *corners, lower.find("km") != std::string::npos};
 }
 
 std::optional<SectionFile> ReadSectionFile(const std::filesystem::path &file)

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "numerics/interpolation.h"
+#include "numerics/spline.h"
 #include "numerics/statistics.h"
 
 namespace kestrane {
@@ -215,6 +216,16 @@ void MeshModel::UpdateRelief()
     } else {
         reliefon = true;
         relief = InterpTableMany(xnodes, reliefx, reliefz);
+        if (splinedrelief && reliefx.size() >= 3) {
+            // Between the first and the last relief point only: beyond them the spline's
+            // cubic would run away, so the relief stays at its end values there.
+            arofdoubleM b, c, d;
+            SplineCoeffs(reliefx, reliefz, b, c, d);
+            int interval = 0;
+            for (std::size_t i = 0; i < xnodes.size(); ++i)
+                if (xnodes[i] > reliefx.front() && xnodes[i] < reliefx.back())
+                    relief[i] = SplineEval(reliefx, reliefz, b, c, d, xnodes[i], interval);
+        }
         reliefmax = MaxValue(relief, 0);
         for (double &r : relief)
             r = reliefmax - r;

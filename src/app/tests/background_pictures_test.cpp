@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -379,5 +384,188 @@ TEST(BackgroundPictures, ASegyRasterBecomesAGreyPicture)
     EXPECT_EQ(qGray(im.pixel(2, 1)), 30);
     EXPECT_TRUE(GreyImage(3, 2, {1, 2}).isNull());
 }
+
+// --- "Load background image" -------------------------------------------------------------------
+
+struct Loaded {
+    QImage image;
+    std::array<double, 4> corners{}; // x1, z1, x2, z2
+    bool active = false;
+};
+
+Loaded loadedOf(Window &w)
+{
+    TTModelSection2d &b = w.block();
+    Loaded out;
+    out.image = b.overlaytool->image;
+    out.active = b.overlaytool->active;
+    if (b.overlayseries->count() == 2)
+        out.corners = {b.overlayseries->xValue(0), b.overlayseries->yValue(0),
+                       b.overlayseries->xValue(1), b.overlayseries->yValue(1)};
+    return out;
+}
+
+fs::path scratch(Window &w)
+{
+    return w.window.settings.dir();
+}
+
+QString savePicture(const fs::path &file, QColor c, int width = 80, int height = 40)
+{
+    const QString name = QString::fromStdString(file.string());
+    EXPECT_TRUE(filled(c, width, height).save(name));
+    return name;
+}
+
+bool loadWith(Window &w, const QString &file, std::function<void(Trectfrm &)> answer, int *shown = nullptr)
+{
+    int count = 0;
+    bool result = false;
+    {
+        kestrane::test::DialogWatch<Trectfrm> watch([&](Trectfrm &d) {
+            ++count;
+            answer(d);
+        });
+        ChooseBackgroundFile(w.form()) = [file] { return file; };
+        w.action("Sectionfile1")->trigger();
+        result = loadedOf(w).active;
+    }
+    if (shown)
+        *shown = count;
+    return result;
+}
+
+TEST(LoadBackgroundImage, ASectionFileInKilometresFromAnotherComputer)
+{
+    Window w;
+    const fs::path dir = scratch(w);
+    savePicture(dir / "section.png", Qt::blue);
+    // Written elsewhere: the picture's folder does not exist here.
+    std::ofstream(dir / "line.sec", std::ios::binary)
+        << "D:\\work\\pictures\\section.png\r\n0 0 5 2 km\r\n";
+    QStringList texts;
+    loadWith(w, QString::fromStdString((dir / "line.sec").string()), [&](Trectfrm &d) {
+        texts = {d.Edit1->text(), d.Edit3->text()};
+        EXPECT_TRUE(d.CheckBox2->isVisible() || !d.isVisible());
+        d.accept();
+    });
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("0"), QStringLiteral("5000")}));
+    const Loaded l = loadedOf(w);
+    EXPECT_TRUE(l.active);
+    ASSERT_FALSE(l.image.isNull());
+    EXPECT_EQ(l.image.pixelColor(10, 10), QColor(Qt::blue));
+    EXPECT_NEAR(l.corners[0], 0, 1e-9);
+    EXPECT_NEAR(l.corners[1], 0, 1e-6);
+    EXPECT_NEAR(l.corners[2], 5000, 1e-9);
+    EXPECT_NEAR(l.corners[3], 2000, 1e-6);
+
+    // Without its picture anywhere the section file changes nothing, without a message.
+    std::ofstream(dir / "lost.sec", std::ios::binary) << "D:\\x\\gone.png\r\n1 2 3 4\r\n";
+    int shown = 0;
+    loadWith(w, QString::fromStdString((dir / "lost.sec").string()), [](Trectfrm &d) { d.accept(); }, &shown);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(loadedOf(w).corners, l.corners);
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty());
+}
+
+TEST(LoadBackgroundImage, ABitmapWithTheDialogUnchangedCoversTheVisibleSection)
+{
+    Window w;
+    TTModelSection2d &b = w.block();
+    const QString file = savePicture(scratch(w) / "plain.bmp", Qt::green);
+    loadWith(w, file, [](Trectfrm &d) { d.accept(); });
+    const Loaded l = loadedOf(w);
+    ASSERT_TRUE(l.active);
+    const double factor = b.leftAxis().DisplayFactor;
+    // The edits show the corners with one decimal.
+    const double tolerance = 0.06 / std::fabs(factor);
+    EXPECT_NEAR(l.corners[0], b.bottomAxis().Minimum, 0.06);
+    EXPECT_NEAR(l.corners[2], b.bottomAxis().Maximum, 0.06);
+    EXPECT_NEAR(l.corners[1], b.leftAxis().Minimum, tolerance);
+    EXPECT_NEAR(l.corners[3], b.leftAxis().Maximum, tolerance);
+    EXPECT_EQ(l.image.pixelColor(5, 5), QColor(Qt::green));
+}
+
+TEST(LoadBackgroundImage, CancelOrCornersThatAreNoNumbersChangeNothing)
+{
+    Window w;
+    w.place(filled(Qt::cyan));
+    const Loaded before = loadedOf(w);
+    const QString file = savePicture(scratch(w) / "other.png", Qt::yellow);
+    int shown = 0;
+    loadWith(w, file, [](Trectfrm &d) { d.reject(); }, &shown);
+    EXPECT_EQ(shown, 1);
+    // A corner that is not a number is refused: the dialog comes again, then is cancelled.
+    int round = 0;
+    loadWith(w, file, [&](Trectfrm &d) {
+        if (round++ == 0) {
+            d.Edit2->setText(QStringLiteral("deep"));
+            d.accept();
+        } else {
+            d.reject();
+        }
+    }, &shown);
+    EXPECT_EQ(shown, 2);
+    const Loaded after = loadedOf(w);
+    EXPECT_EQ(after.corners, before.corners);
+    EXPECT_EQ(after.image, before.image);
+    EXPECT_FALSE(after.active);
+
+    // A picture that cannot be read is reported and changes nothing.
+    std::ofstream(scratch(w) / "broken.png", std::ios::binary) << "not a picture";
+    loadWith(w, QString::fromStdString((scratch(w) / "broken.png").string()), [](Trectfrm &d) { d.accept(); });
+    EXPECT_EQ(w.window.prompter.errors.size(), 1);
+    EXPECT_EQ(loadedOf(w).corners, before.corners);
+}
+
+TEST(LoadBackgroundImage, InsertTopographyLowersTheCornerAndBendsThePicture)
+{
+    Window w;
+    const MeshModel &m = w.mesh();
+    ASSERT_GT(m.reliefdepth, 0.0);
+    const QString file = savePicture(scratch(w) / "red.png", Qt::red, 200, 100);
+    loadWith(w, file, [&](Trectfrm &d) {
+        d.Edit1->setText(QString::number(m.xnodes.front()));
+        d.Edit3->setText(QString::number(m.xnodes.back()));
+        d.Edit2->setText(QString::number((0 + w.block().leftAxis().DisplayOffset) * w.block().leftAxis().DisplayFactor));
+        d.Edit4->setText(QString::number((100 + w.block().leftAxis().DisplayOffset) * w.block().leftAxis().DisplayFactor));
+        d.CheckBox2->setChecked(true);
+        d.accept();
+    });
+    const Loaded l = loadedOf(w);
+    const auto [lo, hi] = std::minmax_element(m.relief.begin(), m.relief.end());
+    const double range = *hi - *lo;
+    EXPECT_NEAR(l.corners[1], 0, 1e-6);
+    EXPECT_NEAR(l.corners[3], 100 + range, 1e-6);
+    ASSERT_EQ(l.image.height(), static_cast<int>(roundHalfEven(100 + range * 100 / 100)));
+    // Where the relief is deepest the column starts white down to its shift; where it is 0 the
+    // picture starts at the top.
+    const std::size_t deep = static_cast<std::size_t>(hi - m.relief.begin());
+    const std::size_t high = static_cast<std::size_t>(lo - m.relief.begin());
+    const auto column = [&](std::size_t node) {
+        const double x = m.xnodes[node];
+        return std::clamp(static_cast<int>((x - m.xnodes.front()) / (m.xnodes.back() - m.xnodes.front()) * 200), 0, 199);
+    };
+    const int shift = static_cast<int>(roundHalfEven(100 * (*hi) / 100));
+    if (shift >= 2) {
+        EXPECT_EQ(l.image.pixelColor(column(deep), shift / 2), QColor(Qt::white));
+        EXPECT_EQ(l.image.pixelColor(column(deep), shift + 2), QColor(Qt::red));
+    }
+    EXPECT_EQ(l.image.pixelColor(column(high), 0), QColor(Qt::red));
+}
+
+TEST(LoadBackgroundImage, ASegyFileBecomesTheGreyBackground)
+{
+    Window w;
+    const fs::path segy = fs::path(KESTRANE_TEST_DATA) / "segy" / "ibm_big_endian.sgy";
+    ASSERT_TRUE(fs::exists(segy));
+    loadWith(w, QString::fromStdString(segy.string()), [](Trectfrm &d) { d.accept(); });
+    const Loaded l = loadedOf(w);
+    ASSERT_TRUE(l.active);
+    ASSERT_FALSE(l.image.isNull());
+    EXPECT_TRUE(l.image.allGray());
+}
+
+} // namespace
 
 }  // namespace KESTRANE_UNITY_ID

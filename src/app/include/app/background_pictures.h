@@ -12,6 +12,9 @@
 
 #include <QImage>
 #include <QPolygonF>
+#include <QString>
+
+#include <functional>
 
 #include "numerics/arrays.h"
 
@@ -41,6 +44,16 @@ QPolygonF TopographyClip(const MeshModel &mesh, const plot::Axis &h, const plot:
 void PlaceBackgroundPicture(TMainForm &w, const QImage &picture, complexM topLeft, complexM bottomRight);
 // A grey raster (SEG-Y) as a picture.
 QImage GreyImage(int width, int height, const std::vector<std::uint8_t> &grey);
+
+// "Load background image" of a chosen file: a section file (".sec": its picture and corners,
+// the corners in km when its second line says so), a picture Qt reads (".svg" for metafiles) or
+// a SEG-Y file (".sgy"), its corners confirmed in "Set rectangle" (in the depth axis's display
+// units); with "Insert topography" the picture is bent into the relief. False when nothing
+// changed (a cancel, a section file without its picture, a picture that cannot be read; the
+// last says why through the prompter).
+bool LoadBackgroundImage(TMainForm &w, const QString &file);
+// The open dialog of "Load background image" (empty: cancelled); tests replace it.
+std::function<QString()> &ChooseBackgroundFile(TMainForm &w);
 
 // "Show background image", "Remove background image", "Change sizes".
 void ShowBackgroundImage(TMainForm &w);

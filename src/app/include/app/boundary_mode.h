@@ -63,6 +63,8 @@ public:
     // The file dialogs (empty: cancelled); tests replace them.
     std::function<QString()> chooseSaveFile;
     std::function<QString()> chooseOpenFile;
+    // After a boundary being drawn was ended (its series is the last boundary).
+    std::function<void()> onBoundaryEnded;
 
     void Setboundaries1Click(); // "Set boundaries"
     void toggleMode();          // the mode switch

@@ -160,10 +160,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-// The rectangle dialog (under `caption` when one is given) with its four fields preset, shown
-// again until all four are numbers, the field that is not marked; nothing when cancelled.
+// The rectangle dialog (under `caption` when one is given) with its four fields preset (with
+// `decimals`), shown again until all four are numbers, the field that is not marked; nothing
+// when cancelled. "Insert topography" is offered only when `withTopography` is set; the caller
+// reads its check from the dialog.
 std::optional<std::array<double, 4>> AskRectangle(TMainForm &w, const std::array<double, 4> &prefill,
-                                                  const QString &caption = {});
+                                                  const QString &caption = {},
+                                                  bool withTopography = false, int decimals = 3);
 
 // "Infinite borders" and "Project information" of the "Options" menus. Called once when the
 // commands exist.

@@ -27,6 +27,7 @@ std::optional<SectionCorners> ParseSectionCorners(std::string_view line);
 struct SectionFile {
     std::filesystem::path picture; // where the picture was found
     SectionCorners corners;
+    bool km = false; // line 2 says "km": the corners are kilometres
 };
 
 // Reads a section file's text: the picture at the path of line 1 or, when nothing is there, by

@@ -133,6 +133,7 @@ public:
     arofdoubleM reliefx;    // relief input points: position along the line
     arofdoubleM reliefz;    // and elevation (m, up positive)
     bool reliefon = false;  // the mesh follows the relief
+    bool splinedrelief = false; // relief between the points by a cubic spline, not linearly
     arofdoubleM relief;     // per X node: depth of the surface below the highest relief point
     double reliefmax = 0.0; // elevation of the highest relief point
     double reliefdepth = 0.0; // largest value of relief
