@@ -566,6 +566,4 @@ TEST(LoadBackgroundImage, ASegyFileBecomesTheGreyBackground)
     EXPECT_TRUE(l.image.allGray());
 }
 
-} // namespace
-
 }  // namespace KESTRANE_UNITY_ID

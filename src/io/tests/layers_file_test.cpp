@@ -372,7 +372,6 @@ TEST(LayersFile, ReadForDisplayKeepsTheFilesRowsByKeyword)
     EXPECT_FALSE(ReadImportLayers(cut));
 }
 
-} // namespace
 
 }  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane
