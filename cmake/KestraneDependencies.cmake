@@ -31,3 +31,6 @@ pkg_check_modules(SLEEF REQUIRED IMPORTED_TARGET sleef)
 
 # dxflib: the DXF drawings of the charts.
 pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET dxflib)
+
+# libxlsxwriter: the spreadsheet exports.
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
