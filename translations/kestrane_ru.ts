@@ -1005,10 +1005,6 @@ Right button to close boundary.</source>
         <translation>Экспорт в Excel</translation>
     </message>
     <message>
-        <source>Export to a spreadsheet.</source>
-        <translation>Экспорт в электронную таблицу.</translation>
-    </message>
-    <message>
         <source>The model as a spreadsheet.</source>
         <translation>Модель в виде электронной таблицы.</translation>
     </message>
@@ -1031,10 +1027,6 @@ Right button to close boundary.</source>
     <message>
         <source>Export model to SEG-Y</source>
         <translation>Экспорт модели в SEG-Y</translation>
-    </message>
-    <message>
-        <source>The model as SEG-Y traces.</source>
-        <translation>Модель в виде трасс SEG-Y.</translation>
     </message>
     <message>
         <source>Draw model in Surfer</source>
@@ -1881,6 +1873,14 @@ ReDo Right click</source>
     <message>
         <source>Plots gravity and magnetic inversion results in one window together.</source>
         <translation>Показывает результаты гравитационной и магнитной инверсии вместе в одном окне.</translation>
+    </message>
+    <message>
+        <source>Save current model or dataset to excel table.</source>
+        <translation>Сохранить текущую модель или данные в таблицу Excel.</translation>
+    </message>
+    <message>
+        <source>Export current model to SEG-Y format.</source>
+        <translation>Экспорт текущей модели в формат SEG-Y.</translation>
     </message>
 </context>
 <context>
@@ -3275,6 +3275,38 @@ Rigth click to undo zoom</source>
         <source>The output scales must be numbers above 0.</source>
         <translation>Масштабы вывода должны быть числами больше 0.</translation>
     </message>
+    <message>
+        <source>No section is shown.</source>
+        <translation>Разрез не показан.</translation>
+    </message>
+    <message>
+        <source>The section has no picture to save.</source>
+        <translation>У разреза нет изображения для сохранения.</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s scales and resolution must be numbers above 0 (Picture settings).</source>
+        <translation>Масштабы и разрешение изображения должны быть числами больше 0 (Настройки изображения).</translation>
+    </message>
+    <message>
+        <source>The picture would be %1 x %2 pixels; at most %3 pixels a side can be saved. Choose other scales or a lower resolution.</source>
+        <translation>Изображение имело бы размер %1 x %2 пикселей; сохранить можно не более %3 пикселей по стороне. Выберите другие масштабы или меньшее разрешение.</translation>
+    </message>
+    <message>
+        <source>The model has no cells to export.</source>
+        <translation>В модели нет ячеек для экспорта.</translation>
+    </message>
+    <message>
+        <source>The depth step must be a positive number.</source>
+        <translation>Шаг по глубине должен быть положительным числом.</translation>
+    </message>
+    <message>
+        <source>The model has more X nodes than a SEG-Y file can hold (%1).</source>
+        <translation>В модели больше узлов по X, чем вмещает файл SEG-Y (%1).</translation>
+    </message>
+    <message>
+        <source>The depth step is too small: the traces would need more than %1 samples. Choose a larger step.</source>
+        <translation>Шаг по глубине слишком мал: трассам потребовалось бы более %1 отсчётов. Выберите больший шаг.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -3285,6 +3317,21 @@ Rigth click to undo zoom</source>
     <message>
         <source>Set maximal value</source>
         <translation>Задайте максимальное значение</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::ModelExports</name>
+    <message>
+        <source>Export to Excel</source>
+        <translation>Экспорт в Excel</translation>
+    </message>
+    <message>
+        <source>Excel files</source>
+        <translation>Файлы Excel</translation>
+    </message>
+    <message>
+        <source>Would you like create grayscale image?</source>
+        <translation>Создать изображение в оттенках серого?</translation>
     </message>
 </context>
 <context>
@@ -3454,6 +3501,18 @@ Rigth click to undo zoom</source>
     <message>
         <source>Grid file [*.dat] (*.dat)</source>
         <translation>Файл грида [*.dat] (*.dat)</translation>
+    </message>
+    <message>
+        <source>Worksheet [*.bmp] (*.bmp)</source>
+        <translation>Рабочий лист [*.bmp] (*.bmp)</translation>
+    </message>
+    <message>
+        <source>Model [*.bmp] (*.bmp)</source>
+        <translation>Модель [*.bmp] (*.bmp)</translation>
+    </message>
+    <message>
+        <source>Section file [*.sec] (*.sec)</source>
+        <translation>Файл разреза [*.sec] (*.sec)</translation>
     </message>
 </context>
 <context>
@@ -4980,6 +5039,57 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tprntset</name>
+    <message>
+        <source>Picture settings</source>
+        <translation>Настройки изображения</translation>
+    </message>
+    <message>
+        <source>Vertical scale           1:</source>
+        <translation>Вертикальный масштаб     1:</translation>
+    </message>
+    <message>
+        <source>meters in cm of image</source>
+        <translation>метров в см изображения</translation>
+    </message>
+    <message>
+        <source>Horizontal scale       1:</source>
+        <translation>Горизонтальный масштаб 1:</translation>
+    </message>
+    <message>
+        <source>Print resolution</source>
+        <translation>Разрешение печати</translation>
+    </message>
+    <message>
+        <source>image DPI</source>
+        <translation>точек на дюйм</translation>
+    </message>
+    <message>
+        <source>Increase font size for imported image</source>
+        <translation>Увеличить шрифт для экспортируемого изображения</translation>
+    </message>
+    <message>
+        <source>Font size                  +</source>
+        <translation>Размер шрифта          +</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Автоматически</translation>
+    </message>
+    <message>
+        <source>Keep image sizes as is  if ON</source>
+        <translation>Сохранять размеры изображения как есть, если включено</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>These settings applied to bmp format only</source>
+        <translation>Эти настройки применяются только к формату bmp</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Trectfrm</name>
     <message>
         <source>Set rectangle</source>
@@ -5054,6 +5164,33 @@ Black line - profile line</source>
     <message>
         <source>Gravity and magnetic sections</source>
         <translation>Гравитационный и магнитный разрезы</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tsgyfrm</name>
+    <message>
+        <source>SegY export</source>
+        <translation>Экспорт в SegY</translation>
+    </message>
+    <message>
+        <source>Depth step, meters</source>
+        <translation>Шаг по глубине, м</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Export model to SEG-Y</source>
+        <translation>Экспорт модели в SEG-Y</translation>
+    </message>
+    <message>
+        <source>SEGY files</source>
+        <translation>Файлы SEGY</translation>
+    </message>
+    <message>
+        <source>The depth step must be a positive number.</source>
+        <translation>Шаг по глубине должен быть положительным числом.</translation>
     </message>
 </context>
 <context>

@@ -280,14 +280,16 @@ Expected<void> Tprntset::SaveScaledBitmap(const QString &fileName, plot::Chart &
     const QSizeF size = ScaledPictureSize(chart, *scales);
     const double w = roundHalfEven(size.width());
     const double h = roundHalfEven(size.height());
-    if (!(w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide))
+    if (!(w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide)) {
+        const auto side = [](double v) {
+            return std::isfinite(v) ? ValueToStr(v, 0) : std::string(1, '?');
+        };
         return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
                                           "The picture would be %1 x %2 pixels; at most %3 "
                                           "pixels a side can be saved. Choose other scales or a "
                                           "lower resolution."),
-                        {std::isfinite(w) ? std::to_string(static_cast<long long>(w)) : "?",
-                         std::isfinite(h) ? std::to_string(static_cast<long long>(h)) : "?",
-                         std::to_string(kMaxPictureSide)});
+                        {side(w), side(h), std::to_string(kMaxPictureSide)});
+    }
     QImage image;
     {
         const plot::ScopedFontIncrease larger(s.fontIncrease);

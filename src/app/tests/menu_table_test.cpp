@@ -381,7 +381,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         // The equivalent layer with derivatives, the reduction to the pole, the downward
         // continuation and the kinds of the fast transformation.
         "Reducetopole1", "Equialentlayer1", "Standart1", "Normed1", "Probabilityinversion1",
-        "Compactprobabilityinversion1", "Downwarding1"};
+        "Compactprobabilityinversion1", "Downwarding1",
+        // The model's exports: SEG-Y, the spreadsheet and the picture settings.
+        "ExportmodeltoSEGY1", "Model2", "Outputsettings1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

@@ -12,6 +12,11 @@
 #include "numerics/translatable.h"
 #include "survey/mesh_model.h"
 
+#pragma push_macro("slots")
+#undef slots
+#include "survey/list_routines.h"
+#pragma pop_macro("slots")
+
 namespace kestrane {
 
 namespace {
@@ -98,12 +103,6 @@ std::string LevelLabel(double value, double spacing)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
     return buf;
-}
-
-void AddUniqueInt(arofintM &a, int value)
-{
-    if (std::find(a.begin(), a.end(), value) == a.end())
-        a.push_back(value);
 }
 
 int IndexOfInt(const arofintM &a, int value)

@@ -14,6 +14,11 @@
 #include "ezdxf_reader.h"
 #include "survey/mesh_model.h"
 
+#pragma push_macro("slots")
+#undef slots
+#include "survey/list_routines.h"
+#pragma pop_macro("slots")
+
 using namespace kestrane;
 
 namespace {

@@ -39,8 +39,8 @@ struct MeshDxfInput {
 // value's and the spacing's magnitudes asks for.
 std::string LevelLabel(double value, double spacing);
 
-// AddUniqueInt and IndexOfInt of the pattern table (IndexOfInt: 0 when absent).
-void AddUniqueInt(arofintM &a, int value);
+// The position of value in the pattern table, 0 when absent (the table is filled by
+// AddUniqueInt).
 int IndexOfInt(const arofintM &a, int value);
 
 // Writes the drawing; scales that are not numbers above 0 are refused, writing nothing.
