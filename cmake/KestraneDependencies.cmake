@@ -37,3 +37,5 @@ pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET dxflib)
 
 # minizip: the zip container of .xlsx workbooks read by the table import.
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# libxlsxwriter: the spreadsheet exports.
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)

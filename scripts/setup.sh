@@ -15,6 +15,7 @@ packages=(
   shared-mime-info groff
   python3-segyio
   python3-ezdxf
+  python3-openpyxl libxml2-utils
 )
 
 missing=()

@@ -23,6 +23,7 @@
 #include "app/line_layout_wiring.h"
 #include "app/mesh_chart_wiring.h"
 #include "app/model_commands.h"
+#include "app/model_exports.h"
 #include "app/observation_dialog.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
@@ -315,6 +316,7 @@ void TMainForm::FormCreate()
     WireScaleSync(*this);
     WireBufferCommands(*this);
     WireTopography(*this);
+    WireModelExports(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

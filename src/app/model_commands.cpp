@@ -14,6 +14,7 @@
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
+#include "app/model_exports.h"
 #include "app/mesh_constructor_dialog.h"
 #include "app/polygon_mode.h"
 #include "app/prompter.h"
@@ -93,18 +94,15 @@ void ExporttoDXF1Click(TMainForm &w)
     const bool polygons = w.commands().polygonChartVisible() && w.views().polygonChart;
     LayeredModelDialog *layered = w.commands().parts().layeredModel;
     const bool layeredMode = pressed(w, "SpeedButton21") && layered;
-    // The drawing of the mesh model is not made here.
-    if (!polygons && !layeredMode)
-        return;
     QString name = holderOf(w).chooseDxfFile();
     if (name.isEmpty())
         return;
     const QFileInfo info(name);
     name = (info.suffix().isEmpty() ? name : name.left(name.size() - info.suffix().size() - 1))
         + QStringLiteral(".dxf");
-    const Expected<bool> written = polygons
-        ? w.views().polygonChart->ExportDXF(name.toStdString())
-        : layered->ExportLayersDXF(name.toStdString());
+    const Expected<bool> written = polygons ? w.views().polygonChart->ExportDXF(name.toStdString())
+        : layeredMode                       ? layered->ExportLayersDXF(name.toStdString())
+                                            : ExportDXF(w, name);
     if (!written)
         w.prompter().error(TranslatedError(written.error()));
 }

@@ -23,6 +23,7 @@
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/model_commands.h"
+#include "app/model_exports.h"
 #include "app/polygon_mode.h"
 #include "app/open_messages.h"
 #include "app/presentation_wiring.h"
@@ -83,8 +84,14 @@ constexpr SaveFilter kSaveFilters[] = {
     {ProjectCommands::kSaveProjectCalculated,
      QT_TRANSLATE_NOOP("kestrane::ProjectCommands",
                        "Kestrane project with calculated data [*.gmp] (*.gmp)")},
+    {ProjectCommands::kSaveWorksheet,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Worksheet [*.bmp] (*.bmp)")},
+    {ProjectCommands::kSaveModelPicture,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Model [*.bmp] (*.bmp)")},
     {ProjectCommands::kSaveGrid,
      QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Grid file [*.dat] (*.dat)")},
+    {ProjectCommands::kSaveSectionFile,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Section file [*.sec] (*.sec)")},
     {ProjectCommands::kSaveDataText,
      QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Save data as text (*.gm)")},
 };
@@ -222,6 +229,24 @@ bool ProjectCommands::SpeedButton2Click()
         const QString blanking = withExtension(name, QStringLiteral(".bln"));
         if (written)
             written = layered->SaveLayersBLN(text(blanking));
+        if (!written) {
+            m_w.prompter().error(TranslatedError(written.error()));
+            return false;
+        }
+        return true;
+    }
+    case kSaveWorksheet:
+    case kSaveModelPicture: {
+        name = withExtension(name, QStringLiteral(".bmp"));
+        const Expected<void> written = SaveBitmap(m_w, name, saveType == kSaveModelPicture);
+        if (!written) {
+            m_w.prompter().error(TranslatedError(written.error()));
+            return false;
+        }
+        return true;
+    }
+    case kSaveSectionFile: {
+        const Expected<void> written = SaveSectionFile(m_w, name, ShownSectionChart(m_w));
         if (!written) {
             m_w.prompter().error(TranslatedError(written.error()));
             return false;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "io/segy_layout.h"
 #include "numerics/arrays.h"
 #include "numerics/statistics.h"
 #include "numerics/translatable.h"
@@ -15,12 +16,12 @@ namespace kestrane {
 
 namespace {
 
-constexpr std::uint64_t kTextHeader = 3200;
-constexpr std::uint64_t kFirstTrace = 3600;
-constexpr std::uint64_t kTraceHeader = 240;
-constexpr std::uint64_t kSamplesField = 114;  // trace header: samples in this trace
-constexpr std::uint64_t kBinarySamples = 3220; // binary header: samples per data trace
-constexpr std::uint64_t kBinaryFormat = 3224;  // binary header: data sample format code
+using segy::kBinaryFormat;
+using segy::kBinarySamples;
+using segy::kFirstTrace;
+using segy::kSamplesField;
+using segy::kTextHeader;
+using segy::kTraceHeader;
 
 // Where the bytes come from: a span in memory or a file read piece by piece.
 class Source {
@@ -92,11 +93,11 @@ float saturated(double v)
 float sampleAt(const std::uint8_t *p, int format, const ByteOrder &order)
 {
     switch (format) {
-    case 1:
+    case segy::kFormatIbm:
         return IbmToIeee(order.u32(p));
-    case 2:
+    case segy::kFormatInt32:
         return static_cast<float>(static_cast<std::int32_t>(order.u32(p)));
-    case 3:
+    case segy::kFormatInt16:
         return static_cast<float>(order.i16(p));
     default: {
         const std::uint32_t bits = order.u32(p);
@@ -130,13 +131,14 @@ Expected<SegySection> readSection(Source &src)
     ByteOrder order;
     order.big = formatLittle < 1 || formatLittle > 8;
     const int format = order.i16(fmtBytes);
-    if (format != 1 && format != 2 && format != 3 && format != 5)
+    if (format != segy::kFormatIbm && format != segy::kFormatInt32 && format != segy::kFormatInt16
+        && format != segy::kFormatIeee)
         return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
                                           "The SEG-Y sample format %1 cannot be read; formats 1 "
                                           "(IBM float), 2, 3 (integers) and 5 (IEEE float) can."),
                         {std::to_string(format)});
     const int binarySamples = std::max<int>(order.i16(binary + (kBinarySamples - kTextHeader)), 0);
-    const std::uint64_t bytesPerSample = format == 3 ? 2 : 4;
+    const std::uint64_t bytesPerSample = format == segy::kFormatInt16 ? 2 : 4;
 
     // The walk over the traces; `visit` gets the position and the sample count of each trace
     // that has samples. A remainder too short for a trace header and a sample is left alone.

@@ -446,10 +446,7 @@ double MeshModel::LayerNodeX(int j, int n) const
     return xmin + (xmax - xmin) * j / (n - 1);
 }
 
-namespace {
-
-// A layer's parameter of one kind at x, over its nodes spread across the mesh.
-double paramAt(const MeshModel &m, const arofdoubleM &values, double x)
+double LayerParamAt(const MeshModel &m, const arofdoubleM &values, double x)
 {
     const int n = static_cast<int>(values.size());
     if (n == 1)
@@ -459,8 +456,6 @@ double paramAt(const MeshModel &m, const arofdoubleM &values, double x)
         xs[static_cast<std::size_t>(j)] = m.LayerNodeX(j, n);
     return InterpTable(xs, values, x);
 }
-
-} // namespace
 
 double MeshModel::LayerTopAt(int i, double x) const
 {
@@ -498,7 +493,7 @@ bool MeshModel::LayerValueAt(double z, double x, int kind, int &layerNo, double 
     if (values.empty())
         return false;
     layerNo = found + 1;
-    value = paramAt(*this, values, x);
+    value = LayerParamAt(*this, values, x);
     return true;
 }
 

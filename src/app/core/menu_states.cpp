@@ -90,9 +90,6 @@ std::vector<MenuItemState> MenuStatesOnOpen(std::string_view menu, const MenuSta
     } else if (menu == "ImportExport1") {
         out.push_back(enabled("DrawmodelinSurfer1", in.meshMode));
         out.push_back(enabled("Createshadedmap1", !in.polygonChartShown));
-        // The DXF drawings made here: the polygon chart's and the layered model's.
-        out.push_back(enabled("ExporttoDXF1", in.polygonChartShown
-                                                  || (in.layeredMode && in.layeredModelDialog)));
     } else if (menu == "Operations1") {
         const bool magnetics = in.method == 1;
         out.push_back(enabled("Reducetopole1", magnetics));

@@ -386,14 +386,14 @@ TEST(FirstUse, ASubmenuWithNothingThatRunsIsDisabled)
     ASSERT_NE(modules, nullptr);
     Q_EMIT modules->aboutToShow();
     // A submenu with a live item stays enabled: the downward continuation, the Help menu's
-    // server choice; "Export to Excel" has none yet.
+    // server choice, "Export to Excel" with its model table.
     EXPECT_TRUE(w.action("Standart1")->isEnabled());
     EXPECT_TRUE(w.action("Downwardcontinuation1")->isEnabled());
     QMenu *exchange = w.form().views().menus->menu("ImportExport1");
     ASSERT_NE(exchange, nullptr);
     Q_EMIT exchange->aboutToShow();
-    EXPECT_FALSE(w.action("Model2")->isEnabled());
-    EXPECT_FALSE(w.action("ExporttoExcel1")->isEnabled());
+    EXPECT_TRUE(w.action("Model2")->isEnabled());
+    EXPECT_TRUE(w.action("ExporttoExcel1")->isEnabled());
     EXPECT_TRUE(w.action("Modelparts1")->isEnabled());
     QMenu *help = w.form().views().menus->menu("Help1");
     Q_EMIT help->aboutToShow();

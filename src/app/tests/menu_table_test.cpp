@@ -387,7 +387,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         // The line's topography and the section's background picture.
         "opocoefficient1", "Importtopography2", "Removetopography1", "Restoretopography1",
         "Edittopography1", "Smoothtopography2", "Smoothtopography3", "Setbymouse1",
-        "Smoothtopography1", "Sectionfile1"};
+        "Smoothtopography1", "Sectionfile1",
+        // The model's exports: SEG-Y, the spreadsheet and the picture settings.
+        "ExportmodeltoSEGY1", "Model2", "Outputsettings1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

@@ -717,10 +717,10 @@ TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
     EXPECT_EQ(scales.shown, 1);
     EXPECT_NE(fileText(dir / "model.dxf").find("axises"), std::string::npos);
 
-    // The mesh mode draws no DXF here.
+    // The mesh mode draws the mesh model's DXF.
     MeshModeClick(*window.form);
     Q_EMIT menus.menu("ImportExport1")->aboutToShow();
-    EXPECT_FALSE(menus.action("ExporttoDXF1")->isEnabled());
+    EXPECT_TRUE(menus.action("ExporttoDXF1")->isEnabled());
     fs::remove_all(dir);
 }
 

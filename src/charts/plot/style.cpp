@@ -60,8 +60,21 @@ QBrush toQBrush(const Brush &brush, int colorOverride)
     return QBrush(c);
 }
 
+namespace {
+// The increase of the ScopedFontIncrease alive on this thread.
+thread_local int tFontIncrease = 0;
+} // namespace
+
+ScopedFontIncrease::ScopedFontIncrease(int points) : m_before(tFontIncrease)
+{
+    tFontIncrease += points;
+}
+
+ScopedFontIncrease::~ScopedFontIncrease() { tFontIncrease = m_before; }
+
 QFont toQFont(const Font &font, int sizeDelta)
 {
+    sizeDelta += tFontIncrease;
     const bool mono = font.pitch == FontPitch::Fixed
                       || font.name.contains(QLatin1String("courier"), Qt::CaseInsensitive)
                       || font.name.contains(QLatin1String("mono"), Qt::CaseInsensitive);

@@ -15,6 +15,7 @@
 #include "charts/polygon/polygon_chart.h"
 #include "charts/polygon/polygon_dxf.h"
 #include "charts/settings_text.h"
+#include "ezdxf_reader.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -41,60 +42,6 @@ void addBody(TPolygonChart &c, const arofcomplexM &pts, const std::string &brush
 std::string brushText(plot::BrushStyle style)
 {
     return BrushToStr(plot::Brush {0x00FF00, style}).toStdString();
-}
-
-// The drawing as ezdxf reads it: layers and entities with their points. A reader that is missing
-// or refuses the file fails the test.
-QJsonObject readBack(const QString &file)
-{
-    static const char *script = R"(
-import sys, json, ezdxf
-doc = ezdxf.readfile(sys.argv[1])
-out = {"layers": sorted(l.dxf.name for l in doc.layers), "entities": [],
-       "errors": len(doc.audit().errors)}
-for e in doc.modelspace():
-    d = {"type": e.dxftype(), "layer": e.dxf.layer}
-    t = e.dxftype()
-    if t == "LWPOLYLINE":
-        d["points"] = [[p[0], p[1]] for p in e.get_points("xy")]
-        d["closed"] = bool(e.closed)
-    elif t == "HATCH":
-        d["solid"] = bool(e.dxf.solid_fill)
-        d["rgb"] = e.dxf.true_color if e.dxf.hasattr("true_color") else -1
-    elif t == "TEXT":
-        d["text"] = e.dxf.text
-    elif t == "LINE":
-        d["points"] = [[e.dxf.start[0], e.dxf.start[1]], [e.dxf.end[0], e.dxf.end[1]]]
-    out["entities"].append(d)
-print(json.dumps(out))
-)";
-    // The interpreter of the Debian package python3-ezdxf.
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), file});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
-std::vector<QJsonObject> entities(const QJsonObject &doc, const QString &type, const QString &layer)
-{
-    std::vector<QJsonObject> out;
-    for (const QJsonValue &v : doc.value("entities").toArray()) {
-        const QJsonObject e = v.toObject();
-        if (e.value("type").toString() == type && e.value("layer").toString() == layer)
-            out.push_back(e);
-    }
-    return out;
-}
-
-bool hasPoint(const QJsonObject &e, double x, double y)
-{
-    for (const QJsonValue &p : e.value("points").toArray()) {
-        const QJsonArray xy = p.toArray();
-        if (std::fabs(xy[0].toDouble() - x) < 1e-6 && std::fabs(xy[1].toDouble() - y) < 1e-6)
-            return true;
-    }
-    return false;
 }
 
 TEST(PolygonDxf, LayersFillsLinesAndAxesReadBackByEzdxf)

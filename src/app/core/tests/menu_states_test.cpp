@@ -74,10 +74,8 @@ TEST(MenuStates, SoundingMenusFollowTheMode)
         EXPECT_EQ(visibleOf("Model1", "Set1Dmodel1", in), c.mode == Mode::Mesh);
         EXPECT_EQ(enabledOf("ImportExport1", "DrawmodelinSurfer1", in), c.mode == Mode::Mesh);
         EXPECT_EQ(enabledOf("ImportExport1", "Createshadedmap1", in), c.mode != Mode::Polygons);
-        // The DXF drawing of the polygons, and of the layers with their dialog; not of the mesh.
-        EXPECT_EQ(enabledOf("ImportExport1", "ExporttoDXF1", in), c.mode == Mode::Polygons);
-        in.layeredModelDialog = true;
-        EXPECT_EQ(enabledOf("ImportExport1", "ExporttoDXF1", in), c.mode != Mode::Mesh);
+        // The DXF drawing is made in every mode: its item keeps the state its wiring gave it.
+        EXPECT_FALSE(enabledOf("ImportExport1", "ExporttoDXF1", in).has_value());
     }
 }
 

@@ -19,8 +19,7 @@ using DxfFileChooser = std::function<QString()>;
 DxfFileChooser &dxfFileChooser(TMainForm &w);
 
 // "Export model to DXF": the polygon chart's drawing when it is shown, else the layered model's
-// in the layered mode; the mesh model's drawing is not made (the item is disabled in the mesh
-// mode).
+// in the layered mode, else the mesh model's.
 void ExporttoDXF1Click(TMainForm &w);
 
 // The layered display of the mesh section on or off; off with `restore` brings back the section

@@ -28,12 +28,15 @@ public:
     explicit ProjectCommands(TMainForm &form);
 
     // The save dialog's file types, numbered as its full list numbers them. Offered are those
-    // whose writers exist: the pictures and the section files are not, and the grid only for the
-    // layered model (its point table and blanking file).
+    // whose writers exist: the grid only for the layered model (its point table and blanking
+    // file).
     enum SaveType : int {
         kSaveProject = 1,
         kSaveProjectCalculated = 2,
+        kSaveWorksheet = 3,
+        kSaveModelPicture = 4,
         kSaveGrid = 5,
+        kSaveSectionFile = 6,
         kSaveDataText = 7,
     };
     int saveType = kSaveProject; // the type the save dialog shows selected

@@ -21,6 +21,7 @@
 
 #include "charts/plot/chart.h"
 #include "soundings/ui/layered_model_dialog.h"
+#include "ezdxf_reader.h"
 
 using namespace kestrane;
 
@@ -158,29 +159,6 @@ TEST(LayeredModelDialog, BuildAndLayerCountFromTheSettings)
     s.dialog.GridToLayers(0);
     ASSERT_EQ(s.dialog.layers().size(), 4u);
     EXPECT_GT(s.dialog.layers()[3].boundary[3].im, s.dialog.layers()[2].boundary[3].im);
-}
-
-QJsonObject readBack(const QString &file)
-{
-    static const char *script = R"(
-import sys, json, ezdxf
-doc = ezdxf.readfile(sys.argv[1])
-out = {"layers": sorted(l.dxf.name for l in doc.layers), "entities": [],
-       "errors": len(doc.audit().errors)}
-for e in doc.modelspace():
-    d = {"type": e.dxftype(), "layer": e.dxf.layer}
-    if e.dxftype() == "LWPOLYLINE":
-        d["points"] = [[p[0], p[1]] for p in e.get_points("xy")]
-    elif e.dxftype() == "TEXT":
-        d["text"] = e.dxf.text
-    out["entities"].append(d)
-print(json.dumps(out))
-)";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), file});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
 int countOf(const QJsonObject &doc, const QString &type, const QString &layer)

@@ -256,4 +256,8 @@ private:
     DisplayLink m_display;
 };
 
+// A layer's parameter of one kind at x over its nodes spread across the mesh (LayerNodeX): the
+// value itself for one node.
+double LayerParamAt(const MeshModel &m, const arofdoubleM &values, double x);
+
 } // namespace kestrane

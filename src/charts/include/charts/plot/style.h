@@ -129,6 +129,18 @@ inline constexpr int kPixelsPerInch = 96;
 QPen toQPen(const Pen &pen, int colorOverride = kColorDefault);
 QBrush toQBrush(const Brush &brush, int colorOverride = kColorDefault);
 QFont toQFont(const Font &font, int sizeDelta = 0);
+// While one lives, every font drawn on this thread is `points` larger: pictures made for print
+// get larger text while the charts' own fonts stay as they are.
+class ScopedFontIncrease {
+public:
+    explicit ScopedFontIncrease(int points);
+    ~ScopedFontIncrease();
+    ScopedFontIncrease(const ScopedFontIncrease &) = delete;
+    ScopedFontIncrease &operator=(const ScopedFontIncrease &) = delete;
+
+private:
+    int m_before;
+};
 // Text as it is drawn in the font: Latin letters of the symbol font become Greek ("r" -> "ρ").
 QString fontText(const Font &font, const QString &text);
 QString symbolToGreek(const QString &text);

@@ -1,0 +1,217 @@
+// Scaled chart pictures, their settings dialog, bitmap resolution fields, grey pictures and SVG
+// pictures.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPicture>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QCheckBox>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "charts/picture_files.h"
+#include "charts/plot/chart.h"
+#include "charts/plot/paint.h"
+#include "charts/plot/series.h"
+
+using namespace kestrane;
+
+namespace KESTRANE_UNITY_ID {
+
+std::uint32_t le32(const QByteArray &b, int at)
+{
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= std::uint32_t(std::uint8_t(b[at + i])) << (8 * i);
+    return u;
+}
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    return f.readAll();
+}
+
+// A chart whose plot spans 0 .. 1000 m across and 0 .. 200 m upright.
+struct SectionChart {
+    plot::Chart chart;
+    SectionChart()
+    {
+        auto *s = chart.data().addSeries<plot::PointSeries>();
+        s->addXY(0, 0);
+        s->addXY(1000, 200);
+        chart.bottomAxis().setMinMax(0, 1000);
+        chart.leftAxis().setMinMax(0, 200);
+        chart.bottomAxis().titleCaption = QStringLiteral("Distance, m");
+        chart.resize(600, 400);
+        chart.relayout();
+    }
+};
+
+double axisPixels(const plot::Axis &a)
+{
+    return std::fabs(a.valueToPixel(a.Maximum) - a.valueToPixel(a.Minimum));
+}
+
+TEST(PictureFiles, ScaledBitmapGivesThePlotTheScaledSizeAndTheResolution)
+{
+    QTemporaryDir dir;
+    SectionChart c;
+    Tprntset dialog;
+    dialog.Edit1->setText(QStringLiteral("20"));
+    dialog.Edit2->setText(QStringLiteral("50"));
+    dialog.Edit3->setText(QStringLiteral("100"));
+    ASSERT_TRUE(dialog.SaveScaledBitmap(dir.filePath(QStringLiteral("section.png")), c.chart));
+    const QString file = dir.filePath(QStringLiteral("section.bmp"));
+    const QImage image(file);
+    ASSERT_FALSE(image.isNull());
+    // Laid out at the picture's size, the plot takes 1000 m / 50 and 200 m / 20 centimetres at
+    // 100 DPI: about 787 x 394 pixels.
+    plot::layoutChart(c.chart.data(), QRectF(0, 0, image.width(), image.height()));
+    EXPECT_NEAR(axisPixels(c.chart.bottomAxis()), 787.4, 1.0);
+    EXPECT_NEAR(axisPixels(c.chart.leftAxis()), 393.7, 1.0);
+    c.chart.relayout();
+    EXPECT_GT(image.width(), 787);
+    EXPECT_GT(image.height(), 394);
+    const QByteArray bytes = bytesOf(file);
+    ASSERT_GE(bytes.size(), 46);
+    EXPECT_EQ(le32(bytes, 14), 40u);
+    EXPECT_EQ(le32(bytes, 38), 3937u);
+    EXPECT_EQ(le32(bytes, 42), 3937u);
+}
+
+TEST(PictureFiles, FontIncreaseEnlargesThePictureTextButNotTheChartFonts)
+{
+    QTemporaryDir dir;
+    SectionChart c;
+    const plot::Font labels = c.chart.bottomAxis().labelsFont;
+    const plot::Font title = c.chart.bottomAxis().titleFont;
+    const plot::Font legend = c.chart.data().legend.font;
+    Tprntset dialog;
+    ASSERT_TRUE(dialog.SaveScaledBitmap(dir.filePath(QStringLiteral("plain")), c.chart));
+    dialog.SpinEdit1->setValue(4);
+    ASSERT_TRUE(dialog.SaveScaledBitmap(dir.filePath(QStringLiteral("large")), c.chart));
+    EXPECT_EQ(c.chart.bottomAxis().labelsFont, labels);
+    EXPECT_EQ(c.chart.bottomAxis().titleFont, title);
+    EXPECT_EQ(c.chart.data().legend.font, legend);
+    const QImage plain(dir.filePath(QStringLiteral("plain.bmp")));
+    const QImage large(dir.filePath(QStringLiteral("large.bmp")));
+    ASSERT_EQ(plain.size(), large.size());
+    EXPECT_NE(plain, large);
+    // The screen layout is the chart's own again.
+    const double before = axisPixels(c.chart.bottomAxis());
+    c.chart.relayout();
+    EXPECT_DOUBLE_EQ(axisPixels(c.chart.bottomAxis()), before);
+}
+
+TEST(PictureFiles, AutomaticKeepsTheScreenSizeAndBadSettingsAreRefused)
+{
+    QTemporaryDir dir;
+    SectionChart c;
+    Tprntset dialog;
+    dialog.Edit1->setText(QStringLiteral("1"));
+    dialog.SpinEdit1->setValue(10);
+    dialog.CheckBox1->setChecked(true);
+    ASSERT_TRUE(dialog.SaveScaledBitmap(dir.filePath(QStringLiteral("auto.bmp")), c.chart));
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("auto.bmp"))).size(), QSize(600, 400));
+    dialog.CheckBox1->setChecked(false);
+    dialog.SpinEdit1->setValue(0);
+    struct Case {
+        const char *vertical, *horizontal, *dpi, *what;
+    } cases[] = {{"abc", "50", "100", "not a number"},
+                 {"20", "0", "100", "zero"},
+                 {"20", "50", "-3", "negative"},
+                 {"0.001", "50", "100", "over 20,000 pixels"}};
+    for (const Case &k : cases) {
+        dialog.Edit1->setText(QString::fromLatin1(k.vertical));
+        dialog.Edit2->setText(QString::fromLatin1(k.horizontal));
+        dialog.Edit3->setText(QString::fromLatin1(k.dpi));
+        const QString file = dir.filePath(QStringLiteral("refused.bmp"));
+        const Expected<void> saved = dialog.SaveScaledBitmap(file, c.chart);
+        EXPECT_FALSE(saved) << k.what;
+        EXPECT_FALSE(QFile::exists(file)) << k.what;
+    }
+    // The dialog's Ok refuses the text too, and stays open.
+    dialog.Edit1->setText(QStringLiteral("x"));
+    dialog.show();
+    dialog.BitBtn1->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    dialog.Edit1->setText(QStringLiteral("20"));
+    dialog.Edit3->setText(QStringLiteral("100"));
+    dialog.BitBtn1->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+}
+
+TEST(PictureFiles, ResolutionOnlyInBitmapsWithTheFortyByteHeader)
+{
+    QTemporaryDir dir;
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QString file = dir.filePath(QStringLiteral("plain.bmp"));
+    ASSERT_TRUE(SaveBitmapFile(image, file));
+    ASSERT_TRUE(SetBitmapResolution(file, 300));
+    EXPECT_EQ(le32(bytesOf(file), 38), 11811u);
+    // An OS/2 header of 12 bytes: nothing is written.
+    QByteArray core(14 + 12 + 3 * 2 * 3 + 2 * 3, '\0');
+    core[0] = 'B';
+    core[1] = 'M';
+    core[14] = 12;
+    const QString old = dir.filePath(QStringLiteral("core.bmp"));
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(core);
+    f.close();
+    ASSERT_TRUE(SetBitmapResolution(old, 300));
+    EXPECT_EQ(bytesOf(old), core);
+}
+
+TEST(PictureFiles, GreyWeightsRoundHalvesToEven)
+{
+    struct Case {
+        QRgb in;
+        int grey;
+    } cases[] = {{qRgb(255, 255, 255), 255}, {qRgb(255, 0, 0), 76}, {qRgb(0, 255, 0), 153},
+                 {qRgb(0, 0, 255), 26},       {qRgb(0, 0, 0), 0},     {qRgb(10, 20, 30), 18}};
+    QImage image(int(std::size(cases)), 1, QImage::Format_RGB32);
+    for (int i = 0; i < image.width(); ++i)
+        image.setPixel(i, 0, cases[i].in);
+    BitmapToGray(image);
+    for (int i = 0; i < image.width(); ++i) {
+        const QRgb c = image.pixel(i, 0);
+        EXPECT_EQ(qRed(c), cases[i].grey) << i;
+        EXPECT_EQ(qGreen(c), cases[i].grey) << i;
+        EXPECT_EQ(qBlue(c), cases[i].grey) << i;
+    }
+}
+
+TEST(PictureFiles, VectorPictureAsSvgThatXmllintAccepts)
+{
+    QTemporaryDir dir;
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        p.setBrush(Qt::red);
+        p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(100, 0), QPointF(50, 80)}));
+        p.drawText(QPointF(10, 90), QStringLiteral("0.25 & <x>"));
+    }
+    const QString file = dir.filePath(QStringLiteral("bands.svg"));
+    ASSERT_TRUE(SavePictureSvg(picture, QRectF(0, 0, 100, 100), QSize(300, 200), file));
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
+    ASSERT_TRUE(xmllint.waitForFinished(60000)) << "xmllint (libxml2-utils) is missing";
+    EXPECT_EQ(xmllint.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+    EXPECT_TRUE(bytesOf(file).contains("<svg"));
+}
+
+}  // namespace KESTRANE_UNITY_ID
