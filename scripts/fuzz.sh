@@ -25,6 +25,7 @@ declare -A binary=(
   [segy_reader_fuzz]=src/io/segy_reader_fuzz
   [model_text_fuzz]=src/io/model_text_fuzz
   [dxf_reader_fuzz]=src/views/dxf_reader_fuzz
+  [sounding_files_fuzz]=src/soundings/sounding_files_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
@@ -41,6 +42,7 @@ declare -A options=(
   [segy_reader_fuzz]="-max_len=65536"
   [model_text_fuzz]="-max_len=4096"
   [dxf_reader_fuzz]="-max_len=8192 -dict=src/views/fuzz/dxf.dict"
+  [sounding_files_fuzz]="-max_len=4096"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
@@ -54,11 +56,13 @@ declare -A seeds=(
   [segy_reader_fuzz]="tests/data/segy"
   [model_text_fuzz]="tests/data/model_text"
   [dxf_reader_fuzz]="tests/data/plan_map"
+  [sounding_files_fuzz]="tests/data/soundings_text"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz
-    layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz segy_reader_fuzz model_text_fuzz dxf_reader_fuzz)
+    layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz segy_reader_fuzz model_text_fuzz dxf_reader_fuzz
+    sounding_files_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null
