@@ -3275,6 +3275,18 @@ Rigth click to undo zoom</source>
         <source>The output scales must be numbers above 0.</source>
         <translation>Масштабы вывода должны быть числами больше 0.</translation>
     </message>
+    <message>
+        <source>Layer boundaries cross at an MT station: the negative thicknesses were taken as 0.</source>
+        <translation>Границы слоёв пересекаются в точке МТЗ: отрицательные мощности приняты равными 0.</translation>
+    </message>
+    <message>
+        <source>The VES reading of the station at %1 m with AB/2 = %2 m has no finite geometric factor (MN = 0 or an electrode on another) and was left out.</source>
+        <translation>Отсчёт ВЭЗ точки на %1 м с AB/2 = %2 м не имеет конечного геометрического коэффициента (MN = 0 или электрод на другом электроде) и исключён.</translation>
+    </message>
+    <message>
+        <source>Layer boundaries cross at a VES station: the negative thicknesses were taken as 0.</source>
+        <translation>Границы слоёв пересекаются в точке ВЭЗ: отрицательные мощности приняты равными 0.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

@@ -38,6 +38,7 @@
 #include "app/transforms_wiring.h"
 #include "app/operations_wiring.h"
 #include "app/borehole_wiring.h"
+#include "app/sounding_wiring.h"
 #include "app/model_files.h"
 #include "app/boundary_mode.h"
 #include "app/element_toolbox.h"
@@ -304,6 +305,7 @@ void TMainForm::FormCreate()
     WireBackgroundPictures(*this);
     WireProjectCommands(*this, m_context.saveProject);
     WireBoreholes(*this);
+    WireSoundingEngines(*this);
     WireModelFiles(*this);
     WireBoundaries(*this);
     WireElementToolbox(*this);

@@ -43,11 +43,11 @@ void MTForward(tmstation &station)
     const std::size_t np = station.periods.size();
     station.rhocalc.assign(np, kMissing);
     station.phasecalc.assign(np, kMissing);
-    const std::size_t n = layerCount(station.rho, station.thick);
+    const std::size_t n = layerCount(station.model.rho, station.model.thick);
     if (n == 0)
         return;
-    const arofdoubleM &rho = station.rho;
-    const arofdoubleM &h = station.thick;
+    const arofdoubleM &rho = station.model.rho;
+    const arofdoubleM &h = station.model.thick;
     for (std::size_t p = 0; p < np; ++p) {
         const double period = station.periods[p];
         if (!periodUsable(period))
@@ -118,12 +118,12 @@ bool MTPeriodSensitivity(const arofdoubleM &rho, const arofdoubleM &h, double pe
 
 ararofdoubleM MTStationSensitivityMatrix(const tmstation &station)
 {
-    const std::size_t n = layerCount(station.rho, station.thick);
+    const std::size_t n = layerCount(station.model.rho, station.model.thick);
     const std::size_t np = station.periods.size();
     ararofdoubleM m(n == 0 ? 0 : 2 * n - 1, arofdoubleM(2 * np, 0.0));
     arofdoubleM dr, dp;
     for (std::size_t p = 0; p < np; ++p) {
-        if (!MTPeriodSensitivity(station.rho, station.thick, station.periods[p], dr, dp))
+        if (!MTPeriodSensitivity(station.model.rho, station.model.thick, station.periods[p], dr, dp))
             continue;
         for (std::size_t q = 0; q < m.size(); ++q) {
             m[q][p] = dr[q];
@@ -157,13 +157,7 @@ void MTStations::MTForwardAll()
 
 void MTStations::MTStationModels(const alayers &layers, const arofcomplexM &relief)
 {
-    tmstations *all = stations();
-    if (!all)
-        return;
-    bool crossed = false;
-    for (tmstation &s : *all)
-        crossed = stationnodes::layerModelAt(layers, relief, s.position, s.rho, s.thick) || crossed;
-    if (crossed)
+    if (tmstations *all = stations(); all && stationnodes::stationModels(layers, relief, *all))
         m_warnings.emplace_back(QT_TRANSLATE_NOOP("kestrane::Messages",
                                                   "Layer boundaries cross at an MT station: the negative "
                                                   "thicknesses were taken as 0."));
@@ -173,9 +167,7 @@ void MTStations::MTStationWeights(const alayers &layers)
 {
     stationnodes::nodeOffsets(layers, mtrhooffset, mtdepthoffset);
     if (tmstations *all = stations())
-        for (tmstation &s : *all)
-            stationnodes::layerBracketsAt(layers, s.position, s.node1, s.node2, s.wnode1, s.wnode2, s.layernodes,
-                                          s.layerweights);
+        stationnodes::stationBrackets(layers, *all);
 }
 
 std::vector<Error> MTStations::takeWarnings()

@@ -51,21 +51,9 @@ struct VESLists {
         if (spacing.empty())
             spacing.assign(rho.size(), MinValue(ab2) / 3.0);
         vesdata out;
-        for (std::size_t j = 0; j < rho.size(); ++j) {
-            if (isMissing(rho[j]))
-                continue;
-            vesreading r;
-            r.A = -ab2[j];
-            r.B = ab2[j];
-            r.M = -spacing[j] / 2.0;
-            r.N = spacing[j] / 2.0;
-            r.ab2 = ab2[j];
-            r.mn = spacing[j];
-            r.rhoobs = rho[j];
-            r.rhocalc = kMissing;
-            r.weight = 1.0;
-            out.push_back(r);
-        }
+        for (std::size_t j = 0; j < rho.size(); ++j)
+            if (!isMissing(rho[j]))
+                out.push_back(SymmetricReading(ab2[j], spacing[j], rho[j]));
         return out;
     }
 };

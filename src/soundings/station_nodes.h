@@ -10,6 +10,7 @@
 #include "numerics/arrays.h"
 #include "numerics/interpolation.h"
 #include "survey/layers.h"
+#include "survey/soundings.h"
 
 namespace kestrane::stationnodes {
 
@@ -118,6 +119,25 @@ inline void layerBracketsAt(const alayers &layers, double x, int &node1, int &no
         const int n = static_cast<int>(resistivities(layers[i]).size());
         bracket(n, [&](int l) { return nodePosition(a, b, l, n); }, x, layernodes[i].x, layernodes[i].y,
                 layerweights[i].re, layerweights[i].im);
+    }
+}
+
+// Every station's model at its position; whether boundaries crossed somewhere.
+template <typename Stations>
+bool stationModels(const alayers &layers, const arofcomplexM &relief, Stations &stations)
+{
+    bool crossed = false;
+    for (auto &s : stations)
+        crossed = layerModelAt(layers, relief, s.position, s.model.rho, s.model.thick) || crossed;
+    return crossed;
+}
+
+// Every station's brackets and weights.
+template <typename Stations> void stationBrackets(const alayers &layers, Stations &stations)
+{
+    for (auto &s : stations) {
+        StationModel &m = s.model;
+        layerBracketsAt(layers, s.position, m.node1, m.node2, m.wnode1, m.wnode2, m.layernodes, m.layerweights);
     }
 }
 

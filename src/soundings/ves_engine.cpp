@@ -28,12 +28,17 @@ bool usable(double d) { return std::isfinite(d) && d > 0.0 && d < kVESAbsentLimi
 
 std::array<double, 4> distancesOf(const vesreading &r) { return {r.AM, r.AN, r.BM, r.BN}; }
 
-// The model with as many thicknesses as it has layers less one: extra values are ignored.
+// The layers of the model, as many as it has thicknesses plus one (extra values are ignored);
+// 0 when a resistivity is not positive or a thickness negative, which no earth has.
 std::size_t layerCount(const arofdoubleM &rho, const arofdoubleM &h)
 {
     if (rho.empty())
         return 0;
-    return std::min(rho.size(), h.size() + 1);
+    const std::size_t n = std::min(rho.size(), h.size() + 1);
+    for (std::size_t j = 0; j < n; ++j)
+        if (!(rho[j] > 0.0) || !std::isfinite(rho[j]) || (j + 1 < n && !(h[j] >= 0.0 && std::isfinite(h[j]))))
+            return 0;
+    return n;
 }
 
 // The potential difference of a reading from per-distance values (absent electrodes give 0).
@@ -93,6 +98,21 @@ araroffloatM PseudoInverse(const araroffloatM &m)
             f[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = sum;
         }
     return f;
+}
+
+vesreading SymmetricReading(double ab2, double mn, double rhoobs)
+{
+    vesreading r;
+    r.A = -ab2;
+    r.B = ab2;
+    r.M = -mn / 2.0;
+    r.N = mn / 2.0;
+    r.ab2 = ab2;
+    r.mn = mn;
+    r.rhoobs = rhoobs;
+    r.rhocalc = kMissing;
+    r.weight = 1.0;
+    return r;
 }
 
 double ClampedTanh(double x)
@@ -341,10 +361,7 @@ arofdoubleM VESEngine::VESForward(const arofdoubleM &rho, const arofdoubleM &h, 
             r.rhocalc = kMissing;
         return out;
     }
-    const aroffloatM &l = abscissae();
-    arofdoubleM kernel(l.size());
-    for (std::size_t i = 0; i < l.size(); ++i)
-        kernel[i] = ResistivityTransform(rho, h, static_cast<double>(l[i])) - rho[0];
+    const arofdoubleM kernel = VESKernelSamples(rho, h);
     arofdoubleM v;
     potentials(kernel, rho[0], station, true, v);
     for (std::size_t k = 0; k < station.readings.size(); ++k) {
@@ -355,11 +372,22 @@ arofdoubleM VESEngine::VESForward(const arofdoubleM &rho, const arofdoubleM &h, 
     return out;
 }
 
+arofdoubleM VESEngine::VESKernelSamples(const arofdoubleM &rho, const arofdoubleM &h)
+{
+    const aroffloatM &l = abscissae();
+    arofdoubleM kernel(l.size(), 0.0);
+    if (layerCount(rho, h) == 0)
+        return kernel;
+    for (std::size_t i = 0; i < l.size(); ++i)
+        kernel[i] = ResistivityTransform(rho, h, static_cast<double>(l[i])) - rho[0];
+    return kernel;
+}
+
 void VESEngine::VESForwardAll()
 {
     if (starr *all = stations())
         for (statp &st : *all)
-            VESForward(st.rho, st.thick, st);
+            VESForward(st.model.rho, st.model.thick, st);
 }
 
 VESDerivatives VESEngine::VESSensitivity(const arofdoubleM &rho, const arofdoubleM &h, statp &station)
@@ -409,13 +437,7 @@ void VESEngine::VESStationsSetup(const StationRange &range, StationPositionsDial
 
 void VESEngine::VESStationModels(const alayers &layers, const arofcomplexM &relief)
 {
-    starr *all = stations();
-    if (!all)
-        return;
-    bool crossed = false;
-    for (statp &s : *all)
-        crossed = stationnodes::layerModelAt(layers, relief, s.position, s.rho, s.thick) || crossed;
-    if (crossed)
+    if (starr *all = stations(); all && stationnodes::stationModels(layers, relief, *all))
         m_warnings.emplace_back(QT_TRANSLATE_NOOP("kestrane::Messages",
                                                   "Layer boundaries cross at a VES station: the negative "
                                                   "thicknesses were taken as 0."));
@@ -425,9 +447,7 @@ void VESEngine::VESStationWeights(const alayers &layers)
 {
     stationnodes::nodeOffsets(layers, vesrhooffset, vesdepthoffset);
     if (starr *all = stations())
-        for (statp &s : *all)
-            stationnodes::layerBracketsAt(layers, s.position, s.node1, s.node2, s.wnode1, s.wnode2, s.layernodes,
-                                          s.layerweights);
+        stationnodes::stationBrackets(layers, *all);
 }
 
 std::vector<Error> VESEngine::takeWarnings()

@@ -486,15 +486,8 @@ statp schlumbergerStation(double position, const arofdoubleM &ab2)
 {
     statp st;
     st.position = position;
-    for (const double a : ab2) {
-        vesreading r;
-        r.A = -a;
-        r.B = a;
-        r.M = -1.0;
-        r.N = 1.0;
-        r.ab2 = a;
-        st.readings.push_back(r);
-    }
+    for (const double a : ab2)
+        st.readings.push_back(SymmetricReading(a, 2.0));
     starr one {st};
     VESEngine geometry;
     geometry.setStations(&one);

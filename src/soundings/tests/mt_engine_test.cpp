@@ -17,8 +17,8 @@ using cplx = std::complex<double>;
 tmstation station(const arofdoubleM &rho, const arofdoubleM &h, const arofdoubleM &periods)
 {
     tmstation s;
-    s.rho = rho;
-    s.thick = h;
+    s.model.rho = rho;
+    s.model.thick = h;
     s.periods = periods;
     return s;
 }
@@ -61,7 +61,7 @@ TEST(MTEngine, TwoLayersAgreeWithTheTextbookRecursion)
         MTForward(s);
         for (std::size_t p = 0; p < 3; ++p) {
             double ra = 0, phase = 0;
-            textbook(s.rho, s.thick, s.periods[p], ra, phase);
+            textbook(s.model.rho, s.model.thick, s.periods[p], ra, phase);
             EXPECT_NEAR(s.rhocalc[p], ra, 1e-9 * ra);
             EXPECT_NEAR(s.phasecalc[p], phase, 1e-9 * phase);
         }
@@ -114,8 +114,8 @@ TEST(MTEngine, SensitivityAgreesWithCentralDifferences)
     const std::size_t np = base.periods.size();
     for (std::size_t q = 0; q < 7; ++q) {
         tmstation up = base, down = base;
-        double &pu = q < 4 ? up.rho[q] : up.thick[q - 4];
-        double &pd = q < 4 ? down.rho[q] : down.thick[q - 4];
+        double &pu = q < 4 ? up.model.rho[q] : up.model.thick[q - 4];
+        double &pd = q < 4 ? down.model.rho[q] : down.model.thick[q - 4];
         const double step = 1e-6 * pu;
         pu += step;
         pd -= step;
@@ -127,7 +127,7 @@ TEST(MTEngine, SensitivityAgreesWithCentralDifferences)
             const double dp = (up.phasecalc[p] - down.phasecalc[p]) / (2 * step);
             // Relative to the derivative, with a floor at 1 % of the datum per unit relative change
             // of the parameter: below it the differences are round-off.
-            const double p0 = q < 4 ? base.rho[q] : base.thick[q - 4];
+            const double p0 = q < 4 ? base.model.rho[q] : base.model.thick[q - 4];
             tmstation ref = base;
             MTForward(ref);
             EXPECT_NEAR(analytic[p], dr, 1e-7 * std::max(std::fabs(dr), 1e-2 * ref.rhocalc[p] / p0)) << q << " " << p;
@@ -152,10 +152,10 @@ TEST(MTStations, ModelsWeightsAndOutsideStations)
     mt.setStations(&all);
     mt.MTStationModels(layers, {{0, 0}, {100, 0}});
     mt.MTStationWeights(layers);
-    EXPECT_NEAR(all[0].rho[0], 100.0, 1e-9);
-    EXPECT_NEAR(all[0].rho[1], 5.0, 1e-12);
-    EXPECT_EQ(all[0].thick, (arofdoubleM{100.0}));
-    EXPECT_EQ(all[0].layernodes[1], (IntPoint{0, 0}));
+    EXPECT_NEAR(all[0].model.rho[0], 100.0, 1e-9);
+    EXPECT_NEAR(all[0].model.rho[1], 5.0, 1e-12);
+    EXPECT_EQ(all[0].model.thick, (arofdoubleM{100.0}));
+    EXPECT_EQ(all[0].model.layernodes[1], (IntPoint{0, 0}));
     EXPECT_EQ(mt.mtrhooffset, (arofintM{0, 2}));
     all[0].periods = {1.0};
     mt.MTForwardAll();

@@ -24,7 +24,7 @@ vesreading electrodes(double a, double b, double m, double n, double ab2)
     return r;
 }
 
-vesreading schlumberger(double ab2, double mn) { return electrodes(-ab2, ab2, -mn / 2, mn / 2, ab2); }
+vesreading schlumberger(double ab2, double mn) { return SymmetricReading(ab2, mn); }
 vesreading wenner(double a) { return electrodes(-1.5 * a, 1.5 * a, -0.5 * a, 0.5 * a, 1.5 * a); }
 
 // A station of the given readings with its geometry made and prepared.
@@ -78,6 +78,18 @@ TEST(VESEngine, HomogeneousEarthGivesItsResistivity)
         ASSERT_EQ(ra.size(), 5u);
         for (double v : ra)
             EXPECT_NEAR(v, 50.0, 50.0 * 1e-9);
+    }
+}
+
+TEST(VESEngine, ModelsThatCannotBeComputedGiveMissingValues)
+{
+    Scene scene({{schlumberger(10, 2)}});
+    struct Case {
+        arofdoubleM rho, h;
+    } cases[] = {{{}, {}}, {{100, 0}, {10}}, {{100, 10}, {-1}}, {{100, 10}, {std::nan("")}}};
+    for (const Case &c : cases) {
+        EXPECT_TRUE(isMissing(scene.engine.VESForward(c.rho, c.h, scene.stations[0])[0]));
+        EXPECT_TRUE(isMissing(scene.stations[0].readings[0].rhocalc));
     }
 }
 
@@ -233,19 +245,19 @@ TEST(VESStations, ModelsAndBracketsFromTheLayers)
     const arofcomplexM relief{{0, 0}, {100, 10}};
     engine.VESStationModels(layers, relief);
     engine.VESStationWeights(layers);
-    EXPECT_NEAR(stations[0].rho[0], 100.0, 1e-9);
-    EXPECT_NEAR(stations[0].rho[1], 300.0, 1e-9);
-    EXPECT_NEAR(stations[0].thick[0], 30.0 - 5.0, 1e-12);
-    EXPECT_NEAR(stations[1].thick[0], 35.0 - 7.5, 1e-12);
+    EXPECT_NEAR(stations[0].model.rho[0], 100.0, 1e-9);
+    EXPECT_NEAR(stations[0].model.rho[1], 300.0, 1e-9);
+    EXPECT_NEAR(stations[0].model.thick[0], 30.0 - 5.0, 1e-12);
+    EXPECT_NEAR(stations[1].model.thick[0], 35.0 - 7.5, 1e-12);
     // The single-node layer: (0, 0) with (1, 0).
-    EXPECT_EQ(stations[1].layernodes[1], (IntPoint{0, 0}));
-    EXPECT_EQ(stations[1].layerweights[1].re, 1.0);
-    EXPECT_EQ(stations[1].layerweights[1].im, 0.0);
-    EXPECT_EQ(stations[1].layernodes[0], (IntPoint{0, 1}));
-    EXPECT_NEAR(stations[1].layerweights[0].re, 0.25, 1e-12);
-    EXPECT_EQ(stations[1].node1, 1);
-    EXPECT_EQ(stations[1].node2, 2);
-    EXPECT_NEAR(stations[1].wnode1, 0.5, 1e-12);
+    EXPECT_EQ(stations[1].model.layernodes[1], (IntPoint{0, 0}));
+    EXPECT_EQ(stations[1].model.layerweights[1].re, 1.0);
+    EXPECT_EQ(stations[1].model.layerweights[1].im, 0.0);
+    EXPECT_EQ(stations[1].model.layernodes[0], (IntPoint{0, 1}));
+    EXPECT_NEAR(stations[1].model.layerweights[0].re, 0.25, 1e-12);
+    EXPECT_EQ(stations[1].model.node1, 1);
+    EXPECT_EQ(stations[1].model.node2, 2);
+    EXPECT_NEAR(stations[1].model.wnode1, 0.5, 1e-12);
     EXPECT_EQ(engine.vesrhooffset, (arofintM{0, 2}));
     EXPECT_EQ(engine.vesdepthoffset, (arofintM{0}));
 }

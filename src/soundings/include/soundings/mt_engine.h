@@ -21,8 +21,8 @@ namespace kestrane {
 inline constexpr double kMTConstant = -7.895683520871488e-6;
 
 // The computed apparent resistivities and phases of the station's periods from its model
-// (`rho`, `thick`). A period that is missing or not positive, or a model that is empty or not
-// positive, gives missing values.
+// (`model.rho`, `model.thick`). A period that is missing or not positive, or a model that is
+// empty or not positive, gives missing values.
 void MTForward(tmstation &station);
 
 // The derivatives at one period of the apparent resistivity and of the phase by ρ0 … ρN (the

@@ -40,6 +40,10 @@ Extended VESBasisTransform(Extended r, Extended lambdaj);
 // dropped. Empty for an empty matrix.
 araroffloatM PseudoInverse(const araroffloatM &m);
 
+// A reading of an array symmetric about the sounding centre: A = −AB/2, B = AB/2, M = −MN/2,
+// N = MN/2, the observed value as given, nothing computed yet.
+vesreading SymmetricReading(double ab2, double mn, double rhoobs = kMissing);
+
 // tanh with the ±40 clamp.
 double ClampedTanh(double x);
 // The resistivity transform T0(λ) of the layers (ρ0 … ρL top first, h0 … h(L−1)).
@@ -138,8 +142,11 @@ public:
     // Empties the cache and prepares every current station.
     void VESPrepareAll();
     // The computed apparent resistivity of every reading of the station for the 1D model (also
-    // stored in the readings). Stale cache indices are repaired first.
+    // stored in the readings); missing for a model without layers, with a resistivity that is
+    // not positive or a negative thickness. Stale cache indices are repaired first.
     arofdoubleM VESForward(const arofdoubleM &rho, const arofdoubleM &h, statp &station);
+    // T0(λi) − ρ0 at the 90 abscissae; zeros for a model that cannot be computed.
+    arofdoubleM VESKernelSamples(const arofdoubleM &rho, const arofdoubleM &h);
     // VESForward of every current station with its own model.
     void VESForwardAll();
     VESDerivatives VESSensitivity(const arofdoubleM &rho, const arofdoubleM &h, statp &station);
