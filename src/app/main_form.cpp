@@ -39,6 +39,7 @@
 #include "app/transforms_wiring.h"
 #include "app/operations_wiring.h"
 #include "app/borehole_wiring.h"
+#include "app/sounding_wiring.h"
 #include "app/model_files.h"
 #include "app/boundary_mode.h"
 #include "app/data_import.h"
@@ -307,6 +308,7 @@ void TMainForm::FormCreate()
     WireBackgroundPictures(*this);
     WireProjectCommands(*this, m_context.saveProject);
     WireBoreholes(*this);
+    WireSoundingEngines(*this);
     WireModelFiles(*this);
     WireDataImport(*this);
     WireBoundaries(*this);

@@ -9,6 +9,7 @@
 
 #include "numerics/number_text.h"
 #include "numerics/translatable.h"
+#include "sounding_text.h"
 
 namespace kestrane {
 
@@ -21,31 +22,9 @@ struct Pick {
     double sx, sz, rx, rz, t;
 };
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// Lines without their end-of-line characters (LF, CR LF or a lone CR).
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || text[i] == '\r') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
+using soundingtext::lower;
+using soundingtext::readBytes;
+using soundingtext::splitLines;
 
 bool contains(std::string_view word, std::string_view part) { return word.find(part) != std::string_view::npos; }
 
@@ -65,17 +44,6 @@ complexM pointAlong(const arofcomplexM &line, double fraction)
         wanted -= seg;
     }
     return line.back();
-}
-
-Expected<std::string> readBytes(const std::string &fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."), {fileName});
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."), {fileName});
-    return text;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "numerics/interpolation.h"
 #include "numerics/translatable.h"
+#include "station_nodes.h"
 
 namespace kestrane {
 
@@ -197,55 +198,8 @@ void unwrapFromEnd(arofdoubleM &row)
     }
 }
 
-// The layer's parameter-node positions: evenly between a and b.
-double nodePosition(double a, double b, int l, int n)
-{
-    return n > 1 ? a + (b - a) * l / (n - 1) : a;
-}
-
-// The bracketing pair (j, j + 1) of x among the ascending positions pos(0 … n−1) with weights;
-// clamped to the ends, and (1, 0) for coincident nodes.
-template <typename Pos> void bracket(int n, Pos pos, double x, int &j1, int &j2, double &w1, double &w2)
-{
-    if (n <= 1) {
-        j1 = j2 = 0;
-        w1 = 1.0;
-        w2 = 0.0;
-        return;
-    }
-    int j = n - 2;
-    if (x <= pos(0))
-        j = 0;
-    else
-        for (int k = 0; k + 1 < n; ++k)
-            if (pos(k) <= x && x <= pos(k + 1)) {
-                j = k;
-                break;
-            }
-    j1 = j;
-    j2 = j + 1;
-    const double span = std::fabs(pos(j) - pos(j + 1));
-    if (span == 0.0) {
-        w1 = 1.0;
-        w2 = 0.0;
-        return;
-    }
-    const double xc = std::clamp(x, std::min(pos(j), pos(j + 1)), std::max(pos(j), pos(j + 1)));
-    w1 = std::fabs(pos(j + 1) - xc) / span;
-    w2 = std::fabs(pos(j) - xc) / span;
-}
-
-// The x range of the layered model: the second layer's first and last boundary node.
-bool modelRange(const alayers &layers, double &a, double &b)
-{
-    if (layers.size() < 2 || layers[1].boundary.empty())
-        return false;
-    a = layers[1].boundary.front().re;
-    b = layers[1].boundary.back().re;
-    return true;
-}
-
-const arofdoubleM &resistivities(const layer &l) { return l.params[kResistivityKind]; }
+using stationnodes::modelRange;
+using stationnodes::resistivities;
 
 } // namespace
 
@@ -472,27 +426,9 @@ void TEMStations::TEMStationSetup()
         temdepthoffset[i] = total + boundaries;
     }
 
-    double a = 0.0, b = 0.0;
-    const bool ranged = modelRange(emlayers, a, b);
-    for (StationData &s : m_data.stations) {
-        if (ranged) {
-            const arofcomplexM &bd = emlayers[1].boundary;
-            bracket(static_cast<int>(bd.size()), [&](int j) { return bd[at(j)].re; }, s.x, s.node1, s.node2,
-                    s.wnode1, s.wnode2);
-        } else {
-            s.node1 = s.node2 = 0;
-            s.wnode1 = 1.0;
-            s.wnode2 = 0.0;
-        }
-        s.layernodes.assign(nl, IntPoint{});
-        s.layerweights.assign(nl, complexM{1.0, 0.0});
-        for (std::size_t i = 0; i < nl; ++i) {
-            const int n = static_cast<int>(resistivities(emlayers[i]).size());
-            IntPoint &p = s.layernodes[i];
-            complexM &w = s.layerweights[i];
-            bracket(n, [&](int l) { return nodePosition(a, b, l, n); }, s.x, p.x, p.y, w.re, w.im);
-        }
-    }
+    for (StationData &s : m_data.stations)
+        stationnodes::layerBracketsAt(emlayers, s.x, s.node1, s.node2, s.wnode1, s.wnode2, s.layernodes,
+                                      s.layerweights);
 }
 
 void TEMStations::TEMDataIndex()
@@ -527,31 +463,9 @@ void TEMStations::TEMDataIndex()
 
 void TEMStations::TEMStationModels()
 {
-    const std::size_t nl = emlayers.size();
-    double a = 0.0, b = 0.0;
-    modelRange(emlayers, a, b);
     bool crossed = false;
-    for (StationData &s : m_data.stations) {
-        s.rho.assign(nl, 0.0);
-        s.thick.assign(nl > 0 ? nl - 1 : 0, 0.0);
-        for (std::size_t i = 0; i < nl; ++i) {
-            const arofdoubleM &r = resistivities(emlayers[i]);
-            arofcomplexM logs(r.size());
-            for (std::size_t l = 0; l < r.size(); ++l)
-                logs[l] = {nodePosition(a, b, static_cast<int>(l), static_cast<int>(r.size())), std::log(r[l])};
-            s.rho[i] = r.empty() ? 0.0 : std::exp(InterpPoints(logs, s.x));
-        }
-        for (std::size_t i = 0; i + 1 < nl; ++i) {
-            const double top = i == 0 ? InterpPoints(relief, s.x) : InterpPoints(emlayers[i].boundary, s.x);
-            const double bottom = InterpPoints(emlayers[i + 1].boundary, s.x);
-            double h = bottom - top;
-            if (h < 0.0) {
-                crossed = true;
-                h = 0.0;
-            }
-            s.thick[i] = h;
-        }
-    }
+    for (StationData &s : m_data.stations)
+        crossed = stationnodes::layerModelAt(emlayers, relief, s.x, s.rho, s.thick) || crossed;
     if (crossed)
         m_warnings.emplace_back(QT_TRANSLATE_NOOP("kestrane::Messages",
                                                   "Layer boundaries cross at a TEM station: the negative "

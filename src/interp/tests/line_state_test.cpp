@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "interp/layered_soundings.h"
 #include "survey/survey_lines.h"
 
 using namespace kestrane;
@@ -476,6 +477,48 @@ TEST(LineSwitch, SoundingDataSharedWithTheRecordTemCopied)
     EXPECT_EQ(w.state.survdata.lines[1].srtdata[0].x, 42.0);
     w.soundings.tem.times.clear();
     EXPECT_EQ(w.state.survdata.lines[1].temdata.times.size(), 2u);
+}
+
+// A VES station of Schlumberger readings with MN = 2, its geometry made as after a file read.
+statp schlumbergerStation(double position, const arofdoubleM &ab2)
+{
+    statp st;
+    st.position = position;
+    for (const double a : ab2)
+        st.readings.push_back(SymmetricReading(a, 2.0));
+    starr one {st};
+    VESEngine geometry;
+    geometry.setStations(&one);
+    geometry.VESReadingGeometry();
+    return one[0];
+}
+
+TEST(LineSwitch, VesCacheFollowsTheActiveLine)
+{
+    survey s = twoLines();
+    s.lines[0].vesstations = {schlumbergerStation(5.0, {10.0, 30.0})};
+    s.lines[1].vesstations = {schlumbergerStation(5.0, {7.0, 50.0})};
+    Window w(std::move(s));
+    LayeredSoundings engines;
+    w.parts.soundings = &engines;
+    w.state.nolineforward = true;
+    const arofdoubleM rho {100.0, 10.0}, h {10.0};
+
+    ASSERT_TRUE(w.store.ActiveLineChanged(0, false));
+    EXPECT_EQ(engines.ves().stations(), &w.state.survdata.lines[0].vesstations);
+    EXPECT_EQ(engines.ves().distances(), (arofdoubleM {9, 11, 29, 31}));
+    const arofdoubleM first = engines.ves().VESForward(rho, h, (*engines.ves().stations())[0]);
+
+    ASSERT_TRUE(w.store.ActiveLineChanged(1, true));
+    EXPECT_EQ(engines.ves().stations(), &w.state.survdata.lines[1].vesstations);
+    EXPECT_EQ(engines.mt().stations(), &w.state.survdata.lines[1].mtdata);
+    EXPECT_EQ(engines.ves().distances(), (arofdoubleM {6, 8, 49, 51}));
+    engines.ves().VESForward(rho, h, (*engines.ves().stations())[0]);
+
+    ASSERT_TRUE(w.store.ActiveLineChanged(0, true));
+    EXPECT_EQ(engines.ves().distances(), (arofdoubleM {9, 11, 29, 31}));
+    EXPECT_EQ(engines.ves().VESForward(rho, h, (*engines.ves().stations())[0]), first);
+    EXPECT_EQ(w.state.survdata.lines[0].vesstations[0].readings[1].rhocalc, first[1]);
 }
 
 TEST(LineSwitch, ShownToolboxStoresSeriesAndAttachesToTheVisibleChart)

@@ -227,7 +227,7 @@ inline tlinesd FixtureLine(int k)
     for (int p = 0; p < 3; ++p)
         l.layers.push_back(FixtureLayer(p));
     l.mtdata = {tmstation{5, "МТЗ 1", {0.01, 0.1, 1}, {100, kMissing, 90}, {45, 44, kMissing},
-                          {101, 95, 91}, {45.5, 44.5, 43}},
+                          {101, 95, 91}, {45.5, 44.5, 43}, {}, {}, {}},
                 tmstation{}};
     vesreading v;
     v.AM = 1;
@@ -243,7 +243,7 @@ inline tlinesd FixtureLine(int k)
     v.mn = 2;
     vesreading missing = v;
     missing.rhoobs = kMissing;
-    l.vesstations = {statp{7.5, "ВЭЗ", {v, missing}}, statp{}};
+    l.vesstations = {statp{7.5, "ВЭЗ", {v, missing}, {}}, statp{}};
     l.hassrt = true;
     aasource shot;
     shot.x = 1;

@@ -159,6 +159,20 @@ void ResizeSoundingData(StationData &station, int rows, int times);
 
 // ---- VES and MT ----------------------------------------------------------------------------
 
+// Work data of a VES or MT station in the layered forward and inversion, rebuilt before each
+// use: the station's 1D model (ohm·m per layer, top first; m per layer but the last), the
+// boundary nodes of the second layer bracketing the station and, per layer, the bracketing
+// parameter nodes, each with their interpolation weights.
+struct StationModel {
+    arofdoubleM rho;
+    arofdoubleM thick;
+    int node1 = 0, node2 = 0;
+    double wnode1 = 0.0, wnode2 = 0.0;
+    std::vector<IntPoint> layernodes;
+    arofcomplexM layerweights;
+    friend bool operator==(const StationModel &, const StationModel &) = default;
+};
+
 // One VES reading: the electrode distances (1e30 for an absent electrode), the geometric factor
 // and the apparent resistivities; the engine works from these, not from electrode positions.
 struct vesreading {
@@ -170,6 +184,11 @@ struct vesreading {
     double rhocalc = kMissing;                     // computed apparent resistivity, ohm·m
     double weight = 1.0;
     double mn = 0.0;                               // MN, m
+    // Electrode positions from the sounding centre (A = −AB/2, B = AB/2, M = −MN/2, N = MN/2),
+    // kMissing when unset. Only the reading geometry after a file read uses them; the project
+    // file keeps the distances instead.
+    double A = kMissing, B = kMissing, M = kMissing, N = kMissing;
+    int datarow = -1; // row in the joint data vector, −1 for none
     friend bool operator==(const vesreading &, const vesreading &) = default;
 };
 using vesdata = std::vector<vesreading>;
@@ -179,6 +198,7 @@ struct statp {
     double position = 0.0;
     std::string name;
     vesdata readings;
+    StationModel model;
     friend bool operator==(const statp &, const statp &) = default;
 };
 using starr = std::vector<statp>;
@@ -192,6 +212,11 @@ struct tmstation {
     arofdoubleM phaseobs;  // observed phases per period, degrees; kMissing: none
     arofdoubleM rhocalc;   // computed apparent resistivities per period
     arofdoubleM phasecalc; // computed phases per period, degrees
+    StationModel model;
+    // Per period the rows of the apparent resistivity and the phase in the joint data vector
+    // (−1 for none).
+    arofintM rhoindex;
+    arofintM phaseindex;
     friend bool operator==(const tmstation &, const tmstation &) = default;
 };
 using tmstations = std::vector<tmstation>;

@@ -1,0 +1,32 @@
+#pragma once
+// The sounding engines of the layered mode joined to the main window: the line switch makes the
+// active line's VES and MT stations the engines' current ones and prepares the VES stations; the
+// sounding readers ask the "Stations positions" dialog through TstefrmPositions.
+
+#include "soundings/ves_engine.h"
+
+namespace kestrane {
+
+class TMainForm;
+class Tstefrm;
+class LayeredSoundings;
+
+// "Stations positions" shown modally over the stations; its rows are read back whether it was
+// closed with OK or not, as the dialog has no other way out.
+class TstefrmPositions final : public StationPositionsDialog
+{
+public:
+    explicit TstefrmPositions(Tstefrm &dialog) : m_dialog(dialog) { }
+    std::vector<Answer> confirm(const std::vector<Row> &rows) override;
+
+private:
+    Tstefrm &m_dialog;
+};
+
+// The window's engines (made by WireSoundingEngines).
+LayeredSoundings &soundingEngines(TMainForm &w);
+
+// Called once when the main window has made its commands.
+void WireSoundingEngines(TMainForm &w);
+
+} // namespace kestrane

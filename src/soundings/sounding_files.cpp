@@ -1,0 +1,213 @@
+#include "soundings/sounding_files.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/number_text.h"
+#include "numerics/statistics.h"
+#include "sounding_text.h"
+
+namespace kestrane {
+
+namespace {
+
+using soundingtext::lower;
+using soundingtext::splitLines;
+
+bool contains(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
+
+// The projected line positions when the table has a row per station and the user confirms.
+std::optional<arofdoubleM> projected(const ProjectionTable &table, std::size_t stations, DataProjection *projection)
+{
+    if (!projection || table.empty() || table.size() != stations)
+        return std::nullopt;
+    std::optional<arofdoubleM> positions = projection->projectAndConfirm(table);
+    if (positions && positions->size() != stations)
+        return std::nullopt;
+    return positions;
+}
+
+ar3a planRow(double x, double y)
+{
+    ar3a row{};
+    row[kProjX] = x;
+    row[kProjY] = y;
+    return row;
+}
+
+// The VES reader's lists, kept from station to station.
+struct VESLists {
+    arofdoubleM ab2;
+    arofdoubleM mn;
+    arofdoubleM rho;
+
+    bool complete() const { return ab2.size() == rho.size() && rho.size() >= 2; }
+
+    vesdata readings() const
+    {
+        arofdoubleM spacing = mn;
+        if (spacing.size() != rho.size())
+            spacing.clear();
+        if (spacing.empty())
+            spacing.assign(rho.size(), MinValue(ab2) / 3.0);
+        vesdata out;
+        for (std::size_t j = 0; j < rho.size(); ++j)
+            if (!isMissing(rho[j]))
+                out.push_back(SymmetricReading(ab2[j], spacing[j], rho[j]));
+        return out;
+    }
+};
+
+void fitToPeriods(arofdoubleM &values, std::size_t n) { values.resize(n, kMissing); }
+
+} // namespace
+
+arofdoubleM ParseKeywordValues(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    ParseWordViews(line, words);
+    arofdoubleM out;
+    if (words.size() > 1)
+        out.reserve(words.size() - 1);
+    for (std::size_t i = 1; i < words.size(); ++i)
+        out.push_back(StrToValue(words[i]));
+    return out;
+}
+
+void ReadVESText(std::string_view text, starr &stations, DataProjection *projection)
+{
+    stations.clear();
+    ProjectionTable table;
+    VESLists lists;
+    const std::vector<std::string_view> lines = splitLines(text);
+    bool lastWasPos = false;
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const std::string l = lower(lines[li]);
+        const arofdoubleM numbers = ParseDoubleLine(l);
+        if (contains(l, "xyz") && numbers.size() >= 2)
+            table.push_back(planRow(numbers[0], numbers[1]));
+        lastWasPos = contains(l, "pos") && !numbers.empty();
+        if (lastWasPos) {
+            if (stations.empty()) {
+                stations.push_back(statp{});
+                stations.back().position = numbers[0];
+            } else if (lists.complete()) {
+                stations.back().readings = lists.readings();
+                if (li + 1 < lines.size()) {
+                    stations.push_back(statp{});
+                    stations.back().position = numbers[0];
+                }
+            }
+        }
+        if (contains(l, "mn"))
+            lists.mn = numbers;
+        if (contains(l, "ab/2")) {
+            lists.ab2 = numbers;
+        } else if (contains(l, "ab")) {
+            lists.ab2 = numbers;
+            for (double &v : lists.ab2)
+                v /= 2.0;
+        }
+        if (contains(l, "app.res") || contains(l, "ro_a"))
+            lists.rho = ParseKeywordValues(l);
+    }
+    if (!lastWasPos && !stations.empty() && lists.complete())
+        stations.back().readings = lists.readings();
+
+    if (const std::optional<arofdoubleM> positions = projected(table, stations.size(), projection))
+        for (std::size_t i = 0; i < stations.size(); ++i)
+            stations[i].position = (*positions)[i];
+}
+
+Expected<void> ReadVESFile(const std::string &fileName, starr &stations, VESEngine &engine,
+                           const StationRange &range, DataProjection *projection,
+                           StationPositionsDialog &dialog)
+{
+    const Expected<std::string> text = soundingtext::readBytes(fileName);
+    if (!text)
+        return fail(text.error());
+    ReadVESText(*text, stations, projection);
+    if (stations.empty())
+        return {};
+    if (engine.stations() != &stations)
+        engine.setStations(&stations);
+    engine.VESStationsSetup(range, dialog);
+    return {};
+}
+
+void ReadMTText(std::string_view text, tmstations &stations, DataProjection *projection)
+{
+    stations.clear();
+    ProjectionTable table;
+    for (const std::string_view raw : splitLines(text)) {
+        const std::string l = lower(raw);
+        const arofdoubleM numbers = ParseDoubleLine(l);
+        if (contains(l, "pos") && !numbers.empty()) {
+            stations.push_back(tmstation{});
+            stations.back().position = numbers[0] * 1000.0;
+        }
+        if (contains(l, "xyz") && numbers.size() >= 2)
+            table.push_back(planRow(numbers[0] * 1000.0, numbers[1] * 1000.0));
+        if (stations.empty())
+            continue;
+        tmstation &s = stations.back();
+        if (contains(l, "per"))
+            s.periods = ParseKeywordValues(l);
+        if (contains(l, "frq")) {
+            s.periods = ParseKeywordValues(l);
+            // A zero frequency has no period: it is dropped like a value that is no number.
+            for (double &v : s.periods)
+                v = isMissing(v) || v == 0.0 ? kMissing : 1.0 / v;
+        }
+        if (contains(l, "app.res") || contains(l, "ro_a"))
+            s.rhoobs = ParseKeywordValues(l);
+        if (contains(l, "phas") || contains(l, "phi"))
+            s.phaseobs = ParseKeywordValues(l);
+    }
+
+    if (const std::optional<arofdoubleM> positions = projected(table, stations.size(), projection))
+        for (std::size_t i = 0; i < stations.size(); ++i)
+            stations[i].position = (*positions)[i];
+
+    for (tmstation &s : stations) {
+        fitToPeriods(s.rhoobs, s.periods.size());
+        fitToPeriods(s.phaseobs, s.periods.size());
+        struct Row {
+            double period, rho, phase;
+        };
+        std::vector<Row> rows;
+        rows.reserve(s.periods.size());
+        for (std::size_t p = 0; p < s.periods.size(); ++p)
+            if (!isMissing(s.periods[p]))
+                rows.push_back({s.periods[p], s.rhoobs[p], s.phaseobs[p]});
+        // Stable: equal periods keep their order, as the neighbour exchange of the file's
+        // convention leaves them.
+        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.period < b.period; });
+        s.periods.clear();
+        s.rhoobs.clear();
+        s.phaseobs.clear();
+        for (const Row &r : rows) {
+            s.periods.push_back(r.period);
+            s.rhoobs.push_back(r.rho);
+            s.phaseobs.push_back(r.phase);
+        }
+        s.rhocalc.assign(s.periods.size(), kMissing);
+        s.phasecalc.assign(s.periods.size(), kMissing);
+    }
+}
+
+Expected<void> ReadMTFile(const std::string &fileName, tmstations &stations, const StationRange &range,
+                          DataProjection *projection, StationPositionsDialog &dialog)
+{
+    const Expected<std::string> text = soundingtext::readBytes(fileName);
+    if (!text)
+        return fail(text.error());
+    ReadMTText(*text, stations, projection);
+    if (stations.empty())
+        return {};
+    ApplyStationPositions(stations, dialog);
+    DropMTStationsOutside(stations, range);
+    return {};
+}
+
+} // namespace kestrane
