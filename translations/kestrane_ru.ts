@@ -65,7 +65,7 @@ Right button to close boundary.</source>
 <context>
     <name>ElementToolbox</name>
     <message>
-        <source>Element's toolbox</source>
+        <source>Element&apos;s toolbox</source>
         <translation>Панель элементов</translation>
     </message>
     <message>
@@ -73,7 +73,7 @@ Right button to close boundary.</source>
         <translation>Добавить</translation>
     </message>
     <message>
-        <source>Add new element. Right click for element's choice. </source>
+        <source>Add new element. Right click for element&apos;s choice. </source>
         <translation>Добавить новый элемент. Правый щелчок — выбор типа элемента. </translation>
     </message>
     <message>
@@ -81,7 +81,7 @@ Right button to close boundary.</source>
         <translation>Правка</translation>
     </message>
     <message>
-        <source>Edit element's geometry</source>
+        <source>Edit element&apos;s geometry</source>
         <translation>Изменить геометрию элемента</translation>
     </message>
     <message>
@@ -117,7 +117,7 @@ Right button to close boundary.</source>
         <translation>Показать или скрыть элементы</translation>
     </message>
     <message>
-        <source>Element's list</source>
+        <source>Element&apos;s list</source>
         <translation>Список элементов</translation>
     </message>
     <message>
@@ -268,11 +268,11 @@ Right button to close boundary.</source>
         <translation>Заметки о проекте, хранящиеся в файле проекта.</translation>
     </message>
     <message>
-        <source>Line's observation settings</source>
+        <source>Line&apos;s observation settings</source>
         <translation>Параметры наблюдений профиля</translation>
     </message>
     <message>
-        <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line's observations.</source>
+        <source>Inclination, declination, incident field, profile azimuth, gravity level and the other settings of the active line&apos;s observations.</source>
         <translation>Наклонение, склонение, нормальное поле, азимут профиля, уровень гравитационного поля и другие параметры наблюдений активного профиля.</translation>
     </message>
     <message>
@@ -444,8 +444,8 @@ Right button to close boundary.</source>
         <translation>Гладкость относительно модели с медианным значением ячеек.</translation>
     </message>
     <message>
-        <source>"0"</source>
-        <translation>"0"</translation>
+        <source>&quot;0&quot;</source>
+        <translation>&quot;0&quot;</translation>
     </message>
     <message>
         <source>Smoothness relative to a zero model.</source>
@@ -576,7 +576,7 @@ Right button to close boundary.</source>
         <translation>Перекрёстный градиент</translation>
     </message>
     <message>
-        <source>Joint inversion coupled to the other potential field's model or to seismic data.</source>
+        <source>Joint inversion coupled to the other potential field&apos;s model or to seismic data.</source>
         <translation>Совместная инверсия, связанная с моделью другого потенциального поля или с сейсмическими данными.</translation>
     </message>
     <message>
@@ -884,7 +884,7 @@ Right button to close boundary.</source>
         <translation>Удалить скважины из проекта.</translation>
     </message>
     <message>
-        <source>Set column's width</source>
+        <source>Set column&apos;s width</source>
         <translation>Ширина колонок</translation>
     </message>
     <message>
@@ -1280,7 +1280,7 @@ Right button to close boundary.</source>
         <translation>Задать размер модели</translation>
     </message>
     <message>
-        <source>Size of the polygon model's box.</source>
+        <source>Size of the polygon model&apos;s box.</source>
         <translation>Размер области модели из многоугольников.</translation>
     </message>
     <message>
@@ -1316,7 +1316,7 @@ Right button to close boundary.</source>
         <translation>Записать значения в сетку</translation>
     </message>
     <message>
-        <source>Write the polygons' values into the mesh cells.</source>
+        <source>Write the polygons&apos; values into the mesh cells.</source>
         <translation>Записать значения многоугольников в ячейки сетки.</translation>
     </message>
     <message>
@@ -1548,7 +1548,7 @@ Right button to close boundary.</source>
         <translation>Буге и в свободном воздухе</translation>
     </message>
     <message>
-        <source>Bouguer&amp;Free Air transformation of current line's gravity field</source>
+        <source>Bouguer&amp;Free Air transformation of current line&apos;s gravity field</source>
         <translation>Редукция Буге и в свободном воздухе по профилю.</translation>
     </message>
     <message>
@@ -1556,7 +1556,7 @@ Right button to close boundary.</source>
         <translation>Вычесть нормальное поле </translation>
     </message>
     <message>
-        <source>Subtract incident field from current line's magnetic values</source>
+        <source>Subtract incident field from current line&apos;s magnetic values</source>
         <translation>Вычесть нормальное поле из магнитных данных профиля.</translation>
     </message>
     <message>
@@ -1596,7 +1596,7 @@ Right button to close boundary.</source>
         <translation>Приведение к полюсу</translation>
     </message>
     <message>
-        <source>Reduce the line's magnetic data to the pole.</source>
+        <source>Reduce the line&apos;s magnetic data to the pole.</source>
         <translation>Привести магнитные данные профиля к полюсу.</translation>
     </message>
     <message>
@@ -1720,7 +1720,7 @@ Right button to close boundary.</source>
         <translation>Ключ api_key карт Bing</translation>
     </message>
     <message>
-        <source>If bing maps doesn't appear, use your own bing api key here to get maps from server.</source>
+        <source>If bing maps doesn&apos;t appear, use your own bing api key here to get maps from server.</source>
         <translation>Если карты Bing не появляются, введите здесь свой ключ Bing API, чтобы получать карты с сервера.</translation>
     </message>
     <message>
@@ -1728,7 +1728,7 @@ Right button to close boundary.</source>
         <translation>Показывать новости</translation>
     </message>
     <message>
-        <source>The authors' news at start.</source>
+        <source>The authors&apos; news at start.</source>
         <translation>Новости авторов при запуске.</translation>
     </message>
     <message>
@@ -1897,15 +1897,7 @@ ReDo Right click</source>
         <source>Export current model to SEG-Y format.</source>
         <translation>Экспорт текущей модели в формат SEG-Y.</translation>
     </message>
-<message>
-        <source>Export to a spreadsheet.</source>
-        <translation>Экспорт в электронную таблицу.</translation>
-    </message>
-    <message>
-        <source>The model as SEG-Y traces.</source>
-        <translation>Модель в виде трасс SEG-Y.</translation>
-    </message>
-    </context>
+</context>
 <context>
     <name>ModelFiles</name>
     <message>
@@ -2157,8 +2149,8 @@ Cntrl+F</translation>
         <translation>Число независимых верхних слоёв 0..10</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value.</source>
-        <translation>'%1' не является допустимым целым числом.</translation>
+        <source>&apos;%1&apos; is not a valid integer value.</source>
+        <translation>&apos;%1&apos; не является допустимым целым числом.</translation>
     </message>
     <message>
         <source>Velocity contour-section</source>
@@ -2602,7 +2594,7 @@ Rigth click to undo zoom</source>
         <translation>Нет активного профиля.</translation>
     </message>
     <message>
-        <source>The geomagnetic calculator needs an access key: set "geomagkey" in section [mapservices] of the settings file. Nothing was sent.</source>
+        <source>The geomagnetic calculator needs an access key: set &quot;geomagkey&quot; in section [mapservices] of the settings file. Nothing was sent.</source>
         <translation>Геомагнитному калькулятору нужен ключ доступа: задайте «geomagkey» в разделе [mapservices] файла настроек. Ничего не отправлено.</translation>
     </message>
     <message>
@@ -2661,7 +2653,7 @@ Rigth click to undo zoom</source>
         <translation>Не удалось подобрать эквивалентный слой к данным.</translation>
     </message>
     <message>
-        <source>"%1" is not a height.</source>
+        <source>&quot;%1&quot; is not a height.</source>
         <translation>«%1» не является высотой.</translation>
     </message>
     <message>
@@ -2677,27 +2669,27 @@ Rigth click to undo zoom</source>
         <translation>не удалось создать главное окно</translation>
     </message>
     <message>
-        <source>Cannot open file "%1".</source>
+        <source>Cannot open file &quot;%1&quot;.</source>
         <translation>Не удаётся открыть файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot read file "%1".</source>
+        <source>Cannot read file &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
     <message>
-        <source>Not a colour scale file: "%1".</source>
+        <source>Not a colour scale file: &quot;%1&quot;.</source>
         <translation>Это не файл цветовой шкалы: «%1».</translation>
     </message>
     <message>
-        <source>Unexpected end of file "%1".</source>
+        <source>Unexpected end of file &quot;%1&quot;.</source>
         <translation>Неожиданный конец файла «%1».</translation>
     </message>
     <message>
-        <source>Bad colour line in file "%1".</source>
+        <source>Bad colour line in file &quot;%1&quot;.</source>
         <translation>Неверная строка цвета в файле «%1».</translation>
     </message>
     <message>
-        <source>Cannot write file "%1".</source>
+        <source>Cannot write file &quot;%1&quot;.</source>
         <translation>Не удаётся записать файл «%1».</translation>
     </message>
     <message>
@@ -2709,7 +2701,7 @@ Rigth click to undo zoom</source>
         <translation>Ошибка печати.</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value</source>
+        <source>&apos;%1&apos; is not a valid integer value</source>
         <translation>«%1» не является допустимым целым числом</translation>
     </message>
     <message>
@@ -2733,7 +2725,7 @@ Rigth click to undo zoom</source>
         <translation>В инверсии нет свободных ячеек для изменения: все ячейки сетки закреплены.</translation>
     </message>
     <message>
-        <source>The partner method's sensitivity matrix does not match the stations or the mesh.</source>
+        <source>The partner method&apos;s sensitivity matrix does not match the stations or the mesh.</source>
         <translation>Матрица чувствительности парного метода не соответствует пунктам или сетке.</translation>
     </message>
     <message>
@@ -2813,19 +2805,19 @@ Rigth click to undo zoom</source>
         <translation>В строке заголовка нет ни гравиметрического, ни магнитного столбца.</translation>
     </message>
     <message>
-        <source>Cannot open the file "%1".</source>
+        <source>Cannot open the file &quot;%1&quot;.</source>
         <translation>Не удаётся открыть файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot read the file "%1".</source>
+        <source>Cannot read the file &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать файл «%1».</translation>
     </message>
     <message>
-        <source>Cannot write the file "%1".</source>
+        <source>Cannot write the file &quot;%1&quot;.</source>
         <translation>Не удаётся записать файл «%1».</translation>
     </message>
     <message>
-        <source>The polygon property "%1" is not a number</source>
+        <source>The polygon property &quot;%1&quot; is not a number</source>
         <translation>Свойство полигона «%1» не является числом</translation>
     </message>
     <message>
@@ -2885,11 +2877,11 @@ Rigth click to undo zoom</source>
         <translation>Остановить инверсию</translation>
     </message>
     <message>
-        <source>Cannot read file "%1": it is a folder.</source>
+        <source>Cannot read file &quot;%1&quot;: it is a folder.</source>
         <translation>Не удаётся прочитать файл «%1»: это папка.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a level file.</source>
+        <source>The file &quot;%1&quot; is too large for a level file.</source>
         <translation>Файл «%1» слишком велик для файла уровней.</translation>
     </message>
     <message>
@@ -2909,7 +2901,7 @@ Rigth click to undo zoom</source>
         <translation>Приёмник %1 зондирования нельзя рассчитать: горизонтальный магнитный диполь не даёт электрического поля для электрических приёмников.</translation>
     </message>
     <message>
-        <source>The sounding's layered model has no layers.</source>
+        <source>The sounding&apos;s layered model has no layers.</source>
         <translation>В слоистой модели зондирования нет слоёв.</translation>
     </message>
     <message>
@@ -2917,7 +2909,7 @@ Rigth click to undo zoom</source>
         <translation>Сопротивления слоёв должны быть положительными числами.</translation>
     </message>
     <message>
-        <source>The sounding's layered model lacks layer thicknesses.</source>
+        <source>The sounding&apos;s layered model lacks layer thicknesses.</source>
         <translation>В слоистой модели зондирования не хватает мощностей слоёв.</translation>
     </message>
     <message>
@@ -2957,7 +2949,7 @@ Rigth click to undo zoom</source>
         <translation>Сжатый проект повреждён (ошибка zlib %1).</translation>
     </message>
     <message>
-        <source>"%1" is a corrupt or truncated project.</source>
+        <source>&quot;%1&quot; is a corrupt or truncated project.</source>
         <translation>«%1» — повреждённый или обрезанный проект.</translation>
     </message>
     <message>
@@ -2965,7 +2957,7 @@ Rigth click to undo zoom</source>
         <translation>Повреждённый или обрезанный проект.</translation>
     </message>
     <message>
-        <source>"%1": %2</source>
+        <source>&quot;%1&quot;: %2</source>
         <translation>«%1»: %2</translation>
     </message>
     <message>
@@ -2977,7 +2969,7 @@ Rigth click to undo zoom</source>
         <translation>Профиль слишком велик для сеточной модели: %1 пунктов × %2 ячеек требуют %3.</translation>
     </message>
     <message>
-        <source>The calculated field is not a number at the station at %1 m: the model or the line's settings hold a value out of range.</source>
+        <source>The calculated field is not a number at the station at %1 m: the model or the line&apos;s settings hold a value out of range.</source>
         <translation>Вычисленное поле не является числом в пункте на %1 м: в модели или в настройках профиля есть значение вне допустимого диапазона.</translation>
     </message>
     <message>
@@ -2997,7 +2989,7 @@ Rigth click to undo zoom</source>
         <translation>Не число: %1</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a polygon file.</source>
+        <source>The file &quot;%1&quot; is too large for a polygon file.</source>
         <translation>Файл «%1» слишком велик для файла полигонов.</translation>
     </message>
     <message>
@@ -3025,7 +3017,7 @@ Rigth click to undo zoom</source>
         <translation>Полигональная модель в файле повреждена: нет завершающей строки.</translation>
     </message>
     <message>
-        <source>The file "%1" holds no polygon model.</source>
+        <source>The file &quot;%1&quot; holds no polygon model.</source>
         <translation>Файл «%1» не содержит полигональной модели.</translation>
     </message>
     <message>
@@ -3121,7 +3113,7 @@ Rigth click to undo zoom</source>
         <translation>Слои можно загрузить только в слоистую модель не менее чем из двух слоёв.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a layers file.</source>
+        <source>The file &quot;%1&quot; is too large for a layers file.</source>
         <translation>Файл «%1» слишком велик для файла слоёв.</translation>
     </message>
     <message>
@@ -3137,7 +3129,7 @@ Rigth click to undo zoom</source>
         <translation>Построение профилей</translation>
     </message>
     <message>
-        <source>The stations' plan coordinates are not UTM metres of zone %1: nothing was asked.</source>
+        <source>The stations&apos; plan coordinates are not UTM metres of zone %1: nothing was asked.</source>
         <translation>Плановые координаты пунктов не являются метрами UTM зоны %1: запрос не отправлен.</translation>
     </message>
     <message>
@@ -3145,7 +3137,7 @@ Rigth click to undo zoom</source>
         <translation>Ответ %1 не содержит значений поля.</translation>
     </message>
     <message>
-        <source>The map service needs an access key: enter it with "Bing maps api_key" (setting "apikey"). Nothing was sent.</source>
+        <source>The map service needs an access key: enter it with &quot;Bing maps api_key&quot; (setting &quot;apikey&quot;). Nothing was sent.</source>
         <translation>Картографическому сервису нужен ключ доступа: введите его через «Bing maps api_key» (настройка «apikey»). Ничего не отправлено.</translation>
     </message>
     <message>
@@ -3165,7 +3157,7 @@ Rigth click to undo zoom</source>
         <translation>%1 недоступен или не ответил вовремя.</translation>
     </message>
     <message>
-        <source>The service address "%1" is not an https address.</source>
+        <source>The service address &quot;%1&quot; is not an https address.</source>
         <translation>Адрес сервиса «%1» не является адресом https.</translation>
     </message>
     <message>
@@ -3185,7 +3177,7 @@ Rigth click to undo zoom</source>
         <translation>В файле SRT нет строки заголовка со столбцами sx и rx или после неё нет строк.</translation>
     </message>
     <message>
-        <source>The SRT file's header names no shot position, receiver position or time column.</source>
+        <source>The SRT file&apos;s header names no shot position, receiver position or time column.</source>
         <translation>В заголовке файла SRT нет столбца положения пункта взрыва, положения приёмника или времени.</translation>
     </message>
     <message>
@@ -3201,8 +3193,8 @@ Rigth click to undo zoom</source>
         <translation>Файл скважин повреждён.</translation>
     </message>
     <message>
-        <source>Borehole "%1": values that are not positive have no logarithm and are left out.</source>
-        <translation>Скважина "%1": неположительные значения не имеют логарифма и пропущены.</translation>
+        <source>Borehole &quot;%1&quot;: values that are not positive have no logarithm and are left out.</source>
+        <translation>Скважина &quot;%1&quot;: неположительные значения не имеют логарифма и пропущены.</translation>
     </message>
     <message>
         <source>The borehole file holds lengths in other units: the boreholes were not added.</source>
@@ -3213,8 +3205,8 @@ Rigth click to undo zoom</source>
         <translation>Файл границ обрывается посреди границы.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a boundary file.</source>
-        <translation>Файл "%1" слишком велик для файла границ.</translation>
+        <source>The file &quot;%1&quot; is too large for a boundary file.</source>
+        <translation>Файл &quot;%1&quot; слишком велик для файла границ.</translation>
     </message>
     <message>
         <source>layered SRT needs at least two layers</source>
@@ -3301,7 +3293,7 @@ Rigth click to undo zoom</source>
         <translation>Задайте глубину эквивалентного слоя, м</translation>
     </message>
     <message>
-        <source>"%1" is not a depth.</source>
+        <source>&quot;%1&quot; is not a depth.</source>
         <translation>«%1» не является глубиной.</translation>
     </message>
     <message>
@@ -3309,8 +3301,8 @@ Rigth click to undo zoom</source>
         <translation>Файл модели повреждён в строке %1: модель сохраняет свои значения.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a model file.</source>
-        <translation>Файл "%1" слишком велик для файла модели.</translation>
+        <source>The file &quot;%1&quot; is too large for a model file.</source>
+        <translation>Файл &quot;%1&quot; слишком велик для файла модели.</translation>
     </message>
     <message>
         <source>The model file holds no usable mesh: the model keeps its values.</source>
@@ -3329,28 +3321,28 @@ Rigth click to undo zoom</source>
         <translation>Файл не найден %1</translation>
     </message>
     <message>
-        <source>The table "%1" is too large to import.</source>
-        <translation>Таблица "%1" слишком велика для импорта.</translation>
+        <source>The table &quot;%1&quot; is too large to import.</source>
+        <translation>Таблица &quot;%1&quot; слишком велика для импорта.</translation>
     </message>
     <message>
-        <source>"%1" is not a readable .xlsx workbook.</source>
-        <translation>"%1" не является читаемой книгой .xlsx.</translation>
+        <source>&quot;%1&quot; is not a readable .xlsx workbook.</source>
+        <translation>&quot;%1&quot; не является читаемой книгой .xlsx.</translation>
     </message>
     <message>
-        <source>The workbook "%1" is too large to import.</source>
-        <translation>Книга "%1" слишком велика для импорта.</translation>
+        <source>The workbook &quot;%1&quot; is too large to import.</source>
+        <translation>Книга &quot;%1&quot; слишком велика для импорта.</translation>
     </message>
     <message>
-        <source>"%1" is an .xls workbook, which cannot be read here. Save it as .xlsx and import that file.</source>
-        <translation>"%1" — книга .xls, которую здесь прочитать нельзя. Сохраните её как .xlsx и импортируйте этот файл.</translation>
+        <source>&quot;%1&quot; is an .xls workbook, which cannot be read here. Save it as .xlsx and import that file.</source>
+        <translation>&quot;%1&quot; — книга .xls, которую здесь прочитать нельзя. Сохраните её как .xlsx и импортируйте этот файл.</translation>
     </message>
     <message>
         <source>The table is too large: more than %1 cells.</source>
         <translation>Таблица слишком велика: больше %1 ячеек.</translation>
     </message>
     <message>
-        <source>The file "%1" is too large for a topography table.</source>
-        <translation>Файл "%1" слишком велик для таблицы рельефа.</translation>
+        <source>The file &quot;%1&quot; is too large for a topography table.</source>
+        <translation>Файл &quot;%1&quot; слишком велик для таблицы рельефа.</translation>
     </message>
     <message>
         <source>No section is shown.</source>
@@ -3361,7 +3353,7 @@ Rigth click to undo zoom</source>
         <translation>У разреза нет изображения для сохранения.</translation>
     </message>
     <message>
-        <source>The picture's scales and resolution must be numbers above 0 (Picture settings).</source>
+        <source>The picture&apos;s scales and resolution must be numbers above 0 (Picture settings).</source>
         <translation>Масштабы и разрешение изображения должны быть числами больше 0 (Настройки изображения).</translation>
     </message>
     <message>
@@ -3384,7 +3376,7 @@ Rigth click to undo zoom</source>
         <source>The depth step is too small: the traces would need more than %1 samples. Choose a larger step.</source>
         <translation>Шаг по глубине слишком мал: трассам потребовалось бы более %1 отсчётов. Выберите больший шаг.</translation>
     </message>
-<message>
+    <message>
         <source>Layer boundaries cross at an MT station: the negative thicknesses were taken as 0.</source>
         <translation>Границы слоёв пересекаются в точке МТЗ: отрицательные мощности приняты равными 0.</translation>
     </message>
@@ -3584,7 +3576,7 @@ Rigth click to undo zoom</source>
         <translation> блоков</translation>
     </message>
     <message>
-        <source>The line's minimum and maximum must be numbers.</source>
+        <source>The line&apos;s minimum and maximum must be numbers.</source>
         <translation>Начало и конец профиля должны быть числами.</translation>
     </message>
     <message>
@@ -4022,7 +4014,7 @@ Rigth click to undo zoom</source>
         <translation>Число слоёв в модели.</translation>
     </message>
     <message>
-        <source>Applying replaces the line's mesh: its polygon and layered models are emptied.</source>
+        <source>Applying replaces the line&apos;s mesh: its polygon and layered models are emptied.</source>
         <translation>Применение заменяет сетку профиля: его полигональная и слоистая модели очищаются.</translation>
     </message>
     <message>
@@ -4091,19 +4083,19 @@ Rigth click to undo zoom</source>
         <translation>Поля (пиксели)</translation>
     </message>
     <message>
-        <source>Left margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Top margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Right margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Bottom margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
@@ -4413,19 +4405,19 @@ on  isolines.</source>
         <translation>Поля (пиксели)</translation>
     </message>
     <message>
-        <source>Left margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Left margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Левое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Top margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Top margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Верхнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Right margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Right margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Правое поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
-        <source>Bottom margin of image. Change it if some parts of of image doesn't fit in window.</source>
+        <source>Bottom margin of image. Change it if some parts of of image doesn&apos;t fit in window.</source>
         <translation>Нижнее поле изображения. Измените его, если часть изображения не помещается в окне.</translation>
     </message>
     <message>
@@ -5167,7 +5159,7 @@ In percent of horizontal infinity</source>
         <translation>Применить</translation>
     </message>
     <message>
-        <source>Apply projections and recalculate line's distances.
+        <source>Apply projections and recalculate line&apos;s distances.
 If you just close the window new positions does not
 apply.</source>
         <translation>Применить проекции и пересчитать расстояния по профилю.
@@ -5374,11 +5366,11 @@ Black line - profile line</source>
         <translation>Применить</translation>
     </message>
     <message>
-        <source> Line's minimum, m</source>
+        <source> Line&apos;s minimum, m</source>
         <translation> Начало профиля, м</translation>
     </message>
     <message>
-        <source> Line's maximum, m</source>
+        <source> Line&apos;s maximum, m</source>
         <translation> Конец профиля, м</translation>
     </message>
     <message>
@@ -5524,13 +5516,13 @@ negative for southern semisphere</source>
     </message>
     <message>
         <source>Number of logarithmic decades between axis maximum and zero.
-In case of min/max both positive or negative doesn't apply.</source>
+In case of min/max both positive or negative doesn&apos;t apply.</source>
         <translation>Число логарифмических декад между максимумом оси и нулём.
 Не действует, если минимум и максимум одного знака.</translation>
     </message>
     <message>
         <source>Minminal decade value(before zero). It will be used if checkbox is ON. 
-In case of min/max both positive or negative doesn't apply.</source>
+In case of min/max both positive or negative doesn&apos;t apply.</source>
         <translation>Наименьшее значение декады (перед нулём). Используется, если флажок включён.
 Не действует, если минимум и максимум одного знака.</translation>
     </message>
@@ -5700,7 +5692,7 @@ Rounded maximum is always great or equal maximum.
         <translation>Рисунки (*.bmp *.png)</translation>
     </message>
     <message>
-        <source>Cannot read the picture "%1".</source>
+        <source>Cannot read the picture &quot;%1&quot;.</source>
         <translation>Не удаётся прочитать рисунок «%1».</translation>
     </message>
     <message>
