@@ -306,4 +306,73 @@ TEST_F(OpenDataTest, AStationOnAMeshNodeGetsFiniteValues)
         EXPECT_TRUE(std::isfinite(p.gravcalc)) << "station at " << p.position;
 }
 
+// The active line's points live in its working copy until the line is stored: edits made there
+// (as a transformation makes them) survive a switch to the other line, a project saved as the save
+// command does it (the active line stored in place) and the data text written after it hold the
+// edits of both lines, and saving again, or after switching away and back, writes the same bytes.
+TEST_F(OpenDataTest, TheActiveLinesPointsReachTheSavedFilesAfterASwitch)
+{
+    ASSERT_TRUE(OpenDataFile(kExample.string(), state, datafilename));
+    survey &s = state.survdata;
+    ASSERT_EQ(s.lines.size(), 2u);
+    const std::string textAsOpened = ObsDataText(s, true);
+    MainWindowParts parts;
+    ForwardService forward(state, parts);
+    LineStateStore lines(state, parts, forward);
+
+    // Expected values by place in the survey's list of points.
+    std::vector<double> grav(s.allpoints.size()), mag(s.allpoints.size());
+    for (std::size_t i = 0; i < s.allpoints.size(); ++i) {
+        grav[i] = s.allpoints[i].grav;
+        mag[i] = s.allpoints[i].mag;
+    }
+    const auto edit = [&](int line, double dgrav, double dmag) {
+        ASSERT_EQ(s.activeline, line);
+        const arofintM &index = s.lines[std::size_t(line)].pointindex;
+        ASSERT_EQ(s.linepoints.size(), index.size());
+        for (std::size_t k = 0; k < index.size(); ++k) {
+            obs &p = s.linepoints[k];
+            const auto i = std::size_t(index[k]);
+            if (isValid(p.grav))
+                grav[i] = p.grav += dgrav;
+            if (isValid(p.mag))
+                mag[i] = p.mag += dmag;
+        }
+    };
+    ASSERT_TRUE(lines.ActiveLineChanged(0, false));
+    edit(0, 1.5, 0.0);
+    ASSERT_TRUE(lines.ActiveLineChanged(1, true));
+    edit(1, 0.0, -7.0);
+
+    const auto save = [&] {
+        const Expected<void> stored = lines.SwitchLineState(s.activeline, true, s.method, false);
+        EXPECT_TRUE(stored) << (stored ? "" : stored.error().message);
+        ProjectFile project;
+        project.survdata = s;
+        return ProjectFileBytes(project);
+    };
+    const std::string saved = save();
+    const std::string text = ObsDataText(s, true);
+    EXPECT_NE(text, textAsOpened);
+    const auto read = ReadProjectBytes(saved);
+    ASSERT_TRUE(read) << read.error().message;
+    const survey &back = read->survdata;
+    ASSERT_EQ(back.allpoints.size(), grav.size());
+    for (std::size_t i = 0; i < grav.size(); ++i) {
+        EXPECT_EQ(back.allpoints[i].grav, grav[i]) << "point " << i;
+        EXPECT_EQ(back.allpoints[i].mag, mag[i]) << "point " << i;
+    }
+    EXPECT_EQ(ObsDataText(back, true), text);
+    // The working copy of the line made active again is what was saved.
+    const arofintM &second = s.lines[1].pointindex;
+    for (std::size_t k = 0; k < second.size(); ++k)
+        EXPECT_EQ(s.linepoints[k].mag, mag[std::size_t(second[k])]);
+
+    EXPECT_EQ(save(), saved);
+    ASSERT_TRUE(lines.ActiveLineChanged(0, true));
+    ASSERT_TRUE(lines.ActiveLineChanged(1, true));
+    EXPECT_TRUE(save() == saved);
+    EXPECT_EQ(ObsDataText(s, true), text);
+}
+
 }  // namespace KESTRANE_UNITY_ID
