@@ -1,0 +1,116 @@
+// The 3D chart drawn by OpenGL (Mesa llvmpipe under xvfb-run): palette colours at the projected
+// centres of known cells, blending of a half-transparent front curtain with the one behind it,
+// and the axis labels.
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "views/ui/chart3d.h"
+
+namespace kestrane {
+namespace KESTRANE_UNITY_ID {
+
+constexpr int kRedWin = 0x0000FF;  // Windows colours
+constexpr int kBlueWin = 0xFF0000;
+
+// Two curtains one behind the other, 2 × 1 cells each: the front one (y 100) of value 1, the
+// rear one (y 200) of value 4, on a palette red in its lower half and blue in its upper half.
+Sect3dState TwoCurtains()
+{
+    Sect3dState s;
+    const double values[2] = {1.0, 4.0};
+    for (int k = 0; k < 2; ++k) {
+        fdata row;
+        row.xnodes = {0, 500, 1000};
+        row.znodes = {0, 100};
+        row.params = {{{values[k]}, {values[k]}}};
+        row.polyline = {{0, 100.0 + 100 * k}, {1000, 100.0 + 100 * k}};
+        s.rows.push_back(row);
+        s.PrepareLine(k + 1);
+        s.BuildLineMesh(k + 1);
+    }
+    s.rows[0].visible = false;
+    s.ComputeExtents();
+    s.paramlog[0] = false;
+    s.colorlimits[0] = {1.0, 4.0};
+    arofintM colors(kPaletteStripSize, kRedWin);
+    for (int i = kPaletteStripSize / 2; i < kPaletteStripSize; ++i)
+        colors[std::size_t(i)] = kBlueWin;
+    s.BuildPaletteStrip(colors, false, 16);
+    return s;
+}
+
+struct Shown {
+    Chart3d chart;
+    explicit Shown(const Sect3dState &s)
+    {
+        chart.resize(700, 500);
+        chart.setState(&s);
+        chart.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    }
+    QColor at(double x, double y, double z)
+    {
+        const QImage img = chart.grabFramebuffer();
+        const WindowPoint q = chart.projection().project(ChartVertex(chart.axes(), x, y, z));
+        return img.pixelColor(int(q.x), int(q.y));
+    }
+};
+
+void ExpectColour(const QColor &got, int r, int g, int b, int tolerance)
+{
+    EXPECT_LE(std::abs(got.red() - r), tolerance) << got.name().toStdString();
+    EXPECT_LE(std::abs(got.green() - g), tolerance) << got.name().toStdString();
+    EXPECT_LE(std::abs(got.blue() - b), tolerance) << got.name().toStdString();
+}
+
+TEST(Chart3dGl, CellsShowTheirPaletteColours)
+{
+    Sect3dState s = TwoCurtains();
+    Shown w(s);
+    // Facing the viewer the curtains are fully lit: the palette colour itself.
+    ExpectColour(w.at(250, 100, 50), 255, 0, 0, 3);
+    ExpectColour(w.at(750, 100, 50), 255, 0, 0, 3);
+    // The rear curtain shows where the front one is hidden.
+    s.rows[1].visible = false;
+    w.chart.update();
+    ExpectColour(w.at(250, 200, 50), 0, 0, 255, 3);
+}
+
+TEST(Chart3dGl, HalfTransparentFrontBlendsWithTheRear)
+{
+    Sect3dState s = TwoCurtains();
+    s.opacitytable = {{1.0, 50.0}, {4.0, 100.0}};
+    Shown w(s);
+    const QColor c = w.at(250, 100, 50);
+    ExpectColour(c, 128, 0, 128, 8);
+    EXPECT_TRUE(w.chart.lastScene().transparent);
+}
+
+TEST(Chart3dGl, AxisLabelsAreDrawn)
+{
+    Sect3dState s = TwoCurtains();
+    Shown w(s);
+    const QImage img = w.chart.grabFramebuffer();
+    const QFontMetrics fm(w.chart.font());
+    ASSERT_FALSE(w.chart.labels().empty());
+    for (const AxisLabel &l : w.chart.labels()) {
+        SCOPED_TRACE(l.text.toStdString());
+        for (QChar ch : l.text)
+            EXPECT_TRUE(fm.inFont(ch));
+        int dark = 0;
+        const QRect box = l.box.intersected(img.rect());
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                dark += qGray(img.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(dark, 0);
+    }
+}
+
+} // namespace KESTRANE_UNITY_ID
+} // namespace kestrane
