@@ -58,8 +58,10 @@ void BM_BuildScene(benchmark::State &st)
     cam.rotation = 30;
     cam.elevation = 20;
     const Projection3d proj = Projection3d::Make(axes, cam, 1000, 700);
+    // The chart keeps its scene from frame to frame.
+    Scene3d scene;
     for (auto _ : st) {
-        Scene3d scene = BuildScene(s, axes, proj, SceneView::Mesh, nullptr, {});
+        BuildScene(s, axes, proj, SceneView::Mesh, nullptr, {}, {}, scene);
         benchmark::DoNotOptimize(scene.triangles.data());
     }
 }
@@ -90,6 +92,8 @@ int main(int argc, char **argv)
     if (display)
         qputenv("QT_QPA_PLATFORM", "xcb");
     else
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!display)
         std::fputs("bench_chart3d: no X display, drawing not measured (run under xvfb-run)\n",
                    stderr);
     int qargc = 1;

@@ -295,13 +295,29 @@ bool OutlineIsCounterClockwise(const std::vector<WindowPoint> &q)
     return true;
 }
 
+namespace {
+
+// Sorting (depth, index) pairs keeps equal depths in list order, as a stable sort would, and
+// reads the depths in place.
+void sortKeyed(std::vector<std::pair<double, int>> &keyed)
+{
+    for (auto &k : keyed)
+        if (std::isnan(k.first))
+            k.first = 1.0; // NaN would break the order
+    std::sort(keyed.begin(), keyed.end());
+}
+
+} // namespace
+
 std::vector<int> SortFacesByDepth(const std::vector<double> &depths)
 {
+    std::vector<std::pair<double, int>> keyed(depths.size());
+    for (std::size_t i = 0; i < depths.size(); ++i)
+        keyed[i] = {depths[i], int(i)};
+    sortKeyed(keyed);
     std::vector<int> order(depths.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&depths](int a, int b) {
-        return depths[std::size_t(a)] < depths[std::size_t(b)];
-    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].second;
     return order;
 }
 
@@ -387,6 +403,32 @@ void BuildSceneLists(const Sect3dState &state, const Chart3dAxes &axes, Scene3d 
     scene.scenevertices.clear();
     scene.scenefaces.clear();
     scene.facecentres.clear();
+    std::size_t vertices = 0, faces = 0;
+    for (std::size_t r = 0; r < state.rows.size(); ++r)
+        if (RowIsDrawable(state, r)) {
+            vertices += state.rows[r].vertices.size();
+            faces += state.rows[r].faces.size();
+        }
+    scene.scenevertices.reserve(vertices);
+    scene.scenefaces.reserve(faces);
+    scene.facecentres.reserve(faces);
+    const auto add = [&scene](const std::array<int, 4> &idx, int count) {
+        SceneFace f;
+        f.indices = idx;
+        f.count = count;
+        Vec3 centre {0, 0, 0};
+        std::array<Vec3, 4> p {};
+        for (int k = 0; k < count; ++k) {
+            const p3d &v = scene.scenevertices[std::size_t(idx[std::size_t(k)])];
+            p[std::size_t(k)] = {v.x, v.y, v.z};
+            centre[0] += v.x, centre[1] += v.y, centre[2] += v.z;
+        }
+        for (double &c : centre)
+            c /= count;
+        f.normal = FaceNormal(p[0], p[1], p[2]);
+        scene.scenefaces.push_back(f);
+        scene.facecentres.push_back(centre);
+    };
     for (std::size_t r = 0; r < state.rows.size(); ++r) {
         if (!RowIsDrawable(state, r))
             continue;
@@ -407,23 +449,15 @@ void BuildSceneLists(const Sect3dState &state, const Chart3dAxes &axes, Scene3d 
                 valid = valid && i >= 0 && std::size_t(i) < row.vertices.size();
             if (!valid)
                 continue;
-            ele e;
-            Vec3 centre {0, 0, 0};
-            for (int i : f) {
-                e.indices.push_back(i + shift);
-                const p3d &v = scene.scenevertices[std::size_t(i + shift)];
-                centre[0] += v.x, centre[1] += v.y, centre[2] += v.z;
+            if (f.size() <= 4) {
+                std::array<int, 4> idx {};
+                for (std::size_t k = 0; k < f.size(); ++k)
+                    idx[k] = f[k] + shift;
+                add(idx, int(f.size()));
+            } else {
+                for (std::size_t k = 1; k + 1 < f.size(); ++k)
+                    add({f[0] + shift, f[k] + shift, f[k + 1] + shift, 0}, 3);
             }
-            for (double &c : centre)
-                c /= double(f.size());
-            const auto at = [&](int k) {
-                const p3d &v = scene.scenevertices[std::size_t(e.indices[std::size_t(k)])];
-                return Vec3 {v.x, v.y, v.z};
-            };
-            const Vec3 n = FaceNormal(at(0), at(1), at(2));
-            e.normal = {n[0], n[1], n[2]};
-            scene.scenefaces.push_back(std::move(e));
-            scene.facecentres.push_back(centre);
         }
     }
 }
@@ -557,44 +591,82 @@ void addMeshView(const Sect3dState &state, const Chart3dAxes &axes, const Projec
 {
     BuildSceneLists(state, axes, scene);
     const std::size_t n = scene.scenefaces.size();
+    auto &work = scene.scratch;
     if (scene.transparent) {
-        std::vector<double> depths(n);
+        // SortFacesByDepth on the scene's own storage; drawn farthest first.
+        work.keyed.resize(n);
         for (std::size_t i = 0; i < n; ++i)
-            depths[i] = proj.project(scene.facecentres[i]).depth;
-        const std::vector<int> ascending = SortFacesByDepth(depths);
-        scene.faceorder.assign(ascending.rbegin(), ascending.rend()); // farthest first
+            work.keyed[i] = {proj.project(scene.facecentres[i]).depth, int(i)};
+        sortKeyed(work.keyed);
+        scene.faceorder.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            scene.faceorder[i] = work.keyed[n - 1 - i].second;
     } else {
         scene.faceorder.resize(n);
         std::iota(scene.faceorder.begin(), scene.faceorder.end(), 0);
     }
-    std::vector<WindowPoint> q;
-    std::vector<GlVertex> face;
+    // Each vertex is projected, placed on the palette and given its opacity once, however many
+    // faces share it; what a face needs of a vertex lies together, as faces in depth order
+    // visit the vertices in no order.
+    const std::size_t nv = scene.scenevertices.size();
+    auto &prepared = work.vertices;
+    prepared.resize(nv);
+    for (std::size_t i = 0; i < nv; ++i) {
+        const p3d &v = scene.scenevertices[i];
+        const WindowPoint w = proj.project({v.x, v.y, v.z});
+        Scene3d::Prepared &p = prepared[i];
+        p.wx = w.x, p.wy = w.y;
+        p.x = float(v.x), p.y = float(v.y), p.z = float(v.z);
+        p.s = float(state.ValueToTexCoord(v.value)[0]);
+        p.alpha = scene.transparent
+                      ? float(std::clamp(InterpPoints(state.opacitytable, v.value) / 100.0, 0.0, 1.0))
+                      : 1.0f;
+    }
+    // The corners go out in list order (a sequential write); the depth order only arranges
+    // the indices.
+    std::size_t corners = 0, triangles = 0;
+    for (const SceneFace &f : scene.scenefaces) {
+        corners += std::size_t(f.count);
+        triangles += std::size_t(f.count - 2);
+    }
+    scene.triangles.resize(corners);
+    scene.indices.resize(3 * triangles);
+    scene.faceOfTriangle.resize(triangles);
+    auto &first = work.first;
+    first.resize(n);
+    std::uint32_t next = 0;
+    for (std::size_t fi = 0; fi < n; ++fi) {
+        const SceneFace &e = scene.scenefaces[fi];
+        first[fi] = next;
+        const Scene3d::Prepared *p[4] = {};
+        for (int k = 0; k < e.count; ++k)
+            p[k] = &prepared[std::size_t(e.indices[std::size_t(k)])];
+        // FaceIsCounterClockwise of the projected face.
+        const bool ccw = (p[1]->wx - p[0]->wx) * (p[2]->wy - p[0]->wy)
+                             - (p[1]->wy - p[0]->wy) * (p[2]->wx - p[0]->wx)
+                         > 0.0;
+        const float sign = ccw ? 1.0f : -1.0f;
+        const float nx = sign * float(e.normal[0]), ny = sign * float(e.normal[1]),
+                    nz = sign * float(e.normal[2]);
+        for (int k = 0; k < e.count; ++k) {
+            const Scene3d::Prepared &v = *p[k];
+            GlVertex &g = scene.triangles[next++];
+            g.x = v.x, g.y = v.y, g.z = v.z;
+            g.nx = nx, g.ny = ny, g.nz = nz;
+            g.s = v.s, g.t = 0.5f;
+            g.alpha = v.alpha;
+        }
+    }
+    // Curtain quadrilaterals and slice triangles are convex: a fan covers them.
+    std::size_t t = 0;
     for (int fi : scene.faceorder) {
-        const ele &e = scene.scenefaces[std::size_t(fi)];
-        q.clear();
-        for (int i : e.indices) {
-            const p3d &v = scene.scenevertices[std::size_t(i)];
-            q.push_back(proj.project({v.x, v.y, v.z}));
-        }
-        Vec3 nrm {e.normal[0], e.normal[1], e.normal[2]};
-        if (!FaceIsCounterClockwise(q))
-            nrm = {-nrm[0], -nrm[1], -nrm[2]};
-        face.clear();
-        for (int i : e.indices) {
-            const p3d &v = scene.scenevertices[std::size_t(i)];
-            const double alpha = scene.transparent
-                                     ? std::clamp(InterpPoints(state.opacitytable, v.value) / 100.0,
-                                                  0.0, 1.0)
-                                     : 1.0;
-            face.push_back(glVertex({v.x, v.y, v.z}, nrm, state.ValueToTexCoord(v.value)[0], 0.5,
-                                    alpha));
-        }
-        // Curtain quadrilaterals and slice triangles are convex: a fan covers them.
-        for (std::size_t k = 1; k + 1 < face.size(); ++k) {
-            scene.triangles.push_back(face[0]);
-            scene.triangles.push_back(face[k]);
-            scene.triangles.push_back(face[k + 1]);
-            scene.faceOfTriangle.push_back(fi);
+        const std::uint32_t f0 = first[std::size_t(fi)];
+        const int count = scene.scenefaces[std::size_t(fi)].count;
+        for (int k = 1; k + 1 < count; ++k) {
+            scene.indices[3 * t] = f0;
+            scene.indices[3 * t + 1] = f0 + std::uint32_t(k);
+            scene.indices[3 * t + 2] = f0 + std::uint32_t(k + 1);
+            scene.faceOfTriangle[t++] = fi;
         }
     }
 }
@@ -653,6 +725,23 @@ Scene3d BuildScene(const Sect3dState &state, const Chart3dAxes &axes, const Proj
                    const arofcomplexM &mapCorners)
 {
     Scene3d scene;
+    BuildScene(state, axes, proj, mode, boreholes, bopts, mapCorners, scene);
+    return scene;
+}
+
+void BuildScene(const Sect3dState &state, const Chart3dAxes &axes, const Projection3d &proj,
+                SceneView::Mode mode, const arcar *boreholes, const BoreholeOptions &bopts,
+                const arofcomplexM &mapCorners, Scene3d &scene)
+{
+    scene.transparent = false;
+    scene.triangles.clear();
+    scene.indices.clear();
+    scene.faceOfTriangle.clear();
+    scene.lines.clear();
+    scene.columns.clear();
+    scene.hasMap = false;
+    scene.faceorder.clear();
+    scene.skippedBoreholes.clear();
     if (boreholes && bopts.draw && !boreholes->empty())
         addBoreholes(state, axes, *boreholes, bopts, scene);
     if (mapCorners.size() >= 4) {
@@ -671,10 +760,9 @@ Scene3d BuildScene(const Sect3dState &state, const Chart3dAxes &axes, const Proj
             else
                 addLayerView(state, row, axes, scene);
         }
-        return scene;
+        return;
     }
     addMeshView(state, axes, proj, scene);
-    return scene;
 }
 
 // Boreholes -----------------------------------------------------------------------------------

@@ -117,8 +117,6 @@ TEST(Chart3dProjection, KnownPointsLandOnTheirPixels)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const Projection3d p = Projection3d::Make(a, c.camera, w, h);
-        // Half a turn about the vertical axis through the box centre: the front face (y = 0)
-        // goes to the back, x mirrors.
         const WindowPoint q = p.project(ChartVertex(a, c.x, 150, c.z));
         EXPECT_NEAR(q.x, c.wx, 1e-9);
         EXPECT_NEAR(q.y, c.wy, 1e-9);
@@ -249,6 +247,16 @@ TEST(Scene3dMesh, OpacityDecidesBlendingAndOrder)
     for (std::size_t i = 1; i < blended.faceorder.size(); ++i)
         EXPECT_GE(p.project(blended.facecentres[std::size_t(blended.faceorder[i - 1])]).depth,
                   p.project(blended.facecentres[std::size_t(blended.faceorder[i])]).depth);
+    // The triangles are drawn in that order, two to a quadrilateral, through its own corners.
+    ASSERT_EQ(blended.indices.size(), 4u * 2u * 3u);
+    for (std::size_t t = 0; t < 8; ++t) {
+        EXPECT_EQ(blended.faceOfTriangle[t], blended.faceorder[t / 2]);
+        const GlVertex &v = blended.triangles[blended.indices[3 * t]];
+        const SceneFace &f = blended.scenefaces[std::size_t(blended.faceorder[t / 2])];
+        const p3d &corner = blended.scenevertices[std::size_t(f.indices[0])];
+        EXPECT_FLOAT_EQ(v.x, float(corner.x));
+        EXPECT_FLOAT_EQ(v.z, float(corner.z));
+    }
     // The rear row's faces come first.
     EXPECT_GE(blended.faceorder[0], 2);
     EXPECT_GE(blended.faceorder[1], 2);
@@ -270,7 +278,8 @@ TEST(Scene3dMesh, SceneListsAreTheRowsInChartSpace)
     BuildSceneLists(s, a, scene);
     ASSERT_EQ(scene.scenevertices.size(), 12u);
     // Row 2's first face shifts by row 1's six vertices.
-    EXPECT_EQ(scene.scenefaces[2].indices, (arofintM {6, 8, 9, 7}));
+    EXPECT_EQ(scene.scenefaces[2].indices, (std::array<int, 4> {6, 8, 9, 7}));
+    EXPECT_EQ(scene.scenefaces[2].count, 4);
     // Vertex (0, 200, 0) of row 2 at its pixels.
     const p3d &v = scene.scenevertices[6];
     EXPECT_DOUBLE_EQ(v.x, a.bottom.startPixel);
@@ -302,6 +311,38 @@ TEST(Scene3dMesh, SliceRowAddsFacesOnlyWhenVisibleAndTriangulated)
     s.rows[0].visible = false;
     BuildSceneLists(s, a, scene);
     EXPECT_EQ(scene.scenefaces.size(), 4u);
+}
+
+TEST(Scene3dMesh, AerialPictureLiesOnTheBoxFloor)
+{
+    Sect3dState s = TwoRows();
+    Chart3dAxes a;
+    ApplyAxisScales(s, a);
+    LayoutChart3d(a, 700, 500);
+    const Projection3d p = Projection3d::Make(a, {}, 700, 500);
+    const arofcomplexM corners {{0, 100}, {1000, 100}, {1000, 200}, {0, 200}};
+    const Scene3d scene = BuildScene(s, a, p, SceneView::Mesh, nullptr, {}, corners);
+    ASSERT_TRUE(scene.hasMap);
+    for (std::size_t i = 0; i < 4; ++i) {
+        // The largest z of the range: the bottom of the box, in whole pixels.
+        EXPECT_EQ(-scene.mapQuad[i][1], roundHalfEven(a.left.endPixel));
+        EXPECT_EQ(scene.mapQuad[i][0], roundHalfEven(a.bottom.ValueToPixel(corners[i].re)));
+        EXPECT_EQ(-scene.mapQuad[i][2], roundHalfEven(a.depth.ValueToPixel(corners[i].im)));
+    }
+    EXPECT_FALSE(BuildScene(s, a, p, SceneView::Mesh, nullptr, {}).hasMap);
+}
+
+TEST(Scene3dMesh, RowsWithoutTheActiveParameterAreNotDrawn)
+{
+    Sect3dState s = TwoRows();
+    Chart3dAxes a;
+    ApplyAxisScales(s, a);
+    LayoutChart3d(a, 700, 500);
+    s.activeparam = 1; // the rows hold density only
+    Scene3d scene;
+    BuildSceneLists(s, a, scene);
+    EXPECT_TRUE(scene.scenefaces.empty());
+    EXPECT_FALSE(RowIsDrawable(s, 1));
 }
 
 TEST(Scene3dLayers, OneNodeColoursTheBandWithOneValue)

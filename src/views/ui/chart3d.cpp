@@ -258,6 +258,12 @@ void Chart3d::prepareLayout()
     LayoutChart3d(m_axes, width(), height());
 }
 
+QString Chart3d::skippedBoreholesMessage(const QStringList &names)
+{
+    return tr("Boreholes without plan coordinates are not drawn: %1")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
 Projection3d Chart3d::projection() const
 {
     return Projection3d::Make(m_axes, m_camera, width(), height());
@@ -278,7 +284,7 @@ void Chart3d::initializeGL()
 }
 
 void Chart3d::drawTriangles(const std::vector<GlVertex> &v, int textured, const QColor &color,
-                            bool lit)
+                            bool lit, const std::vector<std::uint32_t> *indices)
 {
     if (v.empty())
         return;
@@ -290,7 +296,10 @@ void Chart3d::drawTriangles(const std::vector<GlVertex> &v, int textured, const 
     m_program->setAttributeArray(kNormal, GL_FLOAT, &v[0].nx, 3, stride);
     m_program->setAttributeArray(kTexcoord, GL_FLOAT, &v[0].s, 2, stride);
     m_program->setAttributeArray(kAlpha, GL_FLOAT, &v[0].alpha, 1, stride);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
+    if (indices && !indices->empty())
+        glDrawElements(GL_TRIANGLES, GLsizei(indices->size()), GL_UNSIGNED_INT, indices->data());
+    else
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
 }
 
 void Chart3d::drawLine(const GlLine &line)
@@ -372,8 +381,8 @@ void Chart3d::paintGL()
             BoreholeOptions bopts;
             bopts.draw = m_drawBoreholes;
             bopts.verticalLogarithmic = m_axes.left.logarithmic;
-            m_scene = BuildScene(*m_state, m_axes, proj, m_mode, m_boreholes, bopts,
-                                 m_mapPicture.isNull() ? arofcomplexM {} : m_mapCorners);
+            BuildScene(*m_state, m_axes, proj, m_mode, m_boreholes, bopts,
+                       m_mapPicture.isNull() ? arofcomplexM {} : m_mapCorners, m_scene);
             if (!m_scene.skippedBoreholes.empty()) {
                 QStringList names;
                 for (const std::string &n : m_scene.skippedBoreholes)
@@ -447,7 +456,7 @@ void Chart3d::paintGL()
                 glDepthMask(GL_FALSE);
             }
             m_palette->bind(0);
-            drawTriangles(m_scene.triangles, 1, Qt::white, true);
+            drawTriangles(m_scene.triangles, 1, Qt::white, true, &m_scene.indices);
             m_palette->release(0);
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);

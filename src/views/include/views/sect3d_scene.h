@@ -10,8 +10,10 @@
 // x grows to the right, window y downwards and the depth into the screen.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boreholes/borehole_drawing.h"
@@ -160,21 +162,43 @@ struct BoreholeOptions {
     bool verticalLogarithmic = false; // the vertical axis is logarithmic
 };
 
+// One face of the scene lists: three or four global vertex indices and its unit normal. (Row
+// faces of more corners are split into a fan of triangles when the lists are built.)
+struct SceneFace {
+    std::array<int, 4> indices {};
+    int count = 0;
+    Vec3 normal {};
+};
+
 // Everything one frame draws.
 struct Scene3d {
     bool transparent = false;              // some opacity below 90 %: blending, no depth writes
-    std::vector<GlVertex> triangles;       // palette-textured faces in drawing order
-    std::vector<int> faceOfTriangle;       // scene face of each triangle (mesh view)
+    // Palette-textured faces. The mesh view lists each face's corners once, in list order, and
+    // draws them through `indices` (three a triangle, in drawing order); the other views list
+    // plain triangles and leave `indices` empty.
+    std::vector<GlVertex> triangles;
+    std::vector<std::uint32_t> indices;
+    std::vector<int> faceOfTriangle;       // scene face of each drawn triangle (mesh view)
     std::vector<GlLine> lines;             // polygon frames and logging curves
     std::vector<GlColumn> columns;         // borehole cylinders
     std::array<Vec3, 4> mapQuad {};        // the aerial picture's corners
     bool hasMap = false;
     // The scene lists of the mesh view.
     std::vector<p3d> scenevertices;        // x, y, z: the OpenGL vertex; value
-    std::vector<ele> scenefaces;
+    std::vector<SceneFace> scenefaces;
     std::vector<Vec3> facecentres;
     std::vector<int> faceorder;            // drawing order of scenefaces
     std::vector<std::string> skippedBoreholes; // without plan coordinates
+    // Working lists of the mesh view, kept with the scene so that frames reuse their storage.
+    struct Prepared {
+        double wx, wy;        // window position
+        float x, y, z, s, alpha;
+    };
+    struct Scratch {
+        std::vector<Prepared> vertices; // one per scene vertex, read in drawing order
+        std::vector<std::pair<double, int>> keyed;
+        std::vector<std::uint32_t> first; // each face's first corner in `triangles`
+    } scratch;
 };
 
 // Rows drawn: visible, built for the active parameter, with corners.
@@ -188,6 +212,11 @@ void BuildSceneLists(const Sect3dState &state, const Chart3dAxes &axes, Scene3d 
 Scene3d BuildScene(const Sect3dState &state, const Chart3dAxes &axes, const Projection3d &proj,
                    SceneView::Mode mode, const arcar *boreholes, const BoreholeOptions &bopts,
                    const arofcomplexM &mapCorners = {});
+// The same into a scene kept from the previous frame: its lists keep their storage, so a frame
+// of many faces does not fault in fresh memory.
+void BuildScene(const Sect3dState &state, const Chart3dAxes &axes, const Projection3d &proj,
+                SceneView::Mode mode, const arcar *boreholes, const BoreholeOptions &bopts,
+                const arofcomplexM &mapCorners, Scene3d &scene);
 
 // The quadrilateral the aerial picture is drawn on: the plan corners at the box floor.
 std::array<Vec3, 4> MapPictureQuad(const Chart3dAxes &axes, const arofcomplexM &corners);

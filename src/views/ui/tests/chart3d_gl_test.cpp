@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdlib>
@@ -110,6 +111,40 @@ TEST(Chart3dGl, AxisLabelsAreDrawn)
                 dark += qGray(img.pixel(x, y)) < 128 ? 1 : 0;
         EXPECT_GT(dark, 0);
     }
+}
+
+TEST(Chart3dGl, BoreholesWithoutPlanCoordinatesAreNamed)
+{
+    Sect3dState s = TwoCurtains();
+    carotagedata placed, lost;
+    placed.kind = lost.kind = 1;
+    placed.planx = 500, placed.plany = 150, placed.planz = 0, placed.width = 2;
+    lost.planx = lost.plany = kMissing;
+    lost.caption = "BH-2";
+    placed.samples = lost.samples = {{0, 1}, {50, 1}};
+    placed.shownsamples = lost.shownsamples = placed.samples;
+    const arcar list {placed, lost};
+    Shown w(s);
+    QSignalSpy spy(&w.chart, &Chart3d::boreholesSkipped);
+    w.chart.setBoreholes(&list, true);
+    w.chart.grabFramebuffer();
+    ASSERT_GE(spy.count(), 1);
+    EXPECT_EQ(spy.last().at(0).toStringList(), QStringList {QStringLiteral("BH-2")});
+    EXPECT_EQ(w.chart.lastScene().columns.size(), 1u);
+    EXPECT_EQ(w.chart.pictures().rebuilds(), 1);
+    EXPECT_TRUE(Chart3d::skippedBoreholesMessage({QStringLiteral("BH-2")}).contains(QStringLiteral("BH-2")));
+    // Another drawing at the same size repaints no picture; a resize repaints them once.
+    w.chart.grabFramebuffer();
+    EXPECT_EQ(w.chart.pictures().rebuilds(), 1);
+    w.chart.resize(640, 460);
+    w.chart.grabFramebuffer();
+    EXPECT_EQ(w.chart.pictures().rebuilds(), 2);
+    // Without the "Draw boreholes" box nothing is named or drawn.
+    spy.clear();
+    w.chart.setBoreholes(&list, false);
+    w.chart.grabFramebuffer();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(w.chart.lastScene().columns.empty());
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -78,6 +78,9 @@ public:
     const Scene3d &lastScene() const { return m_scene; }
     Projection3d projection() const;
 
+    // The status text naming the boreholes that could not be placed.
+    static QString skippedBoreholesMessage(const QStringList &names);
+
 Q_SIGNALS:
     // Boreholes of the list that have no plan coordinates: named once per drawing.
     void boreholesSkipped(const QStringList &names);
@@ -92,7 +95,8 @@ protected:
 private:
     void prepareLayout();
     void drawWalls(const Projection3d &proj);
-    void drawTriangles(const std::vector<GlVertex> &v, int mode, const QColor &color, bool lit);
+    void drawTriangles(const std::vector<GlVertex> &v, int mode, const QColor &color, bool lit,
+                       const std::vector<std::uint32_t> *indices = nullptr);
     void drawLine(const GlLine &line);
     void paintOverlay(const Projection3d &proj);
 
