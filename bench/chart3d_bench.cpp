@@ -28,7 +28,8 @@ Sect3dState TwentyCurtains(bool transparent)
         ararofdoubleM grid(200, arofdoubleM(50));
         for (int c = 0; c < 200; ++c)
             for (int q = 0; q < 50; ++q)
-                grid[std::size_t(c)][std::size_t(q)] = 2.0 + 0.1 * std::sin(0.05 * c + 0.1 * q + line);
+                grid[std::size_t(c)][std::size_t(q)] =
+                    2.0 + 0.1 * std::sin(0.05 * c + 0.1 * q + line);
         row.params = {grid};
         const double y = 500.0 * line;
         row.polyline = {{0, y}, {5000, y + 300}, {10000, y}};

@@ -17,12 +17,18 @@ constexpr int kColumnSides = 15;
 // The palette index of a value column runs over this many steps whatever the table's length.
 constexpr int kColumnPaletteSteps = 250;
 
-Vec3 sub(const Vec3 &a, const Vec3 &b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3 sub(const Vec3 &a, const Vec3 &b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 Vec3 cross(const Vec3 &a, const Vec3 &b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-double norm(const Vec3 &a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+double norm(const Vec3 &a)
+{
+    return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+}
 
 GlVertex glVertex(const Vec3 &p, const Vec3 &n, double s, double t, double alpha)
 {
@@ -34,15 +40,21 @@ GlVertex glVertex(const Vec3 &p, const Vec3 &n, double s, double t, double alpha
     return v;
 }
 
-Vec3 glOfChart(const Vec3 &chart) { return {chart[0], -chart[1], -chart[2]}; }
+Vec3 glOfChart(const Vec3 &chart)
+{
+    return {chart[0], -chart[1], -chart[2]};
+}
 
-double clampedPixels(double v) { return std::clamp(v, -kMaxAxisPixels, kMaxAxisPixels); }
+double clampedPixels(double v)
+{
+    return std::clamp(v, -kMaxAxisPixels, kMaxAxisPixels);
+}
 
 // The active parameter's value of a polygon, 0 when its slot holds none.
 double polygonValue(const Polygon &p, int activeparam)
 {
-    const auto v = PropToDouble(p.props[std::size_t(activeparam == 1 ? kSlotSusceptibility
-                                                                        : kSlotDensity)]);
+    const auto v =
+        PropToDouble(p.props[std::size_t(activeparam == 1 ? kSlotSusceptibility : kSlotDensity)]);
     return v ? *v : 0.0;
 }
 
@@ -56,8 +68,14 @@ double triArea2(const std::array<double, 2> &a, const std::array<double, 2> &b,
 
 // Axes ----------------------------------------------------------------------------------------
 
-double Axis3d::range() const { return std::fabs(maximum - minimum); }
-double Axis3d::length() const { return std::fabs(endPixel - startPixel); }
+double Axis3d::range() const
+{
+    return std::fabs(maximum - minimum);
+}
+double Axis3d::length() const
+{
+    return std::fabs(endPixel - startPixel);
+}
 
 double Axis3d::ValueToPixel(double v) const
 {
@@ -103,16 +121,16 @@ void LayoutChart3d(Chart3dAxes &axes, int w, int h)
         axes.left.startPixel = plot.top;
         axes.left.endPixel = plot.top + plot.height;
     } else {
-        const std::array<double, 3> f = axes.factors ? axes.factors()
-                                                     : std::array<double, 3> {1.0, 1.0, 1.0};
+        const std::array<double, 3> f =
+            axes.factors ? axes.factors() : std::array<double, 3> {1.0, 1.0, 1.0};
         const double den = std::max(axes.bottom.range() * f[0], 1e-10);
         // Both lengths are cut at the same bound: a bottom axis of no range would otherwise
         // ask for lengths beyond any integer.
-        const double depth = std::min(kMaxAxisPixels,
-                                      axes.depth.range() * f[1] * axes.bottom.length() / den);
+        const double depth =
+            std::min(kMaxAxisPixels, axes.depth.range() * f[1] * axes.bottom.length() / den);
         axes.depthPixels = int(roundHalfEven(std::max(0.0, depth)));
-        const double vertical = std::min(kMaxAxisPixels,
-                                         axes.left.range() * f[2] * plot.width / den);
+        const double vertical =
+            std::min(kMaxAxisPixels, axes.left.range() * f[2] * plot.width / den);
         const int length = int(roundHalfEven(std::max(0.0, vertical)));
         axes.left.startPixel = plot.left;
         axes.left.endPixel = plot.left + length;
@@ -223,8 +241,8 @@ Projection3d Projection3d::Make(const Chart3dAxes &axes, const Camera3d &camera,
     const double cy = (axes.left.startPixel + axes.left.endPixel) / 2.0;
     const double cz = axes.depthPixels / 2.0;
     p.model = Mat4::translation(cx + camera.panX, -cy - camera.panY, -cz)
-              * Mat4::scaling(camera.zoom / 100.0) * Mat4::rotationX(camera.elevation)
-              * Mat4::rotationY(camera.rotation) * Mat4::translation(-cx, cy, cz);
+        * Mat4::scaling(camera.zoom / 100.0) * Mat4::rotationX(camera.elevation)
+        * Mat4::rotationY(camera.rotation) * Mat4::translation(-cx, cy, cz);
     // Far enough for the longest axes turned any way.
     constexpr double reach = 1e5;
     if (camera.perspective <= 0.0) {
@@ -335,7 +353,8 @@ std::vector<std::array<int, 3>> TriangulatePolygon(const std::vector<std::array<
         return out;
     double area = 0.0;
     for (std::size_t i = 0; i < ring.size(); ++i) {
-        const auto &a = pts[std::size_t(ring[i])], &b = pts[std::size_t(ring[(i + 1) % ring.size()])];
+        const auto &a = pts[std::size_t(ring[i])],
+                   &b = pts[std::size_t(ring[(i + 1) % ring.size()])];
         area += a[0] * b[1] - b[0] * a[1];
     }
     const double sign = area >= 0.0 ? 1.0 : -1.0;
@@ -467,9 +486,9 @@ std::array<Vec3, 4> MapPictureQuad(const Chart3dAxes &axes, const arofcomplexM &
     std::array<Vec3, 4> q {};
     const double floor = roundHalfEven(clampedPixels(axes.left.ValueToPixel(axes.left.maximum)));
     for (std::size_t i = 0; i < 4 && i < corners.size(); ++i)
-        q[i] = glOfChart({roundHalfEven(clampedPixels(axes.bottom.ValueToPixel(corners[i].re))),
-                          floor,
-                          roundHalfEven(clampedPixels(axes.depth.ValueToPixel(corners[i].im)))});
+        q[i] =
+            glOfChart({roundHalfEven(clampedPixels(axes.bottom.ValueToPixel(corners[i].re))), floor,
+                       roundHalfEven(clampedPixels(axes.depth.ValueToPixel(corners[i].im)))});
     return q;
 }
 
@@ -497,9 +516,8 @@ void addPolygonView(const Sect3dState &state, const fdata &row, const Chart3dAxe
         return;
     const double x0 = row.xnodes.front(), span = row.xnodes.back() - row.xnodes.front();
     // Polygon nodes carry the relief already: depths count from the row's highest surface.
-    const double top = row.surfacez.empty()
-                           ? 0.0
-                           : *std::min_element(row.surfacez.begin(), row.surfacez.end());
+    const double top =
+        row.surfacez.empty() ? 0.0 : *std::min_element(row.surfacez.begin(), row.surfacez.end());
     const auto place = [&](const tnode &n) {
         const complexM plan = PointAlongLine(row.polyline, span != 0.0 ? (n.x - x0) / span : 0.0);
         return ChartVertex(axes, plan.re, plan.im, RowReliefZFlat(row, top, n.z));
@@ -518,8 +536,8 @@ void addPolygonView(const Sect3dState &state, const fdata &row, const Chart3dAxe
                 frame.loop = true;
                 const std::size_t count = std::min(nodes.size(), nodes.size() / 2 + 1);
                 for (std::size_t k = 0; k < count; ++k)
-                    frame.points.push_back(glVertex(place(row.nodes[std::size_t(nodes[k])]),
-                                                    normal, 0, 0, 1));
+                    frame.points.push_back(
+                        glVertex(place(row.nodes[std::size_t(nodes[k])]), normal, 0, 0, 1));
                 scene.lines.push_back(std::move(frame));
                 continue;
             }
@@ -558,8 +576,8 @@ void addLayerView(const Sect3dState &state, const fdata &row, const Chart3dAxes 
             continue;
         arofdoubleM positions(m);
         for (std::size_t i = 0; i < m; ++i)
-            positions[i] = m == 1 ? (x0 + xl) / 2.0
-                                  : x0 + std::fabs(xl - x0) * double(i) / double(m - 1);
+            positions[i] =
+                m == 1 ? (x0 + xl) / 2.0 : x0 + std::fabs(xl - x0) * double(i) / double(m - 1);
         struct OutlinePoint {
             double position, z;
         };
@@ -567,7 +585,8 @@ void addLayerView(const Sect3dState &state, const fdata &row, const Chart3dAxes 
         for (std::size_t h = 0; h < nx; ++h)
             outline.push_back({row.xnodes[h], f == 0 ? row.surfacez[h] : boundaryZ(f, h)});
         for (std::size_t h = nx; h-- > 0;)
-            outline.push_back({row.xnodes[h], f + 1 < row.layers.size() ? boundaryZ(f + 1, h) : flat});
+            outline.push_back(
+                {row.xnodes[h], f + 1 < row.layers.size() ? boundaryZ(f + 1, h) : flat});
         std::vector<GlVertex> points;
         for (const OutlinePoint &o : outline) {
             const double value = m == 1 ? values[0] : InterpTable(positions, values, o.position);
@@ -619,8 +638,8 @@ void addMeshView(const Sect3dState &state, const Chart3dAxes &axes, const Projec
         p.x = float(v.x), p.y = float(v.y), p.z = float(v.z);
         p.s = float(state.ValueToTexCoord(v.value)[0]);
         p.alpha = scene.transparent
-                      ? float(std::clamp(InterpPoints(state.opacitytable, v.value) / 100.0, 0.0, 1.0))
-                      : 1.0f;
+            ? float(std::clamp(InterpPoints(state.opacitytable, v.value) / 100.0, 0.0, 1.0))
+            : 1.0f;
     }
     // The corners go out in list order (a sequential write); the depth order only arranges
     // the indices.
@@ -643,8 +662,8 @@ void addMeshView(const Sect3dState &state, const Chart3dAxes &axes, const Projec
             p[k] = &prepared[std::size_t(e.indices[std::size_t(k)])];
         // FaceIsCounterClockwise of the projected face.
         const bool ccw = (p[1]->wx - p[0]->wx) * (p[2]->wy - p[0]->wy)
-                             - (p[1]->wy - p[0]->wy) * (p[2]->wx - p[0]->wx)
-                         > 0.0;
+                - (p[1]->wy - p[0]->wy) * (p[2]->wx - p[0]->wx)
+            > 0.0;
         const float sign = ccw ? 1.0f : -1.0f;
         const float nx = sign * float(e.normal[0]), ny = sign * float(e.normal[1]),
                     nz = sign * float(e.normal[2]);
@@ -711,8 +730,8 @@ void addBoreholes(const Sect3dState &state, const Chart3dAxes &axes, const arcar
                            axes.depth.ValueToPixel(ends.y)};
         GlColumn column;
         column.borehole = int(i);
-        column.triangles = ColumnCylinder(head, bottom, r,
-                                          std::max(1, int(roundHalfEven(axes.left.length()))));
+        column.triangles =
+            ColumnCylinder(head, bottom, r, std::max(1, int(roundHalfEven(axes.left.length()))));
         scene.columns.push_back(std::move(column));
     }
     (void)state;
@@ -809,7 +828,8 @@ std::vector<ColumnBand> ColumnBands(const carotagedata &b, const DrawLimits &lim
         } else if (b.kind == 3 && b.dataindex == state.activeparam) {
             band.color = state.ValueToColor(b.logscale ? std::exp(v) : v);
         } else {
-            const int index = PaletteIndex(v, limits, kColumnPaletteSteps, int(state.palette.size()));
+            const int index =
+                PaletteIndex(v, limits, kColumnPaletteSteps, int(state.palette.size()));
             band.color = state.palette.empty() ? 0 : state.palette[std::size_t(index)];
         }
         const auto rowOf = [&](double d) {

@@ -107,11 +107,23 @@ TEST(Chart3dProjection, KnownPointsLandOnTheirPixels)
     } cases[] = {
         // 250 m is a quarter of the bottom axis; 50 m a quarter of the downward vertical axis.
         {"front view", {}, 250, 50, a.plot.left + 125, a.plot.top + 100},
-        {"zoom 200 doubles about the centre", {200, 0, 0, 0, 0, 0}, 250, 50, cx - 250,
+        {"zoom 200 doubles about the centre",
+         {200, 0, 0, 0, 0, 0},
+         250,
+         50,
+         cx - 250,
          a.plot.top + 200 - 200},
-        {"half a turn mirrors across the centre", {100, 180, 0, 0, 0, 0}, 250, 50, cx + 125,
+        {"half a turn mirrors across the centre",
+         {100, 180, 0, 0, 0, 0},
+         250,
+         50,
+         cx + 125,
          a.plot.top + 100},
-        {"pan moves the picture", {100, 0, 0, 10, -20, 0}, 250, 50, a.plot.left + 135,
+        {"pan moves the picture",
+         {100, 0, 0, 10, -20, 0},
+         250,
+         50,
+         a.plot.left + 135,
          a.plot.top + 80},
     };
     for (const Case &c : cases) {
@@ -128,8 +140,10 @@ TEST(Chart3dProjection, KnownPointsLandOnTheirPixels)
     Camera3d persp;
     persp.perspective = 50;
     const Projection3d pp = Projection3d::Make(a, persp, w, h);
-    const double nearW = pp.project(ChartVertex(a, 1000, 0, 0)).x - pp.project(ChartVertex(a, 0, 0, 0)).x;
-    const double farW = pp.project(ChartVertex(a, 1000, 300, 0)).x - pp.project(ChartVertex(a, 0, 300, 0)).x;
+    const double nearW =
+        pp.project(ChartVertex(a, 1000, 0, 0)).x - pp.project(ChartVertex(a, 0, 0, 0)).x;
+    const double farW =
+        pp.project(ChartVertex(a, 1000, 300, 0)).x - pp.project(ChartVertex(a, 0, 300, 0)).x;
     EXPECT_GT(nearW, farW);
 }
 
@@ -179,8 +193,8 @@ TEST(Scene3dGeometry, EarClippingCoversAnLShapeExactly)
 {
     // L: 2 wide at the bottom, 3 high on the left; area 4. Both windings, with a repeated and a
     // collinear point.
-    std::vector<std::array<double, 2>> l {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1},
-                                          {1, 3}, {1, 3}, {0, 3}};
+    std::vector<std::array<double, 2>> l {{0, 0}, {1, 0}, {2, 0}, {2, 1},
+                                          {1, 1}, {1, 3}, {1, 3}, {0, 3}};
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         const auto tris = TriangulatePolygon(l);
@@ -190,8 +204,10 @@ TEST(Scene3dGeometry, EarClippingCoversAnLShapeExactly)
             sum += a;
             sumAbs += std::fabs(a);
             // The centroid lies inside the L: no triangle spills into the notch.
-            const double cx = (l[std::size_t(t[0])][0] + l[std::size_t(t[1])][0] + l[std::size_t(t[2])][0]) / 3;
-            const double cy = (l[std::size_t(t[0])][1] + l[std::size_t(t[1])][1] + l[std::size_t(t[2])][1]) / 3;
+            const double cx =
+                (l[std::size_t(t[0])][0] + l[std::size_t(t[1])][0] + l[std::size_t(t[2])][0]) / 3;
+            const double cy =
+                (l[std::size_t(t[0])][1] + l[std::size_t(t[1])][1] + l[std::size_t(t[2])][1]) / 3;
             EXPECT_TRUE(InsideL(cx, cy)) << cx << "," << cy;
         }
         EXPECT_NEAR(std::fabs(sum), 4.0, 1e-12);
@@ -368,7 +384,8 @@ TEST(Scene3dLayers, OneNodeColoursTheBandWithOneValue)
     bool sawBoundary = false;
     for (int i = 12; i < 24; ++i) {
         const GlVertex &v = scene.triangles[std::size_t(i)];
-        if (std::fabs(v.x - a.bottom.startPixel) < 1e-3 && std::fabs(-v.y - a.left.ValueToPixel(40)) < 1e-3)
+        if (std::fabs(v.x - a.bottom.startPixel) < 1e-3
+            && std::fabs(-v.y - a.left.ValueToPixel(40)) < 1e-3)
             sawBoundary = true;
     }
     EXPECT_TRUE(sawBoundary);
@@ -385,8 +402,8 @@ TEST(Scene3dPolygons, FrameOnTheReliefLandsOnTheCurtainTopAndBodiesAreFilled)
     row.polyline = {{0, 0}, {1000, 0}};
     row.relief = {{0, -20}, {500, 10}, {1000, 0}};
     // Node depths count from the highest surface point (z −20).
-    row.nodes = {{0, 0}, {500, 30}, {1000, 20}, {1000, 120}, {0, 120},
-                 {200, 50}, {400, 50}, {400, 60}, {300, 60}, {300, 90}, {200, 90}};
+    row.nodes = {{0, 0},    {500, 30}, {1000, 20}, {1000, 120}, {0, 120}, {200, 50},
+                 {400, 50}, {400, 60}, {300, 60},  {300, 90},   {200, 90}};
     Polygon frame;
     frame.nodes = {4, 3, 2, 1, 0, 9}; // first half and one more: 4, 3, 2, 1
     Polygon body;

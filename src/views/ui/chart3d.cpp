@@ -130,8 +130,7 @@ bool BoreholePictures::update(const arcar &boreholes, const Sect3dState &state, 
     side = std::max(side, 1);
     bool rebuild = m_pictures.size() != boreholes.size();
     for (std::size_t i = 0; i < boreholes.size() && !rebuild; ++i)
-        if (boreholes[i].kind >= 1
-            && (m_pictures[i].isNull() || m_pictures[i].height() != side))
+        if (boreholes[i].kind >= 1 && (m_pictures[i].isNull() || m_pictures[i].height() != side))
             rebuild = true;
     if (!rebuild)
         return false;
@@ -180,9 +179,15 @@ std::vector<AxisLabel> AxisLabels(const Chart3dAxes &axes, const Projection3d &p
         const QRect r = metrics.boundingRect(text);
         QRect box(0, 0, r.width() + 2, metrics.height());
         switch (align) {
-        case 0: box.moveCenter(QPoint(int(q.x), int(q.y) + 6 + box.height() / 2)); break;
-        case 1: box.moveCenter(QPoint(int(q.x) - 8 - box.width() / 2, int(q.y))); break;
-        default: box.moveCenter(QPoint(int(q.x) + 8 + box.width() / 2, int(q.y))); break;
+        case 0:
+            box.moveCenter(QPoint(int(q.x), int(q.y) + 6 + box.height() / 2));
+            break;
+        case 1:
+            box.moveCenter(QPoint(int(q.x) - 8 - box.width() / 2, int(q.y)));
+            break;
+        default:
+            box.moveCenter(QPoint(int(q.x) + 8 + box.width() / 2, int(q.y)));
+            break;
         }
         labels.push_back({text, box});
     };
@@ -427,8 +432,9 @@ void Chart3d::paintGL()
                 std::vector<GlVertex> quad;
                 const float st[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
                 for (int k : {0, 1, 2, 0, 2, 3}) {
-                    GlVertex v = at(m_scene.mapQuad[std::size_t(k)][0], m_scene.mapQuad[std::size_t(k)][1],
-                                    m_scene.mapQuad[std::size_t(k)][2]);
+                    GlVertex v =
+                        at(m_scene.mapQuad[std::size_t(k)][0], m_scene.mapQuad[std::size_t(k)][1],
+                           m_scene.mapQuad[std::size_t(k)][2]);
                     v.s = st[k][0], v.t = st[k][1];
                     quad.push_back(v);
                 }
@@ -445,8 +451,8 @@ void Chart3d::paintGL()
                 strip.fill(Qt::white);
                 for (std::size_t i = 0; i < m_paletteStrip.size(); ++i)
                     strip.setPixel(int(i), 0, m_paletteStrip[i]);
-                m_palette = std::make_unique<QOpenGLTexture>(strip,
-                                                             QOpenGLTexture::DontGenerateMipMaps);
+                m_palette =
+                    std::make_unique<QOpenGLTexture>(strip, QOpenGLTexture::DontGenerateMipMaps);
                 m_palette->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
                 m_palette->setWrapMode(QOpenGLTexture::ClampToEdge);
             }

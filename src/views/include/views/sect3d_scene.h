@@ -26,10 +26,10 @@ namespace kestrane {
 struct Axis3d {
     double minimum = 0.0, maximum = 1.0;
     double startPixel = 0.0, endPixel = 100.0; // pixel of the start (minimum unless inverted)
-    bool inverted = false;                     // the maximum at the start pixel
+    bool inverted = false; // the maximum at the start pixel
     bool logarithmic = false;
-    double range() const;     // |maximum − minimum|
-    double length() const;    // |endPixel − startPixel|
+    double range() const; // |maximum − minimum|
+    double length() const; // |endPixel − startPixel|
     double ValueToPixel(double v) const;
     double PixelToValue(double p) const;
     // The pack's minimum-maximum setter: reversed limits are swapped.
@@ -46,8 +46,8 @@ struct PlotRect {
 // The 3D chart's axes. The equal-scale switch and its factor source belong to this chart only.
 struct Chart3dAxes {
     Axis3d bottom; // x
-    Axis3d left;   // z, downwards: its minimum (the highest level) at the top
-    Axis3d depth;  // y, from the front (pixel 0) into the screen
+    Axis3d left; // z, downwards: its minimum (the highest level) at the top
+    Axis3d depth; // y, from the front (pixel 0) into the screen
     PlotRect plot;
     int depthPixels = 0;
     bool equalScale = false;
@@ -158,7 +158,7 @@ struct SceneView {
 };
 
 struct BoreholeOptions {
-    bool draw = true;                // the "Draw boreholes" box
+    bool draw = true; // the "Draw boreholes" box
     bool verticalLogarithmic = false; // the vertical axis is logarithmic
 };
 
@@ -172,26 +172,26 @@ struct SceneFace {
 
 // Everything one frame draws.
 struct Scene3d {
-    bool transparent = false;              // some opacity below 90 %: blending, no depth writes
+    bool transparent = false; // some opacity below 90 %: blending, no depth writes
     // Palette-textured faces. The mesh view lists each face's corners once, in list order, and
     // draws them through `indices` (three a triangle, in drawing order); the other views list
     // plain triangles and leave `indices` empty.
     std::vector<GlVertex> triangles;
     std::vector<std::uint32_t> indices;
-    std::vector<int> faceOfTriangle;       // scene face of each drawn triangle (mesh view)
-    std::vector<GlLine> lines;             // polygon frames and logging curves
-    std::vector<GlColumn> columns;         // borehole cylinders
-    std::array<Vec3, 4> mapQuad {};        // the aerial picture's corners
+    std::vector<int> faceOfTriangle; // scene face of each drawn triangle (mesh view)
+    std::vector<GlLine> lines; // polygon frames and logging curves
+    std::vector<GlColumn> columns; // borehole cylinders
+    std::array<Vec3, 4> mapQuad {}; // the aerial picture's corners
     bool hasMap = false;
     // The scene lists of the mesh view.
-    std::vector<p3d> scenevertices;        // x, y, z: the OpenGL vertex; value
+    std::vector<p3d> scenevertices; // x, y, z: the OpenGL vertex; value
     std::vector<SceneFace> scenefaces;
     std::vector<Vec3> facecentres;
-    std::vector<int> faceorder;            // drawing order of scenefaces
+    std::vector<int> faceorder; // drawing order of scenefaces
     std::vector<std::string> skippedBoreholes; // without plan coordinates
     // Working lists of the mesh view, kept with the scene so that frames reuse their storage.
     struct Prepared {
-        double wx, wy;        // window position
+        double wx, wy; // window position
         float x, y, z, s, alpha;
     };
     struct Scratch {
@@ -237,12 +237,12 @@ bool BoreholeEndsOf(const carotagedata &b, bool verticalLogarithmic, BoreholeEnd
 struct ColumnBand {
     int layer = 0;
     int top = 0, bottom = 0;
-    int color = 0;    // Windows colour
+    int color = 0; // Windows colour
     int pattern = -1; // kind 2: the layer's pattern; −1 a solid fill
 };
 // The bands of a column picture of height H; pattern 1 (clear) layers give no band.
 std::vector<ColumnBand> ColumnBands(const carotagedata &b, const DrawLimits &limits,
-                                   const Sect3dState &state, int H);
+                                    const Sect3dState &state, int H);
 
 // The 15-sided cylinder of a column with radius r about its chart axis; texture s runs round,
 // t from the head (0) to the bottom (1); pictureWidth scales s.

@@ -16,7 +16,7 @@
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
 
-constexpr int kRedWin = 0x0000FF;  // Windows colours
+constexpr int kRedWin = 0x0000FF; // Windows colours
 constexpr int kBlueWin = 0xFF0000;
 
 // Two curtains one behind the other, 2 × 1 cells each: the front one (y 100) of value 1, the
@@ -132,7 +132,8 @@ TEST(Chart3dGl, BoreholesWithoutPlanCoordinatesAreNamed)
     EXPECT_EQ(spy.last().at(0).toStringList(), QStringList {QStringLiteral("BH-2")});
     EXPECT_EQ(w.chart.lastScene().columns.size(), 1u);
     EXPECT_EQ(w.chart.pictures().rebuilds(), 1);
-    EXPECT_TRUE(Chart3d::skippedBoreholesMessage({QStringLiteral("BH-2")}).contains(QStringLiteral("BH-2")));
+    EXPECT_TRUE(Chart3d::skippedBoreholesMessage({QStringLiteral("BH-2")})
+                    .contains(QStringLiteral("BH-2")));
     // Another drawing at the same size repaints no picture; a resize repaints them once.
     w.chart.grabFramebuffer();
     EXPECT_EQ(w.chart.pictures().rebuilds(), 1);
