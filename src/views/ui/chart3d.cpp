@@ -417,7 +417,8 @@ void Chart3d::paintGL()
                         tex->setWrapMode(QOpenGLTexture::Repeat);
                     }
                     tex->bind(0);
-                    drawTriangles(c.triangles, 1, Qt::white, true);
+                    // The picture is modulated by the window's background colour.
+                    drawTriangles(c.triangles, 1, m_background, true);
                     tex->release(0);
                 }
             }

@@ -152,7 +152,7 @@ struct GlColumn {
     std::vector<GlVertex> triangles;
 };
 
-// A row placed by the polygon view: its frame and filled sub-polygons.
+// How the line rows are drawn: the "Mesh model", "Polygonal model" or "Layered model" view.
 struct SceneView {
     enum Mode { Mesh, Polygons, Layers };
 };

@@ -148,5 +148,24 @@ TEST(Chart3dGl, BoreholesWithoutPlanCoordinatesAreNamed)
     EXPECT_TRUE(w.chart.lastScene().columns.empty());
 }
 
+TEST(Chart3dGl, ColumnPictureRunsFromTheHeadDown)
+{
+    Sect3dState s = TwoCurtains();
+    s.rows[1].visible = s.rows[2].visible = false;
+    carotagedata column;
+    column.kind = 2;
+    column.planx = 500, column.plany = 150, column.planz = 0, column.width = 4;
+    column.samples = {{0, 1}, {50, 1}, {50, 2}, {100, 2}};
+    column.shownsamples = column.samples;
+    column.colors = {0x00FF00, 0, 0x0000FF, 0}; // green over red
+    column.patterns = {0, 0, 0, 0};
+    const arcar list {column};
+    Shown w(s);
+    w.chart.setBoreholes(&list, true);
+    // The side facing the viewer is lit almost fully.
+    ExpectColour(w.at(500, 150, 25), 0, 255, 0, 12);
+    ExpectColour(w.at(500, 150, 75), 255, 0, 0, 12);
+}
+
 } // namespace KESTRANE_UNITY_ID
 } // namespace kestrane
