@@ -223,6 +223,9 @@ Chart3d::~Chart3d()
 
 void Chart3d::setState(const Sect3dState *state)
 {
+    // The factor source reads the state it was installed for.
+    m_axes.factors = nullptr;
+    m_axes.equalScale = false;
     m_state = state;
     update();
 }
