@@ -2426,6 +2426,13 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Chart3d</name>
+    <message>
+        <source>Boreholes without plan coordinates are not drawn: %1</source>
+        <translation>Скважины без координат в плане не показаны: %1</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::DataGraphs</name>
     <message>
         <source>Remove point</source>
