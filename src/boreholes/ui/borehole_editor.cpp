@@ -366,7 +366,7 @@ void Tbhfrm1::buildLayout()
     angleBox->setObjectName(QStringLiteral("angleBox"));
     for (QLineEdit *e : {positionBox, captionBox, angleBox}) {
         side->addWidget(e);
-        connect(e, &QLineEdit::textEdited, this, [this] { onBoxEdited(); });
+        connect(e, &QLineEdit::textEdited, this, [this, e] { onBoxEdited(e); });
     }
     positionBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(positionBox, &QWidget::customContextMenuRequested, this, [this] { onPositionPlan(); });
@@ -561,14 +561,13 @@ void Tbhfrm1::pasteThicknesses(const QString &clipboard)
     redrawAll(false);
 }
 
-void Tbhfrm1::onBoxEdited()
+void Tbhfrm1::onBoxEdited(QLineEdit *s)
 {
     if (m_filling)
         return;
     carotagedata *b = m_model.currentBorehole();
     if (!b)
         return;
-    QObject *s = sender();
     if (s == positionBox) {
         m_model.SetPositionText(ss(positionBox->text()));
     } else if (s == captionBox) {

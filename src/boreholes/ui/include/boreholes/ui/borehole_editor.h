@@ -142,7 +142,7 @@ private:
     void fillTable();
     void fillPalette();
     void onCellChanged(int row, int column);
-    void onBoxEdited();
+    void onBoxEdited(QLineEdit *box);
     void onOpen();
     void onSave();
     void onExchange(int which);
