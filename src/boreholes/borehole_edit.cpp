@@ -117,11 +117,15 @@ void StepsToLayerTable(carotagedata &b)
         return;
     const std::size_t n = b.samples.size() / 2;
     const std::size_t samples = b.samples.size();
+    // Per sample on the sections; a borehole file's column holds them per layer already.
     auto perLayer = [n, samples](auto &a, auto blank) {
+        if (a.size() != samples) {
+            a.resize(n, blank);
+            return;
+        }
         std::remove_reference_t<decltype(a)> out(n, blank);
-        if (a.size() == samples)
-            for (std::size_t j = 0; j < n; ++j)
-                out[j] = a[2 * j];
+        for (std::size_t j = 0; j < n; ++j)
+            out[j] = a[2 * j];
         a = std::move(out);
     };
     b.bottoms.assign(n, 0.0);

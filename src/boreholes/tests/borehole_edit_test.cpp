@@ -290,6 +290,18 @@ TEST(BoreholeSteps, AnAddedLayerAddsTwoSamples)
     EXPECT_EQ(b.labels[7], "d");
 }
 
+TEST(BoreholeSteps, PerLayerArraysOfAFileAreKept)
+{
+    carotagedata b = stepColumn(2);
+    b.colors = {7, 8, 9};
+    b.patterns = {1, 2, 3};
+    b.labels = {"x", "y", "z"};
+    StepsToLayerTable(b);
+    EXPECT_EQ(b.colors, (arofintM{7, 8, 9}));
+    EXPECT_EQ(b.patterns, (arofintM{1, 2, 3}));
+    EXPECT_EQ(b.labels, (arofstrM{"x", "y", "z"}));
+}
+
 TEST(BoreholeSteps, KindThreeOpensRedAndClear)
 {
     carotagedata b = stepColumn(3);

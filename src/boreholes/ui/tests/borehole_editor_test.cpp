@@ -13,6 +13,7 @@
 
 #include <fstream>
 
+#include "boreholes/borehole_edit.h"
 #include "boreholes/crt_file.h"
 #include "boreholes/ui/borehole_editor.h"
 #include "boreholes/ui/curve_dialogs.h"
@@ -122,12 +123,38 @@ TEST(BoreholeEditor, OpenAddLayerSaveReadBack)
     EXPECT_EQ(b.patterns, edited[std::size_t(index)].patterns);
     EXPECT_EQ(b.colors, edited[std::size_t(index)].colors);
 
-    // Opened again in a fresh editor: the same boreholes.
+    // Opened again in a fresh editor: the same layers, colours, patterns and labels.
     Editor again;
     again.next = {e.path("out.crt"), 0};
     again.w.openAction->trigger();
     ASSERT_EQ(again.w.model().boreholes.size(), edited.size());
-    EXPECT_EQ(again.w.model().boreholes[std::size_t(index)].bottoms, b.bottoms);
+    const carotagedata &c = again.w.model().boreholes[std::size_t(index)];
+    const carotagedata &d = edited[std::size_t(index)];
+    EXPECT_EQ(c.bottoms, d.bottoms);
+    EXPECT_EQ(c.colors, d.colors);
+    EXPECT_EQ(c.patterns, d.patterns);
+    EXPECT_EQ(c.labels, d.labels);
+    // The fixture's own layers came through the first open unchanged.
+    CrtReadContext plain;
+    plain.forSections = false;
+    const auto fixture = ReadCrtFile(kFixture.toStdString(), plain);
+    ASSERT_TRUE(fixture);
+    // The file holds a column's colours per sample or per layer; the editor, per layer.
+    arcar tables = fixture->boreholes;
+    for (carotagedata &f : tables)
+        StepsToLayerTable(f);
+    if (std::size_t(index) < tables.size()) {
+        const arofintM &before = tables[std::size_t(index)].colors;
+        ASSERT_EQ(c.colors.size(), before.size() + 1);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), c.colors.begin()));
+        EXPECT_EQ(c.colors.back(), before.back()); // the new layer takes the last one's
+    }
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (int(i) == index || tables[i].kind == 0)
+            continue;
+        EXPECT_EQ(again.w.model().boreholes[i].colors, tables[i].colors) << i;
+        EXPECT_EQ(again.w.model().boreholes[i].bottoms, tables[i].bottoms) << i;
+    }
 }
 
 TEST(BoreholeEditor, TableEditsInDisplayUnitsAndRefusals)
