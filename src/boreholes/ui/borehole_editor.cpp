@@ -403,6 +403,8 @@ void Tbhfrm1::buildLayout()
         const double z = (v.pixelToValue(e->pos.y()) + v.DisplayOffset) * m_model.scale();
         statusBar->showMessage(qs(ValueToStrFixed(x, 1) + " " + ValueToStrFixed(z, 1)));
     });
+    connect(chart, &plot::Chart::mousePressed, this,
+            [this](kestrane::plot::ChartMouseEvent *e) { LayerClick(e); });
     split->addWidget(left);
     split->addWidget(chart);
     split->setStretchFactor(1, 1);
@@ -821,6 +823,42 @@ void Tbhfrm1::Redraw()
     context.columnsOnRelief = false;
     m_overlay->draw(m_drawn, a, b, context);
     chart->update();
+}
+
+void Tbhfrm1::LayerClick(plot::ChartMouseEvent *e)
+{
+    const plot::Axis &h = chart->bottomAxis();
+    const plot::Axis &v = chart->leftAxis();
+    const int count = std::min(m_overlay->size(), int(m_model.boreholes.size()));
+    for (int i = 0; i < count; ++i) {
+        const plot::ImageItem *img = m_overlay->image(i);
+        if (!img || !img->active || !img->screenRect(h, v).contains(QPointF(e->pos)))
+            continue;
+        // The depth below the column top; the items are made anew by the redraw below.
+        const double depth = v.pixelToValue(e->pos.y()) - std::min(img->y1, img->y2);
+        if (i != m_model.current) {
+            ShowBorehole(i);
+            redrawAll(false);
+        }
+        const int layer = m_model.LayerAtDepth(i, depth);
+        if (layer < 0)
+            return;
+        AdvStringGrid1->setCurrentCell(layer + 1, 3);
+        m_lastRow = layer + 1;
+        if (e->button == Qt::RightButton && m_model.layersEditable()) {
+            e->handled = true;
+            const carotagedata &b = m_model.boreholes[std::size_t(i)];
+            const PatternSlot here{layer < int(b.patterns.size()) ? b.patterns[layer] : 0,
+                                   layer < int(b.colors.size()) ? b.colors[layer] : 0};
+            if (const auto chosen = choosePattern(here)) {
+                m_model.SetPatternAndColor(layer, chosen->pattern & 0x7F, chosen->color);
+                fillTable();
+                AdvStringGrid1->setCurrentCell(layer + 1, 3);
+                redrawAll(false);
+            }
+        }
+        return;
+    }
 }
 
 bool Tbhfrm1::OpenCrtFile(const QString &file)

@@ -28,6 +28,7 @@
 #include "charts/plot/image_item.h"
 #include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/borehole_overlay.h"
+#include "charts/settings_text.h"
 #include "numerics/arrays.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
@@ -319,8 +320,12 @@ void Teditboundfrm::keyPressEvent(QKeyEvent *event)
 
 void Teditboundfrm::closeEvent(QCloseEvent *event)
 {
-    // The lines' looks come from their series when the block is written; writing it to nowhere
-    // is not possible, so the looks are kept as the chart holds them.
+    // Each drawn line keeps the look its series has now.
+    TPolygonChart &pc = *PolygonChart1;
+    lines &drawn = pc.model().drawnlines;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        if (const plot::LineSeries *series = pc.lineSeries(int(i)))
+            drawn[i].look = SeriesToStr(series).toStdString();
     Q_EMIT closed();
     QMainWindow::closeEvent(event);
 }

@@ -17,6 +17,7 @@
 #include "boreholes/crt_file.h"
 #include "boreholes/ui/borehole_editor.h"
 #include "boreholes/ui/curve_dialogs.h"
+#include "charts/plot/chart.h"
 #include "charts/plot/image_item.h"
 #include "charts/section2d/borehole_overlay.h"
 
@@ -293,6 +294,37 @@ TEST(BoreholeEditor, BitmapsArrayAndChart)
     EXPECT_LT(img->x1, 600);
     EXPECT_GT(img->x2, 600);
     EXPECT_DOUBLE_EQ(img->y2, 30);
+
+    // A right press on the second layer of the second column picks it and opens the editor.
+    e.w.resize(900, 600);
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    e.w.Redraw();
+    e.w.chart->relayout();
+    e.pattern = PatternSlot{7, 0x00FFFF};
+    e.w.model().current = 0;
+    e.w.ShowBorehole(0);
+    e.w.Redraw();
+    const plot::ImageItem *second = e.w.overlay().image(0);
+    const plot::Axis &h = e.w.chart->bottomAxis();
+    const plot::Axis &v = e.w.chart->leftAxis();
+    const QPoint at(int(h.valueToPixel((second->x1 + second->x2) / 2)), int(v.valueToPixel(20)));
+    plot::ChartMouseEvent press;
+    press.pos = at;
+    press.button = Qt::RightButton;
+    e.w.LayerClick(&press);
+    EXPECT_TRUE(press.handled);
+    EXPECT_EQ(e.w.AdvStringGrid1->currentRow(), 2);
+    EXPECT_EQ(e.w.model().boreholes[0].patterns[1], 7);
+    EXPECT_EQ(e.w.model().boreholes[0].patterns[0], 0);
+    // A left press on the other column makes it current.
+    const plot::ImageItem *other = e.w.overlay().image(1);
+    press = {};
+    press.pos = QPoint(int(h.valueToPixel((other->x1 + other->x2) / 2)), int(v.valueToPixel(10)));
+    press.button = Qt::LeftButton;
+    e.w.LayerClick(&press);
+    EXPECT_EQ(e.w.model().current, 1);
+    EXPECT_FALSE(press.handled);
 }
 
 TEST(BoreholeEditor, LoggingModeFromATextFile)

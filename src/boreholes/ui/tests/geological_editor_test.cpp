@@ -234,6 +234,21 @@ TEST(GeologicalEditor, PicturesAndOutputSettings)
     EXPECT_TRUE(svg.readAll().contains("<svg"));
 }
 
+TEST(GeologicalEditor, ClosingStoresTheLinesLooks)
+{
+    Editor e;
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    line l;
+    l.vertices = {{100, 50}, {900, 80}};
+    l.values = {0, 0};
+    e.w.chart().model().drawnlines = {l};
+    e.w.chart().RebuildLines();
+    ASSERT_NE(e.w.chart().lineSeries(0), nullptr);
+    e.w.show();
+    e.w.close();
+    EXPECT_FALSE(e.model().drawnlines[0].look.empty());
+}
+
 TEST(GeologicalEditor, BoreholesOfItsOwn)
 {
     Editor e;

@@ -28,6 +28,7 @@ class BoreholeOverlay;
 namespace plot {
 class Chart;
 class ImageItem;
+struct ChartMouseEvent;
 } // namespace plot
 
 // A pattern and colour picker of ours: the codes 0 … 56 as swatches and a colour chosen with
@@ -132,6 +133,9 @@ public:
     void onLogging();      // "Logging mode(graphic)"
     void onSetWidth();
     void pasteThicknesses(const QString &clipboard);
+    // A press on a column's picture: its borehole becomes current and the layer under the
+    // press is selected; a right press opens the pattern editor on that layer.
+    void LayerClick(plot::ChartMouseEvent *event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
