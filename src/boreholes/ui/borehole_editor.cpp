@@ -822,6 +822,29 @@ void Tbhfrm1::Redraw()
     BoreholeDrawContext context;
     context.columnsOnRelief = false;
     m_overlay->draw(m_drawn, a, b, context);
+    // The current borehole's layers outlined in red.
+    const int current = m_model.current;
+    if (current >= 0 && current < m_overlay->size() && current < int(m_model.boreholes.size())) {
+        if (plot::ImageItem *img = m_overlay->image(current)) {
+            const arofdoubleM bottoms = m_model.boreholes[std::size_t(current)].bottoms;
+            img->OnAfterDraw = [this, bottoms](QPainter &p, plot::ImageItem &item) {
+                const plot::Axis &h = chart->bottomAxis();
+                const plot::Axis &v = chart->leftAxis();
+                const QRectF r = item.screenRect(h, v).normalized();
+                const double top = std::min(item.y1, item.y2);
+                p.save();
+                p.setPen(QPen(Qt::red, 1));
+                p.setBrush(Qt::NoBrush);
+                for (std::size_t j = 0; j < bottoms.size(); ++j) {
+                    const double y0 = v.valueToPixel(top + (j == 0 ? 0.0 : bottoms[j - 1]));
+                    const double y1 = v.valueToPixel(top + bottoms[j]);
+                    p.drawRect(QRectF(r.left(), std::min(y0, y1), r.width() - 1,
+                                      std::fabs(y1 - y0)));
+                }
+                p.restore();
+            };
+        }
+    }
     chart->update();
 }
 

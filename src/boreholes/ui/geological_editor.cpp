@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPicture>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
@@ -134,6 +136,7 @@ Teditboundfrm::Teditboundfrm(QWidget *parent) : QMainWindow(parent)
         return bool(Tprntset::instance(this).SaveScaledBitmap(file, *PolygonChart1));
     };
     automaticPicture = [this] { return Tprntset::instance(this).settings().automatic; };
+    runPreview = [](QPrintPreviewDialog &d) { d.exec(); };
 
     PolygonChart1 = new TPolygonChart(this);
     PolygonChart1->setObjectName(QStringLiteral("PolygonChart1"));
@@ -199,11 +202,17 @@ void Teditboundfrm::buildActions()
         m_background->active = false;
         PolygonChart1->update();
     });
-    auto *printAction = make(tr("Print preview"), [this] {
+    printAction = make(tr("Print preview"), [this] {
+        if (!PolygonChart1->isVisibleTo(this))
+            return;
         // The boreholes are items of the chart, so the printed picture holds them.
         DrawBoreholes();
+        QPrintPreviewDialog preview(this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [this](QPrinter *printer) { PrintChart(*printer); });
+        runPreview(preview);
     });
-    printAction->setEnabled(false); // no previewer yet
+    printAction->setObjectName(QStringLiteral("printPreview"));
     exitAction = make(tr("Exit"), [this] { close(); });
     automaticScalingAction = make(tr("Automatic scaling"), [this] {
         PolygonChart1->SetClientAlign(automaticScalingAction->isChecked());
@@ -356,6 +365,7 @@ void Teditboundfrm::TakeModelFromMainWindow(const GeologicalSource &s)
     m_relief = s.relief;
     pc.leftAxis().DisplayFactor = s.displayFactor;
     pc.leftAxis().DisplayOffset = s.displayOffset;
+    pc.leftAxis().setLogarithmic(s.logarithmic);
     m_transparency = s.transparency;
     pc.shapeseries->transparency = s.transparency;
     if (!hasOwnPolygons(pc.model())) {
@@ -575,6 +585,20 @@ void Teditboundfrm::DrawBoreholes()
     context.drawAfterSeries = true;
     m_overlay->draw(m_boreholes, pc.bottomAxis().Maximum, pc.bottomAxis().Minimum, context);
     pc.update();
+}
+
+void Teditboundfrm::PrintChart(QPrinter &printer)
+{
+    QPainter p(&printer);
+    const QRect page = p.viewport();
+    const QSize size = PolygonChart1->size();
+    if (size.isEmpty())
+        return;
+    // The chart as on the screen, scaled to fit the page.
+    const double k = std::min(double(page.width()) / size.width(),
+                              double(page.height()) / size.height());
+    p.scale(k, k);
+    PolygonChart1->render(&p);
 }
 
 void Teditboundfrm::showCursor()

@@ -325,6 +325,22 @@ TEST(BoreholeEditor, BitmapsArrayAndChart)
     e.w.LayerClick(&press);
     EXPECT_EQ(e.w.model().current, 1);
     EXPECT_FALSE(press.handled);
+
+    // The current column is outlined red, the other is not (both filled green).
+    for (carotagedata &hole : e.w.model().boreholes)
+        std::fill(hole.colors.begin(), hole.colors.end(), 0x00FF00);
+    e.w.Redraw();
+    const QImage shot = e.w.chart->grab().toImage();
+    auto redOnLeftEdge = [&](const plot::ImageItem *img) {
+        const QRectF r = img->screenRect(h, v).normalized();
+        const int y = int(v.valueToPixel(5));
+        for (int x = int(r.left()) - 1; x <= int(r.left()) + 1; ++x)
+            if (shot.pixelColor(x, y) == QColor(Qt::red))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(redOnLeftEdge(e.w.overlay().image(1)));
+    EXPECT_FALSE(redOnLeftEdge(e.w.overlay().image(0)));
 }
 
 TEST(BoreholeEditor, LoggingModeFromATextFile)

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFile>
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -247,6 +250,26 @@ TEST(GeologicalEditor, ClosingStoresTheLinesLooks)
     e.w.show();
     e.w.close();
     EXPECT_FALSE(e.model().drawnlines[0].look.empty());
+}
+
+TEST(GeologicalEditor, PrintPreviewDrawsTheChartWithItsBoreholes)
+{
+    Editor e;
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    const QString pdf = e.path("print.pdf");
+    int pages = 0;
+    e.w.runPreview = [&](QPrintPreviewDialog &) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        e.w.PrintChart(printer);
+        ++pages;
+    };
+    e.w.printAction->trigger();
+    EXPECT_EQ(pages, 1);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
 
 TEST(GeologicalEditor, BoreholesOfItsOwn)

@@ -18,6 +18,8 @@
 
 class QAction;
 class QActionGroup;
+class QPrintPreviewDialog;
+class QPrinter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
@@ -79,6 +81,8 @@ public:
     std::function<bool(const QString &file)> saveScaledBitmap;
     // Whether the picture settings ask for the picture as it is on the screen.
     std::function<bool()> automaticPicture;
+    // Runs the print previewer (modally).
+    std::function<void(QPrintPreviewDialog &)> runPreview;
 
     void TakeModelFromMainWindow(const GeologicalSource &source);
     bool OpenSectionFile(const QString &file);
@@ -94,6 +98,8 @@ public:
     const arcar &boreholes() const { return m_boreholes; }
     bool LoadBoreholeFile(const QString &file);
     void DrawBoreholes();
+    // The chart with its boreholes on the printer's page.
+    void PrintChart(QPrinter &printer);
     // The tool code of the pressed tool button; -1 with none.
     int tool() const;
     // "UnDo": ends an edit in progress, else undoes (left) or redoes (right).
@@ -109,7 +115,7 @@ public:
             *layeredAction = nullptr, *savePlgAction = nullptr, *loadPlgAction = nullptr,
             *loadBoreholesAction = nullptr, *removeBoreholesAction = nullptr,
             *outputSettingsAction = nullptr, *removeAllAction = nullptr,
-            *modelingAction = nullptr, *lineLookAction = nullptr;
+            *modelingAction = nullptr, *lineLookAction = nullptr, *printAction = nullptr;
     // The tool button of a code.
     QAction *toolAction(int code) const;
     plot::ImageItem *background() const { return m_background; }
