@@ -336,6 +336,20 @@ TEST(BoreholeCommands, GeologicalEditorTakesTheSectionTheLineModelsAndACopyOfThe
     item->trigger();
     ASSERT_EQ(ed.chart().model().polymodel.size(), 2u);
     EXPECT_EQ(ed.chart().model().nodelist[std::size_t(n)].x, middle - 70);
+
+    // The editor's drawing belongs to its line: another line shows its own, and coming back
+    // brings the drawing back.
+    ASSERT_GE(s.lines.size(), 2u);
+    const int first = s.activeline;
+    const int second = first == 0 ? 1 : 0;
+    const AllSpolygon drawing = ed.chart().model().polymodel;
+    ASSERT_TRUE(w->commands().lineStore().ActiveLineChanged(second, true));
+    EXPECT_EQ(s.lines[std::size_t(first)].polygons2, drawing);
+    EXPECT_NE(ed.chart().model().polymodel.size(), 2u);
+    ASSERT_TRUE(w->commands().lineStore().ActiveLineChanged(first, true));
+    ASSERT_EQ(ed.chart().model().polymodel.size(), drawing.size());
+    EXPECT_EQ(ed.chart().model().polymodel[1][0].nodes, drawing[1][0].nodes); // shape numbers
+    EXPECT_EQ(ed.chart().model().nodelist[std::size_t(n)].x, middle - 70);      // are renewed
     ed.close();
 }
 
