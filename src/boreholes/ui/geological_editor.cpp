@@ -147,6 +147,7 @@ Teditboundfrm::Teditboundfrm(QWidget *parent) : QMainWindow(parent)
     statusBar = new QStatusBar(this);
     setStatusBar(statusBar);
     connect(PolygonChart1, &TPolygonChart::cursorMove, this, [this] { showCursor(); });
+    PolygonChart1->installEventFilter(this);
     buildActions();
     newModel({0, 1000, 0, 500}, {});
     resize(900, 600);
@@ -306,6 +307,16 @@ void Teditboundfrm::undoClicked(Qt::MouseButton button)
 
 bool Teditboundfrm::eventFilter(QObject *watched, QEvent *event)
 {
+    // A new size of the chart: its scale, and the boreholes' bands on the new axes, once the
+    // resize is done.
+    if (watched == PolygonChart1 && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                PolygonChart1->AdjustScale();
+                DrawBoreholes();
+            },
+            Qt::QueuedConnection);
     if (watched == undoButton && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         undoClicked(Qt::RightButton);

@@ -287,6 +287,14 @@ TEST(GeologicalEditor, BoreholesOfItsOwn)
     b.labels = {"a", "b"};
     e.w.setBoreholes({b});
     ASSERT_EQ(e.w.overlay().size(), 1);
+    // After a resize the band follows the axes as they are then.
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    e.w.resize(500, 700);
+    QTest::qWait(50);
+    const plot::Axis &h = e.w.chart().bottomAxis();
+    EXPECT_NEAR(e.w.overlay().image(0)->x2 - e.w.overlay().image(0)->x1,
+                2 * (h.Maximum - h.Minimum) / 100, 1e-6);
     EXPECT_TRUE(e.w.overlay().image(0)->drawAfterSeries);
     EXPECT_EQ(e.w.boreholes()[0].samples.size(), 4u);
     e.w.removeBoreholesAction->trigger();
