@@ -181,9 +181,10 @@ void Teditboundfrm::buildActions()
     lineLookAction = toolBar->addAction(tr("Line look"));
     lineLookAction->setObjectName(QStringLiteral("lineLook"));
     connect(lineLookAction, &QAction::triggered, this, [this] {
-        const lines &l = PolygonChart1->model().drawnlines;
-        if (!l.empty())
-            PolygonChart1->NewLineLook = QString::fromStdString(l.back().look);
+        // The look of the last drawn line's series becomes every new line's.
+        const int last = int(PolygonChart1->model().drawnlines.size()) - 1;
+        if (const plot::LineSeries *series = last >= 0 ? PolygonChart1->lineSeries(last) : nullptr)
+            PolygonChart1->NewLineLook = SeriesToStr(series);
     });
 
     auto make = [this](const QString &text, auto handler) {

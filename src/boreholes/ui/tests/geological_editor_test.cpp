@@ -247,9 +247,12 @@ TEST(GeologicalEditor, ClosingStoresTheLinesLooks)
     e.w.chart().model().drawnlines = {l};
     e.w.chart().RebuildLines();
     ASSERT_NE(e.w.chart().lineSeries(0), nullptr);
+    // The unhinted button makes that line's look the look of new lines.
+    e.w.lineLookAction->trigger();
+    EXPECT_FALSE(e.w.chart().NewLineLook.isEmpty());
     e.w.show();
     e.w.close();
-    EXPECT_FALSE(e.model().drawnlines[0].look.empty());
+    EXPECT_EQ(e.model().drawnlines[0].look, e.w.chart().NewLineLook.toStdString());
 }
 
 TEST(GeologicalEditor, PrintPreviewDrawsTheChartWithItsBoreholes)
