@@ -146,6 +146,73 @@ Right button to close boundary.</source>
     </message>
 </context>
 <context>
+    <name>GeologicalEditor</name>
+    <message>
+        <source>Add polygon</source>
+        <translation>Добавить полигон</translation>
+    </message>
+    <message>
+        <source>Add sub-polygon to other</source>
+        <translation>Добавить подполигон к другому</translation>
+    </message>
+    <message>
+        <source>Divide polygon</source>
+        <translation>Разделить полигон</translation>
+    </message>
+    <message>
+        <source>Couple nodes</source>
+        <translation>Связать узлы</translation>
+    </message>
+    <message>
+        <source>Delete node</source>
+        <translation>Удалить узел</translation>
+    </message>
+    <message>
+        <source>Move node</source>
+        <translation>Переместить узел</translation>
+    </message>
+    <message>
+        <source>UnCouple nodes</source>
+        <translation>Разъединить узлы</translation>
+    </message>
+    <message>
+        <source>Add node</source>
+        <translation>Добавить узел</translation>
+    </message>
+    <message>
+        <source>Delete sub-polygon</source>
+        <translation>Удалить подполигон</translation>
+    </message>
+    <message>
+        <source>Uncouple sub-polygon from polygon</source>
+        <translation>Отделить подполигон от полигона</translation>
+    </message>
+    <message>
+        <source>Move polygon</source>
+        <translation>Переместить полигон</translation>
+    </message>
+    <message>
+        <source>Move sub-polygon</source>
+        <translation>Переместить подполигон</translation>
+    </message>
+    <message>
+        <source>Add line</source>
+        <translation>Добавить линию</translation>
+    </message>
+    <message>
+        <source>Delete line</source>
+        <translation>Удалить линию</translation>
+    </message>
+    <message>
+        <source>Create polygon from two lines</source>
+        <translation>Создать полигон по двум линиям</translation>
+    </message>
+    <message>
+        <source>Move line</source>
+        <translation>Переместить линию</translation>
+    </message>
+</context>
+<context>
     <name>MainMenu</name>
     <message>
         <source>File</source>
@@ -2214,80 +2281,6 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>Tcrsett</name>
-    <message>
-        <source>Settings</source>
-        <translation>Настройки</translation>
-    </message>
-    <message>
-        <source>To logarithm</source>
-        <translation>Логарифмировать</translation>
-    </message>
-    <message>
-        <source>common limits</source>
-        <translation>общие пределы</translation>
-    </message>
-    <message>
-        <source>common limits/med</source>
-        <translation>общие пределы/медиана</translation>
-    </message>
-    <message>
-        <source>med</source>
-        <translation>медиана</translation>
-    </message>
-    <message>
-        <source>Color</source>
-        <translation>Цвет</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Закрыть</translation>
-    </message>
-    <message>
-        <source>Type of norming</source>
-        <translation>Тип нормировки</translation>
-    </message>
-    <message>
-        <source>Data index</source>
-        <translation>Индекс данных</translation>
-    </message>
-    <message>
-        <source>Title</source>
-        <translation>Заголовок</translation>
-    </message>
-    <message>
-        <source>Depth units</source>
-        <translation>Единицы глубины</translation>
-    </message>
-</context>
-<context>
-    <name>Texpdfrmlog</name>
-    <message>
-        <source>Export text data</source>
-        <translation>Экспорт текстовых данных</translation>
-    </message>
-    <message>
-        <source>Select column headers  in first row</source>
-        <translation>Выберите заголовки столбцов в первой строке</translation>
-    </message>
-    <message>
-        <source>Start</source>
-        <translation>Начало</translation>
-    </message>
-    <message>
-        <source>End</source>
-        <translation>Конец</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Import data</source>
-        <translation>Импорт данных</translation>
-    </message>
-</context>
-<context>
     <name>kestrane::Background</name>
     <message>
         <source>Section file/Pictures (*.sec *.bmp *.png *.jpg *.svg *.sgy)</source>
@@ -3507,6 +3500,17 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::PatternPicker</name>
+    <message>
+        <source>Pattern</source>
+        <translation>Заливка</translation>
+    </message>
+    <message>
+        <source>Color...</source>
+        <translation>Цвет...</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::PlanGraphs</name>
     <message>
         <source>Y, m</source>
@@ -4513,6 +4517,185 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tbhfrm1</name>
+    <message>
+        <source>Add borehole data</source>
+        <translation>Данные скважин</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Открыть файл</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Сохранить файл</translation>
+    </message>
+    <message>
+        <source>Add new borehole</source>
+        <translation>Добавить скважину</translation>
+    </message>
+    <message>
+        <source>Remove borehole</source>
+        <translation>Удалить скважину</translation>
+    </message>
+    <message>
+        <source>Add layer</source>
+        <translation>Добавить слой</translation>
+    </message>
+    <message>
+        <source>Delete layer</source>
+        <translation>Удалить слой</translation>
+    </message>
+    <message>
+        <source>Lithological сolumn mode</source>
+        <translation>Режим литологической колонки</translation>
+    </message>
+    <message>
+        <source>Logging mode(graphic)</source>
+        <translation>Режим каротажа (график)</translation>
+    </message>
+    <message>
+        <source>Prev borehole</source>
+        <translation>Предыдущая скважина</translation>
+    </message>
+    <message>
+        <source>Next borehole</source>
+        <translation>Следующая скважина</translation>
+    </message>
+    <message>
+        <source>Repaint boreholes</source>
+        <translation>Перерисовать скважины</translation>
+    </message>
+    <message>
+        <source>Sort boreholes by coordinates</source>
+        <translation>Упорядочить скважины по координатам</translation>
+    </message>
+    <message>
+        <source>Chart colour</source>
+        <translation>Цвет графика</translation>
+    </message>
+    <message>
+        <source>Load default palette </source>
+        <translation>Загрузить палитру по умолчанию </translation>
+    </message>
+    <message>
+        <source>Palette (*.txt)</source>
+        <translation>Палитра (*.txt)</translation>
+    </message>
+    <message>
+        <source>Save default palette</source>
+        <translation>Сохранить палитру по умолчанию</translation>
+    </message>
+    <message>
+        <source>Set borehole width</source>
+        <translation>Ширина скважин</translation>
+    </message>
+    <message>
+        <source>Exchange P&amp;&amp;C</source>
+        <translation>Заменить З&amp;&amp;Ц</translation>
+    </message>
+    <message>
+        <source>Exchange P</source>
+        <translation>Заменить З</translation>
+    </message>
+    <message>
+        <source>Exchange C</source>
+        <translation>Заменить Ц</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Remove background</source>
+        <translation>Убрать фон</translation>
+    </message>
+    <message>
+        <source>Show background</source>
+        <translation>Показать фон</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Вставить</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Open project</source>
+        <translation>Открыть проект</translation>
+    </message>
+    <message>
+        <source>Save project</source>
+        <translation>Сохранить проект</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Опции</translation>
+    </message>
+    <message>
+        <source>Add borehole</source>
+        <translation>Добавить скважину</translation>
+    </message>
+    <message>
+        <source>Remove layer</source>
+        <translation>Удалить слой</translation>
+    </message>
+    <message>
+        <source>Refresh image</source>
+        <translation>Обновить изображение</translation>
+    </message>
+    <message>
+        <source>Sort boreholes</source>
+        <translation>Упорядочить скважины</translation>
+    </message>
+    <message>
+        <source>horizontal position</source>
+        <translation>положение по горизонтали</translation>
+    </message>
+    <message>
+        <source>borehole caption</source>
+        <translation>подпись скважины</translation>
+    </message>
+    <message>
+        <source>Borehole angle</source>
+        <translation>Угол скважины</translation>
+    </message>
+    <message>
+        <source>Click on cells of &quot;C&quot; column to change layer pattern.</source>
+        <translation>Щёлкните по ячейкам столбца «C», чтобы сменить заливку слоя.</translation>
+    </message>
+    <message>
+        <source>Frequently used patterns. Use right-click on blank cell  to copy current </source>
+        <translation>Часто используемые заливки. Правый щелчок по пустой ячейке копирует текущую </translation>
+    </message>
+    <message>
+        <source>UTM xyz positions</source>
+        <translation>Координаты UTM xyz</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>м</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>Проценты</translation>
+    </message>
+    <message>
+        <source>Carotage files (*.txt *.dat *.las)</source>
+        <translation>Файлы каротажа (*.txt *.dat *.las)</translation>
+    </message>
+    <message>
+        <source>Carotage file (*.crt);;Section file (*.sec)</source>
+        <translation>Файл скважин (*.crt);;Файл разреза (*.sec)</translation>
+    </message>
+    <message>
+        <source>Carotage file (*.crt);;Bitmaps array (*.bmp)</source>
+        <translation>Файл скважин (*.crt);;Набор рисунков (*.bmp)</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tbufffrm</name>
     <message>
         <source>Sections from buffer</source>
@@ -4687,6 +4870,176 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tcrsett</name>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>To logarithm</source>
+        <translation>Логарифмировать</translation>
+    </message>
+    <message>
+        <source>common limits</source>
+        <translation>общие пределы</translation>
+    </message>
+    <message>
+        <source>common limits/med</source>
+        <translation>общие пределы/медиана</translation>
+    </message>
+    <message>
+        <source>med</source>
+        <translation>медиана</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Цвет</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Type of norming</source>
+        <translation>Тип нормировки</translation>
+    </message>
+    <message>
+        <source>Data index</source>
+        <translation>Индекс данных</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Заголовок</translation>
+    </message>
+    <message>
+        <source>Depth units</source>
+        <translation>Единицы глубины</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Teditboundfrm</name>
+    <message>
+        <source>Geological editor</source>
+        <translation>Геологический редактор</translation>
+    </message>
+    <message>
+        <source>Model setup</source>
+        <translation>Размеры модели</translation>
+    </message>
+    <message>
+        <source>  Left, m</source>
+        <translation>  Слева, м</translation>
+    </message>
+    <message>
+        <source> Right, m</source>
+        <translation> Справа, м</translation>
+    </message>
+    <message>
+        <source> Bottom, m</source>
+        <translation> Низ, м</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Инструменты</translation>
+    </message>
+    <message>
+        <source>UnDo</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Line look</source>
+        <translation>Вид линии</translation>
+    </message>
+    <message>
+        <source>Load polygons</source>
+        <translation>Загрузить полигоны</translation>
+    </message>
+    <message>
+        <source>Save polygons</source>
+        <translation>Сохранить полигоны</translation>
+    </message>
+    <message>
+        <source>Show background</source>
+        <translation>Показать фон</translation>
+    </message>
+    <message>
+        <source>Remove background</source>
+        <translation>Убрать фон</translation>
+    </message>
+    <message>
+        <source>Print preview</source>
+        <translation>Предварительный просмотр</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Automatic scaling</source>
+        <translation>Автоматический масштаб</translation>
+    </message>
+    <message>
+        <source>Set model size</source>
+        <translation>Размеры модели</translation>
+    </message>
+    <message>
+        <source>Get from layered mode</source>
+        <translation>Взять из слоистого режима</translation>
+    </message>
+    <message>
+        <source>Polygon files (*.plg)</source>
+        <translation>Файлы полигонов (*.plg)</translation>
+    </message>
+    <message>
+        <source>Load borehole data</source>
+        <translation>Загрузить данные скважин</translation>
+    </message>
+    <message>
+        <source>Carotage (*.crt)</source>
+        <translation>Скважины (*.crt)</translation>
+    </message>
+    <message>
+        <source>Remove borehole data</source>
+        <translation>Удалить данные скважин</translation>
+    </message>
+    <message>
+        <source>Output settings</source>
+        <translation>Настройки вывода</translation>
+    </message>
+    <message>
+        <source>Remove all polygons</source>
+        <translation>Удалить все полигоны</translation>
+    </message>
+    <message>
+        <source>Get from modeling</source>
+        <translation>Взять из моделирования</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Опции</translation>
+    </message>
+    <message>
+        <source>Section editor </source>
+        <translation>Редактор разреза </translation>
+    </message>
+    <message>
+        <source>Section files [*.sec] (*.sec);;Polygon files[*.plg] (*.plg)</source>
+        <translation>Файлы разрезов [*.sec] (*.sec);;Файлы полигонов[*.plg] (*.plg)</translation>
+    </message>
+    <message>
+        <source>Section files [*.sec] (*.sec);;Picture (*.svg *.bmp);;Polygon files (*.plg)</source>
+        <translation>Файлы разрезов [*.sec] (*.sec);;Рисунок (*.svg *.bmp);;Файлы полигонов (*.plg)</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Texpdfrm</name>
     <message>
         <source>Import text data</source>
@@ -4723,6 +5076,33 @@ Recommended for modeling mode.</source>
     <message>
         <source>Read every</source>
         <translation>Читать каждую</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Texpdfrmlog</name>
+    <message>
+        <source>Export text data</source>
+        <translation>Экспорт текстовых данных</translation>
+    </message>
+    <message>
+        <source>Select column headers  in first row</source>
+        <translation>Выберите заголовки столбцов в первой строке</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Начало</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Конец</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Import data</source>
+        <translation>Импорт данных</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,9 @@
 #include "app/main_window_views.h"
 #include "app/prompter.h"
 #include "app/section_presentation.h"
+#include "boreholes/borehole_edit.h"
+#include "boreholes/ui/borehole_editor.h"
+#include "boreholes/ui/geological_editor.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/colors.h"
 #include "charts/polygon/polygon_chart.h"
@@ -18,11 +21,35 @@
 #include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
 #include "interp/borehole_command.h"
+#include "interp/borehole_services.h"
+#include "interp/line_state.h"
+#include "charts/plot/image_item.h"
+#include "charts/plot/series.h"
+#include "numerics/interpolation.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
 
 namespace {
+
+// The geological editor's model as line switching stores and restores it.
+class GeologicalEditorModel final : public GeologicalEditor
+{
+public:
+    explicit GeologicalEditorModel(Teditboundfrm &editor) : m_editor(editor) { }
+    AllSpolygon &polygons() override { return m_editor.chart().model().polymodel; }
+    Tnodes &nodes() override { return m_editor.chart().model().nodelist; }
+    const lines &drawnLines() const override { return m_editor.chart().model().drawnlines; }
+    void setDrawnLines(const lines &l) override
+    {
+        m_editor.chart().model().drawnlines = l;
+        m_editor.chart().RebuildShapes();
+        m_editor.chart().RebuildLines();
+    }
+
+private:
+    Teditboundfrm &m_editor;
+};
 
 // Keeps the overlays and the file chooser as long as the window. The overlays go before the
 // charts they draw on (the holder is destroyed with the window's children, and an overlay
@@ -113,7 +140,167 @@ public:
             SetColumnsWidth(m_w.state(), m_w.commands().parts(), answer.trimmed().toStdString());
     }
 
+    // The chart the sections show now: the polygon chart, the contour or the mesh section.
+    plot::Chart &visibleChart() const
+    {
+        if (m_w.commands().polygonChartVisible())
+            return *m_w.views().polygonChart;
+        if (m_w.common().ModelType == 0)
+            return *m_w.views().contourSection;
+        return *m_w.views().blockSection;
+    }
+
+    Tbhfrm1 &editor()
+    {
+        if (!m_editor)
+            m_editor = new Tbhfrm1(&m_w);
+        return *m_editor;
+    }
+
+    // "Create/Edit borehole data": the boreholes go to the editor as layer tables over a picture
+    // of the section, and come back as layer steps however the editor is closed.
+    void edit()
+    {
+        MainWindowState &state = m_w.state();
+        if (state.survdata.allpoints.empty())
+            return;
+        for (BoreholeOverlay *o : {&mesh, &contour, &polygon})
+            o->clear();
+        plot::Chart &chart = visibleChart();
+        chart.relayout();
+        const plot::Axis &h = chart.bottomAxis();
+        const plot::Axis &v = chart.leftAxis();
+        // Taken with the boreholes cleared away, so that the picture shows the section alone.
+        const QImage picture = chart.GetAreaBitmap(h.Minimum, h.Maximum, v.Minimum, v.Maximum);
+        Tbhfrm1 &ed = editor();
+        ed.setAxes(h.Minimum, h.Maximum, v.DisplayFactor, v.DisplayOffset);
+        ed.writeContext.relief = state.survdata.relief;
+        ed.reliefAt = [&state](double x) { return InterpPoints(state.survdata.relief, x); };
+        ed.setBackground(picture, {h.Minimum, v.Minimum, h.Maximum, v.Maximum});
+        ed.setBoreholes(state.shownboreholes);
+        if (runEditor)
+            runEditor(ed);
+        else
+            ed.exec();
+        arcar back = ed.model().boreholes;
+        for (carotagedata &b : back)
+            LayerTableToSteps(b);
+        PrepareShownSamples(back);
+        state.shownboreholes = std::move(back);
+        CreateBoreholeSeries(state.shownboreholes);
+        Drawc();
+        chart.update();
+    }
+
+    Teditboundfrm &geological()
+    {
+        if (!m_geo) {
+            m_geo = new Teditboundfrm(&m_w);
+            m_geo->setWindowFlag(Qt::Window);
+            m_geoModel = std::make_unique<GeologicalEditorModel>(*m_geo);
+            // What the active line keeps of the editor comes in first.
+            survey &s = m_w.state().survdata;
+            if (s.activeline >= 0 && s.activeline < int(s.lines.size())) {
+                const tlinesd &line = s.lines[std::size_t(s.activeline)];
+                if (!line.polygons2.empty()) {
+                    m_geoModel->polygons() = line.polygons2;
+                    m_geoModel->nodes() = line.nodes2;
+                    m_geoModel->setDrawnLines(line.drawnlines);
+                }
+            }
+            m_w.commands().parts().geologicalEditor = m_geoModel.get();
+            auto fromLine = [this](bool layered) -> std::optional<LinePolygons> {
+                MainWindowState &state = m_w.state();
+                survey &s = state.survdata;
+                if (s.activeline < 0 || s.activeline >= int(s.lines.size()))
+                    return std::nullopt;
+                if (!layered)
+                    m_w.commands().lineStore().StoreActiveLine();
+                const tlinesd &line = s.lines[std::size_t(s.activeline)];
+                LinePolygons out;
+                out.polygons = layered ? line.polygons3 : line.polygons;
+                out.nodes = layered ? line.nodes3 : line.nodes;
+                if (out.polygons.empty() || out.nodes.empty())
+                    return std::nullopt;
+                out.relief = s.relief;
+                out.box = m_w.views().polygonChart->model().box();
+                return out;
+            };
+            m_geo->modelingPolygons = [fromLine] { return fromLine(false); };
+            m_geo->layeredPolygons = [fromLine] { return fromLine(true); };
+        }
+        return *m_geo;
+    }
+
+    // "Geological editor": the section's box, relief, axes and picture, and a copy of the
+    // boreholes drawn above the polygons.
+    void openGeological()
+    {
+        MainWindowState &state = m_w.state();
+        Teditboundfrm &ed = geological();
+        TTModelSection2d &section = *m_w.views().blockSection;
+        plot::Chart &chart = visibleChart();
+        chart.relayout();
+        const plot::Axis &b = section.bottomAxis();
+        const plot::Axis &l = section.leftAxis();
+        GeologicalSource source;
+        source.box = {std::min(b.Minimum, b.Maximum), std::max(b.Minimum, b.Maximum),
+                      std::min(l.Minimum, l.Maximum), std::max(l.Minimum, l.Maximum)};
+        source.relief = state.survdata.relief;
+        source.displayFactor = l.DisplayFactor;
+        source.displayOffset = l.DisplayOffset;
+        source.logarithmic = chart.leftAxis().Logarithmic;
+        // The picture without the boreholes: hidden while it is taken, then shown as they were.
+        std::vector<std::pair<plot::ImageItem *, bool>> images;
+        std::vector<std::pair<plot::Series *, bool>> series;
+        for (BoreholeOverlay *o : {&mesh, &contour, &polygon})
+            for (int i = 0; i < o->size(); ++i) {
+                if (plot::ImageItem *img = o->image(i)) {
+                    images.emplace_back(img, img->active);
+                    img->active = false;
+                }
+                for (plot::Series *sr : {static_cast<plot::Series *>(o->series(i)),
+                                         static_cast<plot::Series *>(o->caption(i))})
+                    if (sr) {
+                        series.emplace_back(sr, sr->active);
+                        sr->active = false;
+                    }
+            }
+        source.picture = chart.GetAreaBitmap(source.box.xmin, source.box.xmax, source.box.zmin,
+                                             source.box.zmax);
+        for (auto &[img, on] : images)
+            img->active = on;
+        for (auto &[sr, on] : series)
+            sr->active = on;
+        source.corners = {source.box.xmin, source.box.zmin, source.box.xmax, source.box.zmax};
+        ed.TakeModelFromMainWindow(source);
+        ed.setBoreholes(state.shownboreholes);
+        ed.show();
+        ed.raise();
+        TPolygonChart &pc = ed.chart();
+        pc.AdjustScale();
+        pc.RebuildShapes();
+        pc.RebuildLines();
+        ed.DrawBoreholes();
+    }
+
+    // "Remove borehole data".
+    void remove()
+    {
+        for (BoreholeOverlay *o : {&mesh, &contour, &polygon})
+            o->clear();
+        m_w.state().shownboreholes.clear();
+        for (plot::Chart *c : {static_cast<plot::Chart *>(m_w.views().blockSection),
+                               static_cast<plot::Chart *>(m_w.views().contourSection),
+                               static_cast<plot::Chart *>(m_w.views().polygonChart)})
+            c->update();
+    }
+
     TMainForm &m_w;
+    Tbhfrm1 *m_editor = nullptr;
+    Teditboundfrm *m_geo = nullptr;
+    std::unique_ptr<GeologicalEditorModel> m_geoModel;
+    std::function<void(Tbhfrm1 &)> runEditor;
     BoreholeOverlay mesh, contour, polygon;
     BoreholeFileChooser choose;
     ProjectionDialog *projection = nullptr;
@@ -140,6 +327,15 @@ void SetBoreholeModelLoader(TMainForm &w, std::function<void(const QString &file
     holderOf(w).modelLoader = std::move(loader);
 }
 
+Tbhfrm1 &boreholeEditor(TMainForm &w) { return holderOf(w).editor(); }
+
+Teditboundfrm &geologicalEditor(TMainForm &w) { return holderOf(w).geological(); }
+
+void SetBoreholeEditorRunner(TMainForm &w, std::function<void(Tbhfrm1 &)> run)
+{
+    holderOf(w).runEditor = std::move(run);
+}
+
 BoreholeOverlay &boreholeOverlay(TMainForm &w, BoreholeChart chart)
 {
     BoreholeHolder &h = holderOf(w);
@@ -158,6 +354,9 @@ void WireBoreholes(TMainForm &w)
     MainMenus &menus = *w.views().menus;
     menus.wire("Loadboreholedata1", [holder] { holder->load(); });
     menus.wire("Setcolumnswidth1", [holder] { holder->setWidth(); });
+    menus.wire("Createboreholedata1", [holder] { holder->edit(); });
+    menus.wire("Removeboreholedata1", [holder] { holder->remove(); });
+    menus.wire("Geologicaleditor1", [holder] { holder->openGeological(); });
 }
 
 } // namespace kestrane

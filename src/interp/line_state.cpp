@@ -344,6 +344,18 @@ void LineStateStore::leaveActiveLine(bool store, int method)
         storeLine(current, LineGridSlots(current, s.method));
 }
 
+void LineStateStore::StoreActiveLine()
+{
+    survey &s = m_state.survdata;
+    const MeshModel &mesh = m_state.mesh;
+    if (!validLine(s, s.activeline))
+        return;
+    if (!mesh.xnodes.empty() && !mesh.grids.empty() && !mesh.grids[0].empty()) {
+        tlinesd &current = lineAt(s, s.activeline);
+        storeLine(current, LineGridSlots(current, s.method));
+    }
+}
+
 Expected<void> LineStateStore::SwitchLineState(int index, bool store, int method, bool newMesh)
 {
     if (index == -1)

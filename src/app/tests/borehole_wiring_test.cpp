@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -17,7 +18,11 @@
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app_test_util.h"
+#include "boreholes/borehole_edit.h"
 #include "boreholes/crt_file.h"
+#include "boreholes/ui/borehole_editor.h"
+#include "boreholes/ui/geological_editor.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/plot/image_item.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/borehole_overlay.h"
@@ -178,6 +183,174 @@ TEST(BoreholeCommands, ADamagedFileIsReportedAndChangesNothing)
     boreholeFileChooser(*w.window.form) = [] { return QString(); };
     w.click("Loadboreholedata1");
     EXPECT_EQ(w.window.prompter.errors.size(), 1);
+}
+
+// A column as the sections hold it: layer steps with per-sample colours, patterns and labels.
+carotagedata stepColumn(int kind, double position, std::vector<double> bottoms)
+{
+    carotagedata b;
+    b.kind = kind;
+    b.position = position;
+    b.width = 1;
+    for (std::size_t j = 0; j < bottoms.size(); ++j) {
+        b.samples.push_back({j == 0 ? 0.0 : bottoms[j - 1], double(j)});
+        b.samples.push_back({bottoms[j], double(j)});
+        for (int k = 0; k < 2; ++k) {
+            b.colors.push_back(0x00FF00 + int(j));
+            b.patterns.push_back(int(j) + 2);
+            b.labels.push_back("L" + std::to_string(j));
+        }
+    }
+    return b;
+}
+
+TEST(BoreholeCommands, EditorTakesTheColumnsAndGivesThemBackAsSteps)
+{
+    Window w;
+    int runs = 0;
+    std::function<void(Tbhfrm1 &)> edit;
+    SetBoreholeEditorRunner(*w.window.form, [&](Tbhfrm1 &ed) {
+        ++runs;
+        if (edit)
+            edit(ed);
+    });
+    // Without observation points the command does nothing.
+    w.click("Createboreholedata1");
+    EXPECT_EQ(runs, 0);
+
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    const MeshModel &mesh = w->state().mesh;
+    const double middle = std::round((mesh.xnodes.front() + mesh.xnodes.back()) / 2);
+    carotagedata column = stepColumn(2, middle, {100, 250, 400});
+    carotagedata field = stepColumn(3, middle + 200, {50, 150});
+    carotagedata list; // an older list's value column: plain (depth, value) rows
+    list.kind = 1;
+    list.position = middle - 200;
+    list.width = 1;
+    for (int k = 0; k < 7; ++k)
+        list.samples.push_back({k * 20.0, k * 1.5});
+    list.colors.assign(7, 0);
+    w->state().shownboreholes = {column, field, list};
+    PrepareShownSamples(w->state().shownboreholes);
+
+    // Unchanged: the columns come back as they went.
+    edit = [&](Tbhfrm1 &ed) {
+        const BoreholeEditModel &m = ed.model();
+        ASSERT_EQ(m.boreholes.size(), 3u);
+        EXPECT_EQ(m.boreholes[0].bottoms, (arofdoubleM{100, 250, 400}));
+        EXPECT_EQ(m.boreholes[0].labels, (arofstrM{"L0", "L1", "L2"}));
+        EXPECT_EQ(m.boreholes[1].colors, (arofintM{kBoreholeRed, kBoreholeRed}));
+        EXPECT_EQ(m.boreholes[1].patterns, (arofintM{kPatternClear, kPatternClear}));
+        EXPECT_EQ(ed.AdvStringGrid1->rowCount(), 4); // the first borehole shown
+        EXPECT_TRUE(ed.background()->active);        // over the section's picture
+    };
+    w.click("Createboreholedata1");
+    ASSERT_EQ(runs, 1);
+    arcar &holes = w->state().shownboreholes;
+    ASSERT_EQ(holes.size(), 3u);
+    EXPECT_EQ(holes[0].samples, column.samples);
+    EXPECT_EQ(holes[0].colors, column.colors);
+    EXPECT_EQ(holes[0].patterns, column.patterns);
+    EXPECT_EQ(holes[0].labels, column.labels);
+    EXPECT_EQ(holes[2].samples, list.samples);
+    EXPECT_EQ(holes[2].colors, list.colors);
+    EXPECT_EQ(boreholeOverlay(*w.window.form, BoreholeChart::Mesh).size(), 3);
+
+    // A layer added after the last one: two more samples, its colour, pattern and label twice.
+    edit = [&](Tbhfrm1 &ed) {
+        ed.ShowBorehole(0);
+        ed.AdvStringGrid1->setCurrentCell(3, 1);
+        ed.addLayerAction->trigger();
+        ed.AdvStringGrid1->item(4, 1)->setText("60");
+        ed.AdvStringGrid1->item(4, 4)->setText("sand");
+    };
+    w.click("Createboreholedata1");
+    ASSERT_EQ(holes[0].samples.size(), 8u);
+    EXPECT_EQ(holes[0].samples[6].re, 400);
+    EXPECT_EQ(holes[0].samples[7].re, 460);
+    EXPECT_EQ(holes[0].colors[6], column.colors[5]);
+    EXPECT_EQ(holes[0].colors[7], column.colors[5]);
+    EXPECT_EQ(holes[0].patterns[7], column.patterns[5]);
+    EXPECT_EQ(holes[0].labels[6], "sand");
+    EXPECT_EQ(holes[0].labels[7], "sand");
+    EXPECT_EQ(holes[2].samples, list.samples);
+
+    // "Remove borehole data": no boreholes and no items on the sections.
+    w.click("Removeboreholedata1");
+    EXPECT_TRUE(w->state().shownboreholes.empty());
+    EXPECT_EQ(boreholeOverlay(*w.window.form, BoreholeChart::Mesh).size(), 0);
+    EXPECT_FALSE(w.enabledInMenu("Setcolumnswidth1"));
+}
+
+TEST(BoreholeCommands, GeologicalEditorTakesTheSectionTheLineModelsAndACopyOfTheBoreholes)
+{
+    Window w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    const MeshModel &mesh = w->state().mesh;
+    const double middle = std::round((mesh.xnodes.front() + mesh.xnodes.back()) / 2);
+    w->state().shownboreholes = {stepColumn(2, middle, {100, 200})};
+    QAction *item = w.action("Geologicaleditor1");
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    Teditboundfrm &ed = geologicalEditor(*w.window.form);
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_FALSE(ed.background()->image.isNull());
+    ASSERT_EQ(ed.boreholes().size(), 1u);
+    // Its boreholes are its own.
+    ed.removeBoreholesAction->trigger();
+    EXPECT_EQ(w->state().shownboreholes.size(), 1u);
+
+    // "Get from modeling" stores the line's state first: the main polygon chart's model arrives.
+    TPolygonChart &main = *w->views().polygonChart;
+    const ModelBox box = main.model().box();
+    main.NewModel({}, false, {mesh.xnodes.front(), mesh.xnodes.back(), 0, 500});
+    PolygonSection &pm = main.model();
+    const int n = int(pm.nodelist.size());
+    for (const complexM p : {complexM{middle - 100, 50}, complexM{middle + 100, 50},
+                             complexM{middle, 200}}) {
+        tnode t;
+        t.x = p.re;
+        t.z = p.im;
+        pm.nodelist.push_back(t);
+    }
+    Polygon body;
+    body.nodes = {n, n + 1, n + 2};
+    body.props = PolygonDefaults::standardSlots();
+    pm.polymodel.push_back({body});
+    ed.modelingAction->trigger();
+    survey &s = w->state().survdata;
+    tlinesd &line = s.lines[std::size_t(s.activeline)];
+    ASSERT_EQ(line.polygons.size(), 2u);
+    ASSERT_EQ(ed.chart().model().polymodel.size(), 2u);
+    EXPECT_EQ(ed.chart().model().polymodel[1][0].nodes, body.nodes);
+    (void)box;
+
+    // "Get from layered mode": a copy; moving a node leaves the line's layered model.
+    line.polygons3 = pm.polymodel;
+    line.nodes3 = pm.nodelist;
+    ed.layeredAction->trigger();
+    ed.chart().model().nodelist[std::size_t(n)].x += 30;
+    EXPECT_EQ(line.nodes3[std::size_t(n)].x, middle - 100);
+
+    // Opened again: the polygons stay.
+    item->trigger();
+    ASSERT_EQ(ed.chart().model().polymodel.size(), 2u);
+    EXPECT_EQ(ed.chart().model().nodelist[std::size_t(n)].x, middle - 70);
+
+    // The editor's drawing belongs to its line: another line shows its own, and coming back
+    // brings the drawing back.
+    ASSERT_GE(s.lines.size(), 2u);
+    const int first = s.activeline;
+    const int second = first == 0 ? 1 : 0;
+    const AllSpolygon drawing = ed.chart().model().polymodel;
+    ASSERT_TRUE(w->commands().lineStore().ActiveLineChanged(second, true));
+    EXPECT_EQ(s.lines[std::size_t(first)].polygons2, drawing);
+    EXPECT_NE(ed.chart().model().polymodel.size(), 2u);
+    ASSERT_TRUE(w->commands().lineStore().ActiveLineChanged(first, true));
+    ASSERT_EQ(ed.chart().model().polymodel.size(), drawing.size());
+    EXPECT_EQ(ed.chart().model().polymodel[1][0].nodes, drawing[1][0].nodes); // shape numbers
+    EXPECT_EQ(ed.chart().model().nodelist[std::size_t(n)].x, middle - 70);      // are renewed
+    ed.close();
 }
 
 }  // namespace KESTRANE_UNITY_ID

@@ -359,8 +359,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "PZXinversion1",
         // The survey commands of the project; saving waits for data.
         "Addtoproject1", "Synteticsurvey1", "Importtopography1",
-        // Boreholes: loading them and their columns' width.
-        "Loadboreholedata1", "Setcolumnswidth1",
+        // Boreholes: the editors, loading and removing them, and their columns' width.
+        "Geologicaleditor1", "Createboreholedata1", "Loadboreholedata1", "Removeboreholedata1", "Setcolumnswidth1",
         // The model exchange files, the model parts, the polygon files and the focused filter's
         // reference model.
         "SaveMOD2Dfile1", "LoadMOD2Dfile1", "Load1", "Saveselection1", "Loadselection1",

@@ -1,13 +1,17 @@
 // libFuzzer target of the borehole file, the older borehole list and the section file: any bytes
 // give boreholes or a message, never a crash, a read out of bounds or an allocation the bytes
-// cannot back. A borehole file that reads writes bytes that read back to the same records.
+// cannot back. A borehole file that reads writes bytes that read back to the same records; its
+// columns opened as the editor's layer tables and closed again give back their samples. The
+// editor's pattern palette file reads into the slots it holds.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "boreholes/borehole_drawing.h"
+#include "boreholes/borehole_edit.h"
 #include "boreholes/crt_file.h"
 #include "boreholes/las_import.h"
 #include "boreholes/section_file.h"
@@ -32,11 +36,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap();
     }
     if (const auto parsed = ParseCrtBytes(bytes)) {
+        for (const carotagedata &b : parsed->boreholes) {
+            carotagedata table = b;
+            StepsToLayerTable(table);
+            LayerTableToSteps(table);
+            // Compared as bytes: a NaN read from the file is a NaN again.
+            if (table.samples.size() != b.samples.size() ||
+                (!b.samples.empty() &&
+                 std::memcmp(table.samples.data(), b.samples.data(),
+                             b.samples.size() * sizeof(complexM)) != 0))
+                __builtin_trap();
+        }
         arcar again = parsed->boreholes;
         const auto reread = ParseCrtBytes(CrtFileBytes(again, {}));
         if (!reread || reread->boreholes.size() != parsed->boreholes.size())
             __builtin_trap();
     }
+    PatternPalette palette;
+    ReadPaletteText(bytes, palette);
     (void)ReadSectionText(bytes, "/", [](const std::filesystem::path &) { return true; });
     ImportTable t = LoadImportTable(bytes);
     if (t.columnCount() > 2) {

@@ -1,6 +1,7 @@
 #pragma once
-// The main window's borehole commands: "Load borehole data", "Set column's width", and the
-// boreholes drawn on the visible section chart (Drawc), each chart with its own overlay.
+// The main window's borehole commands: "Create/Edit borehole data", "Geological editor", "Load
+// borehole data", "Remove borehole data", "Set column's width", and the boreholes drawn on the
+// visible section chart (Drawc), each chart with its own overlay.
 
 #include <QString>
 
@@ -11,6 +12,8 @@ namespace kestrane {
 class TMainForm;
 class BoreholeOverlay;
 class ProjectionDialog;
+class Tbhfrm1;
+class Teditboundfrm;
 
 // Where "Load borehole data" asks for a file: the chosen name, empty when cancelled. Tests
 // replace it.
@@ -22,6 +25,13 @@ BoreholeFileChooser &boreholeFileChooser(TMainForm &w);
 void SetBoreholeProjection(TMainForm &w, ProjectionDialog *dialog);
 // Who reads a MOD1D file chosen in "Load borehole data" (the model-file commands).
 void SetBoreholeModelLoader(TMainForm &w, std::function<void(const QString &file)> loader);
+
+// The borehole editor of "Create/Edit borehole data", made on first use and kept for the run.
+Tbhfrm1 &boreholeEditor(TMainForm &w);
+// The geological editor, made on first use and kept for the run (modeless).
+Teditboundfrm &geologicalEditor(TMainForm &w);
+// How the command shows the editor; modally unless tests replace it.
+void SetBoreholeEditorRunner(TMainForm &w, std::function<void(Tbhfrm1 &)> run);
 
 // The overlay of the mesh section, the contour section and the polygon chart.
 enum class BoreholeChart { Mesh, Contour, Polygon };

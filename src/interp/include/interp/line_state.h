@@ -66,6 +66,10 @@ public:
     // and the selector's captions.
     Expected<void> SetSurveyLines();
 
+    // The active line's model state stored into its record now, without leaving the line and
+    // without the recalculation of a switch (the geological editor takes its polygons from it).
+    void StoreActiveLine();
+
     // The node maker of the mesh constructor; kept from one switch to the next.
     MeshConstructor &meshConstructor() { return m_maker; }
 

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+
+#include "boreholes/borehole_edit.h"
+#include "boreholes/crt_file.h"
+#include "boreholes/ui/borehole_editor.h"
+#include "boreholes/ui/curve_dialogs.h"
+#include "charts/plot/chart.h"
+#include "charts/plot/image_item.h"
+#include "charts/section2d/borehole_overlay.h"
+
+using namespace kestrane;
+
+namespace KESTRANE_UNITY_ID {
+
+const QString kFixture = QStringLiteral(KESTRANE_TEST_DATA "/boreholes/two.crt");
+
+// An editor whose dialogs answer from the test.
+struct Editor {
+    Tbhfrm1 w;
+    QTemporaryDir dir;
+    Tbhfrm1::FileChoice next;
+    QStringList filters;
+    std::optional<QString> answer;
+    std::optional<PatternSlot> pattern;
+    Editor()
+    {
+        w.chooseFile = [this](bool, const QString &filter) {
+            filters << filter;
+            return next;
+        };
+        w.inputText = [this](const QString &, const QString &, const QString &) { return answer; };
+        w.choosePattern = [this](PatternSlot) { return pattern; };
+        w.execDialog = [](QDialog &d) {
+            d.accept();
+            return int(QDialog::Accepted);
+        };
+        w.setAxes(0, 1000, 1, 0);
+    }
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTableWidget &grid() { return *w.AdvStringGrid1; }
+    void typeCell(int row, int column, const QString &text)
+    {
+        grid().item(row, column)->setText(text);
+    }
+    void click(QTableWidget &t, int row, int column, Qt::MouseButton button)
+    {
+        const QRect r = t.visualRect(t.model()->index(row, column));
+        QTest::mouseClick(t.viewport(), button, {}, r.center());
+    }
+};
+
+carotagedata column(std::vector<double> thicknesses, std::vector<std::string> labels)
+{
+    carotagedata b;
+    b.kind = 2;
+    b.width = 1;
+    double sum = 0;
+    for (std::size_t j = 0; j < thicknesses.size(); ++j) {
+        sum += thicknesses[j];
+        // Layer steps, as the main window holds them.
+        b.samples.push_back({j == 0 ? 0.0 : b.samples.back().re, 0});
+        b.samples.push_back({sum, 0});
+        for (int k = 0; k < 2; ++k) {
+            b.colors.push_back(0x0000FF + int(j));
+            b.patterns.push_back(int(j) + 2);
+            b.labels.push_back(j < labels.size() ? labels[j] : "");
+        }
+    }
+    return b;
+}
+
+TEST(BoreholeEditor, OpenAddLayerSaveReadBack)
+{
+    Editor e;
+    EXPECT_EQ(e.w.windowTitle(), "Add borehole data");
+    e.w.show();
+    e.next = {kFixture, 0};
+    e.w.openAction->trigger();
+    ASSERT_FALSE(e.w.model().boreholes.empty());
+    // A lithological column to add to: the fixture's, or one of ours.
+    int index = -1;
+    for (std::size_t i = 0; i < e.w.model().boreholes.size(); ++i)
+        if (e.w.model().boreholes[i].kind == 2)
+            index = int(i);
+    if (index < 0) {
+        e.w.addBoreholeAction->trigger();
+        index = e.w.model().current;
+    }
+    e.w.ShowBorehole(index);
+    const int layers = e.w.model().layerCount();
+    e.grid().setCurrentCell(layers, 1); // the last layer
+    e.w.addLayerAction->trigger();
+    ASSERT_EQ(e.w.model().layerCount(), layers + 1);
+    EXPECT_EQ(e.grid().rowCount(), std::max(2, layers + 2));
+    e.typeCell(layers + 1, 1, "7");
+    e.typeCell(layers + 1, 4, "new");
+    const arcar edited = e.w.model().boreholes;
+
+    e.next = {e.path("out"), 0}; // the extension comes with the filter
+    e.w.saveAction->trigger();
+    ASSERT_TRUE(QFile::exists(e.path("out.crt")));
+    CrtReadContext context;
+    context.forSections = false;
+    const auto read = ReadCrtFile(e.path("out.crt").toStdString(), context);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->boreholes.size(), edited.size());
+    const carotagedata &b = read->boreholes[std::size_t(index)];
+    EXPECT_EQ(b.bottoms, edited[std::size_t(index)].bottoms);
+    EXPECT_EQ(b.thicknesses.back(), 7);
+    EXPECT_EQ(b.labels.back(), "new");
+    EXPECT_EQ(b.patterns, edited[std::size_t(index)].patterns);
+    EXPECT_EQ(b.colors, edited[std::size_t(index)].colors);
+
+    // Opened again in a fresh editor: the same layers, colours, patterns and labels.
+    Editor again;
+    again.next = {e.path("out.crt"), 0};
+    again.w.openAction->trigger();
+    ASSERT_EQ(again.w.model().boreholes.size(), edited.size());
+    const carotagedata &c = again.w.model().boreholes[std::size_t(index)];
+    const carotagedata &d = edited[std::size_t(index)];
+    EXPECT_EQ(c.bottoms, d.bottoms);
+    EXPECT_EQ(c.colors, d.colors);
+    EXPECT_EQ(c.patterns, d.patterns);
+    EXPECT_EQ(c.labels, d.labels);
+    // The fixture's own layers came through the first open unchanged.
+    CrtReadContext plain;
+    plain.forSections = false;
+    const auto fixture = ReadCrtFile(kFixture.toStdString(), plain);
+    ASSERT_TRUE(fixture);
+    // The file holds a column's colours per sample or per layer; the editor, per layer.
+    arcar tables = fixture->boreholes;
+    for (carotagedata &f : tables)
+        StepsToLayerTable(f);
+    if (std::size_t(index) < tables.size()) {
+        const arofintM &before = tables[std::size_t(index)].colors;
+        ASSERT_EQ(c.colors.size(), before.size() + 1);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), c.colors.begin()));
+        EXPECT_EQ(c.colors.back(), before.back()); // the new layer takes the last one's
+    }
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (int(i) == index || tables[i].kind == 0)
+            continue;
+        EXPECT_EQ(again.w.model().boreholes[i].colors, tables[i].colors) << i;
+        EXPECT_EQ(again.w.model().boreholes[i].bottoms, tables[i].bottoms) << i;
+    }
+}
+
+TEST(BoreholeEditor, TableEditsInDisplayUnitsAndRefusals)
+{
+    Editor e;
+    e.w.setBoreholes({column({100, 200}, {"A", "B"})});
+    e.w.setAxes(0, 1000, -0.001, 0);
+    EXPECT_EQ(e.grid().item(1, 1)->text(), "0.1");
+    e.typeCell(1, 1, "2");
+    EXPECT_DOUBLE_EQ(e.w.model().boreholes[0].thicknesses[0], 2000);
+    EXPECT_EQ(e.grid().item(2, 2)->text(), "2.2"); // bottoms follow
+    // A bottom out of order is refused and the cell shows the old value.
+    e.typeCell(1, 2, "3");
+    EXPECT_EQ(e.grid().item(1, 2)->text(), "2");
+    EXPECT_DOUBLE_EQ(e.w.model().boreholes[0].bottoms[0], 2000);
+    e.typeCell(1, 1, "deep");
+    EXPECT_EQ(e.grid().item(1, 1)->text(), "2");
+    // The position box in display units.
+    e.w.positionBox->setText("0.5");
+    Q_EMIT e.w.positionBox->textEdited("0.5");
+    EXPECT_DOUBLE_EQ(e.w.model().boreholes[0].position, 500);
+}
+
+TEST(BoreholeEditor, PatternCellsPaletteAndExchange)
+{
+    Editor e;
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    e.w.setBoreholes({column({10, 10}, {}), column({5}, {})});
+    QTableWidget &g = e.grid();
+    e.pattern = PatternSlot{0x80 | 6, 0x00FF00};
+    // The first click selects the row, the second opens the editor.
+    e.click(g, 2, 3, Qt::LeftButton);
+    EXPECT_EQ(e.w.model().boreholes[0].patterns[1], 3);
+    e.click(g, 2, 3, Qt::LeftButton);
+    EXPECT_EQ(e.w.model().boreholes[0].patterns[1], 6); // the high bit cleared
+    EXPECT_EQ(e.w.model().boreholes[0].colors[1], 0x00FF00);
+
+    // The palette: right click stores the current layer, left click gives it to another.
+    g.setCurrentCell(2, 1);
+    e.click(*e.w.paletteGrid, 0, 3, Qt::RightButton);
+    EXPECT_EQ(e.w.model().palette[3], (PatternSlot{6, 0x00FF00}));
+    g.setCurrentCell(1, 1);
+    e.click(*e.w.paletteGrid, 0, 3, Qt::LeftButton);
+    EXPECT_EQ(e.w.model().boreholes[0].patterns[0], 6);
+    e.next = {e.path("pal"), 0};
+    e.w.savePaletteAction->trigger();
+    ASSERT_TRUE(QFile::exists(e.path("pal.txt")));
+    e.w.model().palette = {};
+    e.next = {e.path("pal.txt"), 0};
+    e.w.loadPaletteAction->trigger();
+    EXPECT_EQ(e.w.model().palette[3], (PatternSlot{6, 0x00FF00}));
+
+    // Right click on a pattern cell: "Exchange P" in every borehole, colours kept.
+    e.w.ShowBorehole(1); // pattern 2, colour 0xFF
+    e.click(g, 1, 3, Qt::RightButton);
+    EXPECT_TRUE(e.w.patternMenu->isVisible());
+    e.w.patternMenu->close();
+    e.pattern = PatternSlot{9, 0x123456};
+    e.w.exchangePAction->trigger();
+    EXPECT_EQ(e.w.model().boreholes[1].patterns[0], 9);
+    EXPECT_EQ(e.w.model().boreholes[1].colors[0], 0x0000FF);
+    EXPECT_EQ(e.w.model().boreholes[0].patterns[0], 6); // other patterns stay
+}
+
+TEST(BoreholeEditor, PasteWidthAndBoreholes)
+{
+    Editor e;
+    e.w.show();
+    e.w.setBoreholes({column({1, 1, 1}, {})});
+    e.grid().setCurrentCell(1, 1);
+    QApplication::clipboard()->setText("4\nsand\n6\n");
+    e.w.pasteAction->trigger();
+    EXPECT_EQ(e.w.model().boreholes[0].thicknesses, (arofdoubleM{4, 0, 6}));
+    EXPECT_EQ(e.grid().item(2, 1)->text(), "0");
+    // Elsewhere than column 1 the paste does nothing.
+    e.grid().setCurrentCell(1, 4);
+    QApplication::clipboard()->setText("9");
+    e.w.pasteAction->trigger();
+    EXPECT_EQ(e.w.model().boreholes[0].thicknesses[0], 4);
+
+    e.answer = QStringLiteral("wide");
+    e.w.widthAction->trigger();
+    EXPECT_EQ(e.w.model().boreholes[0].width, 1);
+    e.answer = QStringLiteral("3");
+    e.w.widthAction->trigger();
+    EXPECT_EQ(e.w.model().boreholes[0].width, 3);
+
+    e.w.addBoreholeAction->trigger();
+    EXPECT_EQ(e.w.model().boreholes.size(), 2u);
+    EXPECT_EQ(e.w.model().boreholes[1].position, 500); // the middle of the chart
+    EXPECT_EQ(e.w.model().boreholes[1].width, 3);
+    e.w.model().boreholes[0].position = 800;
+    e.w.sortAction->trigger();
+    EXPECT_EQ(e.w.model().boreholes[0].position, 500);
+    EXPECT_EQ(e.w.model().current, 1);
+    e.w.prevAction->trigger();
+    EXPECT_EQ(e.w.model().current, 0);
+    e.w.removeBoreholeAction->trigger();
+    e.w.removeBoreholeAction->trigger();
+    EXPECT_EQ(e.w.model().boreholes.size(), 1u);
+
+    // UTM input: three numbers or nothing.
+    e.answer = QStringLiteral("1 2");
+    e.w.onPositionPlan();
+    e.answer = QStringLiteral("10 20 30");
+    e.w.onPositionPlan();
+    EXPECT_EQ(e.w.model().boreholes[0].planz, 30);
+}
+
+TEST(BoreholeEditor, BitmapsArrayAndChart)
+{
+    Editor e;
+    carotagedata a = column({10, 20}, {});
+    a.filename = "C:\\logs\\W-1.las";
+    std::fill(a.patterns.begin(), a.patterns.end(), 0); // solid
+    a.position = 300;
+    carotagedata b = column({30}, {});
+    b.filename = "C:\\other\\W-1.dat";
+    b.position = 600;
+    e.w.setBoreholes({a, b});
+    e.next = {e.path("pics.bmp"), 1};
+    e.w.saveAction->trigger();
+    const QStringList files = QDir(e.dir.path()).entryList({"*.bmp"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"W-1.bmp", "W-1_2.bmp"}));
+    const QImage first(e.path("W-1.bmp"));
+    ASSERT_EQ(first.height(), 30);
+    // The solid top layer red (0x0000FF), the second layer its own colour, one row per metre.
+    EXPECT_EQ(first.pixelColor(first.width() / 2, 5), QColor(Qt::red));
+    EXPECT_EQ(first.pixelColor(first.width() / 2, 20), QColor(0, 1, 0));
+
+    // The chart holds one column picture per borehole at its position.
+    ASSERT_EQ(e.w.overlay().size(), 2);
+    const plot::ImageItem *img = e.w.overlay().image(1);
+    ASSERT_NE(img, nullptr);
+    EXPECT_LT(img->x1, 600);
+    EXPECT_GT(img->x2, 600);
+    EXPECT_DOUBLE_EQ(img->y2, 30);
+
+    // A right press on the second layer of the second column picks it and opens the editor.
+    e.w.resize(900, 600);
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    e.w.Redraw();
+    e.w.chart->relayout();
+    e.pattern = PatternSlot{7, 0x00FFFF};
+    e.w.model().current = 0;
+    e.w.ShowBorehole(0);
+    e.w.Redraw();
+    const plot::ImageItem *second = e.w.overlay().image(0);
+    const plot::Axis &h = e.w.chart->bottomAxis();
+    const plot::Axis &v = e.w.chart->leftAxis();
+    const QPoint at(int(h.valueToPixel((second->x1 + second->x2) / 2)), int(v.valueToPixel(20)));
+    plot::ChartMouseEvent press;
+    press.pos = at;
+    press.button = Qt::RightButton;
+    e.w.LayerClick(&press);
+    EXPECT_TRUE(press.handled);
+    EXPECT_EQ(e.w.AdvStringGrid1->currentRow(), 2);
+    EXPECT_EQ(e.w.model().boreholes[0].patterns[1], 7);
+    EXPECT_EQ(e.w.model().boreholes[0].patterns[0], 0);
+    // A left press on the other column makes it current.
+    const plot::ImageItem *other = e.w.overlay().image(1);
+    press = {};
+    press.pos = QPoint(int(h.valueToPixel((other->x1 + other->x2) / 2)), int(v.valueToPixel(10)));
+    press.button = Qt::LeftButton;
+    e.w.LayerClick(&press);
+    EXPECT_EQ(e.w.model().current, 1);
+    EXPECT_FALSE(press.handled);
+
+    // The current column is outlined red, the other is not (both filled green).
+    for (carotagedata &hole : e.w.model().boreholes)
+        std::fill(hole.colors.begin(), hole.colors.end(), 0x00FF00);
+    e.w.Redraw();
+    const QImage shot = e.w.chart->grab().toImage();
+    auto redOnLeftEdge = [&](const plot::ImageItem *img) {
+        const QRectF r = img->screenRect(h, v).normalized();
+        const int y = int(v.valueToPixel(5));
+        for (int x = int(r.left()) - 1; x <= int(r.left()) + 1; ++x)
+            if (shot.pixelColor(x, y) == QColor(Qt::red))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(redOnLeftEdge(e.w.overlay().image(1)));
+    EXPECT_FALSE(redOnLeftEdge(e.w.overlay().image(0)));
+}
+
+TEST(BoreholeEditor, LoggingModeFromATextFile)
+{
+    Editor e;
+    e.w.setBoreholes({column({10}, {})});
+    const QString txt = e.path("gr.txt");
+    {
+        std::ofstream f(txt.toStdString());
+        f << "1 5\n2 6\n3 7\n4 8\n";
+    }
+    e.next = {txt, 0};
+    // The settings dialog takes kilometres.
+    e.w.execDialog = [](QDialog &d) {
+        if (auto *s = qobject_cast<Tcrsett *>(&d))
+            s->depthUnitBox->setCurrentText("km");
+        d.accept();
+        return int(QDialog::Accepted);
+    };
+    e.w.loggingAction->trigger();
+    const carotagedata &b = e.w.model().boreholes[0];
+    EXPECT_EQ(b.kind, 0);
+    EXPECT_EQ(b.caption, "gr");
+    ASSERT_EQ(b.samples.size(), 4u);
+    EXPECT_EQ(b.samples[3].re, 4000);
+    EXPECT_EQ(b.samples[3].im, 8);
+    EXPECT_EQ(e.w.mode(), 1);
+    EXPECT_FALSE(e.w.AdvStringGrid1->isVisibleTo(&e.w));
+    // Three rows import nothing.
+    Editor few;
+    few.w.setBoreholes({column({10}, {})});
+    {
+        std::ofstream f(txt.toStdString());
+        f << "1 5\n2 6\n3 7\n";
+    }
+    few.next = {txt, 0};
+    few.w.loggingAction->trigger();
+    EXPECT_EQ(few.w.model().boreholes[0].kind, 2);
+    EXPECT_EQ(few.w.mode(), 0);
+    // "Lithological column mode" makes the curve an empty column again.
+    e.w.lithologyAction->trigger();
+    EXPECT_EQ(e.w.model().boreholes[0].kind, 2);
+    EXPECT_TRUE(e.w.model().boreholes[0].samples.empty());
+    EXPECT_EQ(e.w.model().layerCount(), 1);
+}
+
+TEST(BoreholeEditor, SectionFileGivesTheBackground)
+{
+    Editor e;
+    QImage pic(20, 10, QImage::Format_RGB32);
+    pic.fill(Qt::blue);
+    ASSERT_TRUE(pic.save(e.path("sec.png")));
+    {
+        std::ofstream f(e.path("s.sec").toStdString(), std::ios::binary);
+        f << SectionFileText(e.path("sec.png").toStdString(), {100, 0, 900, 400});
+    }
+    e.next = {e.path("s.sec"), 1};
+    e.w.openAction->trigger();
+    ASSERT_TRUE(e.w.background()->active);
+    EXPECT_EQ(e.w.background()->x1, 100);
+    EXPECT_EQ(e.w.background()->y2, 400);
+    e.w.removeBackgroundAction->trigger();
+    EXPECT_FALSE(e.w.background()->active);
+    e.w.showBackgroundAction->trigger();
+    EXPECT_TRUE(e.w.background()->active);
+}
+
+} // namespace KESTRANE_UNITY_ID

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "boreholes/ui/geological_editor.h"
+#include "charts/plot/image_item.h"
+#include "charts/polygon/polygon_chart.h"
+#include "charts/section2d/borehole_overlay.h"
+
+using namespace kestrane;
+
+namespace KESTRANE_UNITY_ID {
+
+const ModelBox kBox{0, 1000, 0, 400};
+
+// A frame on the box and one triangle body.
+LinePolygons triangleModel()
+{
+    PolygonSection s;
+    s.NewModel({}, false, kBox);
+    const int n = int(s.nodelist.size());
+    for (const complexM p : {complexM{200, 100}, complexM{600, 100}, complexM{400, 300}}) {
+        tnode t;
+        t.x = p.re;
+        t.z = p.im;
+        t.topoclass = 0;
+        s.nodelist.push_back(t);
+    }
+    Polygon body;
+    body.nodes = {n, n + 1, n + 2};
+    body.props = PolygonDefaults::standardSlots();
+    s.polymodel.push_back({body});
+    return {s.polymodel, s.nodelist, {}, kBox};
+}
+
+GeologicalSource sourceWith(Qt::GlobalColor colour, double reliefTop)
+{
+    GeologicalSource s;
+    s.box = kBox;
+    s.relief = {{0, reliefTop}, {1000, reliefTop - 10}};
+    s.picture = QImage(50, 20, QImage::Format_RGB32);
+    s.picture.fill(colour);
+    s.corners = {0, 0, 1000, 400};
+    return s;
+}
+
+struct Editor {
+    Teditboundfrm w;
+    QTemporaryDir dir;
+    Teditboundfrm::FileChoice next;
+    std::optional<LinePolygons> line = triangleModel();
+    int settingsShown = 0;
+    QStringList bitmaps;
+    Editor()
+    {
+        w.chooseFile = [this](bool, const QString &) { return next; };
+        w.modelingPolygons = [this] { return line; };
+        w.layeredPolygons = [this] { return line; };
+        w.outputSettings = [this] { ++settingsShown; };
+        w.saveScaledBitmap = [this](const QString &f) {
+            bitmaps << f;
+            return true;
+        };
+        w.automaticPicture = [] { return false; };
+        w.resize(800, 500);
+    }
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    const PolygonSection &model() { return w.chart().model(); }
+};
+
+TEST(GeologicalEditor, ToolButtonsChooseTheirToolsAndReleaseToNone)
+{
+    Editor e;
+    EXPECT_EQ(e.w.windowTitle(), "Geological editor");
+    EXPECT_EQ(e.w.tool(), -1);
+    struct Case {
+        int code;
+        const char *hint;
+    };
+    const Case cases[] = {{0, "Add polygon"}, {5, "Move node"}, {1001, "Add line"},
+                          {1007, "Create polygon from two lines"}, {1008, "Move line"}};
+    for (const Case &c : cases) {
+        QAction *a = e.w.toolAction(c.code);
+        ASSERT_NE(a, nullptr) << c.code;
+        EXPECT_EQ(a->toolTip(), c.hint);
+        a->trigger();
+        EXPECT_EQ(e.w.tool(), c.code);
+    }
+    // Pressed again the button comes up and no tool is left.
+    e.w.toolAction(1008)->trigger();
+    EXPECT_EQ(e.w.tool(), -1);
+    EXPECT_EQ(e.w.tools->checkedAction(), nullptr);
+}
+
+TEST(GeologicalEditor, UndoLeftRedoRightAndEscapeEndsTheEdit)
+{
+    Editor e;
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    e.w.modelingAction->trigger();
+    ASSERT_EQ(e.model().polymodel.size(), 2u);
+    QTest::mouseClick(e.w.undoButton, Qt::LeftButton);
+    EXPECT_EQ(e.model().polymodel.size(), 1u);
+    QTest::mouseClick(e.w.undoButton, Qt::RightButton);
+    EXPECT_EQ(e.model().polymodel.size(), 2u);
+
+    // With an edit under way the button (and Escape) only end it.
+    e.w.chart().view().editpending = true;
+    QTest::mouseClick(e.w.undoButton, Qt::LeftButton);
+    EXPECT_FALSE(e.w.chart().view().editpending);
+    EXPECT_EQ(e.model().polymodel.size(), 2u);
+    e.w.toolAction(5)->trigger();
+    e.w.chart().view().editpending = true;
+    QTest::keyClick(&e.w, Qt::Key_Escape);
+    EXPECT_FALSE(e.w.chart().view().editpending);
+    EXPECT_EQ(e.w.tool(), 5);
+}
+
+TEST(GeologicalEditor, ReopeningKeepsThePolygonsAndRenewsPictureAndRelief)
+{
+    Editor e;
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    e.w.modelingAction->trigger();
+    const AllSpolygon drawn = e.model().polymodel;
+    ASSERT_EQ(drawn.size(), 2u);
+    GeologicalSource again = sourceWith(Qt::green, 50);
+    again.box = {-500, 2000, 0, 900}; // the editor's own frame wins over the new box
+    e.w.TakeModelFromMainWindow(again);
+    ASSERT_EQ(e.model().polymodel.size(), 2u);
+    EXPECT_EQ(e.model().polymodel[1][0].nodes, drawn[1][0].nodes);
+    EXPECT_EQ(e.model().box().xmin, 0);
+    EXPECT_EQ(e.model().box().xmax, 1000);
+    EXPECT_EQ(e.model().box().zmax, 400);
+    EXPECT_EQ(e.w.background()->image.pixelColor(5, 5), QColor(Qt::green));
+    EXPECT_EQ(e.model().reliefinput, again.relief);
+}
+
+TEST(GeologicalEditor, LayeredModelIsACopy)
+{
+    Editor e;
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    e.w.layeredAction->trigger();
+    ASSERT_EQ(e.model().polymodel.size(), 2u);
+    const int node = e.model().polymodel[1][0].nodes[0];
+    e.w.chart().model().nodelist[std::size_t(node)].x += 50;
+    EXPECT_EQ(e.line->nodes[std::size_t(node)].x, 200);
+    // Without a model of the line nothing changes.
+    e.line.reset();
+    e.w.layeredAction->trigger();
+    EXPECT_EQ(e.model().polymodel.size(), 2u);
+    e.w.removeAllAction->trigger();
+    EXPECT_EQ(e.model().polymodel.size(), 1u);
+}
+
+TEST(GeologicalEditor, ModelSizeIsCheckedFirst)
+{
+    Editor e;
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    struct Case {
+        const char *left, *right, *bottom;
+        bool changed;
+    };
+    const Case cases[] = {{"100", "50", "300", false}, {"0", "1000", "0", false},
+                          {"a", "1000", "300", false}, {"-100", "1200", "600", true}};
+    for (const Case &c : cases) {
+        const ModelBox before = e.model().box();
+        EXPECT_EQ(e.w.SetModelSize(c.left, c.right, c.bottom), c.changed) << c.left;
+        if (!c.changed) {
+            EXPECT_EQ(e.model().box().xmin, before.xmin) << c.left;
+            EXPECT_EQ(e.model().box().zmax, before.zmax) << c.left;
+        }
+    }
+    EXPECT_EQ(e.model().box().xmin, -100);
+    EXPECT_EQ(e.model().box().xmax, 1200);
+    EXPECT_EQ(e.model().box().zmax, 600);
+}
+
+TEST(GeologicalEditor, SectionFileWithItsPolygonsLoadsBackEqual)
+{
+    Editor e;
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    e.w.modelingAction->trigger();
+    e.next = {e.path("geo"), 0};
+    e.w.savePolygonsAction->trigger();
+    ASSERT_TRUE(QFile::exists(e.path("geo.sec")));
+    ASSERT_TRUE(QFile::exists(e.path("geo.bmp")));
+    QFile f(e.path("geo.sec"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GT(lines.size(), 4);
+    EXPECT_EQ(lines[2].trimmed(), QByteArray()); // the polygon block from the fourth line
+
+    Editor other;
+    other.next = {e.path("geo.sec"), 0};
+    other.w.loadPolygonsAction->trigger();
+    ASSERT_EQ(other.model().polymodel.size(), e.model().polymodel.size());
+    for (std::size_t g = 0; g < e.model().polymodel.size(); ++g) {
+        ASSERT_EQ(other.model().polymodel[g].size(), e.model().polymodel[g].size());
+        for (std::size_t k = 0; k < e.model().polymodel[g].size(); ++k)
+            EXPECT_EQ(other.model().polymodel[g][k].nodes, e.model().polymodel[g][k].nodes);
+    }
+    EXPECT_EQ(PropToDouble(other.model().polymodel[1][0].props[kSlotDensity]).value(),
+              PropToDouble(e.model().polymodel[1][0].props[kSlotDensity]).value());
+    ASSERT_EQ(other.model().nodelist.size(), e.model().nodelist.size());
+    for (std::size_t i = 0; i < e.model().nodelist.size(); ++i) {
+        EXPECT_DOUBLE_EQ(other.model().nodelist[i].x, e.model().nodelist[i].x);
+        EXPECT_DOUBLE_EQ(other.model().nodelist[i].z, e.model().nodelist[i].z);
+    }
+    EXPECT_TRUE(other.w.background()->active);
+    EXPECT_TRUE(other.w.windowTitle().startsWith("Section editor "));
+}
+
+TEST(GeologicalEditor, PicturesAndOutputSettings)
+{
+    Editor e;
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    e.w.outputSettingsAction->trigger();
+    EXPECT_EQ(e.settingsShown, 1);
+    e.next = {e.path("pic.bmp"), 1};
+    e.w.savePolygonsAction->trigger();
+    EXPECT_EQ(e.bitmaps, QStringList{e.path("pic.bmp")});
+    // A metafile is asked for: the picture is written as SVG.
+    e.next = {e.path("vec.emf"), 1};
+    e.w.savePolygonsAction->trigger();
+    ASSERT_TRUE(QFile::exists(e.path("vec.svg")));
+    QFile svg(e.path("vec.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().contains("<svg"));
+}
+
+TEST(GeologicalEditor, ClosingStoresTheLinesLooks)
+{
+    Editor e;
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    line l;
+    l.vertices = {{100, 50}, {900, 80}};
+    l.values = {0, 0};
+    e.w.chart().model().drawnlines = {l};
+    e.w.chart().RebuildLines();
+    ASSERT_NE(e.w.chart().lineSeries(0), nullptr);
+    // The unhinted button makes that line's look the look of new lines.
+    e.w.lineLookAction->trigger();
+    EXPECT_FALSE(e.w.chart().NewLineLook.isEmpty());
+    e.w.show();
+    e.w.close();
+    EXPECT_EQ(e.model().drawnlines[0].look, e.w.chart().NewLineLook.toStdString());
+}
+
+TEST(GeologicalEditor, PrintPreviewDrawsTheChartWithItsBoreholes)
+{
+    Editor e;
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    const QString pdf = e.path("print.pdf");
+    int pages = 0;
+    e.w.runPreview = [&](QPrintPreviewDialog &) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        e.w.PrintChart(printer);
+        ++pages;
+    };
+    e.w.printAction->trigger();
+    EXPECT_EQ(pages, 1);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+}
+
+TEST(GeologicalEditor, BoreholesOfItsOwn)
+{
+    Editor e;
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    carotagedata b;
+    b.kind = 2;
+    b.position = 500;
+    b.width = 1;
+    b.bottoms = {100, 200};
+    b.thicknesses = {100, 100};
+    b.colors = {0xFF, 0xFF00};
+    b.patterns = {0, 0};
+    b.labels = {"a", "b"};
+    e.w.setBoreholes({b});
+    ASSERT_EQ(e.w.overlay().size(), 1);
+    // After a resize the band follows the axes as they are then.
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    e.w.resize(500, 700);
+    QTest::qWait(50);
+    const plot::Axis &h = e.w.chart().bottomAxis();
+    EXPECT_NEAR(e.w.overlay().image(0)->x2 - e.w.overlay().image(0)->x1,
+                2 * (h.Maximum - h.Minimum) / 100, 1e-6);
+    EXPECT_TRUE(e.w.overlay().image(0)->drawAfterSeries);
+    EXPECT_EQ(e.w.boreholes()[0].samples.size(), 4u);
+    e.w.removeBoreholesAction->trigger();
+    EXPECT_TRUE(e.w.boreholes().empty());
+    EXPECT_EQ(e.w.overlay().size(), 0);
+}
+
+} // namespace KESTRANE_UNITY_ID
