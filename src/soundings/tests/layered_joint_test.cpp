@@ -17,6 +17,7 @@
 #include "numerics/interpolation.h"
 #include "soundings/layered_gravmag.h"
 #include "soundings/layered_joint.h"
+#include "soundings/layered_travel_times.h"
 #include "soundings/layered_model.h"
 #include "soundings/mt_engine.h"
 #include "soundings/ves_engine.h"
@@ -526,6 +527,68 @@ TEST(JointSensitivities, ColumnsAgreeWithCentralDifferences)
                 checkColumns(thickness, lim, true, c);
     checkColumns(false, false, false, cases[0]);
     checkColumns(true, false, false, cases[1]);
+}
+
+// The program's travel-time engine behind its adapter: picks in gather order, the boundary
+// vectors before the slowness vectors. Paths may switch between the two differences, so the
+// tolerance is looser than for the linear doubles.
+TEST(JointSensitivities, TravelTimeEngineColumnsAgreeWithDifferences)
+{
+    for (bool thickness : {false, true}) {
+        SCOPED_TRACE(thickness ? "thickness" : "depth");
+        Scene sc(thickness);
+        LayeredTimeModel engine(1);
+        LayeredTimesJoint adapter(engine);
+        adatasurv gathers(2);
+        gathers[0].x = 0.0;
+        gathers[1].x = 1000.0;
+        for (aasource &g : gathers)
+            for (int r = 1; r <= 9; ++r) {
+                g.receiverx.push_back(100.0 * r);
+                g.receiverdepth.push_back(0.0);
+                g.times.push_back(0.3);
+                g.calctimes.push_back(0.0);
+            }
+        engine.setData(&gathers);
+        sc.joint.srt = &adapter;
+        sc.joint.settings.invertBoundaries = true;
+        const JointFlags flags = only({kJointSrt});
+        ASSERT_TRUE(sc.joint.ForwardAll(flags, true));
+        sc.prepare(flags);
+        adapter.SizeDerivatives();
+        ASSERT_EQ(sc.joint.nsrt, 18);
+        EXPECT_GT(gathers[1].calctimes[0], 0.0);
+        const Expected<bool> done = sc.joint.CalcSensitivities(flags);
+        ASSERT_TRUE(done && *done);
+        auto &pars = sc.joint.pars;
+        const double h = 1e-4;
+        int checked = 0;
+        for (std::size_t i = 0; i < pars.size(); ++i) {
+            const double v = pars[i].value;
+            std::vector<double> plus, minus;
+            pars[i].value = v + h;
+            sc.joint.ApplyParameters();
+            ASSERT_TRUE(sc.joint.UpdateComputed(flags));
+            for (const jointdatum &d : sc.joint.datavector)
+                plus.push_back(d.calctrans);
+            pars[i].value = v - h;
+            sc.joint.ApplyParameters();
+            ASSERT_TRUE(sc.joint.UpdateComputed(flags));
+            for (const jointdatum &d : sc.joint.datavector)
+                minus.push_back(d.calctrans);
+            pars[i].value = v;
+            sc.joint.ApplyParameters();
+            const float *col = sc.joint.columns[i]->data();
+            double scale = 0.0;
+            for (std::size_t d = 0; d < plus.size(); ++d)
+                scale = std::max(scale, std::fabs(plus[d] - minus[d]) / (2 * h));
+            for (std::size_t d = 0; d < plus.size(); ++d)
+                EXPECT_NEAR(col[d], (plus[d] - minus[d]) / (2 * h), 0.02 * scale + 1e-7)
+                    << "parameter " << i << " kind " << pars[i].kind << " pick " << d;
+            checked += scale > 0.0;
+        }
+        EXPECT_GT(checked, 6);
+    }
 }
 
 // --- the iteration ----------------------------------------------------------------------------------
