@@ -446,6 +446,16 @@ TEST(JointData, WeightsKindsAndLeftOutData)
     EXPECT_NEAR(all.joint.datavector[54].obstrans, PseudoLog(2.0, -30.0), 1e-12);
     EXPECT_EQ(all.vesStations[0].readings[2].datarow, 66);
     EXPECT_EQ(all.joint.takeWarnings().size(), 1u);
+
+    // A time channel hidden in the TDEM plot gives its data no weight.
+    Scene hidden(false);
+    hidden.joint.hooks.temChannelHidden = [](int channel) { return channel == 1; };
+    ASSERT_TRUE(hidden.joint.BuildDataVector(only({kJointTem})));
+    ASSERT_EQ(hidden.joint.ntem, 12);
+    for (int e = 0; e < 12; ++e) {
+        const jointdatum &d = hidden.joint.datavector[std::size_t(e)];
+        EXPECT_EQ(d.weight, d.reading == 1 ? 0.0 : 1.0 / 12) << e;
+    }
 }
 
 // --- the Jacobian ---------------------------------------------------------------------------------
@@ -706,6 +716,25 @@ TEST(JointInversion, StopDuringTheSearchLeavesTheLastTrialInTheSection)
     EXPECT_EQ(sc.joint.iteration, 1);
     EXPECT_EQ(sc.mesh.layers, sc.model.layers);
     EXPECT_NE(sc.mesh.layers, start);
+}
+
+TEST(JointInversion, AnExactFitKeepsEveryTrialFinite)
+{
+    // Every trial's misfit is 0: the search compares the logarithm of the least positive double.
+    Scene sc(false, 2, 2);
+    const JointFlags flags = only({kJointVes});
+    observeModel(sc, flags);
+    const alayers start = sc.mesh.layers;
+    sc.joint.settings.IterNumb = 2;
+    ASSERT_TRUE(sc.joint.JointInversion(flags));
+    ASSERT_EQ(sc.joint.misfits.size(), 3u);
+    for (double m : sc.joint.misfits)
+        EXPECT_EQ(m, 0.0);
+    // No step: the model comes back through its logarithms.
+    for (std::size_t i = 0; i < start.size(); ++i)
+        for (std::size_t j = 0; j < start[i].params[kLayerResistivity].size(); ++j)
+            EXPECT_NEAR(sc.mesh.layers[i].params[kLayerResistivity][j], start[i].params[kLayerResistivity][j],
+                        1e-12 * start[i].params[kLayerResistivity][j]);
 }
 
 TEST(JointInversion, NoFreeParameterEndsWithAMessage)
