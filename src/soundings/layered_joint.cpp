@@ -22,17 +22,23 @@ namespace kestrane {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kFdStep = 0.1;      // finite-difference step of values and boundaries
-constexpr int kBand = 4;             // half width of the roughness band
+constexpr double kFdStep = 0.1; // finite-difference step of values and boundaries
+constexpr int kBand = 4; // half width of the roughness band
 constexpr double kRoughnessShift = 0.1;
 constexpr int kDampingPasses = 5;
-constexpr float kTemVolts = 1e6f;    // the TEM Jacobian is in volts, the data in microvolts
+constexpr float kTemVolts = 1e6f; // the TEM Jacobian is in volts, the data in microvolts
 
-std::size_t sz(int i) { return static_cast<std::size_t>(i); }
+std::size_t sz(int i)
+{
+    return static_cast<std::size_t>(i);
+}
 
 // The logarithm of a value that should be positive: the smallest positive double stands in for
 // one that is not, so that a misfit stays finite.
-double safeLog(double v) { return std::log(std::max(v, DBL_MIN)); }
+double safeLog(double v)
+{
+    return std::log(std::max(v, DBL_MIN));
+}
 
 double transformed(int kind, double value, double threshold)
 {
@@ -55,8 +61,7 @@ class JointProgress final : public Progress
 public:
     JointProgress(const StopRequest *stop, std::function<void()> pump)
         : Progress(stop), m_pump(std::move(pump))
-    {
-    }
+    { }
     void pump() override
     {
         if (m_pump)
@@ -109,7 +114,8 @@ double JointBoundedTransform::Derivative(double x) const
 
 // --- adapters of the engines -------------------------------------------------------------------
 
-void LayeredTimesJoint::SetModel(const alayers &layers, const arofcomplexM &relief, bool thicknessMode)
+void LayeredTimesJoint::SetModel(const alayers &layers, const arofcomplexM &relief,
+                                 bool thicknessMode)
 {
     m_engine.layers.resize(layers.size());
     for (std::size_t k = 0; k < layers.size(); ++k) {
@@ -188,9 +194,18 @@ Expected<bool> LayeredTimesJoint::Times(bool rebuild, bool derivs, Progress &pro
     return m_engine.LayeredTravelTimes(rebuild, derivs, progress);
 }
 
-void LayeredTimesJoint::SizeDerivatives() { m_engine.SizeSRTDerivatives(); }
-int LayeredTimesJoint::boundaryVectors() const { return m_engine.boundaryParameterCount(); }
-int LayeredTimesJoint::slownessVectors() const { return m_engine.slownessParameterCount(); }
+void LayeredTimesJoint::SizeDerivatives()
+{
+    m_engine.SizeSRTDerivatives();
+}
+int LayeredTimesJoint::boundaryVectors() const
+{
+    return m_engine.boundaryParameterCount();
+}
+int LayeredTimesJoint::slownessVectors() const
+{
+    return m_engine.slownessParameterCount();
+}
 const float *LayeredTimesJoint::derivative(int vector) const
 {
     const auto &d = m_engine.derivatives();
@@ -217,7 +232,10 @@ Expected<void> TEMStationsJoint::TEMForwardAll()
 LayeredJoint::LayeredJoint(LayeredModel &m) : model(m) { }
 LayeredJoint::~LayeredJoint() = default;
 
-bool LayeredJoint::stopped() const { return stop && stop->requested(StopSource::RunButton); }
+bool LayeredJoint::stopped() const
+{
+    return stop && stop->requested(StopSource::RunButton);
+}
 
 void LayeredJoint::pump()
 {
@@ -249,13 +267,15 @@ Expected<void> LayeredJoint::GravMagForward(int layer, int node, const std::vect
     options.pump = hooks.pump;
     options.alsoNodes = alsoNodes;
     if (pool) {
-        const Expected<GravMagStats> done = kestrane::GravMagForward(model, *data, layer, node, *pool, options);
+        const Expected<GravMagStats> done =
+            kestrane::GravMagForward(model, *data, layer, node, *pool, options);
         if (!done)
             return fail(done.error());
         return {};
     }
     WorkerPool serial(1);
-    const Expected<GravMagStats> done = kestrane::GravMagForward(model, *data, layer, node, serial, options);
+    const Expected<GravMagStats> done =
+        kestrane::GravMagForward(model, *data, layer, node, serial, options);
     if (!done)
         return fail(done.error());
     return {};
@@ -393,10 +413,10 @@ Expected<void> LayeredJoint::BuildDataVector(const JointFlags &flags)
     }
 
     if ((flags[kJointGravity] || flags[kJointMagnetics]) && data) {
-        const arofdoubleM observed =
-            GatherGravMagData(data->linepoints, 1, facts.gravityCurveShown, facts.magneticCurveShown);
-        const arofdoubleM weights =
-            GatherGravMagData(data->linepoints, 2, facts.gravityCurveShown, facts.magneticCurveShown);
+        const arofdoubleM observed = GatherGravMagData(data->linepoints, 1, facts.gravityCurveShown,
+                                                       facts.magneticCurveShown);
+        const arofdoubleM weights = GatherGravMagData(data->linepoints, 2, facts.gravityCurveShown,
+                                                      facts.magneticCurveShown);
         const arofintM methods =
             GravMagDataMethods(data->linepoints, facts.gravityCurveShown, facts.magneticCurveShown);
         ngm = static_cast<int>(observed.size());
@@ -456,19 +476,21 @@ Expected<void> LayeredJoint::BuildDataVector(const JointFlags &flags)
                     for (std::size_t t = 0; t < idx[r].size(); ++t) {
                         if (idx[r][t] < 0)
                             continue;
-                        const double v = set < static_cast<int>(st.dobs.size()) && r < st.dobs[sz(set)].size()
-                                && t < st.dobs[sz(set)][r].size()
+                        const double v = set < static_cast<int>(st.dobs.size())
+                                && r < st.dobs[sz(set)].size() && t < st.dobs[sz(set)][r].size()
                             ? st.dobs[sz(set)][r][t]
                             : kMissing;
-                        const bool usable = !isMissing(v) && (td ? set == 1 : !(set == 0 && !(v > 0.0)));
+                        const bool usable =
+                            !isMissing(v) && (td ? set == 1 : !(set == 0 && !(v > 0.0)));
                         if (!usable) {
                             if (!isMissing(v) && !td && set == 0)
                                 ++leftOut;
                             idx[r][t] = -1;
                             continue;
                         }
-                        entries.push_back({idx[r][t],
-                                           {static_cast<int>(s), set, static_cast<int>(r), static_cast<int>(t)}});
+                        entries.push_back(
+                            {idx[r][t],
+                             {static_cast<int>(s), set, static_cast<int>(r), static_cast<int>(t)}});
                     }
             }
         }
@@ -582,11 +604,12 @@ Expected<void> LayeredJoint::BuildDataVector(const JointFlags &flags)
     for (jointdatum &j : datavector)
         j.baseweight = j.weight;
     if (leftOut > 0)
-        m_warnings.emplace_back(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                                  "%1 data were left out of the inversion: values compared by "
-                                                  "their logarithm that are 0 or negative, or seismic receivers "
-                                                  "at their shot."),
-                                std::vector<std::string> {std::to_string(leftOut)}, 0);
+        m_warnings.emplace_back(
+            QT_TRANSLATE_NOOP("kestrane::Messages",
+                              "%1 data were left out of the inversion: values compared by "
+                              "their logarithm that are 0 or negative, or seismic receivers "
+                              "at their shot."),
+            std::vector<std::string> {std::to_string(leftOut)}, 0);
     return {};
 }
 
@@ -649,7 +672,8 @@ void LayeredJoint::BuildParameters(const JointFlags &flags)
                 if (!model.ThicknessMode && model.mesh && !model.mesh->znodes.empty()) {
                     const double x = below.boundary[j].re;
                     const double bottom = model.mesh->ReliefZ(x, model.mesh->znodes.back());
-                    p.max = std::min(p.max, safeLog(bottom - model.BoundaryBase(static_cast<int>(j))));
+                    p.max =
+                        std::min(p.max, safeLog(bottom - model.BoundaryBase(static_cast<int>(j))));
                 }
                 p.value = safeLog(model.GetBoundaryValue(i, static_cast<int>(j)));
             });
@@ -688,7 +712,9 @@ void LayeredJoint::BuildParameters(const JointFlags &flags)
         for (par &p : pars) {
             const bool logarithmic = p.kind >= kParBoundary;
             p.transform.Init(logarithmic, p.max, p.min);
-            const auto fwd = [&](double v) { return p.transform.Forward(logarithmic ? std::exp(v) : v); };
+            const auto fwd = [&](double v) {
+                return p.transform.Forward(logarithmic ? std::exp(v) : v);
+            };
             const double lo = fwd(p.min), hi = fwd(p.max), v = fwd(p.value);
             p.min = lo;
             p.max = hi;
@@ -734,8 +760,8 @@ Expected<void> LayeredJoint::UpdateComputed(const JointFlags &flags)
         return done;
     if (ngm > 0 && data) {
         const LayeredMainFacts facts = model.facts ? model.facts() : LayeredMainFacts {};
-        const arofdoubleM calc =
-            GatherGravMagData(data->linepoints, 0, facts.gravityCurveShown, facts.magneticCurveShown);
+        const arofdoubleM calc = GatherGravMagData(data->linepoints, 0, facts.gravityCurveShown,
+                                                   facts.magneticCurveShown);
         for (int d = 0; d < ngm && sz(d) < calc.size(); ++d) {
             jointdatum &j = datavector[sz(d)];
             j.computed = calc[sz(d)];
@@ -773,10 +799,12 @@ Expected<void> LayeredJoint::UpdateComputed(const JointFlags &flags)
                 jointdatum &j = datavector[sz(i)];
                 const tmstation &st = (*all)[sz(j.station)];
                 if (j.kind == kDatumMtRho) {
-                    j.computed = sz(j.reading) < st.rhocalc.size() ? st.rhocalc[sz(j.reading)] : 0.0;
+                    j.computed =
+                        sz(j.reading) < st.rhocalc.size() ? st.rhocalc[sz(j.reading)] : 0.0;
                     j.calctrans = safeLog(j.computed);
                 } else {
-                    j.computed = sz(j.reading) < st.phasecalc.size() ? st.phasecalc[sz(j.reading)] : 0.0;
+                    j.computed =
+                        sz(j.reading) < st.phasecalc.size() ? st.phasecalc[sz(j.reading)] : 0.0;
                     j.calctrans = j.computed;
                 }
             }
@@ -810,7 +838,8 @@ int LayeredJoint::resistivityIndex(int layerIndex, int node) const
 
 int LayeredJoint::boundaryIndex(int row, int node) const
 {
-    if (row < 0 || sz(row) >= m_bndIndex.size() || node < 0 || sz(node) >= m_bndIndex[sz(row)].size())
+    if (row < 0 || sz(row) >= m_bndIndex.size() || node < 0
+        || sz(node) >= m_bndIndex[sz(row)].size())
         return -1;
     return m_bndIndex[sz(row)][sz(node)];
 }
@@ -863,7 +892,8 @@ void LayeredJoint::stationColumns(const JointFlags &flags, int method)
                 float *col = columns[sz(pi)]->data();
                 for (std::size_t c = 0; c < rows.row.size() && c < drho[L].size(); ++c)
                     if (rows.row[c] >= 0)
-                        col[rows.row[c]] += static_cast<float>(drho[L][c] * ch * w[b] * p.weight * rows.factor[c]);
+                        col[rows.row[c]] +=
+                            static_cast<float>(drho[L][c] * ch * w[b] * p.weight * rows.factor[c]);
             }
         }
         if (!settings.invertBoundaries)
@@ -882,7 +912,8 @@ void LayeredJoint::stationColumns(const JointFlags &flags, int method)
                 float *col = columns[sz(pi)]->data();
                 for (std::size_t c = 0; c < rows.row.size() && c < dthick[r].size(); ++c)
                     if (rows.row[c] >= 0)
-                        col[rows.row[c]] += static_cast<float>(dthick[r][c] * ch * w[b] * p.weight * rows.factor[c]);
+                        col[rows.row[c]] += static_cast<float>(dthick[r][c] * ch * w[b] * p.weight
+                                                               * rows.factor[c]);
             }
         }
     };
@@ -938,7 +969,8 @@ Expected<bool> LayeredJoint::CalcSensitivities(const JointFlags &flags)
     const int L = static_cast<int>(model.layers.size());
     const LayeredMainFacts facts = model.facts ? model.facts() : LayeredMainFacts {};
     const auto gather = [&] {
-        return GatherGravMagData(data->linepoints, 0, facts.gravityCurveShown, facts.magneticCurveShown);
+        return GatherGravMagData(data->linepoints, 0, facts.gravityCurveShown,
+                                 facts.magneticCurveShown);
     };
     const bool gm = (flags[kJointGravity] || flags[kJointMagnetics]) && data;
 
@@ -948,7 +980,8 @@ Expected<bool> LayeredJoint::CalcSensitivities(const JointFlags &flags)
         if (!flags[flag])
             continue;
         const int datumKind = kind == 0 ? kDatumGravity : kDatumMagnetics;
-        const double scale = kind == 0 ? gravDataScale / gravParamScale : magDataScale / magParamScale;
+        const double scale =
+            kind == 0 ? gravDataScale / gravParamScale : magDataScale / magParamScale;
         std::size_t pi = 0;
         while (pi < pars.size() && pars[pi].kind != kind)
             ++pi;
@@ -976,15 +1009,16 @@ Expected<bool> LayeredJoint::CalcSensitivities(const JointFlags &flags)
                 float *col = columns[pi]->data();
                 for (int d = 0; d < ngm && sz(d) < plus.size(); ++d)
                     if (datavector[sz(d)].kind == datumKind)
-                        col[d] = static_cast<float>((plus[sz(d)] - minus[sz(d)]) / (2 * kFdStep) * p.weight * ch
-                                                    * scale);
+                        col[d] = static_cast<float>((plus[sz(d)] - minus[sz(d)]) / (2 * kFdStep)
+                                                    * p.weight * ch * scale);
                 if (kind == 1 && stopped())
                     return false;
             }
             if (kind == 0 && stopped())
                 return false;
         }
-        setStage(std::string(kind == 0 ? "Sensitivity calculation. Iter " : "Sensitivity calculation.. Iter ")
+        setStage(std::string(kind == 0 ? "Sensitivity calculation. Iter "
+                                       : "Sensitivity calculation.. Iter ")
                  + iter);
     }
 
@@ -1027,8 +1061,10 @@ Expected<bool> LayeredJoint::CalcSensitivities(const JointFlags &flags)
                 const double ch = chain(p, v);
                 float *col = columns[sz(pi)]->data();
                 for (int d = 0; d < ngm && sz(d) < plus.size(); ++d) {
-                    const double s = datavector[sz(d)].kind == kDatumGravity ? gravDataScale : magDataScale;
-                    col[d] = static_cast<float>((plus[sz(d)] - minus[sz(d)]) / (2 * kFdStep) * ch * p.weight * s);
+                    const double s =
+                        datavector[sz(d)].kind == kDatumGravity ? gravDataScale : magDataScale;
+                    col[d] = static_cast<float>((plus[sz(d)] - minus[sz(d)]) / (2 * kFdStep) * ch
+                                                * p.weight * s);
                 }
             }
     }
@@ -1056,7 +1092,8 @@ Expected<bool> LayeredJoint::CalcSensitivities(const JointFlags &flags)
                     const double ch = chain(p, model.GetBoundaryValue(r, k));
                     float *col = columns[sz(pi)]->data();
                     for (int t = 0; t < nsrt; ++t)
-                        col[srtStart + t] = static_cast<float>(vec[m_srtPick[sz(t)]] * ch * p.weight);
+                        col[srtStart + t] =
+                            static_cast<float>(vec[m_srtPick[sz(t)]] * ch * p.weight);
                 }
         }
         int q = 0;
@@ -1065,7 +1102,8 @@ Expected<bool> LayeredJoint::CalcSensitivities(const JointFlags &flags)
             const float *vec = srt->derivative(B + q);
             if (!p.free || !vec)
                 continue;
-            const double ch = chain(p, 1.0 / model.layers[sz(p.layer)].params[kLayerVelocity][sz(p.node)]);
+            const double ch =
+                chain(p, 1.0 / model.layers[sz(p.layer)].params[kLayerVelocity][sz(p.node)]);
             float *col = columns[pi]->data();
             for (int t = 0; t < nsrt; ++t)
                 col[srtStart + t] = static_cast<float>(vec[m_srtPick[sz(t)]] * ch * p.weight);
@@ -1131,14 +1169,16 @@ Expected<bool> LayeredJoint::CalcSensitivities(const JointFlags &flags)
                         const double rhoS = Ly < st.rho.size() ? st.rho[Ly] : 0.0;
                         double ch = rhoS;
                         if (settings.limBased) {
-                            const double rhoNode = model.layers[Ly].params[kLayerResistivity][sz(nodes[b])];
-                            ch = rhoNode != 0.0 ? rhoS / rhoNode * p.transform.Derivative(rhoNode) : 0.0;
+                            const double rhoNode =
+                                model.layers[Ly].params[kLayerResistivity][sz(nodes[b])];
+                            ch = rhoNode != 0.0 ? rhoS / rhoNode * p.transform.Derivative(rhoNode)
+                                                : 0.0;
                         }
                         float *col = columns[sz(pi)]->data();
                         for (std::size_t c = 0; c < width && c < jac->drho[Ly].size(); ++c)
                             if (rows.row[c] >= 0)
-                                col[rows.row[c]] +=
-                                    static_cast<float>(jac->drho[Ly][c] * ch * w[b] * p.weight * rows.factor[c]);
+                                col[rows.row[c]] += static_cast<float>(jac->drho[Ly][c] * ch * w[b]
+                                                                       * p.weight * rows.factor[c]);
                     }
                 }
                 if (!settings.invertBoundaries)
@@ -1153,12 +1193,13 @@ Expected<bool> LayeredJoint::CalcSensitivities(const JointFlags &flags)
                         if (pi < 0 || !pars[sz(pi)].free || w[b] == 0.0)
                             continue;
                         const par &p = pars[sz(pi)];
-                        const double ch = chain(p, model.GetBoundaryValue(static_cast<int>(r), nodes[b]));
+                        const double ch =
+                            chain(p, model.GetBoundaryValue(static_cast<int>(r), nodes[b]));
                         float *col = columns[sz(pi)]->data();
                         for (std::size_t c = 0; c < width && c < dthick[r].size(); ++c)
                             if (rows.row[c] >= 0)
-                                col[rows.row[c]] +=
-                                    static_cast<float>(dthick[r][c] * ch * w[b] * p.weight * rows.factor[c]);
+                                col[rows.row[c]] += static_cast<float>(dthick[r][c] * ch * w[b]
+                                                                       * p.weight * rows.factor[c]);
                     }
                 }
             };
@@ -1332,7 +1373,10 @@ double LayeredJoint::SmoothingTrial(double x)
             const par &p = pars[j];
             const double h = p.value + m_dx[j] * p.weight * p.free;
             const auto damp = [&](double limit) {
-                sigma[j] *= (2.0 * std::fabs(limit - p.value) / std::max(std::fabs(h - p.value), 1e-7) + 1.0) / 3.0;
+                sigma[j] *=
+                    (2.0 * std::fabs(limit - p.value) / std::max(std::fabs(h - p.value), 1e-7)
+                     + 1.0)
+                    / 3.0;
                 outOfRange = true;
             };
             if (h < p.min)
@@ -1496,11 +1540,13 @@ Expected<void> LayeredJoint::JointInversion(const JointFlags &flags)
         finish();
         return done;
     }
-    if (pars.empty() || std::none_of(pars.begin(), pars.end(), [](const par &p) { return p.free != 0; })) {
+    if (pars.empty()
+        || std::none_of(pars.begin(), pars.end(), [](const par &p) { return p.free != 0; })) {
         finish();
-        return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                      "The layered model has no free parameter for the chosen methods: "
-                                      "nothing to invert."));
+        return fail(
+            QT_TRANSLATE_NOOP("kestrane::Messages",
+                              "The layered model has no free parameter for the chosen methods: "
+                              "nothing to invert."));
     }
     misfits.push_back(JointMisfit());
 
@@ -1530,9 +1576,10 @@ Expected<void> LayeredJoint::JointInversion(const JointFlags &flags)
         }
         if (!(mhi > 0.0)) {
             // Every free column is zero: the data do not see the parameters.
-            result = fail(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                            "The data do not depend on any free parameter of the layered "
-                                            "model: nothing to invert."));
+            result = fail(
+                QT_TRANSLATE_NOOP("kestrane::Messages",
+                                  "The data do not depend on any free parameter of the layered "
+                                  "model: nothing to invert."));
             break;
         }
         const double lower = std::max(1e-8, mlo / 2.0), upper = 10.0 * mhi;
@@ -1558,7 +1605,8 @@ Expected<void> LayeredJoint::JointInversion(const JointFlags &flags)
             hooks.showIteration();
         pump();
         if (hooks.gauge)
-            hooks.gauge(static_cast<int>(std::lround(static_cast<double>(iteration) / total * 100.0)));
+            hooks.gauge(
+                static_cast<int>(std::lround(static_cast<double>(iteration) / total * 100.0)));
     } while (iteration < total);
 
     finish();

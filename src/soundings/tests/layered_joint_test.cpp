@@ -17,8 +17,8 @@
 #include "numerics/interpolation.h"
 #include "soundings/layered_gravmag.h"
 #include "soundings/layered_joint.h"
-#include "soundings/layered_travel_times.h"
 #include "soundings/layered_model.h"
+#include "soundings/layered_travel_times.h"
 #include "soundings/mt_engine.h"
 #include "soundings/ves_engine.h"
 
@@ -106,8 +106,8 @@ public:
         m_layers = layers;
         m_relief = relief;
         for (StationData &s : pd.stations)
-            stationnodes::layerBracketsAt(layers, s.x, s.node1, s.node2, s.wnode1, s.wnode2, s.layernodes,
-                                          s.layerweights);
+            stationnodes::layerBracketsAt(layers, s.x, s.node1, s.node2, s.wnode1, s.wnode2,
+                                          s.layernodes, s.layerweights);
     }
     void TEMDataIndex() override
     {
@@ -189,7 +189,8 @@ struct Scene {
         for (int i = 0; i < 3; ++i) {
             layer &l = model.layers[std::size_t(i)];
             for (int j = 0; j < kNodes; ++j)
-                l.boundary.push_back({1000.0 * j / (kNodes - 1), i == 0 ? 0.0 : tops[i] + 7.0 * j * i});
+                l.boundary.push_back(
+                    {1000.0 * j / (kNodes - 1), i == 0 ? 0.0 : tops[i] + 7.0 * j * i});
             l.boundaryfixed.assign(kNodes, false);
             l.nodecount = paramNodes;
             for (int j = 0; j < paramNodes; ++j) {
@@ -318,7 +319,8 @@ TEST(JointBoundedTransform, EndsIdentityAndDerivative)
     }
 }
 
-// --- parameters and data ---------------------------------------------------------------------------
+// --- parameters and data
+// ---------------------------------------------------------------------------
 
 TEST(JointParameters, OrderRangesLinksAndFixedNodes)
 {
@@ -336,7 +338,7 @@ TEST(JointParameters, OrderRangesLinksAndFixedNodes)
     const int starts[] = {0, 9, 18, 26, 35};
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(p[std::size_t(starts[k])].kind, kinds[k]);
-    EXPECT_EQ(p[4].free, 0);  // layer 1, node 1 of the densities
+    EXPECT_EQ(p[4].free, 0); // layer 1, node 1 of the densities
     EXPECT_EQ(p[std::size_t(18 + kNodes + 2)].free, 0); // second boundary, node 2
     EXPECT_EQ(p[3].layer, 1);
     EXPECT_EQ(p[3].node, 0);
@@ -373,13 +375,15 @@ TEST(JointParameters, ApplyGivesTheModelBackInBothScales)
             sc.joint.BuildParameters(only({kJointGravity, kJointMagnetics, kJointSrt, kJointMt}));
             if (lim)
                 for (const par &q : sc.joint.pars) {
-                    EXPECT_NEAR(q.min, q.kind < 2 ? -0.5 : -(q.transform.hi - q.transform.lo) / 2, 1e-9);
+                    EXPECT_NEAR(q.min, q.kind < 2 ? -0.5 : -(q.transform.hi - q.transform.lo) / 2,
+                                1e-9);
                 }
             sc.joint.ApplyParameters();
             for (std::size_t i = 0; i < before.size(); ++i) {
                 for (int k : {0, 1, 2, 3})
                     for (std::size_t j = 0; j < before[i].params[std::size_t(k)].size(); ++j)
-                        EXPECT_NEAR(sc.model.layers[i].params[std::size_t(k)][j], before[i].params[std::size_t(k)][j],
+                        EXPECT_NEAR(sc.model.layers[i].params[std::size_t(k)][j],
+                                    before[i].params[std::size_t(k)][j],
                                     1e-9 * std::fabs(before[i].params[std::size_t(k)][j]) + 1e-12);
                 for (std::size_t j = 0; j < before[i].boundary.size(); ++j)
                     EXPECT_NEAR(sc.model.layers[i].boundary[j].im, before[i].boundary[j].im, 1e-9);
@@ -458,7 +462,8 @@ TEST(JointData, WeightsKindsAndLeftOutData)
     }
 }
 
-// --- the Jacobian ---------------------------------------------------------------------------------
+// --- the Jacobian
+// ---------------------------------------------------------------------------------
 
 struct JacobianCase {
     const char *name;
@@ -601,7 +606,8 @@ TEST(JointSensitivities, TravelTimeEngineColumnsAgreeWithDifferences)
     }
 }
 
-// --- the iteration ----------------------------------------------------------------------------------
+// --- the iteration
+// ----------------------------------------------------------------------------------
 
 TEST(JointInversion, MedianReferenceIsTheRunsMean)
 {
@@ -678,7 +684,8 @@ TEST(JointInversion, OneIterationForZeroAndOneAndTheStageTexts)
             "Smoothing factor optimize Iter 1 62.5%", "Smoothing factor optimize Iter 1 75%",
             "Smoothing factor optimize Iter 1 87.5%", "Smoothing factor optimize Iter 1 100%"};
         EXPECT_EQ(sc.joint.searchStages, want);
-        EXPECT_NE(std::find(stages.begin(), stages.end(), "Sensitivity calculation...... Iter 1"), stages.end());
+        EXPECT_NE(std::find(stages.begin(), stages.end(), "Sensitivity calculation...... Iter 1"),
+                  stages.end());
         EXPECT_EQ(stages.back(), "");
     }
     Scene sc(false, 2, 2);
@@ -733,7 +740,8 @@ TEST(JointInversion, AnExactFitKeepsEveryTrialFinite)
     // No step: the model comes back through its logarithms.
     for (std::size_t i = 0; i < start.size(); ++i)
         for (std::size_t j = 0; j < start[i].params[kLayerResistivity].size(); ++j)
-            EXPECT_NEAR(sc.mesh.layers[i].params[kLayerResistivity][j], start[i].params[kLayerResistivity][j],
+            EXPECT_NEAR(sc.mesh.layers[i].params[kLayerResistivity][j],
+                        start[i].params[kLayerResistivity][j],
                         1e-12 * start[i].params[kLayerResistivity][j]);
 }
 
@@ -782,7 +790,8 @@ TEST(JointInversion, RecoversAKnownModel)
                 EXPECT_DOUBLE_EQ(now, s0);
                 continue;
             }
-            EXPECT_LT(std::fabs(std::log(now / t)), std::fabs(std::log(s0 / t))) << "layer " << i << " node " << j;
+            EXPECT_LT(std::fabs(std::log(now / t)), std::fabs(std::log(s0 / t)))
+                << "layer " << i << " node " << j;
         }
     EXPECT_DOUBLE_EQ(sc.mesh.layers[0].params[0][0], start[0].params[0][0]);
 }

@@ -76,7 +76,7 @@ struct par {
     int free = 1;
     int layer = 0; // for boundaries, the layer whose lower boundary it is
     int node = 0;
-    double min = 0.0, max = 0.0;         // transformed scale
+    double min = 0.0, max = 0.0; // transformed scale
     double stepmin = 0.0, stepmax = 0.0; // per-iteration limits of a boundary in depth mode
     double value = 0.0;
     double saved = 0.0;
@@ -108,7 +108,8 @@ public:
     virtual ~JointTravelTimes() = default;
     // The current model: boundaries of the layers below the first, each layer's slownesses
     // (1 / its velocity nodes), the relief (x, depth) and the boundary mode.
-    virtual void SetModel(const alayers &layers, const arofcomplexM &relief, bool thicknessMode) = 0;
+    virtual void SetModel(const alayers &layers, const arofcomplexM &relief,
+                          bool thicknessMode) = 0;
     virtual int pickCount() const = 0;
     // Observed time of a pick (missing when absent) and the straight shot-receiver distance
     // with shot and receiver at the relief.
@@ -177,7 +178,10 @@ public:
     void TEMDataIndex() override { m_stations.TEMDataIndex(); }
     void SignedLogThreshold() override { m_stations.SignedLogThreshold(); }
     Expected<void> TEMForwardAll() override;
-    Expected<TEMJacobianResult> TEMJacobian(int station) override { return m_stations.TEMJacobian(station); }
+    Expected<TEMJacobianResult> TEMJacobian(int station) override
+    {
+        return m_stations.TEMJacobian(station);
+    }
     ProfileData &data() override { return m_stations.data(); }
     bool timeDomain() const override { return m_stations.engine().timeDomain(); }
     double threshold() const override { return m_stations.temlogthreshold; }
@@ -192,19 +196,19 @@ struct JointSettings {
     int IterNumb = 1;
     int InversionStyle = 0; // 0 smoothness constrained, else with the model term
     double DampingFac = 0.1;
-    bool Median = false;     // "Median" reference
+    bool Median = false; // "Median" reference
     bool ZeroReference = false;
     bool StartModel = false; // "Start model" reference
-    bool Previous = false;   // "Previous" reference
-    bool limBased = false;   // "Lim based inv"
+    bool Previous = false; // "Previous" reference
+    bool limBased = false; // "Lim based inv"
     bool invertBoundaries = false; // "Invert boundaries"
     double wsrt = 1.0, wtdem = 1.0, wves = 1.0, wmt = 1.0;
 };
 
 struct JointHooks {
     std::function<void(std::string_view)> stage; // stage text (status panel 7)
-    std::function<void(int percent)> gauge;      // status gauge
-    std::function<void()> pump;                  // serves the window's events
+    std::function<void(int percent)> gauge; // status gauge
+    std::function<void()> pump; // serves the window's events
     // After every iteration (the section already holds the model): redraw the model, the
     // graphs and plot windows, the misfit text, an undo snapshot.
     std::function<void()> showIteration;
@@ -221,8 +225,8 @@ public:
     ~LayeredJoint();
 
     LayeredModel &model;
-    survey *data = nullptr;          // its active line's points
-    WorkerPool *pool = nullptr;      // null: the calling thread
+    survey *data = nullptr; // its active line's points
+    WorkerPool *pool = nullptr; // null: the calling thread
     double verticalInfinity = 0.1;
     std::function<bool(arofdoubleM &linesettings)> observationSettings;
     VESEngine *ves = nullptr;
@@ -231,7 +235,7 @@ public:
     JointTEM *tem = nullptr;
     JointSettings settings;
     JointHooks hooks;
-    bool *inCalc = nullptr;     // the engine's InCalc
+    bool *inCalc = nullptr; // the engine's InCalc
     StopRequest *stop = nullptr; // StopCalc: its run-button request
 
     // --- parameters, data, forward -------------------------------------------------------
@@ -297,12 +301,12 @@ private:
 
     JointFlags m_flags {};
     std::vector<Error> m_warnings;
-    std::vector<int> m_srtPick;            // pick of each SRT datum
-    std::vector<double> m_srtDistance;     // its distance
+    std::vector<int> m_srtPick; // pick of each SRT datum
+    std::vector<double> m_srtDistance; // its distance
     struct TemRow {
         int station, set, r, t;
     };
-    std::vector<TemRow> m_temRows;         // per TEM datum
+    std::vector<TemRow> m_temRows; // per TEM datum
     std::vector<std::vector<int>> m_resIndex, m_bndIndex; // [layer][node] → parameter, −1 none
 
     // Run state.
