@@ -346,7 +346,7 @@ Expected<void> LayeredJoint::ScaleGravMag()
         std::fill(l.params[0].begin(), l.params[0].end(), 1.0);
         std::fill(l.params[1].begin(), l.params[1].end(), 1.0);
     }
-    const Expected<void> done = GravMagForward(-1, -1);
+    Expected<void> done = GravMagForward(-1, -1);
     for (std::size_t i = 0; i < model.layers.size(); ++i) {
         model.layers[i].params[0] = saved0[i];
         model.layers[i].params[1] = saved1[i];
