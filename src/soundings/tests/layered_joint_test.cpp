@@ -21,6 +21,7 @@
 #include "soundings/layered_travel_times.h"
 #include "soundings/mt_engine.h"
 #include "soundings/ves_engine.h"
+#include "tem_test_support.h"
 
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
@@ -289,7 +290,7 @@ JointFlags only(std::initializer_list<int> methods)
     return f;
 }
 
-// --- the bounded transform -----------------------------------------------------------------------
+// --- the bounded transform ---------------------------------------------------------------
 
 TEST(JointBoundedTransform, EndsIdentityAndDerivative)
 {
@@ -319,8 +320,7 @@ TEST(JointBoundedTransform, EndsIdentityAndDerivative)
     }
 }
 
-// --- parameters and data
-// ---------------------------------------------------------------------------
+// --- parameters and data -----------------------------------------------------------------
 
 TEST(JointParameters, OrderRangesLinksAndFixedNodes)
 {
@@ -462,8 +462,7 @@ TEST(JointData, WeightsKindsAndLeftOutData)
     }
 }
 
-// --- the Jacobian
-// ---------------------------------------------------------------------------------
+// --- the Jacobian ------------------------------------------------------------------------
 
 struct JacobianCase {
     const char *name;
@@ -606,8 +605,79 @@ TEST(JointSensitivities, TravelTimeEngineColumnsAgreeWithDifferences)
     }
 }
 
-// --- the iteration
-// ----------------------------------------------------------------------------------
+// The program's TEM stations behind their adapter: the data rows of the engine's index, the
+// forward's data in microvolts, the Jacobian's volts and its columns c·n + t.
+TEST(JointSensitivities, TemEngineColumnsAgreeWithDifferences)
+{
+    for (bool thickness : {false, true}) {
+        SCOPED_TRACE(thickness ? "thickness" : "depth");
+        Scene sc(thickness);
+        TEMEngine engine(1);
+        ProfileData data;
+        data.times = temtest::logTimes(1e-5, 1e-3, 4);
+        timerecord step = InitTimeRecord();
+        step.wavekind = kWaveStep;
+        std::vector<ABCDMNOPrecords> rx;
+        for (const double x : {40.0, 90.0}) {
+            ABCDMNOPrecords r = temtest::coil(x, 0.0, true);
+            r.pulses = {step};
+            rx.push_back(r);
+        }
+        const multireceiver tx = temtest::sounding(kTxVerticalDipole, {{0, 0}, {0, 0}}, rx);
+        for (const double x : {260.0, 610.0}) {
+            StationData st;
+            st.x = x;
+            st.tx = tx;
+            ResizeSoundingData(st, DataRowCount(tx), 4);
+            for (auto &row : st.dobs[1])
+                row.assign(4, 0.5);
+            data.stations.push_back(st);
+        }
+        data.stations[1].dobs[1][0][2] = kMissing;
+        TEMStations stations(engine, data);
+        TEMStationsJoint adapter(stations);
+        sc.joint.tem = &adapter;
+        sc.joint.settings.invertBoundaries = true;
+        const JointFlags flags = only({kJointTem});
+        sc.prepare(flags);
+        ASSERT_EQ(sc.joint.ntem, 15);
+        for (int e = 0; e < 15; ++e)
+            EXPECT_NE(sc.joint.datavector[std::size_t(e)].computed, 0.0);
+        EXPECT_EQ(sc.joint.datavector[14].computed, data.stations[1].dcalc[1][1][3]);
+        const Expected<bool> done = sc.joint.CalcSensitivities(flags);
+        ASSERT_TRUE(done && *done);
+        auto &pars = sc.joint.pars;
+        const double h = 1e-4;
+        int checked = 0;
+        for (std::size_t i = 0; i < pars.size(); ++i) {
+            const double v = pars[i].value;
+            std::vector<double> plus, minus;
+            pars[i].value = v + h;
+            sc.joint.ApplyParameters();
+            ASSERT_TRUE(sc.joint.UpdateComputed(flags));
+            for (const jointdatum &d : sc.joint.datavector)
+                plus.push_back(d.calctrans);
+            pars[i].value = v - h;
+            sc.joint.ApplyParameters();
+            ASSERT_TRUE(sc.joint.UpdateComputed(flags));
+            for (const jointdatum &d : sc.joint.datavector)
+                minus.push_back(d.calctrans);
+            pars[i].value = v;
+            sc.joint.ApplyParameters();
+            const float *col = sc.joint.columns[i]->data();
+            double scale = 0.0;
+            for (std::size_t d = 0; d < plus.size(); ++d)
+                scale = std::max(scale, std::fabs(plus[d] - minus[d]) / (2 * h));
+            for (std::size_t d = 0; d < plus.size(); ++d)
+                EXPECT_NEAR(col[d], (plus[d] - minus[d]) / (2 * h), 2e-3 * scale + 1e-9)
+                    << "parameter " << i << " kind " << pars[i].kind << " datum " << d;
+            checked += scale > 0.0;
+        }
+        EXPECT_GT(checked, 6);
+    }
+}
+
+// --- the iteration -----------------------------------------------------------------------
 
 TEST(JointInversion, MedianReferenceIsTheRunsMean)
 {
