@@ -93,14 +93,16 @@ private:
     std::vector<double> m_bv, m_s;
 };
 
-// Time-domain data (microvolts) linear in the station's layer resistivities and thicknesses; the
-// Jacobian in volts.
+// Data linear in the station's layer resistivities and thicknesses: in the time domain microvolts
+// with the Jacobian in volts; in the frequency domain amplitudes and phases (the second set at
+// half the slopes), numbered second set first as the engine does.
 class LinearTem final : public JointTEM
 {
 public:
     ProfileData pd;
     std::vector<std::vector<double>> a, b; // [layer][time], [boundary][time] per microvolt
     double offset = -40.0;
+    bool td = true;
 
     void SetModel(const alayers &layers, const arofcomplexM &relief) override
     {
@@ -120,20 +122,27 @@ public:
                 if (!isMissing(s.dobs[1][0][t]))
                     s.dindex[1][0][t] = row++;
         }
+        if (!td)
+            for (StationData &s : pd.stations)
+                for (std::size_t t = 0; t < pd.times.size(); ++t)
+                    if (!isMissing(s.dobs[0][0][t]))
+                        s.dindex[0][0][t] = row++;
     }
     void SignedLogThreshold() override { }
     Expected<void> TEMForwardAll() override
     {
         for (StationData &s : pd.stations) {
             stationnodes::layerModelAt(m_layers, m_relief, s.x, s.rho, s.thick);
+            s.dcalc[0] = {arofdoubleM(pd.times.size(), 0.0)};
             s.dcalc[1] = {arofdoubleM(pd.times.size(), 0.0)};
             for (std::size_t t = 0; t < pd.times.size(); ++t) {
-                double v = offset;
+                double v = 0.0;
                 for (std::size_t L = 0; L < s.rho.size(); ++L)
                     v += a[L][t] * s.rho[L];
                 for (std::size_t r = 0; r < s.thick.size(); ++r)
                     v += b[r][t] * s.thick[r];
-                s.dcalc[1][0][t] = v;
+                s.dcalc[1][0][t] = td ? offset + v : offset + 0.5 * v;
+                s.dcalc[0][0][t] = 300.0 + v;
             }
         }
         return {};
@@ -142,18 +151,25 @@ public:
     {
         TEMJacobianResult r;
         const std::size_t n = pd.times.size();
-        r.drho.assign(a.size(), arofdoubleM(n, 0.0));
-        r.dthick.assign(b.size(), arofdoubleM(n, 0.0));
-        for (std::size_t L = 0; L < a.size(); ++L)
-            for (std::size_t t = 0; t < n; ++t)
-                r.drho[L][t] = a[L][t] / 1e6;
-        for (std::size_t L = 0; L < b.size(); ++L)
-            for (std::size_t t = 0; t < n; ++t)
-                r.dthick[L][t] = b[L][t] / 1e6;
+        r.drho.assign(a.size(), arofdoubleM(td ? n : 2 * n, 0.0));
+        r.dthick.assign(b.size(), arofdoubleM(td ? n : 2 * n, 0.0));
+        const auto fill = [&](const std::vector<std::vector<double>> &slopes, ararofdoubleM &rows) {
+            for (std::size_t L = 0; L < slopes.size(); ++L)
+                for (std::size_t t = 0; t < n; ++t) {
+                    if (td) {
+                        rows[L][t] = slopes[L][t] / 1e6;
+                    } else {
+                        rows[L][t] = slopes[L][t];
+                        rows[L][n + t] = 0.5 * slopes[L][t];
+                    }
+                }
+        };
+        fill(a, r.drho);
+        fill(b, r.dthick);
         return r;
     }
     ProfileData &data() override { return pd; }
-    bool timeDomain() const override { return true; }
+    bool timeDomain() const override { return td; }
     double threshold() const override { return 2.0; }
 
 private:
@@ -261,6 +277,7 @@ struct Scene {
             st.x = x;
             ResizeSoundingData(st, 1, 4);
             st.dobs[1] = {{120.0, -30.0, 8.0, 2.0}};
+            st.dobs[0] = {{400.0, 350.0, kMissing, 310.0}};
             tem.pd.stations.push_back(st);
         }
         tem.a = {{0.4, 0.2, -0.1, 0.01}, {1.5, -0.8, 0.5, 0.2}, {0.02, 0.1, 0.05, 0.03}};
@@ -451,6 +468,21 @@ TEST(JointData, WeightsKindsAndLeftOutData)
     EXPECT_EQ(all.vesStations[0].readings[2].datarow, 66);
     EXPECT_EQ(all.joint.takeWarnings().size(), 1u);
 
+    // Frequency domain: the first set's data (logarithms) before the second's, whatever order
+    // the engine numbered them in.
+    Scene fd(false);
+    fd.tem.td = false;
+    ASSERT_TRUE(fd.joint.BuildDataVector(only({kJointTem})));
+    ASSERT_EQ(fd.joint.ntem, 21);
+    for (int e = 0; e < 21; ++e)
+        EXPECT_EQ(fd.joint.datavector[std::size_t(e)].kind,
+                  e < 9 ? kDatumTemFirst : kDatumTemSecond);
+    EXPECT_EQ(fd.tem.pd.stations[0].dindex[0][0][0], 0);
+    EXPECT_EQ(fd.tem.pd.stations[0].dindex[0][0][2], -1);
+    EXPECT_EQ(fd.tem.pd.stations[0].dindex[1][0][0], 9);
+    EXPECT_NEAR(fd.joint.datavector[0].obstrans, std::log(400.0), 1e-12);
+    EXPECT_EQ(fd.joint.datavector[9].obstrans, 120.0);
+
     // A time channel hidden in the TDEM plot gives its data no weight.
     Scene hidden(false);
     hidden.joint.hooks.temChannelHidden = [](int channel) { return channel == 1; };
@@ -469,11 +501,13 @@ struct JacobianCase {
     JointFlags flags;
 };
 
-void checkColumns(bool thickness, bool lim, bool boundaries, const JacobianCase &c)
+void checkColumns(bool thickness, bool lim, bool boundaries, const JacobianCase &c,
+                  bool temFrequency = false)
 {
     SCOPED_TRACE(std::string(c.name) + (thickness ? " thickness" : " depth") + (lim ? " lim" : "")
-                 + (boundaries ? " boundaries" : ""));
+                 + (boundaries ? " boundaries" : "") + (temFrequency ? " frequency" : ""));
     Scene sc(thickness);
+    sc.tem.td = !temFrequency;
     sc.model.layers[1].paramfixed[kLayerResistivity][0] = true;
     sc.model.layers[0].paramfixed[0][2] = true;
     sc.model.layers[2].boundaryfixed[1] = true;
@@ -541,6 +575,8 @@ TEST(JointSensitivities, ColumnsAgreeWithCentralDifferences)
                 checkColumns(thickness, lim, true, c);
     checkColumns(false, false, false, cases[0]);
     checkColumns(true, false, false, cases[1]);
+    for (bool thickness : {false, true})
+        checkColumns(thickness, true, true, cases[2], true);
 }
 
 // The program's travel-time engine behind its adapter: picks in gather order, the boundary
