@@ -851,6 +851,32 @@ TEST(JointInversion, AnExactFitKeepsEveryTrialFinite)
                         1e-12 * start[i].params[kLayerResistivity][j]);
 }
 
+TEST(JointInversion, DepthModeBoundariesMoveAtMostAThirdPerIteration)
+{
+    Scene sc(false, 2, 4);
+    const JointFlags flags = only({kJointVes, kJointMt});
+    observeModel(sc, flags);
+    // The start boundaries far from the truth: the step limits bind.
+    for (std::size_t i = 1; i < sc.mesh.layers.size(); ++i)
+        for (complexM &b : sc.mesh.layers[i].boundary)
+            b.im *= i == 1 ? 0.4 : 2.2;
+    const alayers start = sc.mesh.layers;
+    sc.joint.settings.invertBoundaries = true;
+    sc.joint.settings.IterNumb = 1;
+    ASSERT_TRUE(sc.joint.JointInversion(flags));
+    bool moved = false;
+    for (std::size_t i = 1; i < start.size(); ++i)
+        for (std::size_t k = 0; k < start[i].boundary.size(); ++k) {
+            const double z = start[i].boundary[k].im, now = sc.mesh.layers[i].boundary[k].im;
+            const double up = i == 1 ? 0.0 : start[i - 1].boundary[k].im;
+            const double low = i + 1 < start.size() ? start[i + 1].boundary[k].im : 600.0;
+            EXPECT_GE(now, z - (z - up) / 3 - 1e-9) << i << " " << k;
+            EXPECT_LE(now, z + (low - z) / 3 + 1e-9) << i << " " << k;
+            moved = moved || std::fabs(now - z) > 1e-6;
+        }
+    EXPECT_TRUE(moved);
+}
+
 TEST(JointInversion, NoFreeParameterEndsWithAMessage)
 {
     Scene sc(false, 2, 2);
