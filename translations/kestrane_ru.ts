@@ -3388,6 +3388,18 @@ Rigth click to undo zoom</source>
         <source>Layer boundaries cross at a VES station: the negative thicknesses were taken as 0.</source>
         <translation>Границы слоёв пересекаются в точке ВЭЗ: отрицательные мощности приняты равными 0.</translation>
     </message>
+    <message>
+        <source>%1 data were left out of the inversion: values compared by their logarithm that are 0 or negative, or seismic receivers at their shot.</source>
+        <translation>%1 данных исключены из инверсии: значения, сравниваемые по логарифму, равные 0 или отрицательные, или сейсмоприёмники в точке взрыва.</translation>
+    </message>
+    <message>
+        <source>The layered model has no free parameter for the chosen methods: nothing to invert.</source>
+        <translation>У слоистой модели нет свободных параметров для выбранных методов: инвертировать нечего.</translation>
+    </message>
+    <message>
+        <source>The data do not depend on any free parameter of the layered model: nothing to invert.</source>
+        <translation>Данные не зависят ни от одного свободного параметра слоистой модели: инвертировать нечего.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -3550,6 +3562,34 @@ Rigth click to undo zoom</source>
     <message>
         <source> RMS </source>
         <translation> СКО </translation>
+    </message>
+    <message>
+        <source>Sensitivity calculation. Iter </source>
+        <translation>Расчёт чувствительности. итерация </translation>
+    </message>
+    <message>
+        <source>Sensitivity calculation.. Iter </source>
+        <translation>Расчёт чувствительности.. итерация </translation>
+    </message>
+    <message>
+        <source>Sensitivity calculation... Iter </source>
+        <translation>Расчёт чувствительности... итерация </translation>
+    </message>
+    <message>
+        <source>Sensitivity calculation.... Iter </source>
+        <translation>Расчёт чувствительности.... итерация </translation>
+    </message>
+    <message>
+        <source>Sensitivity calculation..... Iter </source>
+        <translation>Расчёт чувствительности..... итерация </translation>
+    </message>
+    <message>
+        <source>Sensitivity calculation...... Iter </source>
+        <translation>Расчёт чувствительности...... итерация </translation>
+    </message>
+    <message>
+        <source>Sensitivity calculation....... Iter </source>
+        <translation>Расчёт чувствительности....... итерация </translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProgressBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -32,6 +33,7 @@
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
+#include "engine/misfit.h"
 #include "engine/res_forward_invers.h"
 #include "interp/open_data.h"
 #include "io/project_file.h"
@@ -93,6 +95,8 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     hooks.setLocked = [this](bool on) { setInterfaceLocked(on); };
     hooks.prepare = [this] { prepareInversion(); };
     hooks.run = [this]() -> Expected<void> {
+        if (m_c.state.mesh.layered && !polygonChartVisible() && m_parts.layeredModel)
+            return runLayeredInversion();
         Expected<void> r = m_c.engine.RunInversion(
             m_c.state.inversion, m_c.views.blockSection->model(), m_c.progress);
         RedrawModel();
@@ -411,6 +415,83 @@ void MainWindowCommands::setInterfaceLocked(bool locked)
     // The section readout is blank while a run changes the section; the panels stay in place.
     m_c.views.statusBar->setPanelShown(kSectionReadoutPanel, !locked);
     QCoreApplication::processEvents();
+}
+
+Expected<void> MainWindowCommands::runLayeredInversion()
+{
+    MainWindowState &state = m_c.state;
+    const survey &sv = state.survdata;
+    const tlinesd *line = sv.activeline >= 0 && std::size_t(sv.activeline) < sv.lines.size()
+        ? &sv.lines[std::size_t(sv.activeline)]
+        : nullptr;
+    const auto checked = [this](std::string_view name) {
+        const QAction *a = action(name);
+        return a && a->isChecked();
+    };
+    const auto shownWithPoints = [](const plot::LineSeries *series) {
+        return series && series->active && series->count() > 0;
+    };
+    LayeredMethodFlags flags {};
+    flags[kLayeredGravity] = shownWithPoints(m_c.views.observedGravity);
+    flags[kLayeredMagnetics] = shownWithPoints(m_c.views.observedMagnetics);
+    flags[kLayeredSeismic] = state.srtloaded && checked("InvertSRTdata1");
+    flags[kLayeredTem] = state.tdemloaded && checked("InvertTDEMdata1");
+    flags[kLayeredReserved] = false;
+    flags[kLayeredMt] = line && !line->mtdata.empty() && checked("InvertMTdata1");
+    flags[kLayeredVes] = line && !line->vesstations.empty() && checked("InvertVESdata1");
+
+    LayeredInversionContext context;
+    context.data = &state.survdata;
+    context.verticalInfinity = state.vertinfinity;
+    context.observationSettings = m_forward->meshOptions().observationSettings;
+    context.pool = &m_forward->pool();
+    context.pump = [this] { processMessages(); };
+    context.engines = m_parts.soundings;
+    const InversionSettings &inv = state.inversion;
+    JointSettings &js = context.settings;
+    js.IterNumb = inv.IterNumb;
+    js.InversionStyle = inv.InversionStyle;
+    js.DampingFac = inv.DampingFac;
+    js.Median = inv.switches.Median1;
+    js.ZeroReference = inv.switches.N01;
+    js.StartModel = inv.startmodelasapriory;
+    js.Previous = inv.switches.Previous1;
+    js.limBased = !inv.switches.limbasedoff;
+    js.invertBoundaries = checked("Invertboundaries1");
+    js.wsrt = inv.wsrt;
+    js.wtdem = inv.wtdem;
+    js.wves = inv.wves;
+    js.wmt = inv.wmt;
+    context.hooks.stage = [this](std::string_view text) { setStageText(std::string(text)); };
+    context.hooks.gauge = [this](int percent) {
+        if (QProgressBar *g = m_c.views.statusBar->gauge())
+            g->setValue(percent);
+    };
+    context.hooks.pump = context.pump;
+    context.hooks.sectionChanged = [this] { RedrawModel(); };
+    context.hooks.showIteration = [this] {
+        RedrawModel();
+        plotGraphs();
+        if (m_parts.soundings)
+            for (const SoundingPlot plot :
+                 {SoundingPlot::Srt, SoundingPlot::Tem, SoundingPlot::Ves, SoundingPlot::Mt})
+                if (m_parts.soundings->plotVisible(plot))
+                    m_parts.soundings->showPlot(plot);
+        setMisfitText(RMSText(m_c.state.survdata));
+        processMessages();
+        m_c.state.mesh.SaveUndo();
+    };
+    context.inCalc = &m_c.engine.InCalc;
+    context.stop = &state.stop;
+    std::vector<Error> notes;
+    context.warn = [&notes](const Error &e) { notes.push_back(e); };
+    Expected<void> r = m_parts.layeredModel->JointInversion(flags, context);
+    RedrawModel();
+    state.modelchanged = true;
+    plotGraphs();
+    for (const Error &e : notes)
+        m_c.prompter.error(TranslatedError(e));
+    return r;
 }
 
 void MainWindowCommands::prepareInversion()

@@ -25,6 +25,14 @@ constexpr const char *kStagePhrases[] = {
     QT_TRANSLATE_NOOP("kestrane::Progress", "Done... Iter "),
     QT_TRANSLATE_NOOP("kestrane::Progress", "Iteration "),
     QT_TRANSLATE_NOOP("kestrane::Progress", " RMS "),
+    // The layered joint inversion's sensitivity stages, one dot more per method.
+    QT_TRANSLATE_NOOP("kestrane::Progress", "Sensitivity calculation. Iter "),
+    QT_TRANSLATE_NOOP("kestrane::Progress", "Sensitivity calculation.. Iter "),
+    QT_TRANSLATE_NOOP("kestrane::Progress", "Sensitivity calculation... Iter "),
+    QT_TRANSLATE_NOOP("kestrane::Progress", "Sensitivity calculation.... Iter "),
+    QT_TRANSLATE_NOOP("kestrane::Progress", "Sensitivity calculation..... Iter "),
+    QT_TRANSLATE_NOOP("kestrane::Progress", "Sensitivity calculation...... Iter "),
+    QT_TRANSLATE_NOOP("kestrane::Progress", "Sensitivity calculation....... Iter "),
 };
 
 // The widest text of each panel with its numbers at their widest (English; the translations

@@ -166,6 +166,7 @@ Expected<void> ForwardService::ForwardProblem()
                 };
                 context.pool = &pool();
                 context.pump = [this] { progress().pump(); };
+                context.engines = m_parts.soundings;
                 if (auto done = m_parts.layeredModel->ForwardAll(flags, context); !done)
                     return done;
             }

@@ -1,5 +1,8 @@
 #include "interp/layered_soundings.h"
 
+#include "soundings/layered_travel_times.h"
+#include "soundings/tem_stations.h"
+
 namespace kestrane {
 
 LayeredSoundings::LayeredSoundings()
@@ -15,8 +18,48 @@ LayeredSoundings::LayeredSoundings()
     });
 }
 
+LayeredSoundings::~LayeredSoundings() = default;
+
 void LayeredSoundings::SetLineData(LineRecordRef line) { m_line = line; }
 
+void LayeredSoundings::SetTemData(const ProfileData &, bool timeDomain)
+{
+    m_timeDomain = timeDomain;
+    if (m_temEngine)
+        m_temEngine->setTimeDomain(timeDomain);
+}
+
 void LayeredSoundings::VESPrepareAll() { m_ves.VESPrepareAll(); }
+
+JointTravelTimes *LayeredSoundings::travelTimes()
+{
+    tlinesd *l = m_line.get();
+    if (!l)
+        return nullptr;
+    if (!m_times) {
+        m_times = std::make_unique<LayeredTimeModel>();
+        m_timesJoint = std::make_unique<LayeredTimesJoint>(*m_times);
+    }
+    m_times->setData(&l->srtdata);
+    return m_timesJoint.get();
+}
+
+JointTEM *LayeredSoundings::temStations()
+{
+    tlinesd *l = m_line.get();
+    if (!l)
+        return nullptr;
+    if (!m_temEngine) {
+        m_temEngine = std::make_unique<TEMEngine>();
+        m_temEngine->setTimeDomain(m_timeDomain);
+    }
+    // The stations hold the soundings by reference: made again when the line's record moved.
+    if (!m_tem || m_temFor != &l->temdata) {
+        m_tem = std::make_unique<TEMStations>(*m_temEngine, l->temdata);
+        m_temJoint = std::make_unique<TEMStationsJoint>(*m_tem);
+        m_temFor = &l->temdata;
+    }
+    return m_temJoint.get();
+}
 
 } // namespace kestrane

@@ -165,6 +165,15 @@ struct Vertex {
     complexM at;
     int dep[2] = {-1, -1};
     bool movesWith(int node) const { return node >= 0 && (dep[0] == node || dep[1] == node); }
+    bool movesWithAny(int node, const std::vector<int> &also) const
+    {
+        if (movesWith(node))
+            return true;
+        for (int n : also)
+            if (movesWith(n))
+                return true;
+        return false;
+    }
 };
 
 // The depth of `pts` at x as InterpPoints gives it, with the nodes it reads: numbers base + k,
@@ -214,7 +223,7 @@ struct Geometry {
 };
 
 Geometry buildStrips(const LayeredModel &model, double reach, double verticalInfinity, int onlyLayer,
-                     int node)
+                     int node, const std::vector<int> &alsoNodes)
 {
     Geometry geo;
     const MeshModel *mesh = model.mesh;
@@ -290,7 +299,7 @@ Geometry buildStrips(const LayeredModel &model, double reach, double verticalInf
                 const Vertex &a = poly[v], &b = poly[(v + 1) % n];
                 // In a node call only the edges that move with the node: an inner node, or an
                 // end interpolated from it (its neighbours' ends move with it too).
-                if (node != -1 && !a.movesWith(node) && !b.movesWith(node))
+                if (node != -1 && !a.movesWithAny(node, alsoNodes) && !b.movesWithAny(node, alsoNodes))
                     continue;
                 if (a.at.re == b.at.re && a.at.im == b.at.im)
                     continue;
@@ -454,7 +463,8 @@ Expected<GravMagStats> GravMagForward(const LayeredModel &model, survey &s, int 
     }
 
     if (!s.linepoints.empty()) {
-        const Geometry geo = buildStrips(model, reach, options.verticalInfinity, onlyLayer, node);
+        const Geometry geo = buildStrips(model, reach, options.verticalInfinity, onlyLayer, node,
+                                           options.alsoNodes);
         const double modelTop = mesh ? mesh->reliefmax : 0.0;
         const int count = static_cast<int>(s.linepoints.size());
         std::vector<double> grav(static_cast<std::size_t>(count), 0.0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QTableWidget>
 
@@ -13,6 +14,9 @@
 #include "app/small_dialogs.h"
 #include "app/sounding_wiring.h"
 #include "app_test_util.h"
+#include "charts/plot/series.h"
+#include "engine/res_forward_invers.h"
+#include "soundings/ui/layered_model_dialog.h"
 #include "dialog_watch.h"
 #include "interp/layered_soundings.h"
 
@@ -81,6 +85,93 @@ TEST(SoundingWiring, StationsDialogAnswersTheReaders)
     EXPECT_EQ(a[1].position, 20.0);
     EXPECT_FALSE(a[1].use);
     EXPECT_EQ(dialog.AdvStringGrid1->item(1, 1)->text(), QStringLiteral("VES 2"));
+}
+
+// The window in the layered mode with two VES stations and an MT station on its active line,
+// inside the model's x range.
+struct LayeredWindow {
+    TestMainWindow window;
+    survey *s = nullptr;
+
+    LayeredWindow()
+    {
+        MainWindowCommands &commands = window->commands();
+        commands.arguments = [] { return QStringList(); };
+        EXPECT_TRUE(commands.OpenData(QString::fromStdString(test::kExampleData.string())));
+        window->views().menus->action("SpeedButton21")->trigger();
+        s = &window->state().survdata;
+        const MeshModel &mesh = window->state().mesh;
+        EXPECT_TRUE(mesh.layered);
+        const double x0 = mesh.xnodes.front(), x1 = mesh.xnodes.back();
+        tlinesd &line = s->lines[std::size_t(s->activeline)];
+        line.vesstations = {station(x0 + 0.3 * (x1 - x0), {5, 15, 50, 150, 500}),
+                            station(x0 + 0.7 * (x1 - x0), {5, 15, 50, 150, 500})};
+        tmstation mt;
+        mt.position = 0.5 * (x0 + x1);
+        mt.periods = {0.01, 0.1, 1.0};
+        mt.rhoobs.assign(3, 30.0);
+        mt.phaseobs.assign(3, 45.0);
+        line.mtdata = {mt};
+        soundingEngines(*window.form).VESPrepareAll();
+    }
+};
+
+TEST(LayeredSoundingsInTheWindow, ForwardProblemComputesTheSoundings)
+{
+    LayeredWindow w;
+    w.window->views().menus->action("SpeedButton6")->trigger();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
+    const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    for (const statp &st : line.vesstations)
+        for (const vesreading &r : st.readings)
+            EXPECT_TRUE(isValid(r.rhocalc) && r.rhocalc > 0.0);
+    ASSERT_EQ(line.mtdata[0].rhocalc.size(), 3u);
+    EXPECT_TRUE(isValid(line.mtdata[0].rhocalc[0]));
+    EXPECT_TRUE(isValid(line.mtdata[0].phasecalc[2]));
+}
+
+TEST(LayeredSoundingsInTheWindow, RunInversionFitsTheVESData)
+{
+    LayeredWindow w;
+    MainMenus &menus = *w.window->views().menus;
+    // VES only: the observed curves are hidden, MT is not inverted.
+    w.window->views().observedGravity->active = false;
+    w.window->views().observedMagnetics->active = false;
+    QAction *invertVes = menus.action("InvertVESdata1");
+    ASSERT_TRUE(invertVes->isEnabled());
+    if (!invertVes->isChecked())
+        invertVes->trigger();
+    ASSERT_TRUE(invertVes->isChecked());
+    if (QAction *mt = menus.action("InvertMTdata1"); mt->isChecked())
+        mt->trigger();
+    w.window->state().inversion.IterNumb = 2;
+    tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    // Observed apparent resistivities of a half-space of 30 ohm·m.
+    for (statp &st : line.vesstations)
+        for (vesreading &r : st.readings)
+            r.rhoobs = 30.0;
+    MeshModel &mesh = w.window->state().mesh;
+    const alayers start = mesh.layers;
+    double misfitBefore = 0.0;
+    menus.action("SpeedButton6")->trigger();
+    for (const statp &st : line.vesstations)
+        for (const vesreading &r : st.readings)
+            misfitBefore += std::pow(std::log(r.rhocalc / 30.0), 2);
+
+    menus.action("abcToolbarButton1")->trigger();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
+    EXPECT_FALSE(w.window->commands().parts().engine->InCalc);
+    EXPECT_NE(mesh.layers, start);
+    // The run ends with a forward calculation of the inverted model: the fit is better.
+    double misfitAfter = 0.0;
+    for (const statp &st : line.vesstations)
+        for (const vesreading &r : st.readings)
+            misfitAfter += std::pow(std::log(r.rhocalc / 30.0), 2);
+    EXPECT_LT(misfitAfter, misfitBefore / 2);
+    auto *dialog = dynamic_cast<Tkmpvset *>(w.window->commands().parts().layeredModel);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->joint().iteration, 2);
+    EXPECT_GT(dialog->joint().nves, 0);
 }
 
 }  // namespace KESTRANE_UNITY_ID

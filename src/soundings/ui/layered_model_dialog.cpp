@@ -1,5 +1,7 @@
 #include "soundings/ui/layered_model_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -324,12 +326,56 @@ Expected<void> Tkmpvset::GravMagForward(int layer, int node, const LayeredForwar
     return {};
 }
 
+void Tkmpvset::joinEngines(const LayeredForwardContext &context)
+{
+    m_joint.data = context.data;
+    m_joint.pool = context.pool;
+    m_joint.verticalInfinity = context.verticalInfinity;
+    m_joint.observationSettings = context.observationSettings;
+    m_joint.hooks.pump = context.pump;
+    SoundingEngines *e = context.engines;
+    m_joint.ves = e ? e->vesEngine() : nullptr;
+    m_joint.mt = e ? e->mtStations() : nullptr;
+    m_joint.srt = e ? e->travelTimes() : nullptr;
+    m_joint.tem = e ? e->temStations() : nullptr;
+}
+
 Expected<void> Tkmpvset::ForwardAll(const LayeredMethodFlags &flags,
                                     const LayeredForwardContext &context)
 {
     if (flags[kLayeredGravity] || flags[kLayeredMagnetics])
-        return GravMagForward(-1, -1, context);
-    return {};
+        if (auto done = GravMagForward(-1, -1, context); !done)
+            return done;
+    LayeredMethodFlags soundings = flags;
+    soundings[kLayeredGravity] = soundings[kLayeredMagnetics] = false;
+    if (std::none_of(soundings.begin(), soundings.end(), [](bool f) { return f; }))
+        return {};
+    joinEngines(context);
+    return m_joint.ForwardAll(soundings, true);
+}
+
+Expected<void> Tkmpvset::JointInversion(const LayeredMethodFlags &flags,
+                                        const LayeredInversionContext &context)
+{
+    joinEngines(context);
+    m_joint.settings = context.settings;
+    m_joint.hooks = context.hooks;
+    if (!m_joint.hooks.pump)
+        m_joint.hooks.pump = context.pump;
+    const std::function<void()> shown = context.hooks.sectionChanged;
+    m_joint.hooks.sectionChanged = [this, shown] {
+        if (shown)
+            shown();
+        else if (onSectionChanged)
+            onSectionChanged();
+    };
+    m_joint.inCalc = context.inCalc;
+    m_joint.stop = context.stop;
+    const Expected<void> done = m_joint.JointInversion(flags);
+    for (const Error &e : m_joint.takeWarnings())
+        if (context.warn)
+            context.warn(e);
+    return done;
 }
 
 arofdoubleM Tkmpvset::GatherGravMagData(const survey &s, int what) const

@@ -202,6 +202,8 @@ private:
     void bindEngine();
     void setInterfaceLocked(bool locked);
     void prepareInversion();
+    // "Run inversion" in the layered mode: the joint inversion of the flagged methods.
+    Expected<void> runLayeredInversion();
     void showFailure(const Expected<void> &result);
     QString defaultChooseOpenFile();
     void resetSectionRanges();

@@ -6,12 +6,17 @@
 #include <string>
 
 #include "numerics/expected.h"
+#include "numerics/progress.h"
+#include "soundings/layered_joint.h"
 #include "survey/layers.h"
 #include "survey/survey.h"
 
 namespace kestrane {
 
 class WorkerPool;
+class SoundingEngines;
+class MTStations;
+class VESEngine;
 
 // The method flags of the layered engine, in the engine's order.
 enum LayeredMethod : int {
@@ -52,6 +57,19 @@ struct LayeredForwardContext {
     std::function<bool(arofdoubleM &linesettings)> observationSettings;
     WorkerPool *pool = nullptr;    // null: the calling thread does the work
     std::function<void()> pump;    // called while the calling thread waits for the workers
+    // The sounding engines of the active line; null: only gravity and magnetics.
+    SoundingEngines *engines = nullptr;
+};
+
+// What the layered joint inversion needs besides: its settings, the window's feedback, the
+// engine's InCalc and the program's stop request.
+struct LayeredInversionContext : LayeredForwardContext {
+    JointSettings settings;
+    JointHooks hooks;
+    bool *inCalc = nullptr;
+    StopRequest *stop = nullptr;
+    // Notes of the run (data left out), shown after it.
+    std::function<void(const Error &)> warn;
 };
 
 // The layered-model dialog of the layered mode.
@@ -65,6 +83,13 @@ public:
     // values of the points and of the soundings. A refusal leaves them as they were.
     virtual Expected<void> ForwardAll(const LayeredMethodFlags &flags,
                                       const LayeredForwardContext &context) = 0;
+    // "Run inversion" in the layered mode: the section's layered model inverted for the flagged
+    // methods and left in the section.
+    virtual Expected<void> JointInversion(const LayeredMethodFlags &flags,
+                                          const LayeredInversionContext &context)
+    {
+        return {};
+    }
     // A default start model from the main window's state, left as the dialog's model.
     virtual void InitFromMain() = 0;
     virtual void BuildStartModel() = 0;
@@ -101,6 +126,11 @@ public:
     virtual void SetTemData(const ProfileData &copy, bool timeDomain) { }
     // Prepares the VES stations again.
     virtual void VESPrepareAll() { }
+    // The engines of the layered joint inversion over the active line; null where there is none.
+    virtual VESEngine *vesEngine() { return nullptr; }
+    virtual MTStations *mtStations() { return nullptr; }
+    virtual JointTravelTimes *travelTimes() { return nullptr; }
+    virtual JointTEM *temStations() { return nullptr; }
     virtual bool plotVisible(SoundingPlot plot) const { return false; }
     virtual void hidePlot(SoundingPlot plot) { }
     // "Show SRT plot", "Show TDEM data", "Show VES plot", "Show MT plot": redraws and shows.

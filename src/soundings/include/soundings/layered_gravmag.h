@@ -7,6 +7,7 @@
 // joint inversion forms its finite-difference columns.
 
 #include <functional>
+#include <vector>
 
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
@@ -36,6 +37,9 @@ struct GravMagOptions {
     std::function<bool(arofdoubleM &linesettings)> observationSettings;
     // Called while the calling thread waits for the workers.
     std::function<void()> pump;
+    // A node call also takes the edges that move with these nodes: a thickness step moves
+    // every deeper boundary at its node.
+    std::vector<int> alsoNodes;
 };
 
 struct GravMagStats {

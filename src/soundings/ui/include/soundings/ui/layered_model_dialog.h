@@ -58,9 +58,14 @@ public:
 
     // --- LayeredModelDialog ----------------------------------------------------------------
     void CopyLayers(const alayers &source) override;
-    // Gravity and magnetics through GravMagForward; the other methods are not computed here.
+    // Gravity and magnetics through GravMagForward, then the soundings through the context's
+    // engines (SRT, TEM, VES, MT in that order).
     Expected<void> ForwardAll(const LayeredMethodFlags &flags,
                               const LayeredForwardContext &context) override;
+    Expected<void> JointInversion(const LayeredMethodFlags &flags,
+                                  const LayeredInversionContext &context) override;
+    // The joint inversion of the working model (its state after the last run).
+    LayeredJoint &joint() { return m_joint; }
     void InitFromMain() override;
     void BuildStartModel() override;
     const alayers &layers() const override { return m_model.layers; }
@@ -114,8 +119,10 @@ private:
     LayerGridView readView() const;
     void showView(const LayerGridView &view);
     void pushToSection();
+    void joinEngines(const LayeredForwardContext &context);
 
     LayeredModel m_model;
+    LayeredJoint m_joint {m_model};
     bool m_showing = false; // the grid is being filled: no edit to check
     int m_droppedParts = 0; // of the last gravity and magnetic response
 };
