@@ -1,11 +1,16 @@
 #include "app/section_windows.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QSplitter>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "charts/contour/pseudo_section.h"
+#include "charts/grad_palette.h"
 #include "engine/param_transforms.h"
 #include "numerics/number_text.h"
 
@@ -32,6 +37,78 @@ QSplitter *split(Qt::Orientation orientation, QWidget *parent, const char *name)
 }
 
 } // namespace
+
+ararofdoubleM NodeGridFromCells(const ararofdoubleM &cells, bool logarithmic)
+{
+    ararofdoubleM nodes;
+    const int nx = int(cells.size());
+    if (nx == 0 || cells[0].empty())
+        return nodes;
+    const int nz = int(cells[0].size());
+    const auto cell = [&](int i, int j) {
+        const arofdoubleM &c = cells[std::size_t(std::clamp(i, 0, nx - 1))];
+        return c.empty() ? 0.0 : c[std::size_t(std::clamp(j, 0, int(c.size()) - 1))];
+    };
+    nodes.assign(std::size_t(nx) + 1, arofdoubleM(std::size_t(nz) + 1, 0.0));
+    for (int i = 0; i <= nx; ++i)
+        for (int j = 0; j <= nz; ++j) {
+            const double v[4] = {cell(i - 1, j - 1), cell(i, j - 1), cell(i - 1, j), cell(i, j)};
+            // The logarithm of a cell at or below 0 does not exist: such a node is averaged
+            // arithmetically rather than becoming NaN.
+            const bool geometric =
+                logarithmic && std::all_of(std::begin(v), std::end(v), [](double x) { return x > 0; });
+            double sum = 0;
+            for (double x : v)
+                sum += geometric ? std::log(x) : x;
+            nodes[std::size_t(i)][std::size_t(j)] = geometric ? std::exp(sum / 4) : sum / 4;
+        }
+    return nodes;
+}
+
+int NextStart(int mode, int start, int lastIndex)
+{
+    if (mode == Tbufffrm::LinesSections)
+        // Fewer than four rows would put the start below the first row.
+        return std::max(1, std::min(lastIndex - 3, start + 1));
+    if (mode == Tbufffrm::Iterations)
+        return std::max(0, std::min(lastIndex - 3, start + 1));
+    return start;
+}
+
+int PreviousStart(int mode, int start)
+{
+    if (mode == Tbufffrm::LinesSections)
+        return std::max(1, start - 1);
+    if (mode == Tbufffrm::Iterations)
+        return std::max(0, start - 1);
+    return start;
+}
+
+void AverageGrids(const std::vector<const ararofdoubleM *> &grids, ararofdoubleM &mean,
+                  ararofdoubleM &misfit)
+{
+    mean.clear();
+    misfit.clear();
+    if (grids.empty())
+        return;
+    const double r = double(grids.size());
+    mean = *grids.front();
+    misfit = mean;
+    for (std::size_t i = 0; i < mean.size(); ++i)
+        for (std::size_t j = 0; j < mean[i].size(); ++j) {
+            double sum = 0;
+            for (const ararofdoubleM *g : grids)
+                sum += (*g)[i][j];
+            const double m = sum / r;
+            double d = 0;
+            for (const ararofdoubleM *g : grids) {
+                const double v = (*g)[i][j];
+                d += 100 * std::abs(v - m) / std::max({std::abs(v), std::abs(m), 1e-7});
+            }
+            mean[i][j] = m;
+            misfit[i][j] = d / r;
+        }
+}
 
 QString DensityUnitTitle()
 {
@@ -100,12 +177,112 @@ Tbufffrm::Tbufffrm(QWidget *owner) : QDialog(owner)
         panes[std::size_t(k)] = makePane(k < 2 ? top : bottom, k + 1);
     for (QSplitter *s : {rows, top, bottom})
         s->setSizes({1, 1});
+    toolBar = new QToolBar(this);
+    previousAction = toolBar->addAction(QStringLiteral("<"));
+    previousAction->setObjectName(QStringLiteral("SpeedButton12"));
+    previousAction->setToolTip(tr("Previous"));
+    nextAction = toolBar->addAction(QStringLiteral(">"));
+    nextAction->setObjectName(QStringLiteral("SpeedButton13"));
+    nextAction->setToolTip(tr("Next"));
+    connect(previousAction, &QAction::triggered, this, &Tbufffrm::previousClicked);
+    connect(nextAction, &QAction::triggered, this, &Tbufffrm::nextClicked);
+    layout->addWidget(toolBar);
     layout->addWidget(rows);
+    // A double click on the bottom-left pane shows the average of the buffer sections.
+    panes[2]->installEventFilter(this);
     resize(900, 640);
+}
+
+bool Tbufffrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == panes[2] && event->type() == QEvent::MouseButtonDblClick)
+        AverageSections();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tbufffrm::previousClicked()
+{
+    if (mode != Iterations)
+        return;
+    const int start = PreviousStart(mode, position);
+    if (start != position)
+        ShowIterations(start);
+}
+
+void Tbufffrm::nextClicked()
+{
+    if (mode != Iterations || !iterations)
+        return;
+    const int last = int(iterations->lists[0].size()) - 1;
+    const int start = NextStart(mode, position, last);
+    if (start != position)
+        ShowIterations(start);
+}
+
+bool Tbufffrm::AverageSections()
+{
+    if (mode != SectionsFromBuffer || averageShown)
+        return false;
+    TPseudoSection2d &first = *panes[0];
+    const ContourSection &s0 = first.section();
+    if (s0.pointcount() < 9)
+        return false;
+    const ararofdoubleM &g0 = s0.gridvalues;
+    const auto sameShape = [&g0](const ararofdoubleM &g) {
+        if (g.size() != g0.size())
+            return false;
+        for (std::size_t i = 0; i < g.size(); ++i)
+            if (g[i].size() != g0[i].size())
+                return false;
+        return true;
+    };
+    std::vector<const ararofdoubleM *> grids{&g0};
+    for (std::size_t k = 1; k < panes.size(); ++k)
+        if (!panes[k]->isHidden() && sameShape(panes[k]->section().gridvalues))
+            grids.push_back(&panes[k]->section().gridvalues);
+    if (grids.size() < 2)
+        return false;
+    PaneGrid mean;
+    PaneGrid misfit;
+    AverageGrids(grids, mean.nodes, misfit.nodes);
+    for (PaneGrid *g : {&mean, &misfit}) {
+        g->x = s0.gridx;
+        g->z = s0.gridz;
+        g->relief = s0.gridrelief;
+        g->topocoef = s0.topocoef;
+        g->axisOffset = first.data().leftAxis().DisplayOffset;
+        g->axisFactor = first.data().leftAxis().DisplayFactor;
+    }
+    TGradPalette palette;
+    first.copyPaletteTo(palette);
+    const bool logscale = s0.logscale;
+    const double lo = s0.minvalue, hi = s0.maxvalue;
+    const auto show = [&](TPseudoSection2d &pane, const PaneGrid &g, const QString &title,
+                          const QString &unit, bool log, double min, double max) {
+        pane.setPalette(palette);
+        FillPane(pane, g, title, unit, log);
+        ContourSection &s = pane.section();
+        s.usermin = min;
+        s.usermax = max;
+        s.userrange = true;
+        pane.Rebuild(false);
+        pane.MakeLevels();
+        pane.Redraw();
+    };
+    const bool magnetics = method == 1;
+    show(*panes[2], mean,
+         magnetics ? tr("Magnetic contour-section average") : tr("Gravity contour-section average"),
+         magnetics ? SusceptibilityUnitTitle() : DensityUnitTitle(), logscale, lo, hi);
+    show(*panes[3], misfit, tr("Misfit average %"), QStringLiteral("<font name=arial>%"), false, 0,
+         100);
+    averageShown = true;
+    return true;
 }
 
 void Tbufffrm::showEvent(QShowEvent *event)
 {
+    averageShown = false;
+    toolBar->setVisible(mode != SectionsFromBuffer);
     switch (mode) {
     case LinesSections:
         setWindowTitle(tr("Lines sections"));
@@ -167,8 +344,22 @@ Tripifrm::Tripifrm(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("ripifrm"));
     setWindowTitle(tr("Gravity and magnetic sections"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto *tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("ToolBar1"));
+    printAction = tools->addAction(tr("Print preview"));
+    printAction->setObjectName(QStringLiteral("SpeedButton1"));
+    surferAction = tools->addAction(tr("Draw in surfer"));
+    surferAction->setObjectName(QStringLiteral("SpeedButton2"));
+    surferAction->setToolTip(tr("Draw in surfer"));
+    // Drawing in Surfer comes with the Surfer programs of the sections window.
+    surferAction->setEnabled(false);
+    backgroundAction = tools->addAction(tr("Use as background"));
+    backgroundAction->setObjectName(QStringLiteral("SpeedButton3"));
+    backgroundAction->setToolTip(tr("Use as background"));
+    layout->addWidget(tools);
     QSplitter *s = split(Qt::Vertical, this, "abcSBiSplit1");
     gravityPane = makePane(s, 1);
     magneticPane = makePane(s, 2);
