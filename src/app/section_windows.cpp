@@ -11,6 +11,7 @@
 
 #include "charts/contour/pseudo_section.h"
 #include "charts/grad_palette.h"
+#include "charts/settings_text.h"
 #include "engine/param_transforms.h"
 #include "numerics/number_text.h"
 
@@ -110,6 +111,24 @@ void AverageGrids(const std::vector<const ararofdoubleM *> &grids, ararofdoubleM
         }
 }
 
+void CopyPaneSettings(TPseudoSection2d &source, TPseudoSection2d &target, bool levels)
+{
+    for (plot::AxisSide side : {plot::AxisSide::Left, plot::AxisSide::Bottom})
+        (void)StrToAxis(target.data().axis(side), AxisToStr(source.data().axis(side)), true);
+    StrToSeries(target.gridpointseries, SeriesToStr(source.gridpointseries));
+    if (!levels)
+        return;
+    target.StrToSettings(source.SettingsToStr());
+    const ContourSection &from = source.section();
+    ContourSection &to = target.section();
+    to.fixedlevels = from.fixedlevels;
+    to.levelcount = from.levelcount;
+    to.levels = from.levels;
+    to.lineshown = from.lineshown;
+    to.bandcolors = from.bandcolors;
+    to.linecolors = from.linecolors;
+}
+
 QString DensityUnitTitle()
 {
     return QStringLiteral("<font name=symbol>s<font name=arial size=-3>m");
@@ -190,6 +209,12 @@ Tbufffrm::Tbufffrm(QWidget *owner) : QDialog(owner)
     layout->addWidget(rows);
     // A double click on the bottom-left pane shows the average of the buffer sections.
     panes[2]->installEventFilter(this);
+    // What the user sets on one pane, the others follow.
+    for (TPseudoSection2d *pane : panes) {
+        connect(pane, &plot::Chart::axisMenuDone, this, [this, pane] { SyncPanes(pane); });
+        connect(pane, &plot::Chart::seriesMenuDone, this, [this, pane] { SyncPanes(pane); });
+        connect(pane, &TPseudoSection2d::settingsChanged, this, [this, pane] { SyncPanes(pane); });
+    }
     resize(900, 640);
 }
 
@@ -217,6 +242,21 @@ void Tbufffrm::nextClicked()
     const int start = NextStart(mode, position, last);
     if (start != position)
         ShowIterations(start);
+}
+
+void Tbufffrm::SyncPanes(TPseudoSection2d *changed)
+{
+    if (std::find(panes.begin(), panes.end(), changed) == panes.end())
+        return;
+    const bool misfitChanged = averageShown && changed == panes[3];
+    for (TPseudoSection2d *pane : panes) {
+        if (pane == changed)
+            continue;
+        const bool levels = !misfitChanged && !(averageShown && pane == panes[3]);
+        CopyPaneSettings(*changed, *pane, levels);
+        pane->Redraw();
+        pane->update();
+    }
 }
 
 bool Tbufffrm::AverageSections()

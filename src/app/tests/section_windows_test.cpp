@@ -169,6 +169,27 @@ TEST(FourPaneWindow, DoubleClickAveragesTheBufferSections)
     EXPECT_EQ(d->panes[2]->section().usermin, d->panes[0]->section().minvalue);
     // Once per showing.
     EXPECT_FALSE(d->AverageSections());
+
+    // The misfit pane's axes spread to the other panes, its levels do not.
+    const arofdoubleM firstLevels = d->panes[0]->section().levels;
+    ASSERT_NE(firstLevels, d->panes[3]->section().levels);
+    d->panes[3]->leftAxis().gridPen.width = 3;
+    Q_EMIT d->panes[3]->axisMenuDone(&d->panes[3]->leftAxis());
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(d->panes[std::size_t(k)]->leftAxis().gridPen.width, 3) << k;
+        EXPECT_NE(d->panes[std::size_t(k)]->section().levels, d->panes[3]->section().levels) << k;
+    }
+    EXPECT_EQ(d->panes[0]->section().levels, firstLevels);
+    // Another pane's levels go to the others but the misfit pane.
+    const arofdoubleM misfitLevels = d->panes[3]->section().levels;
+    arofdoubleM edited = firstLevels;
+    edited.front() -= 0.01;
+    d->panes[1]->section().levels = edited;
+    d->panes[1]->section().fixedlevels = true;
+    Q_EMIT d->panes[1]->settingsChanged();
+    EXPECT_EQ(d->panes[0]->section().levels, edited);
+    EXPECT_EQ(d->panes[2]->section().levels, edited);
+    EXPECT_EQ(d->panes[3]->section().levels, misfitLevels);
     d->close();
 }
 

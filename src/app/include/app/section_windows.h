@@ -61,6 +61,10 @@ int PreviousStart(int mode, int start);
 void AverageGrids(const std::vector<const ararofdoubleM *> &grids, ararofdoubleM &mean,
                   ararofdoubleM &misfit);
 
+// The axes' and the point series' settings texts of one pane applied to another, with the level
+// settings when `levels`.
+void CopyPaneSettings(TPseudoSection2d &source, TPseudoSection2d &target, bool levels);
+
 // Colour-bar titles of the density and the susceptibility panes.
 QString DensityUnitTitle();
 QString SusceptibilityUnitTitle();
@@ -106,6 +110,10 @@ public:
     // whose node grids match the first pane's, the bottom-right their mean relative deviation.
     // False when nothing was done.
     bool AverageSections();
+    // A pane's axes, series or section settings changed: its axes and point series go to the
+    // other panes, with its levels (the user-levels flag, values, flags, section text, colours)
+    // unless the average's misfit pane is involved, whose levels are its own.
+    void SyncPanes(TPseudoSection2d *changed);
 
 protected:
     void showEvent(QShowEvent *event) override;
