@@ -4555,6 +4555,14 @@ Recommended for modeling mode.</source>
         <source>Misfit average %</source>
         <translation>Среднее расхождение %</translation>
     </message>
+    <message>
+        <source>Gravity contour-section </source>
+        <translation>Гравитационный изолинейный разрез </translation>
+    </message>
+    <message>
+        <source>Magnetic contour-section </source>
+        <translation>Магнитный изолинейный разрез </translation>
+    </message>
 </context>
 <context>
     <name>kestrane::Tcadoutp</name>

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "charts/contour/pseudo_section.h"
 #include "charts/grad_palette.h"
 #include "charts/settings_text.h"
 #include "engine/param_transforms.h"
 #include "numerics/number_text.h"
+#include "views/sect3d.h"
 
 namespace kestrane {
 
@@ -227,21 +229,91 @@ bool Tbufffrm::eventFilter(QObject *watched, QEvent *event)
 
 void Tbufffrm::previousClicked()
 {
-    if (mode != Iterations)
+    if (mode != Iterations && mode != LinesSections)
         return;
     const int start = PreviousStart(mode, position);
-    if (start != position)
+    if (start == position)
+        return;
+    if (mode == Iterations)
         ShowIterations(start);
+    else
+        ShowLineSections(start);
 }
 
 void Tbufffrm::nextClicked()
 {
-    if (mode != Iterations || !iterations)
-        return;
-    const int last = int(iterations->lists[0].size()) - 1;
-    const int start = NextStart(mode, position, last);
-    if (start != position)
-        ShowIterations(start);
+    if (mode == Iterations && iterations) {
+        const int last = int(iterations->lists[0].size()) - 1;
+        const int start = NextStart(mode, position, last);
+        if (start != position)
+            ShowIterations(start);
+    } else if (mode == LinesSections && viewer) {
+        const int last = int(viewer->rows.size()) - 1;
+        const int start = NextStart(mode, position, last);
+        if (start != position)
+            ShowLineSections(start);
+    }
+}
+
+int Tbufffrm::ShowLineSections(int start)
+{
+    if (!viewer)
+        return 0;
+    const int param = viewer->activeparam;
+    const auto gridOf = [param](const fdata &row) -> const ararofdoubleM * {
+        if (param < 0 || std::size_t(param) >= row.params.size())
+            return nullptr;
+        const ararofdoubleM &g = row.params[std::size_t(param)];
+        return g.empty() || g[0].empty() ? nullptr : &g;
+    };
+    std::vector<int> qualifying;
+    for (int k = 1; k < int(viewer->rows.size()); ++k)
+        if (gridOf(viewer->rows[std::size_t(k)]))
+            qualifying.push_back(k);
+    auto first = std::lower_bound(qualifying.begin(), qualifying.end(), std::max(start, 1));
+    while (first != qualifying.begin() && qualifying.end() - first < 4)
+        --first;
+    const int count = int(std::min<std::ptrdiff_t>(qualifying.end() - first, 4));
+    if (count < 2)
+        return 0;
+    position = *first;
+    const bool gravity = param == 0;
+    double xlo = 1e30, xhi = -1e30;
+    std::vector<TPseudoSection2d *> filled;
+    for (int k = 0; k < count; ++k) {
+        const int index = *(first + k);
+        const fdata &row = viewer->rows[std::size_t(index)];
+        PaneGrid grid;
+        // Densities are averaged geometrically, magnetisations arithmetically.
+        grid.nodes = NodeGridFromCells(*gridOf(row), gravity);
+        grid.x = row.xnodes;
+        grid.z = row.znodes;
+        grid.relief = row.surfacez;
+        grid.topocoef = row.topocoef;
+        grid.axisOffset = 0;
+        grid.axisFactor = depthFactor;
+        QString name = QString::fromStdString(std::filesystem::path(row.modelfile).filename().string());
+        if (row.modelfile.empty())
+            name = QString::number(index);
+        const QString title = (gravity ? tr("Gravity contour-section ") : tr("Magnetic contour-section ")) + name;
+        TPseudoSection2d &pane = *panes[std::size_t(k)];
+        if (palette)
+            pane.setPalette(*palette);
+        FillPane(pane, grid, title, gravity ? DensityUnitTitle() : SusceptibilityUnitTitle(), false);
+        if (!row.xnodes.empty()) {
+            xlo = std::min(xlo, *std::min_element(row.xnodes.begin(), row.xnodes.end()));
+            xhi = std::max(xhi, *std::max_element(row.xnodes.begin(), row.xnodes.end()));
+        }
+        filled.push_back(&pane);
+    }
+    // One X range for all panes.
+    if (xlo < xhi)
+        for (TPseudoSection2d *pane : panes)
+            pane->bottomAxis().setMinMax(xlo, xhi);
+    ShareColourRange(filled, false);
+    for (int k = count; k < 4; ++k)
+        panes[std::size_t(k)]->setVisible(false);
+    return count;
 }
 
 void Tbufffrm::SyncPanes(TPseudoSection2d *changed)

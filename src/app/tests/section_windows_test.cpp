@@ -23,6 +23,7 @@
 #include "charts/plot/panel_preview.h"
 #include "charts/section2d/mesh_section.h"
 #include "dialog_watch.h"
+#include "views/sect3d.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -88,6 +89,65 @@ TEST(FourPaneWindow, AverageOfGrids)
     AverageGrids({&b, &c}, mean, misfit);
     EXPECT_DOUBLE_EQ(mean[0][0], 3);
     EXPECT_NEAR(misfit[0][0], (100.0 / 3 + 100.0 / 4) / 2, 1e-12);
+}
+
+
+// A viewer with line rows 1 … n, each a 2 × 2 density grid over three X and three Z nodes.
+void addViewerRows(Sect3dState &viewer, int n)
+{
+    for (int k = 1; k <= n; ++k) {
+        fdata row;
+        row.params = {ararofdoubleM{{1.0 + k, 2.0 + k}, {3.0 + k, 4.0 + k}}};
+        row.xnodes = {0, 50, 100.0 + k};
+        row.znodes = {0, 10, 20};
+        row.surfacez = {0, 0, 0};
+        if (k == 6)
+            row.modelfile = "/models/line six.mod2d";
+        viewer.rows.push_back(row);
+    }
+}
+
+TEST(FourPaneWindow, LineSectionsMoveTheStartBackToShowFour)
+{
+    Sect3dState viewer;
+    addViewerRows(viewer, 6);
+    Tbufffrm d(nullptr);
+    d.mode = Tbufffrm::LinesSections;
+    d.viewer = &viewer;
+    d.depthFactor = 2;
+    EXPECT_EQ(d.ShowLineSections(5), 4);
+    EXPECT_EQ(d.position, 3);
+    EXPECT_EQ(d.panes[0]->data().title.text, "Gravity contour-section 3");
+    EXPECT_EQ(d.panes[3]->data().title.text, "Gravity contour-section line six.mod2d");
+    EXPECT_EQ(d.panes[0]->data().leftAxis().DisplayFactor, 2);
+    // One X range over the rows shown, one colour range.
+    for (TPseudoSection2d *pane : d.panes) {
+        EXPECT_FALSE(pane->isHidden());
+        EXPECT_EQ(pane->bottomAxis().Maximum, 106);
+        EXPECT_EQ(pane->section().usermin, d.panes[0]->section().usermin);
+    }
+    // The geometric node mean of the density cells.
+    EXPECT_NEAR(d.panes[0]->section().gridvalues[1][1], std::pow(4.0 * 5 * 6 * 7, 0.25), 1e-12);
+    // Next stays at the last four; previous steps back.
+    d.nextAction->trigger();
+    EXPECT_EQ(d.position, 3);
+    d.previousAction->trigger();
+    EXPECT_EQ(d.position, 2);
+
+    // Three rows: three panes, the fourth hidden; one row: nothing changes.
+    Sect3dState three;
+    addViewerRows(three, 3);
+    d.viewer = &three;
+    EXPECT_EQ(d.ShowLineSections(1), 3);
+    EXPECT_EQ(d.position, 1);
+    EXPECT_TRUE(d.panes[3]->isHidden());
+    d.nextAction->trigger();
+    EXPECT_EQ(d.position, 1);
+    Sect3dState one;
+    addViewerRows(one, 1);
+    d.viewer = &one;
+    EXPECT_EQ(d.ShowLineSections(1), 0);
+    EXPECT_EQ(d.position, 1);
 }
 
 struct PaneWindow {

@@ -21,6 +21,7 @@ class QToolBar;
 
 namespace kestrane {
 
+class Sect3dState;
 class TGradPalette;
 class TPseudoSection2d;
 
@@ -94,6 +95,15 @@ public:
     // Up to four iterations of the inverted method from `start` on (moved back so that four are
     // shown when there are); with fewer than two nothing is shown. The number of panes filled.
     int ShowIterations(int start);
+
+    // The lines mode: up to four rows of the 3D viewer from `start` on (row 0, the slice, never),
+    // the start moved back so that four are shown when there are, each row's grid of the
+    // viewer's active parameter over its own mesh, the depth axis scaled by `depthFactor`, one
+    // X range and one colour range. With fewer than two rows nothing is shown. The number of
+    // panes filled; `position` becomes the first row shown.
+    const Sect3dState *viewer = nullptr;
+    double depthFactor = 1.0;
+    int ShowLineSections(int start);
 
     // The previous and the next button ("SpeedButton12", "SpeedButton13"), shown outside the
     // buffer mode.
