@@ -4563,6 +4563,22 @@ Recommended for modeling mode.</source>
         <source>Magnetic contour-section </source>
         <translation>Магнитный изолинейный разрез </translation>
     </message>
+    <message>
+        <source>Velocity contour-section, iter = </source>
+        <translation>Скоростной изолинейный разрез, итерация = </translation>
+    </message>
+    <message>
+        <source>Magnetic</source>
+        <translation>Магнитометрия</translation>
+    </message>
+    <message>
+        <source>Gravity</source>
+        <translation>Гравиметрия</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Скорость</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::Tcadoutp</name>

@@ -1,6 +1,9 @@
 #include "app/section_windows.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -207,6 +210,19 @@ Tbufffrm::Tbufffrm(QWidget *owner) : QDialog(owner)
     nextAction->setToolTip(tr("Next"));
     connect(previousAction, &QAction::triggered, this, &Tbufffrm::previousClicked);
     connect(nextAction, &QAction::triggered, this, &Tbufffrm::nextClicked);
+    // The selector of the iterations' quantity: the inverted method, then its partner.
+    selectorPanel = new QWidget(toolBar);
+    auto *selectorLayout = new QHBoxLayout(selectorPanel);
+    selectorLayout->setContentsMargins(4, 0, 0, 0);
+    ComboBox1 = new QComboBox(selectorPanel);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    selectorLayout->addWidget(ComboBox1);
+    toolBar->addWidget(selectorPanel);
+    selectorPanel->setVisible(false);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
+        if (selectorPanel->isVisible() && mode == Iterations)
+            ShowIterations(position);
+    });
     layout->addWidget(toolBar);
     layout->addWidget(rows);
     // A double click on the bottom-left pane shows the average of the buffer sections.
@@ -401,6 +417,7 @@ void Tbufffrm::showEvent(QShowEvent *event)
         break;
     case Iterations:
         setWindowTitle(tr("Iterations"));
+        fillSelector();
         ShowIterations(position);
         break;
     default:
@@ -427,27 +444,66 @@ int Tbufffrm::ShowIterations(int start)
     if (count < 2)
         return 0;
     position = *first;
-    const bool magnetics = iterations->method == 1;
+    // The quantity chosen in the selector; the inverted method's own without one.
+    const int inverted = iterations->method == 1 ? kSelectMagnetic : kSelectGravity;
+    const int quantity = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentData().toInt() : inverted;
+    const std::vector<iterrec> &source = iterations->lists[quantity == inverted ? 0 : 1];
     std::vector<TPseudoSection2d *> filled;
     for (int k = 0; k < count; ++k) {
         const int index = *(first + k);
-        const iterrec &it = list[std::size_t(index)];
+        // The partner's list may be shorter than the inverted method's.
+        if (std::size_t(index) >= source.size() || source[std::size_t(index)].grid.empty())
+            continue;
+        const iterrec &it = source[std::size_t(index)];
         PaneGrid grid = mesh;
         CellsToNodes(it.grid, grid.nodes);
-        const QString title =
-            (magnetics ? tr("Magnetic contour-section, iter = ") : tr("Density contour-section, iter = "))
-            + QString::number(index + 1) + tr(", RMS= ")
+        QString head = tr("Density contour-section, iter = ");
+        QString unit = DensityUnitTitle();
+        if (quantity == kSelectMagnetic) {
+            head = tr("Magnetic contour-section, iter = ");
+            unit = SusceptibilityUnitTitle();
+        } else if (quantity == kSelectVelocity) {
+            head = tr("Velocity contour-section, iter = ");
+            unit = QStringLiteral("<font name=arial>V<font name=arial size=-3>m");
+        }
+        const QString title = head + QString::number(index + 1) + tr(", RMS= ")
             + QString::fromStdString(ValueToStr(it.objective, 3, true));
-        TPseudoSection2d &pane = *panes[std::size_t(k)];
+        TPseudoSection2d &pane = *panes[filled.size()];
         if (palette)
             pane.setPalette(*palette);
-        FillPane(pane, grid, title, magnetics ? SusceptibilityUnitTitle() : DensityUnitTitle(), false);
+        FillPane(pane, grid, title, unit, false);
         filled.push_back(&pane);
     }
+    if (filled.empty())
+        return 0;
     ShareColourRange(filled, false);
-    for (int k = count; k < 4; ++k)
-        panes[std::size_t(k)]->setVisible(false);
-    return count;
+    for (std::size_t k = filled.size(); k < 4; ++k)
+        panes[k]->setVisible(false);
+    return int(filled.size());
+}
+
+void Tbufffrm::fillSelector()
+{
+    const QSignalBlocker quiet(ComboBox1);
+    ComboBox1->clear();
+    if (!iterations)
+        return;
+    const bool magnetics = iterations->method == 1;
+    ComboBox1->addItem(magnetics ? tr("Magnetic") : tr("Gravity"),
+                       magnetics ? kSelectMagnetic : kSelectGravity);
+    if (iterations->jointKind == 0)
+        ComboBox1->addItem(magnetics ? tr("Gravity") : tr("Magnetic"),
+                           magnetics ? kSelectGravity : kSelectMagnetic);
+    else if (iterations->jointKind == 2)
+        ComboBox1->addItem(tr("Velocity"), kSelectVelocity);
+    ComboBox1->setCurrentIndex(0);
+    selectorPanel->setVisible(true);
+}
+
+void Tbufffrm::hideEvent(QHideEvent *event)
+{
+    selectorPanel->setVisible(false);
+    QDialog::hideEvent(event);
 }
 
 // --- the gravity and magnetic sections window --------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QToolBar>
 
@@ -195,6 +196,47 @@ TEST(FourPaneWindow, NextAndPreviousStepThroughTheIterations)
     ASSERT_EQ(watch.shown, 1);
     EXPECT_EQ(starts, (std::vector<int>{0, 1, 2, 2, 1}));
     EXPECT_TRUE(lastTitle.startsWith("Density contour-section, iter = 6")) << lastTitle.toStdString();
+}
+
+TEST(FourPaneWindow, TheSelectorShowsThePartnersIterations)
+{
+    PaneWindow w;
+    alliter &it = w.window->commands().iterations;
+    it.method = 1; // magnetics inverted jointly with velocity
+    it.jointKind = 2;
+    for (int k = 0; k < 3; ++k) {
+        ararofdoubleM grid = w.mesh().grids[0];
+        for (arofdoubleM &c : grid)
+            c.assign(c.size(), 0.01 * (k + 1));
+        it.lists[0].push_back({grid, 5.0});
+        for (arofdoubleM &c : grid)
+            c.assign(c.size(), 1500.0 + k);
+        it.lists[1].push_back({grid, 7.0});
+    }
+    QStringList items;
+    QString before, after, unit;
+    test::DialogWatch<Tbufffrm> watch([&](Tbufffrm &d) {
+        for (int i = 0; i < d.ComboBox1->count(); ++i)
+            items << d.ComboBox1->itemText(i);
+        before = d.panes[0]->data().title.text;
+        d.ComboBox1->setCurrentIndex(1);
+        after = d.panes[0]->data().title.text;
+        unit = d.panes[0]->colorbartitle;
+        d.reject();
+    });
+    w.click("Viewiterations1");
+    ASSERT_EQ(watch.shown, 1);
+    EXPECT_EQ(items, (QStringList{"Magnetic", "Velocity"}));
+    EXPECT_TRUE(before.startsWith("Magnetic contour-section, iter = 1, RMS= 5")) << before.toStdString();
+    EXPECT_TRUE(after.startsWith("Velocity contour-section, iter = 1, RMS= 7")) << after.toStdString();
+    EXPECT_EQ(unit, "<font name=arial>V<font name=arial size=-3>m");
+
+    // Gravity inverted jointly with magnetics: the partner is "Magnetic".
+    it.method = 0;
+    it.jointKind = 0;
+    items.clear();
+    w.click("Viewiterations1");
+    EXPECT_EQ(items, (QStringList{"Gravity", "Magnetic"}));
 }
 
 TEST(FourPaneWindow, DoubleClickAveragesTheBufferSections)

@@ -17,6 +17,7 @@
 #include "numerics/arrays.h"
 
 class QAction;
+class QComboBox;
 class QToolBar;
 
 namespace kestrane {
@@ -113,6 +114,13 @@ public:
     void previousClicked();
     void nextClicked();
 
+    // The quantity of the iterations shown ("ComboBox1" on a panel of the tool bar): the
+    // inverted method's name, then the partner's ("Gravity", "Magnetic" or "Velocity"); filled
+    // when the window shows the iterations.
+    enum { kSelectGravity = 0, kSelectMagnetic = 1, kSelectVelocity = 2 };
+    QWidget *selectorPanel = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+
     // The method of the buffer sections (0 gravity, 1 magnetics), for the average's titles.
     int method = 0;
     bool averageShown = false;
@@ -127,7 +135,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fillSelector();
 };
 
 // "Gravity and magnetic sections": the density section ("PseudoSection2d1") above the
