@@ -22,6 +22,7 @@
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/image_item.h"
 #include "charts/plot/panel_preview.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
 #include "dialog_watch.h"
 #include "views/sect3d.h"
@@ -337,6 +338,20 @@ TEST(SectionsWindowTools, UseAsBackgroundLaysTheActiveMethodsPaneUnderTheModel)
     EXPECT_EQ(block.transparency, 50);
     ASSERT_GT(v.contourSection->data().imageCount(), 1);
     EXPECT_EQ(v.contourSection->data().image(0), block.overlaytool);
+
+    // With the polygon model shown, the polygon chart gets the same picture and transparency.
+    w.click("SpeedButton9");
+    ASSERT_FALSE(v.polygonChart->isHidden());
+    MainWindowData &data = w.window->data();
+    ASSERT_NE(data.bgimagetool, nullptr);
+    data.bgimagetool->picture = QPicture();
+    window->backgroundAction->trigger();
+    EXPECT_EQ(pictureBytes(data.bgimagetool->picture), magnetic);
+    EXPECT_TRUE(data.bgimagetool->active);
+    ASSERT_EQ(data.bgcornerseries->count(), 2);
+    EXPECT_EQ(data.bgcornerseries->xValue(1), block.extentseries->xValue(1));
+    EXPECT_EQ(data.bgcornerseries->yValue(1), block.extentseries->yValue(1));
+    EXPECT_EQ(v.polygonChart->shapeseries->transparency, block.transparency);
     window->close();
 }
 
