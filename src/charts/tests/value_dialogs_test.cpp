@@ -438,4 +438,34 @@ TEST(SectionPages, LayoutsOfBothKeysRoundTripThroughTheSettingsFile)
     EXPECT_EQ(file.readInteger("sectdata30", "right", -1), 50);
 }
 
+TEST(SectionPages, TheInformationPanelEditsAndPaintsTheTable)
+{
+    plot::ChartData data, model;
+    Tinfofrm d;
+    bool edited = false;
+    QImage painted;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<plot::ChartPreview *>(w); p && p->isVisible()) {
+                plot::PreviewPanel &info = p->page().panel(2);
+                ASSERT_EQ(info.PanelKind, plot::kPanelTable);
+                ASSERT_TRUE(info.OnTableEdit);
+                // The edit action shows the dialog modally; what is typed there shows on the page.
+                QTimer::singleShot(0, [&] {
+                    edited = d.isVisible();
+                    d.setCellText(0, 0, QStringLiteral("Area 51"));
+                    d.accept();
+                });
+                info.OnTableEdit(info);
+                (void)p->page().pagePicture();
+                painted = info.Picture;
+                p->reject();
+            }
+    });
+    d.PreviewSection(nullptr, data, QSize(600, 300), model, QSize(600, 300));
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(d.cellText(0, 0), QStringLiteral("Area 51"));
+    EXPECT_FALSE(painted.isNull());
+}
+
 } // namespace KESTRANE_UNITY_ID
