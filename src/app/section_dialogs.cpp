@@ -105,9 +105,18 @@ SectionDialogs::SectionDialogs(TMainForm &w)
 
 SectionDialogs::~SectionDialogs() = default;
 
-Tdistrfrm &SectionDialogs::histogramDialog() { return m_w.dialogs().get<Tdistrfrm>(); }
-Tcntfrm &SectionDialogs::isolinesDialog() { return m_w.dialogs().get<Tcntfrm>(); }
-Tinfofrm &SectionDialogs::infoDialog() { return m_w.dialogs().get<Tinfofrm>(); }
+Tdistrfrm &SectionDialogs::histogramDialog()
+{
+    return m_w.dialogs().get<Tdistrfrm>();
+}
+Tcntfrm &SectionDialogs::isolinesDialog()
+{
+    return m_w.dialogs().get<Tcntfrm>();
+}
+Tinfofrm &SectionDialogs::infoDialog()
+{
+    return m_w.dialogs().get<Tinfofrm>();
+}
 
 void SectionDialogs::Modelhistogram1Click()
 {
@@ -151,7 +160,8 @@ void SectionDialogs::Setuserisolines1Click()
     s.lineshown.assign(s.levels.size(), false);
     // Band colours follow the level count.
     if (s.bandcolors.size() != s.levels.size() + 1)
-        s.bandcolors.resize(s.levels.size() + 1, s.bandcolors.empty() ? 0xFFFFFF : s.bandcolors.back());
+        s.bandcolors.resize(s.levels.size() + 1,
+                            s.bandcolors.empty() ? 0xFFFFFF : s.bandcolors.back());
     if (s.linecolors.size() != s.levels.size())
         s.linecolors.resize(s.levels.size(), 0);
     s.showisolines = true;
@@ -194,12 +204,12 @@ void SectionDialogs::Printpreview1Click()
             axis.OnChange = std::move(notification);
             legend.visible = legendShown;
         }
-    } restore{*v.blockSection,
-              model->bottomAxis(),
-              v.dataGraph->data().legend,
-              v.blockSection->showcursormark,
-              v.dataGraph->data().legend.visible,
-              model->bottomAxis().OnChange};
+    } restore {*v.blockSection,
+               model->bottomAxis(),
+               v.dataGraph->data().legend,
+               v.blockSection->showcursormark,
+               v.dataGraph->data().legend.visible,
+               model->bottomAxis().OnChange};
     v.blockSection->showcursormark = false;
     model->bottomAxis().OnChange = [this](plot::Axis &) { m_w.commands().Drawc(); };
     if (st.dataloaded)

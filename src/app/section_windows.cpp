@@ -2,9 +2,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QEvent>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -61,8 +61,8 @@ ararofdoubleM NodeGridFromCells(const ararofdoubleM &cells, bool logarithmic)
             const double v[4] = {cell(i - 1, j - 1), cell(i, j - 1), cell(i - 1, j), cell(i, j)};
             // The logarithm of a cell at or below 0 does not exist: such a node is averaged
             // arithmetically rather than becoming NaN.
-            const bool geometric =
-                logarithmic && std::all_of(std::begin(v), std::end(v), [](double x) { return x > 0; });
+            const bool geometric = logarithmic
+                && std::all_of(std::begin(v), std::end(v), [](double x) { return x > 0; });
             double sum = 0;
             for (double x : v)
                 sum += geometric ? std::log(x) : x;
@@ -308,14 +308,17 @@ int Tbufffrm::ShowLineSections(int start)
         grid.topocoef = row.topocoef;
         grid.axisOffset = 0;
         grid.axisFactor = depthFactor;
-        QString name = QString::fromStdString(std::filesystem::path(row.modelfile).filename().string());
+        QString name =
+            QString::fromStdString(std::filesystem::path(row.modelfile).filename().string());
         if (row.modelfile.empty())
             name = QString::number(index);
-        const QString title = (gravity ? tr("Gravity contour-section ") : tr("Magnetic contour-section ")) + name;
+        const QString title =
+            (gravity ? tr("Gravity contour-section ") : tr("Magnetic contour-section ")) + name;
         TPseudoSection2d &pane = *panes[std::size_t(k)];
         if (palette)
             pane.setPalette(*palette);
-        FillPane(pane, grid, title, gravity ? DensityUnitTitle() : SusceptibilityUnitTitle(), false);
+        FillPane(pane, grid, title, gravity ? DensityUnitTitle() : SusceptibilityUnitTitle(),
+                 false);
         if (!row.xnodes.empty()) {
             xlo = std::min(xlo, *std::min_element(row.xnodes.begin(), row.xnodes.end()));
             xhi = std::max(xhi, *std::max_element(row.xnodes.begin(), row.xnodes.end()));
@@ -364,7 +367,7 @@ bool Tbufffrm::AverageSections()
                 return false;
         return true;
     };
-    std::vector<const ararofdoubleM *> grids{&g0};
+    std::vector<const ararofdoubleM *> grids {&g0};
     for (std::size_t k = 1; k < panes.size(); ++k)
         if (!panes[k]->isHidden() && sameShape(panes[k]->section().gridvalues))
             grids.push_back(&panes[k]->section().gridvalues);
@@ -446,7 +449,8 @@ int Tbufffrm::ShowIterations(int start)
     position = *first;
     // The quantity chosen in the selector; the inverted method's own without one.
     const int inverted = iterations->method == 1 ? kSelectMagnetic : kSelectGravity;
-    const int quantity = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentData().toInt() : inverted;
+    const int quantity =
+        ComboBox1->currentIndex() >= 0 ? ComboBox1->currentData().toInt() : inverted;
     const std::vector<iterrec> &source = iterations->lists[quantity == inverted ? 0 : 1];
     std::vector<TPseudoSection2d *> filled;
     for (int k = 0; k < count; ++k) {

@@ -79,7 +79,7 @@ QString unescaped(const QString &s)
         }
         const QChar n = s[++i];
         out += n == QLatin1Char('t') ? QChar(QLatin1Char('\t'))
-             : n == QLatin1Char('n') ? QChar(QLatin1Char('\n'))
+            : n == QLatin1Char('n')  ? QChar(QLatin1Char('\n'))
                                      : n;
     }
     return out;
@@ -89,14 +89,14 @@ QString unescaped(const QString &s)
 
 const SectionPageLayout &SectionPageStacked()
 {
-    static const SectionPageLayout layout{
+    static const SectionPageLayout layout {
         "sectdata1", {{{5, 5, 5, 55}, {5, 47, 5, 13}, {1, 87, 1, 1}, {96, 1, 1, 94}}}};
     return layout;
 }
 
 const SectionPageLayout &SectionPageSideBySide()
 {
-    static const SectionPageLayout layout{
+    static const SectionPageLayout layout {
         "sectdata3", {{{5, 5, 50, 13}, {50, 5, 5, 13}, {1, 87, 1, 1}, {96, 1, 1, 94}}}};
     return layout;
 }
@@ -209,8 +209,10 @@ void Tinfofrm::setTableTexts(const std::vector<std::vector<QString>> &rows)
     AdvStringGrid1->setColumnCount(columns);
     for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
         for (int c = 0; c < columns; ++c) {
-            const bool has = std::size_t(r) < rows.size() && std::size_t(c) < rows[std::size_t(r)].size();
-            AdvStringGrid1->setItem(r, c, cell(has ? rows[std::size_t(r)][std::size_t(c)] : QString()));
+            const bool has =
+                std::size_t(r) < rows.size() && std::size_t(c) < rows[std::size_t(r)].size();
+            AdvStringGrid1->setItem(r, c,
+                                    cell(has ? rows[std::size_t(r)][std::size_t(c)] : QString()));
         }
 }
 
@@ -278,9 +280,9 @@ void Tinfofrm::SpeedButton2Click()
         return;
     if (QFileInfo(name).suffix().compare(QStringLiteral("tbl"), Qt::CaseInsensitive) != 0) {
         const QFileInfo info(name);
-        name = info.suffix().isEmpty() ? name + QStringLiteral(".tbl")
-                                       : info.path() + QLatin1Char('/') + info.completeBaseName()
-                                             + QStringLiteral(".tbl");
+        name = info.suffix().isEmpty()
+            ? name + QStringLiteral(".tbl")
+            : info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".tbl");
     }
     if (auto saved = SaveTable(name); !saved)
         fail(TranslatedError(saved.error()));
@@ -303,7 +305,10 @@ void Tinfofrm::done(int result)
     QDialog::done(result);
 }
 
-void Tinfofrm::EditInfo() { exec(); }
+void Tinfofrm::EditInfo()
+{
+    exec();
+}
 
 void Tinfofrm::PaintInfoPanel(plot::PreviewPanel &panel)
 {

@@ -114,10 +114,22 @@ void Tdistrfrm::BuildHistogram()
     Chart1->update();
 }
 
-bool Tdistrfrm::lowerLineShown() const { return ChartTool1->active && ChartTool1->count() > 0; }
-bool Tdistrfrm::upperLineShown() const { return ChartTool2->active && ChartTool2->count() > 0; }
-double Tdistrfrm::lowerLineValue() const { return lowerLineShown() ? ChartTool1->xValue(0) : kMissing; }
-double Tdistrfrm::upperLineValue() const { return upperLineShown() ? ChartTool2->xValue(0) : kMissing; }
+bool Tdistrfrm::lowerLineShown() const
+{
+    return ChartTool1->active && ChartTool1->count() > 0;
+}
+bool Tdistrfrm::upperLineShown() const
+{
+    return ChartTool2->active && ChartTool2->count() > 0;
+}
+double Tdistrfrm::lowerLineValue() const
+{
+    return lowerLineShown() ? ChartTool1->xValue(0) : kMissing;
+}
+double Tdistrfrm::upperLineValue() const
+{
+    return upperLineShown() ? ChartTool2->xValue(0) : kMissing;
+}
 
 void Tdistrfrm::moveLine(int line, double value)
 {

@@ -81,7 +81,7 @@ TEST(SectionDialogs, ModelHistogramCountsTheCellsAndSetsTheColourRange)
     EXPECT_EQ(seen.minimum, -5);
     EXPECT_EQ(seen.maximum, 5);
     // 1 lies at (1 + 5) / 10 · 39 = 23.4 → bin 23; 3 at 31.2 → bin 31.
-    std::array<int, kHistogramBins> expected{};
+    std::array<int, kHistogramBins> expected {};
     expected[31] = int(grid[0].size());
     expected[23] = int(cells - grid[0].size());
     EXPECT_EQ(seen.counts, expected);
@@ -214,7 +214,7 @@ TEST(SectionDialogs, PreviewMapPictureDrawsTheActiveLineInTheSquareBox)
     s.lines.resize(1);
     s.lines[0].pointindex = {0, 1, 3};
     s.activeline = 0;
-    std::array<double, 4> box{};
+    std::array<double, 4> box {};
     int zone = 0;
     const AerialPictureFetch fake = [&](int width, int height, int z, double x1, double y1,
                                         double x2, double y2) {

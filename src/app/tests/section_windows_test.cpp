@@ -38,9 +38,9 @@ namespace KESTRANE_UNITY_ID {
 
 TEST(FourPaneWindow, NodeGridFromCellsClampsAtTheBorders)
 {
-    const ararofdoubleM cells{{1, 2}, {3, 4}}; // column 0 holds 1 over 2
+    const ararofdoubleM cells {{1, 2}, {3, 4}}; // column 0 holds 1 over 2
     const ararofdoubleM nodes = NodeGridFromCells(cells, false);
-    const ararofdoubleM expected{{1, 1.5, 2}, {2, 2.5, 3}, {3, 3.5, 4}};
+    const ararofdoubleM expected {{1, 1.5, 2}, {2, 2.5, 3}, {3, 3.5, 4}};
     EXPECT_EQ(nodes, expected);
 
     const ararofdoubleM geometric = NodeGridFromCells(cells, true);
@@ -49,7 +49,7 @@ TEST(FourPaneWindow, NodeGridFromCellsClampsAtTheBorders)
     EXPECT_NEAR(geometric[2][2], 4, 1e-12);
 
     // A cell at or below 0 has no logarithm: the nodes it touches are averaged arithmetically.
-    const ararofdoubleM signedCells{{-1, 2}, {3, 4}};
+    const ararofdoubleM signedCells {{-1, 2}, {3, 4}};
     const ararofdoubleM mixed = NodeGridFromCells(signedCells, true);
     EXPECT_DOUBLE_EQ(mixed[0][0], -1);
     EXPECT_DOUBLE_EQ(mixed[1][1], 2);
@@ -67,11 +67,11 @@ TEST(FourPaneWindow, StartIndexOfThePreviousAndNextButtons)
         int next, previous;
     };
     const Case cases[] = {
-        {Tbufffrm::Iterations, 0, 2, 0, 0},     // three iterations: the start stays
+        {Tbufffrm::Iterations, 0, 2, 0, 0}, // three iterations: the start stays
         {Tbufffrm::Iterations, 1, 5, 2, 0},
-        {Tbufffrm::Iterations, 2, 5, 2, 1},     // six: the last four are shown from 2
-        {Tbufffrm::LinesSections, 5, 6, 3, 4},  // rows 1 … 6
-        {Tbufffrm::LinesSections, 1, 3, 1, 1},  // three rows: never below row 1
+        {Tbufffrm::Iterations, 2, 5, 2, 1}, // six: the last four are shown from 2
+        {Tbufffrm::LinesSections, 5, 6, 3, 4}, // rows 1 … 6
+        {Tbufffrm::LinesSections, 1, 3, 1, 1}, // three rows: never below row 1
         {Tbufffrm::SectionsFromBuffer, 2, 9, 2, 2},
     };
     for (const Case &c : cases) {
@@ -83,23 +83,22 @@ TEST(FourPaneWindow, StartIndexOfThePreviousAndNextButtons)
 TEST(FourPaneWindow, AverageOfGrids)
 {
     ararofdoubleM mean, misfit;
-    const ararofdoubleM a{{1, 0}, {-2, 5}};
+    const ararofdoubleM a {{1, 0}, {-2, 5}};
     AverageGrids({&a, &a}, mean, misfit);
     EXPECT_EQ(mean, a);
-    EXPECT_EQ(misfit, (ararofdoubleM{{0, 0}, {0, 0}})); // 0 and a mean of 0 give 0 too
-    const ararofdoubleM b{{2}}, c{{4}};
+    EXPECT_EQ(misfit, (ararofdoubleM {{0, 0}, {0, 0}})); // 0 and a mean of 0 give 0 too
+    const ararofdoubleM b {{2}}, c {{4}};
     AverageGrids({&b, &c}, mean, misfit);
     EXPECT_DOUBLE_EQ(mean[0][0], 3);
     EXPECT_NEAR(misfit[0][0], (100.0 / 3 + 100.0 / 4) / 2, 1e-12);
 }
-
 
 // A viewer with line rows 1 … n, each a 2 × 2 density grid over three X and three Z nodes.
 void addViewerRows(Sect3dState &viewer, int n)
 {
     for (int k = 1; k <= n; ++k) {
         fdata row;
-        row.params = {ararofdoubleM{{1.0 + k, 2.0 + k}, {3.0 + k, 4.0 + k}}};
+        row.params = {ararofdoubleM {{1.0 + k, 2.0 + k}, {3.0 + k, 4.0 + k}}};
         row.xnodes = {0, 50, 100.0 + k};
         row.znodes = {0, 10, 20};
         row.surfacez = {0, 0, 0};
@@ -195,8 +194,9 @@ TEST(FourPaneWindow, NextAndPreviousStepThroughTheIterations)
     });
     w.click("Viewiterations1");
     ASSERT_EQ(watch.shown, 1);
-    EXPECT_EQ(starts, (std::vector<int>{0, 1, 2, 2, 1}));
-    EXPECT_TRUE(lastTitle.startsWith("Density contour-section, iter = 6")) << lastTitle.toStdString();
+    EXPECT_EQ(starts, (std::vector<int> {0, 1, 2, 2, 1}));
+    EXPECT_TRUE(lastTitle.startsWith("Density contour-section, iter = 6"))
+        << lastTitle.toStdString();
 }
 
 TEST(FourPaneWindow, TheSelectorShowsThePartnersIterations)
@@ -227,9 +227,11 @@ TEST(FourPaneWindow, TheSelectorShowsThePartnersIterations)
     });
     w.click("Viewiterations1");
     ASSERT_EQ(watch.shown, 1);
-    EXPECT_EQ(items, (QStringList{"Magnetic", "Velocity"}));
-    EXPECT_TRUE(before.startsWith("Magnetic contour-section, iter = 1, RMS= 5")) << before.toStdString();
-    EXPECT_TRUE(after.startsWith("Velocity contour-section, iter = 1, RMS= 7")) << after.toStdString();
+    EXPECT_EQ(items, (QStringList {"Magnetic", "Velocity"}));
+    EXPECT_TRUE(before.startsWith("Magnetic contour-section, iter = 1, RMS= 5"))
+        << before.toStdString();
+    EXPECT_TRUE(after.startsWith("Velocity contour-section, iter = 1, RMS= 7"))
+        << after.toStdString();
     EXPECT_EQ(unit, "<font name=arial>V<font name=arial size=-3>m");
 
     // Gravity inverted jointly with magnetics: the partner is "Magnetic".
@@ -237,7 +239,7 @@ TEST(FourPaneWindow, TheSelectorShowsThePartnersIterations)
     it.jointKind = 0;
     items.clear();
     w.click("Viewiterations1");
-    EXPECT_EQ(items, (QStringList{"Gravity", "Magnetic"}));
+    EXPECT_EQ(items, (QStringList {"Gravity", "Magnetic"}));
 }
 
 TEST(FourPaneWindow, DoubleClickAveragesTheBufferSections)
@@ -296,7 +298,10 @@ TEST(FourPaneWindow, DoubleClickAveragesTheBufferSections)
     d->close();
 }
 
-QByteArray pictureBytes(const QPicture &p) { return QByteArray(p.data(), qsizetype(p.size())); }
+QByteArray pictureBytes(const QPicture &p)
+{
+    return QByteArray(p.data(), qsizetype(p.size()));
+}
 
 TEST(SectionsWindowTools, UseAsBackgroundLaysTheActiveMethodsPaneUnderTheModel)
 {

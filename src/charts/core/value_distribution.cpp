@@ -8,7 +8,10 @@ namespace kestrane {
 
 namespace {
 
-bool usable(double v) { return std::isfinite(v) && isValid(v); }
+bool usable(double v)
+{
+    return std::isfinite(v) && isValid(v);
+}
 
 } // namespace
 
@@ -96,8 +99,9 @@ IsolineHistogram BuildIsolineHistogram(const ararofdoubleM &grid, bool logarithm
     constexpr int n = kIsolineCandidates;
     arofdoubleM level(n);
     for (int k = 0; k < n; ++k)
-        level[std::size_t(k)] = lg ? std::exp(std::log(a) + (std::log(b) - std::log(a)) * k / (n - 1))
-                                   : a + (b - a) * k / (n - 1);
+        level[std::size_t(k)] = lg
+            ? std::exp(std::log(a) + (std::log(b) - std::log(a)) * k / (n - 1))
+            : a + (b - a) * k / (n - 1);
     // The ends exactly at the extreme cells, so that both fall into a bin.
     level.front() = a;
     level.back() = b;
@@ -136,8 +140,7 @@ IsolineHistogram BuildIsolineHistogram(const ararofdoubleM &grid, bool logarithm
                     if (di == 0 && dj == 0)
                         continue;
                     const int ni = i + di, nj = j + dj;
-                    if (ni < 0 || ni >= nc || nj < 0
-                        || nj >= int(grid[std::size_t(ni)].size()))
+                    if (ni < 0 || ni >= nc || nj < 0 || nj >= int(grid[std::size_t(ni)].size()))
                         continue;
                     const double w = grid[std::size_t(ni)][std::size_t(nj)];
                     if (!usable(w) || w == u)
@@ -172,8 +175,8 @@ int NearestLevel(const arofdoubleM &levels, double v, bool logarithmic)
     double bestDistance = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const double l = levels[i];
-        const double d = logarithmic && v > 0 && l > 0 ? std::abs(std::log(v) - std::log(l))
-                                                       : std::abs(v - l);
+        const double d =
+            logarithmic && v > 0 && l > 0 ? std::abs(std::log(v) - std::log(l)) : std::abs(v - l);
         if (d < bestDistance) {
             bestDistance = d;
             best = int(i);
@@ -238,7 +241,7 @@ void RespaceLevels(arofdoubleM &levels, arofdoubleM &picked, bool logarithmic)
     for (std::size_t k = 0; k < selected.size(); ++k)
         levels[std::size_t(selected[k])] = picked[k];
     // Stretches between anchors: the first level, the selected ones, the last level.
-    std::vector<int> anchors{0};
+    std::vector<int> anchors {0};
     for (int s : selected)
         if (s != anchors.back())
             anchors.push_back(s);

@@ -32,15 +32,15 @@ namespace KESTRANE_UNITY_ID {
 TEST(ValueHistogram, BinsOfAKnownModel)
 {
     // Range 0 … 78 puts value v at v / 2 bins: 1 → 0.5 and 3 → 1.5 round half to even.
-    const arofdoubleM values{0, 1, 3, 78, 39, kMissing, 40};
+    const arofdoubleM values {0, 1, 3, 78, 39, kMissing, 40};
     const ValueHistogram h = kestrane::BuildHistogram(values, kMissing, kMissing);
     EXPECT_EQ(h.minimum, 0);
     EXPECT_EQ(h.maximum, 78);
     EXPECT_FALSE(h.lowerShown);
     EXPECT_FALSE(h.upperShown);
-    std::array<int, kHistogramBins> expected{};
-    expected[0] = 2;  // 0 and 1
-    expected[2] = 1;  // 3
+    std::array<int, kHistogramBins> expected {};
+    expected[0] = 2; // 0 and 1
+    expected[2] = 1; // 3
     expected[20] = 1; // 39 → 19.5 → 20
     expected[20] += 1; // 40 → 20
     expected[39] = 1; // 78
@@ -163,7 +163,7 @@ TEST(IsolineHistogram, StepGridPeaksMidway)
 
 TEST(IsolineHistogram, LogarithmicScaleNeedsCellsAboveZero)
 {
-    ararofdoubleM grid{{1, 100}, {10, 1000}};
+    ararofdoubleM grid {{1, 100}, {10, 1000}};
     IsolineHistogram h = BuildIsolineHistogram(grid, true);
     EXPECT_TRUE(h.logarithmic);
     EXPECT_NEAR(h.scores[0].first, 1, 1e-12);
@@ -195,9 +195,9 @@ TEST(IsolineLevels, PickingNearOneLevelKeepsTheSecond)
     arofdoubleM picked;
     PickValue(picked, levels, 5.2, false);
     PickValue(picked, levels, 4.9, false);
-    EXPECT_EQ(picked, (arofdoubleM{4.9}));
+    EXPECT_EQ(picked, (arofdoubleM {4.9}));
     PickValue(picked, levels, 7.1, false);
-    EXPECT_EQ(picked, (arofdoubleM{4.9, 7.1}));
+    EXPECT_EQ(picked, (arofdoubleM {4.9, 7.1}));
     // Logarithmic distances: 50 is nearer to 100 than to 10.
     EXPECT_EQ(NearestLevel({1, 10, 100, 1000}, 50, true), 2);
     EXPECT_EQ(NearestLevel({1, 10, 100, 1000}, 50, false), 1);
@@ -220,10 +220,10 @@ TEST(IsolineLevels, RemovingNeedsLessThanThreePixels)
 TEST(IsolineLevels, ThreePicksOnTwentyLevelsRespace)
 {
     arofdoubleM levels = twentyLevels();
-    arofdoubleM picked{13.7, 4.6, 10.2}; // nearest levels 14, 5, 10
+    arofdoubleM picked {13.7, 4.6, 10.2}; // nearest levels 14, 5, 10
     arofdoubleM copy = picked;
-    EXPECT_EQ(SelectedLevels(copy, levels, false), (std::vector<int>{5, 10, 14}));
-    EXPECT_EQ(copy, (arofdoubleM{4.6, 10.2, 13.7}));
+    EXPECT_EQ(SelectedLevels(copy, levels, false), (std::vector<int> {5, 10, 14}));
+    EXPECT_EQ(copy, (arofdoubleM {4.6, 10.2, 13.7}));
 
     RespaceLevels(levels, picked, false);
     arofdoubleM expected(20);
@@ -244,8 +244,8 @@ TEST(IsolineLevels, ThreePicksOnTwentyLevelsRespace)
     EXPECT_EQ(levels[19], 19);
 
     // Geometrically with the logarithmic flag; the ends stay.
-    arofdoubleM logLevels{1, 10, 100, 1000};
-    arofdoubleM logPicked{50};
+    arofdoubleM logLevels {1, 10, 100, 1000};
+    arofdoubleM logPicked {50};
     RespaceLevels(logLevels, logPicked, true);
     EXPECT_EQ(logLevels[2], 50);
     EXPECT_NEAR(logLevels[1], std::sqrt(50.0), 1e-12);
@@ -305,15 +305,15 @@ TEST(IsolinesDialog, ClicksPickRemoveRespaceAndRestore)
 
 TEST(InformationPanel, FourEqualRowsFillANinetyPixelPanel)
 {
-    EXPECT_EQ(ScaledSizes({30, 30, 30, 30}, 91, 3), (std::vector<int>{20, 20, 20, 20}));
-    EXPECT_EQ(ScaledSizes({250, 250}, 401, 2), (std::vector<int>{198, 198}));
-    EXPECT_EQ(ScaledSizes({10, 30}, 8, 3), (std::vector<int>{3, 3})); // never below 3
+    EXPECT_EQ(ScaledSizes({30, 30, 30, 30}, 91, 3), (std::vector<int> {20, 20, 20, 20}));
+    EXPECT_EQ(ScaledSizes({250, 250}, 401, 2), (std::vector<int> {198, 198}));
+    EXPECT_EQ(ScaledSizes({10, 30}, 8, 3), (std::vector<int> {3, 3})); // never below 3
 
     Tinfofrm d;
     plot::PreviewPanel panel;
     panel.PagePlacement = QRect(10, 20, 400, 90);
     d.PaintInfoPanel(panel);
-    EXPECT_EQ(d.paintedRowHeights, (std::vector<int>{20, 20, 20, 20}));
+    EXPECT_EQ(d.paintedRowHeights, (std::vector<int> {20, 20, 20, 20}));
     EXPECT_EQ(panel.Picture.size(), QSize(400, 90));
     // White is transparent: an empty table leaves little but its grid lines.
     const auto opaque = [](const QImage &img) {
@@ -393,7 +393,8 @@ TEST(SectionPages, LayoutsOfBothKeysRoundTripThroughTheSettingsFile)
                 if (auto *p = qobject_cast<plot::ChartPreview *>(w); p && p->isVisible()) {
                     EXPECT_EQ(p->windowTitle(), QStringLiteral("Print preview"));
                     for (int i = 0; i < p->page().panelCount(); ++i)
-                        seen.emplace_back(p->page().panel(i).PanelNumber, p->page().panel(i).margins);
+                        seen.emplace_back(p->page().panel(i).PanelNumber,
+                                          p->page().panel(i).margins);
                     p->page().panel(1).margins = {7, 40, 9, 11};
                     p->reject();
                 }
@@ -403,10 +404,12 @@ TEST(SectionPages, LayoutsOfBothKeysRoundTripThroughTheSettingsFile)
         else
             d.PreviewSideBySide(nullptr, data, QSize(600, 300), model, QSize(600, 300));
         ASSERT_EQ(seen.size(), 4u) << layout->key;
-        const int numbers[] = {kInfoDataChartPanel, kInfoModelChartPanel, kInfoTablePanel, kInfoLogoPanel};
+        const int numbers[] = {kInfoDataChartPanel, kInfoModelChartPanel, kInfoTablePanel,
+                               kInfoLogoPanel};
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(seen[std::size_t(i)].first, numbers[i]);
-            EXPECT_EQ(seen[std::size_t(i)].second, layout->margins[std::size_t(i)]) << layout->key << i;
+            EXPECT_EQ(seen[std::size_t(i)].second, layout->margins[std::size_t(i)])
+                << layout->key << i;
         }
         const IniFile written(ini);
         EXPECT_EQ(written.readInteger(std::string(layout->key) + "5", "left", -1), 7);
@@ -419,7 +422,8 @@ TEST(SectionPages, LayoutsOfBothKeysRoundTripThroughTheSettingsFile)
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *p = qobject_cast<plot::ChartPreview *>(w); p && p->isVisible()) {
                     for (int i = 0; i < p->page().panelCount(); ++i)
-                        seen.emplace_back(p->page().panel(i).PanelNumber, p->page().panel(i).margins);
+                        seen.emplace_back(p->page().panel(i).PanelNumber,
+                                          p->page().panel(i).margins);
                     p->reject();
                 }
         });
@@ -428,7 +432,7 @@ TEST(SectionPages, LayoutsOfBothKeysRoundTripThroughTheSettingsFile)
         else
             d.PreviewSideBySide(nullptr, data, QSize(600, 300), model, QSize(600, 300));
         ASSERT_EQ(seen.size(), 4u);
-        EXPECT_EQ(seen[1].second, (plot::PanelMargins{7, 40, 9, 11}));
+        EXPECT_EQ(seen[1].second, (plot::PanelMargins {7, 40, 9, 11}));
         EXPECT_EQ(seen[0].second, layout->margins[0]);
         d.layouts = nullptr;
     }

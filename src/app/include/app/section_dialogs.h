@@ -32,7 +32,8 @@ QImage PreviewMapPicture(const survey &s, int width, int height, const AerialPic
 
 // What the three commands keep: the dialogs (made on first use, kept with the window) and the
 // aerial picture's source, which tests replace.
-class SectionDialogs : public QObject {
+class SectionDialogs : public QObject
+{
     Q_OBJECT
 
 public:

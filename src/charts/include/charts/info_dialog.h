@@ -40,7 +40,7 @@ struct SectionPageLayout {
     // Data chart, model chart, information panel, logo place.
     std::array<plot::PanelMargins, 4> margins;
 };
-const SectionPageLayout &SectionPageStacked();    // "sectdata1"
+const SectionPageLayout &SectionPageStacked(); // "sectdata1"
 const SectionPageLayout &SectionPageSideBySide(); // "sectdata3"
 
 // Sizes scaled to fill `total` pixels by their shares of their sum, each less `pad` pixels and at
@@ -52,7 +52,8 @@ std::vector<int> ScaledSizes(const std::vector<int> &sizes, int total, int pad);
 QString TableToText(const std::vector<std::vector<QString>> &rows);
 std::vector<std::vector<QString>> TableFromText(const QString &text);
 
-class Tinfofrm : public QDialog {
+class Tinfofrm : public QDialog
+{
     Q_OBJECT
 
 public:

@@ -24,7 +24,8 @@ class LineSeries;
 class VerticalLineSeries;
 } // namespace plot
 
-class Tdistrfrm : public QDialog {
+class Tdistrfrm : public QDialog
+{
     Q_OBJECT
 
 public:
@@ -36,7 +37,7 @@ public:
     double upper = kMissing;
 
     plot::Chart *Chart1 = nullptr;
-    plot::AreaSeries *Series1 = nullptr;          // the bins
+    plot::AreaSeries *Series1 = nullptr; // the bins
     plot::VerticalLineSeries *ChartTool1 = nullptr; // the lower limit's line
     plot::VerticalLineSeries *ChartTool2 = nullptr; // the upper limit's line
 
@@ -58,28 +59,29 @@ private:
     plot::VerticalLineSeries *m_dragged = nullptr;
 };
 
-class Tcntfrm : public QDialog {
+class Tcntfrm : public QDialog
+{
     Q_OBJECT
 
 public:
     explicit Tcntfrm(QWidget *parent = nullptr);
 
-    arofdoubleM levels;     // being edited
+    arofdoubleM levels; // being edited
     arofdoubleM savedLevels; // as they were when shown
-    arofdoubleM picked;     // at most one per level
+    arofdoubleM picked; // at most one per level
     bool logarithmic = false;
     IsolineHistogram scores;
 
     plot::Chart *Chart1 = nullptr;
-    plot::AreaSeries *Series1 = nullptr;          // the candidates' scores
-    plot::VerticalLineSeries *Series2 = nullptr;  // the levels, black
-    plot::VerticalLineSeries *Series3 = nullptr;  // the picked values, red
-    plot::LineSeries *Series4 = nullptr;          // the value histogram
+    plot::AreaSeries *Series1 = nullptr; // the candidates' scores
+    plot::VerticalLineSeries *Series2 = nullptr; // the levels, black
+    plot::VerticalLineSeries *Series3 = nullptr; // the picked values, red
+    plot::LineSeries *Series4 = nullptr; // the value histogram
     plot::VerticalLineSeries *ChartTool1 = nullptr; // the cursor line
     QToolBar *toolBar = nullptr;
     QAction *equidistanceAction = nullptr; // "Equidistance between lines"
-    QAction *removeAllAction = nullptr;    // "Remove all isolines"
-    QAction *applyAction = nullptr;        // "Apply"
+    QAction *removeAllAction = nullptr; // "Remove all isolines"
+    QAction *applyAction = nullptr; // "Apply"
 
     // Takes the levels and the scores of the grid's cells (the logarithmic scale only when every
     // cell lies above 0) and draws them.

@@ -19,7 +19,7 @@ inline constexpr int kHistogramBins = 40;
 struct ValueHistogram {
     double minimum = 0.0;
     double maximum = 0.0;
-    std::array<int, kHistogramBins> counts{};
+    std::array<int, kHistogramBins> counts {};
     // The limit lines: shown when their limit is given, at the limit.
     bool lowerShown = false;
     bool upperShown = false;
