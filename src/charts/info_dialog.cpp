@@ -61,7 +61,9 @@ QString escaped(const QString &s)
             out += QStringLiteral("\\t");
         else if (c == QLatin1Char('\n'))
             out += QStringLiteral("\\n");
-        else if (c != QLatin1Char('\r'))
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else
             out += c;
     }
     return out;
@@ -80,6 +82,7 @@ QString unescaped(const QString &s)
         const QChar n = s[++i];
         out += n == QLatin1Char('t') ? QChar(QLatin1Char('\t'))
             : n == QLatin1Char('n')  ? QChar(QLatin1Char('\n'))
+            : n == QLatin1Char('r')  ? QChar(QLatin1Char('\r'))
                                      : n;
     }
     return out;

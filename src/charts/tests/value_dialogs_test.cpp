@@ -341,7 +341,8 @@ TEST(InformationPanel, TableFilesRoundTrip)
     Tinfofrm a;
     a.setCellText(0, 0, QStringLiteral("Объект"));
     a.setCellText(1, 0, QStringLiteral("tab\there, back\\slash"));
-    a.setCellText(0, 3, QStringLiteral("two\nlines"));
+    a.setCellText(0, 3, QStringLiteral("two\nlines\r"));
+    a.setCellText(1, 3, QStringLiteral("ends in \\"));
     a.chooseSaveFile = [&] { return dir.filePath(QStringLiteral("info.txt")); };
     a.SpeedButton2->click();
     const QString file = dir.filePath(QStringLiteral("info.tbl")); // the extension is forced
@@ -351,6 +352,13 @@ TEST(InformationPanel, TableFilesRoundTrip)
     b.chooseOpenFile = [&] { return file; };
     b.SpeedButton1->click();
     EXPECT_EQ(b.tableTexts(), a.tableTexts());
+
+    // Text that no table of ours wrote reads as some table, which then writes and reads back
+    // unchanged.
+    for (const char *odd : {"a\\", "\\q\tx\r\ny", "\r\n\n\t", "mid\rline\n\n"}) {
+        const auto rows = TableFromText(QString::fromUtf8(odd));
+        EXPECT_EQ(TableFromText(TableToText(rows)), rows) << odd;
+    }
 
     // A missing file is reported and leaves the table.
     QStringList errors;

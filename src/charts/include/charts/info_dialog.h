@@ -48,7 +48,8 @@ const SectionPageLayout &SectionPageSideBySide(); // "sectdata3"
 std::vector<int> ScaledSizes(const std::vector<int> &sizes, int total, int pad);
 
 // The table as ".tbl" text: one line per row, cells separated by tabs, UTF-8; a backslash,
-// a tab and a line break inside a cell are written as "\\", "\t" and "\n".
+// a tab, a line feed and a carriage return inside a cell are written as "\\", "\t", "\n" and
+// "\r", so that a table read back is the table written.
 QString TableToText(const std::vector<std::vector<QString>> &rows);
 std::vector<std::vector<QString>> TableFromText(const QString &text);
 
