@@ -18,6 +18,7 @@ declare -A binary=(
   [open_path_fuzz]=src/interp/open_path_fuzz
   [settings_file_fuzz]=src/app/core/settings_file_fuzz
   [settings_text_fuzz]=src/charts/settings_text_fuzz
+  [table_file_fuzz]=src/charts/table_file_fuzz
   [project_reader_fuzz]=src/io/project_reader_fuzz
   [layers_reader_fuzz]=src/io/layers_reader_fuzz
   [srt_reader_fuzz]=src/soundings/srt_reader_fuzz
@@ -35,6 +36,7 @@ declare -A options=(
   [open_path_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
   [settings_file_fuzz]="-max_len=8192"
   [settings_text_fuzz]="-max_len=2048"
+  [table_file_fuzz]="-max_len=4096"
   # A project holds 1000 reserved values: its smallest plain file is about 9 kB.
   [project_reader_fuzz]="-max_len=16384"
   [layers_reader_fuzz]="-max_len=4096"
@@ -55,6 +57,7 @@ declare -A seeds=(
   [open_path_fuzz]="tests/data/gm examples"
   [settings_file_fuzz]="tests/data/settings"
   [settings_text_fuzz]="src/charts/fuzz/seeds"
+  [table_file_fuzz]="src/charts/fuzz/table_seeds"
   [project_reader_fuzz]="tests/data/project"
   [layers_reader_fuzz]="tests/data/layers"
   [srt_reader_fuzz]="tests/data/srt"
@@ -71,7 +74,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz
     layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz segy_reader_fuzz model_text_fuzz dxf_reader_fuzz
-    sect3d_project_fuzz text_import_fuzz topography_table_fuzz sounding_files_fuzz)
+    sect3d_project_fuzz text_import_fuzz topography_table_fuzz sounding_files_fuzz table_file_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null

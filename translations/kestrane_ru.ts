@@ -3400,6 +3400,10 @@ Rigth click to undo zoom</source>
         <source>The data do not depend on any free parameter of the layered model: nothing to invert.</source>
         <translation>Данные не зависят ни от одного свободного параметра слоистой модели: инвертировать нечего.</translation>
     </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a table.</source>
+        <translation>Файл &quot;%1&quot; не является таблицей.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -4761,6 +4765,50 @@ Recommended for modeling mode.</source>
         <source>, RMS= </source>
         <translation>, СКО= </translation>
     </message>
+    <message>
+        <source>Previous</source>
+        <translation>Предыдущая</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Следующая</translation>
+    </message>
+    <message>
+        <source>Gravity contour-section </source>
+        <translation>Гравитационный изолинейный разрез </translation>
+    </message>
+    <message>
+        <source>Magnetic contour-section </source>
+        <translation>Магнитный изолинейный разрез </translation>
+    </message>
+    <message>
+        <source>Magnetic contour-section average</source>
+        <translation>Магнитный изолинейный разрез, среднее</translation>
+    </message>
+    <message>
+        <source>Gravity contour-section average</source>
+        <translation>Гравитационный изолинейный разрез, среднее</translation>
+    </message>
+    <message>
+        <source>Misfit average %</source>
+        <translation>Среднее расхождение %</translation>
+    </message>
+    <message>
+        <source>Velocity contour-section, iter = </source>
+        <translation>Скоростной изолинейный разрез, итерация = </translation>
+    </message>
+    <message>
+        <source>Magnetic</source>
+        <translation>Магнитометрия</translation>
+    </message>
+    <message>
+        <source>Gravity</source>
+        <translation>Гравиметрия</translation>
+    </message>
+    <message>
+        <source>Velocity</source>
+        <translation>Скорость</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::Tcadoutp</name>
@@ -4783,6 +4831,25 @@ Recommended for modeling mode.</source>
     <message>
         <source>unit</source>
         <translation>ед.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tcntfrm</name>
+    <message>
+        <source>Set isolines</source>
+        <translation>Задать изолинии</translation>
+    </message>
+    <message>
+        <source>Equidistance between lines</source>
+        <translation>Равные интервалы между линиями</translation>
+    </message>
+    <message>
+        <source>Remove all isolines</source>
+        <translation>Убрать все изолинии</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
     </message>
 </context>
 <context>
@@ -4954,6 +5021,17 @@ Recommended for modeling mode.</source>
     <message>
         <source>Depth units</source>
         <translation>Единицы глубины</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tdistrfrm</name>
+    <message>
+        <source>Histogram</source>
+        <translation>Гистограмма</translation>
+    </message>
+    <message>
+        <source>Model distribution</source>
+        <translation>Распределение значений модели</translation>
     </message>
 </context>
 <context>
@@ -5364,6 +5442,37 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tinfofrm</name>
+    <message>
+        <source>Information</source>
+        <translation>Информация</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Загрузить</translation>
+    </message>
+    <message>
+        <source>Load a table</source>
+        <translation>Загрузить таблицу</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Save the table</source>
+        <translation>Сохранить таблицу</translation>
+    </message>
+    <message>
+        <source>Table files</source>
+        <translation>Файлы таблиц</translation>
+    </message>
+    <message>
+        <source>Print preview</source>
+        <translation>Предосмотр печати</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tkmpvset</name>
     <message>
         <source>Settings</source>
@@ -5745,6 +5854,18 @@ Black line - profile line</source>
     <message>
         <source>Gravity and magnetic sections</source>
         <translation>Гравитационный и магнитный разрезы</translation>
+    </message>
+    <message>
+        <source>Print preview</source>
+        <translation>Предосмотр печати</translation>
+    </message>
+    <message>
+        <source>Draw in surfer</source>
+        <translation>Нарисовать в Surfer</translation>
+    </message>
+    <message>
+        <source>Use as background</source>
+        <translation>Использовать как фон</translation>
     </message>
 </context>
 <context>

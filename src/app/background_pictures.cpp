@@ -309,6 +309,24 @@ bool LoadBackgroundImage(TMainForm &w, const QString &file)
     return true;
 }
 
+bool UseSectionPictureAsBackground(TMainForm &w, const plot::ImageItem &section)
+{
+    const MainWindowViews &v = w.views();
+    TTModelSection2d &block = *v.blockSection;
+    if (!block.overlaytool || !holdsPicture(section) || block.extentseries->count() < 2)
+        return false;
+    // The picture first; corners and transparency follow once it is in place.
+    copyPicture(section, *block.overlaytool);
+    copyCorners(*block.extentseries, *block.overlayseries);
+    block.overlaytool->followCorners();
+    if (block.transparency == 0)
+        block.transparency = 50;
+    ShowBackgroundImage(w);
+    if (!v.polygonChart->isHidden())
+        SetupPolygonBackground(w);
+    return true;
+}
+
 void ShowBackgroundImage(TMainForm &w)
 {
     const MainWindowViews &v = w.views();

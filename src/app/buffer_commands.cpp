@@ -9,6 +9,7 @@
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
+#include "app/section_dialogs.h"
 #include "app/section_presentation.h"
 #include "app/section_windows.h"
 #include "charts/contour/pseudo_section.h"
@@ -199,6 +200,7 @@ int Drawbuff(TMainForm &w)
         window.panes[k]->setVisible(false);
     if (drawn.size() >= 2) {
         window.mode = Tbufffrm::SectionsFromBuffer;
+        window.method = magnetics ? 1 : 0;
         window.show();
     }
     return int(drawn.size());
@@ -236,6 +238,7 @@ void GravityMagneticSections(TMainForm &w)
     fill(*window.gravityPane, gravity, QObject::tr("Gravity contour section"), DensityUnitTitle());
     fill(*window.magneticPane, magnetic, QObject::tr("Magnetic contour section"),
          SusceptibilityUnitTitle());
+    ConnectSectionsWindow(w, window);
     window.show();
 }
 

@@ -24,6 +24,7 @@
 #include "app/mesh_chart_wiring.h"
 #include "app/model_commands.h"
 #include "app/model_exports.h"
+#include "app/section_dialogs.h"
 #include "app/observation_dialog.h"
 #include "app/online_services.h"
 #include "app/polygon_chart_adapter.h"
@@ -319,6 +320,7 @@ void TMainForm::FormCreate()
     WireBufferCommands(*this);
     WireTopography(*this);
     WireModelExports(*this);
+    WireSectionDialogs(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.
     FollowSubmenuStates(*m_views.menus);

@@ -509,6 +509,57 @@ void AreaSeries::drawLegendSymbol(QPainter &p, const QRectF &r) const
 
 // ---------------------------------------------------------------------------------------------
 
+VerticalLineSeries::VerticalLineSeries()
+{
+    color = kColorBlack;
+    NoAutoY = true;
+}
+
+double VerticalLineSeries::linePixel(int i, const DrawContext &ctx) const
+{
+    return snap(ctx.horiz.valueToPixel(xValue(i)));
+}
+
+bool VerticalLineSeries::extentY(double &, double &) const { return false; }
+
+void VerticalLineSeries::draw(QPainter &p, const DrawContext &ctx) const
+{
+    if (!linePen.visible || linePen.style == PenStyle::Clear)
+        return;
+    for (int i = 0; i < count(); ++i) {
+        const double x = xValue(i);
+        if (valueColor(i) == kColorNone || !std::isfinite(x) || isMissing(x))
+            continue;
+        const double px = linePixel(i, ctx);
+        if (px < ctx.plot.left() - 0.5 || px > ctx.plot.right() + 0.5)
+            continue;
+        p.setPen(toQPen(linePen, valueColor(i)));
+        p.drawLine(QPointF(px, ctx.plot.top()), QPointF(px, ctx.plot.bottom()));
+    }
+}
+
+SeriesHit VerticalLineSeries::hitTest(const QPointF &pixel, const DrawContext &ctx) const
+{
+    SeriesHit hit;
+    if (!ctx.plot.adjusted(-3, -3, 3, 3).contains(pixel))
+        return hit;
+    for (int i = 0; i < count(); ++i)
+        if (valueColor(i) != kColorNone && std::abs(linePixel(i, ctx) - pixel.x()) < 3) {
+            hit.index = i;
+            hit.onSegment = true;
+            return hit;
+        }
+    return hit;
+}
+
+void VerticalLineSeries::drawLegendSymbol(QPainter &p, const QRectF &r) const
+{
+    p.setPen(toQPen(linePen, color));
+    p.drawLine(QPointF(r.center().x(), r.top() + 1), QPointF(r.center().x(), r.bottom() - 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+
 MapSeries::MapSeries() = default;
 
 bool MapSeries::extentX(double &lo, double &hi) const

@@ -55,6 +55,15 @@ bool LoadBackgroundImage(TMainForm &w, const QString &file);
 // The open dialog of "Load background image" (empty: cancelled); tests replace it.
 std::function<QString()> &ChooseBackgroundFile(TMainForm &w);
 
+// "Use as background" of the sections window: the given contour picture (the picture of a
+// section of the active line, in memory) goes behind the model section between the two corners
+// of the section's extent; a model transparency of 0 becomes 50, another is kept; the picture is
+// shown (on the contour section beneath its other items while that is shown, and on the polygon
+// chart while that is shown). The corners and the transparency change only once the picture is
+// in place. False, and nothing changes, for a picture without content or a section without
+// extent.
+bool UseSectionPictureAsBackground(TMainForm &w, const plot::ImageItem &section);
+
 // "Show background image", "Remove background image", "Change sizes".
 void ShowBackgroundImage(TMainForm &w);
 void RemoveBackgroundImage(TMainForm &w);

@@ -237,6 +237,26 @@ public:
     void drawLegendSymbol(QPainter &p, const QRectF &r) const override;
 };
 
+// Vertical lines across the whole plot, one at the x value of every point (the y values are not
+// used): level marks and limit lines. They take no part in the vertical axis' automatic range.
+class VerticalLineSeries : public Series {
+public:
+    VerticalLineSeries();
+    SeriesKind kind() const override { return SeriesKind::Line; }
+    QString typeName() const override { return QStringLiteral("VerticalLine"); }
+    QString className() const override { return QStringLiteral("VerticalLineSeries"); }
+
+    Pen linePen;
+    int addLine(double x, int lineColor = kColorDefault) { return addXY(x, 0.0, {}, lineColor); }
+    // The pixel column of line i in the last layout of the axes.
+    double linePixel(int i, const DrawContext &ctx) const;
+
+    bool extentY(double &lo, double &hi) const override;
+    void draw(QPainter &p, const DrawContext &ctx) const override;
+    SeriesHit hitTest(const QPointF &pixel, const DrawContext &ctx) const override;
+    void drawLegendSymbol(QPainter &p, const QRectF &r) const override;
+};
+
 // Filled polygons ("shapes"), each with its own colour, brush style and gradient. With the marks
 // visible, each shape's text is drawn in a mark box at the centre of its extent.
 class MapSeries : public Series {

@@ -1,0 +1,107 @@
+#pragma once
+// Two modal dialogs over the cell values of the model section: "Histogram" (`Tdistrfrm`), a
+// 40-bin histogram with two draggable limit lines that hand back the colour range, and "Set
+// isolines" (`Tcntfrm`), the current levels over the candidates' scores and a value histogram,
+// where the user picks values, re-spaces the levels around them and applies them. The main
+// window keeps one of each and fills them before every showing.
+
+#include <QDialog>
+
+#include <vector>
+
+#include "charts/core/value_distribution.h"
+#include "numerics/arrays.h"
+
+class QAction;
+class QToolBar;
+
+namespace kestrane {
+
+namespace plot {
+class AreaSeries;
+class Chart;
+class LineSeries;
+class VerticalLineSeries;
+} // namespace plot
+
+class Tdistrfrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tdistrfrm(QWidget *parent = nullptr);
+
+    arofdoubleM values;
+    // The colour range handed in and out; kMissing: no limit. Kept from one use to the next.
+    double lower = kMissing;
+    double upper = kMissing;
+
+    plot::Chart *Chart1 = nullptr;
+    plot::AreaSeries *Series1 = nullptr; // the bins
+    plot::VerticalLineSeries *ChartTool1 = nullptr; // the lower limit's line
+    plot::VerticalLineSeries *ChartTool2 = nullptr; // the upper limit's line
+
+    // The histogram of the values between the limits; the lines at the given limits.
+    void BuildHistogram();
+    const ValueHistogram &histogram() const { return m_histogram; }
+    bool lowerLineShown() const;
+    bool upperLineShown() const;
+    double lowerLineValue() const;
+    double upperLineValue() const;
+    // Moves a limit line to a value, as a drag does.
+    void moveLine(int line, double value);
+
+    // The dialog closes: the limits from the shown lines.
+    void done(int result) override;
+
+private:
+    ValueHistogram m_histogram;
+    plot::VerticalLineSeries *m_dragged = nullptr;
+};
+
+class Tcntfrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tcntfrm(QWidget *parent = nullptr);
+
+    arofdoubleM levels; // being edited
+    arofdoubleM savedLevels; // as they were when shown
+    arofdoubleM picked; // at most one per level
+    bool logarithmic = false;
+    IsolineHistogram scores;
+
+    plot::Chart *Chart1 = nullptr;
+    plot::AreaSeries *Series1 = nullptr; // the candidates' scores
+    plot::VerticalLineSeries *Series2 = nullptr; // the levels, black
+    plot::VerticalLineSeries *Series3 = nullptr; // the picked values, red
+    plot::LineSeries *Series4 = nullptr; // the value histogram
+    plot::VerticalLineSeries *ChartTool1 = nullptr; // the cursor line
+    QToolBar *toolBar = nullptr;
+    QAction *equidistanceAction = nullptr; // "Equidistance between lines"
+    QAction *removeAllAction = nullptr; // "Remove all isolines"
+    QAction *applyAction = nullptr; // "Apply"
+
+    // Takes the levels and the scores of the grid's cells (the logarithmic scale only when every
+    // cell lies above 0) and draws them.
+    void fill(const arofdoubleM &contourLevels, bool logScale, const ararofdoubleM &grid);
+    void DrawLevels();
+    void DrawPicked();
+    // Pixel column of a value on the value axis in the chart's last layout, and back.
+    int valuePixel(double v) const;
+    double pixelValue(int x) const;
+    // The left and the right click of the chart.
+    void PickValue(int x);
+    void RemovePicked(int x);
+    std::vector<int> SelectedLevels();
+    // "Equidistance between lines".
+    void RespaceLevels();
+    // "Remove all isolines": the levels as shown, no picked values.
+    void RemoveAll();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+} // namespace kestrane

@@ -1,0 +1,301 @@
+#include "charts/value_dialogs.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/plot/chart.h"
+#include "charts/plot/series.h"
+
+namespace kestrane {
+
+namespace {
+
+// A chart that fills the dialog and draws nothing but what the dialog puts in it.
+plot::Chart *makeChart(QWidget *parent)
+{
+    auto *chart = new plot::Chart(parent);
+    chart->setObjectName(QStringLiteral("Chart1"));
+    chart->setMinimumSize(400, 250);
+    chart->data().legend.visible = false;
+    return chart;
+}
+
+plot::VerticalLineSeries *addLines(plot::Chart &chart, int color, int width = 1)
+{
+    auto *s = chart.data().addSeries<plot::VerticalLineSeries>();
+    s->color = color;
+    s->linePen.width = width;
+    s->NoAutoX = true;
+    s->showInLegend = false;
+    return s;
+}
+
+} // namespace
+
+// --- "Histogram" ---------------------------------------------------------------------------------
+
+Tdistrfrm::Tdistrfrm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("distrfrm"));
+    setWindowTitle(tr("Histogram"));
+    Chart1 = makeChart(this);
+    plot::ChartData &d = Chart1->data();
+    d.title.text = tr("Model distribution");
+    d.leftAxis().titleCaption = QStringLiteral("<font name=arial>m<font name=arial size=-2>N");
+    // The value axis leaves 5 % free on both sides for the limit lines.
+    d.bottomAxis().StartPosition = 5;
+    d.bottomAxis().EndPosition = 95;
+    // The count axis never shows a minus sign below 0.
+    d.leftAxis().LabelFormatter = [](double v) {
+        QString s = QString::number(v, 'g', 10);
+        if (v < 0 && s.startsWith(QLatin1Char('-')))
+            s[0] = QLatin1Char(' ');
+        return s;
+    };
+    Chart1->AllowZoom = false;
+    Chart1->AllowPanning = false;
+    Series1 = d.addSeries<plot::AreaSeries>();
+    Series1->color = 0xC08040;
+    Series1->showInLegend = false;
+    ChartTool1 = addLines(*Chart1, plot::kColorBlue, 2);
+    ChartTool2 = addLines(*Chart1, plot::kColorRed, 2);
+
+    // A line follows the mouse while it is dragged.
+    connect(Chart1, &plot::Chart::mousePressed, this, [this](plot::ChartMouseEvent *e) {
+        if (e->button != Qt::LeftButton)
+            return;
+        for (plot::VerticalLineSeries *line : {ChartTool1, ChartTool2}) {
+            if (!line->active || line->count() == 0)
+                continue;
+            if (line->hitTest(e->pos, Chart1->data().drawContext(*line)).index >= 0) {
+                m_dragged = line;
+                e->handled = true;
+                return;
+            }
+        }
+    });
+    connect(Chart1, &plot::Chart::mouseMoved, this, [this](plot::ChartMouseEvent *e) {
+        if (!m_dragged)
+            return;
+        m_dragged->setXY(0, Chart1->bottomAxis().pixelToValue(e->pos.x()), 0);
+        Chart1->update();
+    });
+    connect(Chart1, &plot::Chart::mouseReleased, this,
+            [this](plot::ChartMouseEvent *) { m_dragged = nullptr; });
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Chart1, 1);
+    layout->addWidget(buttons);
+    resize(560, 380);
+}
+
+void Tdistrfrm::BuildHistogram()
+{
+    m_histogram = kestrane::BuildHistogram(values, lower, upper);
+    Series1->clear();
+    for (int k = 0; k < kHistogramBins; ++k)
+        Series1->addXY(m_histogram.binValue(k), m_histogram.counts[std::size_t(k)]);
+    const auto place = [](plot::VerticalLineSeries &line, bool shown, double v) {
+        line.clear();
+        line.addLine(shown ? v : 0.0);
+        line.active = shown;
+    };
+    place(*ChartTool1, m_histogram.lowerShown, lower);
+    place(*ChartTool2, m_histogram.upperShown, upper);
+    Chart1->relayout();
+    Chart1->update();
+}
+
+bool Tdistrfrm::lowerLineShown() const
+{
+    return ChartTool1->active && ChartTool1->count() > 0;
+}
+bool Tdistrfrm::upperLineShown() const
+{
+    return ChartTool2->active && ChartTool2->count() > 0;
+}
+double Tdistrfrm::lowerLineValue() const
+{
+    return lowerLineShown() ? ChartTool1->xValue(0) : kMissing;
+}
+double Tdistrfrm::upperLineValue() const
+{
+    return upperLineShown() ? ChartTool2->xValue(0) : kMissing;
+}
+
+void Tdistrfrm::moveLine(int line, double value)
+{
+    plot::VerticalLineSeries *s = line == 0 ? ChartTool1 : ChartTool2;
+    if (s->count() > 0)
+        s->setXY(0, value, 0);
+    Chart1->update();
+}
+
+void Tdistrfrm::done(int result)
+{
+    LimitsFromLines(lowerLineShown(), lowerLineValue(), upperLineShown(), upperLineValue(), lower,
+                    upper);
+    m_dragged = nullptr;
+    QDialog::done(result);
+}
+
+// --- "Set isolines" ------------------------------------------------------------------------------
+
+Tcntfrm::Tcntfrm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("cntfrm"));
+    setWindowTitle(tr("Set isolines"));
+    Chart1 = makeChart(this);
+    plot::ChartData &d = Chart1->data();
+    d.title.visible = false;
+    d.leftAxis().StartPosition = 5;
+    Chart1->AllowZoom = false;
+    Chart1->AllowPanning = false;
+
+    Series1 = d.addSeries<plot::AreaSeries>();
+    Series1->color = 0xF0C8A0; // pale: the levels stand out over it
+    Series1->showInLegend = false;
+    Series2 = addLines(*Chart1, plot::kColorBlack);
+    Series3 = addLines(*Chart1, plot::kColorRed, 2);
+    Series4 = d.addSeries<plot::LineSeries>();
+    Series4->color = plot::kColorGreen;
+    Series4->pointer.visible = false;
+    Series4->NoAutoX = true;
+    Series4->NoAutoY = true;
+    Series4->showInLegend = false;
+    ChartTool1 = addLines(*Chart1, plot::kColorGray);
+    ChartTool1->linePen.style = plot::PenStyle::Dot;
+    ChartTool1->active = false;
+    ChartTool1->addLine(0);
+
+    Chart1->setMouseTracking(true);
+    connect(Chart1, &plot::Chart::mouseMoved, this, [this](plot::ChartMouseEvent *e) {
+        ChartTool1->active = Chart1->data().layout().plotRect.contains(e->pos);
+        ChartTool1->setXY(0, pixelValue(e->pos.x()), 0);
+        Chart1->update();
+    });
+    connect(Chart1, &plot::Chart::mousePressed, this, [this](plot::ChartMouseEvent *e) {
+        if (e->button == Qt::LeftButton)
+            PickValue(e->pos.x());
+        else if (e->button == Qt::RightButton)
+            RemovePicked(e->pos.x());
+        else
+            return;
+        e->handled = true;
+        DrawPicked();
+    });
+
+    toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    equidistanceAction = toolBar->addAction(tr("Equidistance between lines"));
+    equidistanceAction->setObjectName(QStringLiteral("equidistance"));
+    removeAllAction = toolBar->addAction(tr("Remove all isolines"));
+    removeAllAction->setObjectName(QStringLiteral("removeAll"));
+    applyAction = toolBar->addAction(tr("Apply"));
+    applyAction->setObjectName(QStringLiteral("apply"));
+    connect(equidistanceAction, &QAction::triggered, this, &Tcntfrm::RespaceLevels);
+    connect(removeAllAction, &QAction::triggered, this, &Tcntfrm::RemoveAll);
+    connect(applyAction, &QAction::triggered, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(toolBar);
+    layout->addWidget(Chart1, 1);
+    resize(640, 400);
+}
+
+void Tcntfrm::fill(const arofdoubleM &contourLevels, bool logScale, const ararofdoubleM &grid)
+{
+    levels = contourLevels;
+    scores = BuildIsolineHistogram(grid, logScale);
+    // Cells at or below 0 have no logarithm: such a grid is looked at linearly.
+    logarithmic = scores.logarithmic;
+    DrawLevels();
+}
+
+void Tcntfrm::DrawLevels()
+{
+    Chart1->bottomAxis().setLogarithmic(logarithmic);
+    Series1->clear();
+    for (const auto &[level, score] : scores.scores)
+        Series1->addXY(level, score);
+    Series2->clear();
+    for (double l : levels)
+        Series2->addLine(l);
+    Series4->clear();
+    for (const auto &[centre, count] : scores.histogram)
+        Series4->addXY(centre, count);
+    Chart1->relayout();
+    DrawPicked();
+}
+
+void Tcntfrm::DrawPicked()
+{
+    Series3->clear();
+    for (double p : picked)
+        Series3->addLine(p);
+    Chart1->update();
+}
+
+int Tcntfrm::valuePixel(double v) const
+{
+    return int(std::floor(Chart1->data().drawContext(*Series3).horiz.valueToPixel(v) + 0.5));
+}
+
+double Tcntfrm::pixelValue(int x) const
+{
+    return Chart1->data().drawContext(*Series3).horiz.pixelToValue(x);
+}
+
+void Tcntfrm::PickValue(int x)
+{
+    kestrane::PickValue(picked, levels, pixelValue(x), logarithmic);
+}
+
+void Tcntfrm::RemovePicked(int x)
+{
+    std::vector<int> pixels;
+    pixels.reserve(picked.size());
+    for (double p : picked)
+        pixels.push_back(valuePixel(p));
+    const int i = PickedNear(pixels, x);
+    if (i >= 0)
+        picked.erase(picked.begin() + i);
+}
+
+std::vector<int> Tcntfrm::SelectedLevels()
+{
+    return kestrane::SelectedLevels(picked, levels, logarithmic);
+}
+
+void Tcntfrm::RespaceLevels()
+{
+    if (picked.empty())
+        return;
+    kestrane::RespaceLevels(levels, picked, logarithmic);
+    DrawLevels();
+}
+
+void Tcntfrm::RemoveAll()
+{
+    levels = savedLevels;
+    picked.clear();
+    DrawLevels();
+}
+
+void Tcntfrm::showEvent(QShowEvent *event)
+{
+    picked.clear();
+    savedLevels = levels;
+    DrawPicked();
+    QDialog::showEvent(event);
+}
+
+} // namespace kestrane
