@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -263,8 +264,11 @@ void Chart::legendPress(ChartMouseEvent &e)
 {
     if (e.button == Qt::LeftButton && e.modifiers.testFlag(Qt::ShiftModifier)) {
         // Every series of the legend switches its visibility.
-        for (const LegendItem &item : m_data.layout().legendItems)
+        for (const LegendItem &item : m_data.layout().legendItems) {
             item.series->active = !item.series->active;
+            if (item.series->LegendPartner)
+                item.series->LegendPartner->active = item.series->active;
+        }
         relayout();
         update();
     } else if (SettingsClick) {
@@ -272,6 +276,8 @@ void Chart::legendPress(ChartMouseEvent &e)
     } else if (e.button == Qt::LeftButton) {
         if (e.onCheckBox && e.series) {
             e.series->active = !e.series->active;
+            if (e.series->LegendPartner)
+                e.series->LegendPartner->active = e.series->active;
             relayout();
             update();
             Q_EMIT legendChecked(e.series);
@@ -341,6 +347,23 @@ void Chart::mouseDoubleClickEvent(QMouseEvent *event)
 {
     ChartMouseEvent e = makeEvent(event);
     Q_EMIT mouseDoubleClicked(&e);
+}
+
+void Chart::wheelEvent(QWheelEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0 && m_data.layout().legendRect.contains(pos)) {
+        ChartMouseEvent e = hitTestAt(pos, false);
+        e.part = ChartPart::Legend;
+        e.modifiers = event->modifiers();
+        Q_EMIT legendWheel(&e, notches);
+        if (e.handled) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::wheelEvent(event);
 }
 
 void Chart::leaveEvent(QEvent *event)

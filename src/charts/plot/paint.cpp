@@ -261,6 +261,7 @@ void layoutLegend(ChartData &d, QRectF &inner)
 {
     ChartLayout &L = d.layout();
     L.legendItems.clear();
+    L.legendEntryCount = 0;
     L.legendRect = QRectF();
     if (!d.legend.visible)
         return;
@@ -277,10 +278,16 @@ void layoutLegend(ChartData &d, QRectF &inner)
         width = std::max(width, w);
     }
     width += 12;
-    const double height = entries.size() * itemHeight + 8;
+    // As many entries as the height allows, from the scroll position on.
+    L.legendEntryCount = int(entries.size());
+    const int fit = std::max(1, int((inner.height() - 8) / itemHeight));
+    const int shown = std::min(int(entries.size()), fit);
+    const int first = std::clamp(d.legend.firstItem, 0, int(entries.size()) - shown);
+    const double height = shown * itemHeight + 8;
     L.legendRect = QRectF(inner.right() - width, inner.top(), width, height);
     double y = L.legendRect.top() + 4;
-    for (Series *s : entries) {
+    for (int k = first; k < first + shown; ++k) {
+        Series *s = entries[std::size_t(k)];
         LegendItem item;
         item.series = s;
         item.rect = QRectF(L.legendRect.left() + 6, y, width - 12, itemHeight);
