@@ -143,14 +143,14 @@ struct KindSetup {
 const KindSetup &setupOf(SoundingPlotKind k)
 {
     static const KindSetup s[] = {
-        {QT_TRANSLATE_NOOP("SoundingPlotWindow", "SRT plot"), "SRT plot ", "s",
-         QT_TRANSLATE_NOOP("SoundingPlotWindow", "Seismic refraction data"), "seisfrm"},
-        {QT_TRANSLATE_NOOP("SoundingPlotWindow", "TDEM plot"), "TDEM plot ", "ch",
-         QT_TRANSLATE_NOOP("SoundingPlotWindow", "TDEM data"), "tdfrm"},
-        {QT_TRANSLATE_NOOP("SoundingPlotWindow", "VES plot"), "VES plot ", "sp",
-         QT_TRANSLATE_NOOP("SoundingPlotWindow", "VES data"), "vesfrm"},
-        {QT_TRANSLATE_NOOP("SoundingPlotWindow", "MT plot"), "MT plot ", "t",
-         QT_TRANSLATE_NOOP("SoundingPlotWindow", "MT data"), "mtfrm"},
+        {QT_TRANSLATE_NOOP("kestrane::SoundingPlotWindow", "SRT plot"), "SRT plot ", "s",
+         QT_TRANSLATE_NOOP("kestrane::SoundingPlotWindow", "Seismic refraction data"), "seisfrm"},
+        {QT_TRANSLATE_NOOP("kestrane::SoundingPlotWindow", "TDEM plot"), "TDEM plot ", "ch",
+         QT_TRANSLATE_NOOP("kestrane::SoundingPlotWindow", "TDEM data"), "tdfrm"},
+        {QT_TRANSLATE_NOOP("kestrane::SoundingPlotWindow", "VES plot"), "VES plot ", "sp",
+         QT_TRANSLATE_NOOP("kestrane::SoundingPlotWindow", "VES data"), "vesfrm"},
+        {QT_TRANSLATE_NOOP("kestrane::SoundingPlotWindow", "MT plot"), "MT plot ", "t",
+         QT_TRANSLATE_NOOP("kestrane::SoundingPlotWindow", "MT data"), "mtfrm"},
     };
     return s[int(k)];
 }

@@ -266,4 +266,29 @@ TEST(SoundingPlotWindow, SRTPaneAndComputedPointers)
     EXPECT_EQ(p.w.windowTitle(), QStringLiteral("SRT plot 9.1 %"));
 }
 
+
+TEST(SoundingPlotWindow, CtrlReleaseMatchesTheSectionScaleInTDEMAndMTOnly)
+{
+    const struct {
+        SoundingPlotKind kind;
+        int matches;
+    } cases[] = {{SoundingPlotKind::Tem, 1}, {SoundingPlotKind::Mt, 1}, {SoundingPlotKind::Ves, 0}, {SoundingPlotKind::Srt, 0}};
+    for (const auto &c : cases) {
+        Plot p(c.kind);
+        int matched = 0;
+        p.w.matchScale = [&] { ++matched; };
+        const QPoint at(100, 100);
+        QTest::mouseClick(&p.chart(), Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mouseClick(&p.chart(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(matched, c.matches) << int(c.kind);
+    }
+    // In the SRT window the velocity section's Ctrl + release matches both scales.
+    Plot srt(SoundingPlotKind::Srt);
+    int matched = 0;
+    srt.w.matchScale = [&] { ++matched; };
+    srt.w.PseudoSection2d1->resize(400, 200);
+    QTest::mouseClick(srt.w.PseudoSection2d1, Qt::LeftButton, Qt::ControlModifier, QPoint(50, 50));
+    EXPECT_EQ(matched, 1);
+}
+
 } // namespace KESTRANE_UNITY_ID
