@@ -273,6 +273,15 @@ void Chart::legendPress(ChartMouseEvent &e)
         update();
     } else if (SettingsClick) {
         return; // a settings click on the legend means nothing
+    } else if (e.button == Qt::LeftButton && m_data.layout().legendScrollBar.contains(QPointF(e.pos))) {
+        // A page up or down, by the side of the thumb's middle the click fell on.
+        const ChartLayout &L = m_data.layout();
+        const int page = std::max(1, int(L.legendItems.size()) - 1);
+        const double per = L.legendScrollBar.height() / std::max(1, L.legendEntryCount);
+        const double mid = L.legendScrollBar.top() + (L.legendFirst + L.legendItems.size() / 2.0) * per;
+        m_data.legend.firstItem = std::max(0, L.legendFirst + (e.pos.y() < mid ? -page : page));
+        relayout();
+        update();
     } else if (e.button == Qt::LeftButton) {
         if (e.onCheckBox && e.series) {
             e.series->active = !e.series->active;
@@ -358,6 +367,14 @@ void Chart::wheelEvent(QWheelEvent *event)
         e.part = ChartPart::Legend;
         e.modifiers = event->modifiers();
         Q_EMIT legendWheel(&e, notches);
+        const ChartLayout &L = m_data.layout();
+        if (!e.handled && !L.legendScrollBar.isNull()) {
+            // Nobody took the wheel: it scrolls a legend that does not fit.
+            m_data.legend.firstItem = std::max(0, L.legendFirst - notches);
+            relayout();
+            update();
+            e.handled = true;
+        }
         if (e.handled) {
             event->accept();
             return;

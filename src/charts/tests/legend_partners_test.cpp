@@ -121,4 +121,34 @@ TEST(ChartMargins, ByIndex)
     EXPECT_EQ(d.MarginLeft, 31);
 }
 
+
+TEST(LegendScrolling, ScrollBarPagesAndTheWheelScrollsWithoutReceivers)
+{
+    PartnerChart p(40, {400, 200});
+    const auto &L = p.chart.data().layout();
+    ASSERT_FALSE(L.legendScrollBar.isNull());
+    EXPECT_LE(L.legendScrollBar.right(), L.legendRect.right());
+    for (const auto &item : L.legendItems)
+        EXPECT_FALSE(item.rect.intersects(L.legendScrollBar));
+    const int shown = int(L.legendItems.size());
+    // A click low on the bar pages down; the curves stay as they were.
+    QTest::mouseClick(&p.chart, Qt::LeftButton, {}, QPoint(int(L.legendScrollBar.center().x()), int(L.legendScrollBar.bottom()) - 2));
+    EXPECT_EQ(L.legendFirst, shown - 1);
+    for (auto *o : p.observed)
+        EXPECT_TRUE(o->active);
+    // A click high on it pages back.
+    QTest::mouseClick(&p.chart, Qt::LeftButton, {}, QPoint(int(L.legendScrollBar.center().x()), int(L.legendScrollBar.top()) + 2));
+    EXPECT_EQ(L.legendFirst, 0);
+    // The wheel that nobody takes scrolls by one entry per notch.
+    const QPointF at = L.legendRect.center();
+    QWheelEvent down(at, p.chart.mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&p.chart, &down);
+    EXPECT_EQ(L.legendFirst, 2);
+
+    // A legend that fits has no bar and its wheel passes on.
+    PartnerChart small(2);
+    EXPECT_TRUE(small.chart.data().layout().legendScrollBar.isNull());
+}
+
 } // namespace KESTRANE_UNITY_ID

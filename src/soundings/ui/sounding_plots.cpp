@@ -435,6 +435,7 @@ void SoundingPlotWindow::slideVisible(bool down)
     auto obs = [&](int i) { return observed.curves[std::size_t(i)]; };
     auto follow = [&](int i) { computed.curves[std::size_t(i)]->active = obs(i)->active; };
     int &p = Chart1->data().legend.firstItem;
+    p = Chart1->data().layout().legendFirst; // where the layout really put it
     const int shown = int(Chart1->data().layout().legendItems.size());
     if (down) {
         if (obs(n - 1)->active)

@@ -53,6 +53,8 @@ struct ChartLayout {
     QRectF legendRect;
     std::vector<LegendItem> legendItems; // the entries shown
     int legendEntryCount = 0;            // all entries, shown or scrolled away
+    int legendFirst = 0;                 // the entry shown first
+    QRectF legendScrollBar;              // the legend's scroll bar; null when all entries fit
     std::array<QRectF, 4> axisBands{}; // indexed by AxisSide: the axis line, ticks, labels, title
     std::array<bool, 4> axisDrawn{};
     // Room the plot would leave at the chart's left and right on its own, before the plot
