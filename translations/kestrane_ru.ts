@@ -3652,6 +3652,41 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::SoundingPlotWindow</name>
+    <message>
+        <source>SRT plot</source>
+        <translation>График МПВ</translation>
+    </message>
+    <message>
+        <source>Seismic refraction data</source>
+        <translation>Данные сейсморазведки МПВ</translation>
+    </message>
+    <message>
+        <source>TDEM plot</source>
+        <translation>График ЗСБ</translation>
+    </message>
+    <message>
+        <source>TDEM data</source>
+        <translation>Данные ЗСБ</translation>
+    </message>
+    <message>
+        <source>VES plot</source>
+        <translation>График ВЭЗ</translation>
+    </message>
+    <message>
+        <source>VES data</source>
+        <translation>Данные ВЭЗ</translation>
+    </message>
+    <message>
+        <source>MT plot</source>
+        <translation>График МТЗ</translation>
+    </message>
+    <message>
+        <source>MT data</source>
+        <translation>Данные МТЗ</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Startup</name>
     <message>
         <source>Kestrane could not start: %1</source>
@@ -5866,6 +5901,97 @@ Black line - profile line</source>
     <message>
         <source>Use as background</source>
         <translation>Использовать как фон</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::TsetMG</name>
+    <message>
+        <source>Graphics setup</source>
+        <translation>Настройка графиков</translation>
+    </message>
+    <message>
+        <source>Sets way how colors assigned to graphics</source>
+        <translation>Способ назначения цветов графикам</translation>
+    </message>
+    <message>
+        <source>Interpolate</source>
+        <translation>Интерполяция</translation>
+    </message>
+    <message>
+        <source>Constant</source>
+        <translation>Постоянный</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Случайный</translation>
+    </message>
+    <message>
+        <source> Palette</source>
+        <translation> Палитра</translation>
+    </message>
+    <message>
+        <source>Colors for  interpolate palette</source>
+        <translation>Цвета интерполируемой палитры</translation>
+    </message>
+    <message>
+        <source>  Min color</source>
+        <translation>  Мин. цвет</translation>
+    </message>
+    <message>
+        <source>  1/3 color</source>
+        <translation>  Цвет 1/3</translation>
+    </message>
+    <message>
+        <source>  2/3 color</source>
+        <translation>  Цвет 2/3</translation>
+    </message>
+    <message>
+        <source>  Max color</source>
+        <translation>  Макс. цвет</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Lines color</source>
+        <translation>Цвет линий</translation>
+    </message>
+    <message>
+        <source>Pointers filling color</source>
+        <translation>Цвет заливки маркеров</translation>
+    </message>
+    <message>
+        <source>Color of pointer border</source>
+        <translation>Цвет границы маркеров</translation>
+    </message>
+    <message>
+        <source>Interpolated or stepped mode</source>
+        <translation>Плавная или ступенчатая палитра</translation>
+    </message>
+    <message>
+        <source>Number of steps in color palette</source>
+        <translation>Число ступеней палитры</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Addition graphic settings</source>
+        <translation>Дополнительные настройки графиков</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>  Color</source>
+        <translation>  Цвет</translation>
     </message>
 </context>
 <context>

@@ -469,6 +469,8 @@ Expected<void> MainWindowCommands::runLayeredInversion()
     };
     context.hooks.pump = context.pump;
     context.hooks.sectionChanged = [this] { RedrawModel(); };
+    if (SoundingEngines *e = m_parts.soundings)
+        context.hooks.temChannelHidden = [e](int channel) { return e->temChannelHidden(channel); };
     context.hooks.showIteration = [this] {
         RedrawModel();
         plotGraphs();

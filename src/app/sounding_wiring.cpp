@@ -1,22 +1,167 @@
 #include "app/sounding_wiring.h"
 
+#include <QAction>
 #include <QObject>
+#include <QPointer>
+#include <QSplitter>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/main_window_views.h"
+#include "app/scale_sync.h"
 #include "app/small_dialogs.h"
+#include "app/status_bar.h"
+#include "charts/contour/pseudo_section.h"
+#include "charts/plot/chart.h"
+#include "charts/translated_error.h"
+#include "interp/forward_service.h"
 #include "interp/layered_soundings.h"
+#include "soundings/ui/sounding_plots.h"
 
 namespace kestrane {
 
 namespace {
 
+// The engines with the four plot windows, made once with the main window.
+class PlotSoundings final : public LayeredSoundings
+{
+public:
+    explicit PlotSoundings(TMainForm &w) : m_w(w)
+    {
+        m_plots[0] = new Tseisfrm(&w);
+        m_plots[1] = new Ttdfrm(&w);
+        m_plots[2] = new Tvesfrm(&w);
+        m_plots[3] = new Tmtfrm(&w);
+        // The TDEM window keeps the TEM workers running while it exists.
+        StartEMThreads();
+        for (int k = 0; k < 4; ++k) {
+            SoundingPlotWindow *p = m_plots[std::size_t(k)];
+            p->lineSource = [this]() -> const tlinesd * { return line().get(); };
+            p->readout = [&w](const QString &text) {
+                if (w.views().statusBar)
+                    w.views().statusBar->setPanelText(1, text);
+            };
+            p->recompute = [this, k] { recompute(SoundingPlot(k)); };
+        }
+        m_plots[0]->matchScale = [this, &w] {
+            SameScaleAsSection(w.views(), *m_plots[0]->PseudoSection2d1);
+        };
+        for (int k : {1, 3})
+            m_plots[std::size_t(k)]->matchScale = [this, &w, k] {
+                SameScaleXAsSection(w.views(), *m_plots[std::size_t(k)]->Chart1);
+            };
+    }
+
+    ~PlotSoundings() override
+    {
+        for (QPointer<SoundingPlotWindow> &p : m_plots)
+            delete p.data();
+        StopEMThreads();
+    }
+
+    SoundingPlotWindow *window(SoundingPlot plot) const { return m_plots[std::size_t(plot)].data(); }
+
+    bool plotVisible(SoundingPlot plot) const override
+    {
+        const SoundingPlotWindow *p = window(plot);
+        return p && p->isVisible();
+    }
+
+    void hidePlot(SoundingPlot plot) override
+    {
+        if (SoundingPlotWindow *p = window(plot))
+            p->hide();
+    }
+
+    void showPlot(SoundingPlot plot) override
+    {
+        SoundingPlotWindow *p = window(plot);
+        const tlinesd *l = line().get();
+        const MainWindowState &st = m_w.state();
+        const bool has = plot == SoundingPlot::Srt ? st.srtloaded
+            : plot == SoundingPlot::Tem            ? st.tdemloaded
+            : plot == SoundingPlot::Ves            ? l && !l->vesstations.empty()
+                                                   : l && !l->mtdata.empty();
+        if (!p || !has)
+            return;
+        if (plot == SoundingPlot::Srt) {
+            // Without the mesh mode's velocity section the curves take the whole window.
+            if (auto *split = p->findChild<QSplitter *>(QStringLiteral("Splitter1")))
+                split->setSizes({1, 0});
+        }
+        alignToSection(*p->Chart1);
+        p->DrawData();
+        p->show();
+        p->raise();
+    }
+
+    bool temChannelHidden(int channel) const override
+    {
+        const SoundingPlotWindow *p = window(SoundingPlot::Tem);
+        return p && p->isVisible() && p->channelHidden(channel);
+    }
+
+private:
+    // The plot's x positions line up with the model section's.
+    void alignToSection(plot::Chart &chart)
+    {
+        plot::Chart *section = VisibleSectionChart(m_w.views());
+        if (!section)
+            return;
+        const plot::Axis &from = section->bottomAxis();
+        chart.bottomAxis().setMinMax(from.Minimum, from.Maximum);
+        for (int index : {0, 2})
+            chart.data().setMargin(index, section->data().margin(index));
+    }
+
+    // The double click: the method's response of the layered model, the SRT one only in the
+    // arbitrary layered mode.
+    void recompute(SoundingPlot plot)
+    {
+        LayeredModelDialog *dialog = m_w.commands().parts().layeredModel;
+        if (!dialog)
+            return;
+        LayeredMethodFlags flags {};
+        switch (plot) {
+        case SoundingPlot::Srt: {
+            const QAction *mode = m_w.views().menus->action("SpeedButton21");
+            if (!mode || !mode->isChecked())
+                return;
+            flags[kLayeredSeismic] = true;
+            break;
+        }
+        case SoundingPlot::Tem: flags[kLayeredTem] = true; break;
+        case SoundingPlot::Ves: flags[kLayeredVes] = true; break;
+        case SoundingPlot::Mt: flags[kLayeredMt] = true; break;
+        }
+        // The section holds the layered model the user edits.
+        dialog->CopyLayers(m_w.state().mesh.layers);
+        ForwardService &forward = m_w.commands().forwardService();
+        LayeredForwardContext context;
+        context.data = &m_w.state().survdata;
+        context.verticalInfinity = m_w.state().vertinfinity;
+        context.observationSettings = forward.meshOptions().observationSettings;
+        context.pool = &forward.pool();
+        context.pump = [&forward] { forward.progress().pump(); };
+        context.engines = this;
+        if (Expected<void> done = dialog->ForwardAll(flags, context); !done)
+            m_w.prompter().error(TranslatedError(done.error()));
+    }
+
+    TMainForm &m_w;
+    std::array<QPointer<SoundingPlotWindow>, 4> m_plots;
+};
+
 // Lives as long as the window, which owns it.
 class SoundingHolder : public QObject
 {
 public:
-    explicit SoundingHolder(TMainForm &w) : QObject(&w) { setObjectName(QStringLiteral("soundingEngines")); }
-    LayeredSoundings engines;
+    explicit SoundingHolder(TMainForm &w) : QObject(&w), engines(w)
+    {
+        setObjectName(QStringLiteral("soundingEngines"));
+    }
+    PlotSoundings engines;
 };
 
 SoundingHolder &holderOf(TMainForm &w)
@@ -45,10 +190,18 @@ std::vector<StationPositionsDialog::Answer> TstefrmPositions::confirm(const std:
 
 LayeredSoundings &soundingEngines(TMainForm &w) { return holderOf(w).engines; }
 
+SoundingPlotWindow *soundingPlot(TMainForm &w, SoundingPlot plot) { return holderOf(w).engines.window(plot); }
+
 void WireSoundingEngines(TMainForm &w)
 {
     auto *holder = new SoundingHolder(w);
     w.commands().parts().soundings = &holder->engines;
+    SoundingEngines *e = &holder->engines;
+    MainMenus &menus = *w.views().menus;
+    menus.wire("ShowSRTplot1", [e] { e->showPlot(SoundingPlot::Srt); });
+    menus.wire("ShowTDEMdata1", [e] { e->showPlot(SoundingPlot::Tem); });
+    menus.wire("ShowVESplot1", [e] { e->showPlot(SoundingPlot::Ves); });
+    menus.wire("ShowMTplot1", [e] { e->showPlot(SoundingPlot::Mt); });
 }
 
 } // namespace kestrane

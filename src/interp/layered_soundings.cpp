@@ -44,15 +44,29 @@ JointTravelTimes *LayeredSoundings::travelTimes()
     return m_timesJoint.get();
 }
 
+void LayeredSoundings::StartEMThreads()
+{
+    if (!m_temEngine) {
+        m_temEngine = std::make_unique<TEMEngine>();
+        m_temEngine->setTimeDomain(m_timeDomain);
+    }
+}
+
+void LayeredSoundings::StopEMThreads()
+{
+    // The stations refer to the engine: they go first.
+    m_temJoint.reset();
+    m_tem.reset();
+    m_temFor = nullptr;
+    m_temEngine.reset();
+}
+
 JointTEM *LayeredSoundings::temStations()
 {
     tlinesd *l = m_line.get();
     if (!l)
         return nullptr;
-    if (!m_temEngine) {
-        m_temEngine = std::make_unique<TEMEngine>();
-        m_temEngine->setTimeDomain(m_timeDomain);
-    }
+    StartEMThreads();
     // The stations hold the soundings by reference: made again when the line's record moved.
     if (!m_tem || m_temFor != &l->temdata) {
         m_tem = std::make_unique<TEMStations>(*m_temEngine, l->temdata);

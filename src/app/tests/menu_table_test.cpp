@@ -391,7 +391,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         // The model's exports: SEG-Y, the spreadsheet and the picture settings.
         "ExportmodeltoSEGY1", "Model2", "Outputsettings1",
         // The model histogram and the user isolines; the print preview waits for data.
-        "Modelhistogram1", "Setuserisolines1"};
+        "Modelhistogram1", "Setuserisolines1",
+        // The sounding plot windows.
+        "ShowSRTplot1", "ShowTDEMdata1", "ShowVESplot1", "ShowMTplot1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

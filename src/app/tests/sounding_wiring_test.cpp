@@ -19,6 +19,10 @@
 #include "soundings/ui/layered_model_dialog.h"
 #include "dialog_watch.h"
 #include "interp/layered_soundings.h"
+#include "charts/plot/chart.h"
+#include "soundings/ui/sounding_plots.h"
+
+#include <QTest>
 
 using namespace kestrane;
 using kestrane::test::DialogWatch;
@@ -172,6 +176,99 @@ TEST(LayeredSoundingsInTheWindow, RunInversionFitsTheVESData)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->joint().iteration, 2);
     EXPECT_GT(dialog->joint().nves, 0);
+}
+
+
+TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
+{
+    LayeredWindow w;
+    MainMenus &menus = *w.window->views().menus;
+    QAction *show = menus.action("ShowVESplot1");
+    ASSERT_TRUE(show->isEnabled());
+    for (statp &st : w.s->lines[std::size_t(w.s->activeline)].vesstations)
+        for (vesreading &r : st.readings)
+            r.rhoobs = 30.0;
+    menus.action("SpeedButton6")->trigger();
+    ASSERT_TRUE(isValid(w.s->lines[std::size_t(w.s->activeline)].vesstations[0].readings[0].rhocalc));
+    show->trigger();
+    SoundingPlotWindow *plot = soundingPlot(*w.window.form, SoundingPlot::Ves);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(plot->isVisible());
+    EXPECT_TRUE(plot->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_EQ(plot->observed.curves.size(), 5u);
+    EXPECT_EQ(plot->computed.curves[0]->count(), 2);
+    EXPECT_TRUE(plot->windowTitle().startsWith(QStringLiteral("VES plot ")));
+    // The plot lines up with the section.
+    plot::Chart &section = *w.window->views().blockSection;
+    EXPECT_EQ(plot->Chart1->bottomAxis().Minimum, section.bottomAxis().Minimum);
+    EXPECT_EQ(plot->Chart1->data().MarginLeft, section.data().MarginLeft);
+
+    // The user's choice of curves, then a layer edit of the resistivities and the double click.
+    plot->observed.curves[4]->active = plot->computed.curves[4]->active = false;
+    const double before = plot->computed.curves[0]->yValue(0);
+    for (layer &l : w.window->state().mesh.layers)
+        for (double &v : l.params[3])
+            v *= 4.0;
+    plot->Chart1->relayout();
+    QTest::mouseDClick(plot->Chart1, Qt::LeftButton, {},
+                       plot->Chart1->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2));
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
+    const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    const double after = plot->computed.curves[0]->yValue(0);
+    EXPECT_NEAR(after, before * 4.0, before * 1e-6);
+    EXPECT_EQ(after, line.vesstations[0].readings[0].rhocalc);
+    EXPECT_FALSE(plot->observed.curves[4]->active);
+    EXPECT_FALSE(plot->computed.curves[4]->active);
+
+    // The mouse over the chart reads out in panel 1.
+    QTest::mouseMove(plot->Chart1, plot->Chart1->data().layout().plotRect.center().toPoint());
+    EXPECT_FALSE(w.window->views().statusBar->panelText(1).isEmpty());
+}
+
+TEST(SoundingPlotsInTheWindow, ShowCommandsWaitForTheirData)
+{
+    TestMainWindow window;
+    MainMenus &menus = *window->views().menus;
+    for (const auto &[name, plot] : {std::pair{"ShowSRTplot1", SoundingPlot::Srt}, std::pair{"ShowTDEMdata1", SoundingPlot::Tem},
+                                     std::pair{"ShowVESplot1", SoundingPlot::Ves}, std::pair{"ShowMTplot1", SoundingPlot::Mt}}) {
+        QAction *a = menus.action(name);
+        ASSERT_TRUE(a->isEnabled()) << name;
+        a->trigger();
+        EXPECT_FALSE(soundingPlot(*window.form, plot)->isVisible()) << name;
+    }
+}
+
+TEST(SoundingPlotsInTheWindow, HiddenTDEMChannelGetsNoWeightWhileThePlotIsShown)
+{
+    LayeredWindow w;
+    tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    line.hastem = true;
+    line.temflag = true;
+    line.temdata.times = {1e-4, 1e-3, 1e-2};
+    StationData st;
+    st.x = line.vesstations[0].position;
+    st.dobs[1] = {{1.0, 0.1, 0.01}};
+    line.temdata.stations = {st};
+    w.window->state().tdemloaded = true;
+    SoundingEngines *engines = w.window->commands().parts().soundings;
+    ASSERT_NE(engines, nullptr);
+    w.window->views().menus->action("ShowTDEMdata1")->trigger();
+    SoundingPlotWindow *plot = soundingPlot(*w.window.form, SoundingPlot::Tem);
+    ASSERT_TRUE(plot->isVisible());
+    ASSERT_EQ(plot->observed.curves.size(), 3u);
+    // Unticking channel 2 in the legend.
+    plot->Chart1->relayout();
+    const auto &items = plot->Chart1->data().layout().legendItems;
+    ASSERT_EQ(items.size(), 3u);
+    QTest::mouseClick(plot->Chart1, Qt::LeftButton, {}, items[1].checkBox.center().toPoint());
+    EXPECT_FALSE(plot->computed.curves[1]->active);
+    EXPECT_FALSE(engines->temChannelHidden(0));
+    EXPECT_TRUE(engines->temChannelHidden(1));
+    // With the plot hidden every channel counts.
+    engines->hidePlot(SoundingPlot::Tem);
+    EXPECT_FALSE(engines->temChannelHidden(1));
+    // The TDEM window keeps the TEM workers running.
+    EXPECT_TRUE(soundingEngines(*w.window.form).emThreadsRunning());
 }
 
 }  // namespace KESTRANE_UNITY_ID

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -263,15 +264,29 @@ void Chart::legendPress(ChartMouseEvent &e)
 {
     if (e.button == Qt::LeftButton && e.modifiers.testFlag(Qt::ShiftModifier)) {
         // Every series of the legend switches its visibility.
-        for (const LegendItem &item : m_data.layout().legendItems)
+        for (const LegendItem &item : m_data.layout().legendItems) {
             item.series->active = !item.series->active;
+            if (item.series->LegendPartner)
+                item.series->LegendPartner->active = item.series->active;
+        }
         relayout();
         update();
     } else if (SettingsClick) {
         return; // a settings click on the legend means nothing
+    } else if (e.button == Qt::LeftButton && m_data.layout().legendScrollBar.contains(QPointF(e.pos))) {
+        // A page up or down, by the side of the thumb's middle the click fell on.
+        const ChartLayout &L = m_data.layout();
+        const int page = std::max(1, int(L.legendItems.size()) - 1);
+        const double per = L.legendScrollBar.height() / std::max(1, L.legendEntryCount);
+        const double mid = L.legendScrollBar.top() + (L.legendFirst + L.legendItems.size() / 2.0) * per;
+        m_data.legend.firstItem = std::max(0, L.legendFirst + (e.pos.y() < mid ? -page : page));
+        relayout();
+        update();
     } else if (e.button == Qt::LeftButton) {
         if (e.onCheckBox && e.series) {
             e.series->active = !e.series->active;
+            if (e.series->LegendPartner)
+                e.series->LegendPartner->active = e.series->active;
             relayout();
             update();
             Q_EMIT legendChecked(e.series);
@@ -341,6 +356,31 @@ void Chart::mouseDoubleClickEvent(QMouseEvent *event)
 {
     ChartMouseEvent e = makeEvent(event);
     Q_EMIT mouseDoubleClicked(&e);
+}
+
+void Chart::wheelEvent(QWheelEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0 && m_data.layout().legendRect.contains(pos)) {
+        ChartMouseEvent e = hitTestAt(pos, false);
+        e.part = ChartPart::Legend;
+        e.modifiers = event->modifiers();
+        Q_EMIT legendWheel(&e, notches);
+        const ChartLayout &L = m_data.layout();
+        if (!e.handled && !L.legendScrollBar.isNull()) {
+            // Nobody took the wheel: it scrolls a legend that does not fit.
+            m_data.legend.firstItem = std::max(0, L.legendFirst - notches);
+            relayout();
+            update();
+            e.handled = true;
+        }
+        if (e.handled) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::wheelEvent(event);
 }
 
 void Chart::leaveEvent(QEvent *event)

@@ -48,6 +48,28 @@ std::unique_ptr<Series> ChartData::takeSeries(const Series *series)
     return owned;
 }
 
+int ChartData::margin(int index) const
+{
+    switch (index) {
+    case 0: return MarginLeft;
+    case 1: return MarginTop;
+    case 2: return MarginRight;
+    case 3: return MarginBottom;
+    default: return 0;
+    }
+}
+
+void ChartData::setMargin(int index, int pixels)
+{
+    switch (index) {
+    case 0: MarginLeft = pixels; break;
+    case 1: MarginTop = pixels; break;
+    case 2: MarginRight = pixels; break;
+    case 3: MarginBottom = pixels; break;
+    default: break;
+    }
+}
+
 int ChartData::indexOf(const Series *series) const
 {
     for (std::size_t i = 0; i < m_series.size(); ++i) {

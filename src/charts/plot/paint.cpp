@@ -256,11 +256,15 @@ std::vector<Series *> legendSeries(const ChartData &d)
 }
 
 constexpr double kCheckBox = 11;
+constexpr double kScrollBar = 8;
 
 void layoutLegend(ChartData &d, QRectF &inner)
 {
     ChartLayout &L = d.layout();
     L.legendItems.clear();
+    L.legendEntryCount = 0;
+    L.legendFirst = 0;
+    L.legendScrollBar = QRectF();
     L.legendRect = QRectF();
     if (!d.legend.visible)
         return;
@@ -277,13 +281,25 @@ void layoutLegend(ChartData &d, QRectF &inner)
         width = std::max(width, w);
     }
     width += 12;
-    const double height = entries.size() * itemHeight + 8;
+    // As many entries as the height allows, from the scroll position on.
+    L.legendEntryCount = int(entries.size());
+    const int fit = std::max(1, int((inner.height() - 8) / itemHeight));
+    const int shown = std::min(int(entries.size()), fit);
+    const int first = std::clamp(d.legend.firstItem, 0, int(entries.size()) - shown);
+    const double height = shown * itemHeight + 8;
+    L.legendFirst = first;
+    L.legendScrollBar = QRectF();
+    if (shown < int(entries.size()))
+        width += kScrollBar;
     L.legendRect = QRectF(inner.right() - width, inner.top(), width, height);
+    if (shown < int(entries.size()))
+        L.legendScrollBar = QRectF(L.legendRect.right() - kScrollBar, L.legendRect.top() + 1, kScrollBar - 1, height - 2);
     double y = L.legendRect.top() + 4;
-    for (Series *s : entries) {
+    for (int k = first; k < first + shown; ++k) {
+        Series *s = entries[std::size_t(k)];
         LegendItem item;
         item.series = s;
-        item.rect = QRectF(L.legendRect.left() + 6, y, width - 12, itemHeight);
+        item.rect = QRectF(L.legendRect.left() + 6, y, width - 12 - L.legendScrollBar.width(), itemHeight);
         if (d.legend.checkBoxes)
             item.checkBox = QRectF(item.rect.left(), y + (itemHeight - kCheckBox) / 2, kCheckBox, kCheckBox);
         L.legendItems.push_back(item);
@@ -317,6 +333,17 @@ void drawLegend(QPainter &p, const ChartData &d)
         item.series->drawLegendSymbol(p, symbol);
         const RichText text(item.series->title, d.legend.font);
         text.draw(p, QPointF(symbol.right() + 4, item.rect.center().y() - text.size().height() / 2));
+    }
+    if (!L.legendScrollBar.isNull() && L.legendEntryCount > 0) {
+        // The thumb spans the shown part of the entries.
+        const QRectF &bar = L.legendScrollBar;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(230, 230, 230));
+        p.drawRect(bar);
+        const double per = bar.height() / L.legendEntryCount;
+        p.setBrush(QColor(150, 150, 150));
+        p.drawRect(QRectF(bar.left() + 1, bar.top() + L.legendFirst * per, bar.width() - 2,
+                          std::max(4.0, per * double(L.legendItems.size()))));
     }
 }
 

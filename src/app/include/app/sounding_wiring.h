@@ -3,6 +3,7 @@
 // active line's VES and MT stations the engines' current ones and prepares the VES stations; the
 // sounding readers ask the "Stations positions" dialog through TstefrmPositions.
 
+#include "interp/sounding_services.h"
 #include "soundings/ves_engine.h"
 
 namespace kestrane {
@@ -10,6 +11,7 @@ namespace kestrane {
 class TMainForm;
 class Tstefrm;
 class LayeredSoundings;
+class SoundingPlotWindow;
 
 // "Stations positions" shown modally over the stations; its rows are read back whether it was
 // closed with OK or not, as the dialog has no other way out.
@@ -25,6 +27,8 @@ private:
 
 // The window's engines (made by WireSoundingEngines).
 LayeredSoundings &soundingEngines(TMainForm &w);
+// Its plot windows: "SRT plot", "TDEM plot", "VES plot", "MT plot".
+SoundingPlotWindow *soundingPlot(TMainForm &w, SoundingPlot plot);
 
 // Called once when the main window has made its commands.
 void WireSoundingEngines(TMainForm &w);

@@ -32,6 +32,12 @@ public:
     JointTravelTimes *travelTimes() override;
     JointTEM *temStations() override;
 
+    // The TEM engine's worker pool, min(10, processors) workers, lives from StartEMThreads to
+    // StopEMThreads (the TDEM plot window's life); a joint inversion without it starts it.
+    void StartEMThreads();
+    void StopEMThreads();
+    bool emThreadsRunning() const { return m_temEngine != nullptr; }
+
     VESEngine &ves() { return m_ves; }
     MTStations &mt() { return m_mt; }
     LineRecordRef line() const { return m_line; }

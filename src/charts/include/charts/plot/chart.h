@@ -155,6 +155,9 @@ Q_SIGNALS:
     void scrolled();
     // An axis arrow moved the axis.
     void axisArrowClicked(kestrane::plot::Axis *axis);
+    // The mouse wheel turned over the legend: notches > 0 away from the user (up), < 0 towards
+    // (down). A receiver that marks the event handled takes the wheel; else it passes on.
+    void legendWheel(kestrane::plot::ChartMouseEvent *event, int notches);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -165,6 +168,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
     void leaveEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     ChartMouseEvent makeEvent(QMouseEvent *event, bool press = false) const;

@@ -34,6 +34,9 @@ struct Legend {
     Pen frame;
     Brush brush;
     int symbolWidth = 20;
+    // Scroll position: the index of the first entry shown. Entries that do not fit the chart's
+    // height are left out (before this one and after the last that fits).
+    int firstItem = 0;
 };
 
 struct LegendItem {
@@ -48,7 +51,10 @@ struct ChartLayout {
     QRectF plotRect;
     QRectF titleRect;
     QRectF legendRect;
-    std::vector<LegendItem> legendItems;
+    std::vector<LegendItem> legendItems; // the entries shown
+    int legendEntryCount = 0;            // all entries, shown or scrolled away
+    int legendFirst = 0;                 // the entry shown first
+    QRectF legendScrollBar;              // the legend's scroll bar; null when all entries fit
     std::array<QRectF, 4> axisBands{}; // indexed by AxisSide: the axis line, ticks, labels, title
     std::array<bool, 4> axisDrawn{};
     // Room the plot would leave at the chart's left and right on its own, before the plot
@@ -70,6 +76,9 @@ public:
     int MarginTop = 10;
     int MarginRight = 10;
     int MarginBottom = 10;
+    // The margins by index: 0 left, 1 top, 2 right, 3 bottom; other indices read 0 and set nothing.
+    int margin(int index) const;
+    void setMargin(int index, int pixels);
     int color = kColorWhite; // background of the whole picture
     Brush plotBrush;         // background of the plot rectangle
     Pen plotFrame;

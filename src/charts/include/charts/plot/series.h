@@ -127,6 +127,11 @@ public:
     bool ErrorGates = false;
     bool ErrorGatesAcross = false; // the "StdError" values are x values: bars run across
     QString DefaultText;
+    // A series that follows this one's legend check box (the computed curve of an observed one):
+    // switching this series on or off in the legend gives the partner the same state. Not owned.
+    Series *LegendPartner = nullptr;
+    // Back reference for the owner of a group of curves (a sounding curve set); not owned.
+    void *Group = nullptr;
     // Optional per-point pen: receives the series, the point index and the colour and width the
     // line would take, and may change both.
     std::function<void(const Series &, int, int &, int &)> OnPointPen;

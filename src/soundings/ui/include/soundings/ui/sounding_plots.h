@@ -1,0 +1,128 @@
+#pragma once
+// The sounding plot windows of the layered mode: "SRT plot", "TDEM plot", "VES plot" and "MT plot".
+// Each shows the observed and the computed data of the active line as two curve sets along the
+// profile, curve i of both belonging to one shot, time channel, spacing or period, with the
+// relative misfit in its caption. The windows are stay-on-top tool windows made once with the
+// main window; what they need of it comes through the callbacks.
+
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "soundings/ui/curve_set.h"
+#include "survey/survey.h"
+
+class QToolButton;
+
+namespace kestrane {
+
+class TPseudoSection2d;
+
+namespace plot {
+class Chart;
+struct ChartMouseEvent;
+} // namespace plot
+
+// The curves of one window before they are drawn: per curve its observed and its computed
+// points (x, value) in insertion order, and the misfit sum over the pairs with both values.
+struct SoundingCurves {
+    int count = 0;
+    std::vector<std::vector<std::pair<double, double>>> observed, computed;
+    double misfitSum = 0;
+    int misfitCount = 0;
+    void resize(int n);
+    void addPair(double o, double c);
+};
+
+// One pair's share of the misfit: |o - c| / (max(|o|, |c|) + 1e-7); computed values may be
+// negative (TEM signals), so both enter with their size.
+double CurveMisfit(double observed, double computed);
+
+SoundingCurves SRTCurves(const adatasurv &shots);
+// Component 1 (the signal) in the time domain, else component 0; the first data row.
+SoundingCurves TEMCurves(const ProfileData &data, bool timeDomain);
+SoundingCurves VESCurves(const starr &stations);
+SoundingCurves MTCurves(const tmstations &stations, bool phase);
+
+// prefix + 100·sum/count + " %"; empty without a pair.
+QString MisfitCaption(const QString &prefix, const SoundingCurves &curves);
+
+enum class SoundingPlotKind { Srt, Tem, Ves, Mt };
+
+class SoundingPlotWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent = nullptr);
+    ~SoundingPlotWindow() override;
+
+    SoundingPlotKind kind() const { return m_kind; }
+    plot::Chart *Chart1 = nullptr;
+    multigraph observed;
+    multigraph computed;
+
+    // The active line; null draws nothing.
+    std::function<const tlinesd *()> lineSource;
+    // The double click: the method's response of the current layered model (nothing when unset).
+    std::function<void()> recompute;
+    // The cursor readout for the main window's status panel.
+    std::function<void(const QString &)> readout;
+    // Ctrl + mouse up: the window matched to the main section (nothing when unset).
+    std::function<void()> matchScale;
+
+    // Redraws from the active line's data; nothing when the line has none of this method.
+    void DrawData();
+
+    // The observed curve of channel k is switched off (TDEM: its data get no weight).
+    bool channelHidden(int k) const;
+
+    // MT: "r" (apparent resistivity) or "f" (phase).
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    bool showsPhase() const;
+    // SRT: the velocity section under the curves.
+    TPseudoSection2d *PseudoSection2d1 = nullptr;
+
+    // The wheel over the legend, one notch: down slides the visible pairs towards the end.
+    void slideVisible(bool down);
+    bool curveShownAlone() const { return m_alone; }
+
+private:
+    void setupAxes();
+    SoundingCurves collect(const tlinesd &line) const;
+    bool hasData(const tlinesd &line) const;
+    void onSeriesClicked(plot::ChartMouseEvent *e);
+    void onReleased(plot::ChartMouseEvent *e);
+    void onMoved(plot::ChartMouseEvent *e);
+    void onLegendWheel(plot::ChartMouseEvent *e, int notches);
+    void alignToSection();
+
+    SoundingPlotKind m_kind;
+    QString m_prefix;      // caption prefix
+    QString m_curvePrefix; // "s", "ch", "sp", "t"
+    int m_lastCount = -1;
+    bool m_alone = false;
+    std::vector<bool> m_savedObserved, m_savedComputed;
+};
+
+// The four windows by their set-up.
+class Tseisfrm : public SoundingPlotWindow {
+public:
+    explicit Tseisfrm(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Srt, parent) { }
+};
+class Ttdfrm : public SoundingPlotWindow {
+public:
+    explicit Ttdfrm(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Tem, parent) { }
+};
+class Tvesfrm : public SoundingPlotWindow {
+public:
+    explicit Tvesfrm(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Ves, parent) { }
+};
+class Tmtfrm : public SoundingPlotWindow {
+public:
+    explicit Tmtfrm(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Mt, parent) { }
+};
+
+} // namespace kestrane
