@@ -3430,6 +3430,22 @@ Rigth click to undo zoom</source>
         <source>The file &quot;%1&quot; is not a table.</source>
         <translation>Файл &quot;%1&quot; не является таблицей.</translation>
     </message>
+    <message>
+        <source>Cannot record the video: %1 (%2).</source>
+        <translation>Не удаётся записать видео: %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Cannot record the video: a picture of %1 × %2 pixels is too small.</source>
+        <translation>Не удаётся записать видео: изображение %1 × %2 пикселей слишком мало.</translation>
+    </message>
+    <message>
+        <source>Cannot record the video: the file &quot;%1&quot; cannot be created (%2).</source>
+        <translation>Не удаётся записать видео: не удаётся создать файл &quot;%1&quot; (%2).</translation>
+    </message>
+    <message>
+        <source>Cannot record the video: no file is open.</source>
+        <translation>Не удаётся записать видео: файл не открыт.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -6243,6 +6259,25 @@ Depth from surface(&gt;0)  </source>
 negative for southern semisphere</source>
         <translation>положительная для северного полушария
 отрицательная для южного полушария</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tvidfrm</name>
+    <message>
+        <source>Record video</source>
+        <translation>Запись видео</translation>
+    </message>
+    <message>
+        <source>Start/Stop recording</source>
+        <translation>Начать/остановить запись</translation>
+    </message>
+    <message>
+        <source>Start/Stop rotation</source>
+        <translation>Начать/остановить вращение</translation>
+    </message>
+    <message>
+        <source>AVI video</source>
+        <translation>Видео AVI</translation>
     </message>
 </context>
 <context>

@@ -38,6 +38,7 @@
 #include "numerics/number_text.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/opacity_editor.h"
+#include "views/ui/video_window.h"
 
 namespace kestrane {
 
@@ -289,12 +290,13 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     transparencyAction =
         PopupMenu1->addAction(tr("Transparency"), this, &Tsect3dfrm::TransparencyClick);
     rotateAction = PopupMenu1->addAction(tr("Rotate plot"), this, &Tsect3dfrm::RotateClick);
-    videoAction = PopupMenu1->addAction(tr("Create video"));
+    videoAction = PopupMenu1->addAction(tr("Create video"), this, &Tsect3dfrm::CreateVideoClick);
     videoAction->setEnabled(false);
     PopupMenu1->addAction(tr("Copy slice to map"))->setEnabled(false);
     PopupMenu1->addAction(tr("Remove slice"))->setEnabled(false);
     connect(SpeedButton7, &QToolButton::clicked, this, [this] {
         rotateAction->setText(Timer2->isActive() ? tr("Stop rotation") : tr("Rotate plot"));
+        updateVideoAction();
         PopupMenu1->popup(QCursor::pos());
     });
 
@@ -411,6 +413,7 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
         }
         ApplyAxisScales();
     });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { updateVideoAction(); });
 
     // "Options".
     auto *options = new QWidget(PageControl1);
@@ -887,6 +890,35 @@ void Tsect3dfrm::RotateClick()
         Timer2->stop();
     else
         Timer2->start();
+    updateVideoAction();
+}
+
+void Tsect3dfrm::updateVideoAction()
+{
+    videoAction->setEnabled(Timer2->isActive() && PageControl1->currentWidget() == m_chartHost);
+}
+
+void Tsect3dfrm::CreateVideoClick()
+{
+    if (m_video)
+        return;
+    // Not modal and no loop of its own: the window reports its closing.
+    auto *v = new Tvidfrm(this);
+    v->move(50, 50);
+    v->frameSize = QSize(Chart3->width() & ~1, Chart3->height() & ~1);
+    v->grabFrame = [this] { return Chart3->grabFramebuffer(); };
+    v->rotationTimer = Timer2;
+    if (showError)
+        v->showError = showError;
+    connect(v, &Tvidfrm::closed, this, [this, v] {
+        Timer2->stop();
+        updateVideoAction();
+        m_video = nullptr;
+        v->deleteLater();
+    });
+    m_video = v;
+    v->show();
+    Timer2->start();
 }
 
 void Tsect3dfrm::RotationTick()

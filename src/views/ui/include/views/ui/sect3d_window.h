@@ -35,6 +35,7 @@ class QToolButton;
 namespace kestrane {
 
 class Chart3d;
+class Tvidfrm;
 
 // The factor of an axis track bar at position p (0 … 100): 10^(2p/100 − 1).
 double TrackBarFactor(int position);
@@ -178,6 +179,10 @@ public:
     void TransparencyClick();
 
     void RotateClick();
+    // "Create video": the recording window beside the viewer, the rotation switched on; enabled
+    // while the scene rotates on the "3D View" tab.
+    void CreateVideoClick();
+    Tvidfrm *videoWindow() const { return m_video; }
     void RotationTick();
 
     // Everything a changed geometry needs: extents, axis scales, slice, chart, plan.
@@ -197,6 +202,8 @@ protected:
 private:
     void repaintChart();
     void updateSliceControls();
+    void updateVideoAction();
+    Tvidfrm *m_video = nullptr;
 
     QWidget *m_chartHost = nullptr;
     bool m_legendDrag = false;
