@@ -2529,6 +2529,10 @@ Rigth click to undo zoom</source>
         <source>Boreholes</source>
         <translation>Скважины</translation>
     </message>
+    <message>
+        <source>Print preview</source>
+        <translation>Предосмотр печати</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::FieldTransformations</name>

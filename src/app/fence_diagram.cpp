@@ -13,9 +13,14 @@
 #include "app/prompter.h"
 #include "app/section_windows.h"
 #include "charts/contour/pseudo_section.h"
+#include "charts/info_dialog.h"
+#include "charts/plot/panel_preview.h"
+#include "charts/translated_error.h"
 #include "interp/main_window_state.h"
+#include "numerics/ini_file.h"
 #include "numerics/interpolation.h"
 #include "views/sect3d.h"
+#include "views/ui/chart3d.h"
 #include "views/ui/sect3d_window.h"
 
 namespace kestrane {
@@ -42,6 +47,43 @@ void multiSections(TMainForm &w, Sect3dState &viewer)
 }
 
 } // namespace
+
+void PreviewFence(TMainForm &w, Tsect3dfrm &viewer)
+{
+    Tinfofrm &info = w.dialogs().get<Tinfofrm>();
+    plot::ChartPreview preview(info.pictures, info.questions, &viewer);
+    preview.setWindowTitle(ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Print preview")));
+    plot::PanelPreviewPage &page = preview.page();
+    page.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    // The 3D chart as drawn on the screen, stretched over its place.
+    plot::PreviewPanel &chart = page.addPanel();
+    chart.name = viewer.windowTitle();
+    chart.PanelNumber = 0;
+    chart.IsPicture = true;
+    chart.StretchPicture = true;
+    // Only a chart that was shown has a picture (and an OpenGL context) to give.
+    if (viewer.Chart3->isVisible())
+        chart.Picture = viewer.Chart3->grabFramebuffer();
+    chart.margins = {5, 20, 5, 25};
+    plot::PreviewPanel &table = page.addPanel();
+    table.PanelNumber = kInfoTablePanel;
+    table.PanelKind = plot::kPanelTable;
+    table.IsPicture = true;
+    table.margins = {1, 85, 1, 1};
+    table.OnBeforePicture = [&info](plot::PreviewPanel &p) { info.PaintInfoPanel(p); };
+    table.OnTableEdit = [&info, &page](plot::PreviewPanel &) {
+        info.EditInfo();
+        page.update();
+    };
+    IniFile layouts(w.settingsFile());
+    page.LoadPanels(layouts, kFencePreviewKey);
+    page.update();
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    preview.exec();
+    page.SavePanels(layouts, kFencePreviewKey);
+    if (auto saved = layouts.save(); !saved)
+        w.prompter().error(TranslatedError(saved.error()));
+}
 
 void FillFenceRows(const survey &s, Sect3dState &viewer)
 {
@@ -145,6 +187,7 @@ void WireFenceDiagram(TMainForm &w)
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
     window.arealData = [&w] { return w.state().survdata.areal; };
     window.multiSections = [&w] { multiSections(w, w.sect3d()); };
+    window.printPreview = [&w, &window] { PreviewFence(w, window); };
     window.chooseBoreholeFile = [&window] {
         return QFileDialog::getOpenFileName(&window, ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Boreholes")), {},
                                             ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Boreholes")) + QStringLiteral(" (*.crt)"));

@@ -8,8 +8,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QTableWidget>
+#include <QToolButton>
 
+#include "app/dialog_hub.h"
 #include "app/main_commands.h"
+#include "app/section_windows.h"
+#include "charts/info_dialog.h"
+#include "charts/plot/panel_preview.h"
+#include "numerics/ini_file.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
@@ -145,6 +151,48 @@ TEST(FenceDiagram, MenuCommandOpensTheViewerOnTheExample)
     EXPECT_EQ(params, (QStringList {QStringLiteral("Gravity"), QStringLiteral("Magnetic")}));
     EXPECT_EQ(shownParam, magnetics ? 1 : 0);
     EXPECT_FALSE(w->sect3d().rows[1].vertices.empty());
+}
+
+TEST(FenceDiagram, ViewerButtonsOpenTheLineSectionsAndThePrintPreview)
+{
+    test::TestMainWindow w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    int sectionsMode = -1;
+    const Sect3dState *sectionsViewer = nullptr;
+    test::DialogWatch<Tbufffrm> sections([&](Tbufffrm &d) {
+        sectionsMode = d.mode;
+        sectionsViewer = d.viewer;
+        d.reject();
+    });
+    std::vector<plot::PanelMargins> margins;
+    QString title;
+    test::DialogWatch<plot::ChartPreview> preview([&](plot::ChartPreview &d) {
+        title = d.windowTitle();
+        for (const plot::PreviewPanel *p : d.page().panels())
+            margins.push_back(p->margins);
+        d.reject();
+    });
+    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
+        d.SpeedButton16->click();
+        d.SpeedButton2->click();
+        d.reject();
+    });
+    w->views().menus->action("N3Dsections1")->trigger();
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(sections.shown, 1);
+    EXPECT_EQ(sectionsMode, int(Tbufffrm::LinesSections));
+    EXPECT_EQ(sectionsViewer, &w->sect3d());
+    // The viewer lends its rows only while the sections window is open.
+    EXPECT_EQ(w->dialogs().get<Tbufffrm>().viewer, nullptr);
+    EXPECT_EQ(preview.shown, 1);
+    EXPECT_EQ(title, QStringLiteral("Print preview"));
+    ASSERT_EQ(margins.size(), 2u);
+    EXPECT_EQ(margins[0], (plot::PanelMargins {5, 20, 5, 25}));
+    EXPECT_EQ(margins[1], (plot::PanelMargins {1, 85, 1, 1}));
+    // The layout is kept under its own key.
+    const IniFile kept(w->settingsFile());
+    EXPECT_EQ(kept.readInteger(std::string(kFencePreviewKey) + "0", "top", 0), 20);
+    EXPECT_EQ(kept.readInteger(std::string(kFencePreviewKey) + "2", "top", 0), 85);
 }
 
 } // namespace KESTRANE_UNITY_ID

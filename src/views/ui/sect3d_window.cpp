@@ -312,7 +312,9 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
         if (printPreview)
             printPreview();
     });
-    bar->addSeparator();
+    // The view's settings on a second bar, so that both fit a narrow window.
+    bar = new QToolBar(this);
+    layout->addWidget(bar);
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setToolTip(tr("Sets active parameter to plot image"));

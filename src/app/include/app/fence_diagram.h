@@ -10,6 +10,10 @@ namespace kestrane {
 
 class Sect3dState;
 class TMainForm;
+class Tsect3dfrm;
+
+// Where the viewer's print preview keeps its page layout.
+inline constexpr const char *kFencePreviewKey = "sectdata3d";
 
 // Rows 1 … n of the viewer from the survey's lines that hold a density or a magnetisation grid,
 // in survey order (deep copies; relief elevations negated into z; a line without plan
@@ -22,6 +26,10 @@ void ReturnFencePolylines(survey &s, const Sect3dState &viewer);
 // The boreholes of every line, line by line, placed on their line's plan polyline where their
 // plan coordinates are missing, and on the line's relief where their elevation is.
 arcar CollectViewerBoreholes(const survey &s);
+
+// "Print preview" of the viewer: a landscape page with the 3D chart and the project-information
+// table, its layout kept under "sectdata3d".
+void PreviewFence(TMainForm &w, Tsect3dfrm &viewer);
 
 // Makes the viewer window with its services and wires "3D fence diagram".
 void WireFenceDiagram(TMainForm &w);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "boreholes/crt_file.h"
 #include "charts/grad_palette_dialog.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/sect3d_window.h"
@@ -380,6 +383,41 @@ TEST(Sect3dWindow, ServicesAndModelForm)
     };
     v.window.options3dAction->trigger();
     EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, 30);
+}
+
+TEST(Sect3dWindow, BoreholeFileReplacesTheViewerBoreholes)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath(QStringLiteral("wells.crt")).toStdString();
+    carotagedata b;
+    b.kind = 0;
+    b.caption = "W-1";
+    b.planx = 100;
+    b.plany = 200;
+    b.planz = 5;
+    b.samples = {{0, 1}, {20, 2}};
+    arcar written {b, b};
+    ASSERT_TRUE(WriteCrtFile(file, written, CrtWriteContext {}, false));
+
+    Viewer v(1);
+    v.window.viewerboreholes = {b};
+    QStringList errors;
+    QString chosen;
+    v.window.chooseBoreholeFile = [&] { return chosen; };
+    v.window.showError = [&](const QString &text) { errors << text; };
+    v.window.SpeedButton3->click(); // cancelled
+    EXPECT_EQ(v.window.viewerboreholes.size(), 1u);
+    chosen = QString::fromStdString(file);
+    v.window.SpeedButton3->click();
+    ASSERT_EQ(v.window.viewerboreholes.size(), 2u);
+    EXPECT_DOUBLE_EQ(v.window.viewerboreholes[1].planx, 100);
+    EXPECT_TRUE(errors.isEmpty());
+    // A file that cannot be read: reported, the boreholes stay.
+    chosen = dir.filePath(QStringLiteral("gone.crt"));
+    v.window.SpeedButton3->click();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(v.window.viewerboreholes.size(), 2u);
+    EXPECT_TRUE(v.window.CheckBox5->isChecked());
 }
 
 } // namespace KESTRANE_UNITY_ID
