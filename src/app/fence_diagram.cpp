@@ -27,7 +27,10 @@ namespace kestrane {
 
 namespace {
 
-QString ftr(const char *text) { return QCoreApplication::translate("kestrane::FenceDiagram", text); }
+QString ftr(const char *text)
+{
+    return QCoreApplication::translate("kestrane::FenceDiagram", text);
+}
 
 bool hasGrid(const tlinesd &line)
 {
@@ -189,8 +192,10 @@ void WireFenceDiagram(TMainForm &w)
     window.multiSections = [&w] { multiSections(w, w.sect3d()); };
     window.printPreview = [&w, &window] { PreviewFence(w, window); };
     window.chooseBoreholeFile = [&window] {
-        return QFileDialog::getOpenFileName(&window, ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Boreholes")), {},
-                                            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Boreholes")) + QStringLiteral(" (*.crt)"));
+        return QFileDialog::getOpenFileName(
+            &window, ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Boreholes")), {},
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Boreholes"))
+                + QStringLiteral(" (*.crt)"));
     };
     window.showError = [&w](const QString &text) { w.prompter().error(text); };
     w.views().menus->wire("N3Dsections1", [&w] { FenceDiagramClick(w); });

@@ -97,10 +97,22 @@ AviWriter::~AviWriter()
         (void)Close();
 }
 
-bool AviWriter::isOpen() const { return m->headerWritten; }
-int AviWriter::width() const { return m->width; }
-int AviWriter::height() const { return m->height; }
-int AviWriter::frames() const { return m->frames; }
+bool AviWriter::isOpen() const
+{
+    return m->headerWritten;
+}
+int AviWriter::width() const
+{
+    return m->width;
+}
+int AviWriter::height() const
+{
+    return m->height;
+}
+int AviWriter::frames() const
+{
+    return m->frames;
+}
 
 Expected<void> AviWriter::Open(const std::filesystem::path &file, int width, int height,
                                int frameMs, int quality)
@@ -199,9 +211,9 @@ Expected<void> AviWriter::AddFrame(const std::uint32_t *pixels, int stride)
 {
     Impl &d = *m;
     if (!isOpen())
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                          "Cannot record the video: no file is open."),
-                        {});
+        return failWith(
+            QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot record the video: no file is open."),
+            {});
     int ret = av_frame_make_writable(d.frame);
     if (ret < 0)
         return videoError("out of memory", ret);

@@ -1,6 +1,6 @@
 // The recording's video file read back by Debian's ffprobe (package ffmpeg): codec, tag, size,
-// frame count, time base and rate; a writer left without closing still leaves a playable file; a file that
-// cannot be made is an error and leaves nothing open. A missing ffprobe fails the test.
+// frame count, time base and rate; a writer left without closing still leaves a playable file; a
+// file that cannot be made is an error and leaves nothing open. A missing ffprobe fails the test.
 
 #include <gtest/gtest.h>
 
@@ -50,11 +50,18 @@ Probe ffprobe(const fs::path &file)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> all = {"/usr/bin/ffprobe", "-v", "error", "-count_frames",
-                                    "-select_streams", "v:0", "-show_entries",
+    std::vector<std::string> all = {"/usr/bin/ffprobe",
+                                    "-v",
+                                    "error",
+                                    "-count_frames",
+                                    "-select_streams",
+                                    "v:0",
+                                    "-show_entries",
                                     "stream=codec_name,codec_tag_string,width,height,"
                                     "nb_read_frames,avg_frame_rate,time_base,pix_fmt",
-                                    "-of", "default=noprint_wrappers=1", file.string()};
+                                    "-of",
+                                    "default=noprint_wrappers=1",
+                                    file.string()};
     std::vector<char *> argv;
     for (std::string &a : all)
         argv.push_back(a.data());
@@ -84,9 +91,9 @@ std::vector<std::uint32_t> picture(int w, int h, int shift)
     std::vector<std::uint32_t> px(std::size_t(w) * std::size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            px[std::size_t(y) * std::size_t(w) + std::size_t(x)] =
-                0xFF000000u | std::uint32_t(((x + shift) & 0xFF) << 16)
-                | std::uint32_t((y & 0xFF) << 8) | std::uint32_t((x * y + shift) & 0xFF);
+            px[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0xFF000000u
+                | std::uint32_t(((x + shift) & 0xFF) << 16) | std::uint32_t((y & 0xFF) << 8)
+                | std::uint32_t((x * y + shift) & 0xFF);
     return px;
 }
 

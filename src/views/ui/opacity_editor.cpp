@@ -14,7 +14,10 @@ namespace {
 
 constexpr int kGrabRadius = 6;
 
-QColor windowsColor(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor windowsColor(int c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 } // namespace
 
@@ -126,7 +129,8 @@ void OpacityPlot::paintEvent(QPaintEvent *)
         QPainterPath area;
         area.moveTo(xOf(t.front().re), r.bottom());
         for (std::size_t i = 0; i < t.size(); ++i)
-            area.lineTo(xOf(t[i].re), r.bottom() - double(m_editor->histogram[i]) / top * r.height());
+            area.lineTo(xOf(t[i].re),
+                        r.bottom() - double(m_editor->histogram[i]) / top * r.height());
         area.lineTo(xOf(t.back().re), r.bottom());
         area.closeSubpath();
         p.fillPath(area, QColor(0, 0, 255, 128));

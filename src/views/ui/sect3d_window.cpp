@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -34,6 +34,8 @@
 
 #include "boreholes/crt_file.h"
 #include "charts/grad_palette_dialog.h"
+#include "charts/plot/axis.h"
+#include "charts/plot/chart.h"
 #include "charts/translated_error.h"
 #include "numerics/number_text.h"
 #include "views/ui/chart3d.h"
@@ -48,9 +50,15 @@ constexpr int kFirstEndColumn = 2;
 constexpr int kLastEndColumn = 5;
 constexpr int kVisibleColumn = 6;
 
-double numberOf(const QString &text) { return StrToValue(text.trimmed().toStdString()); }
+double numberOf(const QString &text)
+{
+    return StrToValue(text.trimmed().toStdString());
+}
 
-QColor windowsColor(int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor windowsColor(int c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 // The coordinate a cell of columns 2 … 5 shows.
 double &endCoordinate(fdata &row, int column)
@@ -63,7 +71,8 @@ double &endCoordinate(fdata &row, int column)
 // missing when the logarithm has no value.
 double scaled(const Sect3dState &s, double v)
 {
-    const bool log = std::size_t(s.activeparam) < s.paramlog.size() && s.paramlog[std::size_t(s.activeparam)];
+    const bool log =
+        std::size_t(s.activeparam) < s.paramlog.size() && s.paramlog[std::size_t(s.activeparam)];
     if (!log)
         return v;
     return v > 0.0 ? std::log(v) : kMissing;
@@ -86,7 +95,7 @@ int binOf(double v, double lo, double hi, int bins, bool rounded)
 class EndPointDelegate : public QStyledItemDelegate
 {
 public:
-    EndPointDelegate(Tsect3dfrm *window) : QStyledItemDelegate(window), m_window(window) {}
+    EndPointDelegate(Tsect3dfrm *window) : QStyledItemDelegate(window), m_window(window) { }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override
@@ -116,7 +125,10 @@ QToolButton *toolButton(QWidget *parent, const QString &text, const QString &tip
 // ---------------------------------------------------------------------------------------------
 // Headless helpers.
 
-double TrackBarFactor(int position) { return std::pow(10.0, 2.0 * position / 100.0 - 1.0); }
+double TrackBarFactor(int position)
+{
+    return std::pow(10.0, 2.0 * position / 100.0 - 1.0);
+}
 
 QString SpinDepthText(const QString &text, bool down)
 {
@@ -126,7 +138,10 @@ QString SpinDepthText(const QString &text, bool down)
     return QString::fromStdString(ValueToStr(down ? v * 1.2 : v / 1.2, 0, true));
 }
 
-QString CoordinateText(double v) { return QString::fromStdString(ValueToStr(v, 0, true)); }
+QString CoordinateText(double v)
+{
+    return QString::fromStdString(ValueToStr(v, 0, true));
+}
 
 bool MoveLegend(std::array<int, 4> &rect, QPoint d)
 {
@@ -191,9 +206,9 @@ void ResetOpacityValues(Sect3dState &s)
     const int n = int(s.opacitytable.size());
     for (int i = 0; i < n; ++i) {
         const double t = n > 1 ? double(i) / (n - 1) : 0.0;
-        s.opacitytable[std::size_t(i)].re =
-            log ? std::exp(std::log(lim.re) + (std::log(lim.im) - std::log(lim.re)) * t)
-                : lim.re + (lim.im - lim.re) * t;
+        s.opacitytable[std::size_t(i)].re = log
+            ? std::exp(std::log(lim.re) + (std::log(lim.im) - std::log(lim.re)) * t)
+            : lim.re + (lim.im - lim.re) * t;
     }
 }
 
@@ -372,8 +387,8 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     auto *lines = new QWidget(PageControl1);
     auto *linesRow = new QHBoxLayout(lines);
     AdvStringGrid1 = new QTableWidget(0, 7, lines);
-    AdvStringGrid1->setHorizontalHeaderLabels({tr("#"), tr("Line"), tr("X0"), tr("Y0"), tr("X1"),
-                                               tr("Y1"), tr("v")});
+    AdvStringGrid1->setHorizontalHeaderLabels(
+        {tr("#"), tr("Line"), tr("X0"), tr("Y0"), tr("X1"), tr("Y1"), tr("v")});
     AdvStringGrid1->horizontalHeader()->setDefaultSectionSize(60);
     AdvStringGrid1->verticalHeader()->hide();
     AdvStringGrid1->setItemDelegate(new EndPointDelegate(this));
@@ -468,16 +483,9 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     Timer2->setInterval(100);
     connect(Timer2, &QTimer::timeout, this, &Tsect3dfrm::RotationTick);
 
-    // Ctrl+C and Ctrl+V belong to the window whatever has the focus.
-    auto *copy = new QShortcut(QKeySequence::Copy, this);
-    copy->setContext(Qt::WindowShortcut);
-    connect(copy, &QShortcut::activated, this, [this] {
-        if (AdvStringGrid1->hasFocus())
-            CopySelection();
-    });
-    auto *paste = new QShortcut(QKeySequence::Paste, this);
-    paste->setContext(Qt::WindowShortcut);
-    connect(paste, &QShortcut::activated, this, &Tsect3dfrm::Paste);
+    // Ctrl+C and Ctrl+V belong to the window whatever has the focus (the table and the edits
+    // would take them for themselves).
+    qApp->installEventFilter(this);
 
     palette.SetDefault();
     RebuildPaletteStrip();
@@ -492,9 +500,15 @@ Tsect3dfrm::~Tsect3dfrm()
         delete Chart3;
 }
 
-void Tsect3dfrm::repaintChart() { Chart3->update(); }
+void Tsect3dfrm::repaintChart()
+{
+    Chart3->update();
+}
 
-int Tsect3dfrm::currentRow() const { return AdvStringGrid1->currentRow() + 1; }
+int Tsect3dfrm::currentRow() const
+{
+    return AdvStringGrid1->currentRow() + 1;
+}
 
 void Tsect3dfrm::FillLinesTable()
 {
@@ -511,11 +525,15 @@ void Tsect3dfrm::FillLinesTable()
             AdvStringGrid1->setItem(k - 1, column, item);
         };
         set(0, QString::number(k), false);
-        set(1, row.modelfile.empty() ? tr("Line") + QString::number(k)
-                                     : QString::fromStdString(row.modelfile),
+        set(1,
+            row.modelfile.empty() ? tr("Line") + QString::number(k)
+                                  : QString::fromStdString(row.modelfile),
             false);
         for (int c = kFirstEndColumn; c <= kLastEndColumn; ++c)
-            set(c, row.polyline.empty() ? QString() : CoordinateText(endCoordinate(state.rows[std::size_t(k)], c)), true);
+            set(c,
+                row.polyline.empty() ? QString()
+                                     : CoordinateText(endCoordinate(state.rows[std::size_t(k)], c)),
+                true);
         auto *check = new QTableWidgetItem;
         check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         check->setCheckState(row.visible ? Qt::Checked : Qt::Unchecked);
@@ -532,9 +550,7 @@ void Tsect3dfrm::DrawLinesPlan(int row)
     for (std::size_t r = 1; r < state.rows.size(); ++r) {
         const arofcomplexM &line = state.rows[r].polyline;
         for (std::size_t i = 0; i < line.size(); ++i) {
-            const int color = i + 1 == line.size() ? LinesPlanView::kNone
-                              : int(r) == row      ? 255
-                                                   : 0;
+            const int color = i + 1 == line.size() ? LinesPlanView::kNone : int(r) == row ? 255 : 0;
             Chart1->points.push_back({line[i].re, line[i].im, color});
         }
     }
@@ -586,7 +602,8 @@ void Tsect3dfrm::CopySelection()
 
 void Tsect3dfrm::Paste()
 {
-    const int rowsBefore = AdvStringGrid1->rowCount(), columnsBefore = AdvStringGrid1->columnCount();
+    const int rowsBefore = AdvStringGrid1->rowCount(),
+              columnsBefore = AdvStringGrid1->columnCount();
     const int r0 = AdvStringGrid1->currentRow(), c0 = AdvStringGrid1->currentColumn();
     m_filling = true;
     if (AdvStringGrid1->hasFocus() && r0 >= 0 && c0 >= kFirstEndColumn) {
@@ -818,6 +835,15 @@ void Tsect3dfrm::PaletteClick()
     Tgradfrmsetup d(this);
     d.Palette = &palette;
     d.PaletteHistogram = PaletteHistogram(state, 50);
+    if (std::size_t(state.activeparam) < state.colorlimits.size()) {
+        const complexM lim = state.colorlimits[std::size_t(state.activeparam)];
+        const bool log = state.paramlog[std::size_t(state.activeparam)] && lim.re > 0.0;
+        plot::Axis &axis = d.Chart1->bottomAxis();
+        axis.setLogarithmic(log);
+        // Equal limits would give the axis no width.
+        if (lim.im > lim.re)
+            axis.setMinMax(lim.re, lim.im);
+    }
     d.LoadPalette();
     runDialog(d);
     RebuildPaletteStrip();
@@ -953,6 +979,24 @@ void Tsect3dfrm::showEvent(QShowEvent *event)
 
 bool Tsect3dfrm::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool copy = key->matches(QKeySequence::Copy);
+        if (copy || key->matches(QKeySequence::Paste)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept(); // comes back as a key press
+                return true;
+            }
+            if (copy) {
+                if (AdvStringGrid1->hasFocus())
+                    CopySelection();
+            } else {
+                Paste();
+            }
+            return true;
+        }
+    }
     if (watched != Chart3)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {

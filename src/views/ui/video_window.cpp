@@ -50,9 +50,7 @@ Tvidfrm::Tvidfrm(QWidget *parent) : QDialog(parent)
                                             QDir::home().filePath(QStringLiteral("Movie.avi")),
                                             tr("AVI video") + QStringLiteral(" (*.avi)"));
     };
-    showError = [this](const QString &text) {
-        QMessageBox::critical(this, windowTitle(), text);
-    };
+    showError = [this](const QString &text) { QMessageBox::critical(this, windowTitle(), text); };
 }
 
 Tvidfrm::~Tvidfrm() = default;
@@ -62,9 +60,8 @@ void Tvidfrm::startRecording()
     const QString name = chooseFile ? chooseFile() : QString();
     if (name.isEmpty())
         return;
-    const Expected<void> opened =
-        m_writer.Open(name.toStdString(), frameSize.width(), frameSize.height(), kVideoFrameMs,
-                      kVideoQuality);
+    const Expected<void> opened = m_writer.Open(name.toStdString(), frameSize.width(),
+                                                frameSize.height(), kVideoFrameMs, kVideoQuality);
     if (!opened) {
         if (showError)
             showError(TranslatedError(opened.error()));
@@ -104,9 +101,8 @@ void Tvidfrm::GrabFrame()
     frame = frame.convertToFormat(QImage::Format_ARGB32);
     if (frame.width() < m_writer.width() || frame.height() < m_writer.height())
         frame = frame.scaled(m_writer.width(), m_writer.height());
-    const Expected<void> added =
-        m_writer.AddFrame(reinterpret_cast<const std::uint32_t *>(frame.constBits()),
-                          int(frame.bytesPerLine()));
+    const Expected<void> added = m_writer.AddFrame(
+        reinterpret_cast<const std::uint32_t *>(frame.constBits()), int(frame.bytesPerLine()));
     if (!added) {
         stopRecording();
         if (showError)

@@ -12,16 +12,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 #include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
-#include <QStatusBar>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QToolButton>
-#include <QTest>
 
 #include "views/ui/chart3d.h"
 #include "views/ui/sect3d_window.h"
@@ -66,8 +66,8 @@ Sect3dState twoRows()
 // The MD5 of every decoded frame of a video, by ffmpeg's framemd5 output.
 std::vector<std::string> frameDigests(const QString &video, const QString &out)
 {
-    std::vector<std::string> all = {"/usr/bin/ffmpeg", "-v", "error", "-i", video.toStdString(),
-                                    "-f", "framemd5", out.toStdString()};
+    std::vector<std::string> all = {"/usr/bin/ffmpeg",   "-v", "error",    "-i",
+                                    video.toStdString(), "-f", "framemd5", out.toStdString()};
     std::vector<char *> argv;
     for (std::string &a : all)
         argv.push_back(a.data());

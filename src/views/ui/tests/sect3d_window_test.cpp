@@ -7,18 +7,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QTemporaryDir>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "boreholes/crt_file.h"
 #include "charts/grad_palette_dialog.h"
+#include "charts/plot/chart.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/sect3d_window.h"
 
@@ -151,6 +152,17 @@ TEST(Sect3dWindow, PasteRestoresWordsAndNeverGrowsTheTable)
     EXPECT_EQ(v.window.AdvStringGrid1->rowCount(), 2);
     EXPECT_EQ(v.window.AdvStringGrid1->columnCount(), 7);
     EXPECT_EQ(v.window.AdvStringGrid1->item(1, 6)->checkState(), Qt::Checked);
+    // Ctrl+C and Ctrl+V are the window's: a copied block of end points pasted a row lower.
+    QTableWidget *t = v.window.AdvStringGrid1;
+    t->setFocus();
+    t->clearSelection();
+    t->setRangeSelected(QTableWidgetSelectionRange(0, 2, 0, 3), true);
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0\t100"));
+    t->setCurrentCell(1, 2, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.front().im, 100);
+    EXPECT_EQ(v.cell(2, 3), QStringLiteral("100"));
     // Nothing pasted into the name columns.
     v.paste(1, 1, QStringLiteral("x"));
     EXPECT_EQ(v.cell(1, 1), QStringLiteral("Line1"));
@@ -193,7 +205,10 @@ TEST(Sect3dWindow, SliceAndFactorControls)
         const char *text;
         bool down;
         const char *expected;
-    } spins[] = {{"10", true, "12"}, {"12", false, "10"}, {"0", true, "0"}, {"0", false, "0"},
+    } spins[] = {{"10", true, "12"},
+                 {"12", false, "10"},
+                 {"0", true, "0"},
+                 {"0", false, "0"},
                  {"deep", true, "deep"}};
     for (const Case &c : spins) {
         v.window.Edit1->setText(QString::fromLatin1(c.text));
@@ -291,12 +306,14 @@ TEST(Sect3dWindow, PaletteDialogOpensWithItsHistogram)
 {
     Viewer v(2);
     v.state.colorlimits[0] = {3, 3};
+    v.state.paramlog[0] = true;
     int opened = 0;
     v.window.runDialog = [&](QDialog &d) {
         auto *palette = qobject_cast<Tgradfrmsetup *>(&d);
         EXPECT_NE(palette, nullptr);
         if (palette) {
             EXPECT_EQ(palette->PaletteHistogram.size(), 50u);
+            EXPECT_TRUE(palette->Chart1->bottomAxis().Logarithmic);
         }
         ++opened;
         return int(QDialog::Accepted);

@@ -68,7 +68,8 @@ TEST(VideoWindow, CancelledChoiceOrFailingEncoderRecordsNothing)
     r.w.abcToolbarButton1->click();
     EXPECT_FALSE(r.w.recording());
     ASSERT_EQ(r.errors.size(), 1);
-    EXPECT_TRUE(r.errors[0].contains(QStringLiteral("cannot be created"))) << r.errors[0].toStdString();
+    EXPECT_TRUE(r.errors[0].contains(QStringLiteral("cannot be created")))
+        << r.errors[0].toStdString();
     EXPECT_FALSE(r.w.show_timer->isActive());
     EXPECT_EQ(r.w.resultValue, -1);
 }
