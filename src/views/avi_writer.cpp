@@ -50,6 +50,9 @@ struct AviWriter::Impl {
     int frames = 0;
     int quantiser = 2;
     bool headerWritten = false;
+    // Frames go to a temporary file beside the target, renamed over it once finished, so that a
+    // recording that fails never destroys an earlier one.
+    std::filesystem::path target, partial;
 
     void release()
     {
@@ -131,7 +134,10 @@ Expected<void> AviWriter::Open(const std::filesystem::path &file, int width, int
     d.height = height;
     d.frames = 0;
     d.quantiser = QuantiserForQuality(quality);
-    const std::string name = file.string();
+    d.target = file;
+    d.partial = file;
+    d.partial += ".part";
+    const std::string name = d.partial.string();
     int ret = avformat_alloc_output_context2(&d.format, av_guess_format("avi", nullptr, nullptr),
                                              nullptr, name.c_str());
     if (ret < 0 || !d.format) {
@@ -196,11 +202,13 @@ Expected<void> AviWriter::Open(const std::filesystem::path &file, int width, int
         return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
                                           "Cannot record the video: the file \"%1\" cannot be "
                                           "created (%2)."),
-                        {name, avMessage(ret)});
+                        {file.string(), avMessage(ret)});
     }
     ret = avformat_write_header(d.format, nullptr);
     if (ret < 0) {
         d.release();
+        std::error_code ec;
+        std::filesystem::remove(d.partial, ec);
         return videoError("the AVI header cannot be written", ret);
     }
     d.headerWritten = true;
@@ -239,10 +247,20 @@ Expected<void> AviWriter::Close()
     int ret = d.encode(nullptr);
     const int trailer = av_write_trailer(d.format);
     d.release();
-    if (ret < 0)
-        return videoError("the last frames cannot be written", ret);
-    if (trailer < 0)
-        return videoError("the AVI index cannot be written", trailer);
+    std::error_code ec;
+    if (ret < 0 || trailer < 0) {
+        std::filesystem::remove(d.partial, ec);
+        return ret < 0 ? videoError("the last frames cannot be written", ret)
+                       : videoError("the AVI index cannot be written", trailer);
+    }
+    std::filesystem::rename(d.partial, d.target, ec);
+    if (ec) {
+        std::filesystem::remove(d.partial, ec);
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                          "Cannot record the video: the file \"%1\" cannot be "
+                                          "created (%2)."),
+                        {d.target.string(), ec.message()});
+    }
     return {};
 }
 

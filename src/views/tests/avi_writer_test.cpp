@@ -142,6 +142,32 @@ TEST(AviWriter, AWriterLeftOpenStillLeavesAPlayableFile)
     EXPECT_EQ(p.fields.count("nb_read_frames") ? p.fields.at("nb_read_frames") : "", "5");
 }
 
+TEST(AviWriter, AnEarlierFileIsReplacedOnlyWhenTheNewOneIsFinished)
+{
+    VideoDir dir;
+    const fs::path file = dir.path / "Movie.avi";
+    const std::vector<std::uint32_t> px = picture(64, 48, 3);
+    {
+        AviWriter first;
+        ASSERT_TRUE(first.Open(file, 64, 48));
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(first.AddFrame(px.data(), 64 * 4));
+        ASSERT_TRUE(first.Close());
+    }
+    const auto firstSize = fs::file_size(file);
+    AviWriter second;
+    ASSERT_TRUE(second.Open(file, 64, 48));
+    ASSERT_TRUE(second.AddFrame(px.data(), 64 * 4));
+    EXPECT_EQ(fs::file_size(file), firstSize); // still the earlier recording
+    ASSERT_TRUE(second.Close());
+    EXPECT_EQ(ffprobe(file).fields.at("nb_read_frames"), "1");
+    // Nothing but the video is left in the folder.
+    int entries = 0;
+    for (const auto &e : fs::directory_iterator(dir.path))
+        entries += e.path().extension() != ".out";
+    EXPECT_EQ(entries, 1);
+}
+
 TEST(AviWriter, FailuresAreReported)
 {
     VideoDir dir;

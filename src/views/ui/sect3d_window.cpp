@@ -85,9 +85,9 @@ int binOf(double v, double lo, double hi, int bins, bool rounded)
         return 0;
     double b = 0.0;
     if (rounded)
-        b = std::round((v - lo) * bins / (hi - lo));
+        b = roundHalfEven((v - lo) * bins / (hi - lo));
     else
-        b = std::round((bins - 1) * std::clamp((v - lo) / (hi - lo), 0.0, 1.0));
+        b = roundHalfEven((bins - 1) * std::clamp((v - lo) / (hi - lo), 0.0, 1.0));
     return int(std::clamp(b, 0.0, double(bins - 1)));
 }
 
