@@ -2533,6 +2533,14 @@ Rigth click to undo zoom</source>
         <source>Print preview</source>
         <translation>Предосмотр печати</translation>
     </message>
+    <message>
+        <source>Open data</source>
+        <translation>Открыть данные</translation>
+    </message>
+    <message>
+        <source>Project file</source>
+        <translation>Файл проекта</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::FieldTransformations</name>
@@ -6138,6 +6146,28 @@ Depth from surface(&gt;0)  </source>
     <message>
         <source>Remove slice</source>
         <translation>Удалить срез</translation>
+    </message>
+    <message>
+        <source>Save data</source>
+        <translation>Сохранить данные</translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation>Карта</translation>
+    </message>
+    <message>
+        <source>Load bing map from internet. Software should be allowed to get data from internet.
+Check your firewall settings in case of problems.</source>
+        <translation>Загрузить карту bing из интернета. Программе должен быть разрешён доступ в интернет.
+При проблемах проверьте настройки брандмауэра.</translation>
+    </message>
+    <message>
+        <source>Surfer</source>
+        <translation>Surfer</translation>
+    </message>
+    <message>
+        <source>Build XY slices in surfer</source>
+        <translation>Построить срезы XY в Surfer</translation>
     </message>
 </context>
 <context>

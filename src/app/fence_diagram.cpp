@@ -197,6 +197,12 @@ void WireFenceDiagram(TMainForm &w)
             ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Boreholes"))
                 + QStringLiteral(" (*.crt)"));
     };
+    window.chooseProjectFile = [&window] {
+        return QFileDialog::getOpenFileName(
+            &window, ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Open data")), {},
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Project file"))
+                + QStringLiteral(" (*.prj)"));
+    };
     window.showError = [&w](const QString &text) { w.prompter().error(text); };
     w.views().menus->wire("N3Dsections1", [&w] { FenceDiagramClick(w); });
 }

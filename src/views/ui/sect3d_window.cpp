@@ -279,8 +279,23 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
                                  "will be removed from project."));
     for (QToolButton *b : {SpeedButton4, SpeedButton1, SpeedButton6})
         b->hide();
+    connect(SpeedButton4, &QToolButton::clicked, this, &Tsect3dfrm::OpenDataClick);
     connect(SpeedButton1, &QToolButton::clicked, this, &Tsect3dfrm::AddRowClick);
     connect(SpeedButton6, &QToolButton::clicked, this, &Tsect3dfrm::RemoveRowClick);
+
+    // The exports, the aerial map and the Surfer slices come with their own commands; until
+    // then their buttons stay disabled.
+    SpeedButton5 = toolButton(this, tr("Save data"));
+    SpeedButton13 = toolButton(this, tr("Map"),
+                               tr("Load bing map from internet. Software should be allowed to get "
+                                  "data from internet.\nCheck your firewall settings in case of "
+                                  "problems."));
+    SpeedButton14 = toolButton(this, tr("Surfer"), tr("Build XY slices in surfer"));
+    for (QToolButton *b : {SpeedButton5, SpeedButton13, SpeedButton14}) {
+        b->setEnabled(false);
+        bar->addWidget(b);
+    }
+    bar->addSeparator();
 
     SpeedButton20 = toolButton(this, tr("Mesh model"));
     SpeedButton8 = toolButton(this, tr("Polygonal model"));
@@ -679,6 +694,34 @@ void Tsect3dfrm::AddRowClick()
         AdvStringGrid1->setItem(n, c, new QTableWidgetItem);
     AdvStringGrid1->item(n, 0)->setText(QString::number(n + 1));
     m_filling = false;
+    repaintChart();
+}
+
+void Tsect3dfrm::OpenDataClick()
+{
+    const QString name = chooseProjectFile ? chooseProjectFile() : QString();
+    if (name.isEmpty())
+        return;
+    const Expected<void> loaded =
+        state.LoadProject(name.toStdString(), [this](const Error &message) {
+            if (showError)
+                showError(TranslatedError(message));
+        });
+    if (!loaded) {
+        if (showError)
+            showError(TranslatedError(loaded.error()));
+        return;
+    }
+    Camera3d &cam = Chart3->camera();
+    cam.zoom = state.angles.zoom;
+    cam.rotation = state.angles.rotation;
+    cam.elevation = state.angles.elevation;
+    if (ComboBox1->count() > 0)
+        ComboBox1->setCurrentIndex(0);
+    FillLinesTable();
+    ApplyAxisScales();
+    RebuildPaletteStrip();
+    DrawLinesPlan(-1);
     repaintChart();
 }
 

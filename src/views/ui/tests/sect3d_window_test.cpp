@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
@@ -100,6 +101,11 @@ TEST(Sect3dWindow, TableAndPlanShowTheRows)
     v.window.show();
     EXPECT_FALSE(v.window.SpeedButton1->isVisible());
     EXPECT_FALSE(v.window.SpeedButton6->isVisible());
+    // Commands of their own, not here: disabled.
+    EXPECT_FALSE(v.window.SpeedButton5->isEnabled());
+    EXPECT_FALSE(v.window.SpeedButton13->isEnabled());
+    EXPECT_FALSE(v.window.SpeedButton14->isEnabled());
+    EXPECT_FALSE(v.window.videoAction->isEnabled());
 
     // Selecting a cell highlights its row on the plan; the last point of each polyline breaks it.
     v.window.AdvStringGrid1->setCurrentCell(1, 2);
@@ -435,6 +441,46 @@ TEST(Sect3dWindow, BoreholeFileReplacesTheViewerBoreholes)
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(v.window.viewerboreholes.size(), 2u);
     EXPECT_TRUE(v.window.CheckBox5->isChecked());
+}
+
+TEST(Sect3dWindow, OpenDataReadsAProjectFile)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("fence.prj"));
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\r\n\r\n1\r\n150 30 20\r\n0\r\nmissing.mod2d\r\n0 0 100 0\r\n");
+    }
+    Viewer v(3);
+    QStringList errors;
+    QString chosen;
+    v.window.chooseProjectFile = [&] { return chosen; };
+    v.window.showError = [&](const QString &text) { errors << text; };
+    v.window.SpeedButton4->click(); // cancelled
+    EXPECT_EQ(v.state.rows.size(), 4u);
+    chosen = project;
+    v.window.SpeedButton4->click();
+    // Rows from row 2 on are replaced: the missing model is named, no row added.
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("missing.mod2d"))) << errors[0].toStdString();
+    EXPECT_EQ(v.state.rows.size(), 2u);
+    EXPECT_EQ(v.window.AdvStringGrid1->rowCount(), 1);
+    EXPECT_EQ(v.state.activeparam, 0);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, 150);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, 30);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().elevation, 20);
+    // A file that is not a project: reported, the rows stay.
+    const QString text = dir.filePath(QStringLiteral("notes.prj"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello");
+    }
+    chosen = text;
+    v.window.SpeedButton4->click();
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(v.state.rows.size(), 2u);
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -97,11 +97,15 @@ public:
     std::function<void()> multiSections;
     std::function<void()> printPreview;
     std::function<QString()> chooseBoreholeFile;
+    std::function<QString()> chooseProjectFile; // "Project file|*.prj"
     std::function<void(const QString &)> showError;
     // Runs a modal dialog of the window (the palette, the 3D options); exec unless replaced.
     std::function<int(QDialog &)> runDialog;
 
     // Tool bar.
+    QToolButton *SpeedButton5 = nullptr; // "Save data" (disabled)
+    QToolButton *SpeedButton13 = nullptr; // aerial map (disabled)
+    QToolButton *SpeedButton14 = nullptr; // "Build XY slices in surfer" (disabled)
     QToolButton *SpeedButton20 = nullptr; // "Mesh model"
     QToolButton *SpeedButton8 = nullptr; // "Polygonal model"
     QToolButton *SpeedButton12 = nullptr; // "Layered model"
@@ -156,6 +160,8 @@ public:
     void CopySelection();
     void Paste();
     void RemoveRowClick();
+    // "Open data" (hidden): rows from row 2 on from a viewer project file.
+    void OpenDataClick();
     void AddRowClick();
 
     void SetModelForm(SceneView::Mode mode);
