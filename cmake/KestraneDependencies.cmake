@@ -39,3 +39,6 @@ pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET dxflib)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # libxlsxwriter: the spreadsheet exports.
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+
+# FFmpeg's libraries: the 3D viewer's video recording (MPEG-4 part 2 in AVI).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil libswscale)

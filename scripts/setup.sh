@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-image-formats-plugins
   qt6-translations-l10n
   libalglib-dev zlib1g-dev libdxflib-dev libxlsxwriter-dev libminizip-dev
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libsleef-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libsleef-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   clang libclang-rt-14-dev lld
   locales-all

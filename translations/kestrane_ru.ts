@@ -2516,6 +2516,33 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::FenceDiagram</name>
+    <message>
+        <source>Print preview</source>
+        <translation>Предосмотр печати</translation>
+    </message>
+    <message>
+        <source>Gravity</source>
+        <translation>Гравиметрия</translation>
+    </message>
+    <message>
+        <source>Magnetic</source>
+        <translation>Магнитометрия</translation>
+    </message>
+    <message>
+        <source>Boreholes</source>
+        <translation>Скважины</translation>
+    </message>
+    <message>
+        <source>Open data</source>
+        <translation>Открыть данные</translation>
+    </message>
+    <message>
+        <source>Project file</source>
+        <translation>Файл проекта</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::FieldTransformations</name>
     <message>
         <source>Downwarded gravity sources intensity</source>
@@ -2550,6 +2577,17 @@ Rigth click to undo zoom</source>
     <message>
         <source>Units</source>
         <translation>Единицы</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::LinesPlanView</name>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
     </message>
 </context>
 <context>
@@ -3403,6 +3441,22 @@ Rigth click to undo zoom</source>
     <message>
         <source>The file &quot;%1&quot; is not a table.</source>
         <translation>Файл &quot;%1&quot; не является таблицей.</translation>
+    </message>
+    <message>
+        <source>Cannot record the video: %1 (%2).</source>
+        <translation>Не удаётся записать видео: %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Cannot record the video: a picture of %1 × %2 pixels is too small.</source>
+        <translation>Не удаётся записать видео: изображение %1 × %2 пикселей слишком мало.</translation>
+    </message>
+    <message>
+        <source>Cannot record the video: the file &quot;%1&quot; cannot be created (%2).</source>
+        <translation>Не удаётся записать видео: не удаётся создать файл &quot;%1&quot; (%2).</translation>
+    </message>
+    <message>
+        <source>Cannot record the video: no file is open.</source>
+        <translation>Не удаётся записать видео: файл не открыт.</translation>
     </message>
 </context>
 <context>
@@ -5259,6 +5313,17 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tgipstrans</name>
+    <message>
+        <source>Opacity vs parameter value</source>
+        <translation>Непрозрачность в зависимости от значения параметра</translation>
+    </message>
+    <message>
+        <source>Move points to change transparency of parameter</source>
+        <translation>Перемещайте точки, чтобы изменить прозрачность параметра</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::Tgradfrmsetup</name>
     <message>
         <source>Use ctrl+click on colorscale to add or remove color ticks.</source>
@@ -5904,6 +5969,243 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
+    <name>kestrane::Tsect3dfrm</name>
+    <message>
+        <source>3D sections viewer</source>
+        <translation>Просмотр трёхмерных разрезов</translation>
+    </message>
+    <message>
+        <source>Open data</source>
+        <translation>Открыть данные</translation>
+    </message>
+    <message>
+        <source>Add row</source>
+        <translation>Добавить строку</translation>
+    </message>
+    <message>
+        <source>Add row to table. Every row may be used  for one mod2d file.</source>
+        <translation>Добавить строку в таблицу. Каждая строка может использоваться для одного файла mod2d.</translation>
+    </message>
+    <message>
+        <source>Remove row</source>
+        <translation>Удалить строку</translation>
+    </message>
+    <message>
+        <source>Remove current row from table. If row contains mod2d model, it will be removed from project.</source>
+        <translation>Удалить текущую строку из таблицы. Если строка содержит модель mod2d, она будет удалена из проекта.</translation>
+    </message>
+    <message>
+        <source>Save data</source>
+        <translation>Сохранить данные</translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation>Карта</translation>
+    </message>
+    <message>
+        <source>Load bing map from internet. Software should be allowed to get data from internet.
+Check your firewall settings in case of problems.</source>
+        <translation>Загрузить карту bing из интернета. Программе должен быть разрешён доступ в интернет.
+При проблемах проверьте настройки брандмауэра.</translation>
+    </message>
+    <message>
+        <source>Surfer</source>
+        <translation>Surfer</translation>
+    </message>
+    <message>
+        <source>Build XY slices in surfer</source>
+        <translation>Построить срезы XY в Surfer</translation>
+    </message>
+    <message>
+        <source>Mesh model</source>
+        <translation>Сеточная модель</translation>
+    </message>
+    <message>
+        <source>Polygonal model</source>
+        <translation>Полигональная модель</translation>
+    </message>
+    <message>
+        <source>Layered model</source>
+        <translation>Слоистая модель</translation>
+    </message>
+    <message>
+        <source>3D options</source>
+        <translation>Настройки 3D</translation>
+    </message>
+    <message>
+        <source>Axes settings</source>
+        <translation>Настройки осей</translation>
+    </message>
+    <message>
+        <source>Transparency</source>
+        <translation>Прозрачность</translation>
+    </message>
+    <message>
+        <source>Rotate plot</source>
+        <translation>Вращать график</translation>
+    </message>
+    <message>
+        <source>Create video</source>
+        <translation>Создать видео</translation>
+    </message>
+    <message>
+        <source>Copy slice to map</source>
+        <translation>Копировать срез на карту</translation>
+    </message>
+    <message>
+        <source>Remove slice</source>
+        <translation>Удалить срез</translation>
+    </message>
+    <message>
+        <source>Stop rotation</source>
+        <translation>Остановить вращение</translation>
+    </message>
+    <message>
+        <source>Multi sections</source>
+        <translation>Несколько разрезов</translation>
+    </message>
+    <message>
+        <source>Print preview</source>
+        <translation>Предосмотр печати</translation>
+    </message>
+    <message>
+        <source>Sets active parameter to plot image</source>
+        <translation>Задаёт активный параметр изображения</translation>
+    </message>
+    <message>
+        <source>Scales</source>
+        <translation>Масштабы</translation>
+    </message>
+    <message>
+        <source>Set individual scales or  X:Y:Z=1:1:1</source>
+        <translation>Задать отдельные масштабы или  X:Y:Z=1:1:1</translation>
+    </message>
+    <message>
+        <source>Sets user defined scales for X:Y:Z axes.</source>
+        <translation>Задаёт пользовательские масштабы осей X:Y:Z.</translation>
+    </message>
+    <message>
+        <source>XY plane</source>
+        <translation>Плоскость XY</translation>
+    </message>
+    <message>
+        <source>XY plane visibility</source>
+        <translation>Видимость плоскости XY</translation>
+    </message>
+    <message>
+        <source>Depth from surface</source>
+        <translation>Глубина от поверхности</translation>
+    </message>
+    <message>
+        <source>Select type of cutting XY plane construction.
+Absolute depth(constant) or
+Depth from surface(&gt;0)  </source>
+        <translation>Выберите способ построения сечения плоскостью XY.
+Абсолютная глубина (постоянная) или
+глубина от поверхности (&gt;0)  </translation>
+    </message>
+    <message>
+        <source>Sets depth of XY plane cutting </source>
+        <translation>Задаёт глубину сечения плоскостью XY </translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>№</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Линия</translation>
+    </message>
+    <message>
+        <source>X0</source>
+        <translation>X0</translation>
+    </message>
+    <message>
+        <source>Y0</source>
+        <translation>Y0</translation>
+    </message>
+    <message>
+        <source>X1</source>
+        <translation>X1</translation>
+    </message>
+    <message>
+        <source>Y1</source>
+        <translation>Y1</translation>
+    </message>
+    <message>
+        <source>v</source>
+        <translation>v</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>Линии</translation>
+    </message>
+    <message>
+        <source>3D View</source>
+        <translation>3D вид</translation>
+    </message>
+    <message>
+        <source>Load...</source>
+        <translation>Загрузить...</translation>
+    </message>
+    <message>
+        <source>Boreholes</source>
+        <translation>Скважины</translation>
+    </message>
+    <message>
+        <source>Draw boreholes</source>
+        <translation>Рисовать скважины</translation>
+    </message>
+    <message>
+        <source>Palette</source>
+        <translation>Палитра</translation>
+    </message>
+    <message>
+        <source>Automatic color scale</source>
+        <translation>Автоматическая цветовая шкала</translation>
+    </message>
+    <message>
+        <source>Color scale minimum</source>
+        <translation>Минимум цветовой шкалы</translation>
+    </message>
+    <message>
+        <source>Color scale maximum</source>
+        <translation>Максимум цветовой шкалы</translation>
+    </message>
+    <message>
+        <source>X factor</source>
+        <translation>Множитель X</translation>
+    </message>
+    <message>
+        <source>Y factor</source>
+        <translation>Множитель Y</translation>
+    </message>
+    <message>
+        <source>Z factor</source>
+        <translation>Множитель Z</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Zoom, %</source>
+        <translation>Увеличение, %</translation>
+    </message>
+    <message>
+        <source>Rotation</source>
+        <translation>Поворот</translation>
+    </message>
+    <message>
+        <source>Elevation</source>
+        <translation>Наклон</translation>
+    </message>
+    <message>
+        <source>Perspective, %</source>
+        <translation>Перспектива, %</translation>
+    </message>
+</context>
+<context>
     <name>kestrane::TsetMG</name>
     <message>
         <source>Graphics setup</source>
@@ -6117,6 +6419,25 @@ Black line - profile line</source>
 negative for southern semisphere</source>
         <translation>положительная для северного полушария
 отрицательная для южного полушария</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tvidfrm</name>
+    <message>
+        <source>Record video</source>
+        <translation>Запись видео</translation>
+    </message>
+    <message>
+        <source>Start/Stop recording</source>
+        <translation>Начать/остановить запись</translation>
+    </message>
+    <message>
+        <source>Start/Stop rotation</source>
+        <translation>Начать/остановить вращение</translation>
+    </message>
+    <message>
+        <source>AVI video</source>
+        <translation>Видео AVI</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,7 @@
 #include "app/main_commands.h"
 #include "app/main_menu.h"
 #include "app/map_services_wiring.h"
+#include "app/fence_diagram.h"
 #include "app/graphics_map_wiring.h"
 #include "app/line_layout_wiring.h"
 #include "app/mesh_chart_wiring.h"
@@ -315,6 +316,7 @@ void TMainForm::FormCreate()
     WireBoundaries(*this);
     WireElementToolbox(*this);
     WireGraphicsMap(*this);
+    WireFenceDiagram(*this);
     WireLineLayout(*this);
     WireScaleSync(*this);
     WireBufferCommands(*this);

@@ -373,8 +373,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         // The background picture of the section and of the polygon chart.
         "Showbackgroundimage1", "Removebackground2", "Resizebackgroundimage1", "Showbackground1",
         "Removebackground1",
-        // The plan map of all lines.
-        "Graphicsmap1",
+        // The plan map of all lines and the 3D fence diagram.
+        "Graphicsmap1", "N3Dsections1",
         // The X:Z scale of the section charts.
         "XZscale1",
         // The model buffers, the sections windows and the shaded map.

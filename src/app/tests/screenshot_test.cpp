@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/main_window_views.h"
 #include "app/startup.h"
 #include "app_test_util.h"
 #include "charts/contour/pseudo_section.h"
@@ -16,6 +22,8 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
+#include "views/ui/chart3d.h"
+#include "views/ui/sect3d_window.h"
 
 using namespace kestrane;
 
@@ -164,6 +172,78 @@ TEST(ScreenshotTest, CommandLineFileShowsCurvesOverTheSection)
     EXPECT_GT(observed[1], 0);
     EXPECT_GT(agreement(shot.screen, shot.graph, shot.graphPicture), 0.98);
     EXPECT_GT(agreement(shot.screen, shot.section, shot.sectionPicture), 0.98);
+}
+
+// Pixels in clear colours (neither grey nor white): the palette colours of the curtains.
+int colouredPixels(const QImage &picture)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            n += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()})
+                > 60;
+        }
+    }
+    return n;
+}
+
+// "3D fence diagram" on the example data: the viewer's 3D view shows the lines' curtains, on the
+// X server's screen as in the chart's own picture.
+TEST(ScreenshotTest, FenceDiagramShowsTheCurtains)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    kestrane::test::SettingsFileScope settings;
+    kestrane::test::ScriptedPrompter prompter;
+    const StartOptions options = startOptions(prompter);
+    const QString example = QStringLiteral(KESTRANE_TEST_DATA "/../../examples/two_lines.gm");
+
+    QImage screen, chart;
+    QRect at;
+    int rows = 0;
+    bool exposed = false;
+    kestrane::test::whenMainWindowShown([&](TMainForm &w) {
+        TMainForm *form = &w;
+        form->commands().arguments = [&] { return QStringList {example}; };
+        if (!QTest::qWaitForWindowExposed(form, 20000)
+            || !QTest::qWaitFor([&] { return form->state().dataloaded; }, 20000)) {
+            form->close();
+            return;
+        }
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *viewer = qobject_cast<Tsect3dfrm *>(top);
+                if (!viewer || !viewer->isVisible())
+                    continue;
+                poll.stop();
+                rows = int(viewer->state.rows.size()) - 1;
+                viewer->PageControl1->setCurrentIndex(1);
+                exposed = QTest::qWaitForWindowExposed(viewer, 20000);
+                QTest::qWait(500);
+                chart = viewer->Chart3->grabFramebuffer();
+                at = screenRect(viewer->Chart3);
+                screen = viewer->screen()->grabWindow(0).toImage();
+                viewer->reject();
+                return;
+            }
+        });
+        poll.start();
+        form->views().menus->action("N3Dsections1")->trigger();
+        prompter.answers.push_back(Prompter::Answer::No);
+        form->close();
+    });
+    ASSERT_EQ(RunKestrane(options), 0);
+
+    ASSERT_FALSE(screen.isNull());
+    screen.save(QStringLiteral(KESTRANE_SCREENSHOT_DIR "/kestrane_fence.png"));
+    EXPECT_TRUE(exposed);
+    EXPECT_GE(rows, 1);
+    ASSERT_TRUE(screen.rect().contains(at)) << "3D view off screen";
+    EXPECT_GT(colouredPixels(chart), 1000);
+    EXPECT_GT(colouredPixels(screen.copy(at)), 1000);
+    EXPECT_GT(agreement(screen, at, chart), 0.9);
 }
 
 }  // namespace KESTRANE_UNITY_ID

@@ -1,0 +1,210 @@
+#include "app/fence_diagram.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+
+#include "app/dialog_hub.h"
+#include "app/main_commands.h"
+#include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/main_window_views.h"
+#include "app/project_commands.h"
+#include "app/prompter.h"
+#include "app/section_windows.h"
+#include "charts/contour/pseudo_section.h"
+#include "charts/info_dialog.h"
+#include "charts/plot/panel_preview.h"
+#include "charts/translated_error.h"
+#include "interp/main_window_state.h"
+#include "numerics/ini_file.h"
+#include "numerics/interpolation.h"
+#include "views/sect3d.h"
+#include "views/ui/chart3d.h"
+#include "views/ui/sect3d_window.h"
+
+namespace kestrane {
+
+namespace {
+
+QString ftr(const char *text)
+{
+    return QCoreApplication::translate("kestrane::FenceDiagram", text);
+}
+
+bool hasGrid(const tlinesd &line)
+{
+    return !line.cellvalues[0].empty() || !line.cellvalues[1].empty();
+}
+
+void multiSections(TMainForm &w, Sect3dState &viewer)
+{
+    Tbufffrm &window = w.dialogs().get<Tbufffrm>();
+    window.mode = Tbufffrm::LinesSections;
+    window.viewer = &viewer;
+    for (TPseudoSection2d *pane : window.panes)
+        pane->setVisible(false);
+    window.ShowLineSections(1);
+    window.exec();
+    window.viewer = nullptr;
+}
+
+} // namespace
+
+void PreviewFence(TMainForm &w, Tsect3dfrm &viewer)
+{
+    Tinfofrm &info = w.dialogs().get<Tinfofrm>();
+    plot::ChartPreview preview(info.pictures, info.questions, &viewer);
+    preview.setWindowTitle(ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Print preview")));
+    plot::PanelPreviewPage &page = preview.page();
+    page.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    // The 3D chart as drawn on the screen, stretched over its place.
+    plot::PreviewPanel &chart = page.addPanel();
+    chart.name = viewer.windowTitle();
+    chart.PanelNumber = 0;
+    chart.IsPicture = true;
+    chart.StretchPicture = true;
+    // Only a chart that was shown has a picture (and an OpenGL context) to give.
+    if (viewer.Chart3->isVisible())
+        chart.Picture = viewer.Chart3->grabFramebuffer();
+    chart.margins = {5, 20, 5, 25};
+    plot::PreviewPanel &table = page.addPanel();
+    table.PanelNumber = kInfoTablePanel;
+    table.PanelKind = plot::kPanelTable;
+    table.IsPicture = true;
+    table.margins = {1, 85, 1, 1};
+    table.OnBeforePicture = [&info](plot::PreviewPanel &p) { info.PaintInfoPanel(p); };
+    table.OnTableEdit = [&info, &page](plot::PreviewPanel &) {
+        info.EditInfo();
+        page.update();
+    };
+    IniFile layouts(w.settingsFile());
+    page.LoadPanels(layouts, kFencePreviewKey);
+    page.update();
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    preview.exec();
+    page.SavePanels(layouts, kFencePreviewKey);
+    if (auto saved = layouts.save(); !saved)
+        w.prompter().error(TranslatedError(saved.error()));
+}
+
+void FillFenceRows(const survey &s, Sect3dState &viewer)
+{
+    viewer.activeparam = s.method == kMagnetics ? 1 : 0;
+    viewer.paramlog[0] = false;
+    viewer.paramlog[1] = false;
+    viewer.rows.resize(1);
+    for (std::size_t i = 0; i < s.lines.size(); ++i) {
+        const tlinesd &line = s.lines[i];
+        if (!hasGrid(line))
+            continue;
+        fdata row;
+        row.nodes = line.nodes;
+        row.polygons = line.polygons;
+        row.layers = line.layers;
+        row.xnodes = line.xnodes;
+        row.znodes = line.znodes;
+        row.relief = line.relief;
+        row.topocoef = line.topocoefficient;
+        row.params = {line.cellvalues[0], line.cellvalues[1]};
+        row.rowkind = 0;
+        if (!line.polyline.empty())
+            row.polyline = line.polyline;
+        else if (!line.xnodes.empty())
+            row.polyline = {{line.xnodes.front(), 0.0}, {line.xnodes.back(), 0.0}};
+        for (complexM &p : row.relief)
+            p.im = -p.im;
+        row.visible = true;
+        row.surveyline = int(i);
+        viewer.rows.push_back(std::move(row));
+        const int r = int(viewer.rows.size()) - 1;
+        viewer.PrepareLine(r);
+        viewer.BuildLineMesh(r);
+    }
+}
+
+void ReturnFencePolylines(survey &s, const Sect3dState &viewer)
+{
+    if (s.areal)
+        return;
+    for (std::size_t r = 1; r < viewer.rows.size(); ++r) {
+        const fdata &row = viewer.rows[r];
+        if (row.surveyline < 0 || std::size_t(row.surveyline) >= s.lines.size()
+            || row.polyline.size() < 2)
+            continue;
+        s.lines[std::size_t(row.surveyline)].polyline = row.polyline;
+    }
+}
+
+arcar CollectViewerBoreholes(const survey &s)
+{
+    arcar all;
+    for (const tlinesd &line : s.lines) {
+        for (carotagedata b : line.boreholes) {
+            if ((isMissing(b.planx) || isMissing(b.plany)) && line.xnodes.size() >= 2) {
+                const double span = line.xnodes.back() - line.xnodes.front();
+                const double t = span != 0.0 ? (b.position - line.xnodes.front()) / span : 0.0;
+                arofcomplexM polyline = line.polyline;
+                if (polyline.empty())
+                    polyline = {{line.xnodes.front(), 0.0}, {line.xnodes.back(), 0.0}};
+                const complexM p = PointAlongLine(polyline, t);
+                b.planx = p.re;
+                b.plany = p.im;
+            }
+            if (isMissing(b.planz) && !line.relief.empty())
+                b.planz = InterpPoints(line.relief, b.position);
+            all.push_back(std::move(b));
+        }
+    }
+    return all;
+}
+
+void FenceDiagramClick(TMainForm &w)
+{
+    if (auto *p = w.findChild<ProjectCommands *>(QStringLiteral("ProjectCommands")))
+        p->storeActiveLine();
+    survey &s = w.state().survdata;
+    Sect3dState &viewer = w.sect3d();
+    Tsect3dfrm &window = w.dialogs().get<Tsect3dfrm>(viewer);
+    FillFenceRows(s, viewer);
+    window.FillLinesTable();
+    window.ComboBox1->clear();
+    window.ComboBox1->addItems({ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Gravity")),
+                                ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Magnetic"))});
+    window.ComboBox1->setCurrentIndex(viewer.activeparam);
+    window.ComboBox1->setVisible(true);
+    viewer.activeparam = window.ComboBox1->currentIndex();
+    viewer.ComputeExtents();
+    viewer.AutoColorLimits();
+    window.DrawLinesPlan(-1);
+    window.ApplyAxisScales();
+    window.RebuildSlice();
+    window.viewerboreholes = CollectViewerBoreholes(s);
+    window.exec();
+    ReturnFencePolylines(s, viewer);
+}
+
+void WireFenceDiagram(TMainForm &w)
+{
+    Tsect3dfrm &window = w.dialogs().get<Tsect3dfrm>(w.sect3d());
+    window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    window.arealData = [&w] { return w.state().survdata.areal; };
+    window.multiSections = [&w] { multiSections(w, w.sect3d()); };
+    window.printPreview = [&w, &window] { PreviewFence(w, window); };
+    window.chooseBoreholeFile = [&window] {
+        return QFileDialog::getOpenFileName(
+            &window, ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Boreholes")), {},
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Boreholes"))
+                + QStringLiteral(" (*.crt)"));
+    };
+    window.chooseProjectFile = [&window] {
+        return QFileDialog::getOpenFileName(
+            &window, ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Open data")), {},
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Project file"))
+                + QStringLiteral(" (*.prj)"));
+    };
+    window.showError = [&w](const QString &text) { w.prompter().error(text); };
+    w.views().menus->wire("N3Dsections1", [&w] { FenceDiagramClick(w); });
+}
+
+} // namespace kestrane

@@ -1,0 +1,199 @@
+// "3D fence diagram": the rows made from the lines with a model grid, the polylines that go back
+// to the lines they came from, the boreholes placed on their lines, and the menu command opening
+// the viewer on the example data.
+#include "app/fence_diagram.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "app/dialog_hub.h"
+#include "app/main_commands.h"
+#include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/main_window_views.h"
+#include "app/section_windows.h"
+#include "app_test_util.h"
+#include "charts/info_dialog.h"
+#include "charts/plot/panel_preview.h"
+#include "dialog_watch.h"
+#include "interp/main_window_state.h"
+#include "numerics/ini_file.h"
+#include "views/sect3d.h"
+#include "views/ui/sect3d_window.h"
+
+namespace kestrane {
+namespace KESTRANE_UNITY_ID {
+
+// Three lines; the second has no grid, the third no plan coordinates.
+survey threeLines()
+{
+    survey s;
+    s.lines.resize(3);
+    for (int k = 0; k < 3; ++k) {
+        tlinesd &l = s.lines[std::size_t(k)];
+        l.xnodes = {0, 100, 200.0 + k};
+        l.znodes = {0, 50};
+        l.relief = {{0, 10}, {200, 20}};
+        l.polyline = {{0, 1000.0 * k}, {200, 1000.0 * k}};
+        if (k != 1)
+            l.cellvalues = {ararofdoubleM {{1.0 + k}, {2.0}}, ararofdoubleM {{0.01}, {0.02}}};
+    }
+    s.lines[2].polyline.clear();
+    return s;
+}
+
+TEST(FenceDiagram, RowsFromTheLinesWithAGrid)
+{
+    survey s = threeLines();
+    Sect3dState viewer;
+    viewer.paramlog[1] = true;
+    FillFenceRows(s, viewer);
+    ASSERT_EQ(viewer.rows.size(), 3u);
+    EXPECT_EQ(viewer.activeparam, 0);
+    EXPECT_FALSE(viewer.paramlog[0]);
+    EXPECT_FALSE(viewer.paramlog[1]);
+    const fdata &first = viewer.rows[1], &second = viewer.rows[2];
+    EXPECT_EQ(first.surveyline, 0);
+    EXPECT_EQ(second.surveyline, 2);
+    EXPECT_DOUBLE_EQ(second.params[0][0][0], 3);
+    EXPECT_DOUBLE_EQ(second.params[1][1][0], 0.02);
+    // Elevations become z; the line keeps its own.
+    EXPECT_DOUBLE_EQ(first.relief[1].im, -20);
+    EXPECT_DOUBLE_EQ(s.lines[0].relief[1].im, 20);
+    // No plan coordinates: east–west from the first to the last X node.
+    ASSERT_EQ(second.polyline.size(), 2u);
+    EXPECT_DOUBLE_EQ(second.polyline[0].re, 0);
+    EXPECT_DOUBLE_EQ(second.polyline[1].re, 202);
+    EXPECT_DOUBLE_EQ(second.polyline[1].im, 0);
+    EXPECT_FALSE(first.vertices.empty());
+
+    // Edited polylines go back by the line each row came from, not by row position.
+    viewer.rows[1].polyline[0] = {5, 6};
+    ReturnFencePolylines(s, viewer);
+    EXPECT_DOUBLE_EQ(s.lines[0].polyline[0].re, 5);
+    EXPECT_DOUBLE_EQ(s.lines[1].polyline[0].im, 1000); // untouched
+    ASSERT_EQ(s.lines[2].polyline.size(), 2u);
+    EXPECT_DOUBLE_EQ(s.lines[2].polyline[1].re, 202);
+
+    // Refilled after a row was removed: still by source line.
+    FillFenceRows(s, viewer);
+    viewer.rows.erase(viewer.rows.begin() + 1);
+    viewer.rows[1].polyline = {{1, 2}, {3, 4}};
+    ReturnFencePolylines(s, viewer);
+    EXPECT_DOUBLE_EQ(s.lines[0].polyline[0].re, 5);
+    EXPECT_DOUBLE_EQ(s.lines[2].polyline[1].im, 4);
+}
+
+TEST(FenceDiagram, ArealSurveysKeepTheirPolylinesAndMagneticsShowParameterOne)
+{
+    survey s = threeLines();
+    s.areal = true;
+    s.method = kMagnetics;
+    Sect3dState viewer;
+    FillFenceRows(s, viewer);
+    EXPECT_EQ(viewer.activeparam, 1);
+    viewer.rows[1].polyline[0] = {5, 6};
+    ReturnFencePolylines(s, viewer);
+    EXPECT_DOUBLE_EQ(s.lines[0].polyline[0].re, 0);
+    EXPECT_TRUE(s.lines[2].polyline.empty());
+}
+
+TEST(FenceDiagram, BoreholesArePlacedOnTheirLines)
+{
+    survey s = threeLines();
+    carotagedata placed, lost;
+    placed.planx = 7;
+    placed.plany = 8;
+    placed.planz = 9;
+    lost.position = 100;
+    lost.planx = kMissing;
+    lost.plany = kMissing;
+    lost.planz = kMissing;
+    s.lines[0].boreholes = {placed};
+    s.lines[2].boreholes = {lost};
+    const arcar all = CollectViewerBoreholes(s);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_DOUBLE_EQ(all[0].planx, 7);
+    // Line 3 stands east–west from 0 to 202: position 100 lies at 100 / 202 of it.
+    EXPECT_NEAR(all[1].planx, 100, 1e-9);
+    EXPECT_DOUBLE_EQ(all[1].plany, 0);
+    EXPECT_DOUBLE_EQ(all[1].planz, 15);
+}
+
+TEST(FenceDiagram, MenuCommandOpensTheViewerOnTheExample)
+{
+    test::TestMainWindow w;
+    QAction *item = w->views().menus->action("N3Dsections1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    const survey &s = w->state().survdata;
+    const bool magnetics = s.method == kMagnetics;
+    int rows = -1, tableRows = -1, shownParam = -1;
+    QStringList params;
+    test::DialogWatch<Tsect3dfrm> watch([&](Tsect3dfrm &d) {
+        rows = int(d.state.rows.size());
+        tableRows = d.AdvStringGrid1->rowCount();
+        shownParam = d.ComboBox1->currentIndex();
+        for (int i = 0; i < d.ComboBox1->count(); ++i)
+            params << d.ComboBox1->itemText(i);
+        d.reject();
+    });
+    item->trigger();
+    EXPECT_EQ(watch.shown, 1);
+    // The active line's model was stored, so it has a row at least.
+    EXPECT_GE(rows, 2);
+    EXPECT_EQ(tableRows, rows - 1);
+    EXPECT_EQ(params, (QStringList {QStringLiteral("Gravity"), QStringLiteral("Magnetic")}));
+    EXPECT_EQ(shownParam, magnetics ? 1 : 0);
+    EXPECT_FALSE(w->sect3d().rows[1].vertices.empty());
+}
+
+TEST(FenceDiagram, ViewerButtonsOpenTheLineSectionsAndThePrintPreview)
+{
+    test::TestMainWindow w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    int sectionsMode = -1;
+    const Sect3dState *sectionsViewer = nullptr;
+    test::DialogWatch<Tbufffrm> sections([&](Tbufffrm &d) {
+        sectionsMode = d.mode;
+        sectionsViewer = d.viewer;
+        d.reject();
+    });
+    std::vector<plot::PanelMargins> margins;
+    QString title;
+    test::DialogWatch<plot::ChartPreview> preview([&](plot::ChartPreview &d) {
+        title = d.windowTitle();
+        for (const plot::PreviewPanel *p : d.page().panels())
+            margins.push_back(p->margins);
+        d.reject();
+    });
+    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
+        d.SpeedButton16->click();
+        d.SpeedButton2->click();
+        d.reject();
+    });
+    w->views().menus->action("N3Dsections1")->trigger();
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(sections.shown, 1);
+    EXPECT_EQ(sectionsMode, int(Tbufffrm::LinesSections));
+    EXPECT_EQ(sectionsViewer, &w->sect3d());
+    // The viewer lends its rows only while the sections window is open.
+    EXPECT_EQ(w->dialogs().get<Tbufffrm>().viewer, nullptr);
+    EXPECT_EQ(preview.shown, 1);
+    EXPECT_EQ(title, QStringLiteral("Print preview"));
+    ASSERT_EQ(margins.size(), 2u);
+    EXPECT_EQ(margins[0], (plot::PanelMargins {5, 20, 5, 25}));
+    EXPECT_EQ(margins[1], (plot::PanelMargins {1, 85, 1, 1}));
+    // The layout is kept under its own key.
+    const IniFile kept(w->settingsFile());
+    EXPECT_EQ(kept.readInteger(std::string(kFencePreviewKey) + "0", "top", 0), 20);
+    EXPECT_EQ(kept.readInteger(std::string(kFencePreviewKey) + "2", "top", 0), 85);
+}
+
+} // namespace KESTRANE_UNITY_ID
+} // namespace kestrane

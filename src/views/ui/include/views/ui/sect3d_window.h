@@ -1,0 +1,220 @@
+#pragma once
+// "3D sections viewer" (`Tsect3dfrm`): the window around a Sect3dState. The "Lines" tab holds the
+// table of the rows with their plan end points and visibility beside a 1:1 plan of their
+// polylines; the "3D View" tab the OpenGL chart; the "Options" tab boreholes, palette, colour
+// limits and axis factors. The tool bar switches the model form, the parameter, the slice and the
+// axis factors. What needs the main window (its section windows, its survey) comes in as
+// services.
+
+#include <QDialog>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "charts/grad_palette.h"
+#include "survey/boreholes.h"
+#include "views/sect3d.h"
+#include "views/sect3d_scene.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QStatusBar;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace kestrane {
+
+class Chart3d;
+class Tvidfrm;
+
+// The factor of an axis track bar at position p (0 … 100): 10^(2p/100 − 1).
+double TrackBarFactor(int position);
+// The slice depth text after the spin button: down multiplies by 1.2, up divides; a text that is
+// not a number is returned unchanged.
+QString SpinDepthText(const QString &text, bool down);
+// The end-point cell text of a coordinate.
+QString CoordinateText(double v);
+// Moves the legend rectangle (left, right, top, bottom) by d when both coordinates change; true
+// when it moved.
+bool MoveLegend(std::array<int, 4> &rect, QPoint d);
+// True when p lies strictly inside the legend rectangle.
+bool InsideLegend(const std::array<int, 4> &rect, QPoint p);
+// Histogram of the active parameter over the vertices of rows 1 … n for the palette dialog:
+// `bins` bins over the colour limits (logarithms for a logarithmic parameter), values outside in
+// the first or last bin.
+arofintM PaletteHistogram(const Sect3dState &state, int bins);
+// Histogram over the vertices of every row (the slice included) whose parameters reach the active
+// one and which has corners, in 20 bins, for the opacity editor.
+arofintM OpacityHistogram(const Sect3dState &state);
+// The opacity table's values reset to 20 evenly spaced values over the colour limits (evenly in
+// the logarithm for a logarithmic parameter); the opacities stay.
+void ResetOpacityValues(Sect3dState &state);
+
+// The plan of the rows' polylines on an equal-scale plot: (x, y) points, the highlighted row red,
+// each polyline's last point breaking the line.
+class LinesPlanView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LinesPlanView(QWidget *parent = nullptr);
+
+    struct Point {
+        double x = 0.0, y = 0.0;
+        int color = 0; // 0x00BBGGRR; kNone breaks the line after the point
+    };
+    static constexpr int kNone = -1;
+    std::vector<Point> points;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+class Tsect3dfrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    Tsect3dfrm(QWidget *parent, Sect3dState &state);
+    ~Tsect3dfrm() override;
+
+    Sect3dState &state;
+    arcar viewerboreholes;
+    TGradPalette palette;
+
+    // Services of the main window. Not set: the button does nothing.
+    std::function<bool()> arealData; // the stations carry their own plan coordinates
+    std::function<void()> multiSections;
+    std::function<void()> printPreview;
+    std::function<QString()> chooseBoreholeFile;
+    std::function<QString()> chooseProjectFile; // "Project file|*.prj"
+    std::function<void(const QString &)> showError;
+    // Runs a modal dialog of the window (the palette, the 3D options); exec unless replaced.
+    std::function<int(QDialog &)> runDialog;
+
+    // Tool bar.
+    QToolButton *SpeedButton5 = nullptr; // "Save data" (disabled)
+    QToolButton *SpeedButton13 = nullptr; // aerial map (disabled)
+    QToolButton *SpeedButton14 = nullptr; // "Build XY slices in surfer" (disabled)
+    QToolButton *SpeedButton20 = nullptr; // "Mesh model"
+    QToolButton *SpeedButton8 = nullptr; // "Polygonal model"
+    QToolButton *SpeedButton12 = nullptr; // "Layered model"
+    QToolButton *SpeedButton7 = nullptr; // "3D options"
+    QToolButton *SpeedButton16 = nullptr; // "Multi sections"
+    QToolButton *SpeedButton2 = nullptr; // "Print preview"
+    QToolButton *SpeedButton10 = nullptr; // individual scales
+    QToolButton *SpeedButton9 = nullptr; // "XY plane visibility"
+    QToolButton *abcPicSpeedBtn1 = nullptr; // cutting type: checked = depth from surface
+    QComboBox *ComboBox1 = nullptr;
+    QLineEdit *Edit2 = nullptr; // "1:1:1"
+    QLineEdit *Edit1 = nullptr; // slice depth
+    QToolButton *SpinUp = nullptr; // the spin button's two halves
+    QToolButton *SpinDown = nullptr;
+    QWidget *SpinButton1 = nullptr;
+    QToolButton *SpeedButton4 = nullptr; // hidden: "Open data"
+    QToolButton *SpeedButton1 = nullptr; // hidden: add row
+    QToolButton *SpeedButton6 = nullptr; // hidden: remove row
+
+    QTabWidget *PageControl1 = nullptr;
+    QTableWidget *AdvStringGrid1 = nullptr; // table row r shows viewer row r + 1
+    LinesPlanView *Chart1 = nullptr;
+    Chart3d *Chart3 = nullptr; // in the "3D View" tab once that was shown
+    QStatusBar *statusBar = nullptr;
+
+    // Options tab.
+    QToolButton *SpeedButton3 = nullptr; // boreholes
+    QToolButton *BitBtn1 = nullptr; // "Palette"
+    QLineEdit *MSextmin = nullptr;
+    QLineEdit *MSextmax = nullptr;
+    QCheckBox *MSuseext = nullptr;
+    std::array<QSlider *, 3> TrackBars {};
+    QCheckBox *CheckBox5 = nullptr; // "Draw boreholes"
+
+    QTimer *Timer2 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *options3dAction = nullptr;
+    QAction *rotateAction = nullptr;
+    QAction *transparencyAction = nullptr;
+    QAction *videoAction = nullptr; // "Create video"
+
+    // The table, from the rows (one table row per viewer row from 1 on).
+    void FillLinesTable();
+    // The plan of the polylines; row -1: the table's current row highlighted.
+    void DrawLinesPlan(int row);
+    // Viewer row of the table's current row, 0 when none.
+    int currentRow() const;
+
+    // An end-point cell (table coordinates: viewer row, column 2 … 5) edited to `text`; false
+    // when refused.
+    bool CellValidate(int row, int column, const QString &text);
+    void CopySelection();
+    void Paste();
+    void RemoveRowClick();
+    // "Open data" (hidden): rows from row 2 on from a viewer project file.
+    void OpenDataClick();
+    void AddRowClick();
+
+    void SetModelForm(SceneView::Mode mode);
+    void ParameterChanged(int index);
+
+    void SliceVisibilityClick();
+    void CuttingTypeClick();
+    void DepthEdited();
+    void SpinClick(bool down);
+
+    void IndividualScalesClick();
+    void FactorsEdited();
+    void TrackBarMoved(int axis, int position);
+
+    void AutomaticColorsClick();
+    void LimitEdited(bool maximum);
+    void PaletteClick();
+    void BoreholesClick();
+    void Options3dClick();
+    // The opacity editor over the active parameter's histogram, its values reset to the limits.
+    void TransparencyClick();
+
+    void RotateClick();
+    // "Create video": the recording window beside the viewer, the rotation switched on; enabled
+    // while the scene rotates on the "3D View" tab.
+    void CreateVideoClick();
+    Tvidfrm *videoWindow() const { return m_video; }
+    void RotationTick();
+
+    // Everything a changed geometry needs: extents, axis scales, slice, chart, plan.
+    void GeometryChanged();
+    void RebuildSlice();
+    void ApplyAxisScales();
+    void RebuildPaletteStrip();
+    // Before showing: palette strip, axis scales, factor controls, the "Lines" tab, "Mesh model".
+    void PrepareShow();
+
+    bool legendDrag() const { return m_legendDrag; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void repaintChart();
+    void updateSliceControls();
+    void updateVideoAction();
+    Tvidfrm *m_video = nullptr;
+
+    QWidget *m_chartHost = nullptr;
+    bool m_legendDrag = false;
+    QPoint m_lastMouse;
+    bool m_filling = false;
+};
+
+} // namespace kestrane

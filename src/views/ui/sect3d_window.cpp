@@ -1,0 +1,1088 @@
+#include "views/ui/sect3d_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "boreholes/crt_file.h"
+#include "charts/grad_palette_dialog.h"
+#include "charts/plot/axis.h"
+#include "charts/plot/chart.h"
+#include "charts/translated_error.h"
+#include "numerics/number_text.h"
+#include "views/ui/chart3d.h"
+#include "views/ui/opacity_editor.h"
+#include "views/ui/video_window.h"
+
+namespace kestrane {
+
+namespace {
+
+constexpr int kFirstEndColumn = 2;
+constexpr int kLastEndColumn = 5;
+constexpr int kVisibleColumn = 6;
+
+double numberOf(const QString &text)
+{
+    return StrToValue(text.trimmed().toStdString());
+}
+
+QColor windowsColor(int c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// The coordinate a cell of columns 2 … 5 shows.
+double &endCoordinate(fdata &row, int column)
+{
+    complexM &p = column < 4 ? row.polyline.front() : row.polyline.back();
+    return column % 2 == 0 ? p.re : p.im;
+}
+
+// Value v on the active parameter's histogram scale (its logarithm for a logarithmic one);
+// missing when the logarithm has no value.
+double scaled(const Sect3dState &s, double v)
+{
+    const bool log =
+        std::size_t(s.activeparam) < s.paramlog.size() && s.paramlog[std::size_t(s.activeparam)];
+    if (!log)
+        return v;
+    return v > 0.0 ? std::log(v) : kMissing;
+}
+
+// The bin of v among `bins` bins over [lo, hi], clamped; equal limits put every value in bin 0.
+int binOf(double v, double lo, double hi, int bins, bool rounded)
+{
+    if (!(hi > lo) || !std::isfinite(v))
+        return 0;
+    double b = 0.0;
+    if (rounded)
+        b = roundHalfEven((v - lo) * bins / (hi - lo));
+    else
+        b = roundHalfEven((bins - 1) * std::clamp((v - lo) / (hi - lo), 0.0, 1.0));
+    return int(std::clamp(b, 0.0, double(bins - 1)));
+}
+
+// Commits an end-point cell only when the window accepts it.
+class EndPointDelegate : public QStyledItemDelegate
+{
+public:
+    EndPointDelegate(Tsect3dfrm *window) : QStyledItemDelegate(window), m_window(window) { }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        const auto *edit = qobject_cast<QLineEdit *>(editor);
+        if (edit && index.column() >= kFirstEndColumn && index.column() <= kLastEndColumn) {
+            if (!m_window->CellValidate(index.row() + 1, index.column(), edit->text()))
+                return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    Tsect3dfrm *m_window;
+};
+
+QToolButton *toolButton(QWidget *parent, const QString &text, const QString &tip = {})
+{
+    auto *b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(tip.isEmpty() ? text : tip);
+    return b;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Headless helpers.
+
+double TrackBarFactor(int position)
+{
+    return std::pow(10.0, 2.0 * position / 100.0 - 1.0);
+}
+
+QString SpinDepthText(const QString &text, bool down)
+{
+    const double v = numberOf(text);
+    if (isMissing(v))
+        return text;
+    return QString::fromStdString(ValueToStr(down ? v * 1.2 : v / 1.2, 0, true));
+}
+
+QString CoordinateText(double v)
+{
+    return QString::fromStdString(ValueToStr(v, 0, true));
+}
+
+bool MoveLegend(std::array<int, 4> &rect, QPoint d)
+{
+    if (d.x() == 0 || d.y() == 0)
+        return false;
+    rect[0] += d.x();
+    rect[1] += d.x();
+    rect[2] += d.y();
+    rect[3] += d.y();
+    return true;
+}
+
+bool InsideLegend(const std::array<int, 4> &rect, QPoint p)
+{
+    return p.x() > rect[0] && p.x() < rect[1] && p.y() > rect[2] && p.y() < rect[3];
+}
+
+arofintM PaletteHistogram(const Sect3dState &s, int bins)
+{
+    arofintM h(std::size_t(bins), 0);
+    if (std::size_t(s.activeparam) >= s.colorlimits.size())
+        return h;
+    const complexM lim = s.colorlimits[std::size_t(s.activeparam)];
+    const double lo = scaled(s, lim.re), hi = scaled(s, lim.im);
+    for (std::size_t r = 1; r < s.rows.size(); ++r)
+        for (const p3d &v : s.rows[r].vertices) {
+            const double x = scaled(s, v.value);
+            if (isMissing(x) || isMissing(lo) || isMissing(hi))
+                continue;
+            ++h[std::size_t(binOf(x, lo, hi, bins, true))];
+        }
+    return h;
+}
+
+arofintM OpacityHistogram(const Sect3dState &s)
+{
+    constexpr int kBins = 20;
+    arofintM h(kBins, 0);
+    if (std::size_t(s.activeparam) >= s.colorlimits.size())
+        return h;
+    const complexM lim = s.colorlimits[std::size_t(s.activeparam)];
+    const double lo = scaled(s, lim.re), hi = scaled(s, lim.im);
+    for (const fdata &row : s.rows) {
+        if (row.topparam < s.activeparam || row.corners.empty())
+            continue;
+        for (const p3d &v : row.vertices) {
+            const double x = scaled(s, v.value);
+            if (isMissing(x) || isMissing(lo) || isMissing(hi))
+                continue;
+            ++h[std::size_t(binOf(x, lo, hi, kBins, false))];
+        }
+    }
+    return h;
+}
+
+void ResetOpacityValues(Sect3dState &s)
+{
+    if (std::size_t(s.activeparam) >= s.colorlimits.size())
+        return;
+    const complexM lim = s.colorlimits[std::size_t(s.activeparam)];
+    const bool log = s.paramlog[std::size_t(s.activeparam)] && lim.re > 0.0 && lim.im > 0.0;
+    const int n = int(s.opacitytable.size());
+    for (int i = 0; i < n; ++i) {
+        const double t = n > 1 ? double(i) / (n - 1) : 0.0;
+        s.opacitytable[std::size_t(i)].re = log
+            ? std::exp(std::log(lim.re) + (std::log(lim.im) - std::log(lim.re)) * t)
+            : lim.re + (lim.im - lim.re) * t;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The plan.
+
+LinesPlanView::LinesPlanView(QWidget *parent) : QWidget(parent)
+{
+    setMinimumSize(200, 200);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+void LinesPlanView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRectF area = QRectF(rect()).adjusted(30, 10, -10, -30);
+    p.setPen(Qt::black);
+    p.drawRect(area);
+    p.drawText(QRectF(0, 0, 28, height()), Qt::AlignCenter, tr("X"));
+    p.drawText(QRectF(0, height() - 28, width(), 28), Qt::AlignCenter, tr("Y"));
+    if (points.empty())
+        return;
+    double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (const Point &q : points) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    // One scale for both axes keeps the plan at 1:1.
+    const double span = std::max({x1 - x0, y1 - y0, 1e-9});
+    const double k = std::min(area.width(), area.height()) / span;
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const auto at = [&](const Point &q) {
+        return QPointF(area.center().x() + (q.x - cx) * k, area.center().y() - (q.y - cy) * k);
+    };
+    p.setRenderHint(QPainter::Antialiasing);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        if (points[i].color == kNone)
+            continue;
+        p.setPen(QPen(windowsColor(points[i].color), 2));
+        p.drawLine(at(points[i]), at(points[i + 1]));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window.
+
+Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state(s)
+{
+    setWindowTitle(tr("3D sections viewer"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    runDialog = [](QDialog &d) { return d.exec(); };
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QToolBar(this);
+    layout->addWidget(bar);
+
+    SpeedButton4 = toolButton(this, tr("Open data"));
+    SpeedButton1 = toolButton(this, tr("Add row"),
+                              tr("Add row to table. Every row may be used  for one mod2d file."));
+    SpeedButton6 = toolButton(this, tr("Remove row"),
+                              tr("Remove current row from table. If row contains mod2d model, it "
+                                 "will be removed from project."));
+    for (QToolButton *b : {SpeedButton4, SpeedButton1, SpeedButton6})
+        b->hide();
+    connect(SpeedButton4, &QToolButton::clicked, this, &Tsect3dfrm::OpenDataClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, &Tsect3dfrm::AddRowClick);
+    connect(SpeedButton6, &QToolButton::clicked, this, &Tsect3dfrm::RemoveRowClick);
+
+    // The exports, the aerial map and the Surfer slices come with their own commands; until
+    // then their buttons stay disabled.
+    SpeedButton5 = toolButton(this, tr("Save data"));
+    SpeedButton13 = toolButton(this, tr("Map"),
+                               tr("Load bing map from internet. Software should be allowed to get "
+                                  "data from internet.\nCheck your firewall settings in case of "
+                                  "problems."));
+    SpeedButton14 = toolButton(this, tr("Surfer"), tr("Build XY slices in surfer"));
+    for (QToolButton *b : {SpeedButton5, SpeedButton13, SpeedButton14}) {
+        b->setEnabled(false);
+        bar->addWidget(b);
+    }
+    bar->addSeparator();
+
+    SpeedButton20 = toolButton(this, tr("Mesh model"));
+    SpeedButton8 = toolButton(this, tr("Polygonal model"));
+    SpeedButton12 = toolButton(this, tr("Layered model"));
+    for (QToolButton *b : {SpeedButton20, SpeedButton8, SpeedButton12}) {
+        b->setCheckable(true);
+        bar->addWidget(b);
+    }
+    connect(SpeedButton20, &QToolButton::clicked, this, [this] { SetModelForm(SceneView::Mesh); });
+    connect(SpeedButton8, &QToolButton::clicked, this,
+            [this] { SetModelForm(SceneView::Polygons); });
+    connect(SpeedButton12, &QToolButton::clicked, this,
+            [this] { SetModelForm(SceneView::Layers); });
+    bar->addSeparator();
+
+    SpeedButton7 = toolButton(this, tr("3D options"));
+    bar->addWidget(SpeedButton7);
+    PopupMenu1 = new QMenu(this);
+    options3dAction = PopupMenu1->addAction(tr("3D options"), this, &Tsect3dfrm::Options3dClick);
+    QMenu *axes = PopupMenu1->addMenu(tr("Axes settings"));
+    axes->setEnabled(false);
+    transparencyAction =
+        PopupMenu1->addAction(tr("Transparency"), this, &Tsect3dfrm::TransparencyClick);
+    rotateAction = PopupMenu1->addAction(tr("Rotate plot"), this, &Tsect3dfrm::RotateClick);
+    videoAction = PopupMenu1->addAction(tr("Create video"), this, &Tsect3dfrm::CreateVideoClick);
+    videoAction->setEnabled(false);
+    PopupMenu1->addAction(tr("Copy slice to map"))->setEnabled(false);
+    PopupMenu1->addAction(tr("Remove slice"))->setEnabled(false);
+    connect(SpeedButton7, &QToolButton::clicked, this, [this] {
+        rotateAction->setText(Timer2->isActive() ? tr("Stop rotation") : tr("Rotate plot"));
+        updateVideoAction();
+        PopupMenu1->popup(QCursor::pos());
+    });
+
+    SpeedButton16 = toolButton(this, tr("Multi sections"));
+    SpeedButton2 = toolButton(this, tr("Print preview"));
+    bar->addWidget(SpeedButton16);
+    bar->addWidget(SpeedButton2);
+    connect(SpeedButton16, &QToolButton::clicked, this, [this] {
+        if (multiSections)
+            multiSections();
+    });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+        if (printPreview)
+            printPreview();
+    });
+    // The view's settings on a second bar, so that both fit a narrow window.
+    bar = new QToolBar(this);
+    layout->addWidget(bar);
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setToolTip(tr("Sets active parameter to plot image"));
+    bar->addWidget(ComboBox1);
+    connect(ComboBox1, &QComboBox::activated, this, &Tsect3dfrm::ParameterChanged);
+
+    SpeedButton10 = toolButton(this, tr("Scales"), tr("Set individual scales or  X:Y:Z=1:1:1"));
+    SpeedButton10->setCheckable(true);
+    bar->addWidget(SpeedButton10);
+    connect(SpeedButton10, &QToolButton::clicked, this, &Tsect3dfrm::IndividualScalesClick);
+    Edit2 = new QLineEdit(QStringLiteral("1:1:1"), this);
+    Edit2->setToolTip(tr("Sets user defined scales for X:Y:Z axes."));
+    Edit2->setMaximumWidth(90);
+    bar->addWidget(Edit2)->setObjectName(QStringLiteral("Edit2Action"));
+    connect(Edit2, &QLineEdit::textEdited, this, &Tsect3dfrm::FactorsEdited);
+    bar->addSeparator();
+
+    SpeedButton9 = toolButton(this, tr("XY plane"), tr("XY plane visibility"));
+    SpeedButton9->setCheckable(true);
+    SpeedButton9->setChecked(true);
+    bar->addWidget(SpeedButton9);
+    connect(SpeedButton9, &QToolButton::clicked, this, &Tsect3dfrm::SliceVisibilityClick);
+    abcPicSpeedBtn1 = toolButton(this, tr("Depth from surface"),
+                                 tr("Select type of cutting XY plane construction.\nAbsolute "
+                                    "depth(constant) or\nDepth from surface(>0)  "));
+    abcPicSpeedBtn1->setCheckable(true);
+    abcPicSpeedBtn1->setChecked(true);
+    connect(abcPicSpeedBtn1, &QToolButton::clicked, this, &Tsect3dfrm::CuttingTypeClick);
+    Edit1 = new QLineEdit(QStringLiteral("0"), this);
+    Edit1->setToolTip(tr("Sets depth of XY plane cutting "));
+    Edit1->setMaximumWidth(80);
+    connect(Edit1, &QLineEdit::textEdited, this, &Tsect3dfrm::DepthEdited);
+    SpinButton1 = new QWidget(this);
+    auto *spin = new QVBoxLayout(SpinButton1);
+    spin->setContentsMargins(0, 0, 0, 0);
+    spin->setSpacing(0);
+    SpinUp = toolButton(SpinButton1, QStringLiteral("▲"));
+    SpinDown = toolButton(SpinButton1, QStringLiteral("▼"));
+    spin->addWidget(SpinUp);
+    spin->addWidget(SpinDown);
+    connect(SpinUp, &QToolButton::clicked, this, [this] { SpinClick(false); });
+    connect(SpinDown, &QToolButton::clicked, this, [this] { SpinClick(true); });
+    auto *slicePanel = new QWidget(this);
+    auto *sliceRow = new QHBoxLayout(slicePanel);
+    sliceRow->setContentsMargins(0, 0, 0, 0);
+    sliceRow->addWidget(abcPicSpeedBtn1);
+    sliceRow->addWidget(Edit1);
+    sliceRow->addWidget(SpinButton1);
+    bar->addWidget(slicePanel);
+
+    PageControl1 = new QTabWidget(this);
+    layout->addWidget(PageControl1, 1);
+
+    // "Lines".
+    auto *lines = new QWidget(PageControl1);
+    auto *linesRow = new QHBoxLayout(lines);
+    AdvStringGrid1 = new QTableWidget(0, 7, lines);
+    AdvStringGrid1->setHorizontalHeaderLabels(
+        {tr("#"), tr("Line"), tr("X0"), tr("Y0"), tr("X1"), tr("Y1"), tr("v")});
+    AdvStringGrid1->horizontalHeader()->setDefaultSectionSize(60);
+    AdvStringGrid1->verticalHeader()->hide();
+    AdvStringGrid1->setItemDelegate(new EndPointDelegate(this));
+    AdvStringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    linesRow->addWidget(AdvStringGrid1, 1);
+    Chart1 = new LinesPlanView(lines);
+    linesRow->addWidget(Chart1, 1);
+    PageControl1->addTab(lines, tr("Lines"));
+    connect(AdvStringGrid1, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) {
+                if (!m_filling && row >= 0)
+                    DrawLinesPlan(row + 1);
+            });
+    connect(AdvStringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_filling || item->column() != kVisibleColumn)
+            return;
+        const std::size_t r = std::size_t(item->row() + 1);
+        if (r < state.rows.size()) {
+            state.rows[r].visible = item->checkState() == Qt::Checked;
+            repaintChart();
+        }
+    });
+
+    // "3D View". The OpenGL chart joins the window when the tab is first shown: until then the
+    // window paints without OpenGL, which the platforms without it (offscreen) need.
+    m_chartHost = new QWidget(PageControl1);
+    auto *hostLayout = new QVBoxLayout(m_chartHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    Chart3 = new Chart3d(nullptr);
+    Chart3->setState(&state);
+    Chart3->installEventFilter(this);
+    PageControl1->addTab(m_chartHost, tr("3D View"));
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this, hostLayout](int index) {
+        if (PageControl1->widget(index) != m_chartHost)
+            return;
+        if (Chart3->parentWidget() != m_chartHost) {
+            hostLayout->addWidget(Chart3);
+            Chart3->show();
+        }
+        ApplyAxisScales();
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { updateVideoAction(); });
+
+    // "Options".
+    auto *options = new QWidget(PageControl1);
+    auto *form = new QFormLayout(options);
+    SpeedButton3 = toolButton(options, tr("Load..."));
+    form->addRow(tr("Boreholes"), SpeedButton3);
+    connect(SpeedButton3, &QToolButton::clicked, this, &Tsect3dfrm::BoreholesClick);
+    CheckBox5 = new QCheckBox(tr("Draw boreholes"), options);
+    CheckBox5->setChecked(true);
+    form->addRow(CheckBox5);
+    connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) {
+        Chart3->setBoreholes(&viewerboreholes, on);
+        repaintChart();
+    });
+    BitBtn1 = toolButton(options, tr("Palette"));
+    form->addRow(BitBtn1);
+    connect(BitBtn1, &QToolButton::clicked, this, &Tsect3dfrm::PaletteClick);
+    MSuseext = new QCheckBox(tr("Automatic color scale"), options);
+    MSuseext->setChecked(true);
+    state.automaticColors = true;
+    form->addRow(MSuseext);
+    connect(MSuseext, &QCheckBox::clicked, this, &Tsect3dfrm::AutomaticColorsClick);
+    MSextmin = new QLineEdit(options);
+    MSextmax = new QLineEdit(options);
+    MSextmin->setEnabled(false);
+    MSextmax->setEnabled(false);
+    form->addRow(tr("Color scale minimum"), MSextmin);
+    form->addRow(tr("Color scale maximum"), MSextmax);
+    connect(MSextmin, &QLineEdit::textEdited, this, [this] { LimitEdited(false); });
+    connect(MSextmax, &QLineEdit::textEdited, this, [this] { LimitEdited(true); });
+    const QString axisNames[3] = {tr("X factor"), tr("Y factor"), tr("Z factor")};
+    for (int k = 0; k < 3; ++k) {
+        auto *t = new QSlider(Qt::Horizontal, options);
+        t->setRange(0, 100);
+        t->setValue(50);
+        t->setEnabled(false);
+        form->addRow(axisNames[k], t);
+        connect(t, &QSlider::valueChanged, this, [this, k](int p) { TrackBarMoved(k, p); });
+        TrackBars[std::size_t(k)] = t;
+    }
+    PageControl1->addTab(options, tr("Options"));
+
+    statusBar = new QStatusBar(this);
+    layout->addWidget(statusBar);
+    connect(Chart3, &Chart3d::boreholesSkipped, this, [this](const QStringList &names) {
+        statusBar->showMessage(Chart3d::skippedBoreholesMessage(names));
+    });
+
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(100);
+    connect(Timer2, &QTimer::timeout, this, &Tsect3dfrm::RotationTick);
+
+    // Ctrl+C and Ctrl+V belong to the window whatever has the focus (the table and the edits
+    // would take them for themselves).
+    qApp->installEventFilter(this);
+
+    palette.SetDefault();
+    RebuildPaletteStrip();
+    Chart3->setBoreholes(&viewerboreholes, true);
+    SetModelForm(SceneView::Mesh);
+    resize(1000, 700);
+}
+
+Tsect3dfrm::~Tsect3dfrm()
+{
+    if (!Chart3->parentWidget())
+        delete Chart3;
+}
+
+void Tsect3dfrm::repaintChart()
+{
+    Chart3->update();
+}
+
+int Tsect3dfrm::currentRow() const
+{
+    return AdvStringGrid1->currentRow() + 1;
+}
+
+void Tsect3dfrm::FillLinesTable()
+{
+    m_filling = true;
+    const int n = int(state.rows.size()) - 1;
+    AdvStringGrid1->setRowCount(std::max(n, 0));
+    for (int k = 1; k <= n; ++k) {
+        const fdata &row = state.rows[std::size_t(k)];
+        const auto set = [&](int column, const QString &text, bool editable) {
+            auto *item = new QTableWidgetItem(text);
+            item->setTextAlignment(Qt::AlignCenter);
+            if (!editable)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            AdvStringGrid1->setItem(k - 1, column, item);
+        };
+        set(0, QString::number(k), false);
+        set(1,
+            row.modelfile.empty() ? tr("Line") + QString::number(k)
+                                  : QString::fromStdString(row.modelfile),
+            false);
+        for (int c = kFirstEndColumn; c <= kLastEndColumn; ++c)
+            set(c,
+                row.polyline.empty() ? QString()
+                                     : CoordinateText(endCoordinate(state.rows[std::size_t(k)], c)),
+                true);
+        auto *check = new QTableWidgetItem;
+        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        check->setCheckState(row.visible ? Qt::Checked : Qt::Unchecked);
+        AdvStringGrid1->setItem(k - 1, kVisibleColumn, check);
+    }
+    m_filling = false;
+}
+
+void Tsect3dfrm::DrawLinesPlan(int row)
+{
+    if (row < 0)
+        row = currentRow();
+    Chart1->points.clear();
+    for (std::size_t r = 1; r < state.rows.size(); ++r) {
+        const arofcomplexM &line = state.rows[r].polyline;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const int color = i + 1 == line.size() ? LinesPlanView::kNone : int(r) == row ? 255 : 0;
+            Chart1->points.push_back({line[i].re, line[i].im, color});
+        }
+    }
+    Chart1->update();
+}
+
+void Tsect3dfrm::GeometryChanged()
+{
+    state.ComputeExtents();
+    ApplyAxisScales();
+    RebuildSlice();
+    repaintChart();
+    DrawLinesPlan(-1);
+}
+
+bool Tsect3dfrm::CellValidate(int row, int column, const QString &text)
+{
+    if (arealData && arealData())
+        return false;
+    if (row < 1 || std::size_t(row) >= state.rows.size() || column < kFirstEndColumn
+        || column > kLastEndColumn || state.rows[std::size_t(row)].polyline.empty())
+        return false;
+    const double v = numberOf(text);
+    if (isMissing(v))
+        return false;
+    endCoordinate(state.rows[std::size_t(row)], column) = v;
+    state.BuildLineMesh(row);
+    GeometryChanged();
+    return true;
+}
+
+void Tsect3dfrm::CopySelection()
+{
+    const QList<QTableWidgetSelectionRange> ranges = AdvStringGrid1->selectedRanges();
+    if (ranges.isEmpty())
+        return;
+    const QTableWidgetSelectionRange &r = ranges.front();
+    QStringList lines;
+    for (int i = r.topRow(); i <= r.bottomRow(); ++i) {
+        QStringList cells;
+        for (int j = r.leftColumn(); j <= r.rightColumn(); ++j) {
+            const QTableWidgetItem *item = AdvStringGrid1->item(i, j);
+            cells << (item ? item->text() : QString());
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void Tsect3dfrm::Paste()
+{
+    const int rowsBefore = AdvStringGrid1->rowCount(),
+              columnsBefore = AdvStringGrid1->columnCount();
+    const int r0 = AdvStringGrid1->currentRow(), c0 = AdvStringGrid1->currentColumn();
+    m_filling = true;
+    if (AdvStringGrid1->hasFocus() && r0 >= 0 && c0 >= kFirstEndColumn) {
+        QString text = QApplication::clipboard()->text();
+        text.remove(QLatin1Char('\r'));
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        // A paste never adds rows or columns: what falls outside is dropped.
+        for (int i = 0; i < lines.size() && r0 + i < rowsBefore; ++i) {
+            const QStringList cells = lines[i].split(QLatin1Char('\t'));
+            for (int j = 0; j < cells.size() && c0 + j < columnsBefore; ++j) {
+                if (c0 + j > kLastEndColumn)
+                    continue;
+                QTableWidgetItem *item = AdvStringGrid1->item(r0 + i, c0 + j);
+                if (item)
+                    item->setText(cells[j]);
+            }
+        }
+    }
+    bool changed = false;
+    for (int i = 0; i < AdvStringGrid1->rowCount(); ++i) {
+        const std::size_t r = std::size_t(i + 1);
+        if (r >= state.rows.size() || state.rows[r].polyline.empty())
+            continue;
+        bool rowChanged = false;
+        for (int c = kFirstEndColumn; c <= kLastEndColumn; ++c) {
+            QTableWidgetItem *item = AdvStringGrid1->item(i, c);
+            if (!item)
+                continue;
+            double &coordinate = endCoordinate(state.rows[r], c);
+            const QString stored = CoordinateText(coordinate);
+            const double v = numberOf(item->text());
+            if (!isMissing(v) && item->text().trimmed() != stored) {
+                coordinate = v;
+                rowChanged = true;
+            } else {
+                item->setText(stored);
+            }
+        }
+        if (rowChanged) {
+            state.BuildLineMesh(int(r));
+            changed = true;
+        }
+    }
+    m_filling = false;
+    if (changed)
+        GeometryChanged();
+}
+
+void Tsect3dfrm::RemoveRowClick()
+{
+    const int row = currentRow();
+    if (state.rows.size() <= 2 || row <= 1 || std::size_t(row) >= state.rows.size())
+        return;
+    state.rows.erase(state.rows.begin() + row);
+    m_filling = true;
+    AdvStringGrid1->removeRow(row - 1);
+    m_filling = false;
+    state.ComputeExtents();
+    ApplyAxisScales();
+    state.AutoColorLimits();
+    repaintChart();
+}
+
+void Tsect3dfrm::AddRowClick()
+{
+    state.rows.emplace_back();
+    m_filling = true;
+    const int n = AdvStringGrid1->rowCount();
+    AdvStringGrid1->setRowCount(n + 1);
+    for (int c = 0; c < AdvStringGrid1->columnCount(); ++c)
+        AdvStringGrid1->setItem(n, c, new QTableWidgetItem);
+    AdvStringGrid1->item(n, 0)->setText(QString::number(n + 1));
+    m_filling = false;
+    repaintChart();
+}
+
+void Tsect3dfrm::OpenDataClick()
+{
+    const QString name = chooseProjectFile ? chooseProjectFile() : QString();
+    if (name.isEmpty())
+        return;
+    const Expected<void> loaded =
+        state.LoadProject(name.toStdString(), [this](const Error &message) {
+            if (showError)
+                showError(TranslatedError(message));
+        });
+    if (!loaded) {
+        if (showError)
+            showError(TranslatedError(loaded.error()));
+        return;
+    }
+    Camera3d &cam = Chart3->camera();
+    cam.zoom = state.angles.zoom;
+    cam.rotation = state.angles.rotation;
+    cam.elevation = state.angles.elevation;
+    if (ComboBox1->count() > 0)
+        ComboBox1->setCurrentIndex(0);
+    FillLinesTable();
+    ApplyAxisScales();
+    RebuildPaletteStrip();
+    DrawLinesPlan(-1);
+    repaintChart();
+}
+
+void Tsect3dfrm::SetModelForm(SceneView::Mode mode)
+{
+    SpeedButton20->setChecked(mode == SceneView::Mesh);
+    SpeedButton8->setChecked(mode == SceneView::Polygons);
+    SpeedButton12->setChecked(mode == SceneView::Layers);
+    Chart3->setViewMode(mode);
+    repaintChart();
+}
+
+void Tsect3dfrm::ParameterChanged(int index)
+{
+    if (index < 0)
+        return;
+    state.activeparam = index;
+    for (std::size_t r = 1; r < state.rows.size(); ++r)
+        state.BuildLineMesh(int(r));
+    const bool automatic = state.automaticColors;
+    state.automaticColors = true;
+    state.ComputeExtents();
+    state.AutoColorLimits();
+    state.automaticColors = automatic;
+    DrawLinesPlan(-1);
+    ApplyAxisScales();
+    RebuildSlice();
+    repaintChart();
+}
+
+void Tsect3dfrm::updateSliceControls()
+{
+    const bool on = SpeedButton9->isChecked();
+    abcPicSpeedBtn1->setVisible(on);
+    SpinButton1->setVisible(on);
+    Edit1->setVisible(on);
+}
+
+void Tsect3dfrm::RebuildSlice()
+{
+    state.slice.visible = SpeedButton9->isChecked();
+    state.slice.number = numberOf(Edit1->text());
+    state.slice.fromSurface = abcPicSpeedBtn1->isChecked();
+    (void)state.BuildSlice(0, {}, state.slice);
+}
+
+void Tsect3dfrm::SliceVisibilityClick()
+{
+    state.rows[0].visible = SpeedButton9->isChecked();
+    updateSliceControls();
+    RebuildSlice();
+    repaintChart();
+}
+
+void Tsect3dfrm::CuttingTypeClick()
+{
+    if (isMissing(numberOf(Edit1->text())))
+        return;
+    RebuildSlice();
+    repaintChart();
+}
+
+void Tsect3dfrm::DepthEdited()
+{
+    if (isMissing(numberOf(Edit1->text())))
+        return;
+    RebuildSlice();
+    repaintChart();
+}
+
+void Tsect3dfrm::SpinClick(bool down)
+{
+    if (isMissing(numberOf(Edit1->text())))
+        return;
+    Edit1->setText(SpinDepthText(Edit1->text(), down));
+    RebuildSlice();
+    repaintChart();
+}
+
+void Tsect3dfrm::ApplyAxisScales()
+{
+    kestrane::ApplyAxisScales(state, Chart3->axes());
+    repaintChart();
+}
+
+void Tsect3dfrm::IndividualScalesClick()
+{
+    state.userfactors = SpeedButton10->isChecked();
+    for (QSlider *t : TrackBars)
+        t->setEnabled(state.userfactors);
+    Edit2->setVisible(state.userfactors);
+    if (!state.userfactors)
+        state.ComputeExtents();
+    ApplyAxisScales();
+}
+
+void Tsect3dfrm::FactorsEdited()
+{
+    QString text = Edit2->text();
+    text.replace(QLatin1Char(':'), QLatin1Char(' '));
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    double *factors[3] = {&state.xfactor, &state.yfactor, &state.zfactor};
+    int k = 0;
+    for (const QString &p : parts) {
+        const double v = numberOf(p);
+        if (isMissing(v))
+            continue;
+        if (k < 3)
+            *factors[k++] = std::max(v, 0.01);
+    }
+    ApplyAxisScales();
+}
+
+void Tsect3dfrm::TrackBarMoved(int axis, int position)
+{
+    double *factors[3] = {&state.xfactor, &state.yfactor, &state.zfactor};
+    *factors[axis] = TrackBarFactor(position);
+    Edit2->setText(CoordinateText(state.xfactor) + QLatin1Char(':') + CoordinateText(state.yfactor)
+                   + QLatin1Char(':') + CoordinateText(state.zfactor));
+    ApplyAxisScales();
+}
+
+void Tsect3dfrm::AutomaticColorsClick()
+{
+    const bool automatic = MSuseext->isChecked();
+    state.automaticColors = automatic;
+    MSextmin->setEnabled(!automatic);
+    MSextmax->setEnabled(!automatic);
+    if (automatic) {
+        state.AutoColorLimits();
+        repaintChart();
+    }
+}
+
+void Tsect3dfrm::LimitEdited(bool maximum)
+{
+    QLineEdit *edit = maximum ? MSextmax : MSextmin;
+    const double v = numberOf(edit->text());
+    if (isMissing(v) || std::size_t(state.activeparam) >= state.colorlimits.size())
+        return;
+    complexM &lim = state.colorlimits[std::size_t(state.activeparam)];
+    (maximum ? lim.im : lim.re) = v;
+    repaintChart();
+}
+
+void Tsect3dfrm::RebuildPaletteStrip()
+{
+    state.BuildPaletteStrip(palette.GetColors(kPaletteStripSize - 1), palette.Stepped,
+                            palette.Steps);
+}
+
+void Tsect3dfrm::PaletteClick()
+{
+    Tgradfrmsetup d(this);
+    d.Palette = &palette;
+    d.PaletteHistogram = PaletteHistogram(state, 50);
+    if (std::size_t(state.activeparam) < state.colorlimits.size()) {
+        const complexM lim = state.colorlimits[std::size_t(state.activeparam)];
+        const bool log = state.paramlog[std::size_t(state.activeparam)] && lim.re > 0.0;
+        plot::Axis &axis = d.Chart1->bottomAxis();
+        axis.setLogarithmic(log);
+        // Equal limits would give the axis no width.
+        if (lim.im > lim.re)
+            axis.setMinMax(lim.re, lim.im);
+    }
+    d.LoadPalette();
+    runDialog(d);
+    RebuildPaletteStrip();
+    repaintChart();
+}
+
+void Tsect3dfrm::BoreholesClick()
+{
+    const QString name = chooseBoreholeFile ? chooseBoreholeFile() : QString();
+    if (name.isEmpty())
+        return;
+    CrtReadContext context;
+    context.forSections = false;
+    Expected<CrtReading> read = ReadCrtFile(name.toStdString(), context);
+    if (!read) {
+        if (showError)
+            showError(TranslatedError(read.error()));
+        return;
+    }
+    viewerboreholes = std::move(read->boreholes);
+    Chart3->setBoreholes(&viewerboreholes, CheckBox5->isChecked());
+    repaintChart();
+}
+
+void Tsect3dfrm::Options3dClick()
+{
+    QDialog d(this);
+    d.setWindowTitle(tr("3D options"));
+    auto *form = new QFormLayout(&d);
+    Camera3d &cam = Chart3->camera();
+    const auto spin = [&](const QString &label, double lo, double hi, double v) {
+        auto *s = new QDoubleSpinBox(&d);
+        s->setRange(lo, hi);
+        s->setDecimals(0);
+        s->setValue(v);
+        form->addRow(label, s);
+        return s;
+    };
+    QDoubleSpinBox *zoom = spin(tr("Zoom, %"), 5, 5000, cam.zoom);
+    QDoubleSpinBox *rotation = spin(tr("Rotation"), 0, 359, cam.rotation);
+    QDoubleSpinBox *elevation = spin(tr("Elevation"), -90, 90, cam.elevation);
+    QDoubleSpinBox *perspective = spin(tr("Perspective, %"), 0, 100, cam.perspective);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    if (runDialog(d) != QDialog::Accepted)
+        return;
+    cam.zoom = zoom->value();
+    cam.rotation = rotation->value();
+    cam.elevation = elevation->value();
+    cam.perspective = perspective->value();
+    repaintChart();
+}
+
+void Tsect3dfrm::TransparencyClick()
+{
+    if (std::size_t(state.activeparam) >= state.paramlog.size())
+        return;
+    const bool log = state.paramlog[std::size_t(state.activeparam)];
+    const arofintM counts = OpacityHistogram(state);
+    ResetOpacityValues(state);
+    Tgipstrans d(this, state, counts, log);
+    d.repaintViewer = [this] { repaintChart(); };
+    runDialog(d);
+    repaintChart();
+}
+
+void Tsect3dfrm::RotateClick()
+{
+    if (Timer2->isActive())
+        Timer2->stop();
+    else
+        Timer2->start();
+    updateVideoAction();
+}
+
+void Tsect3dfrm::updateVideoAction()
+{
+    videoAction->setEnabled(Timer2->isActive() && PageControl1->currentWidget() == m_chartHost);
+}
+
+void Tsect3dfrm::CreateVideoClick()
+{
+    if (m_video)
+        return;
+    // Not modal and no loop of its own: the window reports its closing.
+    auto *v = new Tvidfrm(this);
+    v->move(50, 50);
+    v->frameSize = QSize(Chart3->width() & ~1, Chart3->height() & ~1);
+    v->grabFrame = [this] { return Chart3->grabFramebuffer(); };
+    v->rotationTimer = Timer2;
+    if (showError)
+        v->showError = showError;
+    connect(v, &Tvidfrm::closed, this, [this, v] {
+        Timer2->stop();
+        updateVideoAction();
+        m_video = nullptr;
+        v->deleteLater();
+    });
+    m_video = v;
+    v->show();
+    Timer2->start();
+}
+
+void Tsect3dfrm::RotationTick()
+{
+    double &a = Chart3->camera().rotation;
+    a += 4;
+    if (a >= 360)
+        a = 0;
+    repaintChart();
+}
+
+void Tsect3dfrm::PrepareShow()
+{
+    RebuildPaletteStrip();
+    ApplyAxisScales();
+    Edit2->setVisible(state.userfactors);
+    SpeedButton10->setChecked(state.userfactors);
+    for (QSlider *t : TrackBars)
+        t->setEnabled(state.userfactors);
+    updateSliceControls();
+    PageControl1->setCurrentIndex(0);
+    SetModelForm(SceneView::Mesh);
+}
+
+void Tsect3dfrm::showEvent(QShowEvent *event)
+{
+    PrepareShow();
+    QDialog::showEvent(event);
+}
+
+bool Tsect3dfrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool copy = key->matches(QKeySequence::Copy);
+        if (copy || key->matches(QKeySequence::Paste)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept(); // comes back as a key press
+                return true;
+            }
+            if (copy) {
+                if (AdvStringGrid1->hasFocus())
+                    CopySelection();
+            } else {
+                Paste();
+            }
+            return true;
+        }
+    }
+    if (watched != Chart3)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        const QPoint p = e->position().toPoint();
+        m_legendDrag = InsideLegend(state.legendrect, p);
+        if (e->button() == Qt::RightButton) {
+            m_lastMouse = p;
+            return true;
+        }
+        return false; // the chart rotates
+    }
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        Chart3->setFocus();
+        if (!(e->buttons() & Qt::RightButton))
+            return false;
+        const QPoint p = e->position().toPoint();
+        const QPoint d = p - m_lastMouse;
+        if (!(m_legendDrag && MoveLegend(state.legendrect, d))) {
+            Chart3->camera().panX += d.x();
+            Chart3->camera().panY += d.y();
+        }
+        m_lastMouse = p;
+        repaintChart();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_legendDrag)
+            repaintChart();
+        m_legendDrag = false;
+        return false;
+    case QEvent::Wheel: {
+        auto *e = static_cast<QWheelEvent *>(event);
+        const int notches = e->angleDelta().y() / 120;
+        Chart3->camera().zoom = std::max(1.0, Chart3->camera().zoom + 2.0 * notches);
+        repaintChart();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace kestrane

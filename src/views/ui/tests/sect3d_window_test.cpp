@@ -1,0 +1,487 @@
+// The 3D viewer window without its OpenGL view: the lines table's edits, pastes and row removal,
+// the plan, the slice and factor controls, the legend drag, and the histograms of the palette
+// and opacity dialogs.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "boreholes/crt_file.h"
+#include "charts/grad_palette_dialog.h"
+#include "charts/plot/chart.h"
+#include "views/ui/chart3d.h"
+#include "views/ui/sect3d_window.h"
+
+namespace kestrane {
+namespace KESTRANE_UNITY_ID {
+
+// n curtains 2 × 1 cells each, row k from (0, 100 k) to (1000, 100 k), of values k and k + 1.
+void addCurtains(Sect3dState &s, int n)
+{
+    for (int k = 1; k <= n; ++k) {
+        fdata row;
+        row.xnodes = {0, 500, 1000};
+        row.znodes = {0, 100};
+        row.params = {{{double(k)}, {k + 1.0}}, {{10.0 * k}, {10.0 * k}}};
+        row.polyline = {{0, 100.0 * k}, {1000, 100.0 * k}};
+        row.surveyline = k - 1;
+        s.rows.push_back(row);
+        s.PrepareLine(k);
+        s.BuildLineMesh(k);
+    }
+    s.ComputeExtents();
+    s.paramlog[0] = false;
+    s.AutoColorLimits();
+}
+
+struct Viewer {
+    Sect3dState state;
+    Tsect3dfrm window {nullptr, state};
+    bool areal = false;
+    explicit Viewer(int rows)
+    {
+        addCurtains(state, rows);
+        window.arealData = [this] { return areal; };
+        window.FillLinesTable();
+    }
+    QString cell(int row, int column) const
+    {
+        return window.AdvStringGrid1->item(row - 1, column)->text();
+    }
+    // Edits a cell through the table's editor, as typing and Enter do.
+    void type(int row, int column, const QString &text)
+    {
+        QTableWidget *t = window.AdvStringGrid1;
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        t->setFocus();
+        t->setCurrentCell(row - 1, column);
+        t->editItem(t->item(row - 1, column));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits by a queued call
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void paste(int row, int column, const QString &text)
+    {
+        QApplication::clipboard()->setText(text);
+        QTableWidget *t = window.AdvStringGrid1;
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        t->setFocus();
+        t->setCurrentCell(row - 1, column);
+        window.Paste();
+    }
+};
+
+TEST(Sect3dWindow, TableAndPlanShowTheRows)
+{
+    Viewer v(2);
+    EXPECT_EQ(v.window.windowTitle(), QStringLiteral("3D sections viewer"));
+    ASSERT_EQ(v.window.AdvStringGrid1->rowCount(), 2);
+    EXPECT_EQ(v.cell(2, 1), QStringLiteral("Line2"));
+    EXPECT_EQ(v.cell(2, 3), QStringLiteral("200"));
+    EXPECT_EQ(v.cell(2, 4), QStringLiteral("1000"));
+    EXPECT_EQ(v.window.AdvStringGrid1->item(0, 6)->checkState(), Qt::Checked);
+    // The hidden buttons stay hidden.
+    v.window.show();
+    EXPECT_FALSE(v.window.SpeedButton1->isVisible());
+    EXPECT_FALSE(v.window.SpeedButton6->isVisible());
+    // Commands of their own, not here: disabled.
+    EXPECT_FALSE(v.window.SpeedButton5->isEnabled());
+    EXPECT_FALSE(v.window.SpeedButton13->isEnabled());
+    EXPECT_FALSE(v.window.SpeedButton14->isEnabled());
+    EXPECT_FALSE(v.window.videoAction->isEnabled());
+
+    // Selecting a cell highlights its row on the plan; the last point of each polyline breaks it.
+    v.window.AdvStringGrid1->setCurrentCell(1, 2);
+    const auto &pts = v.window.Chart1->points;
+    ASSERT_EQ(pts.size(), 4u);
+    EXPECT_EQ(pts[0].color, 0);
+    EXPECT_EQ(pts[1].color, LinesPlanView::kNone);
+    EXPECT_EQ(pts[2].color, 255);
+    EXPECT_DOUBLE_EQ(pts[2].y, 200);
+
+    // Unchecking the box hides the row.
+    v.window.AdvStringGrid1->item(0, 6)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(v.state.rows[1].visible);
+}
+
+TEST(Sect3dWindow, EndPointEdits)
+{
+    Viewer v(2);
+    v.window.show();
+    // Profile data: an edited number moves the end point and the curtain.
+    v.type(1, 4, QStringLiteral("1500"));
+    EXPECT_DOUBLE_EQ(v.state.rows[1].polyline.back().re, 1500);
+    EXPECT_EQ(v.cell(1, 4), QStringLiteral("1500"));
+    EXPECT_DOUBLE_EQ(v.state.xmax, 1500);
+    // A word is refused and the cell keeps its text.
+    v.type(1, 5, QStringLiteral("north"));
+    EXPECT_DOUBLE_EQ(v.state.rows[1].polyline.back().im, 100);
+    EXPECT_EQ(v.cell(1, 5), QStringLiteral("100"));
+
+    // Areal data: an edit is refused and keeps its text, a paste is accepted.
+    v.areal = true;
+    v.type(2, 2, QStringLiteral("-50"));
+    EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.front().re, 0);
+    EXPECT_EQ(v.cell(2, 2), QStringLiteral("0"));
+    v.paste(2, 2, QStringLiteral("-50\t25"));
+    EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.front().re, -50);
+    EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.front().im, 25);
+    EXPECT_EQ(v.cell(2, 3), QStringLiteral("25"));
+}
+
+TEST(Sect3dWindow, PasteRestoresWordsAndNeverGrowsTheTable)
+{
+    Viewer v(2);
+    v.window.show();
+    // A word restores the formatted coordinate; cells beyond the table are dropped.
+    v.paste(2, 4, QStringLiteral("east\t300\t7\t8\n1\t2\n3\t4"));
+    EXPECT_EQ(v.cell(2, 4), QStringLiteral("1000"));
+    EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.back().re, 1000);
+    EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.back().im, 300);
+    EXPECT_EQ(v.window.AdvStringGrid1->rowCount(), 2);
+    EXPECT_EQ(v.window.AdvStringGrid1->columnCount(), 7);
+    EXPECT_EQ(v.window.AdvStringGrid1->item(1, 6)->checkState(), Qt::Checked);
+    // Ctrl+C and Ctrl+V are the window's: a copied block of end points pasted a row lower.
+    QTableWidget *t = v.window.AdvStringGrid1;
+    t->setFocus();
+    t->clearSelection();
+    t->setRangeSelected(QTableWidgetSelectionRange(0, 2, 0, 3), true);
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0\t100"));
+    t->setCurrentCell(1, 2, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.front().im, 100);
+    EXPECT_EQ(v.cell(2, 3), QStringLiteral("100"));
+    // Nothing pasted into the name columns.
+    v.paste(1, 1, QStringLiteral("x"));
+    EXPECT_EQ(v.cell(1, 1), QStringLiteral("Line1"));
+}
+
+TEST(Sect3dWindow, RemovingRows)
+{
+    {
+        // Only rows 0 and 1: nothing.
+        Viewer v(1);
+        v.window.AdvStringGrid1->setCurrentCell(0, 2);
+        v.window.RemoveRowClick();
+        EXPECT_EQ(v.state.rows.size(), 2u);
+    }
+    Viewer v(4);
+    // Row 1 stays.
+    v.window.AdvStringGrid1->setCurrentCell(0, 2);
+    v.window.RemoveRowClick();
+    EXPECT_EQ(v.state.rows.size(), 5u);
+    // A middle row: the later rows keep their own data.
+    v.window.AdvStringGrid1->setCurrentCell(1, 2);
+    v.window.RemoveRowClick();
+    ASSERT_EQ(v.state.rows.size(), 4u);
+    EXPECT_EQ(v.state.rows[2].surveyline, 2);
+    EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.front().im, 300);
+    EXPECT_DOUBLE_EQ(v.state.rows[3].params[0][0][0], 4);
+    EXPECT_EQ(v.window.AdvStringGrid1->rowCount(), 3);
+    EXPECT_EQ(v.cell(2, 3), QStringLiteral("300"));
+    // Adding a row appends an empty one numbered after the last.
+    v.window.AddRowClick();
+    EXPECT_EQ(v.state.rows.size(), 5u);
+    EXPECT_EQ(v.cell(4, 0), QStringLiteral("4"));
+}
+
+TEST(Sect3dWindow, SliceAndFactorControls)
+{
+    Viewer v(2);
+    v.window.show();
+    struct Case {
+        const char *text;
+        bool down;
+        const char *expected;
+    } spins[] = {{"10", true, "12"},
+                 {"12", false, "10"},
+                 {"0", true, "0"},
+                 {"0", false, "0"},
+                 {"deep", true, "deep"}};
+    for (const Case &c : spins) {
+        v.window.Edit1->setText(QString::fromLatin1(c.text));
+        (c.down ? v.window.SpinDown : v.window.SpinUp)->click();
+        EXPECT_EQ(v.window.Edit1->text(), QString::fromLatin1(c.expected)) << c.text;
+    }
+    // The slice at 50 m below the surface cuts both curtains.
+    v.window.Edit1->setText(QStringLiteral("50"));
+    v.window.SpinDown->click();
+    v.window.SpinUp->click();
+    EXPECT_DOUBLE_EQ(v.state.slice.number, 50);
+    EXPECT_GT(v.state.rows[0].vertices.size(), 1u);
+    // Hiding the slice hides its controls.
+    v.window.SpeedButton9->click();
+    EXPECT_FALSE(v.state.rows[0].visible);
+    EXPECT_TRUE(v.window.Edit1->isHidden());
+    EXPECT_TRUE(v.window.SpinButton1->isHidden());
+    v.window.SpeedButton9->click();
+    EXPECT_FALSE(v.window.Edit1->isHidden());
+
+    // Individual scales: track bars enabled, 0 → 0.1, 100 → 10, 50 → 1 and "1:1:1".
+    EXPECT_FALSE(v.window.TrackBars[0]->isEnabled());
+    v.window.SpeedButton10->click();
+    EXPECT_TRUE(v.state.userfactors);
+    EXPECT_TRUE(v.window.TrackBars[0]->isEnabled());
+    v.window.TrackBars[0]->setValue(0);
+    v.window.TrackBars[2]->setValue(100);
+    EXPECT_DOUBLE_EQ(v.state.xfactor, 0.1);
+    EXPECT_DOUBLE_EQ(v.state.zfactor, 10);
+    EXPECT_EQ(v.window.Edit2->text(), QStringLiteral("0.1:1:10"));
+    v.window.TrackBars[0]->setValue(50);
+    v.window.TrackBars[2]->setValue(50);
+    EXPECT_EQ(v.window.Edit2->text(), QStringLiteral("1:1:1"));
+    EXPECT_DOUBLE_EQ(TrackBarFactor(50), 1);
+    // Typed factors: ":" as a blank, at least 0.01.
+    v.window.Edit2->setText(QStringLiteral("2:0:5"));
+    v.window.FactorsEdited();
+    EXPECT_DOUBLE_EQ(v.state.xfactor, 2);
+    EXPECT_DOUBLE_EQ(v.state.yfactor, 0.01);
+    EXPECT_DOUBLE_EQ(v.state.zfactor, 5);
+}
+
+TEST(Sect3dWindow, ParameterAndColourLimits)
+{
+    Viewer v(2);
+    v.window.ComboBox1->addItems({QStringLiteral("Gravity"), QStringLiteral("Magnetic")});
+    v.window.ParameterChanged(1);
+    EXPECT_EQ(v.state.activeparam, 1);
+    EXPECT_DOUBLE_EQ(v.state.colorlimits[1].re, 10);
+    EXPECT_DOUBLE_EQ(v.state.colorlimits[1].im, 20);
+    // Typed limits while the automatic scale is off.
+    v.window.MSuseext->click();
+    EXPECT_TRUE(v.window.MSextmin->isEnabled());
+    v.window.MSextmax->setText(QStringLiteral("50"));
+    v.window.LimitEdited(true);
+    EXPECT_DOUBLE_EQ(v.state.colorlimits[1].im, 50);
+    v.window.MSuseext->click();
+    EXPECT_FALSE(v.window.MSextmin->isEnabled());
+    EXPECT_DOUBLE_EQ(v.state.colorlimits[1].im, 20);
+}
+
+TEST(Sect3dWindow, HistogramsPutOutsideValuesInTheEndBins)
+{
+    Sect3dState s;
+    addCurtains(s, 1);
+    s.colorlimits[0] = {1.2, 1.8}; // the values 1 and 2 lie outside
+    const arofintM palette = PaletteHistogram(s, 50);
+    const arofintM opacity = OpacityHistogram(s);
+    ASSERT_EQ(palette.size(), 50u);
+    ASSERT_EQ(opacity.size(), 20u);
+    int total = 0;
+    for (int c : palette)
+        total += c;
+    EXPECT_EQ(total, int(s.rows[1].vertices.size()));
+    EXPECT_GT(palette.front(), 0);
+    EXPECT_GT(palette.back(), 0);
+    EXPECT_GT(opacity.front(), 0);
+    EXPECT_GT(opacity.back(), 0);
+    // A logarithmic parameter is binned by logarithms; opacity values evenly in the logarithm.
+    s.paramlog[0] = true;
+    s.colorlimits[0] = {1, 100};
+    ResetOpacityValues(s);
+    EXPECT_NEAR(s.opacitytable[0].re, 1, 1e-12);
+    EXPECT_NEAR(s.opacitytable[19].re, 100, 1e-9);
+    EXPECT_NEAR(s.opacitytable[19 / 2].re * s.opacitytable[19 - 19 / 2].re, 100, 1e-9);
+    EXPECT_DOUBLE_EQ(s.opacitytable[5].im, 100);
+    // Equal limits: every value in one bin, nothing lost.
+    s.paramlog[0] = false;
+    s.colorlimits[0] = {1.5, 1.5};
+    const arofintM flat = PaletteHistogram(s, 50);
+    EXPECT_EQ(flat[0], int(s.rows[1].vertices.size()));
+}
+
+TEST(Sect3dWindow, PaletteDialogOpensWithItsHistogram)
+{
+    Viewer v(2);
+    v.state.colorlimits[0] = {3, 3};
+    v.state.paramlog[0] = true;
+    int opened = 0;
+    v.window.runDialog = [&](QDialog &d) {
+        auto *palette = qobject_cast<Tgradfrmsetup *>(&d);
+        EXPECT_NE(palette, nullptr);
+        if (palette) {
+            EXPECT_EQ(palette->PaletteHistogram.size(), 50u);
+            EXPECT_TRUE(palette->Chart1->bottomAxis().Logarithmic);
+        }
+        ++opened;
+        return int(QDialog::Accepted);
+    };
+    v.window.BitBtn1->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(v.state.palettestrip.size(), std::size_t(kPaletteStripSize));
+}
+
+TEST(Sect3dWindow, LegendDragNeedsBothCoordinates)
+{
+    std::array<int, 4> rect {10, 60, 10, 200};
+    EXPECT_TRUE(InsideLegend(rect, {20, 50}));
+    EXPECT_FALSE(InsideLegend(rect, {10, 50})); // on the edge
+    EXPECT_FALSE(MoveLegend(rect, {5, 0}));
+    EXPECT_FALSE(MoveLegend(rect, {0, 5}));
+    EXPECT_EQ(rect, (std::array<int, 4> {10, 60, 10, 200}));
+    EXPECT_TRUE(MoveLegend(rect, {5, -3}));
+    EXPECT_EQ(rect, (std::array<int, 4> {15, 65, 7, 197}));
+
+    // Through the chart's mouse: a horizontal right drag from inside the legend pans instead.
+    Viewer v(2);
+    QWidget *chart = v.window.Chart3;
+    const auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(p), chart->mapToGlobal(QPointF(p)), button, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(chart, &e);
+    };
+    send(QEvent::MouseButtonPress, {20, 50}, Qt::RightButton, Qt::RightButton);
+    EXPECT_TRUE(v.window.legendDrag());
+    send(QEvent::MouseMove, {30, 50}, Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(v.state.legendrect, (std::array<int, 4> {10, 60, 10, 200}));
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().panX, 10);
+    send(QEvent::MouseMove, {35, 54}, Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(v.state.legendrect, (std::array<int, 4> {15, 65, 14, 204}));
+    send(QEvent::MouseButtonRelease, {35, 54}, Qt::RightButton, Qt::NoButton);
+    EXPECT_FALSE(v.window.legendDrag());
+
+    // The wheel: ±2 per notch.
+    const double zoom = v.window.Chart3->camera().zoom;
+    QWheelEvent up(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), {}, {0, 120},
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &up);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom + 2);
+    QWheelEvent down(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), {}, {0, -240},
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &down);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom - 2);
+}
+
+TEST(Sect3dWindow, RotationTimerTurnsByFourDegrees)
+{
+    Viewer v(1);
+    v.window.rotateAction->trigger();
+    EXPECT_TRUE(v.window.Timer2->isActive());
+    EXPECT_EQ(v.window.Timer2->interval(), 100);
+    v.window.Chart3->camera().rotation = 354;
+    v.window.RotationTick();
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, 358);
+    v.window.RotationTick();
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, 0);
+    v.window.rotateAction->trigger();
+    EXPECT_FALSE(v.window.Timer2->isActive());
+}
+
+TEST(Sect3dWindow, ServicesAndModelForm)
+{
+    Viewer v(2);
+    int multi = 0;
+    v.window.multiSections = [&] { ++multi; };
+    v.window.SpeedButton16->click();
+    EXPECT_EQ(multi, 1);
+    v.window.SpeedButton8->click();
+    EXPECT_TRUE(v.window.SpeedButton8->isChecked());
+    EXPECT_FALSE(v.window.SpeedButton20->isChecked());
+    // The 3D options dialog applies its values.
+    v.window.runDialog = [](QDialog &d) {
+        const auto spins = d.findChildren<QAbstractSpinBox *>();
+        EXPECT_EQ(spins.size(), 4);
+        if (!spins.isEmpty())
+            static_cast<QDoubleSpinBox *>(spins[1])->setValue(30);
+        return int(QDialog::Accepted);
+    };
+    v.window.options3dAction->trigger();
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, 30);
+}
+
+TEST(Sect3dWindow, BoreholeFileReplacesTheViewerBoreholes)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.filePath(QStringLiteral("wells.crt")).toStdString();
+    carotagedata b;
+    b.kind = 0;
+    b.caption = "W-1";
+    b.planx = 100;
+    b.plany = 200;
+    b.planz = 5;
+    b.samples = {{0, 1}, {20, 2}};
+    arcar written {b, b};
+    ASSERT_TRUE(WriteCrtFile(file, written, CrtWriteContext {}, false));
+
+    Viewer v(1);
+    v.window.viewerboreholes = {b};
+    QStringList errors;
+    QString chosen;
+    v.window.chooseBoreholeFile = [&] { return chosen; };
+    v.window.showError = [&](const QString &text) { errors << text; };
+    v.window.SpeedButton3->click(); // cancelled
+    EXPECT_EQ(v.window.viewerboreholes.size(), 1u);
+    chosen = QString::fromStdString(file);
+    v.window.SpeedButton3->click();
+    ASSERT_EQ(v.window.viewerboreholes.size(), 2u);
+    EXPECT_DOUBLE_EQ(v.window.viewerboreholes[1].planx, 100);
+    EXPECT_TRUE(errors.isEmpty());
+    // A file that cannot be read: reported, the boreholes stay.
+    chosen = dir.filePath(QStringLiteral("gone.crt"));
+    v.window.SpeedButton3->click();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(v.window.viewerboreholes.size(), 2u);
+    EXPECT_TRUE(v.window.CheckBox5->isChecked());
+}
+
+TEST(Sect3dWindow, OpenDataReadsAProjectFile)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("fence.prj"));
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\r\n\r\n1\r\n150 30 20\r\n0\r\nmissing.mod2d\r\n0 0 100 0\r\n");
+    }
+    Viewer v(3);
+    QStringList errors;
+    QString chosen;
+    v.window.chooseProjectFile = [&] { return chosen; };
+    v.window.showError = [&](const QString &text) { errors << text; };
+    v.window.SpeedButton4->click(); // cancelled
+    EXPECT_EQ(v.state.rows.size(), 4u);
+    chosen = project;
+    v.window.SpeedButton4->click();
+    // Rows from row 2 on are replaced: the missing model is named, no row added.
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("missing.mod2d"))) << errors[0].toStdString();
+    EXPECT_EQ(v.state.rows.size(), 2u);
+    EXPECT_EQ(v.window.AdvStringGrid1->rowCount(), 1);
+    EXPECT_EQ(v.state.activeparam, 0);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, 150);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, 30);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().elevation, 20);
+    // A file that is not a project: reported, the rows stay.
+    const QString text = dir.filePath(QStringLiteral("notes.prj"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello");
+    }
+    chosen = text;
+    v.window.SpeedButton4->click();
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(v.state.rows.size(), 2u);
+}
+
+} // namespace KESTRANE_UNITY_ID
+} // namespace kestrane
