@@ -6204,6 +6204,10 @@ Depth from surface(&gt;0)  </source>
         <source>Perspective, %</source>
         <translation>Перспектива, %</translation>
     </message>
+    <message>
+        <source>No boreholes in file %1</source>
+        <translation>В файле %1 нет скважин</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::TsetMG</name>

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -904,6 +905,12 @@ void Tsect3dfrm::BoreholesClick()
     if (!read) {
         if (showError)
             showError(TranslatedError(read.error()));
+        return;
+    }
+    // A file of anything else reads as an empty older list: say so rather than drop what is shown.
+    if (read->boreholes.empty()) {
+        if (showError)
+            showError(tr("No boreholes in file %1").arg(QFileInfo(name).fileName()));
         return;
     }
     viewerboreholes = std::move(read->boreholes);

@@ -440,6 +440,17 @@ TEST(Sect3dWindow, BoreholeFileReplacesTheViewerBoreholes)
     v.window.SpeedButton3->click();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(v.window.viewerboreholes.size(), 2u);
+    // A file of text that holds no borehole: named, and the boreholes stay.
+    chosen = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("shopping list\nmilk\n");
+    }
+    v.window.SpeedButton3->click();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("notes.txt"))) << errors[1].toStdString();
+    EXPECT_EQ(v.window.viewerboreholes.size(), 2u);
     EXPECT_TRUE(v.window.CheckBox5->isChecked());
 }
 
