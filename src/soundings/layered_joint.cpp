@@ -858,65 +858,69 @@ void toDepthRows(ararofdoubleM &rows)
 
 } // namespace
 
-// One station's derivative rows carried onto the columns: `rho` and `thick` by the station's
-// layer values, `rows` the data rows of each column (−1 none) with its factor.
+// The data row of each column of a station's derivatives (−1 none) with its factor.
 struct StationRows {
     std::vector<int> row;
     std::vector<double> factor;
 };
 
+// One station's derivative rows carried onto the columns: `rho` and `drho` by the station's
+// layer values, `dthick` by its boundaries, through the nodes that bracket the station.
+void LayeredJoint::carryStationRows(const StationModel &m, const arofdoubleM &rho,
+                                    const ararofdoubleM &drho, ararofdoubleM dthick,
+                                    const StationRows &rows)
+{
+    if (!model.ThicknessMode)
+        toDepthRows(dthick);
+    for (std::size_t L = 0; L < drho.size() && L < m.layernodes.size(); ++L) {
+        const int nodes[2] = {m.layernodes[L].x, m.layernodes[L].y};
+        const double w[2] = {m.layerweights[L].re, m.layerweights[L].im};
+        for (int b = 0; b < 2; ++b) {
+            if (b == 1 && nodes[1] == nodes[0])
+                continue;
+            const int pi = resistivityIndex(static_cast<int>(L), nodes[b]);
+            if (pi < 0 || !pars[sz(pi)].free || w[b] == 0.0)
+                continue;
+            const par &p = pars[sz(pi)];
+            const double rhoS = L < rho.size() ? rho[L] : 0.0;
+            double ch = rhoS;
+            if (settings.limBased) {
+                // The station's resistivity follows the node's in its logarithm: the bounded
+                // scale's slope is taken at the node.
+                const double rhoNode = model.layers[L].params[kLayerResistivity][sz(nodes[b])];
+                ch = rhoNode != 0.0 ? rhoS / rhoNode * p.transform.Derivative(rhoNode) : 0.0;
+            }
+            float *col = columns[sz(pi)]->data();
+            for (std::size_t c = 0; c < rows.row.size() && c < drho[L].size(); ++c)
+                if (rows.row[c] >= 0)
+                    col[rows.row[c]] +=
+                        static_cast<float>(drho[L][c] * ch * w[b] * p.weight * rows.factor[c]);
+        }
+    }
+    if (!settings.invertBoundaries)
+        return;
+    for (std::size_t r = 0; r < dthick.size(); ++r) {
+        const int nodes[2] = {m.node1, m.node2};
+        const double w[2] = {m.wnode1, m.wnode2};
+        for (int b = 0; b < 2; ++b) {
+            if (b == 1 && nodes[1] == nodes[0])
+                continue;
+            const int pi = boundaryIndex(static_cast<int>(r), nodes[b]);
+            if (pi < 0 || !pars[sz(pi)].free || w[b] == 0.0)
+                continue;
+            const par &p = pars[sz(pi)];
+            const double ch = chain(p, model.GetBoundaryValue(static_cast<int>(r), nodes[b]));
+            float *col = columns[sz(pi)]->data();
+            for (std::size_t c = 0; c < rows.row.size() && c < dthick[r].size(); ++c)
+                if (rows.row[c] >= 0)
+                    col[rows.row[c]] += static_cast<float>(dthick[r][c] * ch * w[b] * p.weight
+                                                           * rows.factor[c]);
+        }
+    }
+}
+
 void LayeredJoint::stationColumns(const JointFlags &flags, int method)
 {
-    const auto carry = [&](const StationModel &m, const arofdoubleM &rho, ararofdoubleM drho,
-                           ararofdoubleM dthick, const StationRows &rows) {
-        if (!model.ThicknessMode)
-            toDepthRows(dthick);
-        for (std::size_t L = 0; L < drho.size() && L < m.layernodes.size(); ++L) {
-            const int nodes[2] = {m.layernodes[L].x, m.layernodes[L].y};
-            const double w[2] = {m.layerweights[L].re, m.layerweights[L].im};
-            for (int b = 0; b < 2; ++b) {
-                if (b == 1 && nodes[1] == nodes[0])
-                    continue;
-                const int pi = resistivityIndex(static_cast<int>(L), nodes[b]);
-                if (pi < 0 || !pars[sz(pi)].free || w[b] == 0.0)
-                    continue;
-                const par &p = pars[sz(pi)];
-                const double rhoS = L < rho.size() ? rho[L] : 0.0;
-                double ch = rhoS;
-                if (settings.limBased) {
-                    // The station's resistivity follows the node's in its logarithm: the bounded
-                    // scale's slope is taken at the node.
-                    const double rhoNode = model.layers[L].params[kLayerResistivity][sz(nodes[b])];
-                    ch = rhoNode != 0.0 ? rhoS / rhoNode * p.transform.Derivative(rhoNode) : 0.0;
-                }
-                float *col = columns[sz(pi)]->data();
-                for (std::size_t c = 0; c < rows.row.size() && c < drho[L].size(); ++c)
-                    if (rows.row[c] >= 0)
-                        col[rows.row[c]] +=
-                            static_cast<float>(drho[L][c] * ch * w[b] * p.weight * rows.factor[c]);
-            }
-        }
-        if (!settings.invertBoundaries)
-            return;
-        for (std::size_t r = 0; r < dthick.size(); ++r) {
-            const int nodes[2] = {m.node1, m.node2};
-            const double w[2] = {m.wnode1, m.wnode2};
-            for (int b = 0; b < 2; ++b) {
-                if (b == 1 && nodes[1] == nodes[0])
-                    continue;
-                const int pi = boundaryIndex(static_cast<int>(r), nodes[b]);
-                if (pi < 0 || !pars[sz(pi)].free || w[b] == 0.0)
-                    continue;
-                const par &p = pars[sz(pi)];
-                const double ch = chain(p, model.GetBoundaryValue(static_cast<int>(r), nodes[b]));
-                float *col = columns[sz(pi)]->data();
-                for (std::size_t c = 0; c < rows.row.size() && c < dthick[r].size(); ++c)
-                    if (rows.row[c] >= 0)
-                        col[rows.row[c]] += static_cast<float>(dthick[r][c] * ch * w[b] * p.weight
-                                                               * rows.factor[c]);
-            }
-        }
-    };
     const auto invComputed = [&](int row) {
         const double c = datavector[sz(row)].computed;
         return c > 0.0 ? 1.0 / c : 0.0;
@@ -933,7 +937,7 @@ void LayeredJoint::stationColumns(const JointFlags &flags, int method)
                 rows.row.push_back(r.datarow);
                 rows.factor.push_back(r.datarow >= 0 ? invComputed(r.datarow) : 0.0);
             }
-            carry(s.model, s.model.rho, d.drho, d.dthick, rows);
+            carryStationRows(s.model, s.model.rho, d.drho, d.dthick, rows);
         }
     } else if (method == kJointMt && mt) {
         tmstations *all = mt->stations();
@@ -953,7 +957,7 @@ void LayeredJoint::stationColumns(const JointFlags &flags, int method)
                 rows.row[P + p] = pr;
                 rows.factor[P + p] = 1.0;
             }
-            carry(s.model, s.model.rho, d.drho, d.dthick, rows);
+            carryStationRows(s.model, s.model.rho, d.drho, d.dthick, rows);
         }
     }
     (void)flags;
@@ -1151,59 +1155,7 @@ Expected<bool> LayeredJoint::CalcSensitivities(const JointFlags &flags)
             m.wnode2 = st.wnode2;
             m.layernodes = st.layernodes;
             m.layerweights = st.layerweights;
-            // The columns of one station through the same carrying as VES and MT.
-            const auto carryTem = [&] {
-                ararofdoubleM dthick = jac->dthick;
-                if (!model.ThicknessMode)
-                    toDepthRows(dthick);
-                for (std::size_t Ly = 0; Ly < jac->drho.size() && Ly < m.layernodes.size(); ++Ly) {
-                    const int nodes[2] = {m.layernodes[Ly].x, m.layernodes[Ly].y};
-                    const double w[2] = {m.layerweights[Ly].re, m.layerweights[Ly].im};
-                    for (int b = 0; b < 2; ++b) {
-                        if (b == 1 && nodes[1] == nodes[0])
-                            continue;
-                        const int pi = resistivityIndex(static_cast<int>(Ly), nodes[b]);
-                        if (pi < 0 || !pars[sz(pi)].free || w[b] == 0.0)
-                            continue;
-                        const par &p = pars[sz(pi)];
-                        const double rhoS = Ly < st.rho.size() ? st.rho[Ly] : 0.0;
-                        double ch = rhoS;
-                        if (settings.limBased) {
-                            const double rhoNode =
-                                model.layers[Ly].params[kLayerResistivity][sz(nodes[b])];
-                            ch = rhoNode != 0.0 ? rhoS / rhoNode * p.transform.Derivative(rhoNode)
-                                                : 0.0;
-                        }
-                        float *col = columns[sz(pi)]->data();
-                        for (std::size_t c = 0; c < width && c < jac->drho[Ly].size(); ++c)
-                            if (rows.row[c] >= 0)
-                                col[rows.row[c]] += static_cast<float>(jac->drho[Ly][c] * ch * w[b]
-                                                                       * p.weight * rows.factor[c]);
-                    }
-                }
-                if (!settings.invertBoundaries)
-                    return;
-                for (std::size_t r = 0; r < dthick.size(); ++r) {
-                    const int nodes[2] = {m.node1, m.node2};
-                    const double w[2] = {m.wnode1, m.wnode2};
-                    for (int b = 0; b < 2; ++b) {
-                        if (b == 1 && nodes[1] == nodes[0])
-                            continue;
-                        const int pi = boundaryIndex(static_cast<int>(r), nodes[b]);
-                        if (pi < 0 || !pars[sz(pi)].free || w[b] == 0.0)
-                            continue;
-                        const par &p = pars[sz(pi)];
-                        const double ch =
-                            chain(p, model.GetBoundaryValue(static_cast<int>(r), nodes[b]));
-                        float *col = columns[sz(pi)]->data();
-                        for (std::size_t c = 0; c < width && c < dthick[r].size(); ++c)
-                            if (rows.row[c] >= 0)
-                                col[rows.row[c]] += static_cast<float>(dthick[r][c] * ch * w[b]
-                                                                       * p.weight * rows.factor[c]);
-                    }
-                }
-            };
-            carryTem();
+            carryStationRows(m, st.rho, jac->drho, jac->dthick, rows);
         }
         setStage("Sensitivity calculation..... Iter " + iter);
     }

@@ -28,6 +28,8 @@
 
 namespace kestrane {
 
+struct StationRows; // the data rows of one station's derivatives, in the source file
+
 class LayeredModel;
 class LayeredTimeModel;
 class MTStations;
@@ -296,6 +298,8 @@ private:
     void Release();
     double chain(const par &p, double modelValue) const;
     void stationColumns(const JointFlags &flags, int method);
+    void carryStationRows(const StationModel &m, const arofdoubleM &rho, const ararofdoubleM &drho,
+                          ararofdoubleM dthick, const StationRows &rows);
     int resistivityIndex(int layer, int node) const;
     int boundaryIndex(int row, int node) const;
 
