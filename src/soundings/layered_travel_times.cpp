@@ -44,8 +44,8 @@ constexpr int kShortStretch = 16;
 // taken, keyed by (time, list position) so that of equal times the earlier listed one comes
 // first.
 struct LayeredTimeModel::Shot {
-    std::vector<double> time, segtime, seglen;
-    std::vector<int> pred, listpos, seglayer, heapPos;
+    std::vector<double> time;
+    std::vector<int> pred, listpos, heapPos;
     std::vector<std::uint8_t> done, excluded;
     std::vector<std::uint8_t> closed; // done or excluded
     std::vector<int> list, heap;
@@ -101,7 +101,8 @@ struct LayeredTimeModel::Shot {
     }
     // v reached from f (taken at time tf) by a segment of time t: listed on its first reach (so
     // the first of equal times keeps its place), improved when the segment makes it earlier.
-    void relax(int v, bool listed, int f, double tf, double t, double length, int layerIndex)
+    // The last segment of a path is found again from the nodes when it is needed.
+    void relax(int v, bool listed, int f, double tf, double t)
     {
         if (!listed) {
             listpos[at(v)] = static_cast<int>(list.size());
@@ -111,9 +112,6 @@ struct LayeredTimeModel::Shot {
         if (tf + t < time[at(v)]) {
             time[at(v)] = tf + t;
             pred[at(v)] = f;
-            segtime[at(v)] = t;
-            seglen[at(v)] = length;
-            seglayer[at(v)] = layerIndex;
             up(at(heapPos[at(v)]));
         }
     }
@@ -870,11 +868,8 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
     const double reach = 1.1 * maxOffset;
 
     s.time.assign(at(N), kUnreached);
-    s.segtime.assign(at(N), 0.0);
-    s.seglen.assign(at(N), 0.0);
     s.pred.assign(at(N), -1);
     s.listpos.assign(at(N), -1);
-    s.seglayer.assign(at(N), -1);
     s.heapPos.assign(at(N), -1);
     s.done.assign(at(N), 0);
     s.excluded.assign(at(N), 0);
@@ -947,7 +942,7 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
                 return;
             int layerIndex = -1;
             const double t = SegmentTime(f, v, state, length, layerIndex);
-            s.relax(v, listed, f, tf, t, length, layerIndex);
+            s.relax(v, listed, f, tf, t);
         };
         const int u = F.boundary;
         // A block of candidates on boundary k, all at least dx from f horizontally, is passed by
@@ -1154,18 +1149,14 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
             if (state == kImpossible)
                 return;
             double t = tA;
-            int layerIndex = A.layer;
             if (same) {
                 const int sideOf = state - 3;
-                if (sideOf > 0) {
+                if (sideOf > 0)
                     t = tB;
-                    layerIndex = B.layer;
-                } else if (sideOf == 0) {
+                else if (sideOf == 0)
                     t = std::min(tA, tB);
-                    layerIndex = tA < tB ? A.layer : B.layer;
-                }
             }
-            s.relax(v, listed, f, tf, t, length, layerIndex);
+            s.relax(v, listed, f, tf, t);
         };
 
         const auto visit = [&](int k) {
@@ -1324,11 +1315,15 @@ Expected<bool> LayeredTimeModel::LayeredTravelTimes(bool rebuild, bool derivs, P
             // Summed in double along the path from the shot, stored once in single precision.
             std::fill(acc.begin(), acc.end(), 0.0);
             for (auto it = path.rbegin(); it != path.rend(); ++it) {
-                const int v = it->second;
-                const int k = shot.seglayer[at(v)];
+                // Each segment's length, time and layer as the search computed them.
+                const int a = it->first, v = it->second;
+                const double dx = m_nx[at(v)] - m_nx[at(a)], dz = m_nz[at(v)] - m_nz[at(a)];
+                const double length = std::sqrt(dx * dx + dz * dz);
+                int k = -1;
+                const double segtime = SegmentTime(a, v, SegmentState(a, v), length, k);
                 if (k >= 0 && k < L)
-                    SlownessDerivatives(it->first, v, k, shot.seglen[at(v)], acc);
-                BoundaryDerivatives(it->first, v, shot.segtime[at(v)], shot.seglen[at(v)], acc);
+                    SlownessDerivatives(a, v, k, length, acc);
+                BoundaryDerivatives(a, v, segtime, length, acc);
             }
             // With thicknesses a boundary moves together with everything under it.
             if (!forZ)
