@@ -1121,7 +1121,22 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
                 laneTimes(B, xv, B.valid ? B.integral + b0 : nullptr, n, pend.tB);
             else
                 std::fill(pend.tB, pend.tB + n, 0.0);
-            for (int j = 0; j < n; ++j)
+            j = 0;
+#if defined(__SSE2__)
+            // Segment times are never below 0, so a node f can improve is one whose time lies
+            // above f's: what improves asks of listed nodes beside the time follows.
+            const __m128d vtf = _mm_set1_pd(tf);
+            const double *tv = s.time.data() + first + b0;
+            const std::uint8_t *closed = s.closed.data() + first + b0;
+            for (; j + 2 <= n; j += 2) {
+                const __m128d tA = _mm_loadu_pd(pend.tA + j);
+                const __m128d least = k == u ? _mm_min_pd(_mm_loadu_pd(pend.tB + j), tA) : tA;
+                const int gain = _mm_movemask_pd(_mm_cmplt_pd(_mm_add_pd(vtf, least), _mm_loadu_pd(tv + j)));
+                pend.pass[j] = (gain & 1) != 0 && !closed[j];
+                pend.pass[j + 1] = (gain & 2) != 0 && !closed[j + 1];
+            }
+#endif
+            for (; j < n; ++j)
                 pend.pass[j] = improves(k, first + b0 + j, pend.tA[j], pend.tB[j]);
         };
         const auto scan = [&](int k, int first, const Lane &A, const Lane &B, int i) {
