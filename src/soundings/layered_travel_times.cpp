@@ -12,6 +12,10 @@
 #include "numerics/translatable.h"
 #include "numerics/worker_pool.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrane {
 
 namespace {
@@ -30,6 +34,8 @@ enum class Role { Below, Own, Above };
 
 // Nodes per block of the candidate search.
 constexpr int kSearchBlock = 16;
+// Stretches of boundary vertices the feasibility test looks at one by one rather than halving.
+constexpr int kShortStretch = 16;
 
 } // namespace
 
@@ -38,8 +44,8 @@ constexpr int kSearchBlock = 16;
 // taken, keyed by (time, list position) so that of equal times the earlier listed one comes
 // first.
 struct LayeredTimeModel::Shot {
-    std::vector<double> time, segtime, seglen;
-    std::vector<int> pred, listpos, seglayer, heapPos;
+    std::vector<double> time;
+    std::vector<int> pred, listpos, heapPos;
     std::vector<std::uint8_t> done, excluded;
     std::vector<std::uint8_t> closed; // done or excluded
     std::vector<int> list, heap;
@@ -95,7 +101,8 @@ struct LayeredTimeModel::Shot {
     }
     // v reached from f (taken at time tf) by a segment of time t: listed on its first reach (so
     // the first of equal times keeps its place), improved when the segment makes it earlier.
-    void relax(int v, bool listed, int f, double tf, double t, double length, int layerIndex)
+    // The last segment of a path is found again from the nodes when it is needed.
+    void relax(int v, bool listed, int f, double tf, double t)
     {
         if (!listed) {
             listpos[at(v)] = static_cast<int>(list.size());
@@ -105,9 +112,6 @@ struct LayeredTimeModel::Shot {
         if (tf + t < time[at(v)]) {
             time[at(v)] = tf + t;
             pred[at(v)] = f;
-            segtime[at(v)] = t;
-            seglen[at(v)] = length;
-            seglayer[at(v)] = layerIndex;
             up(at(heapPos[at(v)]));
         }
     }
@@ -385,6 +389,18 @@ void LayeredTimeModel::BuildLayerNodes()
     m_nz.resize(at(total));
     for (int a = 0; a < total; ++a)
         m_nx[at(a)] = arnodes[at(a)].x;
+    m_mainFrom.resize(at(total));
+    m_mainTo.resize(at(total));
+    m_reliefFrom.resize(at(total));
+    for (int a = 0; a < total; ++a) {
+        const double x = m_nx[at(a)];
+        m_mainFrom[at(a)] = static_cast<int>(std::lower_bound(m_mainX.begin(), m_mainX.end(), x) - m_mainX.begin());
+        m_mainTo[at(a)] = static_cast<int>(std::upper_bound(m_mainX.begin(), m_mainX.end(), x) - m_mainX.begin()) - 1;
+        m_reliefFrom[at(a)] = static_cast<int>(
+            std::lower_bound(m_reliefKept.begin(), m_reliefKept.end(), x,
+                             [](const complexM &p, double v) { return p.re < v; }) -
+            m_reliefKept.begin());
+    }
     m_built = true;
     SyncBoundaryNodes();
 }
@@ -546,7 +562,10 @@ int LayeredTimeModel::SegmentFeasible(int a, int b) const
 {
     const arnode &A = arnodes[at(a)], &B = arnodes[at(b)];
     const int L = static_cast<int>(layers.size());
-    const double xmin = std::min(A.x, B.x), xmax = std::max(A.x, B.x);
+    const double xmax = std::max(A.x, B.x);
+    // The nodes at the left and right end (either one when they are equal): where their x
+    // falls among the vertices is kept per node.
+    const int nmin = B.x < A.x ? b : a, nmax = A.x < B.x ? b : a;
     const bool vertical = A.x == B.x;
     double zv = 0.0;
     if (vertical) {
@@ -582,29 +601,67 @@ int LayeredTimeModel::SegmentFeasible(int a, int b) const
             return true;
         };
         if (k == 0) {
-            const auto first = std::lower_bound(m_reliefKept.begin(), m_reliefKept.end(), xmin,
-                                                [](const complexM &p, double x) { return p.re < x; });
+            const auto first = m_reliefKept.begin() + m_reliefFrom[at(nmin)];
             for (auto it = first; it != m_reliefKept.end() && it->re <= xmax; ++it)
                 if (!check(it->re, it->im))
                     return false;
             return true;
         }
         const int first = layers[at(k)].firstnode;
-        const auto m0 = std::lower_bound(m_mainX.begin(), m_mainX.end(), xmin);
+        const auto m0 = m_mainX.begin() + m_mainFrom[at(nmin)];
+        // Whether any vertex from i0 to i1 lies below the segment by more than the tolerance
+        // (d > 0), and whether any lies above it (d < 0): each vertex's d computed as check
+        // computes it, two at a time.
+        const double *vz = m_mainLeast[at(k)].data(), *vx = m_mainX.data();
+        const auto sides = [&](int i0, int i1, bool &below, bool &above) {
+            below = above = false;
+            int m = i0;
+#if defined(__SSE2__)
+            if (!vertical) {
+                const __m128d az = _mm_set1_pd(A.z), ax = _mm_set1_pd(A.x), dz = _mm_set1_pd(B.z - A.z),
+                              dx = _mm_set1_pd(B.x - A.x), tol = _mm_set1_pd(kFlatTolerance),
+                              ntol = _mm_set1_pd(-kFlatTolerance);
+                __m128d up = _mm_setzero_pd(), down = _mm_setzero_pd();
+                for (; m + 1 <= i1; m += 2) {
+                    const __m128d depth =
+                        _mm_add_pd(az, _mm_div_pd(_mm_mul_pd(dz, _mm_sub_pd(_mm_loadu_pd(vx + m), ax)), dx));
+                    const __m128d d = _mm_sub_pd(_mm_loadu_pd(vz + m), depth);
+                    down = _mm_or_pd(down, _mm_cmpgt_pd(d, tol));
+                    up = _mm_or_pd(up, _mm_cmplt_pd(d, ntol));
+                }
+                below = _mm_movemask_pd(down) != 0;
+                above = _mm_movemask_pd(up) != 0;
+            }
+#endif
+            for (; m <= i1; ++m) {
+                const double d = vz[m] - segDepth(vx[m]);
+                below = below || d > kFlatTolerance;
+                above = above || d < -kFlatTolerance;
+            }
+        };
+        if (!plainScan && role == Role::Own) {
+            // The segment is possible unless vertices lie on both sides, and then runs on the
+            // side they lie on.
+            bool below = false, above = false;
+            sides(m_mainFrom[at(nmin)], m_mainTo[at(nmax)], below, above);
+            if (below && above)
+                return false;
+            ownSign = below ? 1 : (above ? -1 : 0);
+            return true;
+        }
         if (!plainScan && role != Role::Own) {
             // The computed segment depth is monotone in x, so over a stretch of vertices it lies
             // between its values at the stretch's ends, and the rounded differences to the
             // stretch's least and largest vertex depth bound every vertex's: a stretch whose
-            // bound passes needs no vertex looked at; the others are halved.
+            // bound passes needs no vertex looked at; the others are halved down to short
+            // stretches, whose vertices are looked at.
             const int mains = static_cast<int>(m_mainX.size());
             const arofdoubleM &lo = m_mainLeast[at(k)], &hi = m_mainMost[at(k)];
-            const auto vertex = [&](int m) { return arnodes[at(first + m * kBoundarySteps)].z; };
             const auto passes = [&](auto &self, int i0, int i1) -> bool {
-                if (i1 - i0 < 4) {
-                    for (int m = i0; m <= i1; ++m)
-                        if (!check(m_mainX[at(m)], vertex(m)))
-                            return false;
-                    return true;
+                if (i1 - i0 < kShortStretch) {
+                    bool below = false, above = false;
+                    sides(i0, i1, below, above);
+                    return role == Role::Below ? !above : !below;
                 }
                 int level = 0;
                 while ((2 << level) <= i1 - i0 + 1)
@@ -620,8 +677,7 @@ int LayeredTimeModel::SegmentFeasible(int a, int b) const
                 const int mid = (i0 + i1) / 2;
                 return self(self, i0, mid) && self(self, mid + 1, i1);
             };
-            const int i0 = static_cast<int>(m0 - m_mainX.begin());
-            const int i1 = static_cast<int>(std::upper_bound(m0, m_mainX.end(), xmax) - m_mainX.begin()) - 1;
+            const int i0 = m_mainFrom[at(nmin)], i1 = m_mainTo[at(nmax)];
             return i0 > i1 || passes(passes, i0, i1);
         }
         for (auto it = m0; it != m_mainX.end() && *it <= xmax; ++it) {
@@ -812,11 +868,8 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
     const double reach = 1.1 * maxOffset;
 
     s.time.assign(at(N), kUnreached);
-    s.segtime.assign(at(N), 0.0);
-    s.seglen.assign(at(N), 0.0);
     s.pred.assign(at(N), -1);
     s.listpos.assign(at(N), -1);
-    s.seglayer.assign(at(N), -1);
     s.heapPos.assign(at(N), -1);
     s.done.assign(at(N), 0);
     s.excluded.assign(at(N), 0);
@@ -889,7 +942,7 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
                 return;
             int layerIndex = -1;
             const double t = SegmentTime(f, v, state, length, layerIndex);
-            s.relax(v, listed, f, tf, t, length, layerIndex);
+            s.relax(v, listed, f, tf, t);
         };
         const int u = F.boundary;
         // A block of candidates on boundary k, all at least dx from f horizontally, is passed by
@@ -1027,7 +1080,22 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
                     out[j] = std::max(0.0, pend.length[j] * ln.s0);
                 return;
             }
-            for (int j = 0; j < n; ++j)
+            int j = 0;
+#if defined(__SSE2__)
+            // Two at a time: the same operations, each correctly rounded, so the same values.
+            const __m128d zero = _mm_setzero_pd(), vfx = _mm_set1_pd(fx), vsa = _mm_set1_pd(ln.sa),
+                          via = _mm_set1_pd(ln.ia);
+            for (; j + 2 <= n; j += 2) {
+                const __m128d x = _mm_loadu_pd(xv + j), len = _mm_loadu_pd(pend.length + j);
+                const __m128d mean = _mm_div_pd(_mm_mul_pd(len, _mm_sub_pd(_mm_loadu_pd(integral + j), via)),
+                                                _mm_sub_pd(x, vfx));
+                const __m128d vertical = _mm_cmpeq_pd(x, vfx);
+                const __m128d t = _mm_or_pd(_mm_and_pd(vertical, _mm_mul_pd(len, vsa)), _mm_andnot_pd(vertical, mean));
+                // max(t, 0) gives 0 for anything not above 0, as std::max(0.0, t) does.
+                _mm_storeu_pd(out + j, _mm_max_pd(t, zero));
+            }
+#endif
+            for (; j < n; ++j)
                 out[j] = fx == xv[j] ? std::max(0.0, pend.length[j] * ln.sa)
                                      : std::max(0.0, pend.length[j] * (integral[j] - ln.ia) / (xv[j] - fx));
         };
@@ -1036,7 +1104,15 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
             pend.b1 = b1;
             const int n = b1 - b0;
             const double *xv = m_nx.data() + first + b0, *zv = m_nz.data() + first + b0;
-            for (int j = 0; j < n; ++j) {
+            int j = 0;
+#if defined(__SSE2__)
+            const __m128d vfx = _mm_set1_pd(fx), vfz = _mm_set1_pd(fz);
+            for (; j + 2 <= n; j += 2) {
+                const __m128d dx = _mm_sub_pd(_mm_loadu_pd(xv + j), vfx), dz = _mm_sub_pd(_mm_loadu_pd(zv + j), vfz);
+                _mm_storeu_pd(pend.length + j, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dz, dz))));
+            }
+#endif
+            for (; j < n; ++j) {
                 const double dx = xv[j] - fx, dz = zv[j] - fz;
                 pend.length[j] = std::sqrt(dx * dx + dz * dz);
             }
@@ -1045,7 +1121,22 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
                 laneTimes(B, xv, B.valid ? B.integral + b0 : nullptr, n, pend.tB);
             else
                 std::fill(pend.tB, pend.tB + n, 0.0);
-            for (int j = 0; j < n; ++j)
+            j = 0;
+#if defined(__SSE2__)
+            // Segment times are never below 0, so a node f can improve is one whose time lies
+            // above f's: what improves asks of listed nodes beside the time follows.
+            const __m128d vtf = _mm_set1_pd(tf);
+            const double *tv = s.time.data() + first + b0;
+            const std::uint8_t *closed = s.closed.data() + first + b0;
+            for (; j + 2 <= n; j += 2) {
+                const __m128d tA = _mm_loadu_pd(pend.tA + j);
+                const __m128d least = k == u ? _mm_min_pd(_mm_loadu_pd(pend.tB + j), tA) : tA;
+                const int gain = _mm_movemask_pd(_mm_cmplt_pd(_mm_add_pd(vtf, least), _mm_loadu_pd(tv + j)));
+                pend.pass[j] = (gain & 1) != 0 && !closed[j];
+                pend.pass[j + 1] = (gain & 2) != 0 && !closed[j + 1];
+            }
+#endif
+            for (; j < n; ++j)
                 pend.pass[j] = improves(k, first + b0 + j, pend.tA[j], pend.tB[j]);
         };
         const auto scan = [&](int k, int first, const Lane &A, const Lane &B, int i) {
@@ -1073,18 +1164,14 @@ bool LayeredTimeModel::LayeredShotTimes(int gather, Shot &s)
             if (state == kImpossible)
                 return;
             double t = tA;
-            int layerIndex = A.layer;
             if (same) {
                 const int sideOf = state - 3;
-                if (sideOf > 0) {
+                if (sideOf > 0)
                     t = tB;
-                    layerIndex = B.layer;
-                } else if (sideOf == 0) {
+                else if (sideOf == 0)
                     t = std::min(tA, tB);
-                    layerIndex = tA < tB ? A.layer : B.layer;
-                }
             }
-            s.relax(v, listed, f, tf, t, length, layerIndex);
+            s.relax(v, listed, f, tf, t);
         };
 
         const auto visit = [&](int k) {
@@ -1243,11 +1330,15 @@ Expected<bool> LayeredTimeModel::LayeredTravelTimes(bool rebuild, bool derivs, P
             // Summed in double along the path from the shot, stored once in single precision.
             std::fill(acc.begin(), acc.end(), 0.0);
             for (auto it = path.rbegin(); it != path.rend(); ++it) {
-                const int v = it->second;
-                const int k = shot.seglayer[at(v)];
+                // Each segment's length, time and layer as the search computed them.
+                const int a = it->first, v = it->second;
+                const double dx = m_nx[at(v)] - m_nx[at(a)], dz = m_nz[at(v)] - m_nz[at(a)];
+                const double length = std::sqrt(dx * dx + dz * dz);
+                int k = -1;
+                const double segtime = SegmentTime(a, v, SegmentState(a, v), length, k);
                 if (k >= 0 && k < L)
-                    SlownessDerivatives(it->first, v, k, shot.seglen[at(v)], acc);
-                BoundaryDerivatives(it->first, v, shot.segtime[at(v)], shot.seglen[at(v)], acc);
+                    SlownessDerivatives(a, v, k, length, acc);
+                BoundaryDerivatives(a, v, segtime, length, acc);
             }
             // With thicknesses a boundary moves together with everything under it.
             if (!forZ)

@@ -192,6 +192,9 @@ private:
     std::size_t m_cacheSize = 0;
     arofintM m_rowFirst, m_rowLast; // per node, the first and last node its row covers
     arofdoubleM m_nx, m_nz; // node positions side by side for the search
+    // Per node, where its x falls among the boundary nodes' x and the kept relief points: the
+    // first at or right of it, and for the boundary nodes also the last at or left of it.
+    arofintM m_mainFrom, m_mainTo, m_reliefFrom;
 
     // Runs of kSearchBlock neighbouring nodes of one boundary list, with their depth range, and
     // per layer the least slowness less what the rounding of its running integral can take
