@@ -2541,6 +2541,18 @@ Rigth click to undo zoom</source>
         <source>Project file</source>
         <translation>Файл проекта</translation>
     </message>
+    <message>
+        <source>Save data</source>
+        <translation>Сохранить данные</translation>
+    </message>
+    <message>
+        <source>XY plane</source>
+        <translation>Плоскость XY</translation>
+    </message>
+    <message>
+        <source>Voxler 3d grid</source>
+        <translation>3D сетка Voxler</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::FieldTransformations</name>
@@ -3457,6 +3469,22 @@ Rigth click to undo zoom</source>
     <message>
         <source>Cannot record the video: no file is open.</source>
         <translation>Не удаётся записать видео: файл не открыт.</translation>
+    </message>
+    <message>
+        <source>Not a plain file name: %1</source>
+        <translation>Это не простое имя файла: %1</translation>
+    </message>
+    <message>
+        <source>The hand-over folder %1 does not exist.</source>
+        <translation>Папка для передачи %1 не существует.</translation>
+    </message>
+    <message>
+        <source>Choose a hand-over folder other than the program&apos;s folder %1.</source>
+        <translation>Выберите для передачи папку, отличную от папки программы %1.</translation>
+    </message>
+    <message>
+        <source>There is no mesh model to export.</source>
+        <translation>Нет сеточной модели для экспорта.</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -193,6 +196,47 @@ TEST(FenceDiagram, ViewerButtonsOpenTheLineSectionsAndThePrintPreview)
     const IniFile kept(w->settingsFile());
     EXPECT_EQ(kept.readInteger(std::string(kFencePreviewKey) + "0", "top", 0), 20);
     EXPECT_EQ(kept.readInteger(std::string(kFencePreviewKey) + "2", "top", 0), 85);
+}
+
+
+// "Save data" through its dialog: the chosen type decides the file and its extension.
+TEST(FenceDiagram, SaveDataWritesTheChosenTypeThroughItsDialog)
+{
+    test::TestMainWindow w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("curtains.txt"));
+    QStringList filters;
+    test::DialogWatch<QFileDialog> save([&](QFileDialog &d) {
+        filters = d.nameFilters();
+        d.selectNameFilter(filters.value(2));
+        d.selectFile(chosen);
+        static_cast<QDialog &>(d).accept();
+    });
+    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
+        EXPECT_TRUE(d.SpeedButton5->isEnabled());
+        d.SpeedButton5->click();
+        d.reject();
+    });
+    w->views().menus->action("N3Dsections1")->trigger();
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(save.shown, 1);
+    EXPECT_EQ(filters, (QStringList {QStringLiteral("Project file (*.prj)"),
+                                     QStringLiteral("XY plane (*.dat)"),
+                                     QStringLiteral("Voxler 3d grid (*.dat)")}));
+    QFile f(dir.filePath(QStringLiteral("curtains.dat")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QByteArray("slice  x   y    z    par\r"));
+    // One line per vertex of the visible rows.
+    std::size_t vertices = 0;
+    for (std::size_t r = 1; r < w->sect3d().rows.size(); ++r)
+        if (w->sect3d().rows[r].visible)
+            vertices += w->sect3d().rows[r].vertices.size();
+    EXPECT_GT(vertices, 0u);
+    EXPECT_EQ(std::size_t(lines.size()), vertices + 2); // the header and the empty tail
+    EXPECT_TRUE(w.prompter.errors.isEmpty());
 }
 
 } // namespace KESTRANE_UNITY_ID

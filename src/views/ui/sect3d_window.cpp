@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,12 +32,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "boreholes/crt_file.h"
 #include "charts/grad_palette_dialog.h"
 #include "charts/plot/axis.h"
 #include "charts/plot/chart.h"
 #include "charts/translated_error.h"
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/opacity_editor.h"
@@ -283,15 +286,17 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     connect(SpeedButton1, &QToolButton::clicked, this, &Tsect3dfrm::AddRowClick);
     connect(SpeedButton6, &QToolButton::clicked, this, &Tsect3dfrm::RemoveRowClick);
 
-    // The exports, the aerial map and the Surfer slices come with their own commands; until
-    // then their buttons stay disabled.
+    // The aerial map and the Surfer slices come with their own commands; until then their
+    // buttons stay disabled.
     SpeedButton5 = toolButton(this, tr("Save data"));
     SpeedButton13 = toolButton(this, tr("Map"),
                                tr("Load bing map from internet. Software should be allowed to get "
                                   "data from internet.\nCheck your firewall settings in case of "
                                   "problems."));
     SpeedButton14 = toolButton(this, tr("Surfer"), tr("Build XY slices in surfer"));
-    for (QToolButton *b : {SpeedButton5, SpeedButton13, SpeedButton14}) {
+    bar->addWidget(SpeedButton5);
+    connect(SpeedButton5, &QToolButton::clicked, this, &Tsect3dfrm::SaveDataClick);
+    for (QToolButton *b : {SpeedButton13, SpeedButton14}) {
         b->setEnabled(false);
         bar->addWidget(b);
     }
@@ -695,6 +700,30 @@ void Tsect3dfrm::AddRowClick()
     AdvStringGrid1->item(n, 0)->setText(QString::number(n + 1));
     m_filling = false;
     repaintChart();
+}
+
+void Tsect3dfrm::SaveDataClick()
+{
+    int type = m_dataFileType;
+    const QString chosen = chooseDataFile ? chooseDataFile(m_dataFileName, type) : QString();
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    QString name = info.suffix().isEmpty() ? chosen
+                                           : chosen.left(chosen.size() - info.suffix().size() - 1);
+    name += type == kDataProject ? QStringLiteral(".prj") : QStringLiteral(".dat");
+    m_dataFileName = name;
+    m_dataFileType = type;
+    const std::filesystem::path file = name.toStdString();
+    Expected<void> written;
+    if (type == kDataProject)
+        written = state.SaveProject(file);
+    else if (type == kDataXYPlane)
+        written = ReplaceFileContents(file, XYPlaneText(state.rows[0].vertices));
+    else
+        written = ReplaceFileContents(file, VoxlerGridText(state.rows));
+    if (!written && showError)
+        showError(TranslatedError(written.error()));
 }
 
 void Tsect3dfrm::OpenDataClick()

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -101,8 +102,8 @@ TEST(Sect3dWindow, TableAndPlanShowTheRows)
     v.window.show();
     EXPECT_FALSE(v.window.SpeedButton1->isVisible());
     EXPECT_FALSE(v.window.SpeedButton6->isVisible());
-    // Commands of their own, not here: disabled.
-    EXPECT_FALSE(v.window.SpeedButton5->isEnabled());
+    // "Save data" is built; the map and Surfer buttons wait for their commands.
+    EXPECT_TRUE(v.window.SpeedButton5->isEnabled());
     EXPECT_FALSE(v.window.SpeedButton13->isEnabled());
     EXPECT_FALSE(v.window.SpeedButton14->isEnabled());
     EXPECT_FALSE(v.window.videoAction->isEnabled());
@@ -481,6 +482,83 @@ TEST(Sect3dWindow, OpenDataReadsAProjectFile)
     v.window.SpeedButton4->click();
     EXPECT_EQ(errors.size(), 2);
     EXPECT_EQ(v.state.rows.size(), 2u);
+}
+
+
+// Reads a table written by "Save data": its lines (CR LF ends checked) split into words.
+std::vector<QStringList> tableOf(const QString &file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    std::vector<QStringList> lines;
+    for (const QByteArray &l : bytes.split('\n'))
+        if (!l.isEmpty())
+            lines.push_back(QString::fromLatin1(l.trimmed()).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    return lines;
+}
+
+TEST(Sect3dWindow, SaveDataWritesTheProjectTheSlicePointsAndTheCurtains)
+{
+    QTemporaryDir dir;
+    Viewer v(3);
+    // A slice of three points after the unused entry 0.
+    v.state.rows[0].vertices = {{}, {1, 2, 125.5, 0, 7}, {3, 4, -5, 0, 8}, {5, 6, 0, 0, 9}};
+    v.state.rows[2].visible = false;
+    QStringList errors;
+    v.window.showError = [&](const QString &text) { errors << text; };
+    QString answer;
+    int answerType = 0;
+    QString preset;
+    v.window.chooseDataFile = [&](const QString &p, int &type) {
+        preset = p;
+        type = answerType;
+        return answer;
+    };
+    v.window.SpeedButton5->click(); // cancelled: nothing written
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    answer = dir.filePath(QStringLiteral("slice.txt"));
+    answerType = Tsect3dfrm::kDataXYPlane;
+    v.window.SpeedButton5->click();
+    const auto plane = tableOf(dir.filePath(QStringLiteral("slice.dat")));
+    ASSERT_EQ(plane.size(), 4u);
+    EXPECT_EQ(plane[0], QStringList({"x", "y", "z", "par"}));
+    EXPECT_EQ(plane[1], QStringList({"1.00000000000000E+0000", "2.00000000000000E+0000",
+                                     "-1.25500000000000E+0002", "7.00000000000000E+0000"}));
+    EXPECT_EQ(plane[2][2].toDouble(), 5.0);
+    EXPECT_EQ(plane[3][3].toDouble(), 9.0);
+
+    // The curtains: every vertex of the visible rows after its row number; row 2 hidden.
+    answer = dir.filePath(QStringLiteral("voxler"));
+    answerType = Tsect3dfrm::kDataVoxler;
+    v.window.SpeedButton5->click();
+    EXPECT_EQ(preset, dir.filePath(QStringLiteral("slice.dat"))); // the last name offered
+    const auto voxler = tableOf(dir.filePath(QStringLiteral("voxler.dat")));
+    ASSERT_EQ(voxler.size(), 1 + v.state.rows[1].vertices.size() + v.state.rows[3].vertices.size());
+    EXPECT_EQ(voxler[0], QStringList({"slice", "x", "y", "z", "par"}));
+    EXPECT_EQ(voxler[1][0], QStringLiteral("1"));
+    EXPECT_EQ(voxler.back()[0], QStringLiteral("3"));
+    const p3d &last = v.state.rows[3].vertices.back();
+    EXPECT_NEAR(voxler.back()[3].toDouble(), -last.z, 1e-9 * (1 + std::abs(last.z)));
+    for (const QStringList &l : voxler)
+        EXPECT_NE(l[0], QStringLiteral("2"));
+
+    // The project file opens again.
+    answer = dir.filePath(QStringLiteral("fence.prj"));
+    answerType = Tsect3dfrm::kDataProject;
+    v.window.SpeedButton5->click();
+    Sect3dState back;
+    EXPECT_TRUE(back.LoadProject(dir.filePath(QStringLiteral("fence.prj")).toStdString(),
+                                 [](const Error &) {}));
+
+    // A folder that does not exist: reported.
+    answer = dir.filePath(QStringLiteral("none/slice.dat"));
+    answerType = Tsect3dfrm::kDataXYPlane;
+    v.window.SpeedButton5->click();
+    EXPECT_EQ(errors.size(), 1);
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -98,12 +98,16 @@ public:
     std::function<void()> printPreview;
     std::function<QString()> chooseBoreholeFile;
     std::function<QString()> chooseProjectFile; // "Project file|*.prj"
+    // "Save data": the file name (empty: cancelled) and the chosen type, preset with the last
+    // name and type.
+    enum DataFileType { kDataProject = 0, kDataXYPlane = 1, kDataVoxler = 2 };
+    std::function<QString(const QString &preset, int &type)> chooseDataFile;
     std::function<void(const QString &)> showError;
     // Runs a modal dialog of the window (the palette, the 3D options); exec unless replaced.
     std::function<int(QDialog &)> runDialog;
 
     // Tool bar.
-    QToolButton *SpeedButton5 = nullptr; // "Save data" (disabled)
+    QToolButton *SpeedButton5 = nullptr; // "Save data"
     QToolButton *SpeedButton13 = nullptr; // aerial map (disabled)
     QToolButton *SpeedButton14 = nullptr; // "Build XY slices in surfer" (disabled)
     QToolButton *SpeedButton20 = nullptr; // "Mesh model"
@@ -163,6 +167,8 @@ public:
     // "Open data" (hidden): rows from row 2 on from a viewer project file.
     void OpenDataClick();
     void AddRowClick();
+    // "Save data": the viewer project, the slice points or the curtains' vertices.
+    void SaveDataClick();
 
     void SetModelForm(SceneView::Mode mode);
     void ParameterChanged(int index);
@@ -215,6 +221,8 @@ private:
     bool m_legendDrag = false;
     QPoint m_lastMouse;
     bool m_filling = false;
+    QString m_dataFileName; // the last "Save data" name
+    int m_dataFileType = kDataProject;
 };
 
 } // namespace kestrane
