@@ -3,6 +3,8 @@
 // accepts, the proposed depths, the accepted ones and their order, and the level file of the
 // viewer's colour scale ("cont.lvl").
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,5 +42,28 @@ arofdoubleM SliceLevelValues(double minimum, double maximum, bool logarithmic, b
 // byte), black lines, "Solid" when stepped else "Invisible", tail form A, level values by
 // ValueToStr (1 decimal, relative).
 std::string SliceLevelFileText(const arofdoubleM &levels, const arofintM &colors, bool stepped);
+
+// What the Scripter programs of the slice maps take. `folder` ends with its separator; file
+// names are folder + the fixed names. `buildSlice` cuts the slice at a depth and writes its files
+// under folder + "data" + k (k counting built slices); false when none was built.
+struct SliceScriptInput {
+    std::string folder;
+    int nx = 100, ny = 100;
+    arofdoubleM depths;
+    arofintM levelColors; // colour j fills level j of cont.lvl
+    int levelCount = 0;   // the levels of cont.lvl
+    std::function<bool(int k, double depth)> buildSlice;
+};
+
+// The programs (frame, body, "End Sub"; CR LF) of separate maps and of the fence; nothing when
+// no slice could be built. The fence's box grid is made from box.dat when two or more depths are
+// asked for (BoxDataText writes it).
+std::optional<std::string> SlicesScript(const SliceScriptInput &in);
+std::optional<std::string> FenceScript(const SliceScriptInput &in);
+
+// box.dat of the fence: the scene's plan extent at the lowest and highest level of the line
+// rows' vertices (the first vertex of each row left out), and the centre.
+std::string BoxDataText(const std::vector<fdata> &rows, double xmin, double xmax, double ymin,
+                        double ymax);
 
 } // namespace kestrane
