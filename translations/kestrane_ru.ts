@@ -2553,6 +2553,10 @@ Rigth click to undo zoom</source>
         <source>Voxler 3d grid</source>
         <translation>3D сетка Voxler</translation>
     </message>
+    <message>
+        <source>Folder for the Surfer files</source>
+        <translation>Папка для файлов Surfer</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::FieldTransformations</name>
@@ -6232,6 +6236,26 @@ Depth from surface(&gt;0)  </source>
         <source>Perspective, %</source>
         <translation>Перспектива, %</translation>
     </message>
+    <message>
+        <source>Depths from surface</source>
+        <translation>Глубины от поверхности</translation>
+    </message>
+    <message>
+        <source>Absolute depths </source>
+        <translation>Абсолютные глубины </translation>
+    </message>
+    <message>
+        <source>No slice could be built</source>
+        <translation>Не удалось построить ни одного среза</translation>
+    </message>
+    <message>
+        <source>Surfer is not available on this system; the Scripter program and its data were written to %1</source>
+        <translation>Surfer недоступен в этой системе; программа Scripter и её данные записаны в %1</translation>
+    </message>
+    <message>
+        <source>The logarithmic colour scale has limits that are not positive: the levels are linear.</source>
+        <translation>Логарифмическая цветовая шкала имеет неположительные пределы: уровни линейные.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::TsetMG</name>
@@ -6349,6 +6373,63 @@ Depth from surface(&gt;0)  </source>
     <message>
         <source>The depth step must be a positive number.</source>
         <translation>Шаг по глубине должен быть положительным числом.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tsrffrm</name>
+    <message>
+        <source>X grid number</source>
+        <translation>Число узлов сетки по X</translation>
+    </message>
+    <message>
+        <source>Grid dimension in X direction</source>
+        <translation>Размер сетки по направлению X</translation>
+    </message>
+    <message>
+        <source>Y grid number</source>
+        <translation>Число узлов сетки по Y</translation>
+    </message>
+    <message>
+        <source>Grid dimension in Y direction</source>
+        <translation>Размер сетки по направлению Y</translation>
+    </message>
+    <message>
+        <source>XY slice number</source>
+        <translation>Число срезов XY</translation>
+    </message>
+    <message>
+        <source>Number of slices to plot</source>
+        <translation>Число срезов для построения</translation>
+    </message>
+    <message>
+        <source># slice</source>
+        <translation>№ среза</translation>
+    </message>
+    <message>
+        <source>Depth</source>
+        <translation>Глубина</translation>
+    </message>
+    <message>
+        <source>Depth of sleces can be edited here</source>
+        <translation>Глубины срезов можно изменить здесь</translation>
+    </message>
+    <message>
+        <source>3D</source>
+        <translation>3D</translation>
+    </message>
+    <message>
+        <source>Check on for 3D fence from slices<byte value="xd"/>
+Check off for separate slices on one sheet  </source>
+        <translation>Включите для 3D забора из срезов<byte value="xd"/>
+Выключите для отдельных срезов на одном листе  </translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>Построить</translation>
+    </message>
+    <message>
+        <source>Plot in surfer directly</source>
+        <translation>Построить прямо в Surfer</translation>
     </message>
 </context>
 <context>

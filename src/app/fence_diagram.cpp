@@ -223,6 +223,12 @@ void WireFenceDiagram(TMainForm &w)
         type = std::max(0, int(filters.indexOf(d.selectedNameFilter())));
         return d.selectedFiles().front();
     };
+    window.chooseHandOverFolder = [&window](const QString &preset) {
+        return QFileDialog::getExistingDirectory(
+            &window,
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Folder for the Surfer files")), preset);
+    };
+    window.showMessage = [&w](const QString &text) { w.prompter().inform(text); };
     window.showError = [&w](const QString &text) { w.prompter().error(text); };
     w.views().menus->wire("N3Dsections1", [&w] { FenceDiagramClick(w); });
 }

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -24,6 +27,7 @@
 #include "charts/plot/chart.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/sect3d_window.h"
+#include "views/ui/slice_dialog.h"
 
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
@@ -102,10 +106,10 @@ TEST(Sect3dWindow, TableAndPlanShowTheRows)
     v.window.show();
     EXPECT_FALSE(v.window.SpeedButton1->isVisible());
     EXPECT_FALSE(v.window.SpeedButton6->isVisible());
-    // "Save data" is built; the map and Surfer buttons wait for their commands.
+    // "Save data" and the Surfer slices are built; the map button waits for its command.
     EXPECT_TRUE(v.window.SpeedButton5->isEnabled());
     EXPECT_FALSE(v.window.SpeedButton13->isEnabled());
-    EXPECT_FALSE(v.window.SpeedButton14->isEnabled());
+    EXPECT_TRUE(v.window.SpeedButton14->isEnabled());
     EXPECT_FALSE(v.window.videoAction->isEnabled());
 
     // Selecting a cell highlights its row on the plan; the last point of each polyline breaks it.
@@ -559,6 +563,89 @@ TEST(Sect3dWindow, SaveDataWritesTheProjectTheSlicePointsAndTheCurtains)
     answerType = Tsect3dfrm::kDataXYPlane;
     v.window.SpeedButton5->click();
     EXPECT_EQ(errors.size(), 1);
+}
+
+
+std::string fileText(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+TEST(Sect3dWindow, SurferSlicesWriteTheScripterProgramAndItsFiles)
+{
+    QTemporaryDir dir;
+    Viewer v(3);
+    v.window.abcPicSpeedBtn1->setChecked(true); // depths from the surface: 0 … 100
+    if (!v.window.SpeedButton9->isChecked())
+        v.window.SpeedButton9->click();
+    const bool shown = v.state.rows[0].visible;
+    QStringList proposed, errors, messages;
+    QString title;
+    std::vector<QString> typed = {QStringLiteral("25"), QStringLiteral("500"), QStringLiteral("75")};
+    v.window.runDialog = [&](QDialog &d) {
+        auto *s = qobject_cast<Tsrffrm *>(&d);
+        if (!s)
+            return d.exec();
+        title = s->windowTitle();
+        proposed.clear();
+        for (int i = 0; i < s->AdvStringGrid1->rowCount(); ++i) {
+            proposed << s->AdvStringGrid1->item(i, 1)->text();
+            if (std::size_t(i) < typed.size())
+                s->AdvStringGrid1->item(i, 1)->setText(typed[std::size_t(i)]);
+        }
+        s->CheckBox1->setChecked(false); // separate maps
+        s->SpinEdit1->setValue(60);
+        QTest::mouseClick(s->Button1, Qt::LeftButton);
+        return s->result();
+    };
+    QString folder = dir.path();
+    QString preset;
+    v.window.chooseHandOverFolder = [&](const QString &p) {
+        preset = p;
+        return folder;
+    };
+    v.window.showError = [&](const QString &t) { errors << t; };
+    v.window.showMessage = [&](const QString &t) { messages << t; };
+    ASSERT_TRUE(v.window.SpeedButton14->isEnabled());
+    v.window.SpeedButton14->click();
+
+    EXPECT_EQ(title, QStringLiteral("Depths from surface"));
+    EXPECT_EQ(proposed, (QStringList {QStringLiteral("25"), QStringLiteral("50"), QStringLiteral("75")}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Surfer is not available on this system")));
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(dir.path())));
+    // 500 lies outside the range and is dropped; separate maps from the surface keep the order.
+    const std::string program = fileText(dir.filePath(QStringLiteral("tmp.bas")));
+    ASSERT_EQ(program.rfind("Sub Main\r\n", 0), 0u);
+    EXPECT_NE(program.find("dim mm(2) As Object\r\n"), std::string::npos);
+    EXPECT_NE(program.find("NumCols:=60,NumRows:=100,"), std::string::npos);
+    EXPECT_LT(program.find("map.Name=\"Slice 25\""), program.find("map.Name=\"Slice 75\""));
+    EXPECT_NE(program.find("For i = 0 To 1\r\n"), std::string::npos);
+    for (const char *f : {"data0.dat1", "data0.dat2", "data0.bln", "data1.dat2", "cont.lvl"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(f)))) << f;
+    EXPECT_EQ(fileText(dir.filePath(QStringLiteral("cont.lvl"))).rfind("LVL2\r\n", 0), 0u);
+    EXPECT_EQ(v.window.Edit1->text(), QStringLiteral("75"));
+    EXPECT_EQ(v.state.rows[0].visible, shown);
+
+    // The XY plane hidden: no slice, no program, and the user is told.
+    QFile::remove(dir.filePath(QStringLiteral("tmp.bas")));
+    v.window.SpeedButton9->click();
+    ASSERT_FALSE(v.window.SpeedButton9->isChecked());
+    const bool hidden = v.state.rows[0].visible;
+    v.window.SpeedButton14->click();
+    EXPECT_EQ(preset, dir.path()); // the last folder offered again
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], QStringLiteral("No slice could be built"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("tmp.bas"))));
+    EXPECT_EQ(v.state.rows[0].visible, hidden);
+
+    // Never the program's own folder.
+    folder = QCoreApplication::applicationDirPath();
+    v.window.SpeedButton14->click();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(messages.size(), 2);
 }
 
 } // namespace KESTRANE_UNITY_ID
