@@ -187,6 +187,25 @@ TEST(SliceScripts, OneDepthGolden)
     EXPECT_EQ(fence.find("For i"), std::string::npos);
 }
 
+TEST(SliceScripts, ThreeSeparateMapsAllBuilt)
+{
+    Slices s({100, 200, 300}, {});
+    const auto lines = programLines(*SlicesScript(s.in));
+    for (const char *grid : {"tmp21.grd", "tmp22.grd", "tmp23.grd"})
+        EXPECT_TRUE(has(lines, std::string("Set map = Plot1.Shapes.AddContourMap(GridFileName:=\"/h/")
+                                   + grid + "\")"))
+            << grid;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "For i = 0 To 2"), 3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "For i = 1 To 2"), 1);
+    EXPECT_TRUE(has(lines, "Set mm(2)=map"));
+    // Map 0 carries the colour scale, map 1 stands to its right and map 2 below map 0.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ContourMap.ShowColorScale=true"), 1);
+    const auto at = [&](const std::string &l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+    EXPECT_EQ(at("mm(i).Left=mm(0).Left+mm(0).width+mm(0).width/10"), at("Case 1") + 1);
+    EXPECT_EQ(at("mm(i).top=mm(0).top-mm(0).height-mm(0).height/10"), at("Case 2") + 1);
+    EXPECT_LT(at("ContourMap.ShowColorScale=true"), at("Set mm(0)=map"));
+}
+
 TEST(SliceScripts, SeparateMapsWithTheSecondDepthFailing)
 {
     Slices s({100, 200, 300}, {200});
