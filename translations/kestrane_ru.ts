@@ -2541,6 +2541,22 @@ Rigth click to undo zoom</source>
         <source>Project file</source>
         <translation>Файл проекта</translation>
     </message>
+    <message>
+        <source>Save data</source>
+        <translation>Сохранить данные</translation>
+    </message>
+    <message>
+        <source>XY plane</source>
+        <translation>Плоскость XY</translation>
+    </message>
+    <message>
+        <source>Voxler 3d grid</source>
+        <translation>3D сетка Voxler</translation>
+    </message>
+    <message>
+        <source>Folder for the Surfer files</source>
+        <translation>Папка для файлов Surfer</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::FieldTransformations</name>
@@ -3457,6 +3473,22 @@ Rigth click to undo zoom</source>
     <message>
         <source>Cannot record the video: no file is open.</source>
         <translation>Не удаётся записать видео: файл не открыт.</translation>
+    </message>
+    <message>
+        <source>Not a plain file name: %1</source>
+        <translation>Это не простое имя файла: %1</translation>
+    </message>
+    <message>
+        <source>The hand-over folder %1 does not exist.</source>
+        <translation>Папка для передачи %1 не существует.</translation>
+    </message>
+    <message>
+        <source>Choose a hand-over folder other than the program&apos;s folder %1.</source>
+        <translation>Выберите для передачи папку, отличную от папки программы %1.</translation>
+    </message>
+    <message>
+        <source>There is no mesh model to export.</source>
+        <translation>Нет сеточной модели для экспорта.</translation>
     </message>
 </context>
 <context>
@@ -6208,6 +6240,26 @@ Depth from surface(&gt;0)  </source>
         <source>No boreholes in file %1</source>
         <translation>В файле %1 нет скважин</translation>
     </message>
+    <message>
+        <source>Depths from surface</source>
+        <translation>Глубины от поверхности</translation>
+    </message>
+    <message>
+        <source>Absolute depths </source>
+        <translation>Абсолютные глубины </translation>
+    </message>
+    <message>
+        <source>No slice could be built</source>
+        <translation>Не удалось построить ни одного среза</translation>
+    </message>
+    <message>
+        <source>Surfer is not available on this system; the Scripter program and its data were written to %1</source>
+        <translation>Surfer недоступен в этой системе; программа Scripter и её данные записаны в %1</translation>
+    </message>
+    <message>
+        <source>The logarithmic colour scale has limits that are not positive: the levels are linear.</source>
+        <translation>Логарифмическая цветовая шкала имеет неположительные пределы: уровни линейные.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::TsetMG</name>
@@ -6325,6 +6377,62 @@ Depth from surface(&gt;0)  </source>
     <message>
         <source>The depth step must be a positive number.</source>
         <translation>Шаг по глубине должен быть положительным числом.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Tsrffrm</name>
+    <message>
+        <source>X grid number</source>
+        <translation>Число узлов сетки по X</translation>
+    </message>
+    <message>
+        <source>Grid dimension in X direction</source>
+        <translation>Размер сетки по направлению X</translation>
+    </message>
+    <message>
+        <source>Y grid number</source>
+        <translation>Число узлов сетки по Y</translation>
+    </message>
+    <message>
+        <source>Grid dimension in Y direction</source>
+        <translation>Размер сетки по направлению Y</translation>
+    </message>
+    <message>
+        <source>XY slice number</source>
+        <translation>Число срезов XY</translation>
+    </message>
+    <message>
+        <source>Number of slices to plot</source>
+        <translation>Число срезов для построения</translation>
+    </message>
+    <message>
+        <source># slice</source>
+        <translation>№ среза</translation>
+    </message>
+    <message>
+        <source>Depth</source>
+        <translation>Глубина</translation>
+    </message>
+    <message>
+        <source>Depth of sleces can be edited here</source>
+        <translation>Глубины срезов можно изменить здесь</translation>
+    </message>
+    <message>
+        <source>3D</source>
+        <translation>3D</translation>
+    </message>
+    <message>
+        <source>Check on for 3D fence from slices<byte value="xd"/>
+Check off for separate slices on one sheet  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>Построить</translation>
+    </message>
+    <message>
+        <source>Plot in surfer directly</source>
+        <translation>Построить прямо в Surfer</translation>
     </message>
 </context>
 <context>

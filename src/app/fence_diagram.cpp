@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 
+#include <algorithm>
+
 #include "app/dialog_hub.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -203,6 +205,30 @@ void WireFenceDiagram(TMainForm &w)
             ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Project file"))
                 + QStringLiteral(" (*.prj)"));
     };
+    window.chooseDataFile = [&window](const QString &preset, int &type) {
+        QFileDialog d(&window, ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Save data")));
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        const QStringList filters = {
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Project file")) + QStringLiteral(" (*.prj)"),
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "XY plane")) + QStringLiteral(" (*.dat)"),
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Voxler 3d grid")) + QStringLiteral(" (*.dat)")};
+        d.setNameFilters(filters);
+        if (type >= 0 && type < filters.size())
+            d.selectNameFilter(filters[type]);
+        if (!preset.isEmpty())
+            d.selectFile(preset);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return QString();
+        type = std::max(0, int(filters.indexOf(d.selectedNameFilter())));
+        return d.selectedFiles().front();
+    };
+    window.chooseHandOverFolder = [&window](const QString &preset) {
+        return QFileDialog::getExistingDirectory(
+            &window,
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Folder for the Surfer files")), preset);
+    };
+    window.showMessage = [&w](const QString &text) { w.prompter().inform(text); };
     window.showError = [&w](const QString &text) { w.prompter().error(text); };
     w.views().menus->wire("N3Dsections1", [&w] { FenceDiagramClick(w); });
 }

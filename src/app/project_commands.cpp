@@ -38,6 +38,8 @@
 #include "charts/section2d/mesh_settings_text.h"
 #include "charts/settings_text.h"
 #include "charts/translated_error.h"
+#include "numerics/color_values.h"
+#include "views/surfer_bridge.h"
 #include "charts/plot/chart.h"
 #include "views/ui/graphics_map.h"
 #include "views/ui/plan_graphs_view.h"
@@ -139,7 +141,7 @@ QString ProjectCommands::defaultSaveDialog(const QString &preset)
     QStringList filters;
     std::vector<int> types;
     for (const SaveFilter &f : kSaveFilters)
-        if (f.type != kSaveGrid || layeredGridSaving()) {
+        {
             filters << filterText(f);
             types.push_back(f.type);
         }
@@ -220,11 +222,17 @@ bool ProjectCommands::SpeedButton2Click()
         return true;
     }
     case kSaveGrid: {
-        // Only the layered model's grid is written here.
-        LayeredModelDialog *layered = m_w.commands().parts().layeredModel;
-        if (!layeredGridSaving() || !layered)
-            return false;
         name = withExtension(name, QStringLiteral(".dat"));
+        LayeredModelDialog *layered = m_w.commands().parts().layeredModel;
+        if (!layeredGridSaving() || !layered) {
+            // The mesh model's node table, its blanking file and the contour levels.
+            const Expected<void> exported = ExportGrid(text(name), gridExportInput());
+            if (!exported) {
+                m_w.prompter().error(TranslatedError(exported.error()));
+                return false;
+            }
+            return true;
+        }
         Expected<void> written = layered->SaveLayersGrid(text(name));
         const QString blanking = withExtension(name, QStringLiteral(".bln"));
         if (written)
@@ -266,6 +274,50 @@ bool ProjectCommands::SpeedButton2Click()
     default:
         return false;
     }
+}
+
+GridExportInput ProjectCommands::gridExportInput()
+{
+    static const ararofdoubleM none;
+    MainWindowState &st = m_w.state();
+    const MainWindowViews &v = m_w.views();
+    TTModelSection2d &block = *v.blockSection;
+    const MeshModel &mesh = block.model();
+    GridExportInput in;
+    in.mesh = &mesh;
+    const survey &s = st.survdata;
+    const tlinesd *line = s.activeline >= 0 && std::size_t(s.activeline) < s.lines.size()
+        ? &s.lines[std::size_t(s.activeline)]
+        : nullptr;
+    const ararofdoubleM &current = mesh.grids.empty() ? none : mesh.grids.front();
+    const ararofdoubleM &other = mesh.dualmode ? mesh.secondgrid : none;
+    const ararofdoubleM &density = s.method == 1 ? other : current;
+    const ararofdoubleM &magnetisation = s.method == 1 ? current : other;
+    // A line without data of a method carries no grid of it.
+    if (!density.empty() && (!line || line->hasgrav))
+        in.density = &density;
+    if (!magnetisation.empty() && (!line || line->hasmag))
+        in.magnetisation = &magnetisation;
+    if (line) {
+        in.polyline = line->polyline;
+        in.hasRelief = !line->relief.empty();
+    }
+    const QAction *absolute = v.menus->action("Realtopocoordinates1");
+    in.absolute = absolute && absolute->isChecked();
+    in.displayOffset = block.leftAxis().DisplayOffset;
+    const ContourSection &c = v.contourSection->section();
+    for (std::size_t i = 0; i < c.levels.size(); ++i) {
+        SurferLevel l;
+        l.value = c.levels[i];
+        // A level fills the band above it.
+        const int fill = i + 1 < c.bandcolors.size() ? c.bandcolors[i + 1] : 0xFFFFFF;
+        const int stroke = i < c.linecolors.size() ? c.linecolors[i] : 0;
+        l.fillcolor = std::uint32_t(ColorToRGB(fill)) & 0xFFFFFFu;
+        l.linecolor = std::uint32_t(ColorToRGB(stroke)) & 0xFFFFFFu;
+        in.levels.push_back(l);
+    }
+    in.showisolines = c.showisolines;
+    return in;
 }
 
 bool ProjectCommands::saveForAskSave()

@@ -656,6 +656,31 @@ std::string SliceLevelText(const arp3d &points)
     return out;
 }
 
+std::string XYPlaneText(const arp3d &slicePoints)
+{
+    std::string out = Crlf("x   y    z    par");
+    // Entry 0 holds no point.
+    for (std::size_t i = 1; i < slicePoints.size(); ++i) {
+        const p3d &p = slicePoints[i];
+        out += Crlf(RealText(p.x) + ' ' + RealText(p.y) + ' ' + RealText(-p.z) + ' '
+                    + RealText(p.value));
+    }
+    return out;
+}
+
+std::string VoxlerGridText(const std::vector<fdata> &rows)
+{
+    std::string out = Crlf("slice  x   y    z    par");
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        if (!rows[r].visible)
+            continue;
+        for (const p3d &p : rows[r].vertices)
+            out += Crlf(std::to_string(r) + ' ' + RealText(p.x) + ' ' + RealText(p.y) + ' '
+                        + RealText(-p.z) + ' ' + RealText(p.value));
+    }
+    return out;
+}
+
 std::string SliceValueText(const arp3d &points)
 {
     std::string out;

@@ -7,6 +7,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QPushButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -24,6 +28,7 @@
 #include "numerics/ini_file.h"
 #include "views/sect3d.h"
 #include "views/ui/sect3d_window.h"
+#include "views/ui/slice_dialog.h"
 
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
@@ -193,6 +198,84 @@ TEST(FenceDiagram, ViewerButtonsOpenTheLineSectionsAndThePrintPreview)
     const IniFile kept(w->settingsFile());
     EXPECT_EQ(kept.readInteger(std::string(kFencePreviewKey) + "0", "top", 0), 20);
     EXPECT_EQ(kept.readInteger(std::string(kFencePreviewKey) + "2", "top", 0), 85);
+}
+
+
+// "Save data" through its dialog: the chosen type decides the file and its extension.
+TEST(FenceDiagram, SaveDataWritesTheChosenTypeThroughItsDialog)
+{
+    test::TestMainWindow w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("curtains.txt"));
+    QStringList filters;
+    test::DialogWatch<QFileDialog> save([&](QFileDialog &d) {
+        filters = d.nameFilters();
+        d.selectNameFilter(filters.value(2));
+        d.selectFile(chosen);
+        static_cast<QDialog &>(d).accept();
+    });
+    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
+        EXPECT_TRUE(d.SpeedButton5->isEnabled());
+        d.SpeedButton5->click();
+        d.reject();
+    });
+    w->views().menus->action("N3Dsections1")->trigger();
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(save.shown, 1);
+    EXPECT_EQ(filters, (QStringList {QStringLiteral("Project file (*.prj)"),
+                                     QStringLiteral("XY plane (*.dat)"),
+                                     QStringLiteral("Voxler 3d grid (*.dat)")}));
+    QFile f(dir.filePath(QStringLiteral("curtains.dat")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QByteArray("slice  x   y    z    par\r"));
+    // One line per vertex of the visible rows.
+    std::size_t vertices = 0;
+    for (std::size_t r = 1; r < w->sect3d().rows.size(); ++r)
+        if (w->sect3d().rows[r].visible)
+            vertices += w->sect3d().rows[r].vertices.size();
+    EXPECT_GT(vertices, 0u);
+    EXPECT_EQ(std::size_t(lines.size()), vertices + 2); // the header and the empty tail
+    EXPECT_TRUE(w.prompter.errors.isEmpty());
+}
+
+
+// "Build XY slices in surfer" on the example: the program and its files go to the chosen folder
+// and the main window says so.
+TEST(FenceDiagram, SurferSlicesAreHandedOverToAFolder)
+{
+    test::TestMainWindow w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    QTemporaryDir dir;
+    int rows = 0;
+    test::DialogWatch<Tsrffrm> slices([&](Tsrffrm &d) { d.Button1->click(); });
+    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
+        // A second line row beside the example's: a copy of the first, shifted in plan.
+        ASSERT_GE(d.state.rows.size(), 2u);
+        if (d.state.rows.size() < 3) {
+            fdata copy = d.state.rows[1];
+            for (p3d &p : copy.vertices)
+                p.y += 100.0;
+            d.state.rows.push_back(copy);
+        }
+        rows = int(d.state.rows.size());
+        d.chooseHandOverFolder = [&](const QString &) { return dir.path(); };
+        EXPECT_TRUE(d.SpeedButton14->isEnabled());
+        d.SpeedButton14->click();
+        d.reject();
+    });
+    w->views().menus->action("N3Dsections1")->trigger();
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(slices.shown, 1);
+    EXPECT_TRUE(w.prompter.errors.isEmpty()) << w.prompter.errors.join('|').toStdString();
+    EXPECT_GE(rows, 3);
+    ASSERT_EQ(w.prompter.informed.size(), 1);
+    EXPECT_TRUE(w.prompter.informed[0].startsWith(QStringLiteral("Surfer is not available")))
+        << w.prompter.informed[0].toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("tmp.bas"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("cont.lvl"))));
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -523,6 +524,59 @@ TEST(ProjectCommands, TopographyChangesStationsOnlyFromEnoughPoints)
     EXPECT_EQ(w.state().survdata.topo3d.size(), 5u);
     for (const obs &p : w.state().survdata.allpoints)
         EXPECT_NEAR(p.z, plane(p.x, p.y), 1e-3);
+}
+
+// "Grid file [*.dat]" outside the layered mode: the mesh model's node table, the level file of
+// the contour section's levels and the blanking file when the line has relief.
+TEST(ProjectCommands, TheGridFileTypeExportsTheMeshModelForGridding)
+{
+    Window w;
+    w.form().show();
+    ASSERT_TRUE(w.open(kExample));
+    const MeshModel &mesh = w.form().views().blockSection->model();
+    ASSERT_FALSE(mesh.grids.empty());
+    const ararofdoubleM cells = mesh.grids[0];
+    const std::size_t nx = mesh.xnodes.size(), nz = mesh.znodes.size();
+    ASSERT_GE(nx, 2u);
+    const ContourSection &contour = w.form().views().contourSection->section();
+
+    DialogWatch<QFileDialog> watch([&](QFileDialog &d) {
+        ASSERT_EQ(d.nameFilters().size(), 7);
+        ASSERT_EQ(d.nameFilters().at(4), QStringLiteral("Grid file [*.dat] (*.dat)"));
+        answerSaveDialog(d, 4, false, w.dir() / "model.txt");
+    });
+    w.action("SpeedButton2")->trigger();
+    ASSERT_EQ(watch.shown, 1);
+    ASSERT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+    EXPECT_EQ(w.project.saveType, ProjectCommands::kSaveGrid);
+
+    // Read back line by line: the header, then one row per node, X nodes outermost.
+    const std::string table = bytesOf(w.dir() / "model.dat");
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = table.find("\r\n", at)) != std::string::npos; at = end + 2)
+        rows.push_back(table.substr(at, end - at));
+    ASSERT_EQ(rows.size(), nx * nz + 1);
+    EXPECT_EQ(rows[0].rfind("Xpr   Z grav ", 0), 0u);
+    // An inner node: the mean of its four cells, to the written precision.
+    const std::size_t i = nx / 2, j = nz / 2;
+    std::istringstream row(rows[1 + i * nz + j]);
+    double x = 0, z = 0, v = 0;
+    row >> x >> z >> v;
+    EXPECT_NEAR(x, mesh.xnodes[i], 0.01);
+    const double mean
+        = (cells[i - 1][j - 1] + cells[i][j - 1] + cells[i - 1][j] + cells[i][j]) / 4.0;
+    EXPECT_NEAR(v, mean, std::max(0.006, std::abs(mean) * 0.006));
+
+    // The level file: its two header lines and one line per level.
+    const std::string levels = bytesOf(w.dir() / "modellin.lvl");
+    EXPECT_EQ(levels.rfind("LVL2\r\n", 0), 0u);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = levels.find("\r\n", at)) != std::string::npos; at += 2)
+        ++lines;
+    EXPECT_EQ(lines, contour.levels.size() + 2);
+
+    const tlinesd &line = w.state().survdata.lines[std::size_t(w.state().survdata.activeline)];
+    EXPECT_EQ(fs::exists(w.dir() / "model.bln"), !line.relief.empty());
 }
 
 }  // namespace KESTRANE_UNITY_ID

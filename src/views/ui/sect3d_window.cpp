@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -32,14 +34,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 #include "boreholes/crt_file.h"
 #include "charts/grad_palette_dialog.h"
 #include "charts/plot/axis.h"
 #include "charts/plot/chart.h"
 #include "charts/translated_error.h"
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
+#include "views/slice_maps.h"
+#include "views/surfer_bridge.h"
 #include "views/ui/chart3d.h"
+#include "views/ui/slice_dialog.h"
 #include "views/ui/opacity_editor.h"
 #include "views/ui/video_window.h"
 
@@ -284,18 +292,19 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     connect(SpeedButton1, &QToolButton::clicked, this, &Tsect3dfrm::AddRowClick);
     connect(SpeedButton6, &QToolButton::clicked, this, &Tsect3dfrm::RemoveRowClick);
 
-    // The exports, the aerial map and the Surfer slices come with their own commands; until
-    // then their buttons stay disabled.
+    // The aerial map comes with its own command; until then its button stays disabled.
     SpeedButton5 = toolButton(this, tr("Save data"));
     SpeedButton13 = toolButton(this, tr("Map"),
                                tr("Load bing map from internet. Software should be allowed to get "
                                   "data from internet.\nCheck your firewall settings in case of "
                                   "problems."));
     SpeedButton14 = toolButton(this, tr("Surfer"), tr("Build XY slices in surfer"));
-    for (QToolButton *b : {SpeedButton5, SpeedButton13, SpeedButton14}) {
-        b->setEnabled(false);
-        bar->addWidget(b);
-    }
+    bar->addWidget(SpeedButton5);
+    connect(SpeedButton5, &QToolButton::clicked, this, &Tsect3dfrm::SaveDataClick);
+    SpeedButton13->setEnabled(false);
+    bar->addWidget(SpeedButton13);
+    bar->addWidget(SpeedButton14);
+    connect(SpeedButton14, &QToolButton::clicked, this, &Tsect3dfrm::SurferSlicesClick);
     bar->addSeparator();
 
     SpeedButton20 = toolButton(this, tr("Mesh model"));
@@ -696,6 +705,131 @@ void Tsect3dfrm::AddRowClick()
     AdvStringGrid1->item(n, 0)->setText(QString::number(n + 1));
     m_filling = false;
     repaintChart();
+}
+
+void Tsect3dfrm::SaveDataClick()
+{
+    int type = m_dataFileType;
+    const QString chosen = chooseDataFile ? chooseDataFile(m_dataFileName, type) : QString();
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    QString name = info.suffix().isEmpty() ? chosen
+                                           : chosen.left(chosen.size() - info.suffix().size() - 1);
+    name += type == kDataProject ? QStringLiteral(".prj") : QStringLiteral(".dat");
+    m_dataFileName = name;
+    m_dataFileType = type;
+    const std::filesystem::path file = name.toStdString();
+    Expected<void> written;
+    if (type == kDataProject)
+        written = state.SaveProject(file);
+    else if (type == kDataXYPlane)
+        written = ReplaceFileContents(file, XYPlaneText(state.rows[0].vertices));
+    else
+        written = ReplaceFileContents(file, VoxlerGridText(state.rows));
+    if (!written && showError)
+        showError(TranslatedError(written.error()));
+}
+
+Tsrffrm &Tsect3dfrm::sliceDialog()
+{
+    if (!m_sliceDialog)
+        m_sliceDialog = new Tsrffrm(this);
+    return *m_sliceDialog;
+}
+
+void Tsect3dfrm::SurferSlicesClick()
+{
+    const bool fromSurface = abcPicSpeedBtn1->isChecked();
+    Tsrffrm &d = sliceDialog();
+    d.range = SetSliceDepthRange(state.rows, fromSurface);
+    d.setWindowTitle(fromSurface ? tr("Depths from surface") : tr("Absolute depths "));
+    d.SetSliceCount(d.SpinEdit3->value());
+    if (runDialog(d) != QDialog::Accepted || d.depths.empty())
+        return;
+    arofdoubleM depths = d.depths;
+    const bool fence = d.CheckBox1->isChecked();
+    OrderSliceDepths(depths, fromSurface, fence);
+    // Fewer than two line rows: nothing to map.
+    if (state.rows.size() < 3)
+        return;
+    const QString folder = chooseHandOverFolder ? chooseHandOverFolder(handOverFolder) : QString();
+    if (folder.isEmpty())
+        return;
+    const auto fail = [this](const Error &e) {
+        if (showError)
+            showError(TranslatedError(e));
+    };
+    const std::filesystem::path dir = folder.toStdString();
+    const Expected<std::filesystem::path> bas =
+        HandOverFile(dir, QCoreApplication::applicationDirPath().toStdString(), "tmp.bas");
+    if (!bas)
+        return fail(bas.error());
+    handOverFolder = folder;
+
+    // The slice row's visibility comes back on every path.
+    struct Restore {
+        fdata &row;
+        bool visible;
+        ~Restore() { row.visible = visible; }
+    } restore {state.rows[0], state.rows[0].visible};
+    state.rows[0].visible = true;
+
+    const int p = std::clamp(state.activeparam, 0, int(state.colorlimits.size()) - 1);
+    const complexM limits = p >= 0 ? state.colorlimits[std::size_t(p)] : complexM {};
+    const bool logarithmic = p >= 0 && std::size_t(p) < state.paramlog.size() && state.paramlog[std::size_t(p)];
+    bool linear = false;
+    const arofdoubleM levels = SliceLevelValues(limits.re, limits.im, logarithmic, palette.Stepped,
+                                                palette.Steps, &linear);
+    SliceScriptInput in;
+    in.folder = (dir / "").string();
+    in.nx = d.SpinEdit1->value();
+    in.ny = d.SpinEdit2->value();
+    in.depths = depths;
+    in.levelColors = palette.GetColors(int(levels.size()));
+    in.levelCount = int(levels.size());
+    if (auto w = ReplaceFileContents(dir / "cont.lvl",
+                                     SliceLevelFileText(levels, in.levelColors, palette.Stepped));
+        !w)
+        return fail(w.error());
+    if (fence && depths.size() >= 2)
+        if (auto w = ReplaceFileContents(dir / "box.dat", BoxDataText(state.rows, state.xmin, state.xmax,
+                                                                      state.ymin, state.ymax));
+            !w)
+            return fail(w.error());
+    std::optional<Error> sliceError;
+    in.buildSlice = [&](int k, double depth) {
+        if (sliceError)
+            return false;
+        Edit1->setText(QString::fromStdString(ValueToStr(depth, 1, true)));
+        const SliceRequest request {SpeedButton9->isChecked(), depth, fromSurface};
+        const Expected<bool> built =
+            state.BuildSlice(0, dir / ("data" + std::to_string(k)), request);
+        if (!built) {
+            sliceError = built.error();
+            return false;
+        }
+        return *built;
+    };
+    const std::optional<std::string> program = fence ? FenceScript(in) : SlicesScript(in);
+    if (sliceError)
+        return fail(*sliceError);
+    if (!program) {
+        if (showMessage)
+            showMessage(tr("No slice could be built"));
+        return;
+    }
+    if (auto w = ReplaceFileContents(*bas, *program); !w)
+        return fail(w.error());
+    QString message = tr("Surfer is not available on this system; the Scripter program and its "
+                         "data were written to %1")
+                          .arg(QDir::toNativeSeparators(folder));
+    if (linear)
+        message += QLatin1Char('\n')
+            + tr("The logarithmic colour scale has limits that are not positive: the levels are "
+                 "linear.");
+    if (showMessage)
+        showMessage(message);
 }
 
 void Tsect3dfrm::OpenDataClick()

@@ -14,6 +14,7 @@
 #pragma push_macro("slots")
 #undef slots
 #include "io/project_file.h"
+#include "views/surfer_bridge.h"
 #pragma pop_macro("slots")
 
 namespace kestrane {
@@ -80,8 +81,10 @@ public:
 
 private:
     QString defaultSaveDialog(const QString &preset);
-    // The grid type is offered in the layered mode, with the layered-model dialog.
+    // The grid type writes the layered model in the layered mode, with the layered-model
+    // dialog; otherwise the mesh model's grid export.
     bool layeredGridSaving() const;
+    GridExportInput gridExportInput();
     void selectShownLine();
 
     TMainForm &m_w;

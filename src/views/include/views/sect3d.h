@@ -121,6 +121,12 @@ std::string SliceLevelText(const arp3d &points);
 std::string SliceValueText(const arp3d &points);
 std::string SliceOutlineText(const arofcomplexM &outline);
 
+// The viewer's data tables ("Save data"), CR LF line ends, numbers in the 23-character form:
+// "XY plane": the slice points proper (x, y, elevation, value) after "x   y    z    par";
+// "Voxler 3d grid": every vertex of every visible line row (from row 1) after its row number.
+std::string XYPlaneText(const arp3d &slicePoints);
+std::string VoxlerGridText(const std::vector<fdata> &rows);
+
 // A viewer project file as read: nothing is applied before the whole text is understood.
 struct Sect3dProject {
     int activeparam = 0;

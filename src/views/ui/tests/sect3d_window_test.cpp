@@ -6,9 +6,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,6 +27,7 @@
 #include "charts/plot/chart.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/sect3d_window.h"
+#include "views/ui/slice_dialog.h"
 
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
@@ -101,10 +106,10 @@ TEST(Sect3dWindow, TableAndPlanShowTheRows)
     v.window.show();
     EXPECT_FALSE(v.window.SpeedButton1->isVisible());
     EXPECT_FALSE(v.window.SpeedButton6->isVisible());
-    // Commands of their own, not here: disabled.
-    EXPECT_FALSE(v.window.SpeedButton5->isEnabled());
+    // "Save data" and the Surfer slices are built; the map button waits for its command.
+    EXPECT_TRUE(v.window.SpeedButton5->isEnabled());
     EXPECT_FALSE(v.window.SpeedButton13->isEnabled());
-    EXPECT_FALSE(v.window.SpeedButton14->isEnabled());
+    EXPECT_TRUE(v.window.SpeedButton14->isEnabled());
     EXPECT_FALSE(v.window.videoAction->isEnabled());
 
     // Selecting a cell highlights its row on the plan; the last point of each polyline breaks it.
@@ -492,6 +497,166 @@ TEST(Sect3dWindow, OpenDataReadsAProjectFile)
     v.window.SpeedButton4->click();
     EXPECT_EQ(errors.size(), 2);
     EXPECT_EQ(v.state.rows.size(), 2u);
+}
+
+
+// Reads a table written by "Save data": its lines (CR LF ends checked) split into words.
+std::vector<QStringList> tableOf(const QString &file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    std::vector<QStringList> lines;
+    for (const QByteArray &l : bytes.split('\n'))
+        if (!l.isEmpty())
+            lines.push_back(QString::fromLatin1(l.trimmed()).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    return lines;
+}
+
+TEST(Sect3dWindow, SaveDataWritesTheProjectTheSlicePointsAndTheCurtains)
+{
+    QTemporaryDir dir;
+    Viewer v(3);
+    // A slice of three points after the unused entry 0.
+    v.state.rows[0].vertices = {{}, {1, 2, 125.5, 0, 7}, {3, 4, -5, 0, 8}, {5, 6, 0, 0, 9}};
+    v.state.rows[2].visible = false;
+    QStringList errors;
+    v.window.showError = [&](const QString &text) { errors << text; };
+    QString answer;
+    int answerType = 0;
+    QString preset;
+    v.window.chooseDataFile = [&](const QString &p, int &type) {
+        preset = p;
+        type = answerType;
+        return answer;
+    };
+    v.window.SpeedButton5->click(); // cancelled: nothing written
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    answer = dir.filePath(QStringLiteral("slice.txt"));
+    answerType = Tsect3dfrm::kDataXYPlane;
+    v.window.SpeedButton5->click();
+    const auto plane = tableOf(dir.filePath(QStringLiteral("slice.dat")));
+    ASSERT_EQ(plane.size(), 4u);
+    EXPECT_EQ(plane[0], QStringList({"x", "y", "z", "par"}));
+    EXPECT_EQ(plane[1], QStringList({"1.00000000000000E+0000", "2.00000000000000E+0000",
+                                     "-1.25500000000000E+0002", "7.00000000000000E+0000"}));
+    EXPECT_EQ(plane[2][2].toDouble(), 5.0);
+    EXPECT_EQ(plane[3][3].toDouble(), 9.0);
+
+    // The curtains: every vertex of the visible rows after its row number; row 2 hidden.
+    answer = dir.filePath(QStringLiteral("voxler"));
+    answerType = Tsect3dfrm::kDataVoxler;
+    v.window.SpeedButton5->click();
+    EXPECT_EQ(preset, dir.filePath(QStringLiteral("slice.dat"))); // the last name offered
+    const auto voxler = tableOf(dir.filePath(QStringLiteral("voxler.dat")));
+    ASSERT_EQ(voxler.size(), 1 + v.state.rows[1].vertices.size() + v.state.rows[3].vertices.size());
+    EXPECT_EQ(voxler[0], QStringList({"slice", "x", "y", "z", "par"}));
+    EXPECT_EQ(voxler[1][0], QStringLiteral("1"));
+    EXPECT_EQ(voxler.back()[0], QStringLiteral("3"));
+    const p3d &last = v.state.rows[3].vertices.back();
+    EXPECT_NEAR(voxler.back()[3].toDouble(), -last.z, 1e-9 * (1 + std::abs(last.z)));
+    for (const QStringList &l : voxler)
+        EXPECT_NE(l[0], QStringLiteral("2"));
+
+    // The project file opens again.
+    answer = dir.filePath(QStringLiteral("fence.prj"));
+    answerType = Tsect3dfrm::kDataProject;
+    v.window.SpeedButton5->click();
+    Sect3dState back;
+    EXPECT_TRUE(back.LoadProject(dir.filePath(QStringLiteral("fence.prj")).toStdString(),
+                                 [](const Error &) {}));
+
+    // A folder that does not exist: reported.
+    answer = dir.filePath(QStringLiteral("none/slice.dat"));
+    answerType = Tsect3dfrm::kDataXYPlane;
+    v.window.SpeedButton5->click();
+    EXPECT_EQ(errors.size(), 1);
+}
+
+
+std::string fileText(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+TEST(Sect3dWindow, SurferSlicesWriteTheScripterProgramAndItsFiles)
+{
+    QTemporaryDir dir;
+    Viewer v(3);
+    v.window.abcPicSpeedBtn1->setChecked(true); // depths from the surface: 0 … 100
+    if (!v.window.SpeedButton9->isChecked())
+        v.window.SpeedButton9->click();
+    const bool shown = v.state.rows[0].visible;
+    QStringList proposed, errors, messages;
+    QString title;
+    std::vector<QString> typed = {QStringLiteral("25"), QStringLiteral("500"), QStringLiteral("75")};
+    v.window.runDialog = [&](QDialog &d) {
+        auto *s = qobject_cast<Tsrffrm *>(&d);
+        if (!s)
+            return d.exec();
+        title = s->windowTitle();
+        proposed.clear();
+        for (int i = 0; i < s->AdvStringGrid1->rowCount(); ++i) {
+            proposed << s->AdvStringGrid1->item(i, 1)->text();
+            if (std::size_t(i) < typed.size())
+                s->AdvStringGrid1->item(i, 1)->setText(typed[std::size_t(i)]);
+        }
+        s->CheckBox1->setChecked(false); // separate maps
+        s->SpinEdit1->setValue(60);
+        QTest::mouseClick(s->Button1, Qt::LeftButton);
+        return s->result();
+    };
+    QString folder = dir.path();
+    QString preset;
+    v.window.chooseHandOverFolder = [&](const QString &p) {
+        preset = p;
+        return folder;
+    };
+    v.window.showError = [&](const QString &t) { errors << t; };
+    v.window.showMessage = [&](const QString &t) { messages << t; };
+    ASSERT_TRUE(v.window.SpeedButton14->isEnabled());
+    v.window.SpeedButton14->click();
+
+    EXPECT_EQ(title, QStringLiteral("Depths from surface"));
+    EXPECT_EQ(proposed, (QStringList {QStringLiteral("25"), QStringLiteral("50"), QStringLiteral("75")}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Surfer is not available on this system")));
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(dir.path())));
+    // 500 lies outside the range and is dropped; separate maps from the surface keep the order.
+    const std::string program = fileText(dir.filePath(QStringLiteral("tmp.bas")));
+    ASSERT_EQ(program.rfind("Sub Main\r\n", 0), 0u);
+    EXPECT_NE(program.find("dim mm(2) As Object\r\n"), std::string::npos);
+    EXPECT_NE(program.find("NumCols:=60,NumRows:=100,"), std::string::npos);
+    EXPECT_LT(program.find("map.Name=\"Slice 25\""), program.find("map.Name=\"Slice 75\""));
+    EXPECT_NE(program.find("For i = 0 To 1\r\n"), std::string::npos);
+    for (const char *f : {"data0.dat1", "data0.dat2", "data0.bln", "data1.dat2", "cont.lvl"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(f)))) << f;
+    EXPECT_EQ(fileText(dir.filePath(QStringLiteral("cont.lvl"))).rfind("LVL2\r\n", 0), 0u);
+    EXPECT_EQ(v.window.Edit1->text(), QStringLiteral("75"));
+    EXPECT_EQ(v.state.rows[0].visible, shown);
+
+    // The XY plane hidden: no slice, no program, and the user is told.
+    QFile::remove(dir.filePath(QStringLiteral("tmp.bas")));
+    v.window.SpeedButton9->click();
+    ASSERT_FALSE(v.window.SpeedButton9->isChecked());
+    const bool hidden = v.state.rows[0].visible;
+    v.window.SpeedButton14->click();
+    EXPECT_EQ(preset, dir.path()); // the last folder offered again
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], QStringLiteral("No slice could be built"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("tmp.bas"))));
+    EXPECT_EQ(v.state.rows[0].visible, hidden);
+
+    // Never the program's own folder.
+    folder = QCoreApplication::applicationDirPath();
+    v.window.SpeedButton14->click();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(messages.size(), 2);
 }
 
 } // namespace KESTRANE_UNITY_ID

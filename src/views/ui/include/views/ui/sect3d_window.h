@@ -35,6 +35,7 @@ class QToolButton;
 namespace kestrane {
 
 class Chart3d;
+class Tsrffrm;
 class Tvidfrm;
 
 // The factor of an axis track bar at position p (0 … 100): 10^(2p/100 − 1).
@@ -98,14 +99,23 @@ public:
     std::function<void()> printPreview;
     std::function<QString()> chooseBoreholeFile;
     std::function<QString()> chooseProjectFile; // "Project file|*.prj"
+    // "Save data": the file name (empty: cancelled) and the chosen type, preset with the last
+    // name and type.
+    enum DataFileType { kDataProject = 0, kDataXYPlane = 1, kDataVoxler = 2 };
+    std::function<QString(const QString &preset, int &type)> chooseDataFile;
     std::function<void(const QString &)> showError;
+    // "Build XY slices in surfer": the hand-over folder (empty: cancelled), preset with the last
+    // one, and the closing message.
+    std::function<QString(const QString &preset)> chooseHandOverFolder;
+    std::function<void(const QString &)> showMessage;
+    QString handOverFolder; // the last folder chosen
     // Runs a modal dialog of the window (the palette, the 3D options); exec unless replaced.
     std::function<int(QDialog &)> runDialog;
 
     // Tool bar.
-    QToolButton *SpeedButton5 = nullptr; // "Save data" (disabled)
+    QToolButton *SpeedButton5 = nullptr; // "Save data"
     QToolButton *SpeedButton13 = nullptr; // aerial map (disabled)
-    QToolButton *SpeedButton14 = nullptr; // "Build XY slices in surfer" (disabled)
+    QToolButton *SpeedButton14 = nullptr; // "Build XY slices in surfer"
     QToolButton *SpeedButton20 = nullptr; // "Mesh model"
     QToolButton *SpeedButton8 = nullptr; // "Polygonal model"
     QToolButton *SpeedButton12 = nullptr; // "Layered model"
@@ -163,6 +173,12 @@ public:
     // "Open data" (hidden): rows from row 2 on from a viewer project file.
     void OpenDataClick();
     void AddRowClick();
+    // "Save data": the viewer project, the slice points or the curtains' vertices.
+    void SaveDataClick();
+    // "Build XY slices in surfer": the slice files, cont.lvl, box.dat and the Scripter program
+    // tmp.bas written to the hand-over folder (Surfer itself is not run).
+    void SurferSlicesClick();
+    Tsrffrm &sliceDialog();
 
     void SetModelForm(SceneView::Mode mode);
     void ParameterChanged(int index);
@@ -215,6 +231,9 @@ private:
     bool m_legendDrag = false;
     QPoint m_lastMouse;
     bool m_filling = false;
+    QString m_dataFileName; // the last "Save data" name
+    int m_dataFileType = kDataProject;
+    Tsrffrm *m_sliceDialog = nullptr;
 };
 
 } // namespace kestrane
