@@ -6424,7 +6424,8 @@ Depth from surface(&gt;0)  </source>
     <message>
         <source>Check on for 3D fence from slices<byte value="xd"/>
 Check off for separate slices on one sheet  </source>
-        <translation type="unfinished"></translation>
+        <translation>Включите для 3D забора из срезов<byte value="xd"/>
+Выключите для отдельных срезов на одном листе  </translation>
     </message>
     <message>
         <source>Build</source>
