@@ -1,0 +1,59 @@
+// libFuzzer target of the TDF reader: any bytes give soundings or nothing, never a crash, a hang
+// or a read out of bounds; a read gives stations whose data arrays agree with the line's times
+// and the stations' data rows, and a failed read leaves the target as it was.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "soundings/tem_files.h"
+
+namespace {
+
+class Projector : public kestrane::TEMImportQuestions
+{
+public:
+    bool projectOntoLine(const kestrane::arofcomplexM &points, kestrane::arofdoubleM &onLine) override
+    {
+        // Every other call accepts, once in three with a table of the wrong size.
+        ++m_calls;
+        onLine.clear();
+        for (std::size_t i = 0; i + (m_calls % 3 == 0 ? 1 : 0) < points.size(); ++i)
+            onLine.push_back(points[i].re * 0.5);
+        return m_calls % 2 == 1;
+    }
+
+private:
+    int m_calls = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace kestrane;
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    Projector projector;
+    ProfileData target;
+    target.times = {1.0};
+    target.timekeys = {1.0};
+    const ProfileData before = target;
+    const TDFReadResult r = ReadTDFText(text, target, &projector);
+    if (!r.read) {
+        if (!(target == before))
+            __builtin_trap();
+        return 0;
+    }
+    if (target.stations.empty() || target.times.size() != target.timekeys.size())
+        __builtin_trap();
+    for (const StationData &s : target.stations)
+        for (int c = 0; c < 2; ++c) {
+            if (s.dobs[c].size() != static_cast<std::size_t>(DataRowCount(s.tx))
+                || s.dweight[c].size() != s.dobs[c].size())
+                __builtin_trap();
+            for (std::size_t r2 = 0; r2 < s.dobs[c].size(); ++r2)
+                if (s.dobs[c][r2].size() != target.times.size() || s.dweight[c][r2].size() != target.times.size())
+                    __builtin_trap();
+        }
+    return 0;
+}
