@@ -254,9 +254,10 @@ double column(const arofdoubleM &values, int index, double fallback)
 }
 
 // Stores one data line of receiver row `row`; a line without a usable time is left out.
-void storeDataLine(ProfileData &data, StationData &station, ABCDMNOPrecords &rx, int row, int rows,
-                   const Columns &c, const arofdoubleM &values, bool timedomain)
+void storeDataLine(ProfileData &data, StationData &station, ABCDMNOPrecords &rx, int row, const Columns &c,
+                   const arofdoubleM &values, bool timedomain)
 {
+    const int rows = static_cast<int>(station.dobs[1].size());
     const double second = values[1];
     if (isMissing(second) || !std::isfinite(second))
         return; // a time that is not a number would add a bogus time
@@ -415,7 +416,9 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, TEMImportQ
             readWaveforms(lines, rx.pulses);
             lines.next(); // a line the file carries and nothing reads
             const Columns columns = headColumns(lines.next(), timedomain);
-            ResizeSoundingData(station, rows, static_cast<int>(data.times.size()));
+            // Rows grow with the receivers actually read: a count in the file allocates nothing.
+            ResizeSoundingData(station, std::max(static_cast<int>(station.dobs[1].size()), j + 1),
+                               static_cast<int>(data.times.size()));
             std::vector<std::string_view> fields;
             while (!lines.atEnd()) {
                 const std::string_view dataLine = lines.next();
@@ -434,7 +437,7 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, TEMImportQ
                 arofdoubleM values(fields.size());
                 for (std::size_t k = 0; k < fields.size(); ++k)
                     values[k] = StrToValue(fields[k]);
-                storeDataLine(data, station, rx, j, rows, columns, values, timedomain);
+                storeDataLine(data, station, rx, j, columns, values, timedomain);
             }
             tx.receivers.push_back(std::move(rx));
             if (pendingName)

@@ -280,8 +280,8 @@ TEST(TDFFile, BlockEndsOnAChangedWordCount)
 
 TEST(TDFFile, TruncatedFileKeepsTheStationsRead)
 {
-    // Three stations announced, the file ends inside the first one's receivers.
-    const std::string text = "tem3\n3\nA\n1 2\n0\n0 0 0\n\n5 0\nreceiver\n3\n";
+    // Three stations and a billion receivers announced; the file ends inside the first receiver.
+    const std::string text = "tem3\n3\nA\n1 2\n0\n0 0 0\n\n999999999 0\nreceiver\n3\n";
     ProfileData data;
     ASSERT_TRUE(ReadTDFText(text, data, nullptr).read);
     ASSERT_EQ(data.stations.size(), 1u);

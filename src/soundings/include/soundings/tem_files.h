@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "numerics/expected.h"
+#include "soundings/ves_engine.h"
+#include "survey/layers.h"
 #include "survey/soundings.h"
 
 namespace kestrane {
@@ -39,5 +41,25 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, TEMImportQ
 // The same from a file; a file that cannot be read fails with its name.
 Expected<TDFReadResult> ReadTDFFile(const std::string &fileName, ProfileData &target,
                                     TEMImportQuestions *questions);
+
+// The model's horizontal extent for the end of an import: the layered model's first boundary, or
+// the mesh's first and last X node when there are no layers.
+struct TEMImportRange {
+    alayers emlayers;
+    double meshFirstX = 0.0;
+    double meshLastX = 0.0;
+};
+
+struct TEMImportSummary {
+    int temdatacount = 0;
+    double temlogthreshold = 1.0; // kept as given in the frequency domain
+};
+
+// The end of every TEM import: positions along the plan track when the stations do not lie on
+// one plan y, the user's review of the positions (a cleared box drops the station), the stations
+// outside the model dropped, stations and times put in order with their data, the receivers'
+// norms and the data numbering of the joint inversion.
+TEMImportSummary FinishTEMImport(ProfileData &data, bool timedomain, const TEMImportRange &range,
+                                 StationPositionsDialog &review, double temlogthreshold = 1.0);
 
 } // namespace kestrane
