@@ -321,7 +321,7 @@ void readWaveforms(Lines &lines, std::vector<timerecord> &pulses)
 
 } // namespace
 
-TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, TEMImportQuestions *questions)
+TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, DataProjection *projector)
 {
     TDFReadResult result;
     Lines lines(text);
@@ -333,7 +333,7 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, TEMImportQ
 
     ProfileData data;
     data.loaded = true;
-    arofcomplexM projection;
+    ProjectionTable projection;
 
     const int stationCount = Numbers(lines.next()).code(0);
     std::optional<std::string_view> pendingName;
@@ -360,7 +360,7 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, TEMImportQ
             station.plany = n.at(1);
             station.z = n.at(2);
             if (n.size() >= 2)
-                projection.push_back({n.at(0), n.at(1)});
+                projection.push_back(ar3a{n.at(0), n.at(1), 0, 0, 0, 0, 0, 0});
         }
 
         multireceiver &tx = station.tx;
@@ -454,11 +454,11 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, TEMImportQ
     if (data.stations.empty())
         return result;
 
-    if (questions && projection.size() == data.stations.size()) {
-        arofdoubleM onLine;
-        if (questions->projectOntoLine(projection, onLine) && onLine.size() == data.stations.size())
-            for (std::size_t i = 0; i < onLine.size(); ++i) {
-                data.stations[i].x = onLine[i];
+    if (projector && projection.size() == data.stations.size()) {
+        const std::optional<arofdoubleM> onLine = projector->projectAndConfirm(projection);
+        if (onLine && onLine->size() == data.stations.size())
+            for (std::size_t i = 0; i < onLine->size(); ++i) {
+                data.stations[i].x = (*onLine)[i];
                 data.stations[i].planx = 0.0;
                 data.stations[i].plany = 0.0;
             }
@@ -470,12 +470,12 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, TEMImportQ
     return result;
 }
 
-Expected<TDFReadResult> ReadTDFFile(const std::string &fileName, ProfileData &target, TEMImportQuestions *questions)
+Expected<TDFReadResult> ReadTDFFile(const std::string &fileName, ProfileData &target, DataProjection *projection)
 {
     Expected<std::string> text = soundingtext::readBytes(fileName);
     if (!text)
         return fail(text.error());
-    return ReadTDFText(*text, target, questions);
+    return ReadTDFText(*text, target, projection);
 }
 
 } // namespace kestrane

@@ -4,24 +4,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "soundings/tem_files.h"
 
 namespace {
 
-class Projector : public kestrane::TEMImportQuestions
+class Projector : public kestrane::DataProjection
 {
 public:
-    bool projectOntoLine(const kestrane::arofcomplexM &points, kestrane::arofdoubleM &onLine) override
+    std::optional<kestrane::arofdoubleM> projectAndConfirm(const kestrane::ProjectionTable &table) override
     {
         // Every other call accepts, once in three with a table of the wrong size.
         ++m_calls;
-        onLine.clear();
-        for (std::size_t i = 0; i + (m_calls % 3 == 0 ? 1 : 0) < points.size(); ++i)
-            onLine.push_back(points[i].re * 0.5);
-        return m_calls % 2 == 1;
+        if (m_calls % 2 == 0)
+            return std::nullopt;
+        kestrane::arofdoubleM onLine;
+        for (std::size_t i = 0; i + (m_calls % 3 == 0 ? 1 : 0) < table.size(); ++i)
+            onLine.push_back(table[i][kestrane::kProjX] * 0.5);
+        return onLine;
     }
+    kestrane::complexM linePosToXY(double) const override { return {0.0, 0.0}; }
 
 private:
     int m_calls = 0;

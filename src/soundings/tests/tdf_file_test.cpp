@@ -25,18 +25,22 @@ std::string tdFile(const std::string &stations, int count = 1)
     return "TEM3 sounding file\n" + std::to_string(count) + "\n" + stations;
 }
 
-class Projector : public TEMImportQuestions
+class Projector : public DataProjection
 {
 public:
     bool accept = true;
     arofdoubleM onLine;
     arofcomplexM asked;
-    bool projectOntoLine(const arofcomplexM &planPoints, arofdoubleM &linePositions) override
+    std::optional<arofdoubleM> projectAndConfirm(const ProjectionTable &table) override
     {
-        asked = planPoints;
-        linePositions = onLine;
-        return accept;
+        asked.clear();
+        for (const ar3a &row : table)
+            asked.push_back({row[kProjX], row[kProjY]});
+        if (!accept)
+            return std::nullopt;
+        return onLine;
     }
+    complexM linePosToXY(double) const override { return {kMissing, kMissing}; }
 };
 
 TEST(TDFFile, SignalAndTimeUnits)

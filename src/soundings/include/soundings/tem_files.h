@@ -11,6 +11,7 @@
 
 #include "numerics/expected.h"
 #include "soundings/ves_engine.h"
+#include "survey/data_projection.h"
 #include "survey/layers.h"
 #include "survey/soundings.h"
 
@@ -19,28 +20,18 @@ namespace kestrane {
 // Points of the transmitter loop given as a "circle" in a TDF file: first and last equal.
 inline constexpr int kCirclePolygonPoints = 11;
 
-// Questions a TEM import asks the user; the window supplies the dialogs, tests script answers.
-class TEMImportQuestions
-{
-public:
-    virtual ~TEMImportQuestions() = default;
-    // The "Data projection" dialog over the stations' plan points, in order: true on OK with
-    // `linePositions` holding each point's position along the active line.
-    virtual bool projectOntoLine(const arofcomplexM &planPoints, arofdoubleM &linePositions) = 0;
-};
-
 // What a TDF read gives besides the soundings.
 struct TDFReadResult {
     bool read = false;       // at least one station; only then is the target replaced
     bool timedomain = true;  // false for a frequency-domain file
 };
 
-// Reads TDF text into `target`. The target is replaced only when a station was read. With
-// `questions` null no projection is offered.
-TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, TEMImportQuestions *questions);
+// Reads TDF text into `target`. The target is replaced only when a station was read. When every
+// station gave a plan point, `projection` (null: none) may put them on the active line.
+TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, DataProjection *projection);
 // The same from a file; a file that cannot be read fails with its name.
 Expected<TDFReadResult> ReadTDFFile(const std::string &fileName, ProfileData &target,
-                                    TEMImportQuestions *questions);
+                                    DataProjection *projection);
 
 // The model's horizontal extent for the end of an import: the layered model's first boundary, or
 // the mesh's first and last X node when there are no layers.
