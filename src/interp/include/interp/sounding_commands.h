@@ -1,0 +1,57 @@
+#pragma once
+// The sounding dataset commands of the main window without a window: loading the active line's
+// TEM soundings and setting the weight of each dataset in the joint inversion. The open dialog,
+// the input dialog, the messages and the projection and station dialogs come injected.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "numerics/expected.h"
+
+namespace kestrane {
+
+struct MainWindowState;
+class SoundingEngines;
+class DataProjection;
+class StationPositionsDialog;
+
+enum class SoundingDataset { Srt, Tdem, Ves, Mt };
+
+// The open dialog's filter of "Load TDEM data" (the Qt form).
+inline constexpr const char *kTemFilesFilter = "Tolmarin/USF files (*.tdf *.usf)";
+
+struct SoundingCommandHooks {
+    // The open dialog: the chosen files in order (several when `several`), none on Cancel.
+    std::function<std::vector<std::string>(const std::string &filter, bool several)> chooseFiles;
+    // An input dialog with a caption (untranslated), an empty prompt and the default text;
+    // nullopt on Cancel.
+    std::function<std::optional<std::string>(const std::string &caption, const std::string &defaultText)> inputText;
+    std::function<void(const Error &)> error;
+    SoundingEngines *engines = nullptr;           // the TEM data and the "TDEM plot"
+    DataProjection *projection = nullptr;         // null: stations keep their file positions
+    StationPositionsDialog *stations = nullptr;   // "Stations positions"; required for a load
+};
+
+class SoundingDatasetCommands
+{
+public:
+    SoundingDatasetCommands(MainWindowState &state, SoundingCommandHooks hooks);
+
+    // "Load TDEM data": a TDF file (one) read into the active line, the import finished, the
+    // line's flags and the engines' data set and the plot shown. Nothing while no data are
+    // loaded; a file that gives no soundings leaves the line as it was.
+    void LoadTDEMdata();
+    // "Set weight of …": a number typed replaces the weight; Cancel or a word keeps it.
+    void SetWeight(SoundingDataset dataset);
+
+    static const char *weightCaption(SoundingDataset dataset);
+    double &weight(SoundingDataset dataset);
+
+private:
+    MainWindowState &m_state;
+    SoundingCommandHooks m_hooks;
+};
+
+} // namespace kestrane
