@@ -3458,6 +3458,30 @@ Rigth click to undo zoom</source>
         <source>Cannot record the video: no file is open.</source>
         <translation>Не удаётся записать видео: файл не открыт.</translation>
     </message>
+    <message>
+        <source>Set weight for SRT data</source>
+        <translation>Вес данных МПВ</translation>
+    </message>
+    <message>
+        <source>Set weight for TDEM data</source>
+        <translation>Вес данных ЗСБ</translation>
+    </message>
+    <message>
+        <source>Set weight for VES data</source>
+        <translation>Вес данных ВЭЗ</translation>
+    </message>
+    <message>
+        <source>Set weight for MT data</source>
+        <translation>Вес данных МТЗ</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number: the weight stays %2.</source>
+        <translation>«%1» не является числом: вес остаётся %2.</translation>
+    </message>
+    <message>
+        <source>Choose one TDF file</source>
+        <translation>Выберите один файл TDF</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

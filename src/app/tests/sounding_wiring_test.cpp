@@ -23,6 +23,7 @@
 #include "interp/layered_soundings.h"
 #include "charts/plot/chart.h"
 #include "soundings/ui/sounding_plots.h"
+#include "io/ui/data_projection_dialog.h"
 
 #include <QTest>
 
@@ -271,6 +272,60 @@ TEST(SoundingPlotsInTheWindow, HiddenTDEMChannelGetsNoWeightWhileThePlotIsShown)
     EXPECT_FALSE(engines->temChannelHidden(1));
     // The TDEM window keeps the TEM workers running.
     EXPECT_TRUE(soundingEngines(*w.window.form).emThreadsRunning());
+}
+
+TEST(SoundingCommandsInTheWindow, LoadTDEMDataReadsATDFFileAndShowsThePlot)
+{
+    LayeredWindow w;
+    const MeshModel &mesh = w.window->state().mesh;
+    const double x0 = mesh.xnodes.front(), x1 = mesh.xnodes.back();
+    QString filter;
+    SetSoundingFileChooser(*w.window.form, [&filter](const QString &f) {
+        filter = f;
+        return QStringList{QString::fromStdString(std::string(KESTRANE_TEST_DATA) + "/tdf/central_loop.tdf")};
+    });
+    // The plan points are not projected; the review puts the stations into the model.
+    DialogWatch<Tprfrm1> projection([](Tprfrm1 &d) { d.reject(); });
+    DialogWatch<Tstefrm> review([&](Tstefrm &d) {
+        d.AdvStringGrid1->item(0, 2)->setText(QString::number(x0 + 0.6 * (x1 - x0)));
+        d.AdvStringGrid1->item(1, 2)->setText(QString::number(x0 + 0.2 * (x1 - x0)));
+        d.accept();
+    });
+    QAction *load = w.window->views().menus->action("LoadTDEMdata1");
+    ASSERT_TRUE(load->isEnabled());
+    load->trigger();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
+    EXPECT_EQ(review.shown, 1);
+    EXPECT_TRUE(filter.contains(QStringLiteral("*.tdf")));
+    const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    EXPECT_TRUE(line.hastem);
+    EXPECT_TRUE(line.temflag);
+    EXPECT_TRUE(w.window->state().tdemloaded);
+    ASSERT_EQ(line.temdata.stations.size(), 2u);
+    // Sorted by the reviewed positions: the second station first.
+    EXPECT_EQ(line.temdata.stations[0].name, "Station 2 ");
+    EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Tem)->isVisible());
+}
+
+TEST(SoundingCommandsInTheWindow, WeightItemsTakeNumbersOnly)
+{
+    TestMainWindow window;
+    QAction *item = window->views().menus->action("SetweightofTDEM1");
+    ASSERT_TRUE(item->isEnabled());
+    window.prompter.inputs = {QStringLiteral("heavy")};
+    item->trigger();
+    EXPECT_EQ(window->state().inversion.wtdem, 1.0);
+    EXPECT_EQ(window.prompter.errors.size(), 1);
+    window.prompter.inputs = {QStringLiteral("2,5")};
+    item->trigger();
+    EXPECT_EQ(window->state().inversion.wtdem, 2.5);
+    EXPECT_EQ(window.prompter.inputCalls.last(), QStringLiteral("Set weight for TDEM data||1"));
+    // Cancel keeps it.
+    item->trigger();
+    EXPECT_EQ(window->state().inversion.wtdem, 2.5);
+    window.prompter.inputs = {QStringLiteral("0.5")};
+    window->views().menus->action("SetweightofMT1")->trigger();
+    EXPECT_EQ(window->state().inversion.wmt, 0.5);
 }
 
 }  // namespace KESTRANE_UNITY_ID
