@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numerics/expected.h"
 #include "soundings/ves_engine.h"
@@ -32,6 +33,24 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, DataProjec
 // The same from a file; a file that cannot be read fails with its name.
 Expected<TDFReadResult> ReadTDFFile(const std::string &fileName, ProfileData &target,
                                     DataProjection *projection);
+
+// USF plan positions are projected onto the line in kilometres: the line position the projection
+// gives is multiplied by this (TDF positions are taken as they come).
+inline constexpr double kUsfProjectionScale = 1000.0;
+
+// What a USF read gives besides the soundings.
+struct USFReadResult {
+    bool read = false;           // at least one station; only then is the target replaced
+    std::vector<Error> warnings; // soundings refused or read with an assumed unit
+};
+
+// Reads every USF file in order into `target`. A file that cannot be read or holds no soundings
+// fails with its name, and the target keeps what it held.
+Expected<USFReadResult> ReadUSFFiles(const std::vector<std::string> &fileNames, ProfileData &target,
+                                     DataProjection *projection);
+// The same over texts already read; `names` name them in messages.
+Expected<USFReadResult> ReadUSFTexts(const std::vector<std::string> &texts, const std::vector<std::string> &names,
+                                     ProfileData &target, DataProjection *projection);
 
 // The model's horizontal extent for the end of an import: the layered model's first boundary, or
 // the mesh's first and last X node when there are no layers.

@@ -1,10 +1,11 @@
-// libFuzzer target of the TDF reader: any bytes give soundings or nothing, never a crash, a hang
-// or a read out of bounds; a read gives stations whose data arrays agree with the line's times
-// and the stations' data rows, and a failed read leaves the target as it was.
+// libFuzzer target of the TDF and USF readers: any bytes give soundings or nothing, never a crash,
+// a hang or a read out of bounds; a read gives stations whose data arrays agree with the line's
+// times and the stations' data rows, and a failed read leaves the target as it was.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "soundings/tem_files.h"
@@ -31,22 +32,13 @@ private:
     int m_calls = 0;
 };
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+void check(const kestrane::ProfileData &target, const kestrane::ProfileData &before, bool read)
 {
     using namespace kestrane;
-    const std::string_view text(reinterpret_cast<const char *>(data), size);
-    Projector projector;
-    ProfileData target;
-    target.times = {1.0};
-    target.timekeys = {1.0};
-    const ProfileData before = target;
-    const TDFReadResult r = ReadTDFText(text, target, &projector);
-    if (!r.read) {
+    if (!read) {
         if (!(target == before))
             __builtin_trap();
-        return 0;
+        return;
     }
     if (target.stations.empty() || target.times.size() != target.timekeys.size())
         __builtin_trap();
@@ -59,5 +51,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 if (s.dobs[c][r2].size() != target.times.size() || s.dweight[c][r2].size() != target.times.size())
                     __builtin_trap();
         }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace kestrane;
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    ProfileData previous;
+    previous.times = {1.0};
+    previous.timekeys = {1.0};
+    {
+        Projector projector;
+        ProfileData target = previous;
+        const TDFReadResult r = ReadTDFText(text, target, &projector);
+        check(target, previous, r.read);
+    }
+    {
+        Projector projector;
+        ProfileData target = previous;
+        const Expected<USFReadResult> r = ReadUSFTexts({text, text}, {"a", "b"}, target, &projector);
+        check(target, previous, r && r->read);
+    }
     return 0;
 }
