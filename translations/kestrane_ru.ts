@@ -3482,6 +3482,18 @@ Rigth click to undo zoom</source>
         <source>Choose one TDF file</source>
         <translation>Выберите один файл TDF</translation>
     </message>
+    <message>
+        <source>The grounded-wire sounding &quot;%1&quot; in &quot;%2&quot; was left out: only loop soundings can be computed.</source>
+        <translation>Зондирование с заземлённой линией «%1» в «%2» пропущено: рассчитываются только петлевые зондирования.</translation>
+    </message>
+    <message>
+        <source>The sounding &quot;%1&quot; in &quot;%2&quot; names no voltage units: its values were read as volts.</source>
+        <translation>В зондировании «%1» в «%2» не указаны единицы напряжения: значения прочитаны в вольтах.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; holds no soundings.</source>
+        <translation>Файл «%1» не содержит зондирований.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

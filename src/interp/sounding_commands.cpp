@@ -96,6 +96,18 @@ void SoundingDatasetCommands::LoadTDEMdata()
         }
         read = r->read;
         timedomain = r->timedomain;
+    } else if (name.find("usf") != std::string::npos) {
+        const Expected<USFReadResult> r = ReadUSFFiles(files, fresh, m_hooks.projection);
+        if (!r) {
+            if (m_hooks.error)
+                m_hooks.error(r.error());
+            return;
+        }
+        if (m_hooks.error)
+            for (const Error &warning : r->warnings)
+                m_hooks.error(warning);
+        read = r->read;
+        timedomain = true;
     }
     if (read) {
         TEMImportRange range;

@@ -104,6 +104,32 @@ TEST(SoundingCommands, LoadTDEMReadsAndFinishesATDFFile)
     EXPECT_EQ(f.line().temdata.stations.size(), 1u);
 }
 
+TEST(SoundingCommands, LoadTDEMReadsEveryUSFFile)
+{
+    Fixture f;
+    const std::string usf = std::string(KESTRANE_TEST_DATA) + "/usf/two_soundings.usf";
+    f.files = {usf, usf};
+    f.commands.LoadTDEMdata();
+    EXPECT_TRUE(f.errors.empty());
+    EXPECT_TRUE(f.state.tdemloaded);
+    EXPECT_TRUE(f.line().temflag);
+    // Four stations over the two files, put in order of position.
+    ASSERT_EQ(f.line().temdata.stations.size(), 4u);
+    EXPECT_EQ(f.stations.shown.size(), 4u);
+    const arStationData &st = f.line().temdata.stations;
+    for (std::size_t i = 1; i < st.size(); ++i)
+        EXPECT_LE(st[i - 1].x, st[i].x);
+    EXPECT_EQ(f.engines.shown, 1);
+
+    // A second file that fails keeps the soundings read before, and names the file.
+    const ProfileData before = f.line().temdata;
+    f.files = {usf, kTdfData + "frequency.tdf"};
+    f.commands.LoadTDEMdata();
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_NE(f.errors[0].message.find("frequency.tdf"), std::string::npos);
+    EXPECT_EQ(f.line().temdata, before);
+}
+
 TEST(SoundingCommands, LoadTDEMWithoutSoundingsKeepsTheLine)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestrane_sounding_commands";

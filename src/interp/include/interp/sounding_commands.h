@@ -39,9 +39,9 @@ class SoundingDatasetCommands
 public:
     SoundingDatasetCommands(MainWindowState &state, SoundingCommandHooks hooks);
 
-    // "Load TDEM data": a TDF file (one) read into the active line, the import finished, the
-    // line's flags and the engines' data set and the plot shown. Nothing while no data are
-    // loaded; a file that gives no soundings leaves the line as it was.
+    // "Load TDEM data": a TDF file (one) or USF files (every one chosen) read into the active
+    // line, the import finished, the line's flags and the engines' data set and the plot shown.
+    // Nothing while no data are loaded; files that give no soundings leave the line as it was.
     void LoadTDEMdata();
     // "Set weight of …": a number typed replaces the weight; Cancel or a word keeps it.
     void SetWeight(SoundingDataset dataset);
