@@ -13,6 +13,7 @@
 #include "app/main_window_views.h"
 #include "app/model_files.h"
 #include "app/prompter.h"
+#include "app/srt_questions.h"
 #include "app/scale_sync.h"
 #include "app/small_dialogs.h"
 #include "app/status_bar.h"
@@ -180,28 +181,32 @@ class SoundingHolder : public QObject
 {
 public:
     explicit SoundingHolder(TMainForm &w)
-        : QObject(&w), engines(w), projection(ActiveLineProjection(w)), positions(w),
+        : QObject(&w), engines(w), projection(ActiveLineProjection(w)), positions(w), srtQuestions(w.prompter()),
           commands(w.state(), hooks(w))
     {
         setObjectName(QStringLiteral("soundingEngines"));
-        chooseFiles = [&w](const QString &filter) {
-            return QFileDialog::getOpenFileNames(&w, QString(), QString(), filter);
+        chooseFiles = [&w](const QString &filter, bool several) {
+            if (several)
+                return QFileDialog::getOpenFileNames(&w, QString(), QString(), filter);
+            const QString file = QFileDialog::getOpenFileName(&w, QString(), QString(), filter);
+            return file.isEmpty() ? QStringList() : QStringList{file};
         };
     }
     PlotSoundings engines;
     std::unique_ptr<DataProjection> projection;
     WindowStationPositions positions;
-    std::function<QStringList(const QString &filter)> chooseFiles;
+    PrompterSrtQuestions srtQuestions;
+    std::function<QStringList(const QString &filter, bool several)> chooseFiles;
     SoundingDatasetCommands commands;
 
 private:
     SoundingCommandHooks hooks(TMainForm &w)
     {
         SoundingCommandHooks h;
-        h.chooseFiles = [this](const std::string &filter, bool) {
+        h.chooseFiles = [this](const std::string &filter, bool several) {
             std::vector<std::string> files;
             const QString translated = QCoreApplication::translate(kMessagesContext, filter.c_str());
-            for (const QString &f : chooseFiles ? chooseFiles(translated) : QStringList())
+            for (const QString &f : chooseFiles ? chooseFiles(translated, several) : QStringList())
                 files.push_back(f.toStdString());
             return files;
         };
@@ -217,6 +222,7 @@ private:
         h.engines = &engines;
         h.projection = projection.get();
         h.stations = &positions;
+        h.srtQuestions = &srtQuestions;
         return h;
     }
 };
@@ -247,7 +253,7 @@ std::vector<StationPositionsDialog::Answer> TstefrmPositions::confirm(const std:
 
 LayeredSoundings &soundingEngines(TMainForm &w) { return holderOf(w).engines; }
 
-void SetSoundingFileChooser(TMainForm &w, std::function<QStringList(const QString &filter)> choose)
+void SetSoundingFileChooser(TMainForm &w, std::function<QStringList(const QString &filter, bool several)> choose)
 {
     holderOf(w).chooseFiles = std::move(choose);
 }
@@ -265,7 +271,10 @@ void WireSoundingEngines(TMainForm &w)
     menus.wire("ShowVESplot1", [e] { e->showPlot(SoundingPlot::Ves); });
     menus.wire("ShowMTplot1", [e] { e->showPlot(SoundingPlot::Mt); });
     SoundingDatasetCommands *c = &holder->commands;
+    menus.wire("LoadSRTdata1", [c] { c->LoadSRTdata(); });
     menus.wire("LoadTDEMdata1", [c] { c->LoadTDEMdata(); });
+    menus.wire("LoadVESdata1", [c] { c->LoadVESdata(); });
+    menus.wire("LoadMTdata1", [c] { c->LoadMTdata(); });
     menus.wire("SetweightofSRT1", [c] { c->SetWeight(SoundingDataset::Srt); });
     menus.wire("SetweightofTDEM1", [c] { c->SetWeight(SoundingDataset::Tdem); });
     menus.wire("SetweightofVES1", [c] { c->SetWeight(SoundingDataset::Ves); });

@@ -3,6 +3,8 @@
 #include "interp/main_window_state.h"
 #include "numerics/number_text.h"
 #include "numerics/translatable.h"
+#include "soundings/sounding_files.h"
+#include "soundings/srt_file.h"
 #include "soundings/tem_files.h"
 
 namespace kestrane {
@@ -17,7 +19,93 @@ std::string lowered(std::string s)
     return s;
 }
 
+tlinesd *activeLine(MainWindowState &state)
+{
+    survey &s = state.survdata;
+    if (s.activeline < 0 || static_cast<std::size_t>(s.activeline) >= s.lines.size())
+        return nullptr;
+    return &s.lines[static_cast<std::size_t>(s.activeline)];
+}
+
+StationRange meshRange(const MainWindowState &state)
+{
+    const arofdoubleM &x = state.mesh.xnodes;
+    return x.empty() ? StationRange{} : StationRange{x.front(), x.back()};
+}
+
 } // namespace
+
+void SoundingDatasetCommands::report(const Error &error) const
+{
+    if (m_hooks.error)
+        m_hooks.error(error);
+}
+
+void SoundingDatasetCommands::LoadSRTdata()
+{
+    if (!m_state.dataloaded || !m_hooks.chooseFiles || !m_hooks.srtQuestions)
+        return;
+    const std::vector<std::string> files = m_hooks.chooseFiles(kSrtFilesFilter, false);
+    tlinesd *line = activeLine(m_state);
+    if (!line)
+        return;
+    if (!files.empty()) {
+        const MeshModel &mesh = m_state.mesh;
+        SrtRange range;
+        if (!mesh.xnodes.empty()) {
+            range.xmin = mesh.xnodes.front();
+            range.xmax = mesh.xnodes.back();
+        }
+        if (!mesh.znodes.empty())
+            range.maxDepth = mesh.znodes.back() - mesh.znodes.front();
+        const std::string &file = files.front();
+        const Expected<void> r = IsVSFileName(file) ? ConvertVSFile(file, line->srtdata, range, *m_hooks.srtQuestions)
+                                                    : ReadSRTFile(file, line->srtdata, range, *m_hooks.srtQuestions);
+        if (r)
+            line->hassrt = true;
+        else
+            report(r.error());
+    }
+    m_state.srtloaded = line->hassrt;
+    if (m_state.srtloaded && m_hooks.engines)
+        m_hooks.engines->showPlot(SoundingPlot::Srt);
+}
+
+void SoundingDatasetCommands::LoadVESdata()
+{
+    if (!m_hooks.chooseFiles || !m_hooks.stations || !m_hooks.engines || !m_hooks.engines->vesEngine())
+        return;
+    const std::vector<std::string> files = m_hooks.chooseFiles(kSoundingFilesFilter, false);
+    tlinesd *line = activeLine(m_state);
+    if (files.empty() || !line)
+        return;
+    const Expected<void> r = ReadVESFile(files.front(), line->vesstations, *m_hooks.engines->vesEngine(),
+                                         meshRange(m_state), m_hooks.projection, *m_hooks.stations);
+    if (!r) {
+        report(r.error());
+        return;
+    }
+    if (!line->vesstations.empty())
+        m_hooks.engines->showPlot(SoundingPlot::Ves);
+}
+
+void SoundingDatasetCommands::LoadMTdata()
+{
+    if (!m_hooks.chooseFiles || !m_hooks.stations)
+        return;
+    const std::vector<std::string> files = m_hooks.chooseFiles(kSoundingFilesFilter, false);
+    tlinesd *line = activeLine(m_state);
+    if (files.empty() || !line)
+        return;
+    const Expected<void> r =
+        ReadMTFile(files.front(), line->mtdata, meshRange(m_state), m_hooks.projection, *m_hooks.stations);
+    if (!r) {
+        report(r.error());
+        return;
+    }
+    if (!line->mtdata.empty() && m_hooks.engines)
+        m_hooks.engines->showPlot(SoundingPlot::Mt);
+}
 
 SoundingDatasetCommands::SoundingDatasetCommands(MainWindowState &state, SoundingCommandHooks hooks)
     : m_state(state), m_hooks(std::move(hooks))

@@ -395,7 +395,7 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         // The sounding plot windows.
         "ShowSRTplot1", "ShowTDEMdata1", "ShowVESplot1", "ShowMTplot1",
         // The TEM load command and the dataset weights of the joint inversion.
-        "LoadTDEMdata1", "SetweightofSRT1", "SetweightofTDEM1", "SetweightofVES1", "SetweightofMT1"};
+        "LoadSRTdata1", "LoadTDEMdata1", "LoadVESdata1", "LoadMTdata1", "SetweightofSRT1", "SetweightofTDEM1", "SetweightofVES1", "SetweightofMT1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

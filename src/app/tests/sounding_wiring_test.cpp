@@ -280,7 +280,7 @@ TEST(SoundingCommandsInTheWindow, LoadTDEMDataReadsATDFFileAndShowsThePlot)
     const MeshModel &mesh = w.window->state().mesh;
     const double x0 = mesh.xnodes.front(), x1 = mesh.xnodes.back();
     QString filter;
-    SetSoundingFileChooser(*w.window.form, [&filter](const QString &f) {
+    SetSoundingFileChooser(*w.window.form, [&filter](const QString &f, bool) {
         filter = f;
         return QStringList{QString::fromStdString(std::string(KESTRANE_TEST_DATA) + "/tdf/central_loop.tdf")};
     });
@@ -326,6 +326,53 @@ TEST(SoundingCommandsInTheWindow, WeightItemsTakeNumbersOnly)
     window.prompter.inputs = {QStringLiteral("0.5")};
     window->views().menus->action("SetweightofMT1")->trigger();
     EXPECT_EQ(window->state().inversion.wmt, 0.5);
+}
+
+TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
+{
+    LayeredWindow w;
+    const MeshModel &mesh = w.window->state().mesh;
+    const double mid = 0.5 * (mesh.xnodes.front() + mesh.xnodes.back());
+    tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    std::string file;
+    SetSoundingFileChooser(*w.window.form, [&file](const QString &, bool several) {
+        EXPECT_FALSE(several);
+        return file.empty() ? QStringList() : QStringList{QString::fromStdString(file)};
+    });
+    DialogWatch<Tprfrm1> projection([](Tprfrm1 &d) { d.reject(); });
+    // Every station of the review is put in the middle of the model.
+    DialogWatch<Tstefrm> review([&](Tstefrm &d) {
+        for (int r = 0; r < d.AdvStringGrid1->rowCount(); ++r)
+            if (QTableWidgetItem *cell = d.AdvStringGrid1->item(r, 2))
+                cell->setText(QString::number(mid + r));
+        d.accept();
+    });
+    MainMenus &menus = *w.window->views().menus;
+    const std::string dir = std::string(KESTRANE_TEST_DATA) + "/soundings_text/";
+    file = dir + "two_stations.ves";
+    menus.action("LoadVESdata1")->trigger();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
+    EXPECT_FALSE(line.vesstations.empty());
+    EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Ves)->isVisible());
+    file = dir + "two_stations.mt";
+    line.mtdata.clear();
+    menus.action("LoadMTdata1")->trigger();
+    EXPECT_FALSE(line.mtdata.empty());
+    EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Mt)->isVisible());
+
+    // Cancelling the SRT dialog still takes the line's flag and opens the plot for its data.
+    line.srtdata.resize(1);
+    line.srtdata[0].x = mid;
+    line.srtdata[0].receiverx = {mid + 10, mid + 20};
+    line.srtdata[0].receiverdepth = {0, 0};
+    line.srtdata[0].times = {0.01, 0.02};
+    line.srtdata[0].calctimes = {0, 0};
+    line.hassrt = true;
+    w.window->state().srtloaded = false;
+    file.clear();
+    menus.action("LoadSRTdata1")->trigger();
+    EXPECT_TRUE(w.window->state().srtloaded);
+    EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Srt)->isVisible());
 }
 
 }  // namespace KESTRANE_UNITY_ID

@@ -5,6 +5,7 @@
 
 #include "interp/main_window_state.h"
 #include "interp/sounding_commands.h"
+#include "soundings/srt_file.h"
 #include "soundings/ves_engine.h"
 
 using namespace kestrane;
@@ -16,6 +17,9 @@ const std::string kTdfData = std::string(KESTRANE_TEST_DATA) + "/tdf/";
 class Engines : public SoundingEngines
 {
 public:
+    VESEngine ves;
+    VESEngine *vesEngine() override { return &ves; }
+    std::vector<SoundingPlot> plots;
     int shown = 0;
     int given = 0;
     bool timeDomain = false;
@@ -26,6 +30,7 @@ public:
     }
     void showPlot(SoundingPlot plot) override
     {
+        plots.push_back(plot);
         if (plot == SoundingPlot::Tem)
             ++shown;
     }
@@ -42,8 +47,17 @@ public:
     }
 };
 
+class NoQuestions : public SrtQuestions
+{
+public:
+    Projection projectOntoLine(const arofcomplexM &, arofdoubleM &) override { return Projection::NotPossible; }
+    std::optional<std::string> inputText(const std::string &, const std::string &) override { return std::nullopt; }
+};
+
 struct Fixture {
     MainWindowState state;
+    NoQuestions srtQuestions;
+    std::string filter;
     Engines engines;
     KeepAll stations;
     std::vector<std::string> files;
@@ -55,9 +69,9 @@ struct Fixture {
     SoundingCommandHooks hooks()
     {
         SoundingCommandHooks h;
-        h.chooseFiles = [this](const std::string &filter, bool several) {
-            EXPECT_EQ(filter, kTemFilesFilter);
-            EXPECT_TRUE(several);
+        h.chooseFiles = [this](const std::string &f, bool several) {
+            filter = f;
+            EXPECT_EQ(several, f == kTemFilesFilter);
             return files;
         };
         h.inputText = [this](const std::string &c, const std::string &d) {
@@ -68,6 +82,7 @@ struct Fixture {
         h.error = [this](const Error &e) { errors.push_back(e); };
         h.engines = &engines;
         h.stations = &stations;
+        h.srtQuestions = &srtQuestions;
         return h;
     }
 
@@ -76,6 +91,7 @@ struct Fixture {
         state.dataloaded = true;
         state.survdata.lines.resize(1);
         state.mesh.xnodes = {0.0, 100.0, 500.0};
+        state.mesh.znodes = {0.0, 10.0, 50.0};
     }
     tlinesd &line() { return state.survdata.lines[0]; }
 };
@@ -205,6 +221,75 @@ TEST(SoundingCommands, WeightsTakeNumbersOnly)
     // The default text is rounded; Cancel still keeps the weight itself, not the text.
     EXPECT_EQ(f.defaultText, "0.1");
     EXPECT_EQ(f.state.inversion.wtdem, 0.125);
+}
+
+TEST(SoundingCommands, LoadSRTData)
+{
+    const std::string srt = std::string(KESTRANE_TEST_DATA) + "/srt/";
+    struct Case {
+        const char *what;
+        std::vector<std::string> files;
+        bool before;
+        bool loaded;
+        std::size_t gathers;
+        std::size_t errors;
+    } cases[] = {
+        {"SRT text", {srt + "line7.st"}, false, true, 2, 0},
+        {"converted vs gathers", {srt + "two_shots.vs"}, false, true, 2, 0},
+        {"cancelled without data", {}, false, false, 0, 0},
+        {"cancelled with data", {}, true, true, 1, 0},
+        {"missing file", {srt + "none.st"}, false, false, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        if (c.before) {
+            f.line().srtdata.resize(1);
+            f.line().hassrt = true;
+        }
+        f.files = c.files;
+        f.commands.LoadSRTdata();
+        EXPECT_EQ(f.filter, kSrtFilesFilter);
+        EXPECT_EQ(f.state.srtloaded, c.loaded);
+        EXPECT_EQ(f.line().srtdata.size(), c.gathers);
+        EXPECT_EQ(f.errors.size(), c.errors);
+        EXPECT_EQ(f.engines.plots, c.loaded ? std::vector<SoundingPlot>{SoundingPlot::Srt} : std::vector<SoundingPlot>{});
+    }
+    // A synthetic survey loads nothing.
+    Fixture f;
+    f.state.dataloaded = false;
+    f.files = {srt + "line7.st"};
+    f.commands.LoadSRTdata();
+    EXPECT_TRUE(f.line().srtdata.empty());
+    EXPECT_TRUE(f.filter.empty());
+}
+
+TEST(SoundingCommands, LoadVESAndMTData)
+{
+    const std::string dir = std::string(KESTRANE_TEST_DATA) + "/soundings_text/";
+    Fixture f;
+    f.state.mesh.xnodes = {-1e6, 1e6};
+    f.files = {dir + "two_stations.ves"};
+    f.commands.LoadVESdata();
+    EXPECT_TRUE(f.errors.empty());
+    EXPECT_FALSE(f.line().vesstations.empty());
+    EXPECT_EQ(f.engines.ves.stations(), &f.line().vesstations);
+    f.files = {dir + "two_stations.mt"};
+    f.commands.LoadMTdata();
+    EXPECT_TRUE(f.errors.empty());
+    EXPECT_FALSE(f.line().mtdata.empty());
+    EXPECT_EQ(f.filter, kSoundingFilesFilter);
+    EXPECT_EQ(f.engines.plots, (std::vector<SoundingPlot>{SoundingPlot::Ves, SoundingPlot::Mt}));
+
+    // A missing file says so and changes nothing.
+    const starr before = f.line().vesstations;
+    f.files = {dir + "none.ves"};
+    f.commands.LoadVESdata();
+    f.files = {dir + "none.mt"};
+    f.commands.LoadMTdata();
+    EXPECT_EQ(f.errors.size(), 2u);
+    EXPECT_EQ(f.line().vesstations, before);
+    EXPECT_EQ(f.engines.plots.size(), 2u);
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -34,8 +34,9 @@ LayeredSoundings &soundingEngines(TMainForm &w);
 // Its plot windows: "SRT plot", "TDEM plot", "VES plot", "MT plot".
 SoundingPlotWindow *soundingPlot(TMainForm &w, SoundingPlot plot);
 
-// The open dialog of "Load TDEM data" (given the filter, the chosen files); tests replace it.
-void SetSoundingFileChooser(TMainForm &w, std::function<QStringList(const QString &filter)> choose);
+// The open dialog of the sounding load commands (given the filter and whether several files may
+// be chosen, the chosen files); tests replace it.
+void SetSoundingFileChooser(TMainForm &w, std::function<QStringList(const QString &filter, bool several)> choose);
 
 // Called once when the main window has made its commands.
 void WireSoundingEngines(TMainForm &w);
