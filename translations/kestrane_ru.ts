@@ -3494,6 +3494,10 @@ Rigth click to undo zoom</source>
         <source>The file &quot;%1&quot; holds no soundings.</source>
         <translation>Файл «%1» не содержит зондирований.</translation>
     </message>
+    <message>
+        <source>The sounding &quot;%1&quot; was left out: an electric dipole cannot be computed with a loop or coil receiver.</source>
+        <translation>Зондирование «%1» пропущено: электрический диполь не рассчитывается с петлёй или индукционным датчиком.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

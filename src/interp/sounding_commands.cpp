@@ -182,6 +182,8 @@ void SoundingDatasetCommands::LoadTDEMdata()
                 m_hooks.error(r.error());
             return;
         }
+        for (const Error &warning : r->warnings)
+            report(warning);
         read = r->read;
         timedomain = r->timedomain;
     } else if (name.find("usf") != std::string::npos) {
@@ -191,9 +193,8 @@ void SoundingDatasetCommands::LoadTDEMdata()
                 m_hooks.error(r.error());
             return;
         }
-        if (m_hooks.error)
-            for (const Error &warning : r->warnings)
-                m_hooks.error(warning);
+        for (const Error &warning : r->warnings)
+            report(warning);
         read = r->read;
         timedomain = true;
     }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "numerics/number_text.h"
+#include "numerics/translatable.h"
 #include "soundings/tem_files.h"
 #include "sounding_text.h"
 
@@ -344,6 +345,7 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, DataProjec
         pendingName.reset();
 
         StationData station;
+        const std::size_t projectionBefore = projection.size();
         const arofstrM words = ParseWordLine(nameLine);
         if (words.size() == 1)
             station.name = words[0];
@@ -442,6 +444,19 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, DataProjec
             tx.receivers.push_back(std::move(rx));
             if (pendingName)
                 break; // the next station starts here
+        }
+        // The engine computes no magnetic field of an electric dipole: such a sounding would
+        // compare its data with zeros.
+        const bool magneticReceiver = std::any_of(tx.receivers.begin(), tx.receivers.end(), [](const ABCDMNOPrecords &r) {
+            return r.rxtype == kRxLoop || r.rxtype == kRxCoil;
+        });
+        if (tx.txtype == kTxElectricDipole && magneticReceiver) {
+            result.warnings.emplace_back(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                                           "The sounding \"%1\" was left out: an electric dipole "
+                                                           "cannot be computed with a loop or coil receiver."),
+                                         std::vector<std::string>{station.name}, 0);
+            projection.resize(projectionBefore);
+            continue;
         }
         data.stations.push_back(std::move(station));
     }

@@ -312,6 +312,28 @@ TEST(TDFFile, ProjectionOntoTheLine)
     EXPECT_EQ(data.stations[1].planx, 200.0);
 }
 
+TEST(TDFFile, ElectricDipoleWithAMagneticReceiverIsRefused)
+{
+    const auto station = [](const std::string &name, int txcode, int rxtype) {
+        return "title " + name + "\n0 0\n" + std::to_string(txcode) + "\n0 0 0\n10 0\n1 0\nreceiver\n"
+               + std::to_string(rxtype) + "\n0 0 0\n5 5\n0\ndata\ngate time u(uv)\n1 0.001 4\n";
+    };
+    ProfileData data;
+    const TDFReadResult r = ReadTDFText(
+        tdFile(station("coil", 1, kRxCoil) + station("loop", 1, kRxLoop) + station("line", 1, kRxLine), 3), data, nullptr);
+    ASSERT_TRUE(r.read);
+    ASSERT_EQ(data.stations.size(), 1u);
+    EXPECT_EQ(data.stations[0].name, "line ");
+    EXPECT_EQ(r.warnings.size(), 2u);
+
+    // Nothing left: the line keeps what it had.
+    const ProfileData before = data;
+    const TDFReadResult none = ReadTDFText(tdFile(station("coil", 1, kRxCoil)), data, nullptr);
+    EXPECT_FALSE(none.read);
+    EXPECT_EQ(none.warnings.size(), 1u);
+    EXPECT_EQ(data, before);
+}
+
 TEST(TDFFile, FileRead)
 {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "kestrane_tdf_test.tdf";

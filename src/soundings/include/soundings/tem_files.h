@@ -23,8 +23,9 @@ inline constexpr int kCirclePolygonPoints = 11;
 
 // What a TDF read gives besides the soundings.
 struct TDFReadResult {
-    bool read = false;       // at least one station; only then is the target replaced
-    bool timedomain = true;  // false for a frequency-domain file
+    bool read = false;           // at least one station; only then is the target replaced
+    bool timedomain = true;      // false for a frequency-domain file
+    std::vector<Error> warnings; // soundings refused
 };
 
 // Reads TDF text into `target`. The target is replaced only when a station was read. When every
