@@ -1,6 +1,7 @@
 #include "app/sounding_wiring.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QObject>
@@ -275,6 +276,23 @@ void WireSoundingEngines(TMainForm &w)
     menus.wire("LoadTDEMdata1", [c] { c->LoadTDEMdata(); });
     menus.wire("LoadVESdata1", [c] { c->LoadVESdata(); });
     menus.wire("LoadMTdata1", [c] { c->LoadMTdata(); });
+    // Each submenu ticks its load item while the line has that dataset.
+    const auto tick = [&menus](const char *submenu, const char *item, std::function<bool()> loaded) {
+        if (QMenu *m = menus.menu(submenu))
+            QObject::connect(m, &QMenu::aboutToShow, m, [&menus, item, loaded] {
+                if (QAction *a = menus.action(item))
+                    a->setChecked(loaded());
+            });
+    };
+    MainWindowState &st = w.state();
+    tick("Seismicdata1", "LoadSRTdata1", [&st] { return st.srtloaded; });
+    tick("DEMdata1", "LoadTDEMdata1", [&st] { return st.tdemloaded; });
+    tick("VESdata1", "LoadVESdata1", [e] { return e->vesEngine() && e->vesEngine()->stations() && !e->vesEngine()->stations()->empty(); });
+    tick("MTdata1", "LoadMTdata1", [&w] {
+        const survey &s = w.state().survdata;
+        return s.activeline >= 0 && static_cast<std::size_t>(s.activeline) < s.lines.size()
+               && !s.lines[static_cast<std::size_t>(s.activeline)].mtdata.empty();
+    });
     menus.wire("SetweightofSRT1", [c] { c->SetWeight(SoundingDataset::Srt); });
     menus.wire("SetweightofTDEM1", [c] { c->SetWeight(SoundingDataset::Tdem); });
     menus.wire("SetweightofVES1", [c] { c->SetWeight(SoundingDataset::Ves); });

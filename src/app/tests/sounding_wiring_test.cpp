@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QTableWidget>
 
 #include "app/main_commands.h"
@@ -373,6 +374,16 @@ TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
     menus.action("LoadSRTdata1")->trigger();
     EXPECT_TRUE(w.window->state().srtloaded);
     EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Srt)->isVisible());
+
+    // Opening a submenu ticks its load item while the line has the dataset.
+    for (const auto &[submenu, item, loaded] : {std::tuple{"Seismicdata1", "LoadSRTdata1", true},
+                                                std::tuple{"DEMdata1", "LoadTDEMdata1", false},
+                                                std::tuple{"VESdata1", "LoadVESdata1", true},
+                                                std::tuple{"MTdata1", "LoadMTdata1", true}}) {
+        menus.action(item)->setChecked(!loaded);
+        Q_EMIT menus.menu(submenu)->aboutToShow();
+        EXPECT_EQ(menus.action(item)->isChecked(), loaded) << item;
+    }
 }
 
 }  // namespace KESTRANE_UNITY_ID
