@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <iomanip>
+#include <sstream>
+
+#include "soundings/tem_engine.h"
 #include "soundings/tem_files.h"
+#include "tem_test_support.h"
 
 using namespace kestrane;
 
@@ -158,6 +163,41 @@ TEST(FinishTEMImport, FrequencyDomainNumbersAmplitudesAfterPhases)
     EXPECT_EQ(data.stations[0].dindex[0][0], (arofintM{-1, 2}));
     EXPECT_EQ(sum.temdatacount, 3);
     EXPECT_EQ(sum.temlogthreshold, 0.5);
+}
+
+// A central-loop TDF sounding (a 128-gon of the area of a 50 m circle, a B-field coil at its
+// centre, a step turn-off) imported and computed over a half-space gives the closed form.
+TEST(FinishTEMImport, ImportedCentralLoopMatchesTheHalfSpaceClosedForm)
+{
+    const double a = 50.0, sigma = 0.01;
+    const arofdoubleM times = temtest::logTimes(1e-5, 1e-2, 13);
+    std::ostringstream tdf;
+    tdf << std::setprecision(17) << "TEM3 bfield\n1\ntitle Centre\n250 0 0\n3\n0 0 0\n";
+    for (const complexM &p : temtest::polygonOfCircleArea(a, 128))
+        tdf << p.re << " " << p.im << " ";
+    tdf << "\n1 0\nreceiver 1\n3\n0 0 0\n0 0\n1\n0\n\ndata\ngate time u(uv)\n";
+    // Read last time first: the import puts them in order.
+    for (std::size_t i = times.size(); i-- > 0;)
+        tdf << i + 1 << " " << times[i] << " 1\n";
+    ProfileData data;
+    ASSERT_TRUE(ReadTDFText(tdf.str(), data, nullptr).read);
+    Review review;
+    FinishTEMImport(data, true, wideRange(), review);
+    ASSERT_EQ(data.stations.size(), 1u);
+    const multireceiver &tx = data.stations[0].tx;
+    ASSERT_EQ(tx.receivers.size(), 1u);
+    EXPECT_FALSE(tx.receivers[0].dbdt);
+    ASSERT_EQ(data.times.size(), times.size());
+    for (std::size_t i = 0; i < times.size(); ++i)
+        EXPECT_NEAR(data.times[i], times[i], times[i] * 1e-12);
+
+    TEMEngine engine(1);
+    SoundingWork work = temtest::workFor(tx, data.times);
+    ASSERT_TRUE(engine.TEMForwardSounding(tx, work, false, {1.0 / sigma}, {}));
+    for (std::size_t i = 0; i < data.times.size(); ++i) {
+        const double hz = work.receivers[0].resp[i].re / kMu0;
+        EXPECT_LT(std::fabs(hz / temtest::loopHz(a, sigma, data.times[i]) - 1.0), 1e-3) << data.times[i];
+    }
 }
 
 } // namespace KESTRANE_UNITY_ID
