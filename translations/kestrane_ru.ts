@@ -3490,6 +3490,46 @@ Rigth click to undo zoom</source>
         <source>There is no mesh model to export.</source>
         <translation>Нет сеточной модели для экспорта.</translation>
     </message>
+    <message>
+        <source>Set weight for SRT data</source>
+        <translation>Вес данных МПВ</translation>
+    </message>
+    <message>
+        <source>Set weight for TDEM data</source>
+        <translation>Вес данных ЗСБ</translation>
+    </message>
+    <message>
+        <source>Set weight for VES data</source>
+        <translation>Вес данных ВЭЗ</translation>
+    </message>
+    <message>
+        <source>Set weight for MT data</source>
+        <translation>Вес данных МТЗ</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number: the weight stays %2.</source>
+        <translation>«%1» не является числом: вес остаётся %2.</translation>
+    </message>
+    <message>
+        <source>Choose one TDF file</source>
+        <translation>Выберите один файл TDF</translation>
+    </message>
+    <message>
+        <source>The sounding &quot;%1&quot; was left out: an electric dipole cannot be computed with a loop or coil receiver.</source>
+        <translation>Зондирование «%1» пропущено: электрический диполь не рассчитывается с петлёй или индукционным датчиком.</translation>
+    </message>
+    <message>
+        <source>The grounded-wire sounding &quot;%1&quot; in &quot;%2&quot; was left out: only loop soundings can be computed.</source>
+        <translation>Зондирование с заземлённой линией «%1» в «%2» пропущено: рассчитываются только петлевые зондирования.</translation>
+    </message>
+    <message>
+        <source>The sounding &quot;%1&quot; in &quot;%2&quot; names no voltage units: its values were read as volts.</source>
+        <translation>В зондировании «%1» в «%2» не указаны единицы напряжения: значения прочитаны в вольтах.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; holds no soundings.</source>
+        <translation>Файл «%1» не содержит зондирований.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

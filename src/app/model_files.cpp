@@ -508,6 +508,11 @@ void loadBoreholeModel(TMainForm &w, const QString &file)
 
 } // namespace
 
+std::unique_ptr<DataProjection> ActiveLineProjection(TMainForm &w)
+{
+    return std::make_unique<Mod1dProjection>(w);
+}
+
 ModelFileDialog &modelFileDialog(TMainForm &w)
 {
     return holderOf(w).dialog;

@@ -1,6 +1,9 @@
 #include "app/sounding_wiring.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QObject>
 #include <QPointer>
 #include <QSplitter>
@@ -9,6 +12,9 @@
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
+#include "app/model_files.h"
+#include "app/prompter.h"
+#include "app/srt_questions.h"
 #include "app/scale_sync.h"
 #include "app/small_dialogs.h"
 #include "app/status_bar.h"
@@ -17,6 +23,9 @@
 #include "charts/translated_error.h"
 #include "interp/forward_service.h"
 #include "interp/layered_soundings.h"
+#include "interp/sounding_commands.h"
+#include "numerics/translatable.h"
+#include "survey/data_projection.h"
 #include "soundings/ui/sounding_plots.h"
 
 namespace kestrane {
@@ -153,15 +162,70 @@ private:
     std::array<QPointer<SoundingPlotWindow>, 4> m_plots;
 };
 
+// "Stations positions", made at its first use.
+class WindowStationPositions final : public StationPositionsDialog
+{
+public:
+    explicit WindowStationPositions(TMainForm &w) : m_w(w) { }
+    std::vector<Answer> confirm(const std::vector<Row> &rows) override
+    {
+        TstefrmPositions dialog(m_w.dialogs().get<Tstefrm>());
+        return dialog.confirm(rows);
+    }
+
+private:
+    TMainForm &m_w;
+};
+
 // Lives as long as the window, which owns it.
 class SoundingHolder : public QObject
 {
 public:
-    explicit SoundingHolder(TMainForm &w) : QObject(&w), engines(w)
+    explicit SoundingHolder(TMainForm &w)
+        : QObject(&w), engines(w), projection(ActiveLineProjection(w)), positions(w), srtQuestions(w.prompter()),
+          commands(w.state(), hooks(w))
     {
         setObjectName(QStringLiteral("soundingEngines"));
+        chooseFiles = [&w](const QString &filter, bool several) {
+            if (several)
+                return QFileDialog::getOpenFileNames(&w, QString(), QString(), filter);
+            const QString file = QFileDialog::getOpenFileName(&w, QString(), QString(), filter);
+            return file.isEmpty() ? QStringList() : QStringList{file};
+        };
     }
     PlotSoundings engines;
+    std::unique_ptr<DataProjection> projection;
+    WindowStationPositions positions;
+    PrompterSrtQuestions srtQuestions;
+    std::function<QStringList(const QString &filter, bool several)> chooseFiles;
+    SoundingDatasetCommands commands;
+
+private:
+    SoundingCommandHooks hooks(TMainForm &w)
+    {
+        SoundingCommandHooks h;
+        h.chooseFiles = [this](const std::string &filter, bool several) {
+            std::vector<std::string> files;
+            const QString translated = QCoreApplication::translate(kMessagesContext, filter.c_str());
+            for (const QString &f : chooseFiles ? chooseFiles(translated, several) : QStringList())
+                files.push_back(f.toStdString());
+            return files;
+        };
+        h.inputText = [&w](const std::string &caption, const std::string &defaultText) -> std::optional<std::string> {
+            bool ok = false;
+            const QString text = w.prompter().inputText(QCoreApplication::translate(kMessagesContext, caption.c_str()),
+                                                        QString(), QString::fromStdString(defaultText), &ok);
+            if (!ok)
+                return std::nullopt;
+            return text.toStdString();
+        };
+        h.error = [&w](const Error &e) { w.prompter().error(TranslatedError(e)); };
+        h.engines = &engines;
+        h.projection = projection.get();
+        h.stations = &positions;
+        h.srtQuestions = &srtQuestions;
+        return h;
+    }
 };
 
 SoundingHolder &holderOf(TMainForm &w)
@@ -190,6 +254,11 @@ std::vector<StationPositionsDialog::Answer> TstefrmPositions::confirm(const std:
 
 LayeredSoundings &soundingEngines(TMainForm &w) { return holderOf(w).engines; }
 
+void SetSoundingFileChooser(TMainForm &w, std::function<QStringList(const QString &filter, bool several)> choose)
+{
+    holderOf(w).chooseFiles = std::move(choose);
+}
+
 SoundingPlotWindow *soundingPlot(TMainForm &w, SoundingPlot plot) { return holderOf(w).engines.window(plot); }
 
 void WireSoundingEngines(TMainForm &w)
@@ -202,6 +271,32 @@ void WireSoundingEngines(TMainForm &w)
     menus.wire("ShowTDEMdata1", [e] { e->showPlot(SoundingPlot::Tem); });
     menus.wire("ShowVESplot1", [e] { e->showPlot(SoundingPlot::Ves); });
     menus.wire("ShowMTplot1", [e] { e->showPlot(SoundingPlot::Mt); });
+    SoundingDatasetCommands *c = &holder->commands;
+    menus.wire("LoadSRTdata1", [c] { c->LoadSRTdata(); });
+    menus.wire("LoadTDEMdata1", [c] { c->LoadTDEMdata(); });
+    menus.wire("LoadVESdata1", [c] { c->LoadVESdata(); });
+    menus.wire("LoadMTdata1", [c] { c->LoadMTdata(); });
+    // Each submenu ticks its load item while the line has that dataset.
+    const auto tick = [&menus](const char *submenu, const char *item, std::function<bool()> loaded) {
+        if (QMenu *m = menus.menu(submenu))
+            QObject::connect(m, &QMenu::aboutToShow, m, [&menus, item, loaded] {
+                if (QAction *a = menus.action(item))
+                    a->setChecked(loaded());
+            });
+    };
+    MainWindowState &st = w.state();
+    tick("Seismicdata1", "LoadSRTdata1", [&st] { return st.srtloaded; });
+    tick("DEMdata1", "LoadTDEMdata1", [&st] { return st.tdemloaded; });
+    tick("VESdata1", "LoadVESdata1", [e] { return e->vesEngine() && e->vesEngine()->stations() && !e->vesEngine()->stations()->empty(); });
+    tick("MTdata1", "LoadMTdata1", [&w] {
+        const survey &s = w.state().survdata;
+        return s.activeline >= 0 && static_cast<std::size_t>(s.activeline) < s.lines.size()
+               && !s.lines[static_cast<std::size_t>(s.activeline)].mtdata.empty();
+    });
+    menus.wire("SetweightofSRT1", [c] { c->SetWeight(SoundingDataset::Srt); });
+    menus.wire("SetweightofTDEM1", [c] { c->SetWeight(SoundingDataset::Tdem); });
+    menus.wire("SetweightofVES1", [c] { c->SetWeight(SoundingDataset::Ves); });
+    menus.wire("SetweightofMT1", [c] { c->SetWeight(SoundingDataset::Mt); });
 }
 
 } // namespace kestrane

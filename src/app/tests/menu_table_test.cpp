@@ -393,7 +393,9 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         // The model histogram and the user isolines; the print preview waits for data.
         "Modelhistogram1", "Setuserisolines1",
         // The sounding plot windows.
-        "ShowSRTplot1", "ShowTDEMdata1", "ShowVESplot1", "ShowMTplot1"};
+        "ShowSRTplot1", "ShowTDEMdata1", "ShowVESplot1", "ShowMTplot1",
+        // The TEM load command and the dataset weights of the joint inversion.
+        "LoadSRTdata1", "LoadTDEMdata1", "LoadVESdata1", "LoadMTdata1", "SetweightofSRT1", "SetweightofTDEM1", "SetweightofVES1", "SetweightofMT1"};
     // Forward, inversion and ED run once data are loaded; the window starts without.
     // A submenu can be opened when something in it runs, or when its items' states are set as
     // it opens, or when its items come at run time.

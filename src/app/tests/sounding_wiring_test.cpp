@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QTableWidget>
 
 #include "app/main_commands.h"
@@ -23,6 +24,7 @@
 #include "interp/layered_soundings.h"
 #include "charts/plot/chart.h"
 #include "soundings/ui/sounding_plots.h"
+#include "io/ui/data_projection_dialog.h"
 
 #include <QTest>
 
@@ -271,6 +273,117 @@ TEST(SoundingPlotsInTheWindow, HiddenTDEMChannelGetsNoWeightWhileThePlotIsShown)
     EXPECT_FALSE(engines->temChannelHidden(1));
     // The TDEM window keeps the TEM workers running.
     EXPECT_TRUE(soundingEngines(*w.window.form).emThreadsRunning());
+}
+
+TEST(SoundingCommandsInTheWindow, LoadTDEMDataReadsATDFFileAndShowsThePlot)
+{
+    LayeredWindow w;
+    const MeshModel &mesh = w.window->state().mesh;
+    const double x0 = mesh.xnodes.front(), x1 = mesh.xnodes.back();
+    QString filter;
+    SetSoundingFileChooser(*w.window.form, [&filter](const QString &f, bool) {
+        filter = f;
+        return QStringList{QString::fromStdString(std::string(KESTRANE_TEST_DATA) + "/tdf/central_loop.tdf")};
+    });
+    // The plan points are not projected; the review puts the stations into the model.
+    DialogWatch<Tprfrm1> projection([](Tprfrm1 &d) { d.reject(); });
+    DialogWatch<Tstefrm> review([&](Tstefrm &d) {
+        d.AdvStringGrid1->item(0, 2)->setText(QString::number(x0 + 0.6 * (x1 - x0)));
+        d.AdvStringGrid1->item(1, 2)->setText(QString::number(x0 + 0.2 * (x1 - x0)));
+        d.accept();
+    });
+    QAction *load = w.window->views().menus->action("LoadTDEMdata1");
+    ASSERT_TRUE(load->isEnabled());
+    load->trigger();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
+    EXPECT_EQ(review.shown, 1);
+    EXPECT_TRUE(filter.contains(QStringLiteral("*.tdf")));
+    const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    EXPECT_TRUE(line.hastem);
+    EXPECT_TRUE(line.temflag);
+    EXPECT_TRUE(w.window->state().tdemloaded);
+    ASSERT_EQ(line.temdata.stations.size(), 2u);
+    // Sorted by the reviewed positions: the second station first.
+    EXPECT_EQ(line.temdata.stations[0].name, "Station 2 ");
+    EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Tem)->isVisible());
+}
+
+TEST(SoundingCommandsInTheWindow, WeightItemsTakeNumbersOnly)
+{
+    TestMainWindow window;
+    QAction *item = window->views().menus->action("SetweightofTDEM1");
+    ASSERT_TRUE(item->isEnabled());
+    window.prompter.inputs = {QStringLiteral("heavy")};
+    item->trigger();
+    EXPECT_EQ(window->state().inversion.wtdem, 1.0);
+    EXPECT_EQ(window.prompter.errors.size(), 1);
+    window.prompter.inputs = {QStringLiteral("2,5")};
+    item->trigger();
+    EXPECT_EQ(window->state().inversion.wtdem, 2.5);
+    EXPECT_EQ(window.prompter.inputCalls.last(), QStringLiteral("Set weight for TDEM data||1"));
+    // Cancel keeps it.
+    item->trigger();
+    EXPECT_EQ(window->state().inversion.wtdem, 2.5);
+    window.prompter.inputs = {QStringLiteral("0.5")};
+    window->views().menus->action("SetweightofMT1")->trigger();
+    EXPECT_EQ(window->state().inversion.wmt, 0.5);
+}
+
+TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
+{
+    LayeredWindow w;
+    const MeshModel &mesh = w.window->state().mesh;
+    const double mid = 0.5 * (mesh.xnodes.front() + mesh.xnodes.back());
+    tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    std::string file;
+    SetSoundingFileChooser(*w.window.form, [&file](const QString &, bool several) {
+        EXPECT_FALSE(several);
+        return file.empty() ? QStringList() : QStringList{QString::fromStdString(file)};
+    });
+    DialogWatch<Tprfrm1> projection([](Tprfrm1 &d) { d.reject(); });
+    // Every station of the review is put in the middle of the model.
+    DialogWatch<Tstefrm> review([&](Tstefrm &d) {
+        for (int r = 0; r < d.AdvStringGrid1->rowCount(); ++r)
+            if (QTableWidgetItem *cell = d.AdvStringGrid1->item(r, 2))
+                cell->setText(QString::number(mid + r));
+        d.accept();
+    });
+    MainMenus &menus = *w.window->views().menus;
+    const std::string dir = std::string(KESTRANE_TEST_DATA) + "/soundings_text/";
+    file = dir + "two_stations.ves";
+    menus.action("LoadVESdata1")->trigger();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
+    EXPECT_FALSE(line.vesstations.empty());
+    EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Ves)->isVisible());
+    file = dir + "two_stations.mt";
+    line.mtdata.clear();
+    menus.action("LoadMTdata1")->trigger();
+    EXPECT_FALSE(line.mtdata.empty());
+    EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Mt)->isVisible());
+
+    // Cancelling the SRT dialog still takes the line's flag and opens the plot for its data.
+    line.srtdata.resize(1);
+    line.srtdata[0].x = mid;
+    line.srtdata[0].receiverx = {mid + 10, mid + 20};
+    line.srtdata[0].receiverdepth = {0, 0};
+    line.srtdata[0].times = {0.01, 0.02};
+    line.srtdata[0].calctimes = {0, 0};
+    line.hassrt = true;
+    w.window->state().srtloaded = false;
+    file.clear();
+    menus.action("LoadSRTdata1")->trigger();
+    EXPECT_TRUE(w.window->state().srtloaded);
+    EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Srt)->isVisible());
+
+    // Opening a submenu ticks its load item while the line has the dataset.
+    for (const auto &[submenu, item, loaded] : {std::tuple{"Seismicdata1", "LoadSRTdata1", true},
+                                                std::tuple{"DEMdata1", "LoadTDEMdata1", false},
+                                                std::tuple{"VESdata1", "LoadVESdata1", true},
+                                                std::tuple{"MTdata1", "LoadMTdata1", true}}) {
+        menus.action(item)->setChecked(!loaded);
+        Q_EMIT menus.menu(submenu)->aboutToShow();
+        EXPECT_EQ(menus.action(item)->isChecked(), loaded) << item;
+    }
 }
 
 }  // namespace KESTRANE_UNITY_ID

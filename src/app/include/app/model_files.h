@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 
@@ -15,6 +16,10 @@ namespace kestrane {
 
 class TMainForm;
 class Tmmfrm;
+class DataProjection;
+
+// The "Data projection" dialog over the active line, as the sounding and model readers use it.
+std::unique_ptr<DataProjection> ActiveLineProjection(TMainForm &w);
 
 // What a file dialog gave: the file (empty when cancelled) and the 0-based filter chosen.
 struct ModelFileChoice {

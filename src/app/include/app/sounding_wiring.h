@@ -3,6 +3,10 @@
 // active line's VES and MT stations the engines' current ones and prepares the VES stations; the
 // sounding readers ask the "Stations positions" dialog through TstefrmPositions.
 
+#include <QStringList>
+
+#include <functional>
+
 #include "interp/sounding_services.h"
 #include "soundings/ves_engine.h"
 
@@ -29,6 +33,10 @@ private:
 LayeredSoundings &soundingEngines(TMainForm &w);
 // Its plot windows: "SRT plot", "TDEM plot", "VES plot", "MT plot".
 SoundingPlotWindow *soundingPlot(TMainForm &w, SoundingPlot plot);
+
+// The open dialog of the sounding load commands (given the filter and whether several files may
+// be chosen, the chosen files); tests replace it.
+void SetSoundingFileChooser(TMainForm &w, std::function<QStringList(const QString &filter, bool several)> choose);
 
 // Called once when the main window has made its commands.
 void WireSoundingEngines(TMainForm &w);
