@@ -6462,9 +6462,9 @@ Depth from surface(&gt;0)  </source>
         <translation>3D</translation>
     </message>
     <message>
-        <source>Check on for 3D fence from slices<byte value="xd"/>
+        <source>Check on for 3D fence from slices
 Check off for separate slices on one sheet  </source>
-        <translation>Включите для 3D забора из срезов<byte value="xd"/>
+        <translation>Включите для 3D забора из срезов
 Выключите для отдельных срезов на одном листе  </translation>
     </message>
     <message>

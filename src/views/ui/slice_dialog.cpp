@@ -37,7 +37,7 @@ Tsrffrm::Tsrffrm(QWidget *parent) : QDialog(parent)
     layout->addWidget(AdvStringGrid1);
     CheckBox1 = new QCheckBox(tr("3D"), this);
     CheckBox1->setChecked(true);
-    CheckBox1->setToolTip(tr("Check on for 3D fence from slices\r\nCheck off for separate slices on one sheet  "));
+    CheckBox1->setToolTip(tr("Check on for 3D fence from slices\nCheck off for separate slices on one sheet  "));
     layout->addWidget(CheckBox1);
     Button1 = new QPushButton(tr("Build"), this);
     Button1->setToolTip(tr("Plot in surfer directly"));
