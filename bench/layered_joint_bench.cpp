@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "layered_bench_model.h"
 #include "numerics/worker_pool.h"
 #include "soundings/layered_joint.h"
 #include "soundings/layered_model.h"
@@ -34,22 +35,7 @@ struct Scene {
 
 void makeScene(Scene &sc)
 {
-    arofdoubleM x, z;
-    for (int i = 0; i <= 38; ++i)
-        x.push_back(50.0 * i);
-    for (int j = 0; j <= 20; ++j)
-        z.push_back(25.0 * j);
-    arofcomplexM relief;
-    for (int i = 0; i <= 38; ++i)
-        relief.push_back({50.0 * i, 300.0 + 20.0 * std::sin(i / 4.0)});
-    sc.mesh.SetMesh(x, z, relief, 0.0);
-    sc.model.mesh = &sc.mesh;
-    sc.model.layerCount = 4;
-    sc.model.geometryNodes = 7;
-    sc.model.firstLayerNodes = 5;
-    sc.model.otherLayerNodes = 5;
-    sc.model.startThickness = 40.0;
-    sc.model.BuildStartModel();
+    bench::MakeLayeredBenchModel(sc.mesh, sc.model, 7);
     for (std::size_t i = 0; i < sc.model.layers.size(); ++i) {
         layer &l = sc.model.layers[i];
         for (std::size_t m = 0; m < l.params[0].size(); ++m) {
