@@ -501,6 +501,35 @@ struct JacobianCase {
     JointFlags flags;
 };
 
+// The central difference of every datum's transformed computed value in parameter `i`; empty
+// when a forward fails.
+std::vector<double> centralDifferences(LayeredJoint &joint, const JointFlags &flags, std::size_t i,
+                                       double h)
+{
+    par &p = joint.pars[i];
+    const double v = p.value;
+    std::vector<double> plus, minus;
+    p.value = v + h;
+    joint.ApplyParameters();
+    const bool up = bool(joint.UpdateComputed(flags));
+    for (const jointdatum &d : joint.datavector)
+        plus.push_back(d.calctrans);
+    p.value = v - h;
+    joint.ApplyParameters();
+    const bool down = bool(joint.UpdateComputed(flags));
+    for (const jointdatum &d : joint.datavector)
+        minus.push_back(d.calctrans);
+    p.value = v;
+    joint.ApplyParameters();
+    EXPECT_TRUE(up && down) << "parameter " << i;
+    if (!up || !down)
+        return {};
+    std::vector<double> fd(plus.size());
+    for (std::size_t d = 0; d < fd.size(); ++d)
+        fd[d] = (plus[d] - minus[d]) / (2 * h);
+    return fd;
+}
+
 void checkColumns(bool thickness, bool lim, bool boundaries, const JacobianCase &c,
                   bool temFrequency = false)
 {
@@ -535,26 +564,11 @@ void checkColumns(bool thickness, bool lim, bool boundaries, const JacobianCase 
                 EXPECT_EQ(col[d], 0.0f) << "fixed parameter " << i;
             continue;
         }
-        const double v = pars[i].value;
-        std::vector<double> plus, minus;
-        pars[i].value = v + h;
-        sc.joint.ApplyParameters();
-        ASSERT_TRUE(sc.joint.UpdateComputed(c.flags));
-        for (const jointdatum &d : sc.joint.datavector)
-            plus.push_back(d.calctrans);
-        pars[i].value = v - h;
-        sc.joint.ApplyParameters();
-        ASSERT_TRUE(sc.joint.UpdateComputed(c.flags));
-        for (const jointdatum &d : sc.joint.datavector)
-            minus.push_back(d.calctrans);
-        pars[i].value = v;
-        sc.joint.ApplyParameters();
+        const std::vector<double> fd = centralDifferences(sc.joint, c.flags, i, h);
+        ASSERT_EQ(fd.size(), nd);
         double scale = 0.0;
-        std::vector<double> fd(nd);
-        for (std::size_t d = 0; d < nd; ++d) {
-            fd[d] = (plus[d] - minus[d]) / (2 * h);
+        for (std::size_t d = 0; d < nd; ++d)
             scale = std::max(scale, std::fabs(fd[d]));
-        }
         for (std::size_t d = 0; d < nd; ++d)
             EXPECT_NEAR(col[d], fd[d], 1e-4 * scale + 1e-9)
                 << "parameter " << i << " kind " << pars[i].kind << " datum " << d << " kind "
@@ -614,26 +628,14 @@ TEST(JointSensitivities, TravelTimeEngineColumnsAgreeWithDifferences)
         const double h = 1e-4;
         int checked = 0;
         for (std::size_t i = 0; i < pars.size(); ++i) {
-            const double v = pars[i].value;
-            std::vector<double> plus, minus;
-            pars[i].value = v + h;
-            sc.joint.ApplyParameters();
-            ASSERT_TRUE(sc.joint.UpdateComputed(flags));
-            for (const jointdatum &d : sc.joint.datavector)
-                plus.push_back(d.calctrans);
-            pars[i].value = v - h;
-            sc.joint.ApplyParameters();
-            ASSERT_TRUE(sc.joint.UpdateComputed(flags));
-            for (const jointdatum &d : sc.joint.datavector)
-                minus.push_back(d.calctrans);
-            pars[i].value = v;
-            sc.joint.ApplyParameters();
+            const std::vector<double> fd = centralDifferences(sc.joint, flags, i, h);
+            ASSERT_EQ(fd.size(), sc.joint.datavector.size());
             const float *col = sc.joint.columns[i]->data();
             double scale = 0.0;
-            for (std::size_t d = 0; d < plus.size(); ++d)
-                scale = std::max(scale, std::fabs(plus[d] - minus[d]) / (2 * h));
-            for (std::size_t d = 0; d < plus.size(); ++d)
-                EXPECT_NEAR(col[d], (plus[d] - minus[d]) / (2 * h), 0.02 * scale + 1e-7)
+            for (std::size_t d = 0; d < fd.size(); ++d)
+                scale = std::max(scale, std::fabs(fd[d]));
+            for (std::size_t d = 0; d < fd.size(); ++d)
+                EXPECT_NEAR(col[d], fd[d], 0.02 * scale + 1e-7)
                     << "parameter " << i << " kind " << pars[i].kind << " pick " << d;
             checked += scale > 0.0;
         }
@@ -686,26 +688,14 @@ TEST(JointSensitivities, TemEngineColumnsAgreeWithDifferences)
         const double h = 1e-4;
         int checked = 0;
         for (std::size_t i = 0; i < pars.size(); ++i) {
-            const double v = pars[i].value;
-            std::vector<double> plus, minus;
-            pars[i].value = v + h;
-            sc.joint.ApplyParameters();
-            ASSERT_TRUE(sc.joint.UpdateComputed(flags));
-            for (const jointdatum &d : sc.joint.datavector)
-                plus.push_back(d.calctrans);
-            pars[i].value = v - h;
-            sc.joint.ApplyParameters();
-            ASSERT_TRUE(sc.joint.UpdateComputed(flags));
-            for (const jointdatum &d : sc.joint.datavector)
-                minus.push_back(d.calctrans);
-            pars[i].value = v;
-            sc.joint.ApplyParameters();
+            const std::vector<double> fd = centralDifferences(sc.joint, flags, i, h);
+            ASSERT_EQ(fd.size(), sc.joint.datavector.size());
             const float *col = sc.joint.columns[i]->data();
             double scale = 0.0;
-            for (std::size_t d = 0; d < plus.size(); ++d)
-                scale = std::max(scale, std::fabs(plus[d] - minus[d]) / (2 * h));
-            for (std::size_t d = 0; d < plus.size(); ++d)
-                EXPECT_NEAR(col[d], (plus[d] - minus[d]) / (2 * h), 2e-3 * scale + 1e-9)
+            for (std::size_t d = 0; d < fd.size(); ++d)
+                scale = std::max(scale, std::fabs(fd[d]));
+            for (std::size_t d = 0; d < fd.size(); ++d)
+                EXPECT_NEAR(col[d], fd[d], 2e-3 * scale + 1e-9)
                     << "parameter " << i << " kind " << pars[i].kind << " datum " << d;
             checked += scale > 0.0;
         }
