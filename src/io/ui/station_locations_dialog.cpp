@@ -1,6 +1,3 @@
-// The survey's headers before Qt's, whose "slots" keyword clashes with their names.
-#include "survey/line_layout.h"
-
 #include "io/ui/station_locations_dialog.h"
 
 #include <QApplication>
@@ -19,8 +16,10 @@
 #include <map>
 #include <utility>
 
+#include "charts/table_text.h"
 #include "numerics/codepage.h"
 #include "numerics/number_text.h"
+#include "survey/line_layout.h"
 
 namespace kestrane {
 
@@ -167,20 +166,10 @@ void Tlocfrm::onItemChanged(QTableWidgetItem *item)
 
 void Tlocfrm::copySelection()
 {
-    const QList<QTableWidgetSelectionRange> ranges = AdvStringGrid1->selectedRanges();
-    if (ranges.isEmpty())
+    if (AdvStringGrid1->selectedRanges().isEmpty())
         return;
-    const QTableWidgetSelectionRange &r = ranges.front();
-    QStringList lines;
-    for (int row = r.topRow(); row <= r.bottomRow(); ++row) {
-        QStringList cells;
-        for (int c = r.leftColumn(); c <= r.rightColumn(); ++c) {
-            const QTableWidgetItem *item = AdvStringGrid1->item(row, c);
-            cells << (item ? item->text() : QString());
-        }
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    const QString text = SelectedCellsText(*AdvStringGrid1);
+    QApplication::clipboard()->setText(text + QLatin1Char('\n'));
 }
 
 void Tlocfrm::paste(const QString &text)

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "charts/table_text.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -195,20 +196,10 @@ void Ttmedfrm::onItemChanged(QTableWidgetItem *item)
 
 void Ttmedfrm::copySelection()
 {
-    const QList<QTableWidgetSelectionRange> ranges = AdvStringGrid1->selectedRanges();
-    if (ranges.isEmpty())
+    if (AdvStringGrid1->selectedRanges().isEmpty())
         return;
-    const QTableWidgetSelectionRange &r = ranges.front();
-    QStringList lines;
-    for (int row = r.topRow(); row <= r.bottomRow(); ++row) {
-        QStringList cells;
-        for (int c = r.leftColumn(); c <= r.rightColumn(); ++c) {
-            const QTableWidgetItem *item = AdvStringGrid1->item(row, c);
-            cells << (item ? item->text() : QString());
-        }
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    const QString text = SelectedCellsText(*AdvStringGrid1);
+    QApplication::clipboard()->setText(text + QLatin1Char('\n'));
 }
 
 void Ttmedfrm::paste(const QString &text)

@@ -41,6 +41,7 @@
 #include "charts/grad_palette_dialog.h"
 #include "charts/plot/axis.h"
 #include "charts/plot/chart.h"
+#include "charts/table_text.h"
 #include "charts/translated_error.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
@@ -609,20 +610,10 @@ bool Tsect3dfrm::CellValidate(int row, int column, const QString &text)
 
 void Tsect3dfrm::CopySelection()
 {
-    const QList<QTableWidgetSelectionRange> ranges = AdvStringGrid1->selectedRanges();
-    if (ranges.isEmpty())
+    if (AdvStringGrid1->selectedRanges().isEmpty())
         return;
-    const QTableWidgetSelectionRange &r = ranges.front();
-    QStringList lines;
-    for (int i = r.topRow(); i <= r.bottomRow(); ++i) {
-        QStringList cells;
-        for (int j = r.leftColumn(); j <= r.rightColumn(); ++j) {
-            const QTableWidgetItem *item = AdvStringGrid1->item(i, j);
-            cells << (item ? item->text() : QString());
-        }
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    const QString text = SelectedCellsText(*AdvStringGrid1);
+    QApplication::clipboard()->setText(text);
 }
 
 void Tsect3dfrm::Paste()
