@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (const auto parsed = ParseCrtBytes(bytes)) {
         for (const carotagedata &b : parsed->boreholes) {
+            // An empty column with a layer table is given its steps from the table on the way
+            // back, as the editor means to: no identity to check there.
+            if (b.samples.empty() && !b.bottoms.empty())
+                continue;
             carotagedata table = b;
             StepsToLayerTable(table);
             LayerTableToSteps(table);
