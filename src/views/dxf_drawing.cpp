@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <utility>
 
 #include "numerics/translatable.h"
 
@@ -161,12 +163,102 @@ private:
     std::size_t m_count = 0;
 };
 
+// dxflib sizes the arrays of an LWPOLYLINE, a SPLINE and a LEADER from the counts the file
+// states, in int arithmetic and before any vertex comes. So the text is cut into its group pairs
+// here, a count is checked against what the file can hold, and dxflib reads the pairs again
+// written one per two short lines: it then sees exactly the pairs checked, and no line longer
+// than its line buffer.
+constexpr std::size_t kDxfLineLength = 1000;
+
+enum class Counted { None, LwPolyline, Spline, Leader };
+
+// The line without its line ends, cut at a NUL as dxflib's C string would be.
+std::string_view lineContent(std::string_view line)
+{
+    if (const std::size_t nul = line.find('\0'); nul != std::string_view::npos)
+        line = line.substr(0, nul);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    return line;
+}
+
+// A number as dxflib's toInt reads it: strtol, then narrowed to int.
+int dxfInt(std::string_view value)
+{
+    const std::string s(value);
+    return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
+}
+
+bool countedCode(Counted type, int code)
+{
+    switch (type) {
+    case Counted::LwPolyline: return code == 90;
+    case Counted::Spline: return code == 72 || code == 73 || code == 74;
+    case Counted::Leader: return code == 76;
+    case Counted::None: return false;
+    }
+    return false;
+}
+
+// The pairs written again for dxflib; an error when a stated count is more than the drawing may
+// hold or than the file has pairs for.
+Expected<std::string> normalisedPairs(std::string_view text)
+{
+    std::vector<std::pair<int, std::string_view>> pairs;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t codeEnd = text.find('\n', at);
+        if (codeEnd == std::string_view::npos)
+            break; // a last code line without its value
+        const std::size_t valueAt = codeEnd + 1;
+        std::size_t valueEnd = text.find('\n', valueAt);
+        if (valueEnd == std::string_view::npos)
+            valueEnd = text.size();
+        std::string_view code = lineContent(text.substr(at, codeEnd - at));
+        while (!code.empty() && (code.front() == ' ' || code.front() == '\t'))
+            code.remove_prefix(1);
+        std::string_view value = lineContent(text.substr(valueAt, valueEnd - valueAt));
+        pairs.emplace_back(dxfInt(code.substr(0, kDxfLineLength)), value.substr(0, kDxfLineLength));
+        at = valueEnd + 1;
+    }
+    const std::size_t most = std::min(kDxfEntityLimit, pairs.size());
+    std::string out;
+    out.reserve(text.size() + 16);
+    Counted type = Counted::None;
+    for (const auto &[code, value] : pairs) {
+        if (code == 0 || code == 9) {
+            // Blanks around the name count too, whether or not dxflib keeps them.
+            std::string_view name = value;
+            while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+                name.remove_prefix(1);
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+                name.remove_suffix(1);
+            type = name == "LWPOLYLINE" ? Counted::LwPolyline
+                 : name == "SPLINE"     ? Counted::Spline
+                 : name == "LEADER"     ? Counted::Leader
+                                         : Counted::None;
+        } else if (countedCode(type, code)) {
+            const int n = dxfInt(value);
+            if (n > 0 && static_cast<std::size_t>(n) > most)
+                return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The drawing holds too many entities."));
+        }
+        out += std::to_string(code);
+        out += '\n';
+        out += value;
+        out += '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 Expected<DxfDrawing> ReadDxfText(std::string_view text)
 {
+    Expected<std::string> pairs = normalisedPairs(text);
+    if (!pairs)
+        return fail(pairs.error());
     Reader reader;
-    std::istringstream in{std::string(text)};
+    std::istringstream in{std::move(*pairs)};
     DL_Dxf dxf;
     bool read = false;
     try {
