@@ -17,6 +17,16 @@ function(kestrane_warnings target)
 endfunction()
 
 # A libFuzzer target (the "fuzz" preset, clang): kestrane_add_fuzzer(<name> SOURCE <file> DEPS ...).
+# Test and benchmark programs' own code in the sanitizer build: without optimisation, and without
+# UndefinedBehaviorSanitizer's checks of every pointer use (null, alignment, object size, vptr),
+# which more than double its compile time. It is most of the build and little of the run time;
+# the libraries under test keep every check, and AddressSanitizer still watches the programs' own
+# memory use.
+function(kestrane_own_code_of_checks target)
+  target_compile_options(${target} PRIVATE
+    $<$<CONFIG:Debug>:-O0 -fno-sanitize=vptr,alignment,null,object-size>)
+endfunction()
+
 function(kestrane_add_fuzzer name)
   cmake_parse_arguments(F "" "SOURCE" "DEPS" ${ARGN})
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -52,9 +62,7 @@ function(kestrane_add_tests name)
     KESTRANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     KESTRANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   kestrane_warnings(${name})
-  # The tests' own code is compiled without optimisation: it is most of the build and little of
-  # the run time, which the libraries' optimised code takes.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  kestrane_own_code_of_checks(${name})
   # Test files share most of their headers (GoogleTest, Qt, the module's own): compiled eight at
   # a time, each header is parsed and its inline code emitted once per batch instead of per file.
   # Each test file keeps its names in `namespace KESTRANE_UNITY_ID { ... }`, a namespace of its
