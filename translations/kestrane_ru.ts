@@ -1115,10 +1115,6 @@ Right button to close boundary.</source>
         <translation>Нарисовать модель в Surfer</translation>
     </message>
     <message>
-        <source>Draw the model section in Surfer.</source>
-        <translation>Нарисовать разрез модели в Surfer.</translation>
-    </message>
-    <message>
         <source>Extra</source>
         <translation>Дополнительно</translation>
     </message>
@@ -1963,6 +1959,10 @@ ReDo Right click</source>
     <message>
         <source>Export current model to SEG-Y format.</source>
         <translation>Экспорт текущей модели в формат SEG-Y.</translation>
+    </message>
+    <message>
+        <source>Direct drawing current model in Surfer software. Model should be in &quot;contour-section&quot; mode.|Be sure that surfer has exchange library installed. </source>
+        <translation>Прямое построение текущей модели в программе Surfer. Модель должна быть в режиме &quot;Изолинейный разрез&quot;.|Убедитесь, что в Surfer установлена библиотека обмена. </translation>
     </message>
 </context>
 <context>
@@ -3817,6 +3817,17 @@ Rigth click to undo zoom</source>
     <message>
         <source>Kestrane could not start: %1</source>
         <translation>Kestrane не удалось запустить: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::SurferSections</name>
+    <message>
+        <source>Folder for the Surfer files</source>
+        <translation>Папка для файлов Surfer</translation>
+    </message>
+    <message>
+        <source>Surfer is not available on this system; the Scripter program and its data were written to %1</source>
+        <translation>Surfer недоступен в этой системе; программа Scripter и её данные записаны в %1</translation>
     </message>
 </context>
 <context>

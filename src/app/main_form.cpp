@@ -25,6 +25,7 @@
 #include "app/mesh_chart_wiring.h"
 #include "app/model_commands.h"
 #include "app/model_exports.h"
+#include "app/surfer_sections.h"
 #include "app/section_dialogs.h"
 #include "app/observation_dialog.h"
 #include "app/online_services.h"
@@ -322,6 +323,7 @@ void TMainForm::FormCreate()
     WireBufferCommands(*this);
     WireTopography(*this);
     WireModelExports(*this);
+    WireSurferSections(*this);
     WireSectionDialogs(*this);
     m_commands->updateDataCommands();
     // Last of all: a submenu with nothing that runs is disabled.

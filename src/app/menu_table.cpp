@@ -311,7 +311,9 @@ constexpr MenuItemRow kMainMenu[] = {
      QT_TRANSLATE_NOOP("MainMenu", "Export current model to SEG-Y format.")},
     {"DrawmodelinSurfer1", "ImportExport1", 0, {},
      QT_TRANSLATE_NOOP("MainMenu", "Draw model in Surfer"),
-     QT_TRANSLATE_NOOP("MainMenu", "Draw the model section in Surfer.")},
+     QT_TRANSLATE_NOOP("MainMenu", "Direct drawing current model in Surfer software. Model "
+                                   "should be in \"contour-section\" mode.|Be sure that surfer "
+                                   "has exchange library installed. ")},
     {"Extra1", "Options1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Extra"),
      QT_TRANSLATE_NOOP("MainMenu", "More model tools and display settings.")},
     {"Cellssummarzation1", "Extra1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Model smooth/raster"),

@@ -17,6 +17,7 @@
 #include "app/map_services_wiring.h"
 #include "app/section_windows.h"
 #include "app/status_bar.h"
+#include "app/surfer_sections.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/info_dialog.h"
 #include "charts/plot/image_item.h"
@@ -243,6 +244,9 @@ void ConnectSectionsWindow(TMainForm &w, Tripifrm &window)
                                        window.gravityPane->size(), window.magneticPane->data(),
                                        window.magneticPane->size());
     });
+    QObject::connect(window.surferAction, &QAction::triggered, &window,
+                     [&w, &window] { DrawSectionsInSurfer(w, window); });
+    window.surferAction->setEnabled(true);
     QObject::connect(window.backgroundAction, &QAction::triggered, &window, [&w, &window] {
         const bool magnetics = w.state().survdata.method == kMagnetics;
         TPseudoSection2d &pane = magnetics ? *window.magneticPane : *window.gravityPane;

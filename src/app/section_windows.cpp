@@ -526,7 +526,7 @@ Tripifrm::Tripifrm(QWidget *owner) : QDialog(owner)
     surferAction = tools->addAction(tr("Draw in surfer"));
     surferAction->setObjectName(QStringLiteral("SpeedButton2"));
     surferAction->setToolTip(tr("Draw in surfer"));
-    // Drawing in Surfer comes with the Surfer programs of the sections window.
+    // Enabled when the main window connects it to the drawing.
     surferAction->setEnabled(false);
     backgroundAction = tools->addAction(tr("Use as background"));
     backgroundAction->setObjectName(QStringLiteral("SpeedButton3"));

@@ -390,6 +390,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "Smoothtopography1", "Sectionfile1",
         // The model's exports: SEG-Y, the spreadsheet and the picture settings.
         "ExportmodeltoSEGY1", "Model2", "Outputsettings1",
+        // The contour section drawn in Surfer.
+        "DrawmodelinSurfer1",
         // The model histogram and the user isolines; the print preview waits for data.
         "Modelhistogram1", "Setuserisolines1",
         // The sounding plot windows.

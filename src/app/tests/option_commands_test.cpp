@@ -247,11 +247,10 @@ TEST(OptionCommands, MenusWithStatesEnableOnlyItemsWithCommands)
         openAll();
         check(method == 0 ? "gravity" : "magnetics");
     }
-    for (const std::string_view item : {"DrawmodelinSurfer1"})
-        EXPECT_FALSE(w.action(item)->isEnabled()) << item;
-    // Built, and the last state set was magnetics; the polygon chart is not shown.
-    for (const std::string_view item :
-         {"Subtracttotalfield1", "Subtracttotalfield2", "Createshadedmap1", "Reducetopole1"})
+    // Built, and the last state set was magnetics in the mesh mode; the polygon chart is not
+    // shown.
+    for (const std::string_view item : {"Subtracttotalfield1", "Subtracttotalfield2",
+                                        "Createshadedmap1", "Reducetopole1", "DrawmodelinSurfer1"})
         EXPECT_TRUE(w.action(item)->isEnabled()) << item;
 }
 

@@ -318,7 +318,7 @@ TEST(SectionsWindowTools, UseAsBackgroundLaysTheActiveMethodsPaneUnderTheModel)
     w.click("GravityMagneticsections1");
     Tripifrm *window = w.window->dialogs().find<Tripifrm>();
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(window->surferAction->isEnabled());
+    EXPECT_TRUE(window->surferAction->isEnabled());
     EXPECT_EQ(window->surferAction->toolTip(), "Draw in surfer");
     TTModelSection2d &block = *v.blockSection;
     const QByteArray magnetic = pictureBytes(window->magneticPane->imagetool->picture);

@@ -55,8 +55,8 @@ private:
 };
 
 class Tripifrm;
-// The tool bar of the gravity and magnetic sections window: the print preview of both panes and
-// "Use as background" with the pane of the active method. Once per window.
+// The tool bar of the gravity and magnetic sections window: the print preview of both panes,
+// "Draw in surfer" and "Use as background" with the pane of the active method. Once per window.
 void ConnectSectionsWindow(TMainForm &w, Tripifrm &window);
 
 // Makes the holder and wires the three menu items; "Print preview" waits for data.

@@ -156,8 +156,8 @@ public:
     TPseudoSection2d *magneticPane = nullptr;
 
     // The tool bar: print preview of both panes ("SpeedButton1"), "Draw in surfer"
-    // ("SpeedButton2", not available yet) and "Use as background" ("SpeedButton3"), which the
-    // main window connects.
+    // ("SpeedButton2", enabled once connected) and "Use as background" ("SpeedButton3"), which
+    // the main window connects.
     QAction *printAction = nullptr;
     QAction *surferAction = nullptr;
     QAction *backgroundAction = nullptr;
