@@ -2557,6 +2557,10 @@ Rigth click to undo zoom</source>
         <source>Folder for the Surfer files</source>
         <translation>Папка для файлов Surfer</translation>
     </message>
+    <message>
+        <source>kml files</source>
+        <translation>Файлы kml</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::FieldTransformations</name>
@@ -3529,6 +3533,10 @@ Rigth click to undo zoom</source>
     <message>
         <source>The file &quot;%1&quot; holds no soundings.</source>
         <translation>Файл «%1» не содержит зондирований.</translation>
+    </message>
+    <message>
+        <source>The picture could not be encoded.</source>
+        <translation>Рисунок не удалось закодировать.</translation>
     </message>
 </context>
 <context>
@@ -6310,6 +6318,10 @@ Depth from surface(&gt;0)  </source>
     <message>
         <source>The logarithmic colour scale has limits that are not positive: the levels are linear.</source>
         <translation>Логарифмическая цветовая шкала имеет неположительные пределы: уровни линейные.</translation>
+    </message>
+    <message>
+        <source>Copy the slice to the map first</source>
+        <translation>Сначала скопируйте срез на карту</translation>
     </message>
 </context>
 <context>

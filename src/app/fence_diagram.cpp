@@ -1,5 +1,6 @@
 #include "app/fence_diagram.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -7,10 +8,12 @@
 #include <algorithm>
 
 #include "app/dialog_hub.h"
+#include "app/graphics_map_wiring.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
+#include "app/map_services_wiring.h"
 #include "app/project_commands.h"
 #include "app/prompter.h"
 #include "app/section_windows.h"
@@ -19,6 +22,7 @@
 #include "charts/plot/panel_preview.h"
 #include "charts/translated_error.h"
 #include "interp/main_window_state.h"
+#include "io/ui/map_transport.h"
 #include "numerics/ini_file.h"
 #include "numerics/interpolation.h"
 #include "views/sect3d.h"
@@ -210,9 +214,14 @@ void WireFenceDiagram(TMainForm &w)
         d.setOption(QFileDialog::DontUseNativeDialog);
         d.setAcceptMode(QFileDialog::AcceptSave);
         const QStringList filters = {
-            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Project file")) + QStringLiteral(" (*.prj)"),
-            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "XY plane")) + QStringLiteral(" (*.dat)"),
-            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Voxler 3d grid")) + QStringLiteral(" (*.dat)")};
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Project file"))
+                + QStringLiteral(" (*.prj)"),
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "XY plane"))
+                + QStringLiteral(" (*.dat)"),
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Voxler 3d grid"))
+                + QStringLiteral(" (*.dat)"),
+            ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "kml files"))
+                + QStringLiteral(" (*.kml)")};
         d.setNameFilters(filters);
         if (type >= 0 && type < filters.size())
             d.selectNameFilter(filters[type]);
@@ -228,6 +237,28 @@ void WireFenceDiagram(TMainForm &w)
             &window,
             ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Folder for the Surfer files")), preset);
     };
+    // The hand-over folder is kept in the settings file from one run to the next.
+    window.handOverFolder = QString::fromStdString(
+        IniFile(w.settingsFile()).readString(kFenceSettingsSection, kHandOverFolderKey));
+    window.rememberHandOverFolder = [&w](const QString &folder) {
+        IniFile settings(w.settingsFile());
+        settings.writeString(kFenceSettingsSection, kHandOverFolderKey, folder.toStdString());
+        if (auto saved = settings.save(); !saved)
+            w.prompter().error(TranslatedError(saved.error()));
+    };
+    auto requests = std::make_shared<MapRequests>(&w);
+    window.askZone = [&w](int zone) {
+        Tutmfrm &d = w.dialogs().get<Tutmfrm>();
+        const int chosen = AskUtmZone(d, zone);
+        return std::make_pair(chosen, d.CheckBox1->isChecked());
+    };
+    window.zone = [&w] { return w.state().survdata.utmzone; };
+    window.setZone = [&w](int zone) { w.state().survdata.utmzone = zone; };
+    window.fetchAerial = [&w, requests](int width, int height, int zone, double x1, double y1,
+                                        double x2, double y2) {
+        return FetchAerialPicture(w, *requests, width, height, zone, x1, y1, x2, y2);
+    };
+    window.graphicsMap = [&w] { return GraphicsMapWindow(w); };
     window.showMessage = [&w](const QString &text) { w.prompter().inform(text); };
     window.showError = [&w](const QString &text) { w.prompter().error(text); };
     w.views().menus->wire("N3Dsections1", [&w] { FenceDiagramClick(w); });

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "io/map_services.h"
 #include "io/model_text.h"
 #include "numerics/codepage.h"
 #include "numerics/file_replace.h"
@@ -26,6 +27,28 @@ std::string Crlf(std::string line)
 {
     line += "\r\n";
     return line;
+}
+
+// A file name as XML character data: a name with & or < keeps the file well-formed.
+std::string XmlEscaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
 }
 
 // The file-name part of a stored path, whichever separator the writing system used.
@@ -665,6 +688,66 @@ std::string XYPlaneText(const arp3d &slicePoints)
         out += Crlf(RealText(p.x) + ' ' + RealText(p.y) + ' ' + RealText(-p.z) + ' '
                     + RealText(p.value));
     }
+    return out;
+}
+
+MapTextureCut CutMapTexture(int width, int height, complexM first, complexM second, double xmin,
+                            double xmax, double ymin, double ymax)
+{
+    MapTextureCut cut;
+    const double spanX = std::abs(second.re - first.re);
+    const double yLow = std::min(first.im, second.im), yHigh0 = std::max(first.im, second.im);
+    const double spanY = yHigh0 - yLow;
+    if (width <= 0 || height <= 0 || !(spanX > 0.0) || !(spanY > 0.0))
+        return cut;
+    const double xl = std::max(first.re, xmin), xr = std::min(second.re, xmax);
+    const double yl = std::max(yLow, ymin), yh = std::min(yHigh0, ymax);
+    if (!(xr > xl) || !(yh > yl))
+        return cut;
+    const auto pixel = [](double v, int size) { return std::clamp(int(std::lround(v)), 0, size); };
+    cut.left = pixel(width * (xl - first.re) / spanX, width);
+    cut.right = pixel(width * (1.0 - (second.re - xr) / spanX), width);
+    // Rows run from the north edge down.
+    cut.top = pixel(height * (yHigh0 - yh) / spanY, height);
+    cut.bottom = pixel(height * (1.0 - (yl - yLow) / spanY), height);
+    cut.corners = {{xl, yh}, {xr, yh}, {xr, yl}, {xl, yl}};
+    return cut;
+}
+
+KmlLatLonBox SliceKmlBox(int zone, complexM low, complexM high, double unitFactor)
+{
+    const GeoPoint sw = UtmToGeo(zone, low.re * unitFactor, low.im * unitFactor);
+    const GeoPoint ne = UtmToGeo(zone, high.re * unitFactor, high.im * unitFactor);
+    return {ne.latitude, sw.latitude, ne.longitude, sw.longitude};
+}
+
+std::string SliceKmlText(const std::string &pngName, const KmlLatLonBox &box)
+{
+    const auto number = [](double v) { return ValueToStr(v, 8, true); };
+    std::string out;
+    for (const std::string &line :
+         {std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)"),
+          std::string(R"(<kml xmlns="http://www.opengis.net/kml/2.2">)"),
+          std::string("  <Folder>"),
+          std::string("    <name>Ground Overlays</name>"),
+          std::string("    <description>Examples of ground overlays</description>"),
+          std::string("    <GroundOverlay>"),
+          std::string("      <name>Overlay on terrain</name>"),
+          std::string("      <description>Exported from darv software</description>"),
+          std::string("      <Icon>"),
+          "<href>" + XmlEscaped(pngName) + "</href>",
+          std::string("      </Icon>"),
+          std::string("<altitudeMode>clampToGround</altitudeMode>"),
+          std::string("      <LatLonBox>"),
+          "        <north>" + number(box.north) + "</north>",
+          "        <south>" + number(box.south) + "</south>",
+          "        <east>" + number(box.east) + "</east>",
+          "        <west>" + number(box.west) + "</west>",
+          std::string("      </LatLonBox>"),
+          std::string("    </GroundOverlay>"),
+          std::string("  </Folder>"),
+          std::string("</kml>")})
+        out += Crlf(line);
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "app/dialog_hub.h"
+#include "app/graphics_map_wiring.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
@@ -22,11 +23,13 @@
 #include "app/section_windows.h"
 #include "app_test_util.h"
 #include "charts/info_dialog.h"
+#include "charts/plot/image_item.h"
 #include "charts/plot/panel_preview.h"
 #include "dialog_watch.h"
 #include "interp/main_window_state.h"
 #include "numerics/ini_file.h"
 #include "views/sect3d.h"
+#include "views/ui/graphics_map.h"
 #include "views/ui/sect3d_window.h"
 #include "views/ui/slice_dialog.h"
 
@@ -223,9 +226,10 @@ TEST(FenceDiagram, SaveDataWritesTheChosenTypeThroughItsDialog)
     w->views().menus->action("N3Dsections1")->trigger();
     EXPECT_EQ(viewer.shown, 1);
     EXPECT_EQ(save.shown, 1);
-    EXPECT_EQ(filters, (QStringList {QStringLiteral("Project file (*.prj)"),
-                                     QStringLiteral("XY plane (*.dat)"),
-                                     QStringLiteral("Voxler 3d grid (*.dat)")}));
+    EXPECT_EQ(filters,
+              (QStringList {
+                  QStringLiteral("Project file (*.prj)"), QStringLiteral("XY plane (*.dat)"),
+                  QStringLiteral("Voxler 3d grid (*.dat)"), QStringLiteral("kml files (*.kml)")}));
     QFile f(dir.filePath(QStringLiteral("curtains.dat")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
@@ -276,6 +280,54 @@ TEST(FenceDiagram, SurferSlicesAreHandedOverToAFolder)
         << w.prompter.informed[0].toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("tmp.bas"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("cont.lvl"))));
+
+    // The folder is kept in the settings and offered again by the next run's viewer.
+    const std::filesystem::path settings = w->settingsFile();
+    EXPECT_EQ(IniFile(settings).readString(kFenceSettingsSection, kHandOverFolderKey),
+              dir.path().toStdString());
+    w.form.reset();
+    MainFormContext c;
+    c.settingsFile = settings;
+    c.prompter = &w.prompter;
+    c.threads = 1;
+    c.terminate = [] {};
+    w.form = std::make_unique<TMainForm>(std::move(c));
+    EXPECT_EQ(w->dialogs().get<Tsect3dfrm>(w->sect3d()).handOverFolder, dir.path());
+}
+
+// "Copy slice to map" with the "Graphics map" shown lays the slice picture on that map too.
+TEST(FenceDiagram, SliceCopiedOntoTheGraphicsMap)
+{
+    test::TestMainWindow w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    test::DialogWatch<Tcompfrm> component([](Tcompfrm &d) { d.accept(); });
+    w->views().menus->action("Graphicsmap1")->trigger();
+    Tgrfrm1 *map = GraphicsMapWindow(*w.form);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->isVisible());
+    bool copied = false;
+    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
+        // A second curtain beside the example's one, so that the slice has an area.
+        ASSERT_GE(d.state.rows.size(), 2u);
+        fdata copy = d.state.rows[1];
+        for (p3d &p : copy.vertices)
+            p.y += 100.0;
+        d.state.rows.push_back(copy);
+        const arofdoubleM &z = d.state.rows[1].znodes;
+        ASSERT_GE(z.size(), 2u);
+        d.Edit1->setText(QString::number(z[z.size() / 2]));
+        ASSERT_TRUE(d.copySliceAction->isEnabled());
+        d.copySliceAction->trigger();
+        copied = d.Chart1->slice.active;
+        d.reject();
+    });
+    w->views().menus->action("N3Dsections1")->trigger();
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_TRUE(copied);
+    ASSERT_NE(map->slicePicture(), nullptr);
+    EXPECT_TRUE(map->slicePicture()->active);
+    EXPECT_FALSE(map->slicePicture()->image.isNull());
+    EXPECT_TRUE(w.prompter.errors.isEmpty()) << w.prompter.errors.join('|').toStdString();
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -785,5 +785,67 @@ TEST(Sect3dState, ClearKeepsAnEmptySliceRow)
     EXPECT_TRUE(s.rows[0].faces.empty());
 }
 
+// The aerial picture spans the plan from (0, 400) to (1000, 0) in 500 x 200 pixels.
+TEST(MapTexture, CutToTheExtentInsideThePicture)
+{
+    // An extent wholly inside: cut on all four sides, corners on the extent.
+    MapTextureCut c = CutMapTexture(500, 200, {0, 400}, {1000, 0}, 100, 900, 50, 300);
+    EXPECT_EQ(c.left, 50);
+    EXPECT_EQ(c.right, 450);
+    EXPECT_EQ(c.top, 50); // 100 m below the north edge
+    EXPECT_EQ(c.bottom, 175); // 50 m above the south edge
+    ASSERT_EQ(c.corners.size(), 4u);
+    EXPECT_EQ(c.corners[0], (complexM {100, 300}));
+    EXPECT_EQ(c.corners[1], (complexM {900, 300}));
+    EXPECT_EQ(c.corners[2], (complexM {900, 50}));
+    EXPECT_EQ(c.corners[3], (complexM {100, 50}));
+    EXPECT_FALSE(c.empty());
+
+    // An extent larger than the picture keeps it whole, corners on the picture's edges.
+    c = CutMapTexture(500, 200, {0, 400}, {1000, 0}, -100, 2000, -50, 800);
+    EXPECT_EQ((std::array {c.left, c.top, c.right, c.bottom}), (std::array {0, 0, 500, 200}));
+    EXPECT_EQ(c.corners[0], (complexM {0, 400}));
+    EXPECT_EQ(c.corners[2], (complexM {1000, 0}));
+
+    // Nothing in common, or a picture of no extent: no texture.
+    EXPECT_TRUE(CutMapTexture(500, 200, {0, 400}, {1000, 0}, 2000, 3000, 0, 100).empty());
+    EXPECT_TRUE(CutMapTexture(500, 200, {0, 400}, {0, 0}, 0, 100, 0, 100).empty());
+    EXPECT_TRUE(CutMapTexture(0, 0, {0, 400}, {1000, 0}, 0, 100, 0, 100).empty());
+}
+
+TEST(SliceKml, BoxAndText)
+{
+    for (const int zone : {33, -33}) {
+        const double north = zone > 0 ? 5500000.0 : 7500000.0;
+        const KmlLatLonBox b = SliceKmlBox(zone, {480000, north}, {520000, north + 30000}, 1.0);
+        EXPECT_GT(b.east, b.west) << zone;
+        EXPECT_GT(b.north, b.south) << zone;
+        EXPECT_EQ(b.north > 0, zone > 0);
+        // Zone 33's central meridian is 15 E: the box straddles it.
+        EXPECT_LT(b.west, 15.0);
+        EXPECT_GT(b.east, 15.0);
+        // Kilometres with the factor give the same box.
+        const KmlLatLonBox k =
+            SliceKmlBox(zone, {480, north / 1000}, {520, north / 1000 + 30}, 1000.0);
+        EXPECT_DOUBLE_EQ(k.north, b.north);
+        EXPECT_DOUBLE_EQ(k.west, b.west);
+    }
+    const std::string text = SliceKmlText("a&b.png", {45.5, -12.25, 15.125, 14.0});
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], R"(<?xml version="1.0" encoding="UTF-8"?>)");
+    EXPECT_EQ(lines[1], R"(<kml xmlns="http://www.opengis.net/kml/2.2">)");
+    EXPECT_EQ(lines[9], "<href>a&amp;b.png</href>");
+    EXPECT_EQ(lines[13], "        <north>" + ValueToStr(45.5, 8, true) + "</north>");
+    EXPECT_EQ(lines[14], "        <south>" + ValueToStr(-12.25, 8, true) + "</south>");
+    EXPECT_EQ(lines[20], "</kml>");
+}
+
 }  // namespace KESTRANE_UNITY_ID
 } // namespace kestrane

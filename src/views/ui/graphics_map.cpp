@@ -24,6 +24,7 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/image_item.h"
 #include "charts/plot/plan_picture.h"
+#include "charts/plot/series.h"
 #include "charts/translated_error.h"
 #include "numerics/number_text.h"
 #include "views/ui/plan_graphs_view.h"
@@ -221,6 +222,29 @@ void Tgrfrm1::AerialBackground()
                                                          plan.left * factor, plan.top * factor,
                                                          plan.right * factor, plan.bottom * factor)
                                   : QImage());
+}
+
+void Tgrfrm1::ShowSlicePicture(const QImage &picture, double x1, double y1, double x2, double y2)
+{
+    plot::ChartData &d = m_chart->data();
+    if (!m_slice) {
+        m_slice = d.addImage();
+        d.moveImage(m_slice, 0);
+        m_sliceCorners = d.addSeries<plot::PointSeries>();
+        m_sliceCorners->pointer.visible = false;
+        m_sliceCorners->showInLegend = false;
+        m_sliceCorners->NoClick = true;
+        m_sliceCorners->NoSettings = true;
+        m_slice->cornerSeries = m_sliceCorners;
+    }
+    m_sliceCorners->clear();
+    m_sliceCorners->addXY(x1, y1);
+    m_sliceCorners->addXY(x2, y2);
+    m_slice->setArea(x1, y1, x2, y2);
+    m_slice->image = picture;
+    m_slice->picture = QPicture();
+    m_slice->active = true;
+    m_chart->update();
 }
 
 void Tgrfrm1::toggleEqualScale() { setEqualScale(m_chart->leftAxis().EqualScale == 0); }

@@ -2,11 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -36,11 +37,14 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "boreholes/crt_file.h"
+#include "charts/contour/pseudo_section.h"
 #include "charts/grad_palette_dialog.h"
 #include "charts/plot/axis.h"
 #include "charts/plot/chart.h"
+#include "charts/plot/image_item.h"
 #include "charts/table_text.h"
 #include "charts/translated_error.h"
 #include "numerics/file_replace.h"
@@ -48,8 +52,9 @@
 #include "views/slice_maps.h"
 #include "views/surfer_bridge.h"
 #include "views/ui/chart3d.h"
-#include "views/ui/slice_dialog.h"
+#include "views/ui/graphics_map.h"
 #include "views/ui/opacity_editor.h"
+#include "views/ui/slice_dialog.h"
 #include "views/ui/video_window.h"
 
 namespace kestrane {
@@ -234,18 +239,19 @@ LinesPlanView::LinesPlanView(QWidget *parent) : QWidget(parent)
     setPalette(pal);
 }
 
-void LinesPlanView::paintEvent(QPaintEvent *)
+namespace {
+
+// The plan's 1:1 scale: pixels per plan unit and the plan point at the area's centre.
+struct PlanScale {
+    double k = 1.0, cx = 0.0, cy = 0.0;
+};
+
+PlanScale planScale(const std::vector<LinesPlanView::Point> &points, const QRectF &area)
 {
-    QPainter p(this);
-    const QRectF area = QRectF(rect()).adjusted(30, 10, -10, -30);
-    p.setPen(Qt::black);
-    p.drawRect(area);
-    p.drawText(QRectF(0, 0, 28, height()), Qt::AlignCenter, tr("X"));
-    p.drawText(QRectF(0, height() - 28, width(), 28), Qt::AlignCenter, tr("Y"));
     if (points.empty())
-        return;
+        return {std::max(std::min(area.width(), area.height()), 1.0), 0.5, 0.5};
     double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-    for (const Point &q : points) {
+    for (const LinesPlanView::Point &q : points) {
         x0 = std::min(x0, q.x);
         x1 = std::max(x1, q.x);
         y0 = std::min(y0, q.y);
@@ -253,11 +259,58 @@ void LinesPlanView::paintEvent(QPaintEvent *)
     }
     // One scale for both axes keeps the plan at 1:1.
     const double span = std::max({x1 - x0, y1 - y0, 1e-9});
-    const double k = std::min(area.width(), area.height()) / span;
-    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    const auto at = [&](const Point &q) {
-        return QPointF(area.center().x() + (q.x - cx) * k, area.center().y() - (q.y - cy) * k);
-    };
+    return {std::max(std::min(area.width(), area.height()), 1.0) / span, (x0 + x1) / 2,
+            (y0 + y1) / 2};
+}
+
+} // namespace
+
+QRectF LinesPlanView::plotArea() const
+{
+    return QRectF(rect()).adjusted(30, 10, -10, -30);
+}
+
+QPointF LinesPlanView::toPlan(QPointF pixel) const
+{
+    const QRectF area = plotArea();
+    const PlanScale s = planScale(points, area);
+    return {s.cx + (pixel.x() - area.center().x()) / s.k,
+            s.cy - (pixel.y() - area.center().y()) / s.k};
+}
+
+QPointF LinesPlanView::toPixel(double x, double y) const
+{
+    const QRectF area = plotArea();
+    const PlanScale s = planScale(points, area);
+    return {area.center().x() + (x - s.cx) * s.k, area.center().y() - (y - s.cy) * s.k};
+}
+
+void LinesPlanView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRectF area = plotArea();
+    p.setPen(Qt::black);
+    p.drawText(QRectF(0, 0, 28, height()), Qt::AlignCenter, tr("X"));
+    p.drawText(QRectF(0, height() - 28, width(), 28), Qt::AlignCenter, tr("Y"));
+    // The pictures under the lines, clipped to the plot area; the picture's pixel (0, 0) goes
+    // to its first corner whichever way the corners lie.
+    p.save();
+    p.setClipRect(area);
+    for (const Overlay *o : {&map, &slice}) {
+        if (!o->active || o->image.isNull())
+            continue;
+        const QPointF a = toPixel(o->x1, o->y1), b = toPixel(o->x2, o->y2);
+        const QRectF target(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()),
+                            std::abs(b.y() - a.y()));
+        p.setOpacity(1.0 - o->transparency / 100.0);
+        p.drawImage(target, o->image.mirrored(a.x() > b.x(), a.y() > b.y()));
+    }
+    p.restore();
+    p.setPen(Qt::black);
+    p.drawRect(area);
+    if (points.empty())
+        return;
+    const auto at = [&](const Point &q) { return toPixel(q.x, q.y); };
     p.setRenderHint(QPainter::Antialiasing);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         if (points[i].color == kNone)
@@ -293,7 +346,6 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     connect(SpeedButton1, &QToolButton::clicked, this, &Tsect3dfrm::AddRowClick);
     connect(SpeedButton6, &QToolButton::clicked, this, &Tsect3dfrm::RemoveRowClick);
 
-    // The aerial map comes with its own command; until then its button stays disabled.
     SpeedButton5 = toolButton(this, tr("Save data"));
     SpeedButton13 = toolButton(this, tr("Map"),
                                tr("Load bing map from internet. Software should be allowed to get "
@@ -302,7 +354,8 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     SpeedButton14 = toolButton(this, tr("Surfer"), tr("Build XY slices in surfer"));
     bar->addWidget(SpeedButton5);
     connect(SpeedButton5, &QToolButton::clicked, this, &Tsect3dfrm::SaveDataClick);
-    SpeedButton13->setEnabled(false);
+    // The left button loads the map, any other removes it: the presses are read directly.
+    SpeedButton13->installEventFilter(this);
     bar->addWidget(SpeedButton13);
     bar->addWidget(SpeedButton14);
     connect(SpeedButton14, &QToolButton::clicked, this, &Tsect3dfrm::SurferSlicesClick);
@@ -333,11 +386,15 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     rotateAction = PopupMenu1->addAction(tr("Rotate plot"), this, &Tsect3dfrm::RotateClick);
     videoAction = PopupMenu1->addAction(tr("Create video"), this, &Tsect3dfrm::CreateVideoClick);
     videoAction->setEnabled(false);
-    PopupMenu1->addAction(tr("Copy slice to map"))->setEnabled(false);
-    PopupMenu1->addAction(tr("Remove slice"))->setEnabled(false);
+    copySliceAction =
+        PopupMenu1->addAction(tr("Copy slice to map"), this, &Tsect3dfrm::CopySliceToMap);
+    removeSliceAction =
+        PopupMenu1->addAction(tr("Remove slice"), this, &Tsect3dfrm::RemoveSliceClick);
+    removeSliceAction->setEnabled(false);
     connect(SpeedButton7, &QToolButton::clicked, this, [this] {
         rotateAction->setText(Timer2->isActive() ? tr("Stop rotation") : tr("Rotate plot"));
         updateVideoAction();
+        updateSliceActions();
         PopupMenu1->popup(QCursor::pos());
     });
 
@@ -707,12 +764,23 @@ void Tsect3dfrm::SaveDataClick()
     const QFileInfo info(chosen);
     QString name = info.suffix().isEmpty() ? chosen
                                            : chosen.left(chosen.size() - info.suffix().size() - 1);
-    name += type == kDataProject ? QStringLiteral(".prj") : QStringLiteral(".dat");
+    const QString base = name;
+    name += type == kDataProject ? QStringLiteral(".prj")
+        : type == kDataKml       ? QStringLiteral(".kml")
+                                 : QStringLiteral(".dat");
     m_dataFileName = name;
     m_dataFileType = type;
     const std::filesystem::path file = name.toStdString();
     Expected<void> written;
-    if (type == kDataProject)
+    if (type == kDataKml) {
+        // Without the slice on the plan there is no picture to lay on the ground.
+        if (!Chart1->slice.active) {
+            if (showMessage)
+                showMessage(tr("Copy the slice to the map first"));
+            return;
+        }
+        written = saveKml(base);
+    } else if (type == kDataProject)
         written = state.SaveProject(file);
     else if (type == kDataXYPlane)
         written = ReplaceFileContents(file, XYPlaneText(state.rows[0].vertices));
@@ -720,6 +788,198 @@ void Tsect3dfrm::SaveDataClick()
         written = ReplaceFileContents(file, VoxlerGridText(state.rows));
     if (!written && showError)
         showError(TranslatedError(written.error()));
+}
+
+Expected<void> Tsect3dfrm::saveKml(const QString &base)
+{
+    // The slice picture over the whole image, north at the top, on white where the slice has no
+    // field; RGB of 16 bits a sample.
+    constexpr int kSize = 1000;
+    QImage picture(kSize, kSize, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        p.drawImage(QRect(0, 0, kSize, kSize), Chart1->slice.image);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.convertToFormat(QImage::Format_RGBX64).save(&buffer, "PNG"))
+        return fail(
+            Error(QT_TRANSLATE_NOOP("kestrane::Messages", "The picture could not be encoded.")));
+    const QString pngName = base + QStringLiteral(".png");
+    if (auto w = ReplaceFileContents(pngName.toStdString(),
+                                     std::string_view(png.constData(), std::size_t(png.size())));
+        !w)
+        return w;
+    const KmlLatLonBox box = SliceKmlBox(zone ? zone() : 0, m_sliceLow, m_sliceHigh, m_unitFactor);
+    return ReplaceFileContents((base + QStringLiteral(".kml")).toStdString(),
+                               SliceKmlText(QFileInfo(pngName).fileName().toStdString(), box));
+}
+
+TPseudoSection2d &Tsect3dfrm::sliceContour()
+{
+    if (!m_contour) {
+        m_contour = std::make_unique<TPseudoSection2d>();
+        m_contour->leftAxis().setLogarithmic(false);
+        m_contour->bottomAxis().setLogarithmic(false);
+        // Never shown: a size of its own for the layout its picture is made in.
+        m_contour->resize(640, 480);
+    }
+    return *m_contour;
+}
+
+namespace {
+
+// The contour chart's picture as a raster of size x size pixels, its first row at the north
+// edge and its first column at the west edge.
+QImage sliceRaster(const plot::ImageItem &item, int size)
+{
+    QImage out(size, size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    if (!item.image.isNull()) {
+        p.drawImage(QRectF(0, 0, size, size), item.image);
+    } else {
+        const QRectF r =
+            item.pictureRect.isEmpty() ? QRectF(item.picture.boundingRect()) : item.pictureRect;
+        if (r.width() > 0 && r.height() > 0) {
+            p.scale(size / r.width(), size / r.height());
+            p.translate(-r.left(), -r.top());
+            p.drawPicture(0, 0, item.picture);
+        }
+    }
+    p.end();
+    // The picture's pixel (0, 0) lies at the item's first corner.
+    return out.mirrored(item.x1 > item.x2, item.y1 < item.y2);
+}
+
+} // namespace
+
+void Tsect3dfrm::CopySliceToMap()
+{
+    if (!SpeedButton9->isChecked())
+        return;
+    RebuildSlice();
+    TPseudoSection2d &c = sliceContour();
+    ContourSection &s = c.section();
+    s.clearPoints();
+    const arp3d &v = state.rows[0].vertices;
+    // Entry 0 holds no point.
+    for (std::size_t i = 1; i < v.size(); ++i)
+        s.AddPoint(false, v[i].x, v[i].y, v[i].value);
+    const std::size_t p = std::size_t(std::max(state.activeparam, 0));
+    if (p < state.colorlimits.size()) {
+        s.userrange = true;
+        s.usermin = state.colorlimits[p].re;
+        s.usermax = state.colorlimits[p].im;
+    }
+    c.setPalette(palette);
+    s.logscale = p < state.paramlog.size() && state.paramlog[p];
+    s.showisolines = false;
+    s.levelcount = palette.Stepped ? std::max(palette.Steps - 1, 1) : 100;
+    s.levels.clear();
+    s.fixedlevels = false;
+    // The points keep their plan coordinates.
+    s.rawtriangulation = true;
+    c.Rebuild(true);
+    if (s.pointcount() < 2 || s.trianglecount() < 3) {
+        Chart1->slice.active = false;
+        Chart1->update();
+        updateSliceActions();
+        return;
+    }
+    c.imagetool->active = true;
+    c.MakeLevels();
+    c.Redraw();
+
+    const arp3d &corners = state.rows[0].corners;
+    if (corners.size() >= 3) {
+        m_sliceLow = {std::min(corners[0].x, corners[2].x), std::min(corners[0].y, corners[2].y)};
+        m_sliceHigh = {std::max(corners[0].x, corners[2].x), std::max(corners[0].y, corners[2].y)};
+    }
+    LinesPlanView::Overlay &o = Chart1->slice;
+    o.image = sliceRaster(*c.imagetool, 1000);
+    // North-west pixel first.
+    o.x1 = m_sliceLow.re;
+    o.y1 = m_sliceHigh.im;
+    o.x2 = m_sliceHigh.re;
+    o.y2 = m_sliceLow.im;
+    o.transparency = Chart1->map.active ? 60 : 0;
+    o.active = true;
+    Chart1->update();
+    updateSliceActions();
+
+    if (Tgrfrm1 *g = graphicsMap ? graphicsMap() : nullptr; g && g->isVisible())
+        g->ShowSlicePicture(o.image.mirrored(false, true), m_sliceLow.re, m_sliceLow.im,
+                            m_sliceHigh.re, m_sliceHigh.im);
+}
+
+void Tsect3dfrm::RemoveSliceClick()
+{
+    Chart1->slice.active = false;
+    Chart1->update();
+    updateSliceActions();
+}
+
+void Tsect3dfrm::updateSliceActions()
+{
+    copySliceAction->setEnabled(SpeedButton9->isChecked());
+    removeSliceAction->setEnabled(Chart1->slice.active);
+}
+
+void Tsect3dfrm::AerialMapClick()
+{
+    int z = zone ? zone() : 0;
+    bool km = false;
+    if (askZone) {
+        std::tie(z, km) = askZone(z);
+        if (setZone)
+            setZone(z);
+    }
+    m_unitFactor = km ? 1000.0 : 1.0;
+    const double f = m_unitFactor;
+    const QRectF area = Chart1->plotArea();
+    const QPointF first = Chart1->toPlan(area.topLeft());
+    const QPointF second = Chart1->toPlan(area.bottomRight());
+    LinesPlanView::Overlay &m = Chart1->map;
+    m.x1 = first.x();
+    m.y1 = first.y();
+    m.x2 = second.x();
+    m.y2 = second.y();
+    m.active = true;
+    m.image = fetchAerial
+        ? fetchAerial(int(std::lround(area.width())), int(std::lround(area.height())), z,
+                      first.x() * f, first.y() * f, second.x() * f, second.y() * f)
+        : QImage();
+    // The ground texture: the part of the picture inside the 3D extent.
+    const Chart3dAxes &ax = Chart3->axes();
+    const MapTextureCut cut = CutMapTexture(
+        m.image.width(), m.image.height(), {first.x(), first.y()}, {second.x(), second.y()},
+        std::min(ax.bottom.minimum, ax.bottom.maximum),
+        std::max(ax.bottom.minimum, ax.bottom.maximum),
+        std::min(ax.depth.minimum, ax.depth.maximum), std::max(ax.depth.minimum, ax.depth.maximum));
+    if (m.image.isNull() || cut.empty()) {
+        m_mappicture = QImage();
+        m_mapcorners.clear();
+    } else {
+        m_mappicture =
+            m.image.copy(QRect(cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top));
+        m_mapcorners = cut.corners;
+    }
+    Chart3->setMapPicture(m_mappicture, m_mapcorners);
+    Chart1->update();
+    repaintChart();
+}
+
+void Tsect3dfrm::RemoveAerialMap()
+{
+    Chart1->map.active = false;
+    m_mappicture = QImage();
+    m_mapcorners.clear();
+    Chart3->setMapPicture(m_mappicture, m_mapcorners);
+    Chart1->update();
+    repaintChart();
 }
 
 Tsrffrm &Tsect3dfrm::sliceDialog()
@@ -783,6 +1043,8 @@ void Tsect3dfrm::SurferSlicesClick()
                                      SliceLevelFileText(levels, in.levelColors, palette.Stepped));
         !w)
         return fail(w.error());
+    if (rememberHandOverFolder)
+        rememberHandOverFolder(folder);
     if (fence && depths.size() >= 2)
         if (auto w = ReplaceFileContents(dir / "box.dat", BoxDataText(state.rows, state.xmin, state.xmax,
                                                                       state.ymin, state.ymax));
@@ -898,6 +1160,7 @@ void Tsect3dfrm::SliceVisibilityClick()
 {
     state.rows[0].visible = SpeedButton9->isChecked();
     updateSliceControls();
+    updateSliceActions();
     RebuildSlice();
     repaintChart();
 }
@@ -1171,6 +1434,13 @@ bool Tsect3dfrm::eventFilter(QObject *watched, QEvent *event)
             }
             return true;
         }
+    }
+    if (watched == SpeedButton13 && event->type() == QEvent::MouseButtonPress) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            AerialMapClick();
+        else
+            RemoveAerialMap();
+        return true;
     }
     if (watched != Chart3)
         return QDialog::eventFilter(watched, event);

@@ -14,6 +14,9 @@ class Tsect3dfrm;
 
 // Where the viewer's print preview keeps its page layout.
 inline constexpr const char *kFencePreviewKey = "sectdata3d";
+// Where the viewer's hand-over folder for Surfer is kept in the settings file.
+inline constexpr const char *kFenceSettingsSection = "sect3d";
+inline constexpr const char *kHandOverFolderKey = "HandOverFolder";
 
 // Rows 1 … n of the viewer from the survey's lines that hold a density or a magnetisation grid,
 // in survey order (deep copies; relief elevations negated into z; a line without plan

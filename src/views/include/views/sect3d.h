@@ -127,6 +127,31 @@ std::string SliceOutlineText(const arofcomplexM &outline);
 std::string XYPlaneText(const arp3d &slicePoints);
 std::string VoxlerGridText(const std::vector<fdata> &rows);
 
+// The part of the aerial picture that lies inside the 3D extent, for the ground texture. The
+// picture (width x height pixels, its first row at the north edge) spans the plan from `first`
+// (left, top) to `second` (right, bottom); the extent is the 3D chart's X and Y ranges. The cut
+// is (left, top, right, bottom) in pixels; `corners` the texture's plan corners in the order
+// (x-left, y-high), (x-right, y-high), (x-right, y-low), (x-left, y-low). Empty when nothing of
+// the picture lies inside the extent.
+struct MapTextureCut {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    arofcomplexM corners;
+    bool empty() const { return right <= left || bottom <= top || corners.empty(); }
+};
+MapTextureCut CutMapTexture(int width, int height, complexM first, complexM second, double xmin,
+                            double xmax, double ymin, double ymax);
+
+// The geographic box of a ground overlay between the plan corners `low` (smallest x and y) and
+// `high` (largest x and y) of a signed UTM zone; the plan coordinates are multiplied by
+// `unitFactor` (1000 for kilometres) first.
+struct KmlLatLonBox {
+    double north = 0.0, south = 0.0, east = 0.0, west = 0.0;
+};
+KmlLatLonBox SliceKmlBox(int zone, complexM low, complexM high, double unitFactor);
+// The KML file of a ground overlay of the picture `pngName` (a name without folder) over `box`,
+// CR LF line ends.
+std::string SliceKmlText(const std::string &pngName, const KmlLatLonBox &box);
+
 // A viewer project file as read: nothing is applied before the whole text is understood.
 struct Sect3dProject {
     int activeparam = 0;

@@ -1,31 +1,40 @@
 // The 3D viewer window without its OpenGL view: the lines table's edits, pastes and row removal,
-// the plan, the slice and factor controls, the legend drag, and the histograms of the palette
-// and opacity dialogs.
+// the plan, the slice and factor controls, the legend drag, the histograms of the palette
+// and opacity dialogs, the aerial map, the slice copied to the maps, and the data files.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+#include <optional>
+
 #include "boreholes/crt_file.h"
+#include "charts/contour/pseudo_section.h"
 #include "charts/grad_palette_dialog.h"
 #include "charts/plot/chart.h"
+#include "charts/plot/colors.h"
+#include "charts/plot/image_item.h"
+#include "charts/plot/series.h"
 #include "views/ui/chart3d.h"
+#include "views/ui/graphics_map.h"
 #include "views/ui/sect3d_window.h"
 #include "views/ui/slice_dialog.h"
 
@@ -106,9 +115,9 @@ TEST(Sect3dWindow, TableAndPlanShowTheRows)
     v.window.show();
     EXPECT_FALSE(v.window.SpeedButton1->isVisible());
     EXPECT_FALSE(v.window.SpeedButton6->isVisible());
-    // "Save data" and the Surfer slices are built; the map button waits for its command.
+    // "Save data", the aerial map and the Surfer slices are built.
     EXPECT_TRUE(v.window.SpeedButton5->isEnabled());
-    EXPECT_FALSE(v.window.SpeedButton13->isEnabled());
+    EXPECT_TRUE(v.window.SpeedButton13->isEnabled());
     EXPECT_TRUE(v.window.SpeedButton14->isEnabled());
     EXPECT_FALSE(v.window.videoAction->isEnabled());
 
@@ -657,6 +666,322 @@ TEST(Sect3dWindow, SurferSlicesWriteTheScripterProgramAndItsFiles)
     v.window.SpeedButton14->click();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(messages.size(), 2);
+}
+
+// n curtains as addCurtains, laid out from the plan point (x0, y0) and `unit` plan units a metre
+// (0.001: kilometres).
+void addCurtainsAt(Sect3dState &s, int n, double x0, double y0, double unit)
+{
+    addCurtains(s, n);
+    for (int k = 1; k <= n; ++k) {
+        s.rows[std::size_t(k)].polyline = {{x0, y0 + 100.0 * k * unit},
+                                           {x0 + 1000.0 * unit, y0 + 100.0 * k * unit}};
+        s.PrepareLine(k);
+        s.BuildLineMesh(k);
+    }
+    s.ComputeExtents();
+    s.AutoColorLimits();
+}
+
+// The window shown with its slice at 50 m below the surface.
+void showWithSlice(Viewer &v)
+{
+    v.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v.window));
+    v.window.DrawLinesPlan(-1);
+    if (!v.window.SpeedButton9->isChecked())
+        v.window.SpeedButton9->click();
+    v.window.Edit1->setText(QStringLiteral("50"));
+    v.window.RebuildSlice();
+}
+
+// The picture of the fetch: four quadrants of their own colours.
+QImage quadrants(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x < w / 2 ? 255 : 0, y < h / 2 ? 255 : 0, 7));
+    return image;
+}
+
+TEST(Sect3dWindow, AerialMapOnThePlanAndAsGroundTexture)
+{
+    Viewer v(3);
+    v.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v.window));
+    v.window.DrawLinesPlan(-1);
+    int programZone = 32, asked = 0;
+    bool km = false;
+    v.window.zone = [&] { return programZone; };
+    v.window.setZone = [&](int z) { programZone = z; };
+    v.window.askZone = [&](int z) {
+        asked = z;
+        return std::make_pair(-33, km);
+    };
+    struct Fetch {
+        int width = 0, height = 0, zone = 0;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    } fetched;
+    v.window.fetchAerial = [&](int w, int h, int z, double x1, double y1, double x2, double y2) {
+        fetched = {w, h, z, x1, y1, x2, y2};
+        return quadrants(w, h);
+    };
+    // The 3D extent wholly inside the plotted plan: the texture is cut on all four sides.
+    LinesPlanView &plan = *v.window.Chart1;
+    const QRectF area = plan.plotArea();
+    const QPointF nw = plan.toPlan(area.topLeft()), se = plan.toPlan(area.bottomRight());
+    Chart3dAxes &axes = v.window.Chart3->axes();
+    axes.bottom.SetMinMax(nw.x() + 0.25 * (se.x() - nw.x()), nw.x() + 0.75 * (se.x() - nw.x()));
+    axes.depth.SetMinMax(se.y() + 0.25 * (nw.y() - se.y()), se.y() + 0.75 * (nw.y() - se.y()));
+    QTest::mouseClick(v.window.SpeedButton13, Qt::LeftButton);
+
+    EXPECT_EQ(asked, 32);
+    EXPECT_EQ(programZone, -33);
+    EXPECT_EQ(fetched.zone, -33);
+    EXPECT_EQ(fetched.width, qRound(area.width()));
+    EXPECT_EQ(fetched.height, qRound(area.height()));
+    EXPECT_NEAR(fetched.x1, nw.x(), 1e-6);
+    EXPECT_NEAR(fetched.y1, nw.y(), 1e-6);
+    EXPECT_NEAR(fetched.x2, se.x(), 1e-6);
+    EXPECT_NEAR(fetched.y2, se.y(), 1e-6);
+    EXPECT_TRUE(plan.map.active);
+    EXPECT_FALSE(plan.map.image.isNull());
+    const QImage &texture = v.window.mapPicture();
+    ASSERT_FALSE(texture.isNull());
+    EXPECT_NEAR(texture.width(), fetched.width / 2, 1);
+    EXPECT_NEAR(texture.height(), fetched.height / 2, 1);
+    // The centre of the picture lies at the centre of the texture: all four quadrants remain.
+    EXPECT_EQ(texture.pixel(0, 0), qRgb(255, 255, 7));
+    EXPECT_EQ(texture.pixel(texture.width() - 1, texture.height() - 1), qRgb(0, 0, 7));
+    ASSERT_EQ(v.window.mapCorners().size(), 4u);
+    EXPECT_NEAR(v.window.mapCorners()[0].re, axes.bottom.minimum, 1e-9);
+    EXPECT_NEAR(v.window.mapCorners()[0].im, axes.depth.maximum, 1e-9);
+    EXPECT_NEAR(v.window.mapCorners()[2].re, axes.bottom.maximum, 1e-9);
+    EXPECT_NEAR(v.window.mapCorners()[2].im, axes.depth.minimum, 1e-9);
+
+    // Kilometres: the corners go to the service in metres. An extent larger than the plot keeps
+    // the whole picture.
+    km = true;
+    axes.bottom.SetMinMax(nw.x() - 1e5, se.x() + 1e5);
+    axes.depth.SetMinMax(se.y() - 1e5, nw.y() + 1e5);
+    QTest::mouseClick(v.window.SpeedButton13, Qt::LeftButton);
+    EXPECT_NEAR(fetched.x2, se.x() * 1000, 1e-3);
+    EXPECT_EQ(v.window.mapPicture().size(), QSize(fetched.width, fetched.height));
+
+    // Any other button removes the map.
+    QTest::mouseClick(v.window.SpeedButton13, Qt::RightButton);
+    EXPECT_FALSE(plan.map.active);
+    EXPECT_TRUE(v.window.mapPicture().isNull());
+    EXPECT_TRUE(v.window.mapCorners().empty());
+}
+
+// The colour distance of two pixels.
+int colourDistance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+        + std::abs(qBlue(a) - qBlue(b));
+}
+
+TEST(Sect3dWindow, CopySliceToTheMapsAndRemoveIt)
+{
+    Viewer v(3);
+    showWithSlice(v);
+    Tgrfrm1 graphics;
+    bool graphicsShown = false;
+    v.window.graphicsMap = [&] { return graphicsShown ? &graphics : nullptr; };
+    LinesPlanView &plan = *v.window.Chart1;
+    // The popup's states follow the XY plane and the overlay.
+    v.window.SpeedButton7->click();
+    v.window.PopupMenu1->hide();
+    EXPECT_TRUE(v.window.copySliceAction->isEnabled());
+    EXPECT_FALSE(v.window.removeSliceAction->isEnabled());
+
+    v.window.copySliceAction->trigger();
+    ASSERT_TRUE(plan.slice.active);
+    EXPECT_EQ(plan.slice.transparency, 0); // no aerial map under it
+    EXPECT_TRUE(v.window.removeSliceAction->isEnabled());
+    // The plan box of the slice points: x 0 … 1000, y 100 … 300; its north-west pixel first.
+    EXPECT_EQ(v.window.sliceLow(), (complexM {0, 100}));
+    EXPECT_EQ(v.window.sliceHigh(), (complexM {1000, 300}));
+    EXPECT_DOUBLE_EQ(plan.slice.x1, 0);
+    EXPECT_DOUBLE_EQ(plan.slice.y1, 300);
+    // Values grow to the north: the picture's top row has the colour of the northern values.
+    const ContourSection &contour = v.window.sliceContour().section();
+    double south = 1e300, north = -1e300;
+    for (std::size_t i = 1; i < v.state.rows[0].vertices.size(); ++i) {
+        const p3d &p = v.state.rows[0].vertices[i];
+        if (p.y == 100 && p.x == 500)
+            south = p.value;
+        if (p.y == 300 && p.x == 500)
+            north = p.value;
+    }
+    ASSERT_LT(south, north);
+    const QImage &picture = plan.slice.image;
+    const QRgb top = picture.pixel(picture.width() / 2, 2);
+    const QRgb bottom = picture.pixel(picture.width() / 2, picture.height() - 3);
+    const QRgb northColour = 0xFF000000u | plot::toQColor(contour.LevelColor(north)).rgb();
+    const QRgb southColour = 0xFF000000u | plot::toQColor(contour.LevelColor(south)).rgb();
+    EXPECT_LT(colourDistance(top, northColour), colourDistance(top, southColour));
+    EXPECT_LT(colourDistance(bottom, southColour), colourDistance(bottom, northColour));
+    EXPECT_EQ(graphics.slicePicture(), nullptr); // the map window was not shown
+    // The plan shows the picture in its place: y 150 lies three quarters of the way south.
+    const QImage shown = plan.grab().toImage();
+    const QPoint at = plan.toPixel(500, 150).toPoint();
+    EXPECT_LT(colourDistance(shown.pixel(at), picture.pixel(500, 750)), 40);
+    EXPECT_GT(colourDistance(shown.pixel(at), qRgb(255, 255, 255)), 40);
+
+    // With the aerial map shown and the "Graphics map" open: 60 % transparent, and onto the map.
+    v.window.fetchAerial = [](int w, int h, int, double, double, double, double) {
+        return quadrants(w, h);
+    };
+    QTest::mouseClick(v.window.SpeedButton13, Qt::LeftButton);
+    graphics.show();
+    graphicsShown = true;
+    v.window.copySliceAction->trigger();
+    EXPECT_EQ(plan.slice.transparency, 60);
+    plot::ImageItem *item = graphics.slicePicture();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->active);
+    EXPECT_EQ(item->image.size(), picture.size());
+    ASSERT_EQ(graphics.sliceCorners()->count(), 2);
+    EXPECT_DOUBLE_EQ(graphics.sliceCorners()->xValue(0), 0);
+    EXPECT_DOUBLE_EQ(graphics.sliceCorners()->yValue(0), 100);
+    EXPECT_DOUBLE_EQ(graphics.sliceCorners()->xValue(1), 1000);
+    EXPECT_DOUBLE_EQ(graphics.sliceCorners()->yValue(1), 300);
+    // The south-west pixel first there.
+    EXPECT_EQ(item->image.pixel(500, 0), plan.slice.image.pixel(500, 999));
+    // The picture under everything else on the map.
+    EXPECT_EQ(graphics.chart().data().image(0), item);
+
+    // "Remove slice": off the plan, the copy on the map stays.
+    v.window.removeSliceAction->trigger();
+    EXPECT_FALSE(plan.slice.active);
+    EXPECT_FALSE(v.window.removeSliceAction->isEnabled());
+    EXPECT_TRUE(item->active);
+
+    // The XY plane hidden: the item is disabled and nothing is copied.
+    v.window.SpeedButton9->click();
+    EXPECT_FALSE(v.window.copySliceAction->isEnabled());
+    v.window.copySliceAction->trigger();
+    v.window.CopySliceToMap();
+    EXPECT_FALSE(plan.slice.active);
+
+    // A depth below every curtain: too few points, the overlay stays off.
+    v.window.SpeedButton9->click();
+    v.window.Edit1->setText(QStringLiteral("5000"));
+    v.window.copySliceAction->trigger();
+    EXPECT_FALSE(plan.slice.active);
+    EXPECT_FALSE(v.window.removeSliceAction->isEnabled());
+}
+
+QByteArray bytesOfFile(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// xmllint's answer for `args`, or nothing when xmllint is not installed.
+std::optional<QString> xmllint(const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput())
+        + QString::fromUtf8(p.readAllStandardError());
+}
+
+double xpathNumber(const QString &kml, const char *element)
+{
+    const auto out = xmllint(
+        {QStringLiteral("--xpath"),
+         QStringLiteral("string(//*[local-name()='%1'])").arg(QLatin1String(element)), kml});
+    return out ? out->trimmed().toDouble() : std::nan("");
+}
+
+TEST(Sect3dWindow, KmlGroundOverlayOfTheSlice)
+{
+    QTemporaryDir dir;
+    for (const int zone : {33, -33}) {
+        // Kilometres with the km box of the zone dialog checked: the corners are scaled as the
+        // map's are.
+        for (const bool km : {false, true}) {
+            Viewer v(0);
+            const double unit = km ? 0.001 : 1.0;
+            addCurtainsAt(v.state, 3, 480000 * unit, (zone > 0 ? 5500000 : 7500000) * unit, unit);
+            v.window.FillLinesTable();
+            showWithSlice(v);
+            v.window.zone = [&] { return zone; };
+            v.window.askZone = [&](int z) { return std::make_pair(z, km); };
+            v.window.fetchAerial = [](int w, int h, int, double, double, double, double) {
+                return quadrants(w, h);
+            };
+            QStringList messages, errors;
+            v.window.showMessage = [&](const QString &t) { messages << t; };
+            v.window.showError = [&](const QString &t) { errors << t; };
+            const QString base = dir.filePath(QStringLiteral("slice%1%2").arg(zone).arg(km));
+            v.window.chooseDataFile = [&](const QString &, int &type) {
+                type = Tsect3dfrm::kDataKml;
+                return base + QStringLiteral(".txt");
+            };
+            // No slice on the map: said, nothing written.
+            v.window.SpeedButton5->click();
+            ASSERT_EQ(messages, QStringList {QStringLiteral("Copy the slice to the map first")});
+            EXPECT_FALSE(QFile::exists(base + QStringLiteral(".kml")));
+            EXPECT_FALSE(QFile::exists(base + QStringLiteral(".png")));
+
+            QTest::mouseClick(v.window.SpeedButton13, Qt::LeftButton); // the km factor
+            v.window.copySliceAction->trigger();
+            ASSERT_TRUE(v.window.Chart1->slice.active);
+            v.window.SpeedButton5->click();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+            EXPECT_EQ(messages.size(), 1);
+            const QString kml = base + QStringLiteral(".kml");
+            const QByteArray text = bytesOfFile(kml);
+            ASSERT_FALSE(text.isEmpty());
+            EXPECT_EQ(text.count('\n'), 21);
+            EXPECT_EQ(text.count("\r\n"), 21);
+            EXPECT_TRUE(text.contains(
+                QStringLiteral("<href>slice%1%2.png</href>").arg(zone).arg(km).toUtf8()));
+
+            // The PNG: 1000 x 1000, 16 bits a sample, RGB (IHDR after the signature).
+            const QByteArray png = bytesOfFile(base + QStringLiteral(".png"));
+            ASSERT_GE(png.size(), 33);
+            EXPECT_EQ(png.mid(12, 4), QByteArray("IHDR"));
+            const auto be32 = [&](int at) {
+                return (quint32(quint8(png[at])) << 24) | (quint32(quint8(png[at + 1])) << 16)
+                    | (quint32(quint8(png[at + 2])) << 8) | quint32(quint8(png[at + 3]));
+            };
+            EXPECT_EQ(be32(16), 1000u);
+            EXPECT_EQ(be32(20), 1000u);
+            EXPECT_EQ(int(png[24]), 16); // bit depth
+            EXPECT_EQ(int(png[25]), 2); // colour type RGB
+            // North at the top: the image's top row is the overlay's first row.
+            const QImage read(base + QStringLiteral(".png"));
+            ASSERT_EQ(read.size(), QSize(1000, 1000));
+            const QImage &overlay = v.window.Chart1->slice.image;
+            EXPECT_LT(colourDistance(read.pixel(500, 2), overlay.pixel(500, 2)), 6);
+            EXPECT_LT(colourDistance(read.pixel(500, 997), overlay.pixel(500, 997)), 6);
+
+            // The box as a KML reader sees it.
+            int exitCode = -1;
+            const auto checked = xmllint({QStringLiteral("--noout"), kml}, &exitCode);
+            if (!checked)
+                GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+            EXPECT_EQ(exitCode, 0) << checked->toStdString();
+            const double east = xpathNumber(kml, "east"), west = xpathNumber(kml, "west");
+            const double north = xpathNumber(kml, "north"), south = xpathNumber(kml, "south");
+            EXPECT_GT(east, west) << zone << km;
+            EXPECT_GT(north, south) << zone << km;
+            EXPECT_EQ(north > 0, zone > 0);
+            // Zone 33 lies between 12 and 18 degrees east.
+            EXPECT_GT(west, 12.0);
+            EXPECT_LT(east, 18.0);
+        }
+    }
 }
 
 } // namespace KESTRANE_UNITY_ID

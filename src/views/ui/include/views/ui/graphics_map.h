@@ -100,6 +100,12 @@ public:
     void LoadBackgroundFile(const QString &file);
     void GridBackground(int kind);    // "Topography", "Gravity", "Magnetic"
     void AerialBackground();          // "Bing map"
+    // A picture of the 3D viewer's slice, its pixel (0, 0) at (x1, y1) and its far corner at
+    // (x2, y2): an image item of its own under the other pictures, made on first use.
+    void ShowSlicePicture(const QImage &picture, double x1, double y1, double x2, double y2);
+    // The slice's image item and corner series; null before the first slice.
+    plot::ImageItem *slicePicture() const { return m_slice; }
+    plot::PointSeries *sliceCorners() const { return m_sliceCorners; }
     void toggleEqualScale();          // SpeedButton6
     // The 1:1 plan scale of both axes (on at creation); off: the lines fit the window.
     bool equalScale() const;
@@ -125,6 +131,8 @@ private:
     std::unique_ptr<PlanBackground> m_bg;
     IsolineImages *m_isolines = nullptr;
     int m_gridKind = 0;
+    plot::ImageItem *m_slice = nullptr;
+    plot::PointSeries *m_sliceCorners = nullptr;
 };
 
 } // namespace kestrane

@@ -7,12 +7,15 @@
 // services.
 
 #include <QDialog>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "charts/grad_palette.h"
@@ -35,8 +38,10 @@ class QToolButton;
 namespace kestrane {
 
 class Chart3d;
+class Tgrfrm1;
 class Tsrffrm;
 class Tvidfrm;
+class TPseudoSection2d;
 
 // The factor of an axis track bar at position p (0 … 100): 10^(2p/100 − 1).
 double TrackBarFactor(int position);
@@ -62,7 +67,8 @@ arofintM OpacityHistogram(const Sect3dState &state);
 void ResetOpacityValues(Sect3dState &state);
 
 // The plan of the rows' polylines on an equal-scale plot: (x, y) points, the highlighted row red,
-// each polyline's last point breaking the line.
+// each polyline's last point breaking the line. Two pictures may lie under the polylines: the
+// aerial map and the slice's contour picture.
 class LinesPlanView : public QWidget
 {
     Q_OBJECT
@@ -76,6 +82,23 @@ public:
     };
     static constexpr int kNone = -1;
     std::vector<Point> points;
+
+    // A picture stretched between two plan points: its pixel (0, 0) at (x1, y1), its far corner
+    // at (x2, y2).
+    struct Overlay {
+        QImage image;
+        double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+        bool active = false;
+        int transparency = 0; // percent; 0 opaque
+    };
+    Overlay map; // drawn first
+    Overlay slice;
+
+    // The plot area in pixels, and the conversions between its pixels and plan values at the
+    // 1:1 scale the points are drawn with.
+    QRectF plotArea() const;
+    QPointF toPlan(QPointF pixel) const;
+    QPointF toPixel(double x, double y) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -101,7 +124,7 @@ public:
     std::function<QString()> chooseProjectFile; // "Project file|*.prj"
     // "Save data": the file name (empty: cancelled) and the chosen type, preset with the last
     // name and type.
-    enum DataFileType { kDataProject = 0, kDataXYPlane = 1, kDataVoxler = 2 };
+    enum DataFileType { kDataProject = 0, kDataXYPlane = 1, kDataVoxler = 2, kDataKml = 3 };
     std::function<QString(const QString &preset, int &type)> chooseDataFile;
     std::function<void(const QString &)> showError;
     // "Build XY slices in surfer": the hand-over folder (empty: cancelled), preset with the last
@@ -109,12 +132,25 @@ public:
     std::function<QString(const QString &preset)> chooseHandOverFolder;
     std::function<void(const QString &)> showMessage;
     QString handOverFolder; // the last folder chosen
+    // Keeps a hand-over folder that was accepted for the next run.
+    std::function<void(const QString &)> rememberHandOverFolder;
+    // The aerial map: the "UTM zone" dialog (the zone shown; the zone chosen and whether plan
+    // coordinates are kilometres), the program's zone, and the picture of the online map of a
+    // plot of width x height pixels between two plan corners in metres (null: none).
+    std::function<std::pair<int, bool>(int zone)> askZone;
+    std::function<int()> zone;
+    std::function<void(int)> setZone;
+    std::function<QImage(int width, int height, int zone, double x1, double y1, double x2,
+                         double y2)>
+        fetchAerial;
+    // The "Graphics map" window when it is shown, else null.
+    std::function<Tgrfrm1 *()> graphicsMap;
     // Runs a modal dialog of the window (the palette, the 3D options); exec unless replaced.
     std::function<int(QDialog &)> runDialog;
 
     // Tool bar.
     QToolButton *SpeedButton5 = nullptr; // "Save data"
-    QToolButton *SpeedButton13 = nullptr; // aerial map (disabled)
+    QToolButton *SpeedButton13 = nullptr; // aerial map: left button loads, others remove
     QToolButton *SpeedButton14 = nullptr; // "Build XY slices in surfer"
     QToolButton *SpeedButton20 = nullptr; // "Mesh model"
     QToolButton *SpeedButton8 = nullptr; // "Polygonal model"
@@ -156,6 +192,8 @@ public:
     QAction *rotateAction = nullptr;
     QAction *transparencyAction = nullptr;
     QAction *videoAction = nullptr; // "Create video"
+    QAction *copySliceAction = nullptr; // "Copy slice to map": while the XY plane is shown
+    QAction *removeSliceAction = nullptr; // "Remove slice": while the slice overlay is shown
 
     // The table, from the rows (one table row per viewer row from 1 on).
     void FillLinesTable();
@@ -173,8 +211,24 @@ public:
     // "Open data" (hidden): rows from row 2 on from a viewer project file.
     void OpenDataClick();
     void AddRowClick();
-    // "Save data": the viewer project, the slice points or the curtains' vertices.
+    // "Save data": the viewer project, the slice points, the curtains' vertices or the slice
+    // overlay as a KML ground overlay with its PNG picture.
     void SaveDataClick();
+    // The aerial map on the plan and as the 3D view's ground texture; removed again.
+    void AerialMapClick();
+    void RemoveAerialMap();
+    // The slice's contour picture on the plan (and on the "Graphics map" when shown); removed
+    // from the plan again.
+    void CopySliceToMap();
+    void RemoveSliceClick();
+    // The ground texture and its plan corners; null without a map.
+    const QImage &mapPicture() const { return m_mappicture; }
+    const arofcomplexM &mapCorners() const { return m_mapcorners; }
+    // The slice overlay's plan box: (smallest x, smallest y) and (largest x, largest y).
+    complexM sliceLow() const { return m_sliceLow; }
+    complexM sliceHigh() const { return m_sliceHigh; }
+    // The hidden contour chart that draws the slice picture.
+    TPseudoSection2d &sliceContour();
     // "Build XY slices in surfer": the slice files, cont.lvl, box.dat and the Scripter program
     // tmp.bas written to the hand-over folder (Surfer itself is not run).
     void SurferSlicesClick();
@@ -225,7 +279,14 @@ private:
     void repaintChart();
     void updateSliceControls();
     void updateVideoAction();
+    void updateSliceActions();
+    Expected<void> saveKml(const QString &baseName);
     Tvidfrm *m_video = nullptr;
+    QImage m_mappicture;
+    arofcomplexM m_mapcorners;
+    double m_unitFactor = 1.0; // 1000 when the plan is in kilometres
+    complexM m_sliceLow {}, m_sliceHigh {};
+    std::unique_ptr<TPseudoSection2d> m_contour;
 
     QWidget *m_chartHost = nullptr;
     bool m_legendDrag = false;
