@@ -190,6 +190,20 @@ void FenceDiagramClick(TMainForm &w)
     ReturnFencePolylines(s, viewer);
 }
 
+QString RememberedHandOverFolder(TMainForm &w)
+{
+    return QString::fromStdString(
+        IniFile(w.settingsFile()).readString(kFenceSettingsSection, kHandOverFolderKey));
+}
+
+void RememberHandOverFolder(TMainForm &w, const QString &folder)
+{
+    IniFile settings(w.settingsFile());
+    settings.writeString(kFenceSettingsSection, kHandOverFolderKey, folder.toStdString());
+    if (auto saved = settings.save(); !saved)
+        w.prompter().error(TranslatedError(saved.error()));
+}
+
 void WireFenceDiagram(TMainForm &w)
 {
     Tsect3dfrm &window = w.dialogs().get<Tsect3dfrm>(w.sect3d());
@@ -237,15 +251,8 @@ void WireFenceDiagram(TMainForm &w)
             &window,
             ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Folder for the Surfer files")), preset);
     };
-    // The hand-over folder is kept in the settings file from one run to the next.
-    window.handOverFolder = QString::fromStdString(
-        IniFile(w.settingsFile()).readString(kFenceSettingsSection, kHandOverFolderKey));
-    window.rememberHandOverFolder = [&w](const QString &folder) {
-        IniFile settings(w.settingsFile());
-        settings.writeString(kFenceSettingsSection, kHandOverFolderKey, folder.toStdString());
-        if (auto saved = settings.save(); !saved)
-            w.prompter().error(TranslatedError(saved.error()));
-    };
+    window.handOverFolder = RememberedHandOverFolder(w);
+    window.rememberHandOverFolder = [&w](const QString &folder) { RememberHandOverFolder(w, folder); };
     auto requests = std::make_shared<MapRequests>(&w);
     window.askZone = [&w](int zone) {
         Tutmfrm &d = w.dialogs().get<Tutmfrm>();

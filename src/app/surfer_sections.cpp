@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QObject>
 
+#include "app/fence_diagram.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
@@ -138,7 +139,8 @@ SurferFolderChooser &surferFolderChooser(TMainForm &w)
 std::optional<std::filesystem::path> ChooseSurferFolder(TMainForm &w)
 {
     SurferSectionsHolder &h = holderOf(w);
-    const QString folder = h.chooseFolder ? h.chooseFolder(h.folder) : QString();
+    const QString preset = h.folder.isEmpty() ? RememberedHandOverFolder(w) : h.folder;
+    const QString folder = h.chooseFolder ? h.chooseFolder(preset) : QString();
     if (folder.isEmpty())
         return std::nullopt;
     const std::filesystem::path dir = folder.toStdString();
@@ -149,6 +151,7 @@ std::optional<std::filesystem::path> ChooseSurferFolder(TMainForm &w)
         return std::nullopt;
     }
     h.folder = folder;
+    RememberHandOverFolder(w, folder);
     return dir;
 }
 

@@ -221,10 +221,16 @@ TEST(ScreenshotTest, FenceDiagramShowsTheCurtains)
                 rows = int(viewer->state.rows.size()) - 1;
                 viewer->PageControl1->setCurrentIndex(1);
                 exposed = QTest::qWaitForWindowExposed(viewer, 20000);
-                QTest::qWait(500);
-                chart = viewer->Chart3->grabFramebuffer();
-                at = screenRect(viewer->Chart3);
-                screen = viewer->screen()->grabWindow(0).toImage();
+                // A loaded X server shows the frame some time after it is drawn: grab until the
+                // screen agrees with the framebuffer or the wait ends.
+                QTest::qWaitFor(
+                    [&] {
+                        chart = viewer->Chart3->grabFramebuffer();
+                        at = screenRect(viewer->Chart3);
+                        screen = viewer->screen()->grabWindow(0).toImage();
+                        return screen.rect().contains(at) && agreement(screen, at, chart) > 0.9;
+                    },
+                    10000);
                 viewer->reject();
                 return;
             }

@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "app/dialog_hub.h"
+#include "app/fence_diagram.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
@@ -27,7 +29,9 @@
 #include "charts/contour/pseudo_section.h"
 #include "charts/section2d/mesh_section.h"
 #include "io/level_file.h"
+#include "numerics/ini_file.h"
 #include "survey/mesh_model.h"
+#include "views/ui/sect3d_window.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -177,6 +181,33 @@ TEST(DrawModelInSurfer, TheFolderIsAskedWithTheLastOneAndMayBeRefusedOrCancelled
     EXPECT_TRUE(w.window.prompter.errors[0].startsWith("Choose a hand-over folder other than"));
     EXPECT_FALSE(QFile::exists(QDir(w.folder).filePath(QStringLiteral("tmp.bas"))));
     EXPECT_EQ(w.window->common().ModelType, 1);
+}
+
+TEST(DrawModelInSurfer, TheFolderIsSharedWithTheViewerAndKeptForTheNextRun)
+{
+    SurferWindow w;
+    w.click("DrawmodelinSurfer1");
+    const std::filesystem::path settings = w.window->settingsFile();
+    EXPECT_EQ(IniFile(settings).readString(kFenceSettingsSection, kHandOverFolderKey),
+              w.folder.toStdString());
+    // The next run's 3D viewer and section maps offer it.
+    w.window.form.reset();
+    MainFormContext c;
+    c.settingsFile = settings;
+    c.prompter = &w.window.prompter;
+    c.threads = 1;
+    c.terminate = [] {};
+    w.window.form = std::make_unique<TMainForm>(std::move(c));
+    EXPECT_EQ(w.window->dialogs().get<Tsect3dfrm>(w.window->sect3d()).handOverFolder, w.folder);
+    ASSERT_TRUE(
+        w.window->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    QStringList presets;
+    surferFolderChooser(*w.window.form) = [&](const QString &preset) {
+        presets << preset;
+        return QString();
+    };
+    w.click("DrawmodelinSurfer1");
+    EXPECT_EQ(presets, QStringList {w.folder});
 }
 
 TEST(DrawModelInSurfer, AFileThatCannotBeWrittenEndsWithTheErrorAndNoProgram)

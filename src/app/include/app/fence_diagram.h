@@ -3,6 +3,8 @@
 // viewer, the viewer is shown modally, and the plan polylines edited there go back to the lines
 // they came from.
 
+#include <QString>
+
 #include "survey/boreholes.h"
 #include "survey/survey.h"
 
@@ -17,6 +19,12 @@ inline constexpr const char *kFencePreviewKey = "sectdata3d";
 // Where the viewer's hand-over folder for Surfer is kept in the settings file.
 inline constexpr const char *kFenceSettingsSection = "sect3d";
 inline constexpr const char *kHandOverFolderKey = "HandOverFolder";
+
+// The hand-over folder for Surfer, shared by the viewer and the section maps and kept from one
+// run to the next; empty when none was chosen yet.
+QString RememberedHandOverFolder(TMainForm &w);
+// Keeps `folder` as the hand-over folder; a settings file that cannot be written is said.
+void RememberHandOverFolder(TMainForm &w, const QString &folder);
 
 // Rows 1 … n of the viewer from the survey's lines that hold a density or a magnetisation grid,
 // in survey order (deep copies; relief elevations negated into z; a line without plan
