@@ -33,10 +33,6 @@ const Predefined kPredefined[kPredefinedPaletteCount] = {
     {"WinGlink", {0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0x800080}},
 };
 
-// Steps read from a text are kept within what a picture can show, so that a damaged text
-// cannot ask for billions of bands.
-constexpr int kMaxSteps = 10000;
-
 int roundColor(double v)
 {
     if (!std::isfinite(v))
@@ -145,7 +141,7 @@ void TGradPalette::LoadFromStr(std::string_view text)
     if (v[0] == 999) {
         if (k < 4)
             return; // a header without its counts: nothing to read
-        Steps = std::clamp(roundColor(v[1]), 1, kMaxSteps);
+        Steps = std::clamp(roundColor(v[1]), 1, kMaxPaletteSteps);
         Stepped = roundColor(v[2]) != 0;
         const std::size_t n = std::size_t(std::max(0, roundColor(v[3])));
         // Counts beyond what the text holds read what is there; CheckPositions mends the rest.

@@ -103,7 +103,7 @@ void MeshStrToSettings(TTModelSection2d &chart, const QString &text)
         m.logprecision = num[i];
     ++i;
     if (has(i))
-        pal.Steps = integerAt(i);
+        pal.Steps = std::min(integerAt(i), kMaxPaletteSteps);
     ++i;
     if (has(i))
         pal.Stepped = integerAt(i) != 0;

@@ -142,6 +142,21 @@ TEST(MeshSettingsText, ShortAndOverpromisingTexts)
     }
 }
 
+TEST(MeshSettingsText, AStepCountBeyondWhatAPictureShowsIsCapped)
+{
+    // A damaged text asking for 651,530,999 bands would make the colour table take gigabytes.
+    TTModelSection2d c;
+    MeshStrToSettings(c, QStringLiteral("-999 2 0 16777215 0 100") + QLatin1String(kTail)
+                             + QStringLiteral(" 651530999 1"));
+    EXPECT_EQ(c.palette.Steps, kMaxPaletteSteps);
+    EXPECT_TRUE(c.palette.Stepped);
+    EXPECT_EQ(c.palette.ColorTable.size(), std::size_t(c.colorcount + 1));
+    // A step count of 0 or less keeps meaning a continuous palette.
+    MeshStrToSettings(c, QStringLiteral("-999 2 0 16777215 0 100") + QLatin1String(kTail)
+                             + QStringLiteral(" -5 1"));
+    EXPECT_EQ(c.palette.Steps, -5);
+}
+
 TEST(MeshSettingsText, TheSectionNameSurvivesTheSettingsFileByteForByte)
 {
     QTemporaryDir dir;

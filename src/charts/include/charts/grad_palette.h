@@ -17,6 +17,10 @@ namespace kestrane {
 inline constexpr int kDefaultPaletteIndex = 5; // "Standard"
 inline constexpr int kPredefinedPaletteCount = 8;
 
+// Steps read from a text are kept within what a picture can show, so that a damaged text cannot
+// ask for billions of bands.
+inline constexpr int kMaxPaletteSteps = 10000;
+
 class TGradPalette {
 public:
     TGradPalette();
