@@ -1,6 +1,7 @@
 // libFuzzer target of the settings file: any bytes read as a settings file give values within
 // their ranges, and what is read, written into a new file, saved and read again is the same.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,19 +45,40 @@ All readAll(const std::filesystem::path &file)
     return a;
 }
 
-// Floats compared bit for bit would call NaN unequal to itself; the reader never gives NaN.
-bool same(const All &a, const All &b)
+// Floats are written with 15 significant digits, as the file always held them: a value typed with
+// more comes back rounded to 15 (`exact` false), and from then on exactly. Compared as numbers,
+// not bits; the reader never gives NaN.
+bool same(const All &a, const All &b, bool exact)
 {
+    const auto eq = [exact](double u, double v) {
+        return exact ? u == v : std::fabs(u - v) <= 1e-14 * std::max(std::fabs(u), std::fabs(v));
+    };
     const kestrane::InversionSettings &x = a.inversion, &y = b.inversion;
     return a.common == b.common && a.news == b.news && a.messaging == b.messaging
-        && x.minRMS == y.minRMS && x.useRms == y.useRms && x.RMSred == y.RMSred
+        && eq(x.minRMS, y.minRMS) && x.useRms == y.useRms && eq(x.RMSred, y.RMSred)
         && x.UseRMSred == y.UseRMSred && x.IterNumb == y.IterNumb && x.UseIterNumb == y.UseIterNumb
-        && x.minres0 == y.minres0 && x.maxres0 == y.maxres0 && x.minres1 == y.minres1
-        && x.maxres1 == y.maxres1 && x.robustweights == y.robustweights
+        && eq(x.minres0, y.minres0) && eq(x.maxres0, y.maxres0) && eq(x.minres1, y.minres1)
+        && eq(x.maxres1, y.maxres1) && x.robustweights == y.robustweights
         && x.startmodelasapriory == y.startmodelasapriory && x.correct == y.correct
         && x.InversionStyle == y.InversionStyle && x.SecondaryPotential == y.SecondaryPotential
-        && x.DampingFac == y.DampingFac && x.es == y.es && x.alfa == y.alfa
-        && x.FlatnessRatio == y.FlatnessRatio && x.msolver == y.msolver;
+        && eq(x.DampingFac, y.DampingFac) && eq(x.es, y.es) && eq(x.alfa, y.alfa)
+        && eq(x.FlatnessRatio, y.FlatnessRatio) && x.msolver == y.msolver;
+}
+
+// The values written into `file`, saved and read back.
+All roundTrip(const All &values, const std::filesystem::path &file)
+{
+    using namespace kestrane;
+    std::filesystem::remove(file);
+    {
+        IniFile ini(file);
+        WriteCommonSettings(ini, values.common, values.inversion);
+        WriteNewsSettings(ini, values.news);
+        WriteMessagingSettings(ini, values.messaging);
+        if (!ini.save())
+            __builtin_trap();
+    }
+    return readAll(file);
 }
 
 } // namespace
@@ -83,17 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (first.common.LanguageIndex < 0 || first.common.LanguageIndex > 1)
         __builtin_trap();
 
-    // Write -> save -> reopen -> read back: the same values.
-    std::filesystem::remove(out);
-    {
-        IniFile ini(out);
-        WriteCommonSettings(ini, first.common, first.inversion);
-        WriteNewsSettings(ini, first.news);
-        WriteMessagingSettings(ini, first.messaging);
-        if (!ini.save())
-            __builtin_trap();
-    }
-    if (!same(readAll(out), first))
+    // Write -> save -> reopen -> read back: the same values (floats to 15 digits), and the same
+    // values exactly once more.
+    const All second = roundTrip(first, out);
+    if (!same(second, first, false) || !same(roundTrip(second, out), second, true))
         __builtin_trap();
     return 0;
 }
