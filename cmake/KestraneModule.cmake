@@ -16,13 +16,14 @@ function(kestrane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 endfunction()
 
-# Test and benchmark programs' own code in the sanitizer build: without optimisation and without
-# UndefinedBehaviorSanitizer's null and vptr checks (alignment and object size are off in the
-# whole dev build), which with those more than doubled its compile time. It is most of the build
-# and little of the run time; the libraries under test keep their checks, and AddressSanitizer
-# still watches the programs' own memory use.
+# Test and benchmark programs' own code in the sanitizer build: without optimisation, and without
+# UndefinedBehaviorSanitizer's checks of every pointer use (null, alignment, object size, vptr),
+# which more than double its compile time. It is most of the build and little of the run time;
+# the libraries under test keep every check, and AddressSanitizer still watches the programs' own
+# memory use.
 function(kestrane_own_code_of_checks target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -fno-sanitize=vptr,null>)
+  target_compile_options(${target} PRIVATE
+    $<$<CONFIG:Debug>:-O0 -fno-sanitize=vptr,alignment,null,object-size>)
 endfunction()
 
 # A libFuzzer target (the "fuzz" preset, clang): kestrane_add_fuzzer(<name> SOURCE <file> DEPS ...).
