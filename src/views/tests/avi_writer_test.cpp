@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "program_output.h"
+
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,39 +44,16 @@ struct Probe {
 Probe ffprobe(const fs::path &file)
 {
     Probe p;
-    const std::string out = (file.parent_path() / "probe.out").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> all = {"/usr/bin/ffprobe",
-                                    "-v",
-                                    "error",
-                                    "-count_frames",
-                                    "-select_streams",
-                                    "v:0",
-                                    "-show_entries",
-                                    "stream=codec_name,codec_tag_string,width,height,"
-                                    "nb_read_frames,avg_frame_rate,time_base,pix_fmt",
-                                    "-of",
-                                    "default=noprint_wrappers=1",
-                                    file.string()};
-    std::vector<char *> argv;
-    for (std::string &a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << "ffprobe missing: is the Debian package ffmpeg installed?";
-    if (spawned != 0)
-        return p;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
+    const test::ProgramOutput r = test::RunProgram(
+        {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+         "-show_entries",
+         "stream=codec_name,codec_tag_string,width,height,"
+         "nb_read_frames,avg_frame_rate,time_base,pix_fmt",
+         "-of", "default=noprint_wrappers=1", file.string()},
+        file.parent_path() / "probe.out", true);
+    EXPECT_TRUE(r.started) << "ffprobe missing: is the Debian package ffmpeg installed?";
+    p.exitCode = r.exitCode;
+    for (const std::string &line : r.lines) {
         const auto eq = line.find('=');
         if (eq != std::string::npos)
             p.fields[line.substr(0, eq)] = line.substr(eq + 1);

@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "program_output.h"
+
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,29 +48,10 @@ std::string slurp(const fs::path &p)
 std::vector<std::string> python(const fs::path &dir, const std::string &script,
                                 std::vector<std::string> args)
 {
-    const std::string out = (dir / "py.out").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all = {"/usr/bin/python3", "-c", script};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    int status = 0;
-    if (spawned == 0)
-        waitpid(pid, &status, 0);
-    EXPECT_TRUE(spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::ifstream in(out);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    const test::ProgramOutput r = test::RunPython(script, args, dir / "py.out");
+    EXPECT_EQ(r.started, true);
+    EXPECT_TRUE(r.started && r.exitCode == 0);
+    return r.lines;
 }
 
 MeshModel makeMesh(const arofdoubleM &x, const arofdoubleM &z, const arofcomplexM &relief = {})
