@@ -56,7 +56,7 @@ void BM_SubtractFieldsFromHeight(benchmark::State &state)
         const Expected<bool> done = EqLayerTransform(s, {}, ask, nullptr, &pool);
         if (!done || !*done)
             state.SkipWithError("the layer failed");
-        benchmark::DoNotOptimize(s.linepoints.data());
+        benchmark::DoNotOptimize(&s.linepoints.front());
     }
     state.counters["threads"] = pool.hasWorkers() ? pool.size() : 1;
 }

@@ -67,7 +67,7 @@ void BM_LayeredGravMag(benchmark::State &state, bool nodeCall, bool allThreads)
             return;
         }
         dropped = r->droppedParts;
-        benchmark::DoNotOptimize(sc.s.linepoints.data());
+        benchmark::DoNotOptimize(&sc.s.linepoints.front());
         benchmark::ClobberMemory();
     }
     state.counters["threads"] = pool.size();

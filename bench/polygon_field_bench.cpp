@@ -68,7 +68,7 @@ void BM_PolygonField(benchmark::State &state, bool matrixMode, bool allThreads)
             state.SkipWithError("refused");
             return;
         }
-        benchmark::DoNotOptimize(sc.s.linepoints.data());
+        benchmark::DoNotOptimize(&sc.s.linepoints.front());
         benchmark::ClobberMemory();
     }
     state.counters["threads"] = pool.size();

@@ -17,9 +17,9 @@ using namespace kestrane;
 namespace {
 
 // Gravity of two horizontal cylinders over gentle topography, stations every 2 m.
-adata makeLine(int stations)
+LinePoints makeLine(int stations)
 {
-    adata points;
+    LinePoints points;
     for (int k = 0; k < stations; ++k) {
         obs p;
         p.position = p.x = 2.0 * k;
@@ -33,7 +33,7 @@ adata makeLine(int stations)
     return points;
 }
 
-MeshModel makeMesh(const adata &points)
+MeshModel makeMesh(const LinePoints &points)
 {
     MeshModel mesh;
     arofdoubleM x, z;
@@ -50,11 +50,11 @@ MeshModel makeMesh(const adata &points)
 
 void BM_Derivatives(benchmark::State &state, bool allThreads)
 {
-    adata points = makeLine(2000);
+    LinePoints points = makeLine(2000);
     WorkerPool pool(20, allThreads ? 0 : 1);
     for (auto _ : state) {
         calcderiv11(points, kGravity, 110.0, &pool);
-        benchmark::DoNotOptimize(points.data());
+        benchmark::DoNotOptimize(&points.front());
         benchmark::ClobberMemory();
     }
     state.counters["threads"] = pool.size();
@@ -62,7 +62,7 @@ void BM_Derivatives(benchmark::State &state, bool allThreads)
 
 void BM_Euler(benchmark::State &state, double index, bool allThreads)
 {
-    adata points = makeLine(1000);
+    LinePoints points = makeLine(1000);
     const MeshModel mesh = makeMesh(points);
     calcderiv11(points, kGravity, mesh.reliefmax);
     EulerLine line;
@@ -78,7 +78,7 @@ void BM_Euler(benchmark::State &state, double index, bool allThreads)
     for (auto _ : state) {
         const ardec solutions = EulerSolveLine(line, settings, 42, &pool);
         found = solutions.size();
-        benchmark::DoNotOptimize(solutions.data());
+        benchmark::DoNotOptimize(&solutions.front());
     }
     state.counters["threads"] = pool.size();
     state.counters["solutions"] = double(found);

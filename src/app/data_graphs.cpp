@@ -322,7 +322,7 @@ void DataGraphs::PseudoSection2d1MouseDown(plot::ChartMouseEvent *e)
     if (!AltGesture(e->modifiers))
         return;
     e->handled = true; // no zoom from an edit
-    adata &pts = points();
+    LinePoints &pts = points();
     const QPointF at(e->pos);
     const bool left = e->buttons.testFlag(Qt::LeftButton);
     const bool right = e->buttons.testFlag(Qt::RightButton);
@@ -442,7 +442,7 @@ bool DataGraphs::eventFilter(QObject *watched, QEvent *event)
 
 obs *DataGraphs::pickedObs()
 {
-    adata &pts = points();
+    LinePoints &pts = points();
     if (pickedPoint < 0 || std::size_t(pickedPoint) >= pts.size())
         return nullptr;
     return &pts[std::size_t(pickedPoint)];
@@ -499,7 +499,7 @@ void DataGraphs::pointPen(const plot::Series &series, int index, int &color, int
     if (!list || index < 0 || std::size_t(index) >= list->values.size())
         return;
     const double k = list->values[std::size_t(index)];
-    const adata &pts = m_state.survdata.linepoints;
+    const LinePoints &pts = m_state.survdata.linepoints;
     if (!(k >= 0) || k >= double(pts.size()))
         return;
     const obs &p = pts[std::size_t(roundToInt(k))];

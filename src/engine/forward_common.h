@@ -225,7 +225,7 @@ inline bool hasGravityLevel(const arofdoubleM &ls)
 // value of it, adding the line's incident field to the non-gradient magnetic components ("T",
 // "Tx", "Tz") and its gravity level to "Gz". Derivative rows get neither, unless
 // levelOnDerivativeRows lets the level reach their "Gz" too.
-inline void StoreCalculated(adata &points, int method, const arofdoubleM &calc,
+inline void StoreCalculated(LinePoints &points, int method, const arofdoubleM &calc,
                             const arofdoubleM &ls, bool levelOnDerivativeRows = false)
 {
     const bool addField = addsIncidentField(ls);

@@ -238,7 +238,7 @@ void runPlan(const MethodPlan &m, bool magnetic, std::span<const ForwardStation>
         [&progress] { progress.pump(); });
 }
 
-std::vector<ForwardStation> stationsOf(const adata &points, int method, double modelTop)
+std::vector<ForwardStation> stationsOf(const LinePoints &points, int method, double modelTop)
 {
     std::vector<ForwardStation> stations;
     for (const obs &p : points)

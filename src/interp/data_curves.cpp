@@ -36,7 +36,7 @@ void pass(const survey &s, const arofintM &order, const MethodFields &f,
           const CurveOptions &o, std::vector<CurvePoint> &observed,
           std::vector<CurvePoint> &calculated)
 {
-    const adata &pts = s.linepoints;
+    const LinePoints &pts = s.linepoints;
     const bool borehole = o.layout == GraphLayout::Borehole;
     int previous = -1;
     for (std::size_t q = 0; q < pts.size() && q < order.size(); ++q) {

@@ -49,7 +49,8 @@ bool isNumber(const std::string &text)
 }
 
 // Mean of a field over the points, optionally only those that pass `counts`.
-double meanOf(const adata &points, const std::function<double(const obs &)> &field,
+template <class Points>
+double meanOf(const Points &points, const std::function<double(const obs &)> &field,
               const std::function<bool(const obs &)> &counts = {})
 {
     arofdoubleM v;
@@ -70,7 +71,7 @@ bool countsForMagnetics(const obs &p)
 }
 
 // The data-type choice of a method: the rounded mean code, and whether the codes are mixed.
-void dataType(const adata &points, bool gravity, int &type, bool &multi)
+void dataType(const LinePoints &points, bool gravity, int &type, bool &multi)
 {
     multi = false;
     arofdoubleM codes;
@@ -95,7 +96,7 @@ double fromEarlierLines(const survey &s, int line, int i)
     return v;
 }
 
-std::string heightText(const adata &points, bool gravity)
+std::string heightText(const LinePoints &points, bool gravity)
 {
     return gravity ? shown(meanOf(points, [](const obs &p) { return p.gravheight; },
                                   countsForGravity))
@@ -103,7 +104,7 @@ std::string heightText(const adata &points, bool gravity)
                                   countsForMagnetics));
 }
 
-bool levelShown(const adata &points, bool gravity)
+bool levelShown(const LinePoints &points, bool gravity)
 {
     const double m = meanOf(points, [gravity](const obs &p) {
         return double(gravity ? p.gravheighttype : p.magheighttype);
@@ -157,7 +158,7 @@ void LoadLineSettings(survey &s, int line, ObservationFields &f)
         if (!isNumber(f.magHeight))
             f.magHeight = "0";
     }
-    const adata &points = s.linepoints;
+    const LinePoints &points = s.linepoints;
     if (l.sensorkind != 0) {
         f.gravHeight = f.magHeight = "*";
         f.heightsEnabled = false;
@@ -224,7 +225,7 @@ Expected<void> ApplyLineSettings(survey &s, int line, const ObservationFields &f
     if (line < 0 || static_cast<std::size_t>(line) >= s.lines.size())
         return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "No active line"));
     tlinesd &l = s.lines[static_cast<std::size_t>(line)];
-    adata &points = s.linepoints;
+    LinePoints &points = s.linepoints;
     const bool surface = l.sensorkind == 0;
     const bool gravHeightChanged = surface && f.gravHeight != heightText(points, true);
     const bool magHeightChanged = surface && f.magHeight != heightText(points, false);

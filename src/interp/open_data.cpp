@@ -33,7 +33,7 @@ namespace {
 survey withoutLines(survey &s)
 {
     adata allpoints = std::move(s.allpoints);
-    adata linepoints = std::move(s.linepoints);
+    LinePoints linepoints = std::move(s.linepoints);
     std::vector<tlinesd> lines = std::move(s.lines);
     ararofdoubleM matrix = std::move(s.forwardmatrix);
     survey copy = s;

@@ -103,10 +103,11 @@ TopographyImport ImportTopography(std::string_view text, survey &s)
     if (points.size() >= 5) {
         s.topo3d = std::move(points);
         BuildTopoTriangles(s);
-        // The working copy too: the next line switch copies it back over the survey's points.
-        for (adata *list : {&s.allpoints, &s.linepoints})
-            for (obs &p : *list)
-                p.z = TopoElevation(s, p.x, p.y);
+        for (obs &p : s.allpoints)
+            p.z = TopoElevation(s, p.x, p.y);
+        // The line's points too, where they are a list of their own.
+        for (obs &p : s.linepoints)
+            p.z = TopoElevation(s, p.x, p.y);
         for (tlinesd &line : s.lines)
             dropLineNodes(line);
         result.applied = true;

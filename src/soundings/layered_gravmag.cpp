@@ -475,7 +475,7 @@ Expected<GravMagStats> GravMagForward(const LayeredModel &model, survey &s, int 
             // many times), so fixed shares would leave workers idle.
             std::atomic<int> next {0};
             constexpr int kChunk = 2;
-            const adata &points = s.linepoints;
+            const LinePoints &points = s.linepoints;
             pool.run(
                 std::max(1, pool.size()),
                 [&](int, int, int worker) {
@@ -520,7 +520,7 @@ Expected<GravMagStats> GravMagForward(const LayeredModel &model, survey &s, int 
     return stats;
 }
 
-arofdoubleM GatherGravMagData(const adata &points, int what, bool gravityShown,
+arofdoubleM GatherGravMagData(const LinePoints &points, int what, bool gravityShown,
                               bool magneticShown)
 {
     arofdoubleM out;
@@ -535,7 +535,7 @@ arofdoubleM GatherGravMagData(const adata &points, int what, bool gravityShown,
     return out;
 }
 
-arofintM GravMagDataMethods(const adata &points, bool gravityShown, bool magneticShown)
+arofintM GravMagDataMethods(const LinePoints &points, bool gravityShown, bool magneticShown)
 {
     arofintM out;
     if (gravityShown)

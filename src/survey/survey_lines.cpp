@@ -45,6 +45,18 @@ bool validIndices(const arofintM &indices, std::size_t count)
                        [count](int i) { return i >= 0 && static_cast<std::size_t>(i) < count; });
 }
 
+// Whether a point (of `count`, every index valid) is named twice.
+bool hasRepeatedIndex(const arofintM &indices, std::size_t count)
+{
+    std::vector<bool> seen(count, false);
+    for (const int i : indices) {
+        if (seen[static_cast<std::size_t>(i)])
+            return true;
+        seen[static_cast<std::size_t>(i)] = true;
+    }
+    return false;
+}
+
 const obs &pointAt(const survey &s, int i) { return s.allpoints[static_cast<std::size_t>(i)]; }
 
 // Blocks of table rows the points are made from go back to the system at once: a large table
@@ -336,7 +348,7 @@ void fillPoint(obs &o, PointTable::ConstRow row)
 
 // The distinct positions, extended by one mean spacing at both ends, and 0 with the distinct
 // depths of sensors below the surface.
-void positionsAndHeights(const adata &points, double positionTolerance, survey &s)
+void positionsAndHeights(const LinePoints &points, double positionTolerance, survey &s)
 {
     s.positions.clear();
     DistinctValueAdder positions(s.positions, positionTolerance);
@@ -551,13 +563,19 @@ void SelectLine(int index, survey &s)
         for (std::size_t k = 0; k < keyed.size(); ++k)
             line.pointindex[k] = keyed[k].second;
     }
-    s.linepoints.clear();
-    s.linepoints.reserve(line.pointindex.size());
-    AdviseHugePages(s.linepoints.data(), s.linepoints.capacity() * sizeof(obs));
-    for (const int i : line.pointindex) {
-        s.linepoints.push_back(pointAt(s, i));
-        s.linepoints.back().index = static_cast<int>(s.linepoints.size()) - 1;
+    // The line's points are the survey's records; a line naming one point twice gets copies,
+    // so that the two places stay two points.
+    if (hasRepeatedIndex(line.pointindex, s.allpoints.size())) {
+        adata points;
+        points.reserve(line.pointindex.size());
+        for (const int i : line.pointindex)
+            points.push_back(pointAt(s, i));
+        s.linepoints = std::move(points);
+    } else {
+        s.linepoints.view(s.allpoints, line.pointindex);
     }
+    for (std::size_t k = 0; k < s.linepoints.size(); ++k)
+        s.linepoints[k].index = static_cast<int>(k);
     positionsAndHeights(s.linepoints, kPositionTolerance, s);
 
     const bool singlePosition = s.positions.size() <= 1;
@@ -699,8 +717,28 @@ void StoreCurrentLine(survey &s)
     if (line.pointindex.size() != s.linepoints.size()
         || !validIndices(line.pointindex, s.allpoints.size()))
         return;
+    bool inPlace = true;
+    for (std::size_t k = 0; k < line.pointindex.size() && inPlace; ++k)
+        inPlace = s.linepoints.isRecord(k, s.allpoints, line.pointindex[k]);
+    if (inPlace)
+        return; // the line's points are the survey's records
+    // Written from a copy: the line's points may be survey records that this overwrites.
+    const adata points = s.linepoints.copy();
     for (std::size_t i = 0; i < line.pointindex.size(); ++i)
-        s.allpoints[static_cast<std::size_t>(line.pointindex[i])] = s.linepoints[i];
+        s.allpoints[static_cast<std::size_t>(line.pointindex[i])] = points[i];
+}
+
+void ReloadCurrentLine(survey &s)
+{
+    if (s.activeline < 0 || static_cast<std::size_t>(s.activeline) >= s.lines.size())
+        return;
+    const tlinesd &line = s.lines[static_cast<std::size_t>(s.activeline)];
+    if (line.pointindex.size() != s.linepoints.size()
+        || !validIndices(line.pointindex, s.allpoints.size()))
+        return;
+    for (std::size_t k = 0; k < line.pointindex.size(); ++k)
+        if (!s.linepoints.isRecord(k, s.allpoints, line.pointindex[k]))
+            s.linepoints[k] = s.allpoints[static_cast<std::size_t>(line.pointindex[k])];
 }
 
 void CollectUsedComponents(const survey &s, ModuleState &state, bool dataLoaded)

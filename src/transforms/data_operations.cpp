@@ -17,15 +17,20 @@ namespace {
 
 using transforms_detail::valueOf;
 
-// The lists an operation of the scope changes.
+// The points an operation of the scope changes: the active line's, or every point of the
+// survey (the line's points among them once, after they are stored, then taken again).
 template<typename F> void forEachList(survey &s, OperationScope scope, F f)
 {
-    f(s.linepoints);
-    if (scope == OperationScope::AllLines)
+    if (scope == OperationScope::AllLines) {
+        StoreCurrentLine(s);
         f(s.allpoints);
+        ReloadCurrentLine(s);
+    } else {
+        f(s.linepoints);
+    }
 }
 
-arofdoubleM eligibleValues(const adata &points, int method)
+template<typename Points> arofdoubleM eligibleValues(const Points &points, int method)
 {
     arofdoubleM out;
     for (const obs &p : points)
@@ -36,7 +41,7 @@ arofdoubleM eligibleValues(const adata &points, int method)
 
 void subtractLevel(survey &s, OperationScope scope, double level)
 {
-    forEachList(s, scope, [&](adata &points) {
+    forEachList(s, scope, [&](auto &points) {
         for (obs &p : points)
             if (EligibleForOperation(p, s.method))
                 valueOf(p, s.method) -= level;
@@ -101,7 +106,7 @@ bool SubtractIncidentField(survey &s, OperationScope scope)
 bool SubtractMedianValue(survey &s, OperationScope scope)
 {
     const bool all = scope == OperationScope::AllLines;
-    const arofdoubleM values = eligibleValues(all ? s.allpoints : s.linepoints, s.method);
+    const arofdoubleM values = all ? eligibleValues(s.allpoints, s.method) : eligibleValues(s.linepoints, s.method);
     if (values.size() < 3)
         return false;
     const double level = all ? RobustMean(values) : MeanValid(values);
@@ -113,7 +118,7 @@ bool SubtractMedianValue(survey &s, OperationScope scope)
 bool SubtractUserValue(survey &s, OperationScope scope, TransformQuestions &ask)
 {
     const bool all = scope == OperationScope::AllLines;
-    const arofdoubleM values = eligibleValues(all ? s.allpoints : s.linepoints, s.method);
+    const arofdoubleM values = all ? eligibleValues(s.allpoints, s.method) : eligibleValues(s.linepoints, s.method);
     if (values.size() < 3)
         return false;
     const std::string offer = ValueToStr(RobustMean(values), 0, true);
@@ -161,7 +166,7 @@ bool ReturnToOriginalData(survey &s, OperationScope scope)
 {
     if (scope == OperationScope::AllLines)
         StoreCurrentLine(s);
-    forEachList(s, scope, [&](adata &points) {
+    forEachList(s, scope, [&](auto &points) {
         for (obs &p : points)
             valueOf(p, s.method) = s.method == kMagnetics ? p.magread : p.gravread;
     });
@@ -172,7 +177,7 @@ bool CalculatedToObserved(survey &s, OperationScope scope)
 {
     if (scope == OperationScope::AllLines)
         StoreCurrentLine(s);
-    forEachList(s, scope, [&](adata &points) {
+    forEachList(s, scope, [&](auto &points) {
         for (obs &p : points)
             valueOf(p, s.method) = s.method == kMagnetics ? p.magcalc : p.gravcalc;
     });
@@ -187,7 +192,7 @@ bool BouguerFreeAir(survey &s, OperationScope scope, const std::string &densityT
     if (isMissing(kgPerCubicMetre))
         return false;
     const double rho = kgPerCubicMetre / 1000.0; // the formula's factor suits g/cm³
-    forEachList(s, scope, [&](adata &points) {
+    forEachList(s, scope, [&](auto &points) {
         for (obs &p : points) {
             if (!EligibleForOperation(p, kGravity))
                 continue;

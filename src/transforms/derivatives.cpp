@@ -173,7 +173,7 @@ double DerivativeStationDepth(const obs &p, int method, double modelTop)
     return type == 0 ? modelTop - (p.z + h) : modelTop - h;
 }
 
-void calcderiv11(adata &points, int method, double modelTop, WorkerPool *pool)
+void calcderiv11(LinePoints &points, int method, double modelTop, WorkerPool *pool)
 {
     const DerivativeSlots slots = SlotsOf(method);
     for (obs &p : points) {
@@ -257,7 +257,7 @@ void calcderiv11(adata &points, int method, double modelTop, WorkerPool *pool)
     }
 }
 
-std::vector<DerivativeCurvePoint> drawderiv(const adata &points, int method, int kind,
+std::vector<DerivativeCurvePoint> drawderiv(const LinePoints &points, int method, int kind,
                                             double multiplier)
 {
     const DerivativeSlots slots = SlotsOf(method);

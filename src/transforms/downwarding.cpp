@@ -83,7 +83,7 @@ void Smooth7(arofdoubleM &y)
                              + 2 * at(L - 4) - 4 * at(L - 5) + at(L - 6)) / 42;
 }
 
-std::vector<int> FirstGroup(const adata &points, int method)
+std::vector<int> FirstGroup(const LinePoints &points, int method)
 {
     int seed = -1;
     for (std::size_t i = 0; i < points.size() && seed < 0; ++i)
@@ -110,7 +110,7 @@ std::vector<int> FirstGroup(const adata &points, int method)
     return group;
 }
 
-arofdoubleM DownwardLevel(const adata &points, int method, const MeshModel &mesh, int level,
+arofdoubleM DownwardLevel(const LinePoints &points, int method, const MeshModel &mesh, int level,
                           bool standard)
 {
     const std::vector<int> group = FirstGroup(points, method);
@@ -183,7 +183,7 @@ arofdoubleM DownwardLevel(const adata &points, int method, const MeshModel &mesh
     return r;
 }
 
-DownwardSection DownwardContinuation(const adata &points, int method, const MeshModel &mesh,
+DownwardSection DownwardContinuation(const LinePoints &points, int method, const MeshModel &mesh,
                                      bool standard, Progress *progress, WorkerPool *pool)
 {
     DownwardSection out;

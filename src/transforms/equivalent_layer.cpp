@@ -101,7 +101,7 @@ using FMat = std::vector<FVec>;
 
 } // namespace
 
-Expected<ararofdoubleM> CalcEqLayerMatrix(const adata &points, int method,
+Expected<ararofdoubleM> CalcEqLayerMatrix(const LinePoints &points, int method,
                                           const EqLayerGeometry &geometry, double depthShift,
                                           double positionShift)
 {
@@ -351,7 +351,7 @@ Expected<bool> EqLayerTransform(survey &s, const EqLayerGeometry &geometry, Tran
                                 Progress *progress, WorkerPool *pool)
 {
     const int method = s.method;
-    adata &line = s.linepoints;
+    LinePoints &line = s.linepoints;
     if (line.empty())
         return false;
     arofdoubleM positions, values;
@@ -401,7 +401,7 @@ Expected<bool> EqLayerTransform(survey &s, const EqLayerGeometry &geometry, Tran
 
     // The working points: the line's own, then seven extensions after the last and seven
     // before the first, which carry the field smoothly to 0 and are dropped at the end.
-    adata pts = line;
+    adata pts = line.copy();
     const int other = method == kMagnetics ? kGravity : kMagnetics;
     constexpr int kSteps[] = {1, 2, 4, 8, 16, 32, 64};
     for (int k : kSteps) {

@@ -72,7 +72,7 @@ private:
                                  const std::array<double, 4> &hi);
 
     const EulerLine &m_line;
-    const adata &m_points;
+    const LinePoints &m_points;
     int m_e;
     std::mt19937_64 &m_rng;
     double m_centreDepth = 0.0;
@@ -554,7 +554,7 @@ double EulerStructuralIndex(int listIndex)
     return kIndex[std::size_t(listIndex)];
 }
 
-std::optional<double> EulerRobustRange(const adata &points, int method)
+std::optional<double> EulerRobustRange(const LinePoints &points, int method)
 {
     const DerivativeSlots slots = SlotsOf(method);
     arofdoubleM values;
@@ -609,7 +609,7 @@ ardec EulerSolveLine(const EulerLine &line, const EulerSettings &settings, std::
     return out;
 }
 
-Expected<ardec> EulerCalculate(adata &points, int method, const MeshModel &mesh,
+Expected<ardec> EulerCalculate(LinePoints &points, int method, const MeshModel &mesh,
                                const EulerSettings &settings, std::uint64_t seed,
                                WorkerPool *pool)
 {
@@ -633,7 +633,7 @@ Expected<ardec> EulerCalculate(adata &points, int method, const MeshModel &mesh,
     return EulerSolveLine(line, settings, seed, pool);
 }
 
-double MeanStationSpacing(const adata &points, int method)
+double MeanStationSpacing(const LinePoints &points, int method)
 {
     arofdoubleM taken;
     for (const obs &p : points) {

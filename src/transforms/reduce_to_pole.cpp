@@ -180,7 +180,7 @@ double afunc(const LayerSource &source, int component, double base, int method,
 Expected<bool> findallderXY(survey &s, double modelTop, TransformQuestions &ask,
                             Progress *progress, WorkerPool *pool)
 {
-    adata &points = s.linepoints;
+    LinePoints &points = s.linepoints;
     const int method = s.method == kMagnetics ? kMagnetics : kGravity;
     const DerivativeSlots slots = SlotsOf(method);
     const auto horizontal = std::size_t(slots.horizontal);

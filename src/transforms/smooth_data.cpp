@@ -50,19 +50,6 @@ bool validIndex(int i, std::size_t n)
     return i >= 0 && static_cast<std::size_t>(i) < n;
 }
 
-// The working copy takes over the active line's points from the list of all points.
-void refreshWorkingCopy(survey &s)
-{
-    if (!validIndex(s.activeline, s.lines.size()))
-        return;
-    const tlinesd &line = s.lines[static_cast<std::size_t>(s.activeline)];
-    if (line.pointindex.size() != s.linepoints.size())
-        return;
-    for (std::size_t i = 0; i < line.pointindex.size(); ++i)
-        if (validIndex(line.pointindex[i], s.allpoints.size()))
-            s.linepoints[i] = s.allpoints[static_cast<std::size_t>(line.pointindex[i])];
-}
-
 } // namespace
 
 double SmoothingKernel(double d, double c)
@@ -149,7 +136,7 @@ Expected<bool> SmoothData(survey &s, int lineIndex, TransformQuestions &ask, Ldl
     auto restoreCalc = [&] {
         for (std::size_t k = 0; k < items.size(); ++k)
             calcOf(s.allpoints[items[k].point], method) = keptCalc[k];
-        refreshWorkingCopy(s);
+        ReloadCurrentLine(s);
     };
 
     const std::size_t nc = centres.size();
@@ -190,7 +177,7 @@ Expected<bool> SmoothData(survey &s, int lineIndex, TransformQuestions &ask, Ldl
                 sum += (*w)[l] * SmoothingKernel(distance(items[k], items[centres[l]], true), c);
             calcOf(s.allpoints[items[k].point], method) = sum;
         }
-        refreshWorkingCopy(s);
+        ReloadCurrentLine(s);
         if (hooks.showTrial)
             hooks.showTrial();
         if (!ask.askYesNo(QT_TRANSLATE_NOOP("kestrane::Messages",
@@ -204,7 +191,7 @@ Expected<bool> SmoothData(survey &s, int lineIndex, TransformQuestions &ask, Ldl
         valueOf(p, method) = calcOf(p, method);
         calcOf(p, method) = keptCalc[k];
     }
-    refreshWorkingCopy(s);
+    ReloadCurrentLine(s);
     return true;
 }
 

@@ -304,7 +304,7 @@ TEST(LayeredMode, ForwardProblemComputesTheLayersGravityAndMagnetics)
     WorkerPool pool(1);
     ASSERT_TRUE(GravMagForward(model, expected, -1, -1, pool));
     int gravity = 0, magnetics = 0;
-    const adata &points = window->state().survdata.linepoints;
+    const LinePoints &points = window->state().survdata.linepoints;
     ASSERT_EQ(points.size(), expected.linepoints.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         EXPECT_EQ(points[i].gravcalc, expected.linepoints[i].gravcalc) << i;

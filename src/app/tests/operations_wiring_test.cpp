@@ -148,7 +148,7 @@ TEST(OperationsWiring, SubtractFieldsFromHeightAsksAndCancelChangesNothing)
 {
     Window w;
     ASSERT_TRUE(w.open());
-    const adata before = w.data().linepoints;
+    const adata before = w.data().linepoints.copy();
     w.action("Substratfieldsfromheight1")->trigger(); // the scripted prompter cancels
     EXPECT_EQ(w.data().linepoints, before);
     EXPECT_TRUE(w.window.prompter.inputCalls.value(0).startsWith("Set height if substrated field||0"));
@@ -183,7 +183,7 @@ TEST(OperationsWiring, SmoothDataShowsTrialsAndKeepsTheLast)
         EXPECT_NEAR(after[i], read[i], 1e-6 * std::max(1.0, std::fabs(read[i])));
 
     // Cancel at the radius: nothing changes.
-    const adata before = w.data().linepoints;
+    const adata before = w.data().linepoints.copy();
     w.action("Denoisedata1")->trigger();
     EXPECT_EQ(w.data().linepoints, before);
 }

@@ -276,7 +276,7 @@ TEST(TransformsWiring, ReduceToPoleAsksAndMakesTheFieldVertical)
     w.action("SpeedButton3")->trigger(); // magnetics
     survey &s = w->state().survdata;
     ASSERT_EQ(s.method, kMagnetics);
-    const adata before = s.linepoints;
+    const adata before = s.linepoints.copy();
     w.window.prompter.inputs = {QStringLiteral("60")};
     w.window.prompter.answers = {Prompter::Answer::No};
     w.action("Reducetopole1")->trigger();
@@ -292,7 +292,7 @@ TEST(TransformsWiring, ReduceToPoleAsksAndMakesTheFieldVertical)
     EXPECT_TRUE(changed);
 
     // Cancel at the misfit question: nothing changes.
-    const adata reduced = s.linepoints;
+    const adata reduced = s.linepoints.copy();
     w.window.prompter.inputs = {QStringLiteral("60")};
     w.window.prompter.answers = {Prompter::Answer::Cancel};
     w.action("Equialentlayer1")->trigger();

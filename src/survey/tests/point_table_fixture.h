@@ -60,7 +60,7 @@ inline survey built(const std::vector<Row> &rows, int mode = kReplaceLines, surv
     return s;
 }
 
-inline arofdoubleM positionsOf(const adata &points)
+template <class Points> arofdoubleM positionsOf(const Points &points)
 {
     arofdoubleM p;
     for (const auto &o : points)

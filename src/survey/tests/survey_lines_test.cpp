@@ -219,7 +219,7 @@ TEST(SelectLine, WorkingCopyPositionsAndFlags)
     s = built({{1, 0, kMissing, 5, 1}, {1, 0, kMissing, 5, 2}});
     SelectLine(0, s);
     EXPECT_TRUE(s.linepoints[0].gravbelow);
-    EXPECT_FALSE(s.allpoints[0].gravbelow) << "only the working copy changes";
+    EXPECT_TRUE(s.allpoints[0].gravbelow) << "the line's points are the survey's records";
     EXPECT_EQ(s.lines[0].sensorkind, 2) << "the magnetic flags stay false";
 
     const survey before = s;
@@ -335,6 +335,95 @@ TEST(StoreCurrentLine, WorkingCopyGoesBackToItsPoints)
     s.linepoints[0].grav = 8;
     StoreCurrentLine(s);
     EXPECT_EQ(s.allpoints[1].grav, 9) << "a working copy of another length is not stored";
+}
+
+TEST(LinePoints, TheActiveLineIsTheSurveysRecordsInPositionOrder)
+{
+    survey s = built({{1, 0, kMissing, 10}, {2, 0, kMissing, 0}, {1, 0, kMissing, 0}});
+    SelectLine(0, s);
+    const arofintM &index = s.lines[0].pointindex;
+    ASSERT_EQ(s.linepoints.size(), 2u);
+    EXPECT_EQ(positionsOf(s.linepoints), (arofdoubleM{0, 10}));
+    for (std::size_t k = 0; k < index.size(); ++k)
+        EXPECT_EQ(&s.linepoints[k], &s.allpoints[std::size_t(index[k])]);
+
+    // An edit is in the survey at once; storing the line changes nothing more.
+    s.linepoints[1].grav = 7;
+    const adata edited = s.allpoints;
+    StoreCurrentLine(s);
+    EXPECT_EQ(s.allpoints, edited);
+    EXPECT_EQ(s.allpoints[std::size_t(index[1])].grav, 7);
+
+    // Rows added at the end are the line's own; taking them away leaves the view.
+    obs row = s.linepoints[0];
+    row.rowkind = kDerivativeRow;
+    s.linepoints.push_back(row);
+    EXPECT_EQ(s.allpoints.size(), 3u);
+    EXPECT_EQ(s.linepoints.back().rowkind, kDerivativeRow);
+    const auto first = std::find_if(s.linepoints.begin(), s.linepoints.end(),
+                                    [](const obs &p) { return p.rowkind == kDerivativeRow; });
+    EXPECT_EQ(first - s.linepoints.begin(), 2);
+    s.linepoints.erase(first, s.linepoints.end());
+    EXPECT_EQ(&s.linepoints[1], &s.allpoints[std::size_t(index[1])]);
+}
+
+TEST(LinePoints, ACopiedSurveyHasItsOwnLine)
+{
+    survey s = built({{1, 0, kMissing, 0}, {1, 0, kMissing, 10}});
+    SelectLine(0, s);
+    survey copy = s;
+    copy.linepoints[0].grav = 5;
+    EXPECT_EQ(copy.allpoints[0].grav, 5);
+    EXPECT_EQ(s.allpoints[0].grav, 1) << "the original keeps its records";
+    EXPECT_EQ(s.linepoints[0].grav, 1);
+
+    survey assigned;
+    assigned = copy;
+    survey moved = std::move(copy);
+    moved.linepoints[1].grav = 6;
+    EXPECT_EQ(moved.allpoints[1].grav, 6);
+    assigned.linepoints[1].grav = 4;
+    EXPECT_EQ(assigned.allpoints[1].grav, 4);
+    EXPECT_EQ(moved.allpoints[1].grav, 6);
+    EXPECT_NE(assigned, moved);
+}
+
+TEST(LinePoints, ChangingTheListMakesItAListOfItsOwn)
+{
+    struct Case {
+        const char *name;
+        std::function<void(LinePoints &)> change;
+        std::size_t size;
+    };
+    const std::vector<Case> cases = {
+        {"pop", [](LinePoints &l) { l.pop_back(); }, 2},
+        {"resize", [](LinePoints &l) { l.resize(1); }, 1},
+        {"insert", [](LinePoints &l) { l.insert(l.begin() + 1, obs{}); }, 4},
+        {"erase", [](LinePoints &l) { l.erase(l.begin()); }, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        survey s = built({{1, 0, kMissing, 0}, {1, 0, kMissing, 10}, {1, 0, kMissing, 20}});
+        SelectLine(0, s);
+        c.change(s.linepoints);
+        ASSERT_EQ(s.linepoints.size(), c.size);
+        s.linepoints[0].grav = 3;
+        EXPECT_EQ(s.allpoints[0].grav, 1) << "a list of its own is a separate copy";
+    }
+}
+
+TEST(LinePoints, ALineNamingAPointTwiceGetsCopies)
+{
+    survey s = built({{1, 0, kMissing, 0}, {1, 0, kMissing, 10}});
+    s.lines[0].pointindex = {0, 0, 1};
+    SelectLine(0, s);
+    ASSERT_EQ(s.linepoints.size(), 3u);
+    s.linepoints[0].grav = 2;
+    s.linepoints[1].grav = 3;
+    EXPECT_EQ(s.linepoints[0].grav, 2) << "two places are two points";
+    EXPECT_EQ(s.linepoints[1].index, 1);
+    StoreCurrentLine(s);
+    EXPECT_EQ(s.allpoints[0].grav, 3);
 }
 
 TEST(CollectUsedComponents, ComponentsOfPointsWithValues)

@@ -6,6 +6,7 @@
 
 #include "numerics/statistics.h"
 #include "scripted_questions.h"
+#include "survey/survey_lines.h"
 #include "transforms/data_operations.h"
 
 using namespace kestrane;
@@ -91,7 +92,7 @@ TEST(DataOperations, WindowHalfSizeBounds)
         survey s = makeSurvey(v, c.count);
         ScriptedQuestions ask;
         ask.texts = {c.answer};
-        const adata before = s.linepoints;
+        const adata before = s.linepoints.copy();
         EXPECT_EQ(SubtractMedianInWindow(s, ask), c.accepted) << c.count << " " << c.answer;
         if (!c.accepted) {
             EXPECT_EQ(s.linepoints, before);
@@ -116,7 +117,7 @@ TEST(DataOperations, BouguerAddsTheFreeAirAndSlabTerms)
         p.z = 90.0;
         p.gravheight = 10.0;
     }
-    const adata before = s.linepoints;
+    const adata before = s.linepoints.copy();
     EXPECT_FALSE(BouguerFreeAir(s, OperationScope::Line, "abc"));
     EXPECT_EQ(s.linepoints, before);
     ASSERT_TRUE(BouguerFreeAir(s, OperationScope::Line, kBouguerDefaultDensity));
@@ -126,9 +127,27 @@ TEST(DataOperations, BouguerAddsTheFreeAirAndSlabTerms)
     EXPECT_NEAR(s.allpoints[2].grav, 10.0 + 18.61, 1e-9);
     // Magnetic mode: nothing changes.
     s.method = kMagnetics;
-    const adata mag = s.linepoints;
+    const adata mag = s.linepoints.copy();
     EXPECT_TRUE(BouguerFreeAir(s, OperationScope::Line, "2500"));
     EXPECT_EQ(s.linepoints, mag);
+}
+
+TEST(DataOperations, AnAllLinesOperationChangesTheActiveLineOnce)
+{
+    // The active line's points as a list of their own, and as the survey's records.
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected line" : "list of its own");
+        survey s = makeSurvey({10, 10, 10, 10}, 2);
+        if (selected)
+            SelectLine(0, s);
+        ScriptedQuestions ask;
+        ask.texts = {"4"};
+        ASSERT_TRUE(SubtractUserValue(s, OperationScope::AllLines, ask));
+        ASSERT_TRUE(BouguerFreeAir(s, OperationScope::AllLines, "0"));
+        for (const adata &list : {s.linepoints.copy(), s.allpoints})
+            for (const obs &p : list)
+                EXPECT_DOUBLE_EQ(p.grav, 6.0);
+    }
 }
 
 TEST(DataOperations, ReturnToOriginalDataAfterAnySequence)
@@ -142,8 +161,8 @@ TEST(DataOperations, ReturnToOriginalDataAfterAnySequence)
     BouguerFreeAir(s, OperationScope::AllLines, "2000");
     CalculatedToObserved(s, OperationScope::Line);
     ASSERT_TRUE(ReturnToOriginalData(s, OperationScope::AllLines));
-    for (const adata *list : {&s.linepoints, &s.allpoints})
-        for (const obs &p : *list)
+    for (const adata &list : {s.linepoints.copy(), s.allpoints})
+        for (const obs &p : list)
             EXPECT_EQ(p.grav, p.gravread);
 }
 
@@ -172,7 +191,7 @@ TEST(DataOperations, UserValueOffersTheRobustMeanAndCancelTakesIt)
     EXPECT_EQ(ask.asked[0].value, "2");
     EXPECT_EQ(s.linepoints[0].grav, -1.0);
     ask.texts = {"x"};
-    const adata before = s.linepoints;
+    const adata before = s.linepoints.copy();
     EXPECT_FALSE(SubtractUserValue(s, OperationScope::AllLines, ask));
     EXPECT_EQ(ask.asked[1].caption, "Set subtracted value");
     EXPECT_EQ(s.linepoints, before);

@@ -120,9 +120,9 @@ double cylinderDz(double x) // depth downwards: towards the source
     return kK * (kDepth * kDepth - u * u) / (r2 * r2);
 }
 
-adata cylinderLine(double elevation = 0.0, double spacing = 2.0)
+LinePoints cylinderLine(double elevation = 0.0, double spacing = 2.0)
 {
-    adata points;
+    LinePoints points;
     for (double x = 0; x <= 800 + 1e-9; x += spacing) {
         obs p = gravityPoint(x, cylinder(x));
         p.z = elevation;
@@ -151,7 +151,7 @@ TEST(Derivatives, HorizontalCylinderMatchesItsAnalyticDerivatives)
     };
     for (const Case c : {Case {2.0, 0.02, 0.035}, Case {1.0, 0.02, 0.02}}) {
         SCOPED_TRACE(c.spacing);
-        adata points = cylinderLine(120.0, c.spacing);
+        LinePoints points = cylinderLine(120.0, c.spacing);
         // Slots of the other method are left alone.
         for (obs &p : points)
             p.deriv[kSlotMagneticDx] = 7.0;
@@ -180,8 +180,8 @@ TEST(Derivatives, HorizontalCylinderMatchesItsAnalyticDerivatives)
 
 TEST(Derivatives, ResultsDoNotDependOnThePool)
 {
-    adata serial = cylinderLine();
-    adata parallel = serial;
+    LinePoints serial = cylinderLine();
+    LinePoints parallel = serial;
     calcderiv11(serial, kGravity, 0.0);
     WorkerPool pool(8, 4);
     calcderiv11(parallel, kGravity, 0.0, &pool);
@@ -190,7 +190,7 @@ TEST(Derivatives, ResultsDoNotDependOnThePool)
 
 TEST(Derivatives, ConstantProfileGivesZeroEverywhere)
 {
-    adata points;
+    LinePoints points;
     for (int i = 0; i < 30; ++i)
         points.push_back(gravityPoint(5.0 * i, 42.5));
     calcderiv11(points, kGravity, 0.0);
@@ -203,7 +203,7 @@ TEST(Derivatives, ConstantProfileGivesZeroEverywhere)
 
 TEST(Derivatives, MagneticRunLeavesTheGravitySlots)
 {
-    adata points = cylinderLine();
+    LinePoints points = cylinderLine();
     for (obs &p : points) {
         p.mag = p.grav;
         p.deriv = {1, 2, kMissing, kMissing, 5, 6, kMissing};
@@ -275,7 +275,7 @@ TEST(Derivatives, GroupsBySmallCountComponentAndRoundedLevel)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        adata points;
+        LinePoints points;
         for (std::size_t i = 0; i < c.members.size(); ++i) {
             const Member &m = c.members[i];
             obs p = gravityPoint(3.0 * double(i), std::sin(double(i)));
@@ -301,7 +301,7 @@ TEST(Derivatives, GroupsBySmallCountComponentAndRoundedLevel)
 
 TEST(Derivatives, StationsAtOnePositionShareOneNode)
 {
-    adata points;
+    LinePoints points;
     for (int i = 0; i < 12; ++i)
         points.push_back(gravityPoint(4.0 * i, cylinder(380 + 4.0 * i)));
     // A repeated reading at the position of point 5, and one at the first position.
@@ -324,7 +324,7 @@ TEST(Derivatives, SteepStationsOnSourceLineExtensionsStayFinite)
 {
     // Stations on a 45-degree slope put the stations further down the slope on (or next to) the
     // straight extensions of the source segments above them.
-    adata points;
+    LinePoints points;
     for (int i = 0; i < 10; ++i) {
         obs p = gravityPoint(double(i), 1.0 + 0.1 * i * i);
         p.z = -double(i) - (i > 1 ? 0.1 * (i - 1) : 0.0);
@@ -340,7 +340,7 @@ TEST(Derivatives, SteepStationsOnSourceLineExtensionsStayFinite)
 
 TEST(DrawDeriv, MultipliesSortsAndBreaksBetweenGroups)
 {
-    adata points;
+    LinePoints points;
     // Two groups given interleaved; level 2 first in point order.
     for (int i = 0; i < 4; ++i) {
         obs a = gravityPoint(10.0 - i, kMissing, 2.0);

@@ -80,7 +80,7 @@ TEST(EquivalentLayer, ContinuesACylinderFieldUpwards)
 {
     for (bool withGradients : {false, true}) {
         survey s = cylinderLine(withGradients);
-        const adata before = s.linepoints;
+        const adata before = s.linepoints.copy();
         ScriptedQuestions ask;
         ask.texts = {"20"};
         const Expected<bool> done = EqLayerTransform(s, {}, ask);
@@ -108,7 +108,7 @@ TEST(EquivalentLayer, ContinuesACylinderFieldUpwards)
 TEST(EquivalentLayer, CancelOrABadHeightChangesNothing)
 {
     survey s = cylinderLine(false);
-    const adata before = s.linepoints;
+    const adata before = s.linepoints.copy();
     ScriptedQuestions cancel;
     const Expected<bool> cancelled = EqLayerTransform(s, {}, cancel);
     ASSERT_TRUE(cancelled);
@@ -125,7 +125,7 @@ TEST(EquivalentLayer, FewerThanTwoStationsAreRefused)
     survey s = cylinderLine(false);
     for (std::size_t i = 1; i < s.linepoints.size(); ++i)
         s.linepoints[i].grav = kMissing;
-    const adata before = s.linepoints;
+    const adata before = s.linepoints.copy();
     ScriptedQuestions ask;
     ask.texts = {"20"};
     const Expected<bool> r = EqLayerTransform(s, {}, ask);

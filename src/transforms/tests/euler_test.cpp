@@ -50,10 +50,10 @@ const Source kMagneticDike {"thin magnetic dike", 1, 3e3 * std::polar(1.0, -1.1)
 
 // Stations at ground level (model top 0) every `spacing` metres over [0, length], the exact
 // field, its derivatives and a background in the slots of the source's method.
-adata analyticLine(const Source &s, double background, double spacing = 2.0,
+LinePoints analyticLine(const Source &s, double background, double spacing = 2.0,
                    double length = 400.0)
 {
-    adata points;
+    LinePoints points;
     for (double x = 0; x <= length + 1e-9; x += spacing) {
         obs p;
         p.position = p.x = x;
@@ -84,7 +84,7 @@ EulerSection flatSection(double length = 400.0, double bottom = 300.0)
     return s;
 }
 
-EulerLine lineOf(const adata &points, int method, EulerSection section = flatSection())
+EulerLine lineOf(const LinePoints &points, int method, EulerSection section = flatSection())
 {
     EulerLine l;
     l.points = &points;
@@ -94,7 +94,7 @@ EulerLine lineOf(const adata &points, int method, EulerSection section = flatSec
     return l;
 }
 
-int stationAt(const adata &points, double position)
+int stationAt(const LinePoints &points, double position)
 {
     for (std::size_t i = 0; i < points.size(); ++i)
         if (std::fabs(points[i].position - position) < 1e-9)
@@ -130,7 +130,7 @@ TEST(Euler, RecoversExactSourcesWithTheirIndex)
     constexpr double kBackground = 3.25;
     for (const Source &s : {kGravityCylinder, kMagneticCylinder, kMagneticDike}) {
         SCOPED_TRACE(s.name);
-        const adata points = analyticLine(s, kBackground);
+        const LinePoints points = analyticLine(s, kBackground);
         const EulerLine line = lineOf(points, s.method);
         for (double station : {200.0, 180.0, 230.0}) {
             const arofdoubleM r = solveAt(line, station, double(s.p), 60.0);
@@ -154,7 +154,7 @@ TEST(Euler, AutomaticIndexIsReproducibleAndNearTheTruth)
     };
     for (const Case &c : {Case {kMagneticCylinder, 120.0}, Case {kMagneticDike, 150.0}}) {
         SCOPED_TRACE(c.source.name);
-        const adata points = analyticLine(c.source, 0.0);
+        const LinePoints points = analyticLine(c.source, 0.0);
         const EulerLine line = lineOf(points, c.source.method);
         for (std::uint64_t seed : {12345u, 2u, 3u}) {
             const arofdoubleM a = solveAt(line, 200.0, kEulerAutoIndex, c.window, 30, seed);
@@ -168,7 +168,7 @@ TEST(Euler, AutomaticIndexIsReproducibleAndNearTheTruth)
 
 TEST(Euler, SolvingALineDoesNotDependOnThreads)
 {
-    const adata points = analyticLine(kMagneticCylinder, 1.0, 4.0);
+    const LinePoints points = analyticLine(kMagneticCylinder, 1.0, 4.0);
     const EulerLine line = lineOf(points, kMagnetics);
     EulerSettings settings;
     settings.structuralIndex = kEulerAutoIndex;
@@ -182,7 +182,7 @@ TEST(Euler, SolvingALineDoesNotDependOnThreads)
 
 TEST(Euler, FiveWindowPointsAreNeeded)
 {
-    const adata points = analyticLine(kGravityCylinder, 0.0, 10.0);
+    const LinePoints points = analyticLine(kGravityCylinder, 0.0, 10.0);
     const EulerLine line = lineOf(points, kGravity);
     // From the first station: 30 m holds 4 points, 40 m holds 5.
     EXPECT_TRUE(solveAt(line, 0.0, 1.0, 30.0).empty());
@@ -192,7 +192,7 @@ TEST(Euler, FiveWindowPointsAreNeeded)
 TEST(Euler, SolutionsFarFromTheStationAreRejected)
 {
     // Far sources converge slowly (the window sees little of their field): many iterations.
-    const adata points = analyticLine(kGravityCylinder, 0.0, 1.0);
+    const LinePoints points = analyticLine(kGravityCylinder, 0.0, 1.0);
     const EulerLine line = lineOf(points, kGravity);
     // Window 20 m: a source 90 m away (within 4.75 w = 95 m) is found, one 98 m away is not.
     const arofdoubleM near = solveAt(line, 110.0, 1.0, 20.0, 2000);
@@ -210,7 +210,7 @@ TEST(Euler, SolutionsFarFromTheStationAreRejected)
 
 TEST(Euler, SolutionOutsideTheModelEndsTheStation)
 {
-    const adata points = analyticLine(kGravityCylinder, 0.0);
+    const LinePoints points = analyticLine(kGravityCylinder, 0.0);
     ASSERT_EQ(solveAt(lineOf(points, kGravity), 160.0, 1.0, 60.0).size(), 5u);
     // A valley 80 m deep around the source: the source lies above the relief there.
     EulerSection valley = flatSection();
@@ -229,7 +229,7 @@ TEST(Euler, SolutionOutsideTheModelEndsTheStation)
 TEST(Euler, AutomaticWindowKeepsTheSmallestError)
 {
     // Noisy derivatives make every window's error different.
-    adata points = analyticLine(kMagneticDike, 0.0, 2.0);
+    LinePoints points = analyticLine(kMagneticDike, 0.0, 2.0);
     std::mt19937_64 noise(5);
     std::normal_distribution<double> n(0.0, 1.0);
     for (obs &p : points) {
@@ -263,7 +263,7 @@ TEST(Euler, AutomaticWindowStopsOnAShortLine)
 {
     // Three stations hold the slots: the window can never take in four; it stops once it is
     // wider than the line.
-    adata points = analyticLine(kGravityCylinder, 0.0, 10.0, 20.0);
+    LinePoints points = analyticLine(kGravityCylinder, 0.0, 10.0, 20.0);
     EulerLine line = lineOf(points, kGravity);
     line.autoWindow = true;
     double w = 0.5;
@@ -277,7 +277,7 @@ TEST(Euler, AutomaticWindowStopsOnAShortLine)
 
 TEST(Euler, WindowWithoutDerivativesHasNoSolution)
 {
-    adata points = analyticLine(kGravityCylinder, 0.0, 5.0);
+    LinePoints points = analyticLine(kGravityCylinder, 0.0, 5.0);
     for (obs &p : points) {
         p.deriv[kSlotGravityDx] = 0.0;
         p.deriv[kSlotGravityDz] = 0.0;
@@ -289,7 +289,7 @@ TEST(Euler, WindowWithoutDerivativesHasNoSolution)
 
 TEST(Euler, StationsWithoutAValueOrWithAGradientCodeHaveNone)
 {
-    adata points = analyticLine(kGravityCylinder, 0.0);
+    LinePoints points = analyticLine(kGravityCylinder, 0.0);
     const int e = stationAt(points, 200.0);
     const EulerLine line = lineOf(points, kGravity);
     points[std::size_t(e)].grav = kMissing;
@@ -301,7 +301,7 @@ TEST(Euler, StationsWithoutAValueOrWithAGradientCodeHaveNone)
 
 TEST(EulerRobustRange, SpansTheFiveToNinetyFivePercentValues)
 {
-    adata points(101);
+    LinePoints points = adata(101);
     for (int i = 0; i <= 100; ++i) {
         obs &p = points[std::size_t(i)];
         p.deriv.fill(kMissing);
@@ -332,7 +332,7 @@ TEST(EulerCalculate, FindsTheCylinderFromObservedValues)
 {
     // Observed gravity of the cylinder only; the derivatives come from calcderiv11. The solutions
     // of many stations gather at the source; their median depth is the estimate.
-    adata points = analyticLine(kGravityCylinder, 0.0);
+    LinePoints points = analyticLine(kGravityCylinder, 0.0);
     for (obs &p : points)
         p.deriv.fill(kMissing);
     const MeshModel mesh = flatMesh(400.0);
@@ -341,7 +341,7 @@ TEST(EulerCalculate, FindsTheCylinderFromObservedValues)
         EulerSettings settings;
         settings.structuralIndex = 1.0;
         settings.windowSize = window;
-        adata copy = points;
+        LinePoints copy = points;
         const Expected<ardec> found = EulerCalculate(copy, kGravity, mesh, settings, 3);
         ASSERT_TRUE(found) << found.error().message;
         arofdoubleM depths;
@@ -358,13 +358,13 @@ TEST(EulerCalculate, SaysWhyItFindsNothing)
 {
     const MeshModel mesh = flatMesh(400.0);
     // Five stations: one group too small for derivatives.
-    adata few = analyticLine(kGravityCylinder, 0.0, 100.0);
+    LinePoints few = analyticLine(kGravityCylinder, 0.0, 100.0);
     ASSERT_EQ(few.size(), 5u);
     const Expected<ardec> none = EulerCalculate(few, kGravity, mesh, {}, 1);
     ASSERT_FALSE(none);
     EXPECT_NE(none.error().message.find("No station"), std::string::npos);
     // A constant field: no range.
-    adata flat = analyticLine(kGravityCylinder, 0.0, 20.0);
+    LinePoints flat = analyticLine(kGravityCylinder, 0.0, 20.0);
     for (obs &p : flat)
         p.grav = 5.0;
     const Expected<ardec> constant = EulerCalculate(flat, kGravity, mesh, {}, 1);
@@ -388,7 +388,7 @@ TEST(MeanStationSpacing, SkipsRepeatsAndMissingValues)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        adata points;
+        LinePoints points;
         for (double x : c.positions) {
             obs p;
             p.position = x;

@@ -154,7 +154,7 @@ TEST(ReduceToPole, RefusesWhatItCannotFit)
     for (const Case &c : cases) {
         survey s = dipoleLine(60, 10, 30);
         c.spoil(s);
-        const adata before = s.linepoints;
+        const adata before = s.linepoints.copy();
         ScriptedQuestions ask;
         ask.texts = {c.answer};
         ask.choices = {YesNoCancel::No};
@@ -198,11 +198,11 @@ TEST(ReduceToPole, TheGravityLayerReproducesTheGravityData)
 TEST(ReduceToPole, ClearDerivativesEmptiesEverySlot)
 {
     survey s = dipoleLine(60, 10, 30);
-    s.allpoints = s.linepoints;
+    s.allpoints = s.linepoints.copy();
     calcderiv11(s.linepoints, kMagnetics, 0.0);
     ClearDerivatives(s);
-    for (const adata *list : {&s.linepoints, &s.allpoints})
-        for (const obs &p : *list)
+    for (const adata &list : {s.linepoints.copy(), s.allpoints})
+        for (const obs &p : list)
             for (double v : p.deriv)
                 EXPECT_TRUE(isMissing(v));
 }

@@ -128,7 +128,7 @@ private:
     void drawCursorTool(QPainter &p);
     obs *pickedObs();
     int methodOf(const plot::Series *series) const;
-    std::vector<obs> &points() { return m_state.survdata.linepoints; }
+    LinePoints &points() { return m_state.survdata.linepoints; }
 
     MainWindowState &m_state;
     DataGraphParts m_parts;

@@ -60,10 +60,10 @@ Expected<GravMagStats> GravMagForward(const LayeredModel &model, survey &s, int 
 // curve is shown), then every magnetic datum (when the observed magnetic curve is shown), each
 // in point order, a point counting when it carries an observed value of the method. Per datum
 // the calculated value (what = 0), the observed value (1) or its weight (2).
-arofdoubleM GatherGravMagData(const adata &points, int what, bool gravityShown,
+arofdoubleM GatherGravMagData(const LinePoints &points, int what, bool gravityShown,
                               bool magneticShown);
 // Per datum of the same order: 0 for gravity, 1 for magnetics.
-arofintM GravMagDataMethods(const adata &points, bool gravityShown, bool magneticShown);
+arofintM GravMagDataMethods(const LinePoints &points, bool gravityShown, bool magneticShown);
 
 // The slope of log10(a + |v|) with ln 10 taken as 2.3026.
 double LogScaleDerivative(double a, double v);

@@ -20,8 +20,8 @@ namespace kestrane {
 
 // A few values that most records leave at 0: they are held in a block made on the first write.
 // A record whose values are all the missing value (every station's derivatives once a data file
-// is open) points at one block shared by all such records instead, so a million stations and
-// the working copy of their line make no block each; writing one value gives the record its own.
+// is open) points at one block shared by all such records instead, so a million stations make
+// no block each; writing one value gives the record its own.
 template <std::size_t N> class OnDemandValues
 {
 public:

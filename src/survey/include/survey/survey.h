@@ -7,6 +7,13 @@
 // field in nT. "Position" is the distance along a line.
 
 #include <array>
+#include <cassert>
+#include <compare>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +53,7 @@ constexpr bool IsNotGradient(int code) { return code != kCompGrz && code != kCom
 inline constexpr double kNoElevation = 1e-10;
 
 // One observation point. The fields are grouped by size so the record has no padding: a survey
-// holds one per station, and its working line a second copy.
+// holds one per station.
 struct obs {
     double x = 0.0;  // plan x (for profile data the coordinate along the profile)
     double y = 0.0;  // plan y; missing for profile data
@@ -76,7 +83,7 @@ struct obs {
     PointDerivatives deriv; // field derivatives of the point
     int dlgline = 0;
     int dlgindex = 0;
-    int index = 0;     // place in the active line's working copy
+    int index = 0;     // place in the active line's points
     int gravcomp = kCompGz;
     int magcomp = kCompT;
     // 0: the sensor height is above the ground at the point; otherwise it is the sensor's
@@ -93,6 +100,143 @@ struct obs {
 using adata = std::vector<obs>;
 
 inline constexpr int kDerivativeRow = 99;
+
+// The active line's points in position order, used like a list of points. Once a line is
+// selected they are the survey's own records, reached through the line's point indices, so a
+// line of a million stations is not held twice and an edit is in the survey at once. Rows added
+// at the end (the inversion's derivative rows) are held here. Given a list of its own (assigned,
+// or changed in a way that reaches the survey's records: insert, resize, erase, pop), it holds
+// its points itself, as a separate copy that storing the line writes back.
+class LinePoints
+{
+public:
+    using value_type = obs;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = obs &;
+    using const_reference = const obs &;
+
+    template <bool Const> class Iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = obs;
+        using difference_type = std::ptrdiff_t;
+        using reference = std::conditional_t<Const, const obs &, obs &>;
+        using pointer = std::conditional_t<Const, const obs *, obs *>;
+        using Owner = std::conditional_t<Const, const LinePoints, LinePoints>;
+
+        Iterator() = default;
+        Iterator(Owner *owner, std::size_t k) : m_owner(owner), m_k(k) {}
+        operator Iterator<true>() const { return {m_owner, m_k}; }
+
+        reference operator*() const { return (*m_owner)[m_k]; }
+        pointer operator->() const { return &(*m_owner)[m_k]; }
+        reference operator[](difference_type n) const { return *(*this + n); }
+        Iterator &operator++() { ++m_k; return *this; }
+        Iterator operator++(int) { Iterator t = *this; ++m_k; return t; }
+        Iterator &operator--() { --m_k; return *this; }
+        Iterator operator--(int) { Iterator t = *this; --m_k; return t; }
+        Iterator &operator+=(difference_type n) { m_k = std::size_t(difference_type(m_k) + n); return *this; }
+        Iterator &operator-=(difference_type n) { return *this += -n; }
+        friend Iterator operator+(Iterator i, difference_type n) { return i += n; }
+        friend Iterator operator+(difference_type n, Iterator i) { return i += n; }
+        friend Iterator operator-(Iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const Iterator &a, const Iterator &b)
+        {
+            return difference_type(a.m_k) - difference_type(b.m_k);
+        }
+        friend bool operator==(const Iterator &a, const Iterator &b) { return a.m_k == b.m_k; }
+        friend auto operator<=>(const Iterator &a, const Iterator &b) { return a.m_k <=> b.m_k; }
+        std::size_t place() const { return m_k; }
+
+    private:
+        Owner *m_owner = nullptr;
+        std::size_t m_k = 0;
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+
+    LinePoints() = default;
+    // A list of its own.
+    LinePoints(const adata &points) : m_rows(points) {}
+    LinePoints(adata &&points) : m_rows(std::move(points)) {}
+    LinePoints(std::initializer_list<obs> points) : m_rows(points) {}
+    LinePoints &operator=(const adata &points) { return *this = LinePoints(points); }
+    LinePoints &operator=(adata &&points) { return *this = LinePoints(std::move(points)); }
+    LinePoints &operator=(std::initializer_list<obs> points) { return *this = LinePoints(points); }
+
+    // Becomes the records of `all` at `places` (checked by the caller), in that order.
+    void view(adata &all, arofintM places)
+    {
+        m_all = &all;
+        m_places = std::move(places);
+        m_rows.clear();
+    }
+    // The survey holding the viewed records was copied or moved: its new list takes their place.
+    void rebase(adata &all)
+    {
+        if (m_all)
+            m_all = &all;
+    }
+    // Whether point k is the survey's record at `place` itself.
+    bool isRecord(std::size_t k, const adata &all, int place) const
+    {
+        return m_all == &all && k < m_places.size() && m_places[k] == place;
+    }
+
+    std::size_t size() const { return m_places.size() + m_rows.size(); }
+    bool empty() const { return size() == 0; }
+    obs &operator[](std::size_t k) { return const_cast<obs &>(std::as_const(*this)[k]); }
+    const obs &operator[](std::size_t k) const
+    {
+        if (k >= m_places.size())
+            return m_rows[k - m_places.size()];
+        // Whatever changes the number of the survey's records selects the line again.
+        assert(std::size_t(m_places[k]) < m_all->size());
+        return (*m_all)[std::size_t(m_places[k])];
+    }
+    obs &at(std::size_t k);
+    const obs &at(std::size_t k) const;
+    obs &front() { return (*this)[0]; }
+    const obs &front() const { return (*this)[0]; }
+    obs &back() { return (*this)[size() - 1]; }
+    const obs &back() const { return (*this)[size() - 1]; }
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, size()}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+    void push_back(const obs &p) { m_rows.push_back(p); }
+    void push_back(obs &&p) { m_rows.push_back(std::move(p)); }
+    void reserve(std::size_t n) { m_rows.reserve(n > m_places.size() ? n - m_places.size() : 0); }
+    void clear()
+    {
+        m_all = nullptr;
+        m_places.clear();
+        m_rows.clear();
+    }
+    void pop_back();
+    void resize(std::size_t n);
+    iterator insert(const_iterator at, const obs &p);
+    iterator erase(const_iterator first, const_iterator last);
+    iterator erase(const_iterator at) { return erase(at, at + 1); }
+
+    // The points as a list of their own.
+    adata copy() const;
+
+    friend bool operator==(const LinePoints &a, const LinePoints &b);
+
+private:
+    // Takes copies of the viewed records: the list is about to change where they are.
+    void own();
+
+    adata *m_all = nullptr; // the survey's records, while a line is viewed
+    arofintM m_places;      // indices of the viewed records in *m_all
+    adata m_rows;           // the points after the viewed ones, or all of them
+};
 
 // A topography point; the three spare values stay 0.
 struct poi3d {
@@ -206,8 +350,8 @@ struct tlinesd {
     friend bool operator==(const tlinesd &, const tlinesd &) = default;
 };
 
-// The whole body of observed data; the main window owns the one survey of the program.
-struct survey {
+// The fields of the survey (see below).
+struct SurveyFields {
     bool infinitenodes = false;
     // The program's UTM zone of plan coordinates, negative in the southern hemisphere: the zone
     // the online services and the geographic conversions take the stations in.
@@ -222,8 +366,8 @@ struct survey {
     std::vector<arofintM> topotriangles; // zero-based indices into topo3d, three per triangle
     ararofdoubleM savedgrid;
     double maxz = -1e19;   // largest elevation of all points
-    adata linepoints;      // working copies of the active line's points, in position order
     adata allpoints;
+    LinePoints linepoints; // the active line's points, in position order
     arofdoubleM positions; // distinct positions of the active line, extended by one spacing
     arofdoubleM heights;   // 0 and the distinct depths of sensors below the surface
     arofcomplexM relief;   // (position, elevation) of the active line
@@ -231,6 +375,30 @@ struct survey {
     std::array<complexM, 2> valuerange{}; // per method (low, high) of the colour scale
     ararofdoubleM forwardmatrix;          // sensitivity matrix [cell][datum]
 
+    friend bool operator==(const SurveyFields &, const SurveyFields &) = default;
+};
+
+// The whole body of observed data; the main window owns the one survey of the program. A copy's
+// line points are the copy's own records.
+struct survey : SurveyFields {
+    survey() = default;
+    survey(const survey &other) : SurveyFields(other) { linepoints.rebase(allpoints); }
+    survey(survey &&other) noexcept : SurveyFields(std::move(other))
+    {
+        linepoints.rebase(allpoints);
+    }
+    survey &operator=(const survey &other)
+    {
+        SurveyFields::operator=(other);
+        linepoints.rebase(allpoints);
+        return *this;
+    }
+    survey &operator=(survey &&other) noexcept
+    {
+        SurveyFields::operator=(std::move(other));
+        linepoints.rebase(allpoints);
+        return *this;
+    }
     friend bool operator==(const survey &, const survey &) = default;
 };
 

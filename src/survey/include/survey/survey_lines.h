@@ -1,6 +1,6 @@
 #pragma once
 // Building survey lines from the point table of a data file, and making one line the active line:
-// its working copy of points, positions, sensor heights, relief, plotting orders and components.
+// its points, positions, sensor heights, relief, plotting orders and components.
 // Everything works on the main window's survey in the GUI thread; laying lines out through the
 // windows is interp's (interp/line_setup.h).
 
@@ -27,7 +27,7 @@ void BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentF
 bool BuildSurveyLines(int mode, survey &s, ModuleState &state, bool addIncidentField,
                       Progress &progress);
 
-// Makes the line active: its working copy in position order, positions, heights, below-surface
+// Makes the line active: its points in position order, positions, heights, below-surface
 // flags and plotting orders. Nothing happens for a line without points or out of range.
 void SelectLine(int index, survey &s);
 
@@ -46,8 +46,11 @@ void PolylinesToGeocoords(survey &s);
 void SortLinePoints(int index, survey &s);
 void SortAllLines(survey &s);
 
-// Copies the working copy back over the active line's points.
+// Puts the active line's points back into the survey's records, where they are a list of their
+// own (the line's points normally are the records themselves).
 void StoreCurrentLine(survey &s);
+// The other way: the line's points take the survey's records again.
+void ReloadCurrentLine(survey &s);
 
 // Sets geometrychanged (and empties the mesh settings) when the line's positions, polyline or
 // point list differ from their stored copies; then refreshes the stored copies.

@@ -2,8 +2,8 @@
 // Corrections of the observed data of the active method: the incident field, a level (mean,
 // robust mean, a user value, a running level), the Bouguer and free-air reduction, calculated
 // values taken as observed, and a return to the values as read. A line operation changes the
-// working copy of the active line; an all-lines operation changes the list of all points and the
-// working copy alike. Each returns true when it ran to its end (the caller then replots).
+// active line's points; an all-lines operation changes every point of the survey once, the active
+// line's among them. Each returns true when it ran to its end (the caller then replots).
 
 #include <string>
 

@@ -65,7 +65,7 @@ double DerivativeStationDepth(const obs &p, int method, double modelTop);
 // value of the method keep empty slots (kMissing). Stations of a group at one position form one
 // node with their mean depth and value, whose results they all get. The rows of a group are
 // shared out over the pool when one is given; the results do not depend on its size.
-void calcderiv11(adata &points, int method, double modelTop, WorkerPool *pool = nullptr);
+void calcderiv11(LinePoints &points, int method, double modelTop, WorkerPool *pool = nullptr);
 
 // One point of a drawn derivative curve; the curve breaks after a point with breakAfter set.
 struct DerivativeCurvePoint {
@@ -77,7 +77,7 @@ struct DerivativeCurvePoint {
 // The points of a derivative curve: kind 0 the horizontal, kind 1 the vertical derivative of the
 // method, each slot value times the multiplier, ordered by component, level value and position;
 // the curve breaks between points of different component or level value.
-std::vector<DerivativeCurvePoint> drawderiv(const adata &points, int method, int kind,
+std::vector<DerivativeCurvePoint> drawderiv(const LinePoints &points, int method, int kind,
                                             double multiplier);
 
 } // namespace kestrane

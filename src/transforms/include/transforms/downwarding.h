@@ -27,13 +27,13 @@ void Smooth7(arofdoubleM &y);
 // The first group of the method's stations (the first component-0 pair of component and rounded
 // level value in point order, else the first pair of another non-gradient component), as
 // indices into `points` sorted by position.
-std::vector<int> FirstGroup(const adata &points, int method);
+std::vector<int> FirstGroup(const LinePoints &points, int method);
 
 // One level: N = n + 40 values, those at 20 … 20 + n - 1 belonging to the n stations of the first
 // group in position order. Empty when the group has fewer than six stations or a solve meets a
 // zero pivot. standard: c = 1, else c = 1 / sqrt(1 + D) with D the mean depth of the level below
 // the stations.
-arofdoubleM DownwardLevel(const adata &points, int method, const MeshModel &mesh, int level,
+arofdoubleM DownwardLevel(const LinePoints &points, int method, const MeshModel &mesh, int level,
                           bool standard);
 
 // One method's section: values [station of the first group][Z node level] and the stations'
@@ -43,7 +43,7 @@ struct DownwardSection {
     ararofdoubleM grid;
     arofdoubleM positions;
 };
-DownwardSection DownwardContinuation(const adata &points, int method, const MeshModel &mesh,
+DownwardSection DownwardContinuation(const LinePoints &points, int method, const MeshModel &mesh,
                                      bool standard, Progress *progress = nullptr,
                                      WorkerPool *pool = nullptr);
 

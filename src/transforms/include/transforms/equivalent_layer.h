@@ -29,7 +29,7 @@ struct EqLayerGeometry {
 // is not missing), in point order: the field at the point of a unit strength of the block.
 // Gradient readings (components 1 and 2) are evaluated as differences over 0.01 m. Fails with
 // fewer than two distinct positions.
-Expected<ararofdoubleM> CalcEqLayerMatrix(const adata &points, int method,
+Expected<ararofdoubleM> CalcEqLayerMatrix(const LinePoints &points, int method,
                                           const EqLayerGeometry &geometry, double depthShift = -1.0,
                                           double positionShift = 0.0);
 

@@ -75,7 +75,7 @@ double EulerStationDepth(const obs &p, int method, double modelTop);
 
 // One solver run over a line.
 struct EulerLine {
-    const adata *points = nullptr;
+    const LinePoints *points = nullptr;
     int method = kGravity;
     EulerSection section;
     double range = 1.0; // the robust field range R (> 0)
@@ -105,7 +105,7 @@ double EulerStructuralIndex(int listIndex);
 
 // The span between the 5 % and 95 % values of the reproduced field over the points that hold the
 // field and both derivatives of the method; nothing when no point does.
-std::optional<double> EulerRobustRange(const adata &points, int method);
+std::optional<double> EulerRobustRange(const LinePoints &points, int method);
 
 // Solves every station of the line in point order (on the pool when given) and lists the
 // accepted solutions. Station e draws its random numbers from a stream made of the seed and e, so
@@ -116,14 +116,14 @@ ardec EulerSolveLine(const EulerLine &line, const EulerSettings &settings, std::
 // The whole calculation of the window's "Calculate" for the method: the derivatives of the
 // points (calcderiv11), the robust range and the solutions. Fails, with the reason as its
 // message, when no point holds the field and both derivatives or the range is 0.
-Expected<ardec> EulerCalculate(adata &points, int method, const MeshModel &mesh,
+Expected<ardec> EulerCalculate(LinePoints &points, int method, const MeshModel &mesh,
                                const EulerSettings &settings, std::uint64_t seed,
                                WorkerPool *pool = nullptr);
 
 // The mean spacing of the stations of the method: the positions of the points with a value of
 // the method, each taken when it lies more than 0.1 beyond the last one taken; the robust mean of
 // their differences, kMissing without one.
-double MeanStationSpacing(const adata &points, int method);
+double MeanStationSpacing(const LinePoints &points, int method);
 
 // A solution as drawn: its place and its colour, an index 0 .. 100 into the white-to-blue scale
 // (positive stored values) or the white-to-red scale (zero and negative ones).

@@ -62,7 +62,7 @@ Expected<bool> findallderXY(survey &s, double modelTop, TransformQuestions &ask,
 Expected<bool> ReduceToPole(survey &s, double modelTop, TransformQuestions &ask,
                             Progress *progress = nullptr, WorkerPool *pool = nullptr);
 
-// Empties the seven derivative slots of every point of the working copy and of all points.
+// Empties the seven derivative slots of every point, the active line's among them.
 void ClearDerivatives(survey &s);
 
 } // namespace kestrane
