@@ -16,6 +16,7 @@
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
+#include "app/section_dialogs.h"
 #include "app/section_windows.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/section2d/mesh_section.h"
@@ -225,6 +226,8 @@ void downwardContinuation(TMainForm &w, bool standard)
              QCoreApplication::translate("kestrane::FieldTransformations",
                                          "Downwarded magnetic sources intensity"),
              QStringLiteral("<font name=symbol>I<font name=arial size=-3>m"));
+    // Its tool bar works whichever command opens the window first.
+    ConnectSectionsWindow(w, window);
     window.show();
 }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QMenu>
+#include <QPicture>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -267,6 +268,19 @@ TEST(TransformsWiring, DownwardContinuationFillsBothPanes)
     EXPECT_EQ(window->gravityPane->data().title.text, "Downwarded gravity sources intensity");
     EXPECT_EQ(window->magneticPane->data().title.text, "Downwarded magnetic sources intensity");
     EXPECT_TRUE(w->views().statusBar->panelText(7).isEmpty());
+
+    // Opened first by this command, the window's tool bar works: its pane becomes the model's
+    // background.
+    EXPECT_TRUE(window->surferAction->isEnabled());
+    TTModelSection2d &block = *w->views().blockSection;
+    block.overlaytool->picture = QPicture();
+    window->backgroundAction->trigger();
+    const TPseudoSection2d &shown = w->state().survdata.method == kMagnetics
+                                        ? *window->magneticPane
+                                        : *window->gravityPane;
+    ASSERT_GT(shown.imagetool->picture.size(), 0u);
+    EXPECT_EQ(QByteArray(block.overlaytool->picture.data(), qsizetype(block.overlaytool->picture.size())),
+              QByteArray(shown.imagetool->picture.data(), qsizetype(shown.imagetool->picture.size())));
 }
 
 TEST(TransformsWiring, ReduceToPoleAsksAndMakesTheFieldVertical)
