@@ -709,36 +709,41 @@ void CheckAllLinesChanged(survey &s)
         CheckLineChanged(static_cast<int>(i), s);
 }
 
-void StoreCurrentLine(survey &s)
+namespace {
+
+// The active line when its points can go back to the survey's records or come from them: one
+// point to each of its indices.
+const tlinesd *storableActiveLine(const survey &s)
 {
     if (s.activeline < 0 || static_cast<std::size_t>(s.activeline) >= s.lines.size())
-        return;
+        return nullptr;
     const tlinesd &line = s.lines[static_cast<std::size_t>(s.activeline)];
     if (line.pointindex.size() != s.linepoints.size()
         || !validIndices(line.pointindex, s.allpoints.size()))
+        return nullptr;
+    return &line;
+}
+
+} // namespace
+
+void StoreCurrentLine(survey &s)
+{
+    const tlinesd *line = storableActiveLine(s);
+    if (!line || s.linepoints.isViewOf(s.allpoints, line->pointindex))
         return;
-    bool inPlace = true;
-    for (std::size_t k = 0; k < line.pointindex.size() && inPlace; ++k)
-        inPlace = s.linepoints.isRecord(k, s.allpoints, line.pointindex[k]);
-    if (inPlace)
-        return; // the line's points are the survey's records
     // Written from a copy: the line's points may be survey records that this overwrites.
     const adata points = s.linepoints.copy();
-    for (std::size_t i = 0; i < line.pointindex.size(); ++i)
-        s.allpoints[static_cast<std::size_t>(line.pointindex[i])] = points[i];
+    for (std::size_t i = 0; i < line->pointindex.size(); ++i)
+        s.allpoints[static_cast<std::size_t>(line->pointindex[i])] = points[i];
 }
 
 void ReloadCurrentLine(survey &s)
 {
-    if (s.activeline < 0 || static_cast<std::size_t>(s.activeline) >= s.lines.size())
+    const tlinesd *line = storableActiveLine(s);
+    if (!line || s.linepoints.isViewOf(s.allpoints, line->pointindex))
         return;
-    const tlinesd &line = s.lines[static_cast<std::size_t>(s.activeline)];
-    if (line.pointindex.size() != s.linepoints.size()
-        || !validIndices(line.pointindex, s.allpoints.size()))
-        return;
-    for (std::size_t k = 0; k < line.pointindex.size(); ++k)
-        if (!s.linepoints.isRecord(k, s.allpoints, line.pointindex[k]))
-            s.linepoints[k] = s.allpoints[static_cast<std::size_t>(line.pointindex[k])];
+    for (std::size_t k = 0; k < line->pointindex.size(); ++k)
+        s.linepoints[k] = s.allpoints[static_cast<std::size_t>(line->pointindex[k])];
 }
 
 void CollectUsedComponents(const survey &s, ModuleState &state, bool dataLoaded)

@@ -222,8 +222,9 @@ TEST(ScreenshotTest, FenceDiagramShowsTheCurtains)
                 viewer->PageControl1->setCurrentIndex(1);
                 exposed = QTest::qWaitForWindowExposed(viewer, 20000);
                 // A loaded X server shows the frame some time after it is drawn: grab until the
-                // screen agrees with the framebuffer or the wait ends.
-                QTest::qWaitFor(
+                // screen agrees with the framebuffer or the wait ends; the checks below judge
+                // the last grab.
+                (void)QTest::qWaitFor(
                     [&] {
                         chart = viewer->Chart3->grabFramebuffer();
                         at = screenRect(viewer->Chart3);

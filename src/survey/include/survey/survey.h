@@ -179,10 +179,10 @@ public:
         if (m_all)
             m_all = &all;
     }
-    // Whether point k is the survey's record at `place` itself.
-    bool isRecord(std::size_t k, const adata &all, int place) const
+    // Whether the points are exactly the records of `all` at `places`, nothing added.
+    bool isViewOf(const adata &all, const arofintM &places) const
     {
-        return m_all == &all && k < m_places.size() && m_places[k] == place;
+        return m_all == &all && m_rows.empty() && m_places == places;
     }
 
     std::size_t size() const { return m_places.size() + m_rows.size(); }
@@ -206,12 +206,9 @@ public:
     iterator end() { return {this, size()}; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
-    const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
 
     void push_back(const obs &p) { m_rows.push_back(p); }
     void push_back(obs &&p) { m_rows.push_back(std::move(p)); }
-    void reserve(std::size_t n) { m_rows.reserve(n > m_places.size() ? n - m_places.size() : 0); }
     void clear()
     {
         m_all = nullptr;
