@@ -214,8 +214,9 @@ TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
         for (double &v : l.params[3])
             v *= 4.0;
     plot->Chart1->relayout();
-    QTest::mouseDClick(plot->Chart1, Qt::LeftButton, {},
-                       plot->Chart1->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2));
+    const QPoint inside = plot->Chart1->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2);
+    QTest::mouseDClick(plot->Chart1, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(plot->Chart1, Qt::LeftButton, {}, inside);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
     const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
     const double after = plot->computed.curves[0]->yValue(0);
