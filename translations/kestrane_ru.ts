@@ -2611,6 +2611,41 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::MainStatusBar</name>
+    <message numerus="yes">
+        <source>%n points,  </source>
+        <translation>
+            <numerusform>%n точка,  </numerusform>
+            <numerusform>%n точки,  </numerusform>
+            <numerusform>%n точек,  </numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n blocks</source>
+        <translation>
+            <numerusform>%n блок</numerusform>
+            <numerusform>%n блока</numerusform>
+            <numerusform>%n блоков</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n nodes</source>
+        <translation>
+            <numerusform>%n узел</numerusform>
+            <numerusform>%n узла</numerusform>
+            <numerusform>%n узлов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polygons</source>
+        <translation>
+            <numerusform>%n полигон</numerusform>
+            <numerusform>%n полигона</numerusform>
+            <numerusform>%n полигонов</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>kestrane::MainWindowCommands</name>
     <message>
         <source>Geosoft [*.xyz] (*.xyz)</source>
@@ -3757,14 +3792,6 @@ Rigth click to undo zoom</source>
         <translation>сжатый</translation>
     </message>
     <message>
-        <source> points,  </source>
-        <translation> точек,  </translation>
-    </message>
-    <message>
-        <source> blocks</source>
-        <translation> блоков</translation>
-    </message>
-    <message>
         <source>The line&apos;s minimum and maximum must be numbers.</source>
         <translation>Начало и конец профиля должны быть числами.</translation>
     </message>
@@ -3783,6 +3810,14 @@ Rigth click to undo zoom</source>
     <message>
         <source>Section file [*.sec] (*.sec)</source>
         <translation>Файл разреза [*.sec] (*.sec)</translation>
+    </message>
+    <message>
+        <source>Kestrane zipped project data [*.zgmp] (*.zgmp)</source>
+        <translation>Сжатый проект Kestrane [*.zgmp] (*.zgmp)</translation>
+    </message>
+    <message>
+        <source>Kestrane zipped project with calculated data [*.zgmp] (*.zgmp)</source>
+        <translation>Сжатый проект Kestrane с расчётными данными [*.zgmp] (*.zgmp)</translation>
     </message>
 </context>
 <context>
@@ -4432,14 +4467,6 @@ on  isolines.</source>
 </context>
 <context>
     <name>kestrane::TSetupForm</name>
-    <message>
-        <source> points,  </source>
-        <translation> измерений,</translation>
-    </message>
-    <message>
-        <source> blocks</source>
-        <translation> блоков</translation>
-    </message>
     <message>
         <source>Program setup</source>
         <translation>Настройки программы</translation>

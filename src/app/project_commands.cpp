@@ -623,11 +623,7 @@ void ProjectCommands::showCounts()
     const survey &s = m_w.state().survdata;
     const int blocks = std::max(m_w.state().mesh.cellcount, 0);
     m_w.views().statusBar->setPanelText(
-        kCountsPanel, QStringLiteral("%1%2%3%4")
-                          .arg(s.linepoints.size())
-                          .arg(tr(" points,  "))
-                          .arg(blocks)
-                          .arg(tr(" blocks")));
+        kCountsPanel, CountsText((long long)s.linepoints.size(), blocks, CountedParts::Blocks));
 }
 
 void ProjectCommands::afterShown()

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/text_fit.h"
+
 namespace kestrane::plot {
 
 namespace {
@@ -189,35 +191,51 @@ QRectF Series::markBox(int i, const DrawContext &ctx, const QFontMetricsF &fm, Q
     return {top.x() - w / 2, top.y() - h, w, h};
 }
 
-int Series::marksHitTest(const QPointF &pixel, const DrawContext &ctx) const
+std::vector<Series::DrawnMark> Series::drawnMarks(const DrawContext &ctx) const
 {
+    std::vector<DrawnMark> out;
     if (!marks.visible)
-        return -1;
+        return out;
     const QFontMetricsF fm(toQFont(marks.font));
     const int every = std::max(1, marks.drawEvery);
     for (int i = 0; i < count(); i += every) {
         QString text;
-        if (markBox(i, ctx, fm, text).contains(pixel))
-            return i;
+        const QRectF box = markBox(i, ctx, fm, text);
+        if (!box.isNull())
+            out.push_back({i, box, std::move(text)});
     }
+    if (marks.hideOverlapping) {
+        std::vector<QRectF> boxes;
+        boxes.reserve(out.size());
+        for (const DrawnMark &m : out)
+            boxes.push_back(m.box);
+        const std::vector<bool> kept = KeepNonOverlapping(boxes);
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < out.size(); ++k)
+            if (kept[k])
+                out[n++] = std::move(out[k]);
+        out.resize(n);
+    }
+    return out;
+}
+
+int Series::marksHitTest(const QPointF &pixel, const DrawContext &ctx) const
+{
+    for (const DrawnMark &m : drawnMarks(ctx))
+        if (m.box.contains(pixel))
+            return m.point;
     return -1;
 }
 
 void Series::drawMarks(QPainter &p, const DrawContext &ctx) const
 {
-    if (!marks.visible)
+    const std::vector<DrawnMark> shown = drawnMarks(ctx);
+    if (shown.empty())
         return;
-    const QFont font = toQFont(marks.font);
-    const QFontMetricsF fm(font);
     p.save();
-    p.setFont(font);
-    const int every = std::max(1, marks.drawEvery);
-    for (int i = 0; i < count(); i += every) {
-        QString text;
-        const QRectF box = markBox(i, ctx, fm, text);
-        if (box.isNull())
-            continue;
-        const QPointF c = toPixel(i, ctx);
+    p.setFont(toQFont(marks.font));
+    for (const DrawnMark &m : shown) {
+        const QPointF c = toPixel(m.point, ctx);
         const QPointF top(c.x(), c.y() - marks.arrowLength);
         if (marks.arrowLength > 0 && marks.arrow.visible) {
             p.setPen(toQPen(marks.arrow));
@@ -226,10 +244,10 @@ void Series::drawMarks(QPainter &p, const DrawContext &ctx) const
         if (!marks.transparent) {
             p.setPen(toQPen(marks.pen));
             p.setBrush(toQBrush(marks.brush, marks.color));
-            p.drawRect(box);
+            p.drawRect(m.box);
         }
         p.setPen(toQColor(marks.font.color));
-        p.drawText(box, Qt::AlignCenter, text);
+        p.drawText(m.box, Qt::AlignCenter, m.text);
     }
     p.restore();
 }

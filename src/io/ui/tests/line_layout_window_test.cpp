@@ -25,6 +25,8 @@
 #include "charts/plot/axis.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/image_item.h"
+#include "charts/plot/series.h"
+#include "charts/plot/colors.h"
 #include "io/ui/line_layout_window.h"
 
 using namespace kestrane;
@@ -572,3 +574,43 @@ TEST(LineLayoutWindow, TheAerialPictureFillsTheVisiblePlan)
 }
 
 }  // namespace KESTRANE_UNITY_ID
+
+namespace KESTRANE_UNITY_ID {
+
+TEST(LineLayoutWindow, DenseStationLabelsAreThinnedIntoReadableOnes)
+{
+    // One row of 300 stations 2 m apart, each labelled: far more labels than room.
+    survey s;
+    s.areal = true;
+    for (int i = 0; i < 300; ++i) {
+        obs o;
+        o.x = 2.0 * i;
+        o.y = 0.0;
+        o.z = 100.0;
+        o.grav = 1.0;
+        o.label = "ST" + std::to_string(1000 + i);
+        s.allpoints.push_back(o);
+    }
+    Window w(s);
+    plot::Chart &chart = *w.w.Chart1;
+    const plot::Series &labels = *w.w.Series1;
+    const std::vector<plot::Series::DrawnMark> shown = labels.drawnMarks(chart.data().drawContext(labels));
+    ASSERT_GT(shown.size(), 3u);
+    ASSERT_LT(shown.size(), 300u);
+    for (std::size_t k = 1; k < shown.size(); ++k)
+        EXPECT_FALSE(shown[k].box.intersects(shown[k - 1].box)) << k;
+
+    // On the screen: along the labels' row the label background never runs wider than one label.
+    const QImage image = chart.grab().toImage();
+    const int y = int(shown.front().box.center().y());
+    const QColor back = plot::toQColor(labels.marks.color);
+    int run = 0, longest = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        run = image.pixelColor(x, y) == back ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_GT(longest, 0);
+    EXPECT_LE(longest, int(std::ceil(shown.front().box.width())) + 2);
+}
+
+} // namespace KESTRANE_UNITY_ID

@@ -71,6 +71,8 @@ struct Marks {
     Shadow shadow;
     bool transparent = false;
     int drawEvery = 1;
+    // A mark that would print over one drawn before it is left out (not kept in settings).
+    bool hideOverlapping = false;
 };
 
 // An added list of one value per point ("StdError", "TMPINT" …). Every added point appends the
@@ -174,6 +176,13 @@ public:
     QString markText(int i) const;
     // The point whose mark holds the pixel; -1 for none (or when the marks are hidden).
     int marksHitTest(const QPointF &pixel, const DrawContext &ctx) const;
+    // The marks drawn: their points, boxes and texts, in point order.
+    struct DrawnMark {
+        int point;
+        QRectF box;
+        QString text;
+    };
+    std::vector<DrawnMark> drawnMarks(const DrawContext &ctx) const;
 
 protected:
     QPointF toPixel(int i, const DrawContext &ctx) const;
