@@ -4220,6 +4220,12 @@ Rigth click to undo zoom</source>
         <source>No text editor could be started for %1</source>
         <translation>Не удалось запустить текстовый редактор для %1</translation>
     </message>
+    <message>
+        <source>No program to show PDF files was found. The manual is the file
+%1</source>
+        <translation>Не найдена программа для просмотра файлов PDF. Руководство находится в файле
+%1</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::TModConstr</name>
