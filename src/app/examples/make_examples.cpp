@@ -17,8 +17,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QMessageBox>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -28,7 +26,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,15 +43,14 @@
 #include "boreholes/crt_file.h"
 #include "boreholes/section_file.h"
 #include "charts/plot/chart.h"
+#include "charts/plot/series.h"
 #include "charts/polygon/polygon_chart.h"
-#include "charts/section2d/mesh_section.h"
 #include "example_models.h"
 #include "io/ui/data_projection_dialog.h"
 #include "io/ui/line_layout_window.h"
 #include "numerics/number_text.h"
-#include "charts/plot/series.h"
-#include "views/ui/plan_graphs_view.h"
 #include "views/ui/graphics_map.h"
+#include "views/ui/plan_graphs_view.h"
 
 #pragma push_macro("slots")
 #undef slots

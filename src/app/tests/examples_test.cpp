@@ -104,11 +104,21 @@ TEST(Examples, TheProjectHoldsAMeshAndAPolygonModelThatComputeWhatItKept)
     // Line 1: the bodies' cells in its mesh, their field as the project kept it.
     ASSERT_EQ(w.state().survdata.activeline, 0);
     const MeshModel &mesh = w.state().mesh;
-    double densest = 0.0;
+    // Every body has cells: the densest, the lightest and the most magnetic.
+    double lowest = 0.0, highest = 0.0;
     for (const arofdoubleM &column : mesh.grids.at(0))
+        for (const double v : column) {
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    ASSERT_EQ(w.state().survdata.method, 0);
+    EXPECT_EQ(highest, 0.35);
+    EXPECT_EQ(lowest, -0.25);
+    double magnetic = 0.0;
+    for (const arofdoubleM &column : w.line(0).cellvalues[1])
         for (const double v : column)
-            densest = std::max(densest, std::fabs(v));
-    EXPECT_EQ(densest, w.state().survdata.method == 1 ? 150.0 : 0.35);
+            magnetic = std::max(magnetic, v);
+    EXPECT_EQ(magnetic, 150.0);
     const arofdoubleM kept = calculated(w, 0);
     w.action("SpeedButton6")->trigger();
     const arofdoubleM now = calculated(w, 0);
@@ -184,8 +194,9 @@ TEST(Examples, TheSoundingsOfLine1AreTheLayeredEarthsResponse)
         for (const StationData &st : line.temdata.stations)
             for (std::size_t t = 0; t < line.temdata.times.size(); ++t) {
                 const double observed = st.dobs[1].at(0).at(t);
-                if (!isMissing(observed))
+                if (!isMissing(observed)) {
                     EXPECT_LT(relative(st.dcalc[1].at(0).at(t), observed), 1e-3) << what << " " << st.name;
+                }
             }
     };
     temFits("TDF");
