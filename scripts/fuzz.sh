@@ -31,6 +31,7 @@ declare -A binary=(
   [topography_table_fuzz]=src/io/topography_table_fuzz
   [sounding_files_fuzz]=src/soundings/sounding_files_fuzz
   [tem_files_fuzz]=src/soundings/tem_files_fuzz
+  [xls_reader_fuzz]=src/io/xls_reader_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
@@ -53,6 +54,8 @@ declare -A options=(
   [topography_table_fuzz]="-max_len=4096"
   [sounding_files_fuzz]="-max_len=4096"
   [tem_files_fuzz]="-max_len=4096"
+  # An .xls is a container of 512-byte sectors: the smallest workbooks take about 6 kB.
+  [xls_reader_fuzz]="-max_len=8192"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
@@ -72,13 +75,14 @@ declare -A seeds=(
   [topography_table_fuzz]="tests/data/topography"
   [sounding_files_fuzz]="tests/data/soundings_text"
   [tem_files_fuzz]="tests/data/tdf tests/data/usf"
+  [xls_reader_fuzz]="tests/data/text_import"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz
     layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz segy_reader_fuzz model_text_fuzz dxf_reader_fuzz
     sect3d_project_fuzz text_import_fuzz topography_table_fuzz sounding_files_fuzz table_file_fuzz
-    tem_files_fuzz)
+    tem_files_fuzz xls_reader_fuzz)
 fi
 
 cmake --preset fuzz >/dev/null

@@ -392,7 +392,7 @@ TEST_F(Spreadsheet, ReadsTheFirstSheetLikeTheSameTableAsCsv)
         EXPECT_EQ(lines[i], csvLines[i]) << i;
 }
 
-TEST_F(Spreadsheet, DamagedOrOldWorkbooksGiveAMessage)
+TEST_F(Spreadsheet, DamagedWorkbooksGiveAMessage)
 {
     const std::string good = writeWorkbook();
     std::ifstream in(good, std::ios::binary);
@@ -413,11 +413,6 @@ TEST_F(Spreadsheet, DamagedOrOldWorkbooksGiveAMessage)
         ASSERT_FALSE(t) << c.name;
         EXPECT_NE(t.error().message.find(c.name), std::string::npos) << t.error().message;
     }
-    const fs::path old = dir / "old.XLS";
-    std::ofstream(old, std::ios::binary) << bytes;
-    const auto t = LoadSpreadsheetTable(old.string());
-    ASSERT_FALSE(t);
-    EXPECT_NE(t.error().message.find(".xlsx"), std::string::npos);
     EXPECT_FALSE(LoadSpreadsheetTable((dir / "missing.xlsx").string()));
 }
 
@@ -482,6 +477,179 @@ TEST_F(Spreadsheet, ReadsOtherWritersForms)
         EXPECT_FALSE(ReadXlsxFirstSheet(bad)) << sheet;
         fs::remove(bad);
     }
+}
+
+// --- binary workbooks (.xls) -----------------------------------------------------------------
+
+// The fixtures and the script that wrote them (xlwt and openpyxl) are in tests/data/text_import.
+fs::path importFixture(const char *name)
+{
+    return fs::path(KESTRANE_TEST_DATA) / "text_import" / name;
+}
+
+std::string bytesOf(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class XlsWorkbook : public Spreadsheet
+{
+protected:
+    fs::path write(const char *name, const std::string &bytes) const
+    {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+};
+
+TEST_F(XlsWorkbook, ImportsTheSameTableAsTheXlsxOfTheSameData)
+{
+    const auto xls = LoadSpreadsheetTable(importFixture("survey.xls").string());
+    ASSERT_TRUE(xls) << xls.error().message;
+    const auto xlsx = LoadSpreadsheetTable(importFixture("survey.xlsx").string());
+    ASSERT_TRUE(xlsx) << xlsx.error().message;
+    EXPECT_EQ(xls->rows, xlsx->rows);
+    EXPECT_EQ(xls->roles, xlsx->roles);
+    EXPECT_EQ(xls->units, xlsx->units);
+    EXPECT_EQ(xls->startrow, xlsx->startrow);
+    EXPECT_EQ(xls->endrow, xlsx->endrow);
+
+    // What the script wrote, in the grid's places: data from grid row 2, the empty fourth row
+    // kept, the second sheet left out. Dates and times are their serial numbers (2024-05-14 is
+    // day 45426 of Excel's count, 10:20:30 is 37230 s of 86400).
+    const std::vector<std::vector<std::string>> expected = {
+        {"Line", "Dist", "Gravity", "Mag", "Date", "Note"},
+        {"L1", "0", "1.25", "50000", "45426", "Профиль 1"},
+        {"L1", "10", "-0.75", "50010.5", "45426.43090277778"},
+        {},
+        {"L1", "20", "", "49990", "0.2708333333333333", "repeat"},
+        {"7", "30", "0.1", "-12", "36525", "repeat"},
+        {"L2", "40", "1.5e-05", "6100500.25"},
+        {"L2", "123456789012", "-2.5e+20", "1000000000000000", "", "end"},
+    };
+    EXPECT_EQ(xls->rows, expected);
+    EXPECT_EQ(xls->columnCount(), 6);
+    EXPECT_EQ(xls->startrow, 2);
+    EXPECT_EQ(xls->endrow, 9);
+    EXPECT_EQ(xls->cell(3, 5), "Профиль 1");
+}
+
+TEST_F(XlsWorkbook, DatesAreTheirSerialNumbersInEitherDateSystem)
+{
+    // Numbers shown as dates, read back through the library's text of them: the first day, the
+    // 29 February 1900 that Excel counts, the last day Excel shows, a day beyond it, and a time.
+    const auto far = ReadXlsFirstSheet(importFixture("far_dates.xls").string());
+    ASSERT_TRUE(far) << far.error().message;
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "60", "61", "2958465", "3000000"}, {"2958465.75"}};
+    EXPECT_EQ(*far, expected);
+
+    // The same dates counted from 1904 are 1462 days less; a time alone keeps its fraction.
+    const auto d1900 = ReadXlsFirstSheet(importFixture("survey.xls").string());
+    const auto d1904 = ReadXlsFirstSheet(importFixture("survey_1904.xls").string());
+    ASSERT_TRUE(d1900 && d1904);
+    ASSERT_EQ(d1904->size(), d1900->size());
+    const auto number = [](const std::string &s) { return StrToValue(s); };
+    for (std::size_t i : {1u, 2u, 5u})
+        EXPECT_NEAR(number((*d1900)[i][4]) - number((*d1904)[i][4]), 1462.0, 1e-9) << i;
+    EXPECT_EQ((*d1904)[4][4], (*d1900)[4][4]);
+    for (std::size_t i = 0; i < d1900->size(); ++i)
+        for (std::size_t j = 0; j < (*d1900)[i].size(); ++j)
+            if (j != 4) {
+                EXPECT_EQ((*d1904)[i][j], (*d1900)[i][j]) << i << "," << j;
+            }
+}
+
+TEST_F(XlsWorkbook, DamagedOrForeignFilesGiveTheMessageNamingThem)
+{
+    const std::string bytes = bytesOf(importFixture("survey.xls"));
+    ASSERT_GT(bytes.size(), 4096u);
+    std::vector<std::pair<std::string, std::string>> cases;
+    // Cut at every sector boundary, and one byte short.
+    for (std::size_t n = 0; n < bytes.size(); n += 512)
+        cases.emplace_back("cut" + std::to_string(n) + ".xls", bytes.substr(0, n));
+    cases.emplace_back("short.xls", bytes.substr(0, bytes.size() - 1));
+    cases.emplace_back("text.xls", "Line,Dist\n1,2\n");
+    // The container's signature without a container behind it.
+    cases.emplace_back("header.XLS", bytes.substr(0, 8) + std::string(600, '\0'));
+    for (const auto &[name, content] : cases) {
+        const fs::path p = write(name.c_str(), content);
+        const auto t = LoadSpreadsheetTable(p.string());
+        ASSERT_FALSE(t) << name;
+        EXPECT_EQ(t.error().message, "\"" + p.string() + "\" is not a readable .xls workbook.")
+            << name;
+    }
+    EXPECT_FALSE(LoadSpreadsheetTable((dir / "missing.xls").string()));
+}
+
+TEST_F(XlsWorkbook, PasswordProtectedWorkbookIsRefused)
+{
+    // An encryption record (XOR obfuscation) in place of the two short records after the
+    // workbook's first record; what follows would be ciphered in a real file.
+    std::string bytes = bytesOf(importFixture("survey.xls"));
+    const std::string interfaceAndMms("\xE1\x00\x02\x00\xB0\x04\xC1\x00\x02\x00\x00\x00", 12);
+    const std::size_t at = bytes.find(interfaceAndMms);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 12, std::string("\x2F\x00\x08\x00\x00\x00\x12\x34\x56\x78\x00\x00", 12));
+    const fs::path p = write("secret.xls", bytes);
+    const auto t = LoadSpreadsheetTable(p.string());
+    ASSERT_FALSE(t);
+    EXPECT_NE(t.error().message.find("protected by a password"), std::string::npos);
+    EXPECT_NE(t.error().message.find(p.string()), std::string::npos);
+}
+
+TEST_F(XlsWorkbook, CapsAndPatienceRefuseTheWorkbook)
+{
+    const std::string file = importFixture("survey.xls").string();
+    // The fixture: 8 rows, 6 columns, 37 cells, 207 bytes of text (UTF-8).
+    struct Case {
+        int rows;
+        int columns;
+        std::size_t cells;
+        std::size_t textBytes;
+        bool read;
+    } cases[] = {
+        {8, 6, 37, 207, true},  {7, 6, 37, 207, false}, {8, 5, 37, 207, false},
+        {8, 6, 36, 207, false}, {8, 6, 37, 206, false},
+    };
+    for (const Case &c : cases) {
+        XlsLimits limits;
+        limits.rows = c.rows;
+        limits.columns = c.columns;
+        limits.cells = c.cells;
+        limits.textBytes = c.textBytes;
+        const auto cells = ReadXlsFirstSheet(file, limits);
+        EXPECT_EQ(bool(cells), c.read) << c.rows << " " << c.columns << " " << c.cells << " "
+                                       << c.textBytes;
+        if (!cells) {
+            EXPECT_EQ(cells.error().message,
+                      "The workbook \"" + file + "\" is too large to import.");
+        }
+    }
+    // A number shown as a date millions of years ahead keeps the library counting for seconds:
+    // the read is given up and said so.
+    XlsLimits impatient;
+    impatient.patience = std::chrono::milliseconds(1);
+    const std::string slow = importFixture("slow_date.xls").string();
+    const auto t = ReadXlsFirstSheet(slow, impatient);
+    ASSERT_FALSE(t);
+    EXPECT_NE(t.error().message.find("takes too long"), std::string::npos);
+    EXPECT_NE(t.error().message.find(slow), std::string::npos);
+}
+
+TEST_F(XlsWorkbook, ContentDecidesTheFormatOverTheExtension)
+{
+    // A workbook saved under the other format's extension still reads.
+    const fs::path xlsNamedXlsx = write("binary.xlsx", bytesOf(importFixture("survey.xls")));
+    const fs::path xlsxNamedXls = write("zip.xls", bytesOf(importFixture("survey.xlsx")));
+    const auto a = LoadSpreadsheetTable(xlsNamedXlsx.string());
+    const auto b = LoadSpreadsheetTable(xlsxNamedXls.string());
+    ASSERT_TRUE(a) << a.error().message;
+    ASSERT_TRUE(b) << b.error().message;
+    EXPECT_EQ(a->rows, b->rows);
+    EXPECT_EQ(a->rows.size(), 8u);
 }
 
 TEST(SpreadsheetName, ByExtension)

@@ -5,6 +5,8 @@
 // units and geographic coordinates converted to UTM metres on the way.
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,8 +99,31 @@ std::optional<std::string> ImportedDataText(const ImportTable &table, int curren
 // is not a readable workbook, or goes beyond the reader's caps, gives an error naming it.
 Expected<std::vector<std::vector<std::string>>> ReadXlsxFirstSheet(const std::string &file);
 
-// The table of a spreadsheet: `.xlsx` read as above; `.xls` (the older binary format) is refused
-// with a message asking for `.xlsx`.
+// Spreadsheets: the first sheet of a binary Excel workbook (.xls, BIFF 2-8), read through FreeXL.
+
+// What a binary workbook may take: beyond a cap it is refused rather than read without bound.
+// The caps are those of the .xlsx reader; `textBytes` counts the texts of all cells (a string
+// may be stored once and shown in many cells). FreeXL cannot be stopped once it runs, and a
+// number formatted as a far date costs it seconds: after `patience` the read is given up (it
+// ends unseen in the background).
+struct XlsLimits {
+    int rows = 1048576;
+    int columns = 16384;
+    std::size_t cells = 20'000'000;
+    std::size_t textBytes = std::size_t(256) << 20;
+    std::chrono::milliseconds patience {30000};
+};
+
+// The cells of the workbook's first sheet in the form ReadXlsxFirstSheet gives: text cells as
+// their text, numbers as their shortest text (fixed from 1e-4 to 1e16, else with an exponent),
+// dates and times as their serial numbers (days since the workbook's epoch). A file that is not
+// a readable workbook, is protected by a password, passes a cap or the patience gives an error
+// naming it.
+Expected<std::vector<std::vector<std::string>>> ReadXlsFirstSheet(const std::string &file,
+                                                                  const XlsLimits &limits = {});
+
+// The table of a spreadsheet: a binary workbook (an OLE2 file, or a name ending in ".xls") as
+// ReadXlsFirstSheet reads it, anything else as ReadXlsxFirstSheet does.
 Expected<ImportTable> LoadSpreadsheetTable(const std::string &file);
 
 // True when the file name's extension, in any letter case, is ".xls" or ".xlsx".
