@@ -3391,10 +3391,6 @@ Rigth click to undo zoom</source>
         <translation>Книга &quot;%1&quot; слишком велика для импорта.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is an .xls workbook, which cannot be read here. Save it as .xlsx and import that file.</source>
-        <translation>&quot;%1&quot; — книга .xls, которую здесь прочитать нельзя. Сохраните её как .xlsx и импортируйте этот файл.</translation>
-    </message>
-    <message>
         <source>The table is too large: more than %1 cells.</source>
         <translation>Таблица слишком велика: больше %1 ячеек.</translation>
     </message>
@@ -3537,6 +3533,18 @@ Rigth click to undo zoom</source>
     <message>
         <source>The picture could not be encoded.</source>
         <translation>Рисунок не удалось закодировать.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a readable .xls workbook.</source>
+        <translation>&quot;%1&quot; не является читаемой книгой .xls.</translation>
+    </message>
+    <message>
+        <source>The workbook &quot;%1&quot; is protected by a password. Save it without one and import that file.</source>
+        <translation>Книга &quot;%1&quot; защищена паролем. Сохраните её без пароля и импортируйте этот файл.</translation>
+    </message>
+    <message>
+        <source>Reading the workbook &quot;%1&quot; takes too long. Save it as .xlsx and import that file.</source>
+        <translation>Чтение книги &quot;%1&quot; занимает слишком много времени. Сохраните её как .xlsx и импортируйте этот файл.</translation>
     </message>
 </context>
 <context>

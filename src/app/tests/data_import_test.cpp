@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +160,40 @@ TEST(DataImport, TableAddedToTheProject)
     EXPECT_EQ(w.s().allpoints.size(), points + 4);
 }
 
+TEST(DataImport, XlsWorkbookOpensAsNewData)
+{
+    Window w(false);
+    // A binary workbook written by xlwt (tests/data/text_import/survey_workbooks.py).
+    w.choose(fs::path(KESTRANE_TEST_DATA) / "text_import" / "survey.xls");
+    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) {
+        QAbstractItemModel &grid = *d.AdvStringGrid1->model();
+        EXPECT_EQ(grid.index(2, 1).data().toString(), "Line");
+        EXPECT_EQ(grid.index(3, 6).data().toString(), QStringLiteral("Профиль 1"));
+        EXPECT_EQ(grid.index(3, 5).data().toString(), "45426");
+        // The first profile's rows: the header row and the second profile left out.
+        d.AdvStringGrid1->setCurrentIndex(grid.index(3, 1));
+        QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
+        d.AdvStringGrid1->setCurrentIndex(grid.index(6, 1));
+        QTest::mouseClick(d.SpeedButton3, Qt::LeftButton);
+        d.chooseRole(1, QStringLiteral("line"));
+        d.chooseRole(2, QStringLiteral("ProfPos"));
+        d.chooseRole(3, QStringLiteral("Grav"));
+        d.chooseRole(4, QStringLiteral("Mag"));
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    });
+    ASSERT_TRUE(w.action("Exportfromtextexcel1")->isEnabled());
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
+    EXPECT_TRUE(w.window->state().dataloaded);
+    ASSERT_EQ(w.s().allpoints.size(), 3u);
+    std::vector<std::pair<double, double>> stations;
+    for (const obs &p : w.s().allpoints)
+        stations.emplace_back(p.position, p.mag);
+    std::sort(stations.begin(), stations.end());
+    EXPECT_EQ(stations, (std::vector<std::pair<double, double>> {{0, 50000}, {10, 50010.5}, {20, 49990}}));
+}
+
 TEST(DataImport, DamagedWorkbookOrCancelChangesNothing)
 {
     Window w(true);
@@ -169,11 +204,15 @@ TEST(DataImport, DamagedWorkbookOrCancelChangesNothing)
     EXPECT_EQ(watch.shown, 0);
     ASSERT_EQ(w.window.prompter.errors.size(), 1);
     EXPECT_TRUE(w.window.prompter.errors[0].contains("cut.xlsx"));
-    // An old workbook is refused with a word on the format.
-    w.choose(w.write("old.xls", "whatever"));
+    // So is a binary workbook cut short.
+    std::ifstream xls(fs::path(KESTRANE_TEST_DATA) / "text_import" / "survey.xls", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(xls)), std::istreambuf_iterator<char>());
+    w.choose(w.write("cut.xls", bytes.substr(0, 4096)));
     w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(watch.shown, 0);
     ASSERT_EQ(w.window.prompter.errors.size(), 2);
-    EXPECT_TRUE(w.window.prompter.errors[1].contains(".xlsx"));
+    EXPECT_TRUE(w.window.prompter.errors[1].contains("cut.xls"));
+    EXPECT_TRUE(w.window.prompter.errors[1].contains("not a readable .xls workbook"));
     // A cancelled dialog imports nothing.
     w.choose(w.write("fine.txt", "1 2\n3 4\n"));
     w.action("Exportfromtextexcel1")->trigger();
