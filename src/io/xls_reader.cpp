@@ -1,14 +1,26 @@
 // The first sheet of a binary Excel workbook (.xls): FreeXL reads the OLE2 container and the
 // BIFF records, converts the texts to UTF-8 and runs nothing that the file holds. The cells
 // are put in the form the .xlsx reader gives, so the import cannot tell the formats apart.
+//
+// FreeXL 1.0.6 is not safe on damaged files: some crash it, some make it read past its buffers,
+// and a number shown as a far date keeps it counting days for seconds. So it runs in a child
+// process of its own that sends the cells back through a pipe; a child that dies, sends
+// nonsense or takes too long costs a message, never the program.
 
+#include <fcntl.h>
 #include <freexl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
-#include <future>
-#include <system_error>
-#include <thread>
+#include <cstring>
+#include <functional>
 
 #include "io/text_import.h"
 #include "numerics/translatable.h"
@@ -27,9 +39,9 @@ Error damaged(const std::string &file)
 
 Error tooLarge(const std::string &file)
 {
-    return Error(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                   "The workbook \"%1\" is too large to import."),
-                 {file}, 0);
+    return Error(
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The workbook \"%1\" is too large to import."),
+        {file}, 0);
 }
 
 struct Handle {
@@ -148,38 +160,39 @@ std::optional<double> serialNumber(unsigned char type, std::string_view text, bo
     return serial;
 }
 
-Expected<Rows> readFirstSheet(const std::string &file, const XlsLimits &limits)
+// The outcome of a read, the last byte the child sends.
+enum class Outcome : unsigned char { Ok, Damaged, Password, TooLarge };
+
+using CellSink = std::function<void(unsigned row, unsigned column, std::string text)>;
+
+// The first sheet's non-empty cells in row order, each to `sink`.
+Outcome readCells(const std::string &file, const XlsLimits &limits, const CellSink &sink)
 {
     Handle book;
-    // A damaged file may give "no error" without a workbook.
-    if (freexl_open(file.c_str(), &book.h) != FREEXL_OK || !book.h)
-        return fail(damaged(file));
     unsigned int password = 0, sheets = 0, dateMode = 0;
-    if (freexl_get_info(book.h, FREEXL_BIFF_PASSWORD, &password) != FREEXL_OK
+    // A damaged file may give "no error" without a workbook.
+    if (freexl_open(file.c_str(), &book.h) != FREEXL_OK || !book.h
+        || freexl_get_info(book.h, FREEXL_BIFF_PASSWORD, &password) != FREEXL_OK
         || freexl_get_info(book.h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK
         || freexl_get_info(book.h, FREEXL_BIFF_DATEMODE, &dateMode) != FREEXL_OK)
-        return fail(damaged(file));
+        return Outcome::Damaged;
     if (password == FREEXL_BIFF_OBFUSCATED)
-        return fail(Error(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                            "The workbook \"%1\" is protected by a password. "
-                                            "Save it without one and import that file."),
-                          {file}, 0));
+        return Outcome::Password;
     if (sheets == 0 || freexl_select_active_worksheet(book.h, 0) != FREEXL_OK)
-        return fail(damaged(file));
+        return Outcome::Damaged;
     unsigned int rowCount = 0;
     unsigned short columnCount = 0;
     if (freexl_worksheet_dimensions(book.h, &rowCount, &columnCount) != FREEXL_OK)
-        return fail(damaged(file));
+        return Outcome::Damaged;
     if (rowCount > unsigned(limits.rows) || columnCount > unsigned(limits.columns))
-        return fail(tooLarge(file));
+        return Outcome::TooLarge;
     const bool epoch1904 = dateMode == FREEXL_BIFF_DATEMODE_1904;
-    Rows rows;
     std::size_t cells = 0, textBytes = 0;
     for (unsigned int r = 0; r < rowCount; ++r) {
         for (unsigned short c = 0; c < columnCount; ++c) {
             FreeXL_CellValue v {};
             if (freexl_get_cell_value(book.h, r, c, &v) != FREEXL_OK)
-                return fail(damaged(file));
+                return Outcome::Damaged;
             std::string text;
             switch (v.type) {
             case FREEXL_CELL_INT:
@@ -197,8 +210,8 @@ Expected<Rows> readFirstSheet(const std::string &file, const XlsLimits &limits)
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
                 if (v.value.text_value) {
-                    const std::optional<double> serial
-                        = serialNumber(v.type, v.value.text_value, epoch1904);
+                    const std::optional<double> serial =
+                        serialNumber(v.type, v.value.text_value, epoch1904);
                     text = serial ? numberText(*serial) : std::string(v.value.text_value);
                 }
                 break;
@@ -209,39 +222,209 @@ Expected<Rows> readFirstSheet(const std::string &file, const XlsLimits &limits)
                 continue;
             textBytes += text.size();
             if (++cells > limits.cells || textBytes > limits.textBytes)
-                return fail(tooLarge(file));
-            if (rows.size() <= r)
-                rows.resize(std::size_t(r) + 1);
-            std::vector<std::string> &row = rows[r];
-            if (row.size() <= c)
-                row.resize(std::size_t(c) + 1);
-            row[c] = std::move(text);
+                return Outcome::TooLarge;
+            sink(r, c, std::move(text));
         }
     }
-    return rows;
+    return Outcome::Ok;
+}
+
+// Puts a cell into the table, widening it as needed.
+void place(Rows &rows, unsigned r, unsigned c, std::string text)
+{
+    if (rows.size() <= r)
+        rows.resize(std::size_t(r) + 1);
+    std::vector<std::string> &row = rows[r];
+    if (row.size() <= c)
+        row.resize(std::size_t(c) + 1);
+    row[c] = std::move(text);
+}
+
+Expected<Rows> resultOf(Outcome outcome, Rows rows, const std::string &file)
+{
+    switch (outcome) {
+    case Outcome::Ok:
+        return rows;
+    case Outcome::Password:
+        return fail(Error(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                            "The workbook \"%1\" is protected by a password. "
+                                            "Save it without one and import that file."),
+                          {file}, 0));
+    case Outcome::TooLarge:
+        return fail(tooLarge(file));
+    case Outcome::Damaged:
+        break;
+    }
+    return fail(damaged(file));
+}
+
+// --- the child and its message ------------------------------------------------------------------
+//
+// The message: each cell as its row, column and length (32-bit, little-endian) and its bytes;
+// then a row of 0xFFFFFFFF and the outcome's byte, the last byte of all.
+
+constexpr std::uint32_t kEndMark = 0xFFFFFFFFu;
+
+void putWord(std::string &out, std::uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        out += char((v >> (8 * k)) & 0xFF);
+}
+
+std::uint32_t wordAt(std::string_view s, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = (v << 8) | static_cast<unsigned char>(s[at + std::size_t(k)]);
+    return v;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+} // namespace
+
+// Present when a sanitizer runtime is linked in (test and fuzz builds).
+extern "C" void __sanitizer_set_death_callback(void (*)()) __attribute__((weak));
+
+namespace {
+
+// The child's whole life: read, send, end without running the parent's exit handlers.
+[[noreturn]] void childReads(int fd, const std::string &file, const XlsLimits &limits)
+{
+    // A crash ends the child quietly instead of in the parent's handlers (a sanitizer's or a
+    // fuzzer's, which would report the parent's input), and what the library or a sanitizer
+    // says about a damaged file goes nowhere.
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        ::signal(sig, SIG_DFL);
+    // Nor does a crash leave a core file of the user's data behind.
+    const rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (__sanitizer_set_death_callback)
+        __sanitizer_set_death_callback(nullptr);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0)
+        ::dup2(null, STDERR_FILENO);
+    std::string out;
+    bool sent = true;
+    const Outcome outcome = readCells(file, limits, [&](unsigned r, unsigned c, std::string text) {
+        putWord(out, r);
+        putWord(out, c);
+        putWord(out, std::uint32_t(text.size()));
+        out += text;
+        if (out.size() >= (1u << 16)) {
+            sent = sent && writeAll(fd, out);
+            out.clear();
+        }
+    });
+    putWord(out, kEndMark);
+    out += char(outcome);
+    sent = sent && writeAll(fd, out);
+    ::_exit(sent ? 0 : 1);
+}
+
+// The table from the child's message; nothing when the message is not whole and well formed.
+std::optional<Expected<Rows>> decoded(std::string_view m, const XlsLimits &limits,
+                                      const std::string &file)
+{
+    Rows rows;
+    std::size_t at = 0;
+    while (at + 4 <= m.size()) {
+        const std::uint32_t r = wordAt(m, at);
+        if (r == kEndMark) {
+            if (at + 5 != m.size() || static_cast<unsigned char>(m[at + 4]) > 3)
+                return std::nullopt;
+            return resultOf(Outcome(static_cast<unsigned char>(m[at + 4])), std::move(rows), file);
+        }
+        if (at + 12 > m.size())
+            return std::nullopt;
+        const std::uint32_t c = wordAt(m, at + 4), n = wordAt(m, at + 8);
+        at += 12;
+        if (r >= std::uint32_t(limits.rows) || c >= std::uint32_t(limits.columns)
+            || n > m.size() - at)
+            return std::nullopt;
+        place(rows, r, c, std::string(m.substr(at, n)));
+        at += n;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 Expected<Rows> ReadXlsFirstSheet(const std::string &file, const XlsLimits &limits)
 {
-    std::promise<Expected<Rows>> promise;
-    std::future<Expected<Rows>> result = promise.get_future();
-    try {
-        // The thread owns what it reads and where it puts it: given up on, it ends on its own.
-        std::thread([promise = std::move(promise), file, limits]() mutable {
-            promise.set_value(readFirstSheet(file, limits));
-        }).detach();
-    } catch (const std::system_error &) {
-        // No thread to spare: read here, without the patience.
-        return readFirstSheet(file, limits);
+    int fds[2];
+    const pid_t child = ::pipe2(fds, O_CLOEXEC) == 0 ? ::fork() : -1;
+    if (child == 0) {
+        ::close(fds[0]);
+        childReads(fds[1], file, limits);
     }
-    if (result.wait_for(limits.patience) != std::future_status::ready)
+    if (child < 0) {
+        // No process to spare: read here.
+        Rows rows;
+        const Outcome outcome =
+            readCells(file, limits, [&](unsigned r, unsigned c, std::string text) {
+                place(rows, r, c, std::move(text));
+            });
+        return resultOf(outcome, std::move(rows), file);
+    }
+    ::close(fds[1]);
+    // What a message within the caps can take: the texts and 12 bytes a cell, and the end.
+    const std::size_t cap = limits.textBytes + 12 * limits.cells + 5;
+    const auto deadline = std::chrono::steady_clock::now() + limits.patience;
+    std::string message;
+    enum { Reading, Ended, Broken, Late, Large } state = Reading;
+    char buffer[1 << 16];
+    while (state == Reading) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p {fds[0], POLLIN, 0};
+        const int ready =
+            left.count() > 0 ? ::poll(&p, 1, int(std::min<long long>(left.count(), 1 << 30))) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            state = ready == 0 ? Late : Broken;
+            break;
+        }
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            state = n == 0 ? Ended : Broken;
+        else if (message.size() + std::size_t(n) > cap)
+            state = Large;
+        else
+            message.append(buffer, std::size_t(n));
+    }
+    ::close(fds[0]);
+    if (state != Ended)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    if (state == Late)
         return fail(Error(QT_TRANSLATE_NOOP("kestrane::Messages",
                                             "Reading the workbook \"%1\" takes too long. Save it "
                                             "as .xlsx and import that file."),
                           {file}, 0));
-    return result.get();
+    if (state == Large)
+        return fail(tooLarge(file));
+    // A child that died half-way left no end mark.
+    if (state == Ended) {
+        if (std::optional<Expected<Rows>> result = decoded(message, limits, file))
+            return std::move(*result);
+    }
+    return fail(damaged(file));
 }
 
 } // namespace kestrane

@@ -1,10 +1,12 @@
 // libFuzzer target of the .xls reader: any bytes give the first sheet's cells or a message
-// naming the file, never a crash or a read out of bounds; the cells keep the caps and hold no
-// empty cell at a row's end. FreeXL reads from a path: the bytes go to an in-memory file.
+// naming the file, never a crash, a hang or a read out of bounds; the cells keep the caps and
+// hold no empty cell at a row's end. The library's own faults stay in the reader's child
+// process. FreeXL reads from a path: the bytes go to an in-memory file.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     limits.columns = 16;
     limits.cells = 256;
     limits.textBytes = 4096;
+    // A sound workbook of this size reads in milliseconds; a far date is given up on.
+    limits.patience = std::chrono::milliseconds(200);
     const auto cells = ReadXlsFirstSheet(path, limits);
     if (!cells) {
         if (cells.error().message.find(path) == std::string::npos)

@@ -584,6 +584,18 @@ TEST_F(XlsWorkbook, DamagedOrForeignFilesGiveTheMessageNamingThem)
     EXPECT_FALSE(LoadSpreadsheetTable((dir / "missing.xls").string()));
 }
 
+TEST_F(XlsWorkbook, FilesThatBreakTheLibraryGiveTheMessage)
+{
+    // Found by fuzzing: the first crashes the library outright, the others make it read far
+    // past a buffer on its stack.
+    for (const char *name : {"library_crash.xls", "overlong_text_1.xls", "overlong_text_2.xls"}) {
+        const std::string file = importFixture(name).string();
+        const auto t = LoadSpreadsheetTable(file);
+        ASSERT_FALSE(t) << name;
+        EXPECT_EQ(t.error().message, "\"" + file + "\" is not a readable .xls workbook.");
+    }
+}
+
 TEST_F(XlsWorkbook, PasswordProtectedWorkbookIsRefused)
 {
     // An encryption record (XOR obfuscation) in place of the two short records after the

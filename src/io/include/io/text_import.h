@@ -103,9 +103,8 @@ Expected<std::vector<std::vector<std::string>>> ReadXlsxFirstSheet(const std::st
 
 // What a binary workbook may take: beyond a cap it is refused rather than read without bound.
 // The caps are those of the .xlsx reader; `textBytes` counts the texts of all cells (a string
-// may be stored once and shown in many cells). FreeXL cannot be stopped once it runs, and a
-// number formatted as a far date costs it seconds: after `patience` the read is given up (it
-// ends unseen in the background).
+// may be stored once and shown in many cells). The library reads in a child process, which is
+// ended after `patience` (a number shown as a far date costs it seconds).
 struct XlsLimits {
     int rows = 1048576;
     int columns = 16384;
@@ -117,8 +116,8 @@ struct XlsLimits {
 // The cells of the workbook's first sheet in the form ReadXlsxFirstSheet gives: text cells as
 // their text, numbers as their shortest text (fixed from 1e-4 to 1e16, else with an exponent),
 // dates and times as their serial numbers (days since the workbook's epoch). A file that is not
-// a readable workbook, is protected by a password, passes a cap or the patience gives an error
-// naming it.
+// a readable workbook (also one that crashes the library), is protected by a password, passes a
+// cap or the patience gives an error naming it.
 Expected<std::vector<std::vector<std::string>>> ReadXlsFirstSheet(const std::string &file,
                                                                   const XlsLimits &limits = {});
 
