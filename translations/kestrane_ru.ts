@@ -3546,6 +3546,10 @@ Rigth click to undo zoom</source>
         <source>Reading the workbook &quot;%1&quot; takes too long. Save it as .xlsx and import that file.</source>
         <translation>Чтение книги &quot;%1&quot; занимает слишком много времени. Сохраните её как .xlsx и импортируйте этот файл.</translation>
     </message>
+    <message>
+        <source>The workbook &quot;%1&quot; cannot be read now: no process could be started for it.</source>
+        <translation>Книгу &quot;%1&quot; сейчас нельзя прочитать: для неё не удалось запустить процесс.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

@@ -363,20 +363,22 @@ std::optional<Expected<Rows>> decoded(std::string_view m, const XlsLimits &limit
 
 Expected<Rows> ReadXlsFirstSheet(const std::string &file, const XlsLimits &limits)
 {
-    int fds[2];
+    int fds[2] = {-1, -1};
     const pid_t child = ::pipe2(fds, O_CLOEXEC) == 0 ? ::fork() : -1;
     if (child == 0) {
         ::close(fds[0]);
         childReads(fds[1], file, limits);
     }
     if (child < 0) {
-        // No process to spare: read here.
-        Rows rows;
-        const Outcome outcome =
-            readCells(file, limits, [&](unsigned r, unsigned c, std::string text) {
-                place(rows, r, c, std::move(text));
-            });
-        return resultOf(outcome, std::move(rows), file);
+        // Reading here would put the program in the library's hands: better not at all.
+        if (fds[0] >= 0 && fds[1] >= 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+        }
+        return fail(Error(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                            "The workbook \"%1\" cannot be read now: no process "
+                                            "could be started for it."),
+                          {file}, 0));
     }
     ::close(fds[1]);
     // What a message within the caps can take: the texts and 12 bytes a cell, and the end.
