@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "app/data_graphs.h"
@@ -37,6 +38,7 @@
 #include "charts/section2d/mesh_section.h"
 #include "charts/section2d/mesh_settings_text.h"
 #include "charts/settings_text.h"
+#include "soundings/ui/layered_model_dialog.h"
 #include "charts/translated_error.h"
 #include "numerics/color_values.h"
 #include "views/surfer_bridge.h"
@@ -74,6 +76,20 @@ constexpr ClosingMark kClosingMarks[] = {
     {"Smoothcontours1", &ProjectClosing::Smoothcontours1},
     {"Startmodel1", &ProjectClosing::Startmodel1},
     {"Normedsensitivity1", &ProjectClosing::Normedsensitivity1},
+};
+
+// The layered mode's menu checks the project keeps (from version 12348).
+struct LayeredMark {
+    std::string_view item;
+    bool ProjectLayeredChecks::*field;
+};
+constexpr LayeredMark kLayeredMarks[] = {
+    {"InvertTDEMdata1", &ProjectLayeredChecks::InvertTDEMdata1},
+    {"InvertSRTdata1", &ProjectLayeredChecks::InvertSRTdata1},
+    {"Invertboundaries1", &ProjectLayeredChecks::Invertboundaries1},
+    {"ransparent1", &ProjectLayeredChecks::ransparent1},
+    {"Editmode1", &ProjectLayeredChecks::Editmode1},
+    {"Drawlabels1", &ProjectLayeredChecks::Drawlabels1},
 };
 
 struct SaveFilter {
@@ -401,6 +417,15 @@ ProjectFile ProjectCommands::collectProject()
     closing.spareints = data.reservedints;
     for (const ClosingMark &m : kClosingMarks)
         closing.*m.field = mark(m.item, closing.*m.field);
+    // The layered mode's switches and start-model settings as the window has them now, not as
+    // the last project opened had them.
+    ProjectLayeredChecks &layered = closing.layered.emplace(closing.layered.value_or(ProjectLayeredChecks {}));
+    for (const LayeredMark &m : kLayeredMarks)
+        layered.*m.field = mark(m.item, layered.*m.field);
+    if (const auto *dialog = dynamic_cast<const Tkmpvset *>(m_w.commands().parts().layeredModel)) {
+        layered.startThickness = dialog->model().startThickness;
+        layered.thicknessFactor = dialog->model().thicknessFactor;
+    }
     closing.prjinfo.clear();
     for (const QString &line : data.prjinfo)
         closing.prjinfo.push_back(text(line));
@@ -470,6 +495,28 @@ void ProjectCommands::applyProject(const ProjectFile &project)
     data.reservedints = closing.spareints;
     for (const ClosingMark &m : kClosingMarks)
         setMark(m.item, closing.*m.field);
+    if (closing.layered) {
+        for (const LayeredMark &m : kLayeredMarks)
+            setMark(m.item, (*closing.layered).*m.field);
+        // The picture follows its three marks, as their commands would have it.
+        LayeredView &view = v.blockSection->layeredview;
+        const auto checked = [&menus](std::string_view item) {
+            const QAction *a = menus.action(item);
+            return a && a->isChecked();
+        };
+        view.drawLabels = checked("Drawlabels1");
+        view.transparent = checked("ransparent1");
+        view.editMarks = checked("Editmode1");
+        // A start model needs a thickness and a factor above 0; a file without them keeps the
+        // dialog's.
+        const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+        if (auto *dialog = dynamic_cast<Tkmpvset *>(m_w.commands().parts().layeredModel)) {
+            if (usable(closing.layered->startThickness))
+                dialog->model().startThickness = closing.layered->startThickness;
+            if (usable(closing.layered->thicknessFactor))
+                dialog->model().thicknessFactor = closing.layered->thicknessFactor;
+        }
+    }
     data.prjinfo.clear();
     for (const std::string &line : closing.prjinfo)
         data.prjinfo.push_back(qtext(line));
