@@ -3538,6 +3538,10 @@ Rigth click to undo zoom</source>
         <source>The picture could not be encoded.</source>
         <translation>Рисунок не удалось закодировать.</translation>
     </message>
+    <message>
+        <source>No table of numbers was found in &quot;%1&quot;: the columns must be separated by blanks, tabs or commas.</source>
+        <translation>В файле &quot;%1&quot; не найдена таблица чисел: столбцы должны разделяться пробелами, табуляцией или запятыми.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
