@@ -64,12 +64,14 @@ namespace {
 // Status panel of the counts after a load.
 constexpr int kCountsPanel = 7;
 
-// Menu checks the project keeps in its closing settings.
-struct ClosingMark {
+// A menu check the project keeps, and the field of a block of the file that holds it.
+template <typename Block> struct MenuMark {
     std::string_view item;
-    bool ProjectClosing::*field;
+    bool Block::*field;
 };
-constexpr ClosingMark kClosingMarks[] = {
+
+// Menu checks the project keeps in its closing settings.
+constexpr MenuMark<ProjectClosing> kClosingMarks[] = {
     {"Realtopocoordinates1", &ProjectClosing::Realtopocoordinates1},
     {"Smoothtopography1", &ProjectClosing::Smoothtopography1},
     {"Extendednodes1", &ProjectClosing::Extendednodes1},
@@ -79,11 +81,7 @@ constexpr ClosingMark kClosingMarks[] = {
 };
 
 // The layered mode's menu checks the project keeps (from version 12348).
-struct LayeredMark {
-    std::string_view item;
-    bool ProjectLayeredChecks::*field;
-};
-constexpr LayeredMark kLayeredMarks[] = {
+constexpr MenuMark<ProjectLayeredChecks> kLayeredMarks[] = {
     {"InvertTDEMdata1", &ProjectLayeredChecks::InvertTDEMdata1},
     {"InvertSRTdata1", &ProjectLayeredChecks::InvertSRTdata1},
     {"Invertboundaries1", &ProjectLayeredChecks::Invertboundaries1},
@@ -415,12 +413,13 @@ ProjectFile ProjectCommands::collectProject()
     closing.polybackground = data.polybackground;
     closing.meshrange = {block.methodmin, block.methodmax};
     closing.spareints = data.reservedints;
-    for (const ClosingMark &m : kClosingMarks)
+    for (const auto &m : kClosingMarks)
         closing.*m.field = mark(m.item, closing.*m.field);
     // The layered mode's switches and start-model settings as the window has them now, not as
     // the last project opened had them.
-    ProjectLayeredChecks &layered = closing.layered.emplace(closing.layered.value_or(ProjectLayeredChecks {}));
-    for (const LayeredMark &m : kLayeredMarks)
+    ProjectLayeredChecks &layered =
+        closing.layered.emplace(closing.layered.value_or(ProjectLayeredChecks {}));
+    for (const auto &m : kLayeredMarks)
         layered.*m.field = mark(m.item, layered.*m.field);
     if (const auto *dialog = dynamic_cast<const Tkmpvset *>(m_w.commands().parts().layeredModel)) {
         layered.startThickness = dialog->model().startThickness;
@@ -493,10 +492,10 @@ void ProjectCommands::applyProject(const ProjectFile &project)
     data.layerstructure.layers = closing.layerstructure;
     data.polybackground = closing.polybackground;
     data.reservedints = closing.spareints;
-    for (const ClosingMark &m : kClosingMarks)
+    for (const auto &m : kClosingMarks)
         setMark(m.item, closing.*m.field);
     if (closing.layered) {
-        for (const LayeredMark &m : kLayeredMarks)
+        for (const auto &m : kLayeredMarks)
             setMark(m.item, (*closing.layered).*m.field);
         // The picture follows its three marks, as their commands would have it.
         LayeredView &view = v.blockSection->layeredview;

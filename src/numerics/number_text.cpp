@@ -200,8 +200,9 @@ std::string ValueToExactStr(double value)
     const double a = std::fabs(value);
     const bool fixedPoint = a == 0.0 || (a >= 1e-5 && a < 1e15);
     char buf[64];
-    const auto r = fixedPoint ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
-                              : std::to_chars(buf, buf + sizeof buf, value);
+    const auto r = fixedPoint
+        ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+        : std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
 }
 

@@ -217,8 +217,8 @@ TEST(TextTable, ReadingsReadBackFromTheDataFileAsImported)
 
 TEST(TextTable, AFileWithoutATableSaysSo)
 {
-    const fs::path dir = fs::temp_directory_path()
-        / ("kestrane_text_table_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const int seed = ::testing::UnitTest::GetInstance()->random_seed();
+    const fs::path dir = fs::temp_directory_path() / ("kestrane_text_table_" + std::to_string(seed));
     fs::create_directories(dir);
     struct Case {
         const char *name;

@@ -213,7 +213,8 @@ void invertedValues(LayeredModel &m)
         for (std::size_t j = 0; i > 0 && j < l.boundary.size(); ++j)
             l.boundary[j].im += 0.0371 * double(j) + 1.0 / 7.0;
         l.paramlimits[0] = {-0.3333333333, 0.4142135623};
-        l.thicknesslimits = {l.thicknesslimits.re * 1.0123456789, l.thicknesslimits.im / 0.987654321};
+        l.thicknesslimits = {l.thicknesslimits.re * 1.0123456789,
+                             l.thicknesslimits.im / 0.987654321};
     }
     m.startThickness = 48.7312345;
     m.thicknessFactor = 2.5123;
