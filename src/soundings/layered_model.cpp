@@ -416,8 +416,8 @@ void LayeredModel::GridToLayers(int kind, const LayerGridView &view)
 {
     kind = std::clamp(kind, 0, kShownLayerKinds - 1);
     // A text that still reads as the model shows it was not edited: the model keeps its full
-    // value (an inverted 0.0812 must not become the 0.0812 shown, rounded). Only an edited text
-    // is read back.
+    // value (an inverted 0.08123456 must not become the 0.0812346 its cell shows). Only an
+    // edited text is read back.
     const LayerGridView shown = gridTexts(kind);
     const auto edited = [](const std::string &text, const std::string &before) {
         return trimmed(text) == before ? kMissing : parsed(text);
