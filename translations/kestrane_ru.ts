@@ -3550,6 +3550,10 @@ Rigth click to undo zoom</source>
         <source>The workbook &quot;%1&quot; cannot be read now: no process could be started for it.</source>
         <translation>Книгу &quot;%1&quot; сейчас нельзя прочитать: для неё не удалось запустить процесс.</translation>
     </message>
+    <message>
+        <source>No table of numbers was found in &quot;%1&quot;: the columns must be separated by blanks, tabs or commas.</source>
+        <translation>В файле &quot;%1&quot; не найдена таблица чисел: столбцы должны разделяться пробелами, табуляцией или запятыми.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "numerics/number_text.h"
+#include "survey/gm_file.h"
 
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
@@ -60,7 +61,16 @@ TEST(TextTable, SplitsAtBlanksTabsOrCommas)
         std::vector<std::vector<std::string>> rows;
     } cases[] = {
         {"1,2,3\n", {{"1", "2", "3"}}},
+        // Each comma ends a field: an empty field stays an empty cell in its column.
+        {"1,500020,6100000,181.66,,-45.17\n", {{"1", "500020", "6100000", "181.66", "", "-45.17"}}},
+        {",2,3\n", {{"", "2", "3"}}},
+        {"1,2,\n", {{"1", "2", ""}}},
+        {"1,,,4\r\n", {{"1", "", "", "4"}}},
+        {"2,5\n", {{"2", "5"}}},
+        // Blanks and tabs: runs of them are one separator, and a comma inside a word stays.
         {"1 2,5 3\r\n", {{"1", "2,5", "3"}}},
+        {"  1\t\t2  3 \n", {{"1", "2", "3"}}},
+        {"1\t,\t2\n", {{"1", ",", "2"}}},
         {"a\tb\nx\n1 2\n", {{"a", "b"}, {"1", "2"}}}, // the header is kept, a lone word is not
         {"5\n6\n7\n", {}},                            // one column loads nothing
         {"no numbers here\n", {}},
@@ -82,7 +92,7 @@ TEST(TextTable, SplitsAtBlanksTabsOrCommas)
     }
     // The decimal comma reads as a point when the rows are written.
     EXPECT_EQ(dataLines(written(tagged("1 2,5 3\n", {"ProfPos", "Grav"}))).at(0),
-              (arofstrM {"1", "2.50"}));
+              (arofstrM {"1", "2.5"}));
 }
 
 TEST(TextTable, EveryThirdRowFromTheStart)
@@ -129,13 +139,13 @@ TEST(TextTable, RowRulesOfTheFields)
          "prpos grav ", {{"1", "5"}, {"3", "7"}}},
         {"gravity that is no number, a Mag column", "1 5 50\n2 x 51\n", {"ProfPos", "Grav", "Mag"},
          "prpos grav mag ", {{"1", "5", "50"}, {"2", "*", "51"}}},
-        {"microgal", "1 1500\n", {"ProfPos", "Grav:uGal"}, "prpos grav ", {{"1", "1.50"}}},
+        {"microgal", "1 1500\n", {"ProfPos", "Grav:uGal"}, "prpos grav ", {{"1", "1.5"}}},
         {"feet and kilometres", "10 10 2\n", {"ProfPos:ft", "Grav", "Z:km"}, "prpos z grav ",
          {{"3.05", "2000", "10"}}},
         {"m_elev less Z", "1 130.5 120 7\n", {"ProfPos", "m_elev", "Z", "Mag"},
-         "prpos z mag mheight ", {{"1", "120", "7", "10.50"}}},
+         "prpos z mag mheight ", {{"1", "120", "7", "10.5"}}},
         {"m_elev without Z", "1 130.5 7\n", {"ProfPos", "m_elev", "Mag"}, "prpos mag mheight ",
-         {{"1", "7", "130.50"}}},
+         {{"1", "7", "130.5"}}},
         {"m_height before m_elev", "1 3 130 7\n", {"ProfPos", "m_height", "m_elev", "Mag"},
          "prpos mag mheight ", {{"1", "7", "3"}}},
         {"mcomp words and numbers", "1 7 Tz\n2 8 2\n3 9 T\n4 9 gr\n5 9 x\n6 9 q\n",
@@ -158,6 +168,81 @@ TEST(TextTable, RowRulesOfTheFields)
         EXPECT_EQ(headerOf(out), c.header) << c.name;
         EXPECT_EQ(dataLines(out), c.lines) << c.name;
     }
+}
+
+TEST(TextTable, ACrewsCommaTableKeepsEveryValueInItsColumn)
+{
+    // Stations without gravity have an empty field; the last one has no magnetic value.
+    const char *text = "Line,Easting,Northing,Elev,Bouguer_mGal,dT_nT\n"
+                       "1,500000,6100000,180.25,0.0382,-40.5\n"
+                       "1,500020,6100000,181.66,,-45.17\n"
+                       "1,500040,6100000,182.1,0.1028,\n";
+    const std::string out =
+        written(tagged(text, {"line", "X/Longitude", "Y/Latitude", "Z", "Grav", "Mag"}));
+    EXPECT_EQ(headerOf(out), "line x y z grav mag ");
+    const std::vector<arofstrM> expected = {
+        {"1", "500000", "6100000", "180.25", "0.0382", "-40.5"},
+        {"1", "500020", "6100000", "181.66", "*", "-45.17"},
+        {"1", "500040", "6100000", "182.1", "0.1028", "*"},
+    };
+    EXPECT_EQ(dataLines(out), expected);
+}
+
+TEST(TextTable, ReadingsReadBackFromTheDataFileAsImported)
+{
+    // Values of a table, each column read back by the data-file reader that opens "tmp.gm".
+    const double values[][5] = {
+        // position, x, y, gravity, magnetics
+        {0, 500000.5, 6100000.25, 0.0382, 12345.678},
+        {10, 500010.125, 6100000.5, 0.1028, -0.00012},
+        {20, 500020, 6100001, 0.5989, 48123.4567891},
+        {30, 500030.3, 6099999.75, -1.23456789012345, 7e-9},
+    };
+    std::ostringstream table;
+    table.precision(17);
+    for (const auto &row : values)
+        table << row[0] << ' ' << row[1] << ' ' << row[2] << ' ' << row[3] << ' ' << row[4] << '\n';
+    const std::string gm =
+        written(tagged(table.str(), {"ProfPos", "X/Longitude", "Y/Latitude", "Grav", "Mag"}));
+    survey s;
+    ModuleState state;
+    ASSERT_TRUE(ReadDataText(gm, s, state)) << gm;
+    ASSERT_EQ(state.pointtable.size(), std::size(values));
+    const int columns[] = {ptcol::position, ptcol::x, ptcol::y, ptcol::grav, ptcol::mag};
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        for (std::size_t c = 0; c < std::size(columns); ++c)
+            EXPECT_EQ(state.pointtable[i][std::size_t(columns[c])], values[i][c])
+                << "row " << i << " column " << c << "\n" << gm;
+}
+
+TEST(TextTable, AFileWithoutATableSaysSo)
+{
+    const int seed = ::testing::UnitTest::GetInstance()->random_seed();
+    const fs::path dir = fs::temp_directory_path() / ("kestrane_text_table_" + std::to_string(seed));
+    fs::create_directories(dir);
+    struct Case {
+        const char *name;
+        const char *text;
+    } cases[] = {
+        {"semicolons.csv", "Line;Dist;Grav\n1;0;5.5\n1;10;6.5\n"},
+        {"one_column.txt", "5\n6\n7\n"},
+        {"words.txt", "no numbers here\n"},
+        {"empty.txt", ""},
+    };
+    for (const Case &c : cases) {
+        const fs::path p = dir / c.name;
+        std::ofstream(p, std::ios::binary) << c.text;
+        const auto t = LoadTextFileTable(p.string());
+        ASSERT_FALSE(t) << c.name;
+        EXPECT_NE(t.error().message.find("No table of numbers"), std::string::npos)
+            << t.error().message;
+        EXPECT_NE(t.error().message.find(p.string()), std::string::npos) << t.error().message;
+    }
+    std::ofstream(dir / "good.csv", std::ios::binary) << "1,2\n3,4\n";
+    const auto good = LoadTextFileTable((dir / "good.csv").string());
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->rows.size(), 2u);
+    fs::remove_all(dir);
 }
 
 TEST(TextTable, UnusableRolesWriteNothingAndKeepTheZone)
@@ -289,8 +374,8 @@ TEST(TextTable, GeographicColumnsSetTheZoneOfTheFirstPoint)
     ASSERT_EQ(lines.size(), 3u);
     int z = 37;
     const complexM last = GeoToUtm(55.9, 42.5, z);
-    EXPECT_EQ(lines[2][0], ValueToStr(last.re, 1, true));
-    EXPECT_EQ(lines[2][1], ValueToStr(last.im, 1, true));
+    EXPECT_EQ(StrToValue(lines[2][0]), last.re);
+    EXPECT_EQ(StrToValue(lines[2][1]), last.im);
     // Radians: the same point as in degrees.
     const double r = std::numbers::pi / 180.0;
     std::ostringstream rad;
@@ -302,7 +387,13 @@ TEST(TextTable, GeographicColumnsSetTheZoneOfTheFirstPoint)
         tagged("55.9 42.5 5\n", {"Y/Latitude:degree", "X/Longitude:degree", "Grav"}), 2, zone);
     ASSERT_TRUE(radOut && degOut);
     EXPECT_EQ(zone, 38);
-    EXPECT_EQ(dataLines(*radOut), dataLines(*degOut));
+    // The two inputs differ in their last bits; the written coordinates agree to a micrometre.
+    const auto radLines = dataLines(*radOut), degLines = dataLines(*degOut);
+    ASSERT_EQ(radLines.size(), 1u);
+    ASSERT_EQ(degLines.size(), 1u);
+    ASSERT_EQ(radLines[0].size(), degLines[0].size());
+    for (std::size_t i = 0; i < radLines[0].size(); ++i)
+        EXPECT_NEAR(StrToValue(radLines[0][i]), StrToValue(degLines[0][i]), 1e-6) << i;
     // Without geographic columns the zone stays.
     zone = -5;
     ASSERT_TRUE(ImportedDataText(tagged("1 2 3\n", {"X/Longitude", "Y/Latitude", "Grav"}), 2, zone));
@@ -374,8 +465,8 @@ TEST_F(Spreadsheet, ReadsTheFirstSheetLikeTheSameTableAsCsv)
     auto sheet = LoadSpreadsheetTable(file);
     ASSERT_TRUE(sheet);
     ImportTable csv = LoadTextTable(kSameAsCsv);
-    // The CSV's ",," row loses its empty cell when split into words; the spreadsheet keeps it
-    // in place, so the rows that agree are compared through the written file.
+    // The CSV's ",," keeps its empty cell in place as the spreadsheet does: both tables write
+    // the same file.
     const std::vector<std::string> tags = {"line", "ProfPos", "Grav", "Mag"};
     for (std::size_t j = 0; j < tags.size(); ++j) {
         sheet->setRole(int(j), tags[j]);
@@ -386,10 +477,7 @@ TEST_F(Spreadsheet, ReadsTheFirstSheetLikeTheSameTableAsCsv)
     const auto lines = dataLines(fromSheet);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], (arofstrM {"L2", "20", "*", "50020"}));
-    const auto csvLines = dataLines(written(csv));
-    ASSERT_EQ(csvLines.size(), 4u);
-    for (std::size_t i : {0u, 1u, 3u})
-        EXPECT_EQ(lines[i], csvLines[i]) << i;
+    EXPECT_EQ(written(csv), fromSheet);
 }
 
 TEST_F(Spreadsheet, DamagedWorkbooksGiveAMessage)

@@ -68,10 +68,12 @@ struct ImportTable {
 ImportTable TableOfCells(std::vector<std::vector<std::string>> rows);
 
 // `LoadTextFile` on a file's bytes: lines split into words at blanks and tabs (a line of one
-// word split again at commas); lines with fewer than two words are left out; an empty table when
-// no line holds a number.
+// word split again at its commas, each comma ending a field, so an empty field stays an empty
+// cell); lines with fewer than two words are left out; an empty table when no line holds a
+// number.
 ImportTable LoadTextTable(std::string_view text);
-// The same of a file; a file that cannot be read, or is too large, gives an error naming it.
+// The same of a file; a file that cannot be read, is too large or gives no table (no row of
+// two or more fields with a number in the file) gives an error naming it.
 Expected<ImportTable> LoadTextFileTable(const std::string &file);
 
 // Degrees to UTM metres on WGS84: (easting, northing). The zone comes from the longitude (with
@@ -87,7 +89,8 @@ complexM ParseGeoPair(std::string_view latitude, std::string_view longitude, int
 // `WriteImportedData`: the text of the data file the tagged rows make, or nothing when the
 // roles are unusable (no field column, no position, X and Y in different units) or no row lies
 // in the range. `currentRow` stands in for an unset `startrow`. `utmzone` takes the zone of the
-// first geographic point and keeps its value when the import converts none.
+// first geographic point and keeps its value when the import converts none. Numbers are written
+// as the shortest text that reads back as the value imported, a missing one as "*".
 std::optional<std::string> ImportedDataText(const ImportTable &table, int currentRow,
                                             int &utmzone);
 

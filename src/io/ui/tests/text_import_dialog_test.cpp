@@ -85,9 +85,9 @@ TEST(TextImportDialog, TagsColumnsAndWritesTheChosenRows)
     int zone = 30;
     const auto text = d.WriteImportedData(zone);
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, "prpos grav \r\n10000 2.50 \r\n20000 3.50 \r\n");
+    EXPECT_EQ(*text, "prpos grav \r\n10000 2.5 \r\n20000 3.5 \r\n");
     d.SpinEdit1->setValue(2);
-    EXPECT_EQ(*d.WriteImportedData(zone), "prpos grav \r\n10000 2.50 \r\n");
+    EXPECT_EQ(*d.WriteImportedData(zone), "prpos grav \r\n10000 2.5 \r\n");
 
     // A click on a data row selects the row; on the role row one cell.
     d.show();
