@@ -527,16 +527,41 @@ void Chart::axisHint(const ChartMouseEvent &e, const QPoint &globalPos)
 
 // --- pictures ----------------------------------------------------------------------------------
 
+namespace {
+
+// Pixels of the area between x1 and x2 of the bottom axis and y1 and y2 of the left axis in
+// the chart's last layout.
+QRect areaPixels(const ChartData &d, double x1, double x2, double y1, double y2)
+{
+    const int a = d.bottomAxis().calcPosValue(x1);
+    const int b = d.bottomAxis().calcPosValue(x2);
+    const int c = d.leftAxis().calcPosValue(y1);
+    const int e = d.leftAxis().calcPosValue(y2);
+    return {QPoint(std::min(a, b), std::min(c, e)), QSize(std::abs(b - a), std::abs(e - c))};
+}
+
+} // namespace
+
 QImage Chart::GetAreaBitmap(double x1, double x2, double y1, double y2)
 {
-    const QImage full = renderChartImage(m_data, size());
+    return GetAreaBitmap(x1, x2, y1, y2, QSize());
+}
+
+QImage Chart::GetAreaBitmap(double x1, double x2, double y1, double y2, QSize areaSize)
+{
     relayout();
-    const int a = bottomAxis().calcPosValue(x1);
-    const int b = bottomAxis().calcPosValue(x2);
-    const int c = leftAxis().calcPosValue(y1);
-    const int d = leftAxis().calcPosValue(y2);
-    const QRect r(QPoint(std::min(a, b), std::min(c, d)),
-                  QSize(std::abs(b - a), std::abs(d - c)));
+    QSize picture = size();
+    if (areaSize.isValid() && !areaSize.isEmpty()) {
+        const QRect now = areaPixels(m_data, x1, x2, y1, y2);
+        if (!now.isEmpty())
+            picture = (picture + areaSize - now.size())
+                          .expandedTo(QSize(16, 16))
+                          .boundedTo(QSize(10000, 10000));
+    }
+    layoutChart(m_data, QRectF(QPointF(0, 0), QSizeF(picture)));
+    const QRect r = areaPixels(m_data, x1, x2, y1, y2);
+    const QImage full = renderChartImage(m_data, picture);
+    relayout();
     return full.copy(r).convertToFormat(QImage::Format_RGB32);
 }
 
