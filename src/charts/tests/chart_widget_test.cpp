@@ -623,4 +623,43 @@ TEST(ChartWidget, CrowdedMarksAreLeftOutInsteadOfPrintedOverEachOther)
     }
 }
 
+// An area of an equal-scale chart drawn for a place of another shape: the picture has the asked
+// size, a round marker stays round in it (drawn, not stretched), and the chart keeps its scales.
+TEST(ChartWidget, AreaPictureAtAnAskedSizeIsDrawnNotStretched)
+{
+    Chart c;
+    c.resize(500, 400);
+    c.leftAxis().EqualScale = 1;
+    c.leftAxis().Inverted = true;
+    auto *s = c.data().addSeries<PointSeries>();
+    s->color = kColorRed;
+    s->pointer.style = PointerStyle::Circle;
+    s->pointer.horizSize = s->pointer.vertSize = 4;
+    s->addXY(0, 0);
+    s->addXY(1000, 500);
+    s->addXY(500, 250);
+    c.relayout();
+    const double limits[] = {c.bottomAxis().Minimum, c.bottomAxis().Maximum, c.leftAxis().Minimum,
+                             c.leftAxis().Maximum};
+    const QImage area = c.GetAreaBitmap(100, 900, 100, 400, QSize(640, 120));
+    ASSERT_EQ(area.size(), QSize(640, 120));
+    // The marker of (500, 250) in the middle: as wide as it is high.
+    int left = area.width(), right = -1, top = area.height(), bottom = -1;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            if (area.pixelColor(x, y) == QColor(Qt::red)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right) / 2.0, 320, 2);
+    EXPECT_NEAR((top + bottom) / 2.0, 60, 2);
+    EXPECT_EQ(right - left, bottom - top);
+    c.relayout();
+    EXPECT_DOUBLE_EQ(c.bottomAxis().Minimum, limits[0]);
+    EXPECT_DOUBLE_EQ(c.bottomAxis().Maximum, limits[1]);
+    EXPECT_DOUBLE_EQ(c.leftAxis().Minimum, limits[2]);
+    EXPECT_DOUBLE_EQ(c.leftAxis().Maximum, limits[3]);
+}
+
 }  // namespace KESTRANE_UNITY_ID
