@@ -3538,6 +3538,10 @@ Rigth click to undo zoom</source>
         <source>The picture could not be encoded.</source>
         <translation>Рисунок не удалось закодировать.</translation>
     </message>
+    <message>
+        <source>The plan locations of these stations lie far off the active line: %1. Check their positions in the station table.</source>
+        <translation>Плановые координаты этих станций лежат далеко от активного профиля: %1. Проверьте их положения в таблице станций.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -4918,6 +4922,18 @@ Recommended for modeling mode.</source>
         <source>Carotage file (*.crt);;Bitmaps array (*.bmp)</source>
         <translation>Файл скважин (*.crt);;Набор рисунков (*.bmp)</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Положение</translation>
+    </message>
+    <message>
+        <source>Caption</source>
+        <translation>Подпись</translation>
+    </message>
+    <message>
+        <source>Angle</source>
+        <translation>Угол</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::Tbufffrm</name>
@@ -5335,6 +5351,26 @@ Recommended for modeling mode.</source>
     <message>
         <source>Section files [*.sec] (*.sec);;Picture (*.svg *.bmp);;Polygon files (*.plg)</source>
         <translation>Файлы разрезов [*.sec] (*.sec);;Рисунок (*.svg *.bmp);;Файлы полигонов (*.plg)</translation>
+    </message>
+    <message>
+        <source>Left click: next point; right click: last point, closes the polygon</source>
+        <translation>Левый щелчок: следующая точка; правый щелчок: последняя точка, замыкает полигон</translation>
+    </message>
+    <message>
+        <source>Left click: next point; right click: last point, ends the line</source>
+        <translation>Левый щелчок: следующая точка; правый щелчок: последняя точка, завершает линию</translation>
+    </message>
+    <message>
+        <source>A right click completes the edit</source>
+        <translation>Правый щелчок завершает правку</translation>
+    </message>
+    <message>
+        <source>The active line has no polygon model.</source>
+        <translation>У активного профиля нет полигональной модели.</translation>
+    </message>
+    <message>
+        <source>The active line has no polygons of the layered mode.</source>
+        <translation>У активного профиля нет полигонов слоистого режима.</translation>
     </message>
 </context>
 <context>
