@@ -428,9 +428,9 @@ TEST(SoundingPlotWindow, ExtremePointsAndTheirValuesStayInsideThePlot)
                 tmstation s;
                 s.position = x;
                 s.periods = {0.01, 0.1};
-                s.rhoobs = {100, x == 0 ? 1000 : 30};
+                s.rhoobs = {100.0, x == 0 ? 1000.0 : 30.0};
                 s.rhocalc = {90, 300};
-                s.phaseobs = {44, x == 0 ? 60 : 51};
+                s.phaseobs = {44.0, x == 0 ? 60.0 : 51.0};
                 s.phasecalc = {35, 45};
                 p.line.mtdata.push_back(s);
             }
