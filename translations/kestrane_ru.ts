@@ -3554,6 +3554,10 @@ Rigth click to undo zoom</source>
         <source>No table of numbers was found in &quot;%1&quot;: the columns must be separated by blanks, tabs or commas.</source>
         <translation>В файле &quot;%1&quot; не найдена таблица чисел: столбцы должны разделяться пробелами, табуляцией или запятыми.</translation>
     </message>
+    <message>
+        <source>The plan locations of these stations lie far off the active line: %1. Check their positions in the station table.</source>
+        <translation>Плановые координаты этих станций лежат далеко от активного профиля: %1. Проверьте их положения в таблице станций.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>
@@ -4934,6 +4938,18 @@ Recommended for modeling mode.</source>
         <source>Carotage file (*.crt);;Bitmaps array (*.bmp)</source>
         <translation>Файл скважин (*.crt);;Набор рисунков (*.bmp)</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Положение</translation>
+    </message>
+    <message>
+        <source>Caption</source>
+        <translation>Подпись</translation>
+    </message>
+    <message>
+        <source>Angle</source>
+        <translation>Угол</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::Tbufffrm</name>
@@ -5351,6 +5367,26 @@ Recommended for modeling mode.</source>
     <message>
         <source>Section files [*.sec] (*.sec);;Picture (*.svg *.bmp);;Polygon files (*.plg)</source>
         <translation>Файлы разрезов [*.sec] (*.sec);;Рисунок (*.svg *.bmp);;Файлы полигонов (*.plg)</translation>
+    </message>
+    <message>
+        <source>Left click: next point; right click: last point, closes the polygon</source>
+        <translation>Левый щелчок: следующая точка; правый щелчок: последняя точка, замыкает полигон</translation>
+    </message>
+    <message>
+        <source>Left click: next point; right click: last point, ends the line</source>
+        <translation>Левый щелчок: следующая точка; правый щелчок: последняя точка, завершает линию</translation>
+    </message>
+    <message>
+        <source>A right click completes the edit</source>
+        <translation>Правый щелчок завершает правку</translation>
+    </message>
+    <message>
+        <source>The active line has no polygon model.</source>
+        <translation>У активного профиля нет полигональной модели.</translation>
+    </message>
+    <message>
+        <source>The active line has no polygons of the layered mode.</source>
+        <translation>У активного профиля нет полигонов слоистого режима.</translation>
     </message>
 </context>
 <context>

@@ -309,7 +309,7 @@ private:
         if (isSet(snd.x) && isSet(snd.y)) {
             st.planx = snd.x;
             st.plany = snd.y;
-            projection.push_back(ar3a{snd.x, snd.y, 0, 0, 0, 0, 0, 0});
+            projection.push_back(ar3a{snd.x, snd.y, double(data.stations.size()), 0, 0, 0, 0, 0});
         }
         ++stationNumber;
         ResizeSoundingData(st, 1, static_cast<int>(data.times.size()));
@@ -416,6 +416,8 @@ Expected<USFReadResult> ReadUSFTexts(const std::vector<std::string> &texts, cons
     }
     if (data.stations.empty())
         return result;
+    if (std::optional<Error> far = StationsFarOffLine(reader.projection, data.stations, projector))
+        result.warnings.push_back(std::move(*far));
     if (projector && reader.projection.size() == data.stations.size()) {
         const std::optional<arofdoubleM> onLine = projector->projectAndConfirm(reader.projection);
         if (onLine && onLine->size() == data.stations.size())

@@ -1478,7 +1478,7 @@ bool Tsect3dfrm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel: {
         auto *e = static_cast<QWheelEvent *>(event);
         const int notches = e->angleDelta().y() / 120;
-        Chart3->camera().zoom = std::max(1.0, Chart3->camera().zoom + 2.0 * notches);
+        Chart3->camera().zoom = ZoomAfterWheel(Chart3->camera().zoom, notches);
         repaintChart();
         return true;
     }

@@ -5,7 +5,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 #include "boreholes/ui/borehole_editor.h"
 #include "boreholes/ui/curve_dialogs.h"
 #include "charts/plot/chart.h"
+#include "charts/plot/colors.h"
 #include "charts/plot/image_item.h"
 #include "charts/section2d/borehole_overlay.h"
 
@@ -406,6 +410,138 @@ TEST(BoreholeEditor, SectionFileGivesTheBackground)
     EXPECT_FALSE(e.w.background()->active);
     e.w.showBackgroundAction->trigger();
     EXPECT_TRUE(e.w.background()->active);
+}
+
+// The editor at its default size: every field with its label beside it, the layer table with
+// its first rows and all five columns in view, the palette's eleven slots in one row, and a
+// splitter that gives the left panel more room.
+TEST(BoreholeEditor, LaidOutWithLabelsRowsPaletteAndAMovableSplitter)
+{
+    Editor e;
+    carotagedata curve;
+    curve.kind = 0;
+    curve.width = 1;
+    curve.samples = {{0, 1}, {40, 3}};
+    const int colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF};
+    carotagedata layers = column({10, 20, 30, 40, 50}, {"a", "b", "c", "d", "e"});
+    for (std::size_t k = 0; k < layers.colors.size(); ++k) {
+        layers.colors[k] = colours[k / 2];
+        layers.patterns[k] = 0; // solid
+    }
+    e.w.setBoreholes({curve, layers});
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    EXPECT_EQ(e.w.size(), QSize(900, 600));
+
+    // A logging borehole: the fields and the palette, no table.
+    e.w.ShowBorehole(0);
+    const struct {
+        QLineEdit *box;
+        const char *label;
+    } fields[] = {{e.w.positionBox, "Position"}, {e.w.captionBox, "Caption"}, {e.w.angleBox, "Angle"}};
+    for (const auto &f : fields) {
+        const QLabel *label = nullptr;
+        for (const QLabel *l : e.w.findChildren<QLabel *>())
+            if (l->buddy() == f.box)
+                label = l;
+        ASSERT_NE(label, nullptr) << f.label;
+        EXPECT_EQ(label->text(), QString::fromLatin1(f.label));
+        EXPECT_TRUE(label->isVisible());
+        const QRect l(label->mapTo(&e.w, QPoint(0, 0)), label->size());
+        const QRect b(f.box->mapTo(&e.w, QPoint(0, 0)), f.box->size());
+        EXPECT_LT(l.right(), b.left()) << f.label;
+        EXPECT_TRUE(l.center().y() >= b.top() && l.center().y() <= b.bottom()) << f.label;
+    }
+    EXPECT_FALSE(e.grid().isVisible());
+    QTableWidget &palette = *e.w.paletteGrid;
+    ASSERT_TRUE(palette.isVisible());
+    for (int slot = 0; slot < palette.columnCount(); ++slot) {
+        const QRect r = palette.visualRect(palette.model()->index(0, slot));
+        EXPECT_TRUE(palette.viewport()->rect().contains(r)) << slot;
+        EXPECT_GE(r.width(), 12) << slot;
+        EXPECT_GE(r.height(), 12) << slot;
+    }
+
+    // A column: its first rows, every column of them, and each layer's colour in its cell.
+    e.w.ShowBorehole(1);
+    ASSERT_TRUE(e.grid().isVisible());
+    QCoreApplication::processEvents();
+    const QImage table = e.grid().viewport()->grab().toImage();
+    for (int row = 0; row <= 5; ++row)
+        for (int c = 0; c < 5; ++c) {
+            const QRect r = e.grid().visualRect(e.grid().model()->index(row, c));
+            EXPECT_TRUE(e.grid().viewport()->rect().contains(r)) << row << " " << c;
+        }
+    for (int layer = 0; layer < 5; ++layer) {
+        const QRect r = e.grid().visualRect(e.grid().model()->index(layer + 1, 3));
+        EXPECT_EQ(table.pixel(r.center()), plot::toQColor(colours[layer]).rgb()) << layer;
+    }
+
+    // The splitter's handle dragged 120 pixels to the right widens the panel by as much.
+    QSplitter &split = *e.w.splitter;
+    const int before = split.sizes()[0];
+    QWidget *handle = split.handle(1);
+    ASSERT_TRUE(handle->isVisible());
+    // The mouse's screen positions: the handle moves under it as it is dragged.
+    const QPoint from = handle->mapToGlobal(handle->rect().center());
+    const auto send = [&](QEvent::Type type, int dx, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPoint global = from + QPoint(dx, 0);
+        QMouseEvent ev(type, QPointF(handle->mapFromGlobal(global)), QPointF(global), button, held,
+                       Qt::NoModifier);
+        QApplication::sendEvent(handle, &ev);
+    };
+    send(QEvent::MouseButtonPress, 0, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, 60, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, 120, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 120, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(split.sizes()[0], before + 120, 2);
+}
+
+// The section under the boreholes is drawn by its source at the size it takes on the editor's
+// chart, and again when the chart's size changes, not a picture of another size stretched.
+TEST(BoreholeEditor, BackgroundIsDrawnAtTheSizeItTakes)
+{
+    Editor e;
+    std::vector<QSize> asked;
+    const SectionCorners corners {100, 0, 900, 400};
+    e.w.setBackgroundSource(
+        [&](QSize size) {
+            asked.push_back(size);
+            QImage picture(size.isValid() ? size : QSize(300, 150), QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            return picture;
+        },
+        corners);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_FALSE(asked.front().isValid()); // the source's own size to start with
+    EXPECT_TRUE(e.w.background()->active);
+    e.w.setAxes(100, 900, 1, 0);
+    const auto area = [&] {
+        plot::Chart &c = *e.w.chart;
+        c.relayout();
+        return QSize(std::abs(c.bottomAxis().calcPosValue(900) - c.bottomAxis().calcPosValue(100)),
+                     std::abs(c.leftAxis().calcPosValue(400) - c.leftAxis().calcPosValue(0)));
+    };
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    QTest::qWait(20);
+    EXPECT_EQ(e.w.background()->image.size(), area());
+    EXPECT_EQ(asked.back(), area());
+    // Blue under the plot, as drawn.
+    const QImage shown = e.w.chart->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(e.w.chart->data().layout().plotRect.center().toPoint()), QColor(Qt::blue));
+
+    e.w.resize(1300, 800);
+    QTest::qWait(20);
+    const QSize larger = area();
+    EXPECT_GT(larger.width(), asked.front().isValid() ? 0 : 300);
+    EXPECT_EQ(e.w.background()->image.size(), larger);
+    const std::size_t calls = asked.size();
+    // A picture from a section file is stretched as it is: no source to ask any more.
+    e.w.setBackground(e.w.background()->image, corners);
+    e.w.resize(1000, 700);
+    QTest::qWait(20);
+    EXPECT_EQ(asked.size(), calls);
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -4,10 +4,15 @@
 #include <QActionGroup>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 #include <QToolButton>
 
 #include "boreholes/ui/geological_editor.h"
@@ -59,9 +64,11 @@ struct Editor {
     std::optional<LinePolygons> line = triangleModel();
     int settingsShown = 0;
     QStringList bitmaps;
+    QStringList informed;
     Editor()
     {
         w.chooseFile = [this](bool, const QString &) { return next; };
+        w.inform = [this](const QString &text) { informed << text; };
         w.modelingPolygons = [this] { return line; };
         w.layeredPolygons = [this] { return line; };
         w.outputSettings = [this] { ++settingsShown; };
@@ -153,10 +160,11 @@ TEST(GeologicalEditor, LayeredModelIsACopy)
     const int node = e.model().polymodel[1][0].nodes[0];
     e.w.chart().model().nodelist[std::size_t(node)].x += 50;
     EXPECT_EQ(e.line->nodes[std::size_t(node)].x, 200);
-    // Without a model of the line nothing changes.
+    // Without a model of the line nothing changes, and the user is told why.
     e.line.reset();
     e.w.layeredAction->trigger();
     EXPECT_EQ(e.model().polymodel.size(), 2u);
+    EXPECT_EQ(e.informed, QStringList{QStringLiteral("The active line has no polygons of the layered mode.")});
     e.w.removeAllAction->trigger();
     EXPECT_EQ(e.model().polymodel.size(), 1u);
 }
@@ -303,6 +311,74 @@ TEST(GeologicalEditor, BoreholesOfItsOwn)
     e.w.removeBoreholesAction->trigger();
     EXPECT_TRUE(e.w.boreholes().empty());
     EXPECT_EQ(e.w.overlay().size(), 0);
+}
+
+// "Add polygon" as a user draws it: left clicks add points and leave the polygon open (a left
+// click on the first node closes nothing); the status bar says that the right click adds the
+// last point and closes it. The closed polygon is in the model and in the saved polygon file.
+TEST(GeologicalEditor, AddPolygonIsClosedByTheRightClickTheStatusBarNames)
+{
+    Editor e;
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::white, 0));
+    TPolygonChart &c = e.w.chart();
+    c.relayout();
+    const auto at = [&c](double x, double z) {
+        return QPoint(int(std::lround(c.data().bottomAxis().valueToPixel(x))),
+                      int(std::lround(c.data().leftAxis().valueToPixel(z))));
+    };
+    const auto click = [&](double x, double z, Qt::MouseButton b) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(x, z)), QPointF(c.mapToGlobal(at(x, z))), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&c, &move);
+        QTest::mouseClick(&c, b, {}, at(x, z));
+    };
+    EXPECT_TRUE(e.w.toolHint->text().isEmpty());
+    e.w.toolAction(0)->trigger();
+    EXPECT_EQ(e.w.toolHint->text(), Teditboundfrm::ToolHintText(0));
+    EXPECT_TRUE(e.w.toolHint->text().contains(QStringLiteral("right click")));
+    EXPECT_TRUE(e.w.toolHint->isVisible());
+
+    const complexM corners[] = {{200, 100}, {600, 100}, {600, 300}, {200, 300}};
+    for (const complexM &p : corners)
+        click(p.re, p.im, Qt::LeftButton);
+    click(200, 100, Qt::LeftButton); // on the first node
+    EXPECT_EQ(e.model().polymodel.size(), 1u);
+    EXPECT_TRUE(c.view().editpending);
+
+    // Drawn again as the hint says: three left clicks, the right click on the last corner.
+    QTest::keyClick(&e.w, Qt::Key_Escape);
+    for (int k = 0; k < 3; ++k)
+        click(corners[k].re, corners[k].im, Qt::LeftButton);
+    click(corners[3].re, corners[3].im, Qt::RightButton);
+    ASSERT_EQ(e.model().polymodel.size(), 2u);
+    ASSERT_EQ(e.model().polymodel[1][0].nodes.size(), 4u);
+
+    e.next = {e.path("drawn"), 2};
+    e.w.savePolygonsAction->trigger();
+    // Read back over the same section (the polygons follow the surface they are put under).
+    Editor other;
+    other.w.TakeModelFromMainWindow(sourceWith(Qt::white, 0));
+    other.next = {e.path("drawn.plg"), 1};
+    other.w.loadPolygonsAction->trigger();
+    ASSERT_EQ(other.model().polymodel.size(), 2u);
+    const arofintM &ring = other.model().polymodel[1][0].nodes;
+    ASSERT_EQ(ring.size(), 4u);
+    // The corners where they were clicked, within a pixel.
+    const double pixel = 1000.0 / c.data().layout().plotRect.width();
+    for (const complexM &p : corners) {
+        const bool found = std::any_of(ring.begin(), ring.end(), [&](int n) {
+            const tnode &t = other.model().nodelist[std::size_t(n)];
+            return std::abs(t.x - p.re) <= 2 * pixel && std::abs(t.z - p.im) <= 2 * pixel;
+        });
+        EXPECT_TRUE(found) << p.re << " " << p.im;
+
+    }
+
+    // The tool released: no hint.
+    e.w.toolAction(0)->trigger();
+    EXPECT_TRUE(e.w.toolHint->text().isEmpty());
 }
 
 } // namespace KESTRANE_UNITY_ID

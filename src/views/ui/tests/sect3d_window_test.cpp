@@ -373,16 +373,26 @@ TEST(Sect3dWindow, LegendDragNeedsBothCoordinates)
     send(QEvent::MouseButtonRelease, {35, 54}, Qt::RightButton, Qt::NoButton);
     EXPECT_FALSE(v.window.legendDrag());
 
-    // The wheel: ±2 per notch.
+    // The wheel: a tenth of the opening zoom per notch (the chart's 2 of its opening 20).
     const double zoom = v.window.Chart3->camera().zoom;
     QWheelEvent up(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), {}, {0, 120},
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart, &up);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom + 2);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom + 10);
     QWheelEvent down(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), {}, {0, -240},
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart, &down);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom - 2);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom - 10);
+
+    // A left drag turns the view: a sixth of the chart's width is a sixth of half a turn.
+    chart->resize(900, 600);
+    const double turn = v.window.Chart3->camera().rotation;
+    send(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {375, 300}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {450, 300}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {450, 300}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, turn + 30);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom - 10);
 }
 
 TEST(Sect3dWindow, RotationTimerTurnsByFourDegrees)

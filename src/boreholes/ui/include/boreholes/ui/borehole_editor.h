@@ -18,6 +18,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QSplitter;
 class QStatusBar;
 class QTableWidget;
 class QToolBar;
@@ -89,6 +90,9 @@ public:
     void setAxes(double left, double right, double displayFactor, double displayOffset);
     // The background: a picture stretched over two corners.
     void setBackground(const QImage &picture, const SectionCorners &corners);
+    // A background drawn by its source at the size it takes on the editor's chart (an invalid
+    // size: the source's own), and drawn again when the chart changes size.
+    void setBackgroundSource(std::function<QImage(QSize)> render, const SectionCorners &corners);
 
     void ShowBorehole(int index);
     void SetMode(int mode); // 0 lithological column mode, 1 logging mode
@@ -108,6 +112,7 @@ public:
     QLineEdit *positionBox = nullptr;
     QLineEdit *captionBox = nullptr;
     QLineEdit *angleBox = nullptr;
+    QSplitter *splitter = nullptr; // the left panel beside the chart
     plot::Chart *chart = nullptr;
     QStatusBar *statusBar = nullptr;
     QToolBar *toolBar = nullptr;
@@ -153,6 +158,8 @@ private:
     void currentLayerChanged();
     void redrawAll(bool fromButton);
     int currentLayer() const;
+    void applyBackground(const QImage &picture, const SectionCorners &corners);
+    void refreshBackground();
 
     BoreholeEditModel m_model;
     arcar m_drawn;
@@ -160,6 +167,8 @@ private:
     plot::ImageItem *m_background = nullptr;
     SectionCorners m_cornerValues;
     bool m_hasBackground = false;
+    std::function<QImage(QSize)> m_renderBackground;
+    bool m_refreshQueued = false;
     int m_mode = 0;
     int m_lastRow = -1;
     bool m_filling = false;
