@@ -204,7 +204,7 @@ struct Scene3d {
 // Rows drawn: visible, built for the active parameter, with corners.
 bool RowIsDrawable(const Sect3dState &state, std::size_t row);
 
-// The scene lists over every drawable row (Part of the mesh view).
+// The scene lists over every drawable row (the mesh view's share of the scene).
 void BuildSceneLists(const Sect3dState &state, const Chart3dAxes &axes, Scene3d &scene);
 
 // The whole frame: rows in the chosen view, the slice, the aerial picture's quadrilateral when
