@@ -263,7 +263,10 @@ bool ProjectCommands::SpeedButton2Click()
     }
     case kSaveDataText: {
         name = withExtension(name, QStringLiteral(".gm"));
-        const Expected<void> written = WriteObsDataFile(text(name), st.survdata, true);
+        // No writes the calculated values in the place of the observed ones.
+        const bool observed =
+            m_w.prompter().askYesNo(tr("Would you like to save observed data?"));
+        const Expected<void> written = WriteObsDataFile(text(name), st.survdata, observed);
         if (!written) {
             m_w.prompter().error(TranslatedError(written.error()) + QLatin1Char('\n')
                                  + QDir::toNativeSeparators(name));

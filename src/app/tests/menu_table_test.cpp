@@ -324,7 +324,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "ERRORDefaultsettings1", "Bingmapsaipkey1", "Exit1", "Median1", "N01", "Startmodel1",
         "Previous1", "Displayprocess1", "Diagonalfilter1", "Lognorm1", "GCcriteria1",
         "withderivatives1", "Synchronizedzoom1", "InvertTDEMdata1", "InvertVESdata1",
-        "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Openfile1", "Editfile1",
+        "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Extendednodes1", "Openfile1",
+        "Editfile1",
         "Russian1", "English1", "Context1", "SpeedButton1", "SpeedButton7",
         "SpeedButton3", "Serveraddress1", "Serveraddress2", "Checkforupdates1", "Shownews1",
         // The mesh constructor, the start model, the layered menu's marks and files, mesh mode.
