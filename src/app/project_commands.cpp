@@ -343,6 +343,7 @@ ProjectFile ProjectCommands::collectProject()
 
     ProjectFile p = m_kept;
     p.vertinfinity = st.vertinfinity;
+    p.velmodel = st.velmodel;
     p.inversion = st.inversion;
 
     ProjectChartTexts c;
@@ -478,6 +479,7 @@ void ProjectCommands::applyProject(const ProjectFile &project)
         data.prjinfo.push_back(qtext(line));
     ShowInversionMarks(menus, st.inversion);
     m_projectRange = closing.meshrange;
+    st.velmodel = project.velmodel.value_or(ararofdoubleM {});
 
     m_kept = project;
     m_kept.survdata = survey();
@@ -687,6 +689,7 @@ ProjectCommands *WireProjectCommands(TMainForm &form, std::function<bool()> &sav
             InversionSwitches &switches = form.state().inversion.switches;
             switches.Invert1 = false;
             switches.Seismicdata2 = false;
+            form.state().velmodel.clear();
             ShowInversionMarks(*form.views().menus, form.state().inversion);
         }
         p->ResetAfterLoad(false);
