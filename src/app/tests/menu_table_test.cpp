@@ -395,6 +395,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "DrawmodelinSurfer1",
         // The model histogram and the user isolines; the print preview waits for data.
         "Modelhistogram1", "Setuserisolines1",
+        // The data graph's point menu.
+        "Removepoint1", "Add1", "Goodpoint1",
         // The sounding plot windows.
         "ShowSRTplot1", "ShowTDEMdata1", "ShowVESplot1", "ShowMTplot1",
         // The TEM load command and the dataset weights of the joint inversion.
