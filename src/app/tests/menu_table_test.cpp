@@ -422,10 +422,12 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
                 return true;
         return false;
     };
-    auto expectEnabled = [&](std::string_view name, bool opensMenu) {
+    auto expectEnabled = [&](std::string_view name, bool opensMenu, bool hiddenInDesign) {
         QAction *a = menus.action(name);
         ASSERT_NE(a, nullptr) << name;
         const bool expected = opensMenu ? live(name) : runnable.count(name) > 0;
+        // The window starts with the design's visibility.
+        EXPECT_EQ(a->isVisible(), !hiddenInDesign) << name;
         // A hidden item is disabled while hidden; shown (as a menu's state may show it) it
         // must not become runnable without its command.
         const bool hidden = !a->isVisible();
@@ -438,13 +440,15 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         parents.insert(row.parent);
     for (const MenuItemRow &row : MainMenuTable()) {
         if (!row.separator())
-            expectEnabled(row.name, parents.count(row.name) || row.has(kMenuSubmenu));
+            expectEnabled(row.name, parents.count(row.name) || row.has(kMenuSubmenu),
+                          row.has(kMenuHidden));
     }
     for (const MenuItemRow &row : PopupMenuTable()) {
         if (!row.separator())
-            expectEnabled(row.name, false);
+            expectEnabled(row.name, false, row.has(kMenuHidden));
     }
     for (const ToolRow &tool : ToolBarTable()) {
+        EXPECT_EQ(menus.action(tool.name)->isVisible(), !tool.has(kMenuHidden)) << tool.name;
         if (tool.kind == ToolKind::Button) {
             EXPECT_EQ(menus.action(tool.name)->isEnabled(), runnable.count(tool.name) > 0)
                 << tool.name;
