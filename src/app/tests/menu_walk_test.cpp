@@ -257,9 +257,9 @@ class MenuWalk : public ::testing::TestWithParam<State>
 {
 };
 
-TEST_P(MenuWalk, EveryVisibleEnabledActionDoesSomething)
+// Every visible enabled action of the window, its menus opened, does something.
+void expectEveryActionDoesSomething(const Walk &w)
 {
-    const Walk w(GetParam());
     w.openMenus();
     int checked = 0;
     for (const Reached &r : reachable(w)) {
@@ -295,6 +295,11 @@ TEST_P(MenuWalk, EveryVisibleEnabledActionDoesSomething)
     EXPECT_GT(checked, 100);
 }
 
+TEST_P(MenuWalk, EveryVisibleEnabledActionDoesSomething)
+{
+    expectEveryActionDoesSomething(Walk(GetParam()));
+}
+
 TEST_P(MenuWalk, ItemsShowAsTheMenusRulesSay)
 {
     const State state = GetParam();
@@ -327,6 +332,35 @@ INSTANTIATE_TEST_SUITE_P(States, MenuWalk,
                              }
                              return std::string();
                          });
+
+TEST(MenuWalkModes, ThePolygonalAndTheLayeredModesShowTheirMenus)
+{
+    const Walk w(State::DataFile);
+    struct Case {
+        const char *button;
+        std::vector<std::string_view> shown, hidden;
+    } cases[] = {
+        // The polygonal mode: its "Modeling" menu; no "Seismic data" or 1D start model.
+        {"SpeedButton9", {"Modeling1"}, {"Layered1", "Seismicdata1", "Set1Dmodel1", "VESdata1"}},
+        // The layered mode: its "Layered" menu and all four sounding menus.
+        {"SpeedButton21", {"Layered1", "Seismicdata1", "DEMdata1", "VESdata1", "MTdata1"},
+         {"Modeling1", "Set1Dmodel1"}},
+        // Back to the mesh mode.
+        {"SpeedButton20", {"Seismicdata1", "Set1Dmodel1"},
+         {"Modeling1", "Layered1", "DEMdata1", "VESdata1", "MTdata1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(w.action(c.button)->isEnabled());
+        w.action(c.button)->trigger();
+        ASSERT_TRUE(w.action(c.button)->isChecked());
+        expectEveryActionDoesSomething(w);
+        for (std::string_view n : c.shown)
+            EXPECT_TRUE(w.action(n)->isVisible()) << n;
+        for (std::string_view n : c.hidden)
+            EXPECT_FALSE(w.action(n)->isVisible()) << n;
+    }
+}
 
 // What a command leaves behind that a user can see or that the program keeps: questions and
 // dialogs, the observed data, the settings, the relief, check marks, the polygon picture.
