@@ -424,6 +424,11 @@ void MainWindowCommands::showRunButtonBusy(bool busy)
     run->setToolTip(QCoreApplication::translate(
         kMessagesContext, busy ? QT_TRANSLATE_NOOP("kestrane::Messages", "Stop inversion")
                                : QT_TRANSLATE_NOOP("kestrane::Messages", "Start inversion")));
+    // Painted now: a run that follows at once may not return to the event loop before its first
+    // step. (Pumping the queue instead would let a press meant for the menu start another.)
+    for (QObject *o : run->associatedObjects())
+        if (auto *button = qobject_cast<QToolButton *>(o); button && button->isVisible())
+            button->repaint();
 }
 
 void MainWindowCommands::showRunButtonMark(bool shown)

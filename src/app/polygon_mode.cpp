@@ -636,7 +636,6 @@ void PolygonMode::invert(std::size_t command)
         }
     };
     std::optional<Running> running(std::in_place, *this);
-    QCoreApplication::processEvents();
     ForwardService &forward = w.commands().forwardService();
     PolygonInversionContext context {
         forward.pool(),          w.ldlSolver(), w.progress(), {engine.InCalc, state.stop}, {},

@@ -95,6 +95,10 @@ struct TestMainWindow {
     TMainForm *operator->() const { return form.get(); }
 };
 
+// A rectangle drawn on the polygon chart of the polygonal mode with "Add polygon", as the mouse
+// draws it: four clicks at its corners and a right click that ends it.
+void DrawPolygonRectangle(TMainForm &w, double x0, double z0, double x1, double z1);
+
 // The whole start with "alang" set to `language` in the settings file of `settings`: no splash,
 // one engine thread, questions to `prompter`.
 Expected<StartedProgram> StartInLanguage(const SettingsFileScope &settings,

@@ -238,6 +238,13 @@ TEST(MainWindowItems, RunInversionShowsItsBusyPictureWithoutItsMarkWhileThePolyg
     const qint64 idlePicture = run->icon().cacheKey();
     const QImage idle = button->grab().toImage();
 
+    // A body whose density the run inverts; its trials let the window serve events.
+    const ModelBox box = w.form().views().polygonChart->model().box();
+    test::DrawPolygonRectangle(w.form(), 0.6 * box.xmin + 0.4 * box.xmax,
+                               0.8 * box.zmin + 0.2 * box.zmax, 0.4 * box.xmin + 0.6 * box.xmax,
+                               0.5 * box.zmin + 0.5 * box.zmax);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(button->grab().toImage(), idle);
     struct During {
         bool seen = false;
         qint64 picture = 0;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "curtain_rows.h"
 #include "numerics/number_text.h"
 #include "views/ui/axis3d_editor.h"
 #include "views/ui/chart3d.h"
@@ -47,19 +48,7 @@ std::vector<std::pair<double, int>> bottomLabels(Chart3d &chart)
 TEST(Axis3dEditorGl, TheBottomAxisShowsTheEditedRange)
 {
     Sect3dState s;
-    for (int k = 1; k <= 2; ++k) {
-        fdata row;
-        row.xnodes = {0, 500, 1000};
-        row.znodes = {0, 100};
-        row.params = {{{double(k)}, {k + 1.0}}};
-        row.polyline = {{0, 100.0 * k}, {1000, 100.0 * k}};
-        s.rows.push_back(row);
-        s.PrepareLine(k);
-        s.BuildLineMesh(k);
-    }
-    s.ComputeExtents();
-    s.paramlog[0] = false;
-    s.AutoColorLimits();
+    test::addCurtains(s, 2);
     Tsect3dfrm w(nullptr, s);
     w.FillLinesTable();
     w.resize(900, 700);

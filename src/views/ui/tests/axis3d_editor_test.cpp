@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "curtain_rows.h"
 #include "views/ui/axis3d_editor.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/sect3d_window.h"
@@ -59,24 +60,6 @@ TEST(Axis3dEditor, TakesNumbersWithWidthOnlyAndShowsTheVerticalAxisAsElevations)
     EXPECT_TRUE(d.settings().automatic);
 }
 
-// Two curtains from (0, 100 k) to (1000, 100 k), 2 × 1 cells each.
-void addCurtains(Sect3dState &s)
-{
-    for (int k = 1; k <= 2; ++k) {
-        fdata row;
-        row.xnodes = {0, 500, 1000};
-        row.znodes = {0, 100};
-        row.params = {{{double(k)}, {k + 1.0}}};
-        row.polyline = {{0, 100.0 * k}, {1000, 100.0 * k}};
-        s.rows.push_back(row);
-        s.PrepareLine(k);
-        s.BuildLineMesh(k);
-    }
-    s.ComputeExtents();
-    s.paramlog[0] = false;
-    s.AutoColorLimits();
-}
-
 // The item of the viewer's "Axes settings" submenu with that caption, as the menu shows it.
 QAction *axisItem(Tsect3dfrm &w, const QString &caption)
 {
@@ -91,7 +74,7 @@ QAction *axisItem(Tsect3dfrm &w, const QString &caption)
 TEST(Axis3dEditor, AxesSettingsOfTheViewerApplyToThe3DChart)
 {
     Sect3dState state;
-    addCurtains(state);
+    test::addCurtains(state, 2);
     Tsect3dfrm w(nullptr, state);
     w.FillLinesTable();
     w.ApplyAxisScales();
