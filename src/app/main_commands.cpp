@@ -421,9 +421,8 @@ void MainWindowCommands::showRunButtonBusy(bool busy)
         return;
     run->setIcon(busy ? m_c.views.window->style()->standardIcon(QStyle::SP_MediaStop)
                       : m_runIdlePicture);
-    run->setToolTip(QCoreApplication::translate(
-        kMessagesContext, busy ? QT_TRANSLATE_NOOP("kestrane::Messages", "Stop inversion")
-                               : QT_TRANSLATE_NOOP("kestrane::Messages", "Start inversion")));
+    run->setToolTip(
+        QCoreApplication::translate(kMessagesContext, RunInversionCommand::hintFor(busy)));
     // Painted now: a run that follows at once may not return to the event loop before its first
     // step. (Pumping the queue instead would let a press meant for the menu start another.)
     for (QObject *o : run->associatedObjects())
