@@ -171,6 +171,18 @@ void MainWindowCommands::wireControls()
     if (QComboBox *lines = m_surface.comboBox ? m_surface.comboBox("ComboBox1") : nullptr)
         connect(lines, qOverload<int>(&QComboBox::activated), this,
                 [this](int index) { selectLine(index, true); });
+    // The data layout of a line with surface and borehole sensors, and the emphasised field
+    // component, each shown only when the line's data offer a choice.
+    if (QComboBox *layouts = m_surface.comboBox ? m_surface.comboBox("ComboBox2") : nullptr)
+        connect(layouts, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+            if (m_c.views.graphs)
+                m_c.views.graphs->ComboBox2Change(index);
+        });
+    if (QComboBox *components = m_surface.comboBox ? m_surface.comboBox("ComboBox4") : nullptr)
+        connect(components, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+            if (m_c.views.graphs)
+                m_c.views.graphs->ComboBox4Change(index);
+        });
     if (m_surface.menu)
         for (std::string_view name : MenusWithStates())
             if (QMenu *m = m_surface.menu(name))
@@ -762,11 +774,22 @@ void MainWindowCommands::hideComponentSelector()
 {
     if (QAction *a = action("ComboBox4"))
         a->setVisible(false);
+    if (m_c.views.graphs)
+        m_c.views.graphs->componentChoiceShown = false;
 }
 
 void MainWindowCommands::showComponentSelector(const arofstrM &items, int index)
 {
     fillSelector("ComboBox4", items, index, true);
+    // The curves of the chosen component stand out while the selector shows.
+    if (m_c.views.graphs)
+        m_c.views.graphs->componentChoiceShown = true;
+}
+
+void MainWindowCommands::setBoreholeSelectorVisible(bool visible)
+{
+    if (QAction *a = action("ComboBox2"))
+        a->setVisible(visible);
 }
 
 void MainWindowCommands::setMethodButtons(bool gravity, bool magnetics, int method)

@@ -1,10 +1,12 @@
 // Main-window items clicked as a user does: "Extended nodes" through a project, Ctrl+R over the
 // polygon chart, "Save data as text" with either answer read back, the block section's readout
-// in status panel 1, and "Run inversion" while the polygon inversion runs.
+// in status panel 1, "Run inversion" while the polygon inversion runs, and the tool bar's layout
+// and component selectors.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -15,9 +17,11 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
 
 #include <unistd.h>
 
+#include "app/data_graphs.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
@@ -25,6 +29,7 @@
 #include "app/project_commands.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
+#include "charts/contour/pseudo_section.h"
 #include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
 #include "numerics/number_text.h"
@@ -278,6 +283,48 @@ TEST(MainWindowItems, RunInversionShowsItsBusyPictureWithoutItsMarkWhileThePolyg
     // Back in the mesh mode the mark goes.
     w.action("SpeedButton20")->trigger();
     EXPECT_EQ(button->menu(), nullptr);
+}
+
+TEST(MainWindowItems, TheLayoutAndComponentSelectorsRedrawTheDataGraph)
+{
+    Window w;
+    const fs::path file = w.dir / "mixed.gm";
+    std::ofstream(file, std::ios::binary) << test::kMixedSensorsData;
+    ASSERT_TRUE(w.open(file));
+    w.form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form()));
+    QComboBox *layouts = w.menus().comboBox("ComboBox2");
+    QComboBox *components = w.menus().comboBox("ComboBox4");
+    ASSERT_TRUE(w.action("ComboBox2")->isVisible());
+    ASSERT_TRUE(w.action("ComboBox4")->isVisible());
+    ASSERT_EQ(components->count(), 2);
+    EXPECT_EQ(components->itemText(0), "Gz");
+    EXPECT_EQ(components->itemText(1), "Grz");
+    TPseudoSection2d &graph = *w.form().views().dataGraph;
+    DataGraphs &graphs = *w.form().views().graphs;
+    const auto choose = [](QComboBox *combo, int index) {
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        QCoreApplication::processEvents();
+    };
+
+    // "Borehole": the curves of the sensors below the surface, in the borehole layout.
+    ASSERT_EQ(graphs.layout(), GraphLayout::Surface);
+    const QImage surface = graph.grab().toImage();
+    choose(layouts, 1);
+    EXPECT_EQ(graphs.layout(), GraphLayout::Borehole);
+    EXPECT_NE(graph.grab().toImage(), surface);
+    choose(layouts, 0);
+    EXPECT_EQ(graphs.layout(), GraphLayout::Surface);
+    EXPECT_EQ(graph.grab().toImage(), surface);
+
+    // "Grz": the gradient is the selected component; its points are drawn one pixel wider, the
+    // others paler.
+    const int before = w.state().survdata.component;
+    choose(components, 1);
+    EXPECT_NE(w.state().survdata.component, before);
+    EXPECT_EQ(w.state().survdata.component, 1);
+    EXPECT_NE(graph.grab().toImage(), surface);
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -106,7 +107,7 @@ bool hiddenByDesign(const MenuItemRow &row)
     return parent && hiddenByDesign(*parent);
 }
 
-enum class State { NoData, DataFile, Project };
+enum class State { NoData, DataFile, Project, MixedSensors };
 
 const char *nameOf(State s)
 {
@@ -114,6 +115,7 @@ const char *nameOf(State s)
     case State::NoData: return "no data";
     case State::DataFile: return "a data file";
     case State::Project: return "a project";
+    case State::MixedSensors: return "surface and borehole sensors";
     }
     return "";
 }
@@ -134,6 +136,12 @@ struct Walk {
         window = std::make_unique<test::TestMainWindow>();
         if (s == State::NoData)
             return;
+        if (s == State::MixedSensors) {
+            const fs::path file = dir / "mixed.gm";
+            std::ofstream(file, std::ios::binary) << test::kMixedSensorsData;
+            EXPECT_TRUE(open(file));
+            return;
+        }
         EXPECT_TRUE(open(test::kExampleData));
         if (s == State::DataFile)
             return;
@@ -222,13 +230,15 @@ bool expectedVisible(const MenuItemRow &row, State state)
     // "Model": "Set 1D model" in the mesh mode.
     if (n == "Set1Dmodel1")
         return true;
-    // "Operations": "Bouguer&&Free Air" for gravity with more than one point (the example opens
-    // on gravity).
+    // "Operations": "Bouguer&&Free Air" for gravity with more than one point (both data files
+    // open on gravity).
     if (n == "Boug1" || n == "BouguerFreeAir1")
         return data;
-    // "Extra": "Gradients multiplier" with gradient components or derivative curves (the
-    // example has neither); "Set user isolines" while the contour section shows.
-    if (n == "Gradientsmultiplier1" || n == "Setuserisolines1")
+    // "Extra": "Gradients multiplier" with gradient components (the mixed file's code 1) or
+    // derivative curves; "Set user isolines" while the contour section shows.
+    if (n == "Gradientsmultiplier1")
+        return state == State::MixedSensors;
+    if (n == "Setuserisolines1")
         return false;
     // "Modeling" with the polygon view, "Layered" with the layered mode.
     if (n == "Modeling1" || n == "Layered1")
@@ -313,22 +323,29 @@ TEST_P(MenuWalk, ItemsShowAsTheMenusRulesSay)
             ASSERT_NE(a, nullptr) << row.name;
             EXPECT_EQ(a->isVisible(), expectedVisible(row, state)) << row.name;
         }
-    // The tool bar: the line selector once there is a survey; the component and layout selectors
-    // only for data with several components or lines with both layouts (not the example).
+    // The tool bar: the line selector with more than one line (the example has two); the
+    // component and layout selectors only for data with several components or a line with
+    // both layouts (the mixed file, not the example).
     for (const ToolRow &tool : ToolBarTable()) {
         const std::string_view n = tool.name;
-        const bool shown = n == "ComboBox1" ? state != State::NoData : !tool.has(kMenuHidden);
+        bool shown = !tool.has(kMenuHidden);
+        if (n == "ComboBox1")
+            shown = state == State::DataFile || state == State::Project;
+        else if (n == "ComboBox2" || n == "ComboBox4")
+            shown = state == State::MixedSensors;
         EXPECT_EQ(w.action(n)->isVisible(), shown) << n;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MenuWalk,
-                         ::testing::Values(State::NoData, State::DataFile, State::Project),
+                         ::testing::Values(State::NoData, State::DataFile, State::Project,
+                                           State::MixedSensors),
                          [](const ::testing::TestParamInfo<State> &info) {
                              switch (info.param) {
                              case State::NoData: return std::string("NoData");
                              case State::DataFile: return std::string("DataFile");
                              case State::Project: return std::string("Project");
+                             case State::MixedSensors: return std::string("MixedSensors");
                              }
                              return std::string();
                          });

@@ -169,6 +169,7 @@ public:
     void setLineSelector(const arofstrM &items, int index, bool shown) override;
     void hideComponentSelector() override;
     void showComponentSelector(const arofstrM &items, int index) override;
+    void setBoreholeSelectorVisible(bool visible) override;
     void setMethodButtons(bool gravity, bool magnetics, int method) override;
     void plotGraphs() override;
     void setMisfitText(const std::string &text) override;
