@@ -152,8 +152,12 @@ public:
 
     Tbhfrm1 &editor()
     {
-        if (!m_editor)
+        if (!m_editor) {
             m_editor = new Tbhfrm1(&m_w);
+            // Its questions and failures go where the window's do.
+            m_editor->askYesNo = [this](const QString &q) { return m_w.prompter().askYesNo(q); };
+            m_editor->showError = [this](const QString &m) { m_w.prompter().error(m); };
+        }
         return *m_editor;
     }
 

@@ -277,7 +277,10 @@ bool ProjectCommands::SpeedButton2Click()
     }
     case kSaveDataText: {
         name = withExtension(name, QStringLiteral(".gm"));
-        const Expected<void> written = WriteObsDataFile(text(name), st.survdata, true);
+        // No writes the calculated values in the place of the observed ones.
+        const bool observed =
+            m_w.prompter().askYesNo(tr("Would you like to save observed data?"));
+        const Expected<void> written = WriteObsDataFile(text(name), st.survdata, observed);
         if (!written) {
             m_w.prompter().error(TranslatedError(written.error()) + QLatin1Char('\n')
                                  + QDir::toNativeSeparators(name));
@@ -354,6 +357,7 @@ ProjectFile ProjectCommands::collectProject()
 
     ProjectFile p = m_kept;
     p.vertinfinity = st.vertinfinity;
+    p.velmodel = st.velmodel;
     p.inversion = st.inversion;
 
     ProjectChartTexts c;
@@ -521,6 +525,7 @@ void ProjectCommands::applyProject(const ProjectFile &project)
         data.prjinfo.push_back(qtext(line));
     ShowInversionMarks(menus, st.inversion);
     m_projectRange = closing.meshrange;
+    st.velmodel = project.velmodel.value_or(ararofdoubleM {});
 
     m_kept = project;
     m_kept.survdata = survey();
@@ -730,6 +735,7 @@ ProjectCommands *WireProjectCommands(TMainForm &form, std::function<bool()> &sav
             InversionSwitches &switches = form.state().inversion.switches;
             switches.Invert1 = false;
             switches.Seismicdata2 = false;
+            form.state().velmodel.clear();
             ShowInversionMarks(*form.views().menus, form.state().inversion);
         }
         p->ResetAfterLoad(false);

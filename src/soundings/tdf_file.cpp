@@ -19,7 +19,7 @@ bool has(const std::string &lowered, std::string_view word)
     return lowered.find(word) != std::string::npos;
 }
 
-// The numbers of a line and the Part's defaults for those that are absent.
+// The numbers of a line and the format's defaults for those that are absent.
 struct Numbers {
     arofdoubleM v;
     explicit Numbers(std::string_view line) : v(ParseDoubleLine(line)) {}

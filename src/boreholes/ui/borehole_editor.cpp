@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 #include "charts/plot/colors.h"
 #include "charts/plot/image_item.h"
 #include "charts/section2d/borehole_overlay.h"
+#include "charts/translated_error.h"
 #include "numerics/arrays.h"
 #include "numerics/number_text.h"
 
@@ -194,6 +196,14 @@ Tbhfrm1::Tbhfrm1(QWidget *parent) : QDialog(parent)
         return picker.value();
     };
     execDialog = [](QDialog &d) { return d.exec(); };
+    askYesNo = [this](const QString &question) {
+        return QMessageBox::question(this, windowTitle(), question,
+                                     QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    showError = [this](const QString &message) {
+        QMessageBox::warning(this, windowTitle(), message);
+    };
 
     buildActions();
     buildLayout();
@@ -997,8 +1007,17 @@ bool Tbhfrm1::SaveCrtFile(const QString &file)
                QStringLiteral(".crt");
     arcar holes = m_model.boreholes;
     writeContext.unit = unit;
-    if (!WriteCrtFile(name.toStdString(), holes, writeContext, false))
+    const bool append =
+        QFileInfo::exists(name) && askYesNo
+        && askYesNo(tr("Add boreholes to existing file - yes, create new - no"));
+    if (const Expected<void> written = WriteCrtFile(name.toStdString(), holes, writeContext, append);
+        !written) {
+        // A refused append leaves the file as it was; the user learns why.
+        if (showError)
+            showError(TranslatedError(written.error()) + QLatin1Char('\n')
+                      + QDir::toNativeSeparators(name));
         return false;
+    }
     // The writer names captionless boreholes by their position.
     for (std::size_t i = 0; i < holes.size() && i < m_model.boreholes.size(); ++i)
         m_model.boreholes[i].caption = holes[i].caption;

@@ -1,5 +1,5 @@
 // The layered joint inversion: the bounded transform's identities, the parameter list and data
-// vector of the Part's order and weights, every Jacobian column against central differences of
+// vector in the inversion's order and with its weights, every Jacobian column against central differences of
 // the computed data (gravity, magnetics, MT, VES, and SRT and TEM doubles with known linear
 // responses), the iteration's smoothing-factor search, references, stop, and the recovery of a
 // known model.

@@ -39,8 +39,15 @@ struct Editor {
     QStringList filters;
     std::optional<QString> answer;
     std::optional<PatternSlot> pattern;
+    bool addToFile = false; // the answer to the question before writing into an existing file
+    QStringList questions, errors;
     Editor()
     {
+        w.askYesNo = [this](const QString &q) {
+            questions << q;
+            return addToFile;
+        };
+        w.showError = [this](const QString &m) { errors << m; };
         w.chooseFile = [this](bool, const QString &filter) {
             filters << filter;
             return next;
@@ -542,6 +549,80 @@ TEST(BoreholeEditor, BackgroundIsDrawnAtTheSizeItTakes)
     e.w.resize(1000, 700);
     QTest::qWait(20);
     EXPECT_EQ(asked.size(), calls);
+}
+
+TEST(BoreholeEditor, SavingIntoAnExistingFileAddsToItOnYesAndReplacesItOnNo)
+{
+    CrtReadContext plain;
+    plain.forSections = false;
+    const auto fixture = ReadCrtFile(kFixture.toStdString(), plain);
+    ASSERT_TRUE(fixture);
+    const std::size_t old = fixture->boreholes.size();
+    ASSERT_GT(old, 0u);
+
+    Editor e;
+    const QString file = e.path("kept.crt");
+    ASSERT_TRUE(QFile::copy(kFixture, file));
+    // Two new boreholes, named so that they can be told apart when read back.
+    e.w.addBoreholeAction->trigger();
+    e.w.model().boreholes.back().caption = "new A";
+    e.w.model().boreholes.back().position = 120;
+    e.w.addBoreholeAction->trigger();
+    e.w.model().boreholes.back().caption = "new B";
+    e.w.model().boreholes.back().position = 340;
+    const arcar added = e.w.model().boreholes;
+    ASSERT_EQ(added.size(), 2u);
+
+    // Yes: the file keeps its boreholes and gets the new ones after them.
+    e.addToFile = true;
+    e.next = {file, 0};
+    e.w.saveAction->trigger();
+    ASSERT_EQ(e.questions, QStringList {"Add boreholes to existing file - yes, create new - no"});
+    EXPECT_TRUE(e.errors.isEmpty()) << e.errors.join('|').toStdString();
+    auto read = ReadCrtFile(file.toStdString(), plain);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->boreholes.size(), old + 2);
+    for (std::size_t i = 0; i < old; ++i) {
+        EXPECT_EQ(read->boreholes[i].caption, fixture->boreholes[i].caption) << i;
+        EXPECT_EQ(read->boreholes[i].position, fixture->boreholes[i].position) << i;
+        EXPECT_EQ(read->boreholes[i].samples, fixture->boreholes[i].samples) << i;
+    }
+    EXPECT_EQ(read->boreholes[old].caption, "new A");
+    EXPECT_EQ(read->boreholes[old].position, 120);
+    EXPECT_EQ(read->boreholes[old + 1].caption, "new B");
+    EXPECT_EQ(read->boreholes[old + 1].position, 340);
+
+    // No: the file is made anew with the editor's boreholes alone.
+    e.addToFile = false;
+    e.w.saveAction->trigger();
+    EXPECT_EQ(e.questions.size(), 2);
+    read = ReadCrtFile(file.toStdString(), plain);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->boreholes.size(), 2u);
+    EXPECT_EQ(read->boreholes[0].caption, "new A");
+
+    // A file of another name is not asked about.
+    e.next = {e.path("fresh.crt"), 0};
+    e.w.saveAction->trigger();
+    EXPECT_EQ(e.questions.size(), 2);
+    ASSERT_TRUE(QFile::exists(e.path("fresh.crt")));
+
+    // A file that cannot take them (its lengths in the other unit) is left as it was, and the
+    // user is told.
+    Editor km;
+    km.w.unit = LengthUnit::Kilometres;
+    km.w.addBoreholeAction->trigger();
+    km.addToFile = true;
+    km.next = {file, 0};
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    EXPECT_FALSE(km.w.SaveCrtFile(file));
+    EXPECT_EQ(km.errors.size(), 1);
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -33,6 +33,7 @@
 #include "charts/plot/colors.h"
 #include "charts/plot/image_item.h"
 #include "charts/plot/series.h"
+#include "curtain_rows.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/graphics_map.h"
 #include "views/ui/sect3d_window.h"
@@ -41,24 +42,7 @@
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
 
-// n curtains 2 × 1 cells each, row k from (0, 100 k) to (1000, 100 k), of values k and k + 1.
-void addCurtains(Sect3dState &s, int n)
-{
-    for (int k = 1; k <= n; ++k) {
-        fdata row;
-        row.xnodes = {0, 500, 1000};
-        row.znodes = {0, 100};
-        row.params = {{{double(k)}, {k + 1.0}}, {{10.0 * k}, {10.0 * k}}};
-        row.polyline = {{0, 100.0 * k}, {1000, 100.0 * k}};
-        row.surveyline = k - 1;
-        s.rows.push_back(row);
-        s.PrepareLine(k);
-        s.BuildLineMesh(k);
-    }
-    s.ComputeExtents();
-    s.paramlog[0] = false;
-    s.AutoColorLimits();
-}
+using test::addCurtains;
 
 struct Viewer {
     Sect3dState state;

@@ -78,6 +78,10 @@ public:
     std::function<std::optional<PatternSlot>(PatternSlot start)> choosePattern;
     // Runs a dialog modally; gives its result.
     std::function<int(QDialog &)> execDialog;
+    // A question with Yes and No; true for Yes.
+    std::function<bool(const QString &question)> askYesNo;
+    // A failure the user must know of.
+    std::function<void(const QString &message)> showError;
     // The plan point and the relief elevation of a position on the active line (UTM input).
     std::function<complexM(double position)> linePosToXY;
     std::function<double(double position)> reliefAt;
@@ -100,6 +104,8 @@ public:
     void Redraw();
     bool OpenCrtFile(const QString &file);
     bool LoadSectionFile(const QString &file);
+    // Writes the boreholes to a borehole file; an existing file is first offered for adding
+    // them to it ("Yes") instead of being made anew ("No").
     bool SaveCrtFile(const QString &file);
     // "Bitmaps array": one picture per borehole in the folder; the names written.
     QStringList SaveBitmapsArray(const QString &folder);
