@@ -546,6 +546,8 @@ Expected<void> readColumnText(std::string_view bytes, const std::function<void()
     }
 
     ReadTable t;
+    // Each data row is a line of the text: a small file reserves rows for its lines only.
+    t.rows.expectRows(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     bool topoSection = false;
     std::size_t sincePump = 0;
     RejectedLine firstBad;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "numerics/file_replace.h"
@@ -113,6 +115,72 @@ TEST_F(FileReplace, ConcurrentWritersUseTheirOwnTemporaryFiles)
     ASSERT_EQ(got.size(), 4096u);
     EXPECT_EQ(got, std::string(4096, got[0]));
     EXPECT_TRUE(others({"shared.txt"}).empty());
+}
+
+// A pid that no process of this host has: a child that has ended and been reaped.
+long deadPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// A write after a killed one removes what the killed write left of the same target, and only
+// that: a temporary file whose process is gone and that is an hour old. A fresh one may be a
+// save of another machine sharing the folder; a live process may still be writing its own.
+TEST_F(FileReplace, AWriteRemovesOnlyStaleTemporaryFilesOfItsTarget)
+{
+    const fs::path file = m_dir / "target.gmp";
+    ASSERT_TRUE(ReplaceFileContents(file, "old"));
+    const std::string dead = std::to_string(deadPid());
+    const std::string live = std::to_string(::getppid());
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    const auto recent = fs::file_time_type::clock::now() - std::chrono::minutes(50);
+    struct Case {
+        std::string name;
+        fs::file_time_type written;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"target.gmp.tmp" + dead + "_123456", old, false},
+        {"target.gmp.tmp" + dead + "_7", old, false},
+        {"target.gmp.tmp" + dead + "_123456789", recent, true},  // under an hour
+        {"target.gmp.tmp" + live + "_42", old, true},             // its process lives
+        {"other.gmp.tmp" + dead + "_42", old, true},              // another target's
+        {"target.gmp.tmp" + dead + "_42.bak", old, true},         // not a temporary name
+        {"target.gmp.tmp" + dead + "_", old, true},
+        {"target.gmp.tmp_42", old, true},
+        {"target.gmp.tmpx" + dead + "_42", old, true},
+        {"atarget.gmp.tmp" + dead + "_42", old, true},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(m_dir / c.name) << "half a save";
+        fs::last_write_time(m_dir / c.name, c.written);
+    }
+    ASSERT_TRUE(ReplaceFileContents(file, "new"));
+    EXPECT_EQ(bytesOf(file), "new");
+    for (const Case &c : cases)
+        EXPECT_EQ(fs::exists(m_dir / c.name), c.kept) << c.name;
+}
+
+// A file that holds the user's keys is made for its owner alone; a file that exists keeps the
+// permissions it has.
+TEST_F(FileReplace, ANewFileGetsTheModeAskedForAndAnOldOneKeepsItsOwn)
+{
+    const mode_t mask = ::umask(022);
+    const fs::path file = m_dir / "private.in";
+    ASSERT_TRUE(ReplaceFileContents(file, "key=1", false, 0600));
+    struct stat st { };
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ::chmod(file.c_str(), 0644);
+    ASSERT_TRUE(ReplaceFileContents(file, "key=2", false, 0600));
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ::umask(mask);
 }
 
 }  // namespace KESTRANE_UNITY_ID
