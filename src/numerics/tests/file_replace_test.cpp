@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +166,45 @@ TEST_F(FileReplace, AWriteRemovesOnlyStaleTemporaryFilesOfItsTarget)
     EXPECT_EQ(bytesOf(file), "new");
     for (const Case &c : cases)
         EXPECT_EQ(fs::exists(m_dir / c.name), c.kept) << c.name;
+}
+
+// A write killed half-way (kill -9) leaves its temporary file; once it is an hour old, the next
+// write of the same target removes it, and the target holds whole bytes of one writer.
+TEST_F(FileReplace, TheTemporaryFileOfAKilledWriteGoesWithTheNextWrite)
+{
+    const fs::path file = m_dir / "big.gmp";
+    ASSERT_TRUE(ReplaceFileContents(file, "old"));
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const std::string bytes(std::size_t{256} << 20, 'x');
+        (void)ReplaceFileContents(file, bytes);
+        ::_exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    // Killed as soon as its temporary file shows.
+    std::string left;
+    for (int wait = 0; wait < 20000 && left.empty(); ++wait) {
+        const auto rest = others({"big.gmp"});
+        if (!rest.empty())
+            left = rest.front();
+        else
+            ::usleep(500);
+    }
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_FALSE(left.empty()) << "the writer ended before its temporary file was seen";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(bytesOf(file), "old");
+    EXPECT_EQ(others({"big.gmp"}), std::vector<std::string>{left});
+
+    // Under an hour old it may be another machine's save: kept.
+    ASSERT_TRUE(ReplaceFileContents(file, "new"));
+    EXPECT_EQ(others({"big.gmp"}), std::vector<std::string>{left});
+    fs::last_write_time(m_dir / left, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    ASSERT_TRUE(ReplaceFileContents(file, "newer"));
+    EXPECT_EQ(bytesOf(file), "newer");
+    EXPECT_TRUE(others({"big.gmp"}).empty());
 }
 
 // A file that holds the user's keys is made for its owner alone; a file that exists keeps the
