@@ -33,6 +33,7 @@ declare -A binary=(
   [tem_files_fuzz]=src/soundings/tem_files_fuzz
   [polygon_block_fuzz]=src/io/polygon_block_fuzz
   [xlsx_reader_fuzz]=src/io/xlsx_reader_fuzz
+  [xls_reader_fuzz]=src/io/xls_reader_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
@@ -60,6 +61,8 @@ declare -A options=(
   # A workbook is a zip of XML parts: the smallest one written by a spreadsheet takes about 6 kB,
   # stored without compression about 17 kB.
   [xlsx_reader_fuzz]="-max_len=32768"
+  # An .xls is a container of 512-byte sectors: the smallest workbooks take about 6 kB.
+  [xls_reader_fuzz]="-max_len=8192"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
@@ -81,6 +84,7 @@ declare -A seeds=(
   [tem_files_fuzz]="tests/data/tdf tests/data/usf"
   [polygon_block_fuzz]="tests/data/polygons"
   [xlsx_reader_fuzz]="tests/data/spreadsheets"
+  [xls_reader_fuzz]="tests/data/text_import"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -104,6 +108,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     tem_files_fuzz
     polygon_block_fuzz
     xlsx_reader_fuzz
+    xls_reader_fuzz
   )
 fi
 

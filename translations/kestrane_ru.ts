@@ -3391,10 +3391,6 @@ Rigth click to undo zoom</source>
         <translation>Книга &quot;%1&quot; слишком велика для импорта.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is an .xls workbook, which cannot be read here. Save it as .xlsx and import that file.</source>
-        <translation>&quot;%1&quot; — книга .xls, которую здесь прочитать нельзя. Сохраните её как .xlsx и импортируйте этот файл.</translation>
-    </message>
-    <message>
         <source>The table is too large: more than %1 cells.</source>
         <translation>Таблица слишком велика: больше %1 ячеек.</translation>
     </message>
@@ -3561,6 +3557,26 @@ Rigth click to undo zoom</source>
     <message>
         <source>There is not enough memory to open the project.</source>
         <translation>Недостаточно памяти, чтобы открыть проект.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a readable .xls workbook.</source>
+        <translation>&quot;%1&quot; не является читаемой книгой .xls.</translation>
+    </message>
+    <message>
+        <source>The workbook &quot;%1&quot; is protected by a password. Save it without one and import that file.</source>
+        <translation>Книга &quot;%1&quot; защищена паролем. Сохраните её без пароля и импортируйте этот файл.</translation>
+    </message>
+    <message>
+        <source>Reading the workbook &quot;%1&quot; takes too long. Save it as .xlsx and import that file.</source>
+        <translation>Чтение книги &quot;%1&quot; занимает слишком много времени. Сохраните её как .xlsx и импортируйте этот файл.</translation>
+    </message>
+    <message>
+        <source>The workbook &quot;%1&quot; cannot be read now: no process could be started for it.</source>
+        <translation>Книгу &quot;%1&quot; сейчас нельзя прочитать: для неё не удалось запустить процесс.</translation>
+    </message>
+    <message>
+        <source>No table of numbers was found in &quot;%1&quot;: the columns must be separated by blanks, tabs or commas.</source>
+        <translation>В файле &quot;%1&quot; не найдена таблица чисел: столбцы должны разделяться пробелами, табуляцией или запятыми.</translation>
     </message>
 </context>
 <context>

@@ -323,6 +323,7 @@ private:
         UsfHeader perLine;
         UnitMarks lineMarks;
         int count = 0;
+        std::vector<std::string_view> words;
         while (i < lines.size()) {
             const std::string l = lower(lines[i]);
             if (has(l, "array"))
@@ -332,11 +333,17 @@ private:
             const std::string_view line = lines[i++];
             if (keywordLine(line, perLine, lineMarks))
                 continue;
-            const arofdoubleM n = ParseDoubleLine(line);
-            if (n.size() < 3)
+            if (ParseDoubleLine(line).size() < 3)
                 continue;
             ++count;
-            const auto col = [&](int c) { return c >= 0 && static_cast<std::size_t>(c) < n.size() ? n[static_cast<std::size_t>(c)] : kMissing; };
+            // The columns are the line's words: a value that is no number ("*") is missing in
+            // its own column, and the values after it stay in theirs.
+            ParseWordViews(line, words);
+            const auto col = [&](int c) {
+                return c >= 0 && static_cast<std::size_t>(c) < words.size()
+                    ? StrToValue(words[static_cast<std::size_t>(c)])
+                    : kMissing;
+            };
             if (maskCol >= 0 && col(maskCol) == 0.0)
                 continue;
             if (!sameOrUnset(perLine.azimuth, snd.azimuth) || !sameOrUnset(perLine.a, snd.a)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -40,6 +41,7 @@
 #include "charts/section2d/mesh_settings_text.h"
 #include "dialog_watch.h"
 #include "interp/data_curves.h"
+#include "soundings/ui/layered_model_dialog.h"
 
 using namespace kestrane;
 using kestrane::test::DialogWatch;
@@ -240,6 +242,49 @@ TEST(ProjectCommands, ASavedProjectOpensAsItWasSavedAndSavesTheSameBytes)
         clickSave(r, 0, false, copy);
         EXPECT_EQ(bytesOf(copy), bytesOf(plain));
     }
+}
+
+TEST(ProjectCommands, TheLayeredSwitchesAndStartSettingsGoWithTheProject)
+{
+    Window w;
+    w.form().show();
+    ASSERT_TRUE(w.open(kExample));
+    auto *dialog = dynamic_cast<Tkmpvset *>(w.commands.parts().layeredModel);
+    ASSERT_NE(dialog, nullptr);
+    // Each switch clicked away from its state at start; the start model's settings changed.
+    const char *switches[] = {"InvertTDEMdata1", "InvertSRTdata1", "Invertboundaries1",
+                              "ransparent1",     "Editmode1",      "Drawlabels1"};
+    std::map<std::string, bool> clicked;
+    for (const char *item : switches) {
+        QAction *a = w.action(item);
+        ASSERT_NE(a, nullptr) << item;
+        ASSERT_TRUE(a->isEnabled()) << item;
+        const bool before = a->isChecked();
+        a->trigger();
+        ASSERT_NE(a->isChecked(), before) << item;
+        clicked[item] = a->isChecked();
+    }
+    dialog->model().startThickness = 37.25;
+    dialog->model().thicknessFactor = 1.75;
+    w.state().modelchanged = true;
+    const fs::path file = w.dir() / "layered.gmp";
+    clickSave(w, 0, false, file);
+    ASSERT_TRUE(fs::exists(file));
+
+    Window r;
+    r.form().show();
+    ASSERT_TRUE(r.open(file)) << r.prompter().errors.join("|").toStdString();
+    for (const char *item : switches)
+        EXPECT_EQ(r.action(item)->isChecked(), clicked[item]) << item;
+    // The picture follows its marks.
+    const LayeredView &view = r.form().views().blockSection->layeredview;
+    EXPECT_EQ(view.drawLabels, clicked["Drawlabels1"]);
+    EXPECT_EQ(view.transparent, clicked["ransparent1"]);
+    EXPECT_EQ(view.editMarks, clicked["Editmode1"]);
+    const auto *reopened = dynamic_cast<Tkmpvset *>(r.commands.parts().layeredModel);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->model().startThickness, 37.25);
+    EXPECT_EQ(reopened->model().thicknessFactor, 1.75);
 }
 
 TEST(ProjectCommands, TheActiveMethodsPaletteGoesOnToTheNextFile)

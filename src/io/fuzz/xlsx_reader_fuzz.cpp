@@ -34,19 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::ofstream out(inputFile(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
     }
+    // The zip reader itself: the table import sends a binary workbook to the .xls reader, which
+    // has a fuzz target of its own.
     const std::string name = inputFile().string();
-    const auto table = LoadSpreadsheetTable(name);
-    if (!table) {
-        if (table.error().message.find(name) == std::string::npos)
+    const auto cells = ReadXlsxFirstSheet(name);
+    if (!cells) {
+        if (cells.error().message.find(name) == std::string::npos)
             __builtin_trap();
         return 0;
     }
     // The table's rows are the sheet's rows, a column for each cell of the longest.
-    const auto cells = ReadXlsxFirstSheet(name);
-    if (!cells || *cells != table->rows)
+    const ImportTable table = TableOfCells(*cells);
+    if (table.rows != *cells)
         __builtin_trap();
-    for (const auto &row : table->rows)
-        if (row.size() > table->roles.size())
+    for (const auto &row : table.rows)
+        if (row.size() > table.roles.size())
             __builtin_trap();
     return 0;
 }

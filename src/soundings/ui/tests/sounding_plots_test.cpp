@@ -8,8 +8,13 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <fstream>
+#include <iterator>
+
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
+#include "charts/plot/colors.h"
+#include "soundings/sounding_files.h"
 #include "soundings/ui/sounding_plots.h"
 
 namespace KESTRANE_UNITY_ID {
@@ -243,6 +248,46 @@ TEST(SoundingPlotWindow, DoubleClickRedrawsTheRecomputedResponse)
     EXPECT_EQ(p.w.computed.curves[0]->yValue(0), 100.0);
     EXPECT_EQ(p.w.windowTitle(), QStringLiteral("VES plot 0 %"));
     EXPECT_FALSE(p.w.observed.curves[1]->active);
+}
+
+TEST(SoundingPlotWindow, AMissingVESReadingLeavesAGapAtItsOwnSpacing)
+{
+    // The fixture's second station has no value at AB/2 = 8, its fifth spacing.
+    std::ifstream in(std::string(KESTRANE_TEST_DATA) + "/soundings_text/two_stations.ves");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Plot p(SoundingPlotKind::Ves);
+    ReadVESText(text, p.line.vesstations, nullptr);
+    p.w.DrawData();
+    ASSERT_EQ(p.w.observed.curves.size(), 6u);
+    const plot::LineSeries &sp5 = *p.w.observed.curves[4], &sp6 = *p.w.observed.curves[5];
+    EXPECT_EQ(sp5.title, QStringLiteral("sp5"));
+    ASSERT_EQ(sp5.count(), 1);
+    EXPECT_EQ(sp5.xValue(0), 100.0);
+    EXPECT_EQ(sp5.yValue(0), 30.0);
+    ASSERT_EQ(sp6.count(), 2);
+    EXPECT_EQ(sp6.xValue(1), 200.0);
+    EXPECT_EQ(sp6.yValue(1), 41.0);
+
+    // On the picture, each curve shown alone: sp6 runs across the middle between the stations,
+    // sp5 does not reach it.
+    const auto crossesTheMiddle = [&](std::size_t k) {
+        for (std::size_t i = 0; i < p.w.observed.curves.size(); ++i)
+            p.w.observed.curves[i]->active = p.w.computed.curves[i]->active = i == k;
+        p.chart().relayout();
+        const QImage picture = p.chart().grab().toImage();
+        const int x = int(p.chart().bottomAxis().valueToPixel(150.0));
+        const QRectF area = p.chart().data().layout().plotRect;
+        const QColor colour = plot::toQColor(p.w.observed.curves[k]->color);
+        int hits = 0;
+        for (int y = int(area.top()) + 1; y < int(area.bottom()); ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            hits += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue()) < 90;
+        }
+        return hits > 0;
+    };
+    EXPECT_TRUE(crossesTheMiddle(5));
+    EXPECT_FALSE(crossesTheMiddle(4));
 }
 
 TEST(SoundingPlotWindow, SRTPaneAndComputedPointers)
