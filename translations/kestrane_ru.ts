@@ -3554,6 +3554,30 @@ Rigth click to undo zoom</source>
         <translation>Рисунок не удалось закодировать.</translation>
     </message>
     <message>
+        <source>Unpacking the project</source>
+        <translation>Распаковка проекта</translation>
+    </message>
+    <message>
+        <source>Opening the project was stopped.</source>
+        <translation>Открытие проекта прервано.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a corrupt project: a mesh stored for the line %2 cannot be used: %3.</source>
+        <translation>«%1» — повреждённый проект: сохранённую сетку профиля %2 нельзя использовать: %3.</translation>
+    </message>
+    <message>
+        <source>Corrupt project: a mesh stored for the line %1 cannot be used: %2.</source>
+        <translation>Повреждённый проект: сохранённую сетку профиля %1 нельзя использовать: %2.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to open &quot;%1&quot;.</source>
+        <translation>Недостаточно памяти, чтобы открыть «%1».</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to open the project.</source>
+        <translation>Недостаточно памяти, чтобы открыть проект.</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is not a readable .xls workbook.</source>
         <translation>&quot;%1&quot; не является читаемой книгой .xls.</translation>
     </message>

@@ -261,6 +261,12 @@ bool MainWindowCommands::openData(const QString &fileName)
     if (m_opening)
         return false;
     m_opening = true;
+    // Cleared however the open ends: an allocation that fails on the way (reported by the
+    // command runner) must not leave every later open refused.
+    const struct OpeningFlag {
+        bool &flag;
+        ~OpeningFlag() { flag = false; }
+    } openingFlag{m_opening};
     RejectedLine rejected;
     OpenDataInputs inputs;
     inputs.view = this;

@@ -40,6 +40,7 @@
 #include "charts/section2d/borehole_overlay.h"
 #include "charts/translated_error.h"
 #include "numerics/arrays.h"
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -1056,11 +1057,8 @@ bool Tbhfrm1::SavePalette(QString file)
     if (!file.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
         file = QFileInfo(file).path() + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
                QStringLiteral(".txt");
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const std::string text = PaletteFileText(m_model.palette);
-    return f.write(text.data(), qint64(text.size())) == qint64(text.size());
+    // Replaced whole, so a full disk or a crash keeps the old palette.
+    return bool(ReplaceFileContents(file.toStdString(), PaletteFileText(m_model.palette)));
 }
 
 void Tbhfrm1::onOpen()

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -34,6 +35,7 @@
 #include "charts/section2d/borehole_overlay.h"
 #include "charts/settings_text.h"
 #include "numerics/arrays.h"
+#include "numerics/file_replace.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
 
@@ -512,21 +514,26 @@ bool Teditboundfrm::SaveFile(const QString &file)
 {
     const QString name = withExtension(file, QStringLiteral(".sec"));
     const QString picture = withExtension(file, QStringLiteral(".bmp"));
+    // Both files are replaced whole, so a full disk or a crash keeps the old ones.
     if (!m_background->image.isNull()) {
-        if (!m_background->image.save(picture, "BMP"))
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!m_background->image.save(&buffer, "BMP")
+            || !ReplaceFileContents(picture.toStdString(),
+                                    std::string_view(bytes.constData(), std::size_t(bytes.size()))))
             return false;
         m_picturePath = picture;
     }
     const SectionCorners c{m_background->x1, m_background->y1, m_background->x2,
                            m_background->y2};
-    {
-        std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
-        out << SectionFileText(m_picturePath.toStdString(), c);
-        if (!out)
-            return false;
-    }
+    // The section's lines and the polygon block in one write.
+    const std::string text =
+        SectionFileText(m_picturePath.toStdString(), c, PolygonChart1->PolygonBlock());
+    if (!ReplaceFileContents(name.toStdString(), text))
+        return false;
     m_corners = c;
-    return bool(PolygonChart1->SavePolygons(name.toStdString(), 3));
+    return true;
 }
 
 bool Teditboundfrm::SaveMFFile(const QString &file)

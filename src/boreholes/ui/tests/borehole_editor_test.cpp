@@ -15,6 +15,9 @@
 #include <QTest>
 
 #include <fstream>
+#include <utility>
+
+#include <unistd.h>
 
 #include "boreholes/borehole_edit.h"
 #include "boreholes/crt_file.h"
@@ -623,6 +626,32 @@ TEST(BoreholeEditor, SavingIntoAnExistingFileAddsToItOnYesAndReplacesItOnNo)
     QFile after(file);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
+}
+
+// "Save default palette" replaces the file whole: a second name of the old file (a hard link)
+// keeps the old palette, which a write in place would have changed under it too.
+TEST(BoreholeEditor, SavingThePaletteReplacesTheFileWhole)
+{
+    Editor e;
+    e.w.model().palette[2] = PatternSlot{4, 0x0000FF};
+    e.next = {e.path("pal.txt"), 0};
+    e.w.savePaletteAction->trigger();
+    ASSERT_TRUE(QFile::exists(e.path("pal.txt")));
+    ASSERT_EQ(::link(QFile::encodeName(e.path("pal.txt")).constData(),
+                     QFile::encodeName(e.path("old.txt")).constData()),
+              0);
+    e.w.model().palette[2] = PatternSlot{7, 0x00FF00};
+    e.w.savePaletteAction->trigger();
+
+    for (const auto &[name, expected] : {std::pair{"pal.txt", PatternSlot{7, 0x00FF00}},
+                                         std::pair{"old.txt", PatternSlot{4, 0x0000FF}}}) {
+        SCOPED_TRACE(name);
+        e.w.model().palette = {};
+        e.next = {e.path(name), 0};
+        e.w.loadPaletteAction->trigger();
+        EXPECT_EQ(e.w.model().palette[2], expected);
+    }
+    EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,6 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <QToolButton>
+
+#include <utility>
+
+#include <unistd.h>
 
 #include "boreholes/ui/geological_editor.h"
 #include "charts/plot/image_item.h"
@@ -225,6 +230,44 @@ TEST(GeologicalEditor, SectionFileWithItsPolygonsLoadsBackEqual)
     }
     EXPECT_TRUE(other.w.background()->active);
     EXPECT_TRUE(other.w.windowTitle().startsWith("Section editor "));
+}
+
+// A section is saved by replacing its files whole: second names of the old files (hard links)
+// keep the old section and picture, which writes in place would have changed under them too.
+TEST(GeologicalEditor, SavingASectionReplacesItsFilesWhole)
+{
+    Editor e;
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    e.w.modelingAction->trigger();
+    e.next = {e.path("geo"), 0};
+    e.w.savePolygonsAction->trigger();
+    const auto bytes = [&](const char *name) {
+        QFile f(e.path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray firstSection = bytes("geo.sec");
+    ASSERT_FALSE(firstSection.isEmpty());
+    for (const auto &[from, to] : {std::pair{"geo.sec", "old.sec"}, std::pair{"geo.bmp", "old.bmp"}})
+        ASSERT_EQ(::link(QFile::encodeName(e.path(from)).constData(),
+                         QFile::encodeName(e.path(to)).constData()),
+                  0);
+
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::red, 0));
+    e.line = std::nullopt;
+    e.w.removeAllAction->trigger();
+    e.next = {e.path("geo"), 0};
+    e.w.savePolygonsAction->trigger();
+    EXPECT_EQ(bytes("old.sec"), firstSection);
+    EXPECT_NE(bytes("geo.sec"), firstSection);
+    EXPECT_EQ(QImage(e.path("old.bmp")).pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(QImage(e.path("geo.bmp")).pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files).size(), 4) << "no temporary file left";
+
+    // The section read back holds what was saved last: no polygon but the frame.
+    Editor other;
+    other.next = {e.path("geo.sec"), 0};
+    other.w.loadPolygonsAction->trigger();
+    EXPECT_EQ(other.model().polymodel.size(), e.model().polymodel.size());
 }
 
 TEST(GeologicalEditor, PicturesAndOutputSettings)
