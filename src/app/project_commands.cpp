@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "app/data_graphs.h"
@@ -41,6 +42,7 @@
 #include "charts/settings_text.h"
 #include "charts/translated_error.h"
 #include "numerics/color_values.h"
+#include "soundings/ui/layered_model_dialog.h"
 #include "views/surfer_bridge.h"
 #include "charts/plot/chart.h"
 #include "views/ui/graphics_map.h"
@@ -64,18 +66,30 @@ namespace {
 // Status panel of the counts after a load.
 constexpr int kCountsPanel = 7;
 
-// Menu checks the project keeps in its closing settings.
-struct ClosingMark {
+// A menu check the project keeps, and the field of a block of the file that holds it.
+template <typename Block> struct MenuMark {
     std::string_view item;
-    bool ProjectClosing::*field;
+    bool Block::*field;
 };
-constexpr ClosingMark kClosingMarks[] = {
+
+// Menu checks the project keeps in its closing settings.
+constexpr MenuMark<ProjectClosing> kClosingMarks[] = {
     {"Realtopocoordinates1", &ProjectClosing::Realtopocoordinates1},
     {"Smoothtopography1", &ProjectClosing::Smoothtopography1},
     {"Extendednodes1", &ProjectClosing::Extendednodes1},
     {"Smoothcontours1", &ProjectClosing::Smoothcontours1},
     {"Startmodel1", &ProjectClosing::Startmodel1},
     {"Normedsensitivity1", &ProjectClosing::Normedsensitivity1},
+};
+
+// The layered mode's menu checks the project keeps (from version 12348).
+constexpr MenuMark<ProjectLayeredChecks> kLayeredMarks[] = {
+    {"InvertTDEMdata1", &ProjectLayeredChecks::InvertTDEMdata1},
+    {"InvertSRTdata1", &ProjectLayeredChecks::InvertSRTdata1},
+    {"Invertboundaries1", &ProjectLayeredChecks::Invertboundaries1},
+    {"ransparent1", &ProjectLayeredChecks::ransparent1},
+    {"Editmode1", &ProjectLayeredChecks::Editmode1},
+    {"Drawlabels1", &ProjectLayeredChecks::Drawlabels1},
 };
 
 struct SaveFilter {
@@ -359,7 +373,10 @@ bool ProjectCommands::SpeedButton2Click()
     }
     case kSaveDataText: {
         name = withExtension(name, QStringLiteral(".gm"));
-        const Expected<void> written = WriteObsDataFile(text(name), st.survdata, true);
+        // No writes the calculated values in the place of the observed ones.
+        const bool observed =
+            m_w.prompter().askYesNo(tr("Would you like to save observed data?"));
+        const Expected<void> written = WriteObsDataFile(text(name), st.survdata, observed);
         if (!written) {
             m_w.prompter().error(TranslatedError(written.error()) + QLatin1Char('\n')
                                  + QDir::toNativeSeparators(name));
@@ -436,6 +453,7 @@ ProjectFile ProjectCommands::collectProject()
 
     ProjectFile p = m_kept;
     p.vertinfinity = st.vertinfinity;
+    p.velmodel = st.velmodel;
     p.inversion = st.inversion;
 
     ProjectChartTexts c;
@@ -495,8 +513,18 @@ ProjectFile ProjectCommands::collectProject()
     closing.polybackground = data.polybackground;
     closing.meshrange = {block.methodmin, block.methodmax};
     closing.spareints = data.reservedints;
-    for (const ClosingMark &m : kClosingMarks)
+    for (const auto &m : kClosingMarks)
         closing.*m.field = mark(m.item, closing.*m.field);
+    // The layered mode's switches and start-model settings as the window has them now, not as
+    // the last project opened had them.
+    ProjectLayeredChecks &layered =
+        closing.layered.emplace(closing.layered.value_or(ProjectLayeredChecks {}));
+    for (const auto &m : kLayeredMarks)
+        layered.*m.field = mark(m.item, layered.*m.field);
+    if (const auto *dialog = dynamic_cast<const Tkmpvset *>(m_w.commands().parts().layeredModel)) {
+        layered.startThickness = dialog->model().startThickness;
+        layered.thicknessFactor = dialog->model().thicknessFactor;
+    }
     closing.prjinfo.clear();
     for (const QString &line : data.prjinfo)
         closing.prjinfo.push_back(text(line));
@@ -564,13 +592,36 @@ void ProjectCommands::applyProject(const ProjectFile &project)
     data.layerstructure.layers = closing.layerstructure;
     data.polybackground = closing.polybackground;
     data.reservedints = closing.spareints;
-    for (const ClosingMark &m : kClosingMarks)
+    for (const auto &m : kClosingMarks)
         setMark(m.item, closing.*m.field);
+    if (closing.layered) {
+        for (const auto &m : kLayeredMarks)
+            setMark(m.item, (*closing.layered).*m.field);
+        // The picture follows its three marks, as their commands would have it.
+        LayeredView &view = v.blockSection->layeredview;
+        const auto checked = [&menus](std::string_view item) {
+            const QAction *a = menus.action(item);
+            return a && a->isChecked();
+        };
+        view.drawLabels = checked("Drawlabels1");
+        view.transparent = checked("ransparent1");
+        view.editMarks = checked("Editmode1");
+        // A start model needs a thickness and a factor above 0; a file without them keeps the
+        // dialog's.
+        const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+        if (auto *dialog = dynamic_cast<Tkmpvset *>(m_w.commands().parts().layeredModel)) {
+            if (usable(closing.layered->startThickness))
+                dialog->model().startThickness = closing.layered->startThickness;
+            if (usable(closing.layered->thicknessFactor))
+                dialog->model().thicknessFactor = closing.layered->thicknessFactor;
+        }
+    }
     data.prjinfo.clear();
     for (const std::string &line : closing.prjinfo)
         data.prjinfo.push_back(qtext(line));
     ShowInversionMarks(menus, st.inversion);
     m_projectRange = closing.meshrange;
+    st.velmodel = project.velmodel.value_or(ararofdoubleM {});
 
     m_kept = project;
     m_kept.survdata = survey();
@@ -776,6 +827,7 @@ ProjectCommands *WireProjectCommands(TMainForm &form, std::function<bool()> &sav
             InversionSwitches &switches = form.state().inversion.switches;
             switches.Invert1 = false;
             switches.Seismicdata2 = false;
+            form.state().velmodel.clear();
             ShowInversionMarks(*form.views().menus, form.state().inversion);
         }
         p->ResetAfterLoad(false);

@@ -44,8 +44,11 @@ struct PanelSample {
     bool stage; // a stage text: measured through the phrase translation
 };
 constexpr PanelSample kPanelSamples[] = {
-    // Cursor readouts: position, value and second value, or position and depth.
+    // Cursor readouts: the data graph's position, value and second value; the block section's
+    // position with its cell, or in the layered view its depth below the surface.
     {1, "-9999999 -99999.99 -99999.99", false},
+    {1, "X:-9999999 Z:-99999 cellX:9999 cellZ:9999", false},
+    {1, "X:-9999999 Z:-99999 D:-99999", false},
     // The misfit: both methods' misfits, or one value while the inversion runs.
     {6, "99999/99999", false},
     {6, "99999.9", false},

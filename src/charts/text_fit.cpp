@@ -11,8 +11,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
-#include <unordered_map>
 
 namespace kestrane {
 
@@ -97,46 +95,6 @@ QString GetFittedText(QWidget *parent, const QString &caption, const QString &la
     if (ok)
         *ok = accepted;
     return accepted ? d.textValue() : text;
-}
-
-std::vector<bool> KeepNonOverlapping(const std::vector<QRectF> &boxes)
-{
-    std::vector<bool> kept(boxes.size(), false);
-    // Kept boxes by the grid cells they cover, cells as large as the largest box: a box meets
-    // only the boxes of the cells it covers, so a long series is not compared pair by pair.
-    double cw = 1, ch = 1;
-    for (const QRectF &b : boxes) {
-        cw = std::max(cw, b.width());
-        ch = std::max(ch, b.height());
-    }
-    std::unordered_map<long long, std::vector<std::size_t>> cells;
-    const auto key = [](long long cx, long long cy) { return (cx << 32) ^ (cy & 0xFFFFFFFFLL); };
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const QRectF &b = boxes[i];
-        if (b.isEmpty() || !std::isfinite(b.left()) || !std::isfinite(b.top()))
-            continue;
-        const long long x0 = (long long)std::floor(b.left() / cw), x1 = (long long)std::floor(b.right() / cw);
-        const long long y0 = (long long)std::floor(b.top() / ch), y1 = (long long)std::floor(b.bottom() / ch);
-        bool free = true;
-        for (long long cx = x0; cx <= x1 && free; ++cx)
-            for (long long cy = y0; cy <= y1 && free; ++cy) {
-                const auto it = cells.find(key(cx, cy));
-                if (it == cells.end())
-                    continue;
-                for (const std::size_t j : it->second)
-                    if (boxes[j].intersects(b)) {
-                        free = false;
-                        break;
-                    }
-            }
-        if (!free)
-            continue;
-        kept[i] = true;
-        for (long long cx = x0; cx <= x1; ++cx)
-            for (long long cy = y0; cy <= y1; ++cy)
-                cells[key(cx, cy)].push_back(i);
-    }
-    return kept;
 }
 
 } // namespace kestrane

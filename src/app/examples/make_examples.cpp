@@ -93,8 +93,8 @@ public:
 };
 
 // Closes the modal windows on the way as the user would: "Line settings" with "Goto
-// Interpretation mode", the station review and the component choice with OK, the plan
-// projection with Cancel (the positions along the line are in the files already).
+// Interpretation mode", the station review and the component choice with OK; a plan projection
+// (the files give positions along the line, so none is offered) with Cancel.
 void AnswerWindows()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -397,8 +397,9 @@ void makeSoundings(const fs::path &dir)
         out << "TEM3 time domain soundings\r\n" << temPositions.size() << "\r\n";
         for (std::size_t i = 0; i < temPositions.size(); ++i) {
             const std::string x = number(temPositions[i], 0);
+            // The station by its position along the line alone: no plan point to project.
             out << "title TEM " << i + 1 << "\r\n"
-                << x << " 0 0\r\n"
+                << x << "\r\n"
                 << "3\r\n" << x << " 0 0\r\nside 100\r\n"
                 << "1 0\r\nreceiver 1\r\n3\r\n" << x << " 0 0\r\n" << x << " 0\r\n"
                 << "1\r\n1\r\n0.01 0.01 1e-5 0\r\ndata\r\n"
@@ -433,7 +434,7 @@ void makeSoundings(const fs::path &dir)
             out << "/ARRAY: CENTRAL_LOOP\r\n/SOUNDING_NAME: USF" << i + 1 << "\r\n"
                 << "/VOLTAGE_UNITS: uV/Am2\r\n/CURRENT: 1\r\n/LOOP_SIZE: 100 100\r\n/FREQUENCY: 25\r\n"
                 << "/RAMP_TIME: 1e-5\r\n"
-                << "/LOCATION: " << number(usfPositions[i], 0) << ", 0, 0\r\n"
+                << "/LOCATION: " << number(usfPositions[i], 0) << "\r\n" // along the line
                 << "/POINTS: " << gates.size() << "\r\nTIME, VOLTAGE, ERROR, MASK\r\n";
             for (std::size_t k = 0; k < gates.size(); ++k)
                 out << number(gates[k], 8) << ' ' << number(u(i, k), 6) << " 5 1\r\n";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -40,6 +41,7 @@
 #include "charts/section2d/mesh_settings_text.h"
 #include "dialog_watch.h"
 #include "interp/data_curves.h"
+#include "soundings/ui/layered_model_dialog.h"
 
 using namespace kestrane;
 using kestrane::test::DialogWatch;
@@ -242,6 +244,49 @@ TEST(ProjectCommands, ASavedProjectOpensAsItWasSavedAndSavesTheSameBytes)
     }
 }
 
+TEST(ProjectCommands, TheLayeredSwitchesAndStartSettingsGoWithTheProject)
+{
+    Window w;
+    w.form().show();
+    ASSERT_TRUE(w.open(kExample));
+    auto *dialog = dynamic_cast<Tkmpvset *>(w.commands.parts().layeredModel);
+    ASSERT_NE(dialog, nullptr);
+    // Each switch clicked away from its state at start; the start model's settings changed.
+    const char *switches[] = {"InvertTDEMdata1", "InvertSRTdata1", "Invertboundaries1",
+                              "ransparent1",     "Editmode1",      "Drawlabels1"};
+    std::map<std::string, bool> clicked;
+    for (const char *item : switches) {
+        QAction *a = w.action(item);
+        ASSERT_NE(a, nullptr) << item;
+        ASSERT_TRUE(a->isEnabled()) << item;
+        const bool before = a->isChecked();
+        a->trigger();
+        ASSERT_NE(a->isChecked(), before) << item;
+        clicked[item] = a->isChecked();
+    }
+    dialog->model().startThickness = 37.25;
+    dialog->model().thicknessFactor = 1.75;
+    w.state().modelchanged = true;
+    const fs::path file = w.dir() / "layered.gmp";
+    clickSave(w, 0, false, file);
+    ASSERT_TRUE(fs::exists(file));
+
+    Window r;
+    r.form().show();
+    ASSERT_TRUE(r.open(file)) << r.prompter().errors.join("|").toStdString();
+    for (const char *item : switches)
+        EXPECT_EQ(r.action(item)->isChecked(), clicked[item]) << item;
+    // The picture follows its marks.
+    const LayeredView &view = r.form().views().blockSection->layeredview;
+    EXPECT_EQ(view.drawLabels, clicked["Drawlabels1"]);
+    EXPECT_EQ(view.transparent, clicked["ransparent1"]);
+    EXPECT_EQ(view.editMarks, clicked["Editmode1"]);
+    const auto *reopened = dynamic_cast<Tkmpvset *>(r.commands.parts().layeredModel);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->model().startThickness, 37.25);
+    EXPECT_EQ(reopened->model().thicknessFactor, 1.75);
+}
+
 TEST(ProjectCommands, TheActiveMethodsPaletteGoesOnToTheNextFile)
 {
     Window w;
@@ -285,6 +330,98 @@ TEST(ProjectCommands, ARefusedFileKeepsTheOpenProject)
         EXPECT_TRUE(w.prompter().errors[0].contains(QString::fromStdString(file.filename().string())));
         EXPECT_EQ(w.form().windowTitle(), title);
         expectSame(before, Snapshot(w));
+    }
+}
+
+// Projects that a damaged disk or a hostile sender leaves: zeros, plain and compressed, and a
+// mesh stored with more nodes than a mesh may have. "Open file" refuses each with a message
+// naming the file (and the line of the mesh), and the project that was open stays, on the screen
+// too.
+TEST(ProjectCommands, HostileProjectsAreRefusedThroughOpenFile)
+{
+    Window w;
+    w.form().show();
+    ASSERT_TRUE(w.open(kExample));
+    const fs::path project = w.dir() / "p.gmp";
+    w.project.runSaveDialog = [&](const QString &) { return QString::fromStdString(project.string()); };
+    ASSERT_TRUE(w.project.SpeedButton2Click());
+    w.state().modelchanged = false;
+
+    auto stored = ReadProjectFile(project.string());
+    ASSERT_TRUE(stored) << stored.error().message;
+    ASSERT_EQ(stored->survdata.lines.size(), 2u);
+    stored->survdata.lines[1].xnodes.assign(20000, 0.0);
+    stored->survdata.lines[1].znodes.assign(20000, 0.0);
+    const fs::path nodes = w.dir() / "nodes.gmp";
+    ASSERT_TRUE(WriteProjectFile(nodes.string(), *stored));
+    const fs::path zeros = w.write("zeros.gmp", std::string(9 << 10, '\0'));
+    const fs::path packedZeros = fs::path(KESTRANE_TEST_DATA) / "project" / "zero_filled.zgmp";
+
+    QApplication::processEvents();
+    const Snapshot before(w);
+    const QString title = w.form().windowTitle();
+    const QImage section = w.form().views().blockSection->grab().toImage();
+    struct Case {
+        fs::path file;
+        QString named; // a part of the message besides the file's name
+    };
+    const Case cases[] = {
+        {nodes, QStringLiteral("a mesh stored for the line 2 cannot be used: its 20000 X and 20000 Z "
+                               "nodes exceed the 5000 a mesh axis may have")},
+        {zeros, QStringLiteral("is a corrupt or truncated project")},
+        {packedZeros, QStringLiteral("is a corrupt or truncated project")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        w.prompter().errors.clear();
+        w.commands.chooseOpenFile = [&c] { return QString::fromStdString(c.file.string()); };
+        w.action("Openfile1")->trigger();
+        ASSERT_EQ(w.prompter().errors.size(), 1);
+        EXPECT_TRUE(w.prompter().errors[0].contains(QString::fromStdString(c.file.filename().string())))
+            << w.prompter().errors[0].toStdString();
+        EXPECT_TRUE(w.prompter().errors[0].contains(c.named)) << w.prompter().errors[0].toStdString();
+        EXPECT_EQ(w.form().windowTitle(), title);
+        expectSame(before, Snapshot(w));
+        QApplication::processEvents();
+        EXPECT_EQ(w.form().views().blockSection->grab().toImage(), section);
+    }
+}
+
+// An allocation that fails on the way of an open ends in a message, not in the end of the
+// program, and the next open works: whether it fails while the file is read (the open holds
+// back every other open then) or once the survey is in place.
+TEST(ProjectCommands, AnAllocationFailureWhileOpeningEndsInAMessage)
+{
+    for (const bool whileReading : {true, false}) {
+        SCOPED_TRACE(whileReading ? "while reading" : "after reading");
+        Window w;
+        w.form().show();
+        const auto opening = w.commands.onOpening;
+        const auto loaded = w.commands.onLoaded;
+        bool exhausted = true;
+        w.commands.onOpening = [&] {
+            if (exhausted && whileReading)
+                throw std::bad_alloc();
+            if (opening)
+                opening();
+        };
+        w.commands.onLoaded = [&](const ProjectFile *project) {
+            if (exhausted && !whileReading)
+                throw std::bad_alloc();
+            if (loaded)
+                loaded(project);
+        };
+        w.commands.chooseOpenFile = [] { return QString::fromStdString(kExample.string()); };
+        w.action("Openfile1")->trigger();
+        ASSERT_EQ(w.prompter().errors.size(), 1);
+        EXPECT_EQ(w.prompter().errors[0], QStringLiteral("Not enough memory for this command."));
+
+        exhausted = false;
+        w.prompter().errors.clear();
+        w.action("Openfile1")->trigger();
+        EXPECT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+        EXPECT_EQ(w.form().windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
+        EXPECT_EQ(w.state().survdata.lines.size(), 2u);
     }
 }
 

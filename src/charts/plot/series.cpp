@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/text_fit.h"
-
 namespace kestrane::plot {
 
 namespace {
@@ -191,51 +189,45 @@ QRectF Series::markBox(int i, const DrawContext &ctx, const QFontMetricsF &fm, Q
     return {top.x() - w / 2, top.y() - h, w, h};
 }
 
-std::vector<Series::DrawnMark> Series::drawnMarks(const DrawContext &ctx) const
+int Series::marksHitTest(const QPointF &pixel, const DrawContext &ctx) const
 {
-    std::vector<DrawnMark> out;
     if (!marks.visible)
-        return out;
+        return -1;
     const QFontMetricsF fm(toQFont(marks.font));
     const int every = std::max(1, marks.drawEvery);
     for (int i = 0; i < count(); i += every) {
         QString text;
-        const QRectF box = markBox(i, ctx, fm, text);
-        if (!box.isNull())
-            out.push_back({i, box, std::move(text)});
+        if (markBox(i, ctx, fm, text).contains(pixel))
+            return i;
     }
-    if (marks.hideOverlapping) {
-        std::vector<QRectF> boxes;
-        boxes.reserve(out.size());
-        for (const DrawnMark &m : out)
-            boxes.push_back(m.box);
-        const std::vector<bool> kept = KeepNonOverlapping(boxes);
-        std::size_t n = 0;
-        for (std::size_t k = 0; k < out.size(); ++k)
-            if (kept[k])
-                out[n++] = std::move(out[k]);
-        out.resize(n);
-    }
-    return out;
-}
-
-int Series::marksHitTest(const QPointF &pixel, const DrawContext &ctx) const
-{
-    for (const DrawnMark &m : drawnMarks(ctx))
-        if (m.box.contains(pixel))
-            return m.point;
     return -1;
 }
 
 void Series::drawMarks(QPainter &p, const DrawContext &ctx) const
 {
-    const std::vector<DrawnMark> shown = drawnMarks(ctx);
-    if (shown.empty())
+    if (!marks.visible)
         return;
+    const QFont font = toQFont(marks.font);
+    const QFontMetricsF fm(font);
     p.save();
-    p.setFont(toQFont(marks.font));
-    for (const DrawnMark &m : shown) {
-        const QPointF c = toPixel(m.point, ctx);
+    p.setFont(font);
+    const int every = std::max(1, marks.drawEvery);
+    for (int i = 0; i < count(); i += every) {
+        QString text;
+        QRectF box = markBox(i, ctx, fm, text);
+        if (box.isNull())
+            continue;
+        if (ctx.takenMarks) {
+            // Readable marks: a mark by the plot's edge is moved in rather than cut off.
+            const QRectF &in = ctx.plot;
+            box.moveLeft(std::clamp(box.left(), in.left() + 1, std::max(in.left() + 1, in.right() - box.width())));
+            box.moveTop(std::clamp(box.top(), in.top() + 1, std::max(in.top() + 1, in.bottom() - box.height())));
+            const auto &taken = *ctx.takenMarks;
+            if (std::any_of(taken.begin(), taken.end(), [&](const QRectF &r) { return r.intersects(box); }))
+                continue;
+            ctx.takenMarks->push_back(box);
+        }
+        const QPointF c = toPixel(i, ctx);
         const QPointF top(c.x(), c.y() - marks.arrowLength);
         if (marks.arrowLength > 0 && marks.arrow.visible) {
             p.setPen(toQPen(marks.arrow));
@@ -244,10 +236,10 @@ void Series::drawMarks(QPainter &p, const DrawContext &ctx) const
         if (!marks.transparent) {
             p.setPen(toQPen(marks.pen));
             p.setBrush(toQBrush(marks.brush, marks.color));
-            p.drawRect(m.box);
+            p.drawRect(box);
         }
         p.setPen(toQColor(marks.font.color));
-        p.drawText(m.box, Qt::AlignCenter, m.text);
+        p.drawText(box, Qt::AlignCenter, text);
     }
     p.restore();
 }

@@ -137,7 +137,7 @@ TFormsurv::TFormsurv(QWidget *parent, LineLayoutServices s)
     Series1->colorEachPoint = true;
     Series1->marks.visible = true;
     // Dense stations would print their labels into one band: the ones in the way are left out.
-    Series1->marks.hideOverlapping = true;
+    d.MarksNoOverlap = true;
     Series1->pointer.style = plot::PointerStyle::Circle;
     Series1->pointer.horizSize = Series1->pointer.vertSize = 3;
     Series2 = d.addSeries<plot::LineSeries>();

@@ -1,5 +1,5 @@
 // The layered joint inversion: the bounded transform's identities, the parameter list and data
-// vector of the Part's order and weights, every Jacobian column against central differences of
+// vector in the inversion's order and with its weights, every Jacobian column against central differences of
 // the computed data (gravity, magnetics, MT, VES, and SRT and TEM doubles with known linear
 // responses), the iteration's smoothing-factor search, references, stop, and the recovery of a
 // known model.
@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@
 #include "soundings/layered_model.h"
 #include "soundings/layered_travel_times.h"
 #include "soundings/mt_engine.h"
+#include "soundings/sounding_files.h"
+#include "soundings/srt_file.h"
+#include "soundings/tem_files.h"
+#include "soundings/tem_stations.h"
 #include "soundings/ves_engine.h"
 #include "tem_test_support.h"
 
@@ -700,6 +706,136 @@ TEST(JointSensitivities, TemEngineColumnsAgreeWithDifferences)
             checked += scale > 0.0;
         }
         EXPECT_GT(checked, 6);
+    }
+}
+
+// Each method's reader on a file with a reading missing in the middle, then the joint data
+// vector: every other datum stays paired with the spacing, period, time or receiver it was
+// read at.
+TEST(JointData, AMissingReadingKeepsEveryOtherAtItsOwnSpacing)
+{
+    using Row = std::array<double, 3>;
+    {
+        SCOPED_TRACE("VES");
+        Scene sc(false);
+        starr stations;
+        ReadVESText("pos 213\nab/2 3 10 30 100 300\nmn 1 1 1 10 10\napp.res 50 55 x 70 90\n"
+                    "pos 513\napp.res 51 56 61 71 91\n",
+                    stations, nullptr);
+        VESEngine ves;
+        ves.setStations(&stations);
+        ves.VESReadingGeometry();
+        ves.VESPrepareAll();
+        sc.joint.ves = &ves;
+        ASSERT_TRUE(sc.joint.BuildDataVector(only({kJointVes})));
+        std::vector<Row> got;
+        for (const jointdatum &d : sc.joint.datavector)
+            got.push_back({double(d.station),
+                           stations[std::size_t(d.station)].readings[std::size_t(d.reading)].ab2,
+                           d.observed});
+        const std::vector<Row> expected = {{0, 3, 50},   {0, 10, 55},  {0, 100, 70},
+                                           {0, 300, 90}, {1, 3, 51},   {1, 10, 56},
+                                           {1, 30, 61},  {1, 100, 71}, {1, 300, 91}};
+        EXPECT_EQ(got, expected);
+        ASSERT_EQ(stations[0].readings.size(), 5u);
+        EXPECT_EQ(stations[0].readings[2].ab2, 30.0);
+        EXPECT_EQ(stations[0].readings[2].datarow, -1);
+    }
+    {
+        SCOPED_TRACE("MT");
+        Scene sc(false);
+        tmstations stations;
+        ReadMTText("pos 0.213\nper 0.001 0.01 0.1 1 10\napp.res 40 x 42 43 44\n"
+                   "phas 45 46 x 48 49\n",
+                   stations, nullptr);
+        MTStations mt;
+        mt.setStations(&stations);
+        sc.joint.mt = &mt;
+        ASSERT_TRUE(sc.joint.BuildDataVector(only({kJointMt})));
+        std::vector<Row> got;
+        for (const jointdatum &d : sc.joint.datavector)
+            got.push_back({double(d.kind),
+                           stations[std::size_t(d.station)].periods[std::size_t(d.reading)],
+                           d.observed});
+        const std::vector<Row> expected = {
+            {kDatumMtRho, 0.001, 40},   {kDatumMtRho, 0.1, 42},   {kDatumMtRho, 1, 43},
+            {kDatumMtRho, 10, 44},      {kDatumMtPhase, 0.001, 45}, {kDatumMtPhase, 0.01, 46},
+            {kDatumMtPhase, 1, 48},     {kDatumMtPhase, 10, 49}};
+        EXPECT_EQ(got, expected);
+    }
+    {
+        SCOPED_TRACE("TEM");
+        Scene sc(false);
+        // Two central-loop soundings; the first misses its 0.1 ms reading.
+        const std::string sounding = "3\n{x} 5 0\nside 50\n1 0\nreceiver 1\n3\n{x} 5 0\n{x} 5\n1\n0\n"
+                                     "0\ndata\ngate time(msec) u(mv) weight\n";
+        const auto at = [&](const char *x) {
+            std::string s = sounding;
+            for (std::size_t p; (p = s.find("{x}")) != std::string::npos;)
+                s.replace(p, 3, x);
+            return s;
+        };
+        const std::string text = "TEM3 time domain\n2\ntitle A\n100 5 2\n" + at("100")
+            + "1 0.01 0.5 1\n2 0.1 x 1\n3 1.0 0.001 1\ntitle B\n200 5 2\n" + at("200")
+            + "1 0.01 0.4 1\n2 0.1 0.04 1\n";
+        ProfileData data;
+        const TDFReadResult read = ReadTDFText(text, data, nullptr);
+        ASSERT_TRUE(read.read);
+        struct KeepAll final : StationPositionsDialog {
+            std::vector<Answer> confirm(const std::vector<Row> &) override { return {}; }
+        } keep;
+        TEMImportRange range;
+        range.meshFirstX = 0;
+        range.meshLastX = 1000;
+        FinishTEMImport(data, true, range, keep);
+        TEMEngine engine(1);
+        engine.setTimeDomain(true);
+        TEMStations stations(engine, data);
+        TEMStationsJoint adapter(stations);
+        sc.joint.tem = &adapter;
+        ASSERT_TRUE(sc.joint.BuildDataVector(only({kJointTem})));
+        std::vector<Row> got;
+        for (const jointdatum &d : sc.joint.datavector)
+            got.push_back({data.stations[std::size_t(d.station)].x,
+                           data.times[std::size_t(d.reading)], d.observed});
+        const std::vector<Row> expected = {
+            {100, 1e-5, 500}, {100, 1e-3, 1}, {200, 1e-5, 400}, {200, 1e-4, 40}};
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(isMissing(data.stations[0].dobs[1][0][1]));
+    }
+    {
+        SCOPED_TRACE("SRT");
+        Scene sc(false);
+        struct NoQuestions final : SrtQuestions {
+            Projection projectOntoLine(const arofcomplexM &, arofdoubleM &) override
+            {
+                return Projection::NotPossible;
+            }
+            std::optional<std::string> inputText(const std::string &, const std::string &) override
+            {
+                return std::nullopt;
+            }
+        } none;
+        adatasurv shots;
+        ASSERT_TRUE(ReadSRTText("sx rx ft\n0 100 10\n0 200 x\n0 300 30\n1000 900 12\n1000 800 22\n",
+                                shots, {0, 1000, 600}, none));
+        ASSERT_EQ(shots.size(), 2u);
+        EXPECT_EQ(shots[0].receiverx, (arofdoubleM {100, 300}));
+        EXPECT_EQ(shots[0].times, (arofdoubleM {10, 30}));
+        EXPECT_EQ(shots[1].receiverx, (arofdoubleM {800, 900}));
+        EXPECT_EQ(shots[1].times, (arofdoubleM {22, 12}));
+        LayeredTimeModel engine(1);
+        engine.setData(&shots);
+        LayeredTimesJoint adapter(engine);
+        sc.joint.srt = &adapter;
+        const JointFlags flags = only({kJointSrt});
+        ASSERT_TRUE(sc.joint.ForwardAll(flags, true));
+        ASSERT_TRUE(sc.joint.BuildDataVector(flags));
+        // Apparent slownesses: each time over its own shot-receiver distance.
+        const double expected[] = {10.0 / 100, 30.0 / 300, 22.0 / 200, 12.0 / 100};
+        ASSERT_EQ(sc.joint.datavector.size(), std::size(expected));
+        for (std::size_t i = 0; i < std::size(expected); ++i)
+            EXPECT_DOUBLE_EQ(sc.joint.datavector[i].observed, expected[i]) << i;
     }
 }
 

@@ -1,12 +1,8 @@
 #pragma once
-// Texts that fit: windows as wide as their title needs, and labels left out where they would
-// print over the ones before them (as a chart's axis does with its labels).
+// Texts that fit: windows as wide as their title needs.
 
 #include <QLineEdit>
-#include <QRectF>
 #include <QString>
-
-#include <vector>
 
 class QFont;
 class QWidget;
@@ -24,8 +20,5 @@ void FitWindowToTitle(QWidget &window);
 // and `ok` is false.
 QString GetFittedText(QWidget *parent, const QString &caption, const QString &label,
                       QLineEdit::EchoMode mode, const QString &text, bool *ok);
-
-// Boxes taken in their order: one is kept when it overlaps none kept before it.
-std::vector<bool> KeepNonOverlapping(const std::vector<QRectF> &boxes);
 
 } // namespace kestrane

@@ -27,6 +27,7 @@
 #include "charts/plot/image_item.h"
 #include "charts/plot/series.h"
 #include "charts/plot/colors.h"
+#include "charts/plot/style.h"
 #include "io/ui/line_layout_window.h"
 
 using namespace kestrane;
@@ -594,23 +595,28 @@ TEST(LineLayoutWindow, DenseStationLabelsAreThinnedIntoReadableOnes)
     Window w(s);
     plot::Chart &chart = *w.w.Chart1;
     const plot::Series &labels = *w.w.Series1;
-    const std::vector<plot::Series::DrawnMark> shown = labels.drawnMarks(chart.data().drawContext(labels));
-    ASSERT_GT(shown.size(), 3u);
-    ASSERT_LT(shown.size(), 300u);
-    for (std::size_t k = 1; k < shown.size(); ++k)
-        EXPECT_FALSE(shown[k].box.intersects(shown[k - 1].box)) << k;
+    ASSERT_TRUE(labels.marks.visible);
 
-    // On the screen: along the labels' row the label background never runs wider than one label.
+    // Along the labels' row the label background never runs wider than one label (every label
+    // is as long as "ST1000"), and several labels show.
     const QImage image = chart.grab().toImage();
-    const int y = int(shown.front().box.center().y());
+    const QFontMetricsF fm(plot::toQFont(labels.marks.font));
+    const double labelWidth = fm.horizontalAdvance(QStringLiteral("ST1000")) + 4;
     const QColor back = plot::toQColor(labels.marks.color);
-    int run = 0, longest = 0;
-    for (int x = 0; x < image.width(); ++x) {
-        run = image.pixelColor(x, y) == back ? run + 1 : 0;
-        longest = std::max(longest, run);
+    const int stationRow = w.at(0.0, 0.0).y();
+    int shown = 0, longest = 0;
+    for (int y = stationRow - 40; y < stationRow; ++y) {
+        int run = 0, runs = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inLabel = image.pixelColor(x, y) == back;
+            runs += inLabel && run == 0;
+            run = inLabel ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        shown = std::max(shown, runs);
     }
-    EXPECT_GT(longest, 0);
-    EXPECT_LE(longest, int(std::ceil(shown.front().box.width())) + 2);
+    EXPECT_GE(shown, 3);
+    EXPECT_LE(longest, int(std::ceil(labelWidth)) + 2);
 }
 
 } // namespace KESTRANE_UNITY_ID

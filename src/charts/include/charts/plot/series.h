@@ -71,8 +71,6 @@ struct Marks {
     Shadow shadow;
     bool transparent = false;
     int drawEvery = 1;
-    // A mark that would print over one drawn before it is left out (not kept in settings).
-    bool hideOverlapping = false;
 };
 
 // An added list of one value per point ("StdError", "TMPINT" …). Every added point appends the
@@ -87,6 +85,9 @@ struct DrawContext {
     ScaleMap horiz;
     ScaleMap vert;
     QRectF plot;
+    // When set, the boxes of the marks drawn so far in this picture: a mark that would overlap
+    // one of them is not drawn, and each drawn mark adds its box.
+    std::vector<QRectF> *takenMarks = nullptr;
 };
 
 // A hit on a series: the point index, or -999 for a hit inside a figure off its points.
@@ -176,13 +177,6 @@ public:
     QString markText(int i) const;
     // The point whose mark holds the pixel; -1 for none (or when the marks are hidden).
     int marksHitTest(const QPointF &pixel, const DrawContext &ctx) const;
-    // The marks drawn: their points, boxes and texts, in point order.
-    struct DrawnMark {
-        int point;
-        QRectF box;
-        QString text;
-    };
-    std::vector<DrawnMark> drawnMarks(const DrawContext &ctx) const;
 
 protected:
     QPointF toPixel(int i, const DrawContext &ctx) const;
