@@ -2630,6 +2630,41 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
+    <name>kestrane::MainStatusBar</name>
+    <message numerus="yes">
+        <source>%n points,  </source>
+        <translation>
+            <numerusform>%n точка,  </numerusform>
+            <numerusform>%n точки,  </numerusform>
+            <numerusform>%n точек,  </numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n blocks</source>
+        <translation>
+            <numerusform>%n блок</numerusform>
+            <numerusform>%n блока</numerusform>
+            <numerusform>%n блоков</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n nodes</source>
+        <translation>
+            <numerusform>%n узел</numerusform>
+            <numerusform>%n узла</numerusform>
+            <numerusform>%n узлов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polygons</source>
+        <translation>
+            <numerusform>%n полигон</numerusform>
+            <numerusform>%n полигона</numerusform>
+            <numerusform>%n полигонов</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>kestrane::MainWindowCommands</name>
     <message>
         <source>Geosoft [*.xyz] (*.xyz)</source>
@@ -3820,14 +3855,6 @@ Rigth click to undo zoom</source>
         <translation>сжатый</translation>
     </message>
     <message>
-        <source> points,  </source>
-        <translation> точек,  </translation>
-    </message>
-    <message>
-        <source> blocks</source>
-        <translation> блоков</translation>
-    </message>
-    <message>
         <source>The line&apos;s minimum and maximum must be numbers.</source>
         <translation>Начало и конец профиля должны быть числами.</translation>
     </message>
@@ -3846,6 +3873,14 @@ Rigth click to undo zoom</source>
     <message>
         <source>Section file [*.sec] (*.sec)</source>
         <translation>Файл разреза [*.sec] (*.sec)</translation>
+    </message>
+    <message>
+        <source>Kestrane zipped project data [*.zgmp] (*.zgmp)</source>
+        <translation>Сжатый проект Kestrane [*.zgmp] (*.zgmp)</translation>
+    </message>
+    <message>
+        <source>Kestrane zipped project with calculated data [*.zgmp] (*.zgmp)</source>
+        <translation>Сжатый проект Kestrane с расчётными данными [*.zgmp] (*.zgmp)</translation>
     </message>
     <message>
         <source>Would you like to save observed data?</source>
@@ -4252,6 +4287,12 @@ Rigth click to undo zoom</source>
         <source>No text editor could be started for %1</source>
         <translation>Не удалось запустить текстовый редактор для %1</translation>
     </message>
+    <message>
+        <source>No program to show PDF files was found. The manual is the file
+%1</source>
+        <translation>Не найдена программа для просмотра файлов PDF. Руководство находится в файле
+%1</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::TModConstr</name>
@@ -4499,14 +4540,6 @@ on  isolines.</source>
 </context>
 <context>
     <name>kestrane::TSetupForm</name>
-    <message>
-        <source> points,  </source>
-        <translation> измерений,</translation>
-    </message>
-    <message>
-        <source> blocks</source>
-        <translation> блоков</translation>
-    </message>
     <message>
         <source>Program setup</source>
         <translation>Настройки программы</translation>

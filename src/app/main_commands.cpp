@@ -83,6 +83,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     arguments = [] { return QCoreApplication::arguments().mid(1); };
     chooseOpenFile = [this] { return defaultChooseOpenFile(); };
     openUrl = SystemUrlOpener();
+    pdfViewer = SystemPdfViewerCheck();
 
     progressPlot = &m_c.dialogs.get<Tprfrm>();
     bindEngine();
@@ -571,7 +572,7 @@ void MainWindowCommands::chooseEnglish()
 void MainWindowCommands::openManual()
 {
     const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
-    OpenManual(InstalledDocDir(programDir), programDir, openUrl, m_c.prompter);
+    OpenManual(InstalledDocDir(programDir), programDir, openUrl, m_c.prompter, pdfViewer);
 }
 
 void MainWindowCommands::editDataFile()

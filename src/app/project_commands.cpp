@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMainWindow>
 
 #include <algorithm>
@@ -111,10 +113,30 @@ constexpr SaveFilter kSaveFilters[] = {
     {ProjectCommands::kSaveDataText,
      QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Save data as text (*.gm)")},
 };
+// With "zipped" the project types write, and so list, the compressed files.
+constexpr SaveFilter kZippedSaveFilters[] = {
+    {ProjectCommands::kSaveProject,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Kestrane zipped project data [*.zgmp] (*.zgmp)")},
+    {ProjectCommands::kSaveProjectCalculated,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands",
+                       "Kestrane zipped project with calculated data [*.zgmp] (*.zgmp)")},
+};
 
 QString filterText(const SaveFilter &f)
 {
     return QCoreApplication::translate("kestrane::ProjectCommands", f.text);
+}
+
+QString filterText(int type, bool zipped)
+{
+    if (zipped)
+        for (const SaveFilter &f : kZippedSaveFilters)
+            if (f.type == type)
+                return filterText(f);
+    for (const SaveFilter &f : kSaveFilters)
+        if (f.type == type)
+            return filterText(f);
+    return {};
 }
 
 QString withExtension(const QString &name, const QString &ext)
@@ -152,33 +174,103 @@ QString ProjectCommands::defaultSaveDialog(const QString &preset)
     d.setObjectName(QStringLiteral("SaveDialog1"));
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(QFileDialog::AcceptSave);
-    QStringList filters;
-    std::vector<int> types;
-    for (const SaveFilter &f : kSaveFilters)
-        {
-            filters << filterText(f);
-            types.push_back(f.type);
-        }
-    d.setNameFilters(filters);
-    for (const SaveFilter &f : kSaveFilters)
-        if (f.type == saveType)
-            d.selectNameFilter(filterText(f));
-    if (!preset.isEmpty())
-        d.selectFile(preset);
-    else if (!m_w.common().LastPath.empty())
-        d.setDirectory(QFileInfo(qtext(m_w.common().LastPath)).absolutePath());
     auto *chb = new QCheckBox(tr("zipped"), &d);
     chb->setObjectName(QStringLiteral("chb"));
     chb->setChecked(zipped);
     if (auto *grid = qobject_cast<QGridLayout *>(d.layout()))
         grid->addWidget(chb, grid->rowCount(), 0, 1, -1);
+
+    std::vector<int> types;
+    for (const SaveFilter &f : kSaveFilters)
+        types.push_back(f.type);
+    const auto filters = [&types](bool z) {
+        QStringList out;
+        for (const int type : types)
+            out << filterText(type, z);
+        return out;
+    };
+    const auto typeShown = [&]() {
+        const qsizetype i = filters(chb->isChecked()).indexOf(d.selectedNameFilter());
+        return i >= 0 ? types[std::size_t(i)] : saveType;
+    };
+    // The name in the dialog carries the extension its type and "zipped" give the file, so the
+    // dialog's "replace?" question is asked of the file that will be written.
+    const auto followType = [&, this] {
+        const int type = typeShown();
+        const QString ext = SaveExtension(type, chb->isChecked());
+        d.setDefaultSuffix(ext.mid(1));
+        const QString shown = d.selectedFiles().value(0);
+        if (shown.isEmpty() || QFileInfo(shown).isDir())
+            return;
+        const QString proposed =
+            ProposedSaveName(shown, type, chb->isChecked(), qtext(m_w.commands().datafilename));
+        if (!proposed.isEmpty())
+            d.selectFile(proposed);
+        else if (auto *edit = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->clear(); // selectFile() leaves the old name for an empty one
+    };
+    d.setNameFilters(filters(zipped));
+    d.selectNameFilter(filterText(saveType, zipped));
+    d.setDefaultSuffix(SaveExtension(saveType, zipped).mid(1));
+    if (!preset.isEmpty()) {
+        // A folder that has gone (an import's temporary one) leaves the name in the last folder.
+        if (QFileInfo(preset).absoluteDir().exists())
+            d.selectFile(preset);
+        else {
+            if (!m_w.common().LastPath.empty())
+                d.setDirectory(QFileInfo(qtext(m_w.common().LastPath)).absolutePath());
+            d.selectFile(QFileInfo(preset).fileName());
+        }
+    } else if (!m_w.common().LastPath.empty()) {
+        d.setDirectory(QFileInfo(qtext(m_w.common().LastPath)).absolutePath());
+    }
+    connect(&d, &QFileDialog::filterSelected, &d, [&] { followType(); });
+    connect(chb, &QCheckBox::toggled, &d, [&](bool z) {
+        const qsizetype i = filters(!z).indexOf(d.selectedNameFilter());
+        const int type = i >= 0 ? types[std::size_t(i)] : saveType;
+        const QSignalBlocker quiet(&d);
+        d.setNameFilters(filters(z));
+        d.selectNameFilter(filterText(type, z));
+        followType();
+    });
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return {};
-    const qsizetype chosen = filters.indexOf(d.selectedNameFilter());
-    if (chosen >= 0)
-        saveType = types[std::size_t(chosen)];
+    saveType = typeShown();
     zipped = chb->isChecked();
     return d.selectedFiles().front();
+}
+
+QString ProjectCommands::SaveExtension(int type, bool zipped)
+{
+    switch (type) {
+    case kSaveProject:
+    case kSaveProjectCalculated:
+        return zipped ? QStringLiteral(".zgmp") : QStringLiteral(".gmp");
+    case kSaveWorksheet:
+    case kSaveModelPicture:
+        return QStringLiteral(".bmp");
+    case kSaveGrid:
+        return QStringLiteral(".dat");
+    case kSaveSectionFile:
+        return QStringLiteral(".sec");
+    case kSaveDataText:
+        return QStringLiteral(".gm");
+    default:
+        return {};
+    }
+}
+
+QString ProjectCommands::ProposedSaveName(const QString &name, int type, bool zipped,
+                                          const QString &datafile)
+{
+    if (name.isEmpty())
+        return {};
+    const QString proposed = withExtension(name, SaveExtension(type, zipped));
+    // The data file read last is never offered for replacement.
+    if (!datafile.isEmpty()
+        && QFileInfo(proposed).absoluteFilePath() == QFileInfo(datafile).absoluteFilePath())
+        return {};
+    return proposed;
 }
 
 void ProjectCommands::storeActiveLine()
@@ -213,8 +305,11 @@ bool ProjectCommands::SpeedButton2Click()
     sections.Savefieldcol(st.survdata.method);
     storeActiveLine();
 
-    const std::string &datafile = m_w.commands().datafilename;
-    const QString preset = saveType <= 4 && st.dataloaded ? qtext(datafile) : QString();
+    // The dialog proposes the last data file read, under the name the save gives it.
+    const QString datafile = qtext(m_w.commands().datafilename);
+    const QString preset = saveType <= kSaveModelPicture && st.dataloaded
+        ? ProposedSaveName(datafile, saveType, zipped, datafile)
+        : QString();
     QString name = runSaveDialog ? runSaveDialog(preset) : QString();
     if (name.isEmpty())
         return false;
@@ -230,9 +325,10 @@ bool ProjectCommands::SpeedButton2Click()
                                  + QDir::toNativeSeparators(name));
             return false;
         }
+        // The title names the file written (".zgmp" when zipped).
         if (saveType == kSaveProject)
             m_w.views().window->setWindowTitle(
-                QStringLiteral("Kestrane [%1]").arg(QFileInfo(name).fileName()));
+                QStringLiteral("Kestrane [%1]").arg(QFileInfo(qtext(*written)).fileName()));
         return true;
     }
     case kSaveGrid: {
@@ -578,11 +674,7 @@ void ProjectCommands::showCounts()
     const survey &s = m_w.state().survdata;
     const int blocks = std::max(m_w.state().mesh.cellcount, 0);
     m_w.views().statusBar->setPanelText(
-        kCountsPanel, QStringLiteral("%1%2%3%4")
-                          .arg(s.linepoints.size())
-                          .arg(tr(" points,  "))
-                          .arg(blocks)
-                          .arg(tr(" blocks")));
+        kCountsPanel, CountsText((long long)s.linepoints.size(), blocks, CountedParts::Blocks));
 }
 
 void ProjectCommands::afterShown()

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "numerics/translatable.h"
@@ -93,6 +94,21 @@ QString TranslatedStageText(const std::string &text)
     return out;
 }
 
+QString CountsText(long long points, long long parts, CountedParts kind)
+{
+    const auto n = [](long long v) { return int(std::clamp<long long>(v, 0, INT_MAX)); };
+    QString out = QCoreApplication::translate("kestrane::MainStatusBar", "%n points,  ", nullptr, n(points));
+    switch (kind) {
+    case CountedParts::Blocks:
+        return out + QCoreApplication::translate("kestrane::MainStatusBar", "%n blocks", nullptr, n(parts));
+    case CountedParts::Nodes:
+        return out + QCoreApplication::translate("kestrane::MainStatusBar", "%n nodes", nullptr, n(parts));
+    case CountedParts::Polygons:
+        return out + QCoreApplication::translate("kestrane::MainStatusBar", "%n polygons", nullptr, n(parts));
+    }
+    return out;
+}
+
 MainStatusBar::MainStatusBar(QWidget *parent) : QStatusBar(parent)
 {
     setSizeGripEnabled(true);
@@ -152,6 +168,11 @@ bool MainStatusBar::panelShown(int panel) const
 void MainStatusBar::setPanelText(int panel, const QString &text)
 {
     m_texts.at(std::size_t(panel)) = text;
+    // The hint is read whole: its panel keeps room for it and the readouts give way first.
+    if (panel == kHintPanel)
+        m_panels[std::size_t(panel)]->setMinimumWidth(
+            QFontMetrics(m_panels[std::size_t(panel)]->font()).horizontalAdvance(text)
+            + kPanelPadding);
     if (auto *label = qobject_cast<QLabel *>(m_panels.at(std::size_t(panel))))
         label->setText(m_blank.at(std::size_t(panel)) ? QString() : text);
 }

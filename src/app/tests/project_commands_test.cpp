@@ -460,7 +460,7 @@ TEST(ProjectCommands, TheSaveOfferGoesOnOnlyAfterASave)
     w.prompter().answers = {Prompter::Answer::Yes};
     w.action("SpeedButton1")->trigger();
     EXPECT_EQ(typeInDialog, ProjectCommands::kSaveProject);
-    EXPECT_EQ(preset.toStdString(), kExample.string());
+    EXPECT_EQ(preset.toStdString(), (kExample.parent_path() / "two_lines.gmp").string());
     EXPECT_EQ(w.project.saveType, ProjectCommands::kSaveDataText);
     EXPECT_EQ(w.prompter().errors.size(), 1);
     EXPECT_EQ(w.form().windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
@@ -480,6 +480,143 @@ TEST(ProjectCommands, TheSaveOfferGoesOnOnlyAfterASave)
     const std::size_t points = w.state().survdata.allpoints.size();
     ASSERT_TRUE(w.open(w.dir() / "text.gm"));
     EXPECT_EQ(w.state().survdata.allpoints.size(), points);
+}
+
+TEST(ProjectCommands, TheNameProposedIsTheOneTheSaveWritesAndNeverTheDataFile)
+{
+    struct Case {
+        const char *name;
+        int type;
+        bool zipped;
+        const char *proposed; // empty: nothing is proposed
+    };
+    const std::string data = "/survey/two_lines.gm";
+    const Case cases[] = {
+        {"/survey/two_lines.gm", ProjectCommands::kSaveProject, false, "/survey/two_lines.gmp"},
+        {"/survey/two_lines.gm", ProjectCommands::kSaveProjectCalculated, true,
+         "/survey/two_lines.zgmp"},
+        {"/survey/two_lines.gmp", ProjectCommands::kSaveProject, true, "/survey/two_lines.zgmp"},
+        {"/survey/two_lines.zgmp", ProjectCommands::kSaveModelPicture, true, "/survey/two_lines.bmp"},
+        {"/survey/two_lines.gmp", ProjectCommands::kSaveGrid, false, "/survey/two_lines.dat"},
+        {"/survey/two_lines", ProjectCommands::kSaveProject, false, "/survey/two_lines.gmp"},
+        // "Save data as text" would name the data file read: nothing is proposed.
+        {"/survey/two_lines.gmp", ProjectCommands::kSaveDataText, false, ""},
+        {"/survey/other.gmp", ProjectCommands::kSaveDataText, false, "/survey/other.gm"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProjectCommands::ProposedSaveName(QString::fromUtf8(c.name), c.type, c.zipped,
+                                                    QString::fromStdString(data))
+                      .toStdString(),
+                  c.proposed)
+            << c.name << " type " << c.type;
+}
+
+TEST(ProjectCommands, ExitWithYesProposesTheProjectNameAndAZippedSaveShowsItsFile)
+{
+    Window w;
+    w.form().show();
+    const fs::path data = w.dir() / "two_lines.gm";
+    fs::copy_file(kExample, data);
+    ASSERT_TRUE(w.open(data));
+    const std::string dataBytes = bytesOf(data);
+    w.project.saveType = ProjectCommands::kSaveDataText; // given back after the offer
+
+    // File > Exit of a changed project, "Yes": the real save dialog, looked at and cancelled.
+    QString shown, shownZipped, shownAsText;
+    QStringList zippedFilters;
+    int typeShown = 0;
+    {
+        DialogWatch<QFileDialog> look([&](QFileDialog &d) {
+            auto *chb = d.findChild<QCheckBox *>(QStringLiteral("chb"));
+            auto *name = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(chb && name);
+            shown = d.selectedFiles().value(0);
+            typeShown = int(d.nameFilters().indexOf(d.selectedNameFilter())) + 1;
+            chb->setChecked(true);
+            shownZipped = d.selectedFiles().value(0);
+            zippedFilters = d.nameFilters();
+            // The last type, "Save data as text", chosen with the keyboard.
+            auto *types = d.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            QTest::keyClick(types, Qt::Key_End);
+            ASSERT_EQ(types->currentIndex(), ProjectCommands::kSaveDataText - 1);
+            shownAsText = name->text();
+            static_cast<QDialog &>(d).reject();
+        });
+        w.state().modelchanged = true;
+        w.prompter().answers = {Prompter::Answer::Yes};
+        w.action("Exit1")->trigger();
+        EXPECT_EQ(look.shown, 1);
+    }
+    EXPECT_EQ(typeShown, ProjectCommands::kSaveProject);
+    EXPECT_EQ(fs::path(shown.toStdString()), w.dir() / "two_lines.gmp");
+    EXPECT_EQ(fs::path(shownZipped.toStdString()), w.dir() / "two_lines.zgmp");
+    EXPECT_TRUE(zippedFilters.at(0).endsWith(QStringLiteral("(*.zgmp)")));
+    EXPECT_TRUE(zippedFilters.at(1).endsWith(QStringLiteral("(*.zgmp)")));
+    EXPECT_TRUE(zippedFilters.at(6).endsWith(QStringLiteral("(*.gm)")));
+    EXPECT_EQ(shownAsText, QString()); // the data file is never proposed
+    // Cancelled: the window stays, the data file is untouched, the type chosen before is back.
+    EXPECT_TRUE(w.form().isVisible());
+    EXPECT_EQ(bytesOf(data), dataBytes);
+    EXPECT_EQ(w.project.saveType, ProjectCommands::kSaveDataText);
+
+    // A zipped save under the name proposed: the title names the file written.
+    w.project.saveType = ProjectCommands::kSaveProject;
+    DialogWatch<QFileDialog> save([&](QFileDialog &d) {
+        d.findChild<QCheckBox *>(QStringLiteral("chb"))->setChecked(true);
+        static_cast<QDialog &>(d).accept();
+    });
+    ASSERT_TRUE(w.project.SpeedButton2Click());
+    EXPECT_EQ(save.shown, 1);
+    EXPECT_TRUE(fs::exists(w.dir() / "two_lines.zgmp"));
+    EXPECT_FALSE(fs::exists(w.dir() / "two_lines.gmp"));
+    EXPECT_EQ(w.form().windowTitle(), QStringLiteral("Kestrane [two_lines.zgmp]"));
+    EXPECT_EQ(bytesOf(data), dataBytes);
+}
+
+TEST(ProjectCommands, AProjectOpenedThroughTheOpenDialogIsARecentFileAfterARestart)
+{
+    Window w;
+    w.form().show();
+    ASSERT_TRUE(w.open(kExample));
+    for (const char *name : {"p.gmp", "z.zgmp"}) {
+        w.project.zipped = std::string(name) == "z.zgmp";
+        w.project.runSaveDialog = [&, name](const QString &) {
+            return QString::fromStdString((w.dir() / name).string());
+        };
+        ASSERT_TRUE(w.project.SpeedButton2Click());
+    }
+    w.state().modelchanged = false;
+    QStringList recent;
+    for (const char *name : {"p.gmp", "z.zgmp"}) {
+        const QString file = QString::fromStdString((w.dir() / name).string());
+        w.prompter().answers = {Prompter::Answer::No}; // the offer to save what is open
+        DialogWatch<QFileDialog> open([&](QFileDialog &d) {
+            d.selectFile(file);
+            static_cast<QDialog &>(d).accept();
+        });
+        w.action("SpeedButton1")->trigger();
+        EXPECT_EQ(open.shown, 1) << name;
+        EXPECT_EQ(w.form().windowTitle(), QStringLiteral("Kestrane [%1]").arg(QLatin1String(name)));
+        recent.prepend(file);
+    }
+    const auto captions = [](const MainMenus &menus) {
+        QStringList out;
+        for (QAction *a : menus.menu("Recent1")->actions())
+            out << a->data().toString();
+        return out;
+    };
+    EXPECT_EQ(captions(*w.form().views().menus), recent);
+
+    // The next start shows them too.
+    w.form().close();
+    MainFormContext c;
+    c.settingsFile = w.window.settings.file();
+    c.prompter = &w.prompter();
+    c.threads = 1;
+    c.terminate = [] { };
+    TMainForm again(std::move(c));
+    EXPECT_EQ(captions(*again.views().menus), recent);
 }
 
 TEST(ProjectCommands, TheCommandLineOpensAProjectAndIgnoresAZippedOne)

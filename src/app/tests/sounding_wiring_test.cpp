@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QTableWidget>
 
@@ -214,8 +216,9 @@ TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
         for (double &v : l.params[3])
             v *= 4.0;
     plot->Chart1->relayout();
-    QTest::mouseDClick(plot->Chart1, Qt::LeftButton, {},
-                       plot->Chart1->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2));
+    const QPoint inside = plot->Chart1->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2);
+    QTest::mouseDClick(plot->Chart1, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(plot->Chart1, Qt::LeftButton, {}, inside);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
     const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
     const double after = plot->computed.curves[0]->yValue(0);
@@ -385,6 +388,48 @@ TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
         menus.action(item)->setChecked(!loaded);
         Q_EMIT menus.menu(submenu)->aboutToShow();
         EXPECT_EQ(menus.action(item)->isChecked(), loaded) << item;
+    }
+}
+
+}  // namespace KESTRANE_UNITY_ID
+
+namespace KESTRANE_UNITY_ID {
+
+TEST(SoundingPlotsInTheWindow, TheSRTAndVESPlotsOpenOnTheMainWindowAndAgainWhereLeft)
+{
+    LayeredWindow w;
+    TMainForm &main = *w.window.form;
+    main.setWindowState(Qt::WindowNoState);
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    main.show();
+    tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    const double mid = 0.5 * (w.window->state().mesh.xnodes.front() + w.window->state().mesh.xnodes.back());
+    line.srtdata.resize(1);
+    line.srtdata[0].x = mid;
+    line.srtdata[0].receiverx = {mid + 10, mid + 20};
+    line.srtdata[0].receiverdepth = {0, 0};
+    line.srtdata[0].times = {0.01, 0.02};
+    line.srtdata[0].calctimes = {0, 0};
+    line.hassrt = true;
+    w.window->state().srtloaded = true;
+    MainMenus &menus = *w.window->views().menus;
+    for (const auto &[item, plot] : {std::pair {"ShowSRTplot1", SoundingPlot::Srt},
+                                     std::pair {"ShowVESplot1", SoundingPlot::Ves}}) {
+        menus.action(item)->trigger();
+        SoundingPlotWindow *p = soundingPlot(main, plot);
+        ASSERT_TRUE(p && p->isVisible()) << item;
+        const QRect m = main.frameGeometry(), t = p->frameGeometry();
+        EXPECT_TRUE(m.contains(t)) << item;
+        EXPECT_LE(std::abs(t.center().x() - m.center().x()), 1) << item;
+        EXPECT_LE(std::abs(t.center().y() - m.center().y()), 1) << item;
+
+        const QPoint left = m.topLeft() + QPoint(25, 60);
+        p->move(left);
+        p->close();
+        menus.action(item)->trigger();
+        EXPECT_TRUE(p->isVisible()) << item;
+        EXPECT_EQ(p->pos(), left) << item;
+        p->close();
     }
 }
 

@@ -243,7 +243,9 @@ TEST(TransformsWiring, DownwardingFromTheMenuAndTheToolBar)
     const ararofdoubleM zero = mesh.grids[0];
     auto *bar = w->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
     ASSERT_NE(bar, nullptr);
-    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 2, bar->height() / 2));
+    const QPoint end(bar->width() - 2, bar->height() / 2);
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, end);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, end);
     EXPECT_NE(mesh.grids[0], zero);
 }
 

@@ -13,6 +13,7 @@
 
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
+#include "charts/window_placement.h"
 #include "numerics/color_values.h"
 #include "numerics/number_text.h"
 
@@ -214,6 +215,7 @@ SoundingPlotWindow::SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent)
     m_prefix = QString::fromLatin1(k.prefix);
     m_curvePrefix = QString::fromLatin1(k.curve);
     resize(600, 400);
+    CentreOnOwnerWhenFirstShown(*this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -147,6 +147,7 @@ public:
     std::function<QStringList()> arguments;
     std::function<QString()> chooseOpenFile;
     UrlOpener openUrl;
+    ViewerCheck pdfViewer; // the system has a program for the manual
     // The boreholes drawn on the visible sections (Drawc); set by the borehole wiring.
     std::function<void()> drawBoreholes;
     void Drawc() override

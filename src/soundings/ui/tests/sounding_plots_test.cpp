@@ -287,7 +287,9 @@ TEST(SoundingPlotWindow, DoubleClickRedrawsTheRecomputedResponse)
                 r.rhocalc = 100;
     };
     p.chart().relayout();
-    QTest::mouseDClick(&p.chart(), Qt::LeftButton, {}, p.chart().data().layout().plotRect.topLeft().toPoint() + QPoint(3, 3));
+    const QPoint inside = p.chart().data().layout().plotRect.topLeft().toPoint() + QPoint(3, 3);
+    QTest::mouseDClick(&p.chart(), Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(&p.chart(), Qt::LeftButton, {}, inside);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(p.w.computed.curves[0]->yValue(0), 100.0);
     EXPECT_EQ(p.w.windowTitle(), QStringLiteral("VES plot 0 %"));
