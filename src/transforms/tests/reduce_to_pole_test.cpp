@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "numerics/worker_pool.h"
 #include "scripted_questions.h"
+#include "transforms/bicgstab.h"
 #include "transforms/derivatives.h"
 #include "transforms/reduce_to_pole.h"
 
@@ -99,6 +101,28 @@ TEST(ReduceToPole, AnObliqueDipoleBecomesTheVerticalOne)
     EXPECT_EQ(ls[kSetInclination], 90.0);
     EXPECT_EQ(ls[kSetDeclination], 0.0);
     EXPECT_EQ(ls[kSetAzimuth], 0.0);
+}
+
+// The derivatives, the trial layer and the final solve give the same reduced field on one, two,
+// four and eight workers, bit for bit.
+TEST(ReduceToPole, EveryWorkerCountGivesTheSameField)
+{
+    std::vector<arofdoubleM> fields;
+    for (int workers : {1, 2, 4, 8}) {
+        survey s = dipoleLine(60, 10, 30);
+        ScriptedQuestions ask;
+        ask.texts = {std::string("12")};
+        ask.choices = {YesNoCancel::No};
+        WorkerPool pool(kBiCGStabMaxWorkers, workers);
+        const Expected<bool> done = ReduceToPole(s, 0.0, ask, nullptr, &pool);
+        ASSERT_TRUE(done && *done) << workers;
+        arofdoubleM field;
+        for (const obs &p : s.linepoints)
+            field.push_back(p.mag);
+        fields.push_back(field);
+    }
+    for (std::size_t k = 1; k < fields.size(); ++k)
+        EXPECT_EQ(fields[k], fields[0]) << k;
 }
 
 TEST(ReduceToPole, AVerticalFieldComesBackAsItWas)
