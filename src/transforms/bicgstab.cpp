@@ -133,9 +133,13 @@ Vec transposedProduct(const ararofdoubleM &A, const Vec &y, std::size_t n)
     return Vec(s.begin(), s.end());
 }
 
+// ω is zero up to rounding when (t, s) is below this fraction of |t||s|.
+constexpr double kVanishingCosine = 1e-10;
+
 struct Best {
     Vec x;
     double ratio = 1e30;
+    bool omegaVanished = false;
     void offer(const Vec &candidate, double r)
     {
         if (r < ratio) { // strictly: an earlier iterate wins a tie, NaN never wins
@@ -152,6 +156,7 @@ BiCGStabResult finish(Best &best, BiCGStabStop stop, int iterations)
     out.stop = stop;
     out.iterations = iterations;
     out.ratio = best.ratio;
+    out.omegaVanished = best.omegaVanished;
     return out;
 }
 
@@ -330,9 +335,12 @@ BiCGStabResult threaded(const Vec &rhs, int limit, Product product, bool normal,
             }
             return finish(best, BiCGStabStop::Breakdown, count);
         }
-        const double omega = plainDot(t, r) / tt;
+        const double ts = plainDot(t, r);
+        const double omega = ts / tt;
         if (omega == 0.0 || !finite(omega))
             return finish(best, BiCGStabStop::Breakdown, count);
+        if (std::fabs(ts) <= kVanishingCosine * std::sqrt(tt * plainDot(r, r)))
+            best.omegaVanished = true;
         for (std::size_t i = 0; i < n; ++i) {
             x[i] += alpha * p[i] + omega * r[i];
             r[i] -= omega * t[i];

@@ -36,6 +36,9 @@ struct BiCGStabResult {
     BiCGStabStop stop = BiCGStabStop::Limit;
     int iterations = 0; // finished iterations
     double ratio = 1e30; // residual ratio of the returned iterate (1e30: none better than 0)
+    // The threaded solvers: some step's ω was zero up to rounding, (t, s) within 1e-10 of |t||s|
+    // (t = A s orthogonal to s, as for a system that is singular to rounding).
+    bool omegaVanished = false;
     bool converged() const
     {
         return stop == BiCGStabStop::Converged || stop == BiCGStabStop::ZeroRhs;
