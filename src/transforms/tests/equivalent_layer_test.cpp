@@ -246,10 +246,11 @@ TEST(EquivalentLayer, InnerProductsGoToThePoolOnlyForLargeSystems)
         WorkerPool pool(20, 8);
         const arofdoubleM shared = EqLayerBiCGStab(N, g, 1e-12, 20, &pool);
         EXPECT_EQ(shared, alone) << n;
-        if (n < 1000)
+        if (n < 1000) {
             EXPECT_EQ(pool.dispatched(), 0u) << n;
-        else
+        } else {
             EXPECT_GT(pool.dispatched(), 20u) << n;
+        }
     }
 }
 
