@@ -194,10 +194,10 @@ arofdoubleM CalcEqFP(const ararofdoubleM &G, const arofdoubleM &x)
 
 namespace {
 
-// A job goes to the pool only when its rows hold at least this many multiply-adds together:
-// waking the workers costs tens of microseconds on a busy machine, and a product of the inner
-// solve of a few hundred blocks takes less than that on one thread.
-constexpr double kPooledWork = 4.0e6;
+// A job goes to the pool only when its rows hold at least this many multiply-adds together
+// (a product of the inner solve of 500 blocks): waking the workers costs tens of microseconds on
+// a busy machine, and a product of a few hundred blocks takes less than that on one thread.
+constexpr double kPooledWork = 2.5e5;
 
 // Runs body(i) for i in [0, n), over the pool when its work (rowWork multiply-adds a row) pays
 // for the dispatch. Each row is computed alone, so the result does not depend on the pool.
@@ -412,16 +412,22 @@ Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d,
             bands[static_cast<std::size_t>(i)] = band;
         }
         if (sideBySide) {
-            pool->run(
-                kGrid,
-                [&](int begin, int end, int worker) {
+            // The smallest factors take the most inner iterations: worker w's own items are the
+            // trials w, w + workers, … (the slow ones first), and a worker done with its own
+            // takes the others' not yet begun.
+            const int workers = pool->size();
+            const int perWorker = (kGrid + workers - 1) / workers;
+            pool->runShares(
+                perWorker,
+                [&](int item, int, int worker) {
+                    const int i = (item % perWorker) * workers + item / perWorker;
+                    if (i >= kGrid)
+                        return;
                     FMat &matrix = copies[static_cast<std::size_t>(worker)];
                     if (matrix.empty())
                         matrix = N;
-                    for (int i = begin; i < end; ++i) {
-                        putBand(matrix, bands[static_cast<std::size_t>(i)]);
-                        trials[static_cast<std::size_t>(i)] = solve(matrix, nullptr);
-                    }
+                    putBand(matrix, bands[static_cast<std::size_t>(i)]);
+                    trials[static_cast<std::size_t>(i)] = solve(matrix, nullptr);
                 },
                 progress ? std::function<void()>([progress] { progress->pump(); })
                          : std::function<void()>());

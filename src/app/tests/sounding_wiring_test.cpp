@@ -122,6 +122,21 @@ struct LayeredWindow {
         line.mtdata = {mt};
         soundingEngines(*window.form).VESPrepareAll();
     }
+
+    // VES only: the observed curves are hidden, VES is inverted, MT is not.
+    void invertVesOnly()
+    {
+        MainMenus &menus = *window->views().menus;
+        window->views().observedGravity->active = false;
+        window->views().observedMagnetics->active = false;
+        QAction *invertVes = menus.action("InvertVESdata1");
+        EXPECT_TRUE(invertVes->isEnabled());
+        if (!invertVes->isChecked())
+            invertVes->trigger();
+        EXPECT_TRUE(invertVes->isChecked());
+        if (QAction *mt = menus.action("InvertMTdata1"); mt->isChecked())
+            mt->trigger();
+    }
 };
 
 TEST(LayeredSoundingsInTheWindow, ForwardProblemComputesTheSoundings)
@@ -142,16 +157,7 @@ TEST(LayeredSoundingsInTheWindow, RunInversionFitsTheVESData)
 {
     LayeredWindow w;
     MainMenus &menus = *w.window->views().menus;
-    // VES only: the observed curves are hidden, MT is not inverted.
-    w.window->views().observedGravity->active = false;
-    w.window->views().observedMagnetics->active = false;
-    QAction *invertVes = menus.action("InvertVESdata1");
-    ASSERT_TRUE(invertVes->isEnabled());
-    if (!invertVes->isChecked())
-        invertVes->trigger();
-    ASSERT_TRUE(invertVes->isChecked());
-    if (QAction *mt = menus.action("InvertMTdata1"); mt->isChecked())
-        mt->trigger();
+    w.invertVesOnly();
     w.window->state().inversion.IterNumb = 2;
     tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
     // Observed apparent resistivities of a half-space of 30 ohm·m.
@@ -189,13 +195,7 @@ TEST(LayeredSoundingsInTheWindow, RunInversionOnDataTheModelFitsSaysTheMisfitCan
 {
     LayeredWindow w;
     MainMenus &menus = *w.window->views().menus;
-    w.window->views().observedGravity->active = false;
-    w.window->views().observedMagnetics->active = false;
-    QAction *invertVes = menus.action("InvertVESdata1");
-    if (!invertVes->isChecked())
-        invertVes->trigger();
-    if (QAction *mt = menus.action("InvertMTdata1"); mt->isChecked())
-        mt->trigger();
+    w.invertVesOnly();
     // Smoothness-constrained: the misfit is the data's alone.
     w.window->state().inversion.InversionStyle = 0;
     w.window->state().inversion.IterNumb = 3;

@@ -320,10 +320,10 @@ TEST(TransformsWiring, ReduceToPoleAsksAndMakesTheFieldVertical)
 // question says the depth gives no stable fit, in the window's language.
 TEST(TransformsWiring, ReduceToPoleSaysWhenTheDepthGivesNoStableFit)
 {
-    for (const double inclination : {44.0, 45.0, 46.0}) {
-        SCOPED_TRACE(inclination);
+    // "Reduce to pole" on the magnetics of a flat line, 20 m deep; Cancel at the question.
+    const auto askedAt = [](double inclination) {
         Window w;
-        ASSERT_TRUE(w.open());
+        EXPECT_TRUE(w.open());
         w.action("SpeedButton3")->trigger(); // magnetics
         survey &s = w->state().survdata;
         arofdoubleM &ls = s.lines[std::size_t(s.activeline)].linesettings;
@@ -338,37 +338,28 @@ TEST(TransformsWiring, ReduceToPoleSaysWhenTheDepthGivesNoStableFit)
         w.window.prompter.inputs = {QStringLiteral("20")};
         w.window.prompter.answers = {Prompter::Answer::Cancel};
         w.action("Reducetopole1")->trigger();
-        ASSERT_EQ(w.window.prompter.questions.size(), 1);
-        const QString q = w.window.prompter.questions[0];
+        return w.window.prompter.questions;
+    };
+    for (const double inclination : {44.0, 45.0, 46.0}) {
+        SCOPED_TRACE(inclination);
+        const QStringList questions = askedAt(inclination);
+        ASSERT_EQ(questions.size(), 1);
         if (inclination == 45.0) {
-            EXPECT_EQ(q, QStringLiteral("The depth 20 m gives no stable fit, try another depth?"));
+            EXPECT_EQ(questions[0],
+                      QStringLiteral("The depth 20 m gives no stable fit, try another depth?"));
         } else {
-            EXPECT_TRUE(q.startsWith(QStringLiteral("Approximate misfit is "))) << q.toStdString();
+            EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Approximate misfit is ")))
+                << questions[0].toStdString();
         }
     }
     // In Russian the pattern is translated and the depth put in.
     QTranslator russian;
     ASSERT_TRUE(russian.load(QStringLiteral("kestrane_ru"), QStringLiteral(":/i18n")));
     QCoreApplication::installTranslator(&russian);
-    Window w;
-    ASSERT_TRUE(w.open());
-    w.action("SpeedButton3")->trigger();
-    survey &s = w->state().survdata;
-    arofdoubleM &ls = s.lines[std::size_t(s.activeline)].linesettings;
-    ls[kSetInclination] = 45.0;
-    ls[kSetDeclination] = 0.0;
-    ls[kSetAzimuth] = 0.0;
-    for (obs &p : s.linepoints) {
-        p.surfaceelevation = 0.0;
-        p.magheight = 0.0;
-        p.magheighttype = 0;
-    }
-    w.window.prompter.inputs = {QStringLiteral("20")};
-    w.window.prompter.answers = {Prompter::Answer::Cancel};
-    w.action("Reducetopole1")->trigger();
+    const QStringList questions = askedAt(45.0);
     QCoreApplication::removeTranslator(&russian);
-    ASSERT_EQ(w.window.prompter.questions.size(), 1);
-    EXPECT_EQ(w.window.prompter.questions[0],
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
               QString::fromUtf8("Глубина 20 м не даёт устойчивого подбора, попробовать другую глубину?"));
 }
 
