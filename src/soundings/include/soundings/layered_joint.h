@@ -281,9 +281,10 @@ public:
     double OptimizeSmoothing(int n, double upper, double lower, double &best);
     double SmoothingTrial(double x);
     double TrialUpdate(double step);
-    // After a factor search whose best trial did not lower the misfit below `before` (the
-    // iteration's start): TrialUpdate with steps ½, ¼ and ⅛ along the same dx, and the first
-    // that lowers it is kept; when none does, the start model is restored and 0 returned.
+    // After a factor search whose best trial did not lower the misfit below `before` (the one the
+    // last iteration ended with): TrialUpdate with steps ½, ¼ and ⅛ along the same dx, and the
+    // first that lowers it is kept; when none does, the iteration's start model is restored and
+    // 0 returned.
     double ShorterStep(double before);
     double JointMisfit() const;
     // The stage texts of the factor search, in order, of the last search.
