@@ -3636,6 +3636,22 @@ Rigth click to undo zoom</source>
         <source>The plan locations of these stations lie far off the active line: %1. Check their positions in the station table.</source>
         <translation>Плановые координаты этих станций лежат далеко от активного профиля: %1. Проверьте их положения в таблице станций.</translation>
     </message>
+    <message>
+        <source>No further decrease of misfit</source>
+        <translation>Невязка больше не уменьшается</translation>
+    </message>
+    <message>
+        <source>A height of %1 m puts stations at or below the equivalent layer: the height must be above %2 m.</source>
+        <translation>Высота %1 м опускает пункты на эквивалентный слой или ниже него: высота должна быть больше %2 м.</translation>
+    </message>
+    <message>
+        <source>The depth %1 m gives no stable fit, try another depth?</source>
+        <translation>Глубина %1 м не даёт устойчивого подбора, попробовать другую глубину?</translation>
+    </message>
+    <message>
+        <source>Approximate misfit is %1, try another depth?</source>
+        <translation>Приблизительная невязка %1, попробовать другую глубину?</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MinMaxDialog</name>

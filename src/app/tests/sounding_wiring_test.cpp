@@ -124,6 +124,21 @@ struct LayeredWindow {
         line.mtdata = {mt};
         soundingEngines(*window.form).VESPrepareAll();
     }
+
+    // VES only: the observed curves are hidden, VES is inverted, MT is not.
+    void invertVesOnly()
+    {
+        MainMenus &menus = *window->views().menus;
+        window->views().observedGravity->active = false;
+        window->views().observedMagnetics->active = false;
+        QAction *invertVes = menus.action("InvertVESdata1");
+        EXPECT_TRUE(invertVes->isEnabled());
+        if (!invertVes->isChecked())
+            invertVes->trigger();
+        EXPECT_TRUE(invertVes->isChecked());
+        if (QAction *mt = menus.action("InvertMTdata1"); mt->isChecked())
+            mt->trigger();
+    }
 };
 
 TEST(LayeredSoundingsInTheWindow, ForwardProblemComputesTheSoundings)
@@ -144,16 +159,7 @@ TEST(LayeredSoundingsInTheWindow, RunInversionFitsTheVESData)
 {
     LayeredWindow w;
     MainMenus &menus = *w.window->views().menus;
-    // VES only: the observed curves are hidden, MT is not inverted.
-    w.window->views().observedGravity->active = false;
-    w.window->views().observedMagnetics->active = false;
-    QAction *invertVes = menus.action("InvertVESdata1");
-    ASSERT_TRUE(invertVes->isEnabled());
-    if (!invertVes->isChecked())
-        invertVes->trigger();
-    ASSERT_TRUE(invertVes->isChecked());
-    if (QAction *mt = menus.action("InvertMTdata1"); mt->isChecked())
-        mt->trigger();
+    w.invertVesOnly();
     w.window->state().inversion.IterNumb = 2;
     tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
     // Observed apparent resistivities of a half-space of 30 ohm·m.
@@ -184,6 +190,38 @@ TEST(LayeredSoundingsInTheWindow, RunInversionFitsTheVESData)
     EXPECT_GT(dialog->joint().nves, 0);
 }
 
+
+// Observed VES data that the model fits exactly: no iteration can lower the misfit, so the first
+// gives its start model back, the run ends, and the window says so after the run.
+TEST(LayeredSoundingsInTheWindow, RunInversionOnDataTheModelFitsSaysTheMisfitCannotFall)
+{
+    LayeredWindow w;
+    MainMenus &menus = *w.window->views().menus;
+    w.invertVesOnly();
+    // Smoothness-constrained: the misfit is the data's alone.
+    w.window->state().inversion.InversionStyle = 0;
+    w.window->state().inversion.IterNumb = 3;
+    menus.action("SpeedButton6")->trigger();
+    tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    for (statp &st : line.vesstations)
+        for (vesreading &r : st.readings)
+            r.rhoobs = r.rhocalc;
+    MeshModel &mesh = w.window->state().mesh;
+    const alayers start = mesh.layers;
+
+    menus.action("abcToolbarButton1")->trigger();
+    ASSERT_EQ(w.window.prompter.errors.size(), 1) << w.window.prompter.errors.join("|").toStdString();
+    EXPECT_EQ(w.window.prompter.errors[0], QStringLiteral("No further decrease of misfit"));
+    auto *dialog = dynamic_cast<Tkmpvset *>(w.window->commands().parts().layeredModel);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->joint().iteration, 1);
+    EXPECT_FALSE(w.window->commands().parts().engine->InCalc);
+    for (std::size_t i = 0; i < start.size(); ++i)
+        for (std::size_t j = 0; j < start[i].params[kLayerResistivity].size(); ++j)
+            EXPECT_NEAR(mesh.layers[i].params[kLayerResistivity][j],
+                        start[i].params[kLayerResistivity][j],
+                        1e-12 * start[i].params[kLayerResistivity][j]);
+}
 
 TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
 {

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <iterator>
+#include <memory>
 #include <numbers>
 #include <optional>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,7 @@ public:
     std::vector<std::vector<double>> a, b; // [layer][time], [boundary][time] per microvolt
     double offset = -40.0;
     bool td = true;
+    double jacobianSign = 1.0; // -1: the Jacobian points uphill
 
     void SetModel(const alayers &layers, const arofcomplexM &relief) override
     {
@@ -163,10 +169,10 @@ public:
             for (std::size_t L = 0; L < slopes.size(); ++L)
                 for (std::size_t t = 0; t < n; ++t) {
                     if (td) {
-                        rows[L][t] = slopes[L][t] / 1e6;
+                        rows[L][t] = jacobianSign * slopes[L][t] / 1e6;
                     } else {
-                        rows[L][t] = slopes[L][t];
-                        rows[L][n + t] = 0.5 * slopes[L][t];
+                        rows[L][t] = jacobianSign * slopes[L][t];
+                        rows[L][n + t] = jacobianSign * 0.5 * slopes[L][t];
                     }
                 }
         };
@@ -923,8 +929,12 @@ TEST(JointInversion, OneIterationForZeroAndOneAndTheStageTexts)
     Scene sc(false, 2, 2);
     const JointFlags flags = only({kJointVes});
     observeModel(sc, flags);
+    for (layer &l : sc.mesh.layers)
+        for (double &r : l.params[kLayerResistivity])
+            r *= 1.3;
     sc.joint.settings.IterNumb = 2;
     ASSERT_TRUE(sc.joint.JointInversion(flags));
+    EXPECT_EQ(sc.joint.iteration, 2);
     EXPECT_EQ(sc.joint.searchStages.size(), 6u);
     EXPECT_EQ(sc.joint.searchStages.front(), "Smoothing factor optimize Iter 2 16.7%");
 }
@@ -960,15 +970,21 @@ TEST(JointInversion, StopDuringTheSearchLeavesTheLastTrialInTheSection)
 TEST(JointInversion, AnExactFitKeepsEveryTrialFinite)
 {
     // Every trial's misfit is 0: the search compares the logarithm of the least positive double.
+    // Nothing is lower than 0, so the first iteration gives its start back and the run ends.
     Scene sc(false, 2, 2);
     const JointFlags flags = only({kJointVes});
     observeModel(sc, flags);
     const alayers start = sc.mesh.layers;
     sc.joint.settings.IterNumb = 2;
     ASSERT_TRUE(sc.joint.JointInversion(flags));
-    ASSERT_EQ(sc.joint.misfits.size(), 3u);
+    EXPECT_EQ(sc.joint.iteration, 1);
+    EXPECT_EQ(sc.joint.steps, std::vector<double> {0.0});
+    ASSERT_EQ(sc.joint.misfits.size(), 1u);
     for (double m : sc.joint.misfits)
         EXPECT_EQ(m, 0.0);
+    const std::vector<Error> notes = sc.joint.takeWarnings();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].message, "No further decrease of misfit");
     // No step: the model comes back through its logarithms.
     for (std::size_t i = 0; i < start.size(); ++i)
         for (std::size_t j = 0; j < start[i].params[kLayerResistivity].size(); ++j)
@@ -1052,6 +1068,178 @@ TEST(JointInversion, RecoversAKnownModel)
                 << "layer " << i << " node " << j;
         }
     EXPECT_DOUBLE_EQ(sc.mesh.layers[0].params[0][0], start[0].params[0][0]);
+}
+
+
+// --- rising iterations ---------------------------------------------------------------------
+
+// A Jacobian that points uphill: every trial and every shorter step along it raises the misfit,
+// so the first iteration gives up, its start model comes back and the run ends with a message.
+TEST(JointInversion, AnIterationThatCannotLowerTheMisfitRestoresItsStartAndEnds)
+{
+    Scene sc(false, 2, 2);
+    const JointFlags flags = only({kJointTem});
+    sc.tem.jacobianSign = -1.0;
+    for (StationData &st : sc.tem.pd.stations)
+        st.dobs[1] = {{150.0, -10.0, 20.0, 5.0}};
+    const alayers start = sc.mesh.layers;
+    bool inCalc = false;
+    StopRequest stop;
+    sc.joint.inCalc = &inCalc;
+    sc.joint.stop = &stop;
+    std::vector<std::string> stages;
+    sc.joint.hooks.stage = [&](std::string_view t) { stages.emplace_back(t); };
+    int shown = 0;
+    sc.joint.hooks.showIteration = [&] { ++shown; };
+    sc.joint.settings.IterNumb = 5;
+    ASSERT_TRUE(sc.joint.JointInversion(flags));
+    EXPECT_EQ(sc.joint.iteration, 1);
+    EXPECT_EQ(sc.joint.steps, std::vector<double> {0.0});
+    ASSERT_EQ(sc.joint.misfits.size(), 1u);
+    // The start model, back through its parameters' transforms.
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        for (std::size_t j = 0; j < start[i].params[kLayerResistivity].size(); ++j)
+            EXPECT_NEAR(sc.mesh.layers[i].params[kLayerResistivity][j],
+                        start[i].params[kLayerResistivity][j],
+                        1e-12 * start[i].params[kLayerResistivity][j]);
+        for (std::size_t k = 0; k < start[i].boundary.size(); ++k)
+            EXPECT_NEAR(sc.mesh.layers[i].boundary[k].im, start[i].boundary[k].im, 1e-9);
+    }
+    EXPECT_EQ(shown, 0);
+    // The computed data are the start model's again.
+    double phi = 0.0;
+    for (const jointdatum &d : sc.joint.datavector) {
+        const double r = (d.obstrans - d.calctrans) * d.weight;
+        phi += r * r;
+    }
+    EXPECT_EQ(phi, sc.joint.misfits[0]);
+    const std::vector<Error> notes = sc.joint.takeWarnings();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].message, "No further decrease of misfit");
+    EXPECT_FALSE(inCalc);
+    EXPECT_EQ(stages.back(), "");
+}
+
+// The program's TEM engine on five central-loop soundings (50 m square loop, dB/dt coil at its
+// centre, 16 gates from 10 µs to 10 ms) over the scene's three layers of 100, 10 and 300 ohm·m;
+// observed data are the true model's with 3 % Gaussian noise.
+struct TemScene {
+    Scene sc;
+    TEMEngine engine {1};
+    ProfileData data;
+    std::unique_ptr<TEMStations> stations;
+    std::unique_ptr<TEMStationsJoint> adapter;
+
+    TemScene(int nodes, unsigned seed) : sc(false, nodes, 2)
+    {
+        data.times = temtest::logTimes(1e-5, 1e-2, 16);
+        timerecord step = InitTimeRecord();
+        step.wavekind = kWaveStep;
+        ABCDMNOPrecords coil = temtest::coil(0.0, 0.0, true);
+        coil.pulses = {step};
+        const multireceiver tx = temtest::sounding(
+            kTxLoop, {{-25, -25}, {25, -25}, {25, 25}, {-25, 25}, {-25, -25}}, {coil});
+        for (const double x : {120.0, 300.0, 500.0, 700.0, 880.0}) {
+            StationData st;
+            st.x = x;
+            st.tx = tx;
+            ResizeSoundingData(st, DataRowCount(tx), static_cast<int>(data.times.size()));
+            for (auto &row : st.dobs[1])
+                row.assign(data.times.size(), 1.0);
+            data.stations.push_back(st);
+        }
+        stations = std::make_unique<TEMStations>(engine, data);
+        adapter = std::make_unique<TEMStationsJoint>(*stations);
+        sc.joint.tem = adapter.get();
+        sc.joint.settings.invertBoundaries = true;
+        if (!sc.joint.ForwardAll(flags(), true))
+            throw std::runtime_error("the true model's forward failed");
+        // Box–Muller from the generator's own numbers, the same on every library.
+        std::mt19937 rng(seed);
+        const auto uniform = [&] { return (static_cast<double>(rng()) + 0.5) / 4294967296.0; };
+        for (StationData &st : data.stations)
+            for (std::size_t r = 0; r < st.dobs[1].size(); ++r)
+                for (std::size_t i = 0; i < st.dobs[1][r].size(); ++i) {
+                    const double u1 = uniform(), u2 = uniform();
+                    const double noise = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+                    st.dobs[1][r][i] = st.dcalc[1][r][i] * (1.0 + 0.03 * noise);
+                }
+    }
+    static JointFlags flags() { return only({kJointTem}); }
+    // A start deeper and more resistive than the truth: boundaries and resistivities x 1.5.
+    void deepStart()
+    {
+        for (std::size_t i = 1; i < sc.mesh.layers.size(); ++i)
+            for (complexM &b : sc.mesh.layers[i].boundary)
+                b.im *= 1.5;
+        for (layer &l : sc.mesh.layers)
+            for (double &r : l.params[kLayerResistivity])
+                r *= 1.5;
+    }
+};
+
+
+// The program's defaults (Occam style, "Median" reference) from the deep start. With one
+// resistivity node a layer every iteration lowers the misfit: the run is the factor search's,
+// step for step, and ends at the model that search gave before shorter steps were added
+// (recorded bit for bit: resistivities of the three layers, then the depths of the two
+// boundaries at their four nodes).
+TEST(JointInversion, RunsWhoseMisfitFallsKeepTheSearchsModelBitForBit)
+{
+    TemScene t(1, 1);
+    t.deepStart();
+    t.sc.joint.settings.InversionStyle = 1;
+    t.sc.joint.settings.Median = true;
+    t.sc.joint.settings.IterNumb = 12;
+    ASSERT_TRUE(t.sc.joint.JointInversion(TemScene::flags()));
+    EXPECT_EQ(t.sc.joint.steps, std::vector<double>(12, 1.0));
+    const double recorded[] = {
+        0x1.b9b9cd017e0dbp+6, 0x1.b0416377d9314p+3, 0x1.d96a714fd5d56p+8,
+        0x1.3f2536f9e3212p+6, 0x1.4279803872155p+6, 0x1.47912119cb315p+6,
+        0x1.4b14c5b5611c7p+6, 0x1.32efcb9606842p+8, 0x1.33b361247551ap+8,
+        0x1.34dbba8fe2f8ap+8, 0x1.35a3d8bbe557ap+8};
+    std::vector<double> model;
+    for (const layer &l : t.sc.mesh.layers)
+        for (double r : l.params[kLayerResistivity])
+            model.push_back(r);
+    for (std::size_t i = 1; i < t.sc.mesh.layers.size(); ++i)
+        for (const complexM &b : t.sc.mesh.layers[i].boundary)
+            model.push_back(b.im);
+    EXPECT_EQ(model, std::vector<double>(std::begin(recorded), std::end(recorded)));
+    EXPECT_EQ(t.sc.joint.misfits.back(), 5.2301347257568708e-05);
+    EXPECT_TRUE(t.sc.joint.takeWarnings().empty());
+}
+
+// With two resistivity nodes a layer the factor search's best trial raises the misfit near the
+// noise floor (its runs end 0.4 % to 0.8 % above the least misfit they passed). Shorter steps take
+// their place: no iteration raises the misfit, and each run ends no higher than the least misfit
+// the search alone reached (recorded per noise seed).
+TEST(JointInversion, ShorterStepsKeepTheMisfitFromRising)
+{
+    struct Case {
+        unsigned seed;
+        double searchLeast;
+    } cases[] = {{1, 1.6577662639141187e-05},
+                 {2, 1.5172665008906327e-05},
+                 {3, 1.5823276213614925e-05},
+                 {4, 1.3645792296178523e-05}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "seed " << c.seed);
+        TemScene t(2, c.seed);
+        t.deepStart();
+        t.sc.joint.settings.InversionStyle = 1;
+        t.sc.joint.settings.Median = true;
+        t.sc.joint.settings.IterNumb = 12;
+        ASSERT_TRUE(t.sc.joint.JointInversion(TemScene::flags()));
+        const std::vector<double> &m = t.sc.joint.misfits;
+        ASSERT_GE(m.size(), 2u);
+        for (std::size_t k = 1; k < m.size(); ++k)
+            EXPECT_LT(m[k], m[k - 1]) << "iteration " << k;
+        EXPECT_LE(m.back(), c.searchLeast);
+        // Some iteration needed a shorter step.
+        EXPECT_TRUE(std::any_of(t.sc.joint.steps.begin(), t.sc.joint.steps.end(),
+                                [](double s) { return s < 1.0; }));
+    }
 }
 
 } // namespace KESTRANE_UNITY_ID
