@@ -382,9 +382,10 @@ void Tbhfrm1::buildLayout()
     angleBox->setObjectName(QStringLiteral("angleBox"));
     const std::pair<QLineEdit *, QString> boxes[] = {
         {positionBox, tr("Position")}, {captionBox, tr("Caption")}, {angleBox, tr("Angle")}};
-    for (const auto &[e, label] : boxes) {
-        fields->addRow(label, e);
-        connect(e, &QLineEdit::textEdited, this, [this, e] { onBoxEdited(e); });
+    for (const auto &[box, label] : boxes) {
+        QLineEdit *edit = box; // a lambda cannot capture a structured binding under clang 14
+        fields->addRow(label, edit);
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { onBoxEdited(edit); });
     }
     side->addLayout(fields);
     positionBox->setContextMenuPolicy(Qt::CustomContextMenu);
