@@ -133,6 +133,10 @@ void PolygonEditor::ClearEditState()
     m_view.picksub = m_view.pickgroup = -1;
     m_view.targetgroup = m_view.targetsub = -1;
     m_view.ringclosed = false;
+    // The ring tool is what "Add polygon" became for a first press inside a body: with its ring
+    // gone (committed, cancelled or dropped by a double click) the button's tool is back.
+    if (m_view.tool == ToolAddInnerRing)
+        m_view.tool = ToolAddPolygon;
     m_edgeA = m_edgeB = -1;
     m_view.clearSelection();
     restoreRedBorders();
@@ -230,6 +234,17 @@ bool PolygonEditor::MouseDown(int button, bool ctrl)
             return false;
         }
     }
+    if (button == 0 && m_view.tool == ToolAddPolygon && closesDrawnRing(at)) {
+        // Back on the first point the ring is closed, as a right click closes it: taken as a
+        // further corner the point would lie on the first one and no body would be made.
+        const arofcomplexM &pts = m_view.drawpoints;
+        if (CheckNewPolylinePoint(pts, m_model.polymodel, m_model.nodelist, true)
+            && AddPolygonOp(pts)) {
+            Commit();
+            return true;
+        }
+        return false;
+    }
     if (button == 0) {
         ToolEvent(m_view.tool, 0, at.re, at.im, 0);
         return false;
@@ -239,6 +254,16 @@ bool PolygonEditor::MouseDown(int button, bool ctrl)
         return true;
     }
     return false;
+}
+
+bool PolygonEditor::closesDrawnRing(complexM p) const
+{
+    const arofcomplexM &pts = m_view.drawpoints;
+    if (pts.size() < 3)
+        return false;
+    const double dx = m_px.PolyXToPixel(p.re) - m_px.PolyXToPixel(pts.front().re);
+    const double dz = m_px.PolyZToPixel(p.im) - m_px.PolyZToPixel(pts.front().im);
+    return std::hypot(dx, dz) <= kClosingPixels;
 }
 
 // --- the tools -------------------------------------------------------------------------------
