@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -17,13 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -44,7 +45,6 @@
 #include "charts/section2d/mesh_section.h"
 #include "dialog_watch.h"
 #include "numerics/number_text.h"
-#include "views/sect3d.h"
 #include "views/ui/sect3d_window.h"
 
 #pragma push_macro("slots")
@@ -321,22 +321,33 @@ TEST(ShownModel, EveryModelFormAndMethodShowsWhatItHolds)
                 values.push_back(method == kMagnetics ? p.magcalc : p.gravcalc);
             return values;
         };
-        arofdoubleM shown;
-        for (const obs &p : w.data().linepoints)
-            shown.push_back(method == kMagnetics ? p.magcalc : p.gravcalc);
-        const arofdoubleM engine = fieldOf(chart.model().polymodel);
-        AllSpolygon without = chart.model().polymodel;
-        without.back().back().props[std::size_t(slot)] = 0.0;
-        const arofdoubleM hostOnly = fieldOf(without);
-        ASSERT_EQ(shown.size(), engine.size());
-        double bodyPart = 0;
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (isMissing(engine[i]))
-                continue;
-            EXPECT_DOUBLE_EQ(shown[i], engine[i]) << i;
-            bodyPart = std::max(bodyPart, std::abs(engine[i] - hostOnly[i]));
-        }
-        EXPECT_GT(bodyPart, method == kMagnetics ? 1.0 : 0.01);
+        // The curve is the engine's field of the model, and the body's own part of it is no
+        // zero.
+        const auto bodyPartOfTheCurve = [&] {
+            arofdoubleM shown;
+            for (const obs &p : w.data().linepoints)
+                shown.push_back(method == kMagnetics ? p.magcalc : p.gravcalc);
+            const arofdoubleM engine = fieldOf(chart.model().polymodel);
+            AllSpolygon without = chart.model().polymodel;
+            without.back().back().props[std::size_t(slot)] = 0.0;
+            const arofdoubleM hostOnly = fieldOf(without);
+            EXPECT_EQ(shown.size(), engine.size());
+            double part = 0;
+            for (std::size_t i = 0; i < std::min(shown.size(), engine.size()); ++i) {
+                if (isMissing(engine[i]))
+                    continue;
+                EXPECT_DOUBLE_EQ(shown[i], engine[i]) << i;
+                part = std::max(part, std::abs(engine[i] - hostOnly[i]));
+            }
+            return part;
+        };
+        EXPECT_GT(bodyPartOfTheCurve(), method == kMagnetics ? 1.0 : 0.01);
+        // Modeling › "Get values from mesh": the body takes the inverted cells under it.
+        w.action("Getvaluesfrombackground1")->trigger();
+        const double taken = PropToDouble(chart.model().polymodel.back().back().props[std::size_t(slot)]).value_or(0.0);
+        EXPECT_NE(taken, method == kMagnetics ? 100.0 : 0.3);
+        EXPECT_NE(taken, 0.0);
+        EXPECT_GT(bodyPartOfTheCurve(), 0.0);
     }
 }
 

@@ -755,7 +755,8 @@ void TTModelSection2d::UpdateReadout()
 void TTModelSection2d::RefreshReadout()
 {
     int column = 0, row = 0;
-    if (readoutvalue.isEmpty() || !m_editor.CellAt(m_editor.cursorx, m_editor.cursorz, column, row))
+    if (isHidden() || readoutvalue.isEmpty()
+        || !m_editor.CellAt(m_editor.cursorx, m_editor.cursorz, column, row))
         return;
     readoutAt(column, row);
     Q_EMIT cursorMove();

@@ -411,8 +411,6 @@ struct econrec {
     friend bool operator==(const econrec &, const econrec &) = default;
 };
 
-// What the data readers leave for the line builder: the point table of the last file read with
-// its geographic blocks, and the flags and component lists the line builder keeps between loads.
 // What the last data file read held that could not be taken as it stands: fields where a
 // number belongs that are not numbers (read as missing; "*", the missing value, is no fault) and
 // the values absent from station rows too short to read (left out). Their count and the first
@@ -437,6 +435,8 @@ struct ReadFaults {
     }
 };
 
+// What the data readers leave for the line builder: the point table of the last file read with
+// its geographic blocks, and the flags and component lists the line builder keeps between loads.
 struct ModuleState {
     PointTable pointtable;
     std::vector<econrec> geoblocks;

@@ -180,8 +180,9 @@ public:
     // Position, value and mode texts of the cursor.
     void UpdateReadout();
     // After the model shown changed under a still mouse (another method or line): the texts of
-    // the cell under the last mouse position, told by cursorMove. Nothing before a readout was
-    // made or when that position holds no cell.
+    // the cell under the last mouse position, told by cursorMove. Nothing while the chart is
+    // hidden (another section shows its own), before a readout was made or when that position
+    // holds no cell.
     void RefreshReadout();
     QString readoutpos, readoutvalue, readoutmode;
     // On a passive chart: the outline of the cell another chart's cursor is on.
