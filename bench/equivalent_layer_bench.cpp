@@ -1,7 +1,10 @@
-// "Subtract fields from height" on lines of 500 and 2,000 stations (the layer matrix, the normal
-// matrix, 36 regularised solves and the continued field), and the threaded BiCGSTAB solver of the
-// normal equations of a 2,000 x 1,000 system, each on one thread and on all of them.
+// "Subtract fields from height" on lines of 70 to 2,000 stations (the layer matrix, the normal
+// matrix, 36 regularised solves and the continued field) on 1, 2, 4 and 8 workers and on all of
+// them, and the threaded BiCGSTAB solver of the normal equations of a 2,000 x 1,000 system on one
+// thread and on all of them.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <optional>
 #include <random>
@@ -45,12 +48,24 @@ survey makeLine(int stations)
     return s;
 }
 
-// Threads: 1, or 0 for all the machine has.
+// CPU seconds of every thread of the process so far.
+double processCpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + 1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Threads: the workers, 0 for all the machine has. "cpu_all" is the CPU time of all threads per
+// run: on a machine shared with other jobs the wall time shows the share the system gives the
+// process, the CPU time the work done.
 void BM_SubtractFieldsFromHeight(benchmark::State &state)
 {
     const survey line = makeLine(static_cast<int>(state.range(0)));
     WorkerPool pool(kBiCGStabMaxWorkers, static_cast<int>(state.range(1)));
     Height ask;
+    const double cpu0 = processCpuSeconds();
     for (auto _ : state) {
         survey s = line;
         const Expected<bool> done = EqLayerTransform(s, {}, ask, nullptr, &pool);
@@ -59,8 +74,11 @@ void BM_SubtractFieldsFromHeight(benchmark::State &state)
         benchmark::DoNotOptimize(&s.linepoints.front());
     }
     state.counters["threads"] = pool.hasWorkers() ? pool.size() : 1;
+    state.counters["cpu_all"] = benchmark::Counter(processCpuSeconds() - cpu0,
+                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SubtractFieldsFromHeight)
+    ->ArgsProduct({{70, 201, 801}, {1, 2, 4, 8}})
     ->Args({500, 1})
     ->Args({500, 0})
     ->Args({2000, 1})

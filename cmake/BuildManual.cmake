@@ -1,7 +1,8 @@
 # Typesets the user manual: cmake -DGROFF=… -DSOURCE=….ms -DOUTPUT=….pdf -P BuildManual.cmake
-# A warning of the typesetter (an unknown character, a bad request) fails the build.
+# The headings become the PDF's bookmarks (pdfmark). A warning of the typesetter (an unknown
+# character, a bad request) fails the build.
 execute_process(
-  COMMAND ${GROFF} -ms -Tpdf -k -ww ${SOURCE}
+  COMMAND ${GROFF} -ms -mpdfmark -Tpdf -k -ww ${SOURCE}
   OUTPUT_FILE ${OUTPUT}.tmp
   ERROR_VARIABLE warnings
   RESULT_VARIABLE rc)

@@ -37,6 +37,8 @@ pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET dxflib)
 
 # minizip: the zip container of .xlsx workbooks read by the table import.
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# FreeXL: the binary .xls workbooks (BIFF 2-8) read by the table import.
+pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 # libxlsxwriter: the spreadsheet exports.
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 

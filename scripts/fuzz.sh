@@ -31,10 +31,14 @@ declare -A binary=(
   [topography_table_fuzz]=src/io/topography_table_fuzz
   [sounding_files_fuzz]=src/soundings/sounding_files_fuzz
   [tem_files_fuzz]=src/soundings/tem_files_fuzz
+  [polygon_block_fuzz]=src/io/polygon_block_fuzz
+  [xlsx_reader_fuzz]=src/io/xlsx_reader_fuzz
+  [xls_reader_fuzz]=src/io/xls_reader_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
-  [open_path_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
+  # Room for a plain project (its reserved values take about 9 kB) beside the data files.
+  [open_path_fuzz]="-max_len=16384 -dict=src/survey/fuzz/gm.dict"
   [settings_file_fuzz]="-max_len=8192"
   [settings_text_fuzz]="-max_len=2048"
   [table_file_fuzz]="-max_len=4096"
@@ -53,10 +57,16 @@ declare -A options=(
   [topography_table_fuzz]="-max_len=4096"
   [sounding_files_fuzz]="-max_len=4096"
   [tem_files_fuzz]="-max_len=4096"
+  [polygon_block_fuzz]="-max_len=8192"
+  # A workbook is a zip of XML parts: the smallest one written by a spreadsheet takes about 6 kB,
+  # stored without compression about 17 kB.
+  [xlsx_reader_fuzz]="-max_len=32768"
+  # An .xls is a container of 512-byte sectors: the smallest workbooks take about 6 kB.
+  [xls_reader_fuzz]="-max_len=8192"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
-  [open_path_fuzz]="tests/data/gm examples"
+  [open_path_fuzz]="tests/data/gm examples tests/data/project"
   [settings_file_fuzz]="tests/data/settings"
   [settings_text_fuzz]="src/charts/fuzz/seeds"
   [table_file_fuzz]="src/charts/fuzz/table_seeds"
@@ -72,13 +82,34 @@ declare -A seeds=(
   [topography_table_fuzz]="tests/data/topography"
   [sounding_files_fuzz]="tests/data/soundings_text"
   [tem_files_fuzz]="tests/data/tdf tests/data/usf"
+  [polygon_block_fuzz]="tests/data/polygons"
+  [xlsx_reader_fuzz]="tests/data/spreadsheets"
+  [xls_reader_fuzz]="tests/data/text_import"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(gm_reader_fuzz project_reader_fuzz open_path_fuzz settings_file_fuzz settings_text_fuzz
-    layers_reader_fuzz srt_reader_fuzz borehole_reader_fuzz segy_reader_fuzz model_text_fuzz dxf_reader_fuzz
-    sect3d_project_fuzz text_import_fuzz topography_table_fuzz sounding_files_fuzz table_file_fuzz
-    tem_files_fuzz)
+  targets=(
+    gm_reader_fuzz
+    project_reader_fuzz
+    open_path_fuzz
+    settings_file_fuzz
+    settings_text_fuzz
+    layers_reader_fuzz
+    srt_reader_fuzz
+    borehole_reader_fuzz
+    segy_reader_fuzz
+    model_text_fuzz
+    dxf_reader_fuzz
+    sect3d_project_fuzz
+    text_import_fuzz
+    topography_table_fuzz
+    sounding_files_fuzz
+    table_file_fuzz
+    tem_files_fuzz
+    polygon_block_fuzz
+    xlsx_reader_fuzz
+    xls_reader_fuzz
+  )
 fi
 
 cmake --preset fuzz >/dev/null

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache git
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-image-formats-plugins
   qt6-translations-l10n
-  libalglib-dev zlib1g-dev libdxflib-dev libxlsxwriter-dev libminizip-dev
+  libalglib-dev zlib1g-dev libdxflib-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libsleef-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   clang libclang-rt-14-dev lld
@@ -16,6 +16,7 @@ packages=(
   python3-segyio
   python3-ezdxf
   python3-openpyxl libxml2-utils
+  python3-xlwt
 )
 
 missing=()

@@ -323,10 +323,6 @@ Right button to close boundary.</source>
         <translation>Конструктор сетки</translation>
     </message>
     <message>
-        <source>Build the cell mesh of the active line: node spacing in X and Z, depth and borders.</source>
-        <translation>Построить сетку ячеек активного профиля: шаг узлов по X и Z, глубина и границы.</translation>
-    </message>
-    <message>
         <source>Project information</source>
         <translation>Информация о проекте</translation>
     </message>
@@ -915,10 +911,6 @@ Right button to close boundary.</source>
         <translation>Продлённые узлы</translation>
     </message>
     <message>
-        <source>The relief continues beyond the first and the last station.</source>
-        <translation>Рельеф продолжается за первый и последний пункты.</translation>
-    </message>
-    <message>
         <source>Boreholes</source>
         <translation>Скважины</translation>
     </message>
@@ -1199,10 +1191,6 @@ Right button to close boundary.</source>
         <translation>Инвертировать данные МПВ</translation>
     </message>
     <message>
-        <source>Include the seismic data in the joint inversion.</source>
-        <translation>Включить сейсмические данные в совместную инверсию.</translation>
-    </message>
-    <message>
         <source>Set weight of SRT</source>
         <translation>Вес данных МПВ</translation>
     </message>
@@ -1459,10 +1447,6 @@ Right button to close boundary.</source>
         <translation>Слоистая</translation>
     </message>
     <message>
-        <source>Arbitrary layered modelling.</source>
-        <translation>Моделирование произвольно-слоистой средой.</translation>
-    </message>
-    <message>
         <source>Model constructor</source>
         <translation>Конструктор модели</translation>
     </message>
@@ -1475,16 +1459,8 @@ Right button to close boundary.</source>
         <translation>Записать в сетку</translation>
     </message>
     <message>
-        <source>Write the layered model into the mesh.</source>
-        <translation>Записать слоистую модель в сетку.</translation>
-    </message>
-    <message>
         <source>Load from mesh</source>
         <translation>Взять из сетки</translation>
-    </message>
-    <message>
-        <source>Layers from the mesh model.</source>
-        <translation>Слои по сеточной модели.</translation>
     </message>
     <message>
         <source>Invert boundaries</source>
@@ -1497,10 +1473,6 @@ Right button to close boundary.</source>
     <message>
         <source>Draw labels</source>
         <translation>Подписи</translation>
-    </message>
-    <message>
-        <source>Values of the layers on the section.</source>
-        <translation>Значения слоёв на разрезе.</translation>
     </message>
     <message>
         <source>Transparent</source>
@@ -1523,16 +1495,8 @@ Right button to close boundary.</source>
         <translation>Сохранить слои</translation>
     </message>
     <message>
-        <source>Save the layers to a file.</source>
-        <translation>Сохранить слои в файл.</translation>
-    </message>
-    <message>
         <source>Load layers</source>
         <translation>Загрузить слои</translation>
-    </message>
-    <message>
-        <source>Load layers from a file.</source>
-        <translation>Загрузить слои из файла.</translation>
     </message>
     <message>
         <source>Buffer</source>
@@ -1964,6 +1928,42 @@ ReDo Right click</source>
         <source>Direct drawing current model in Surfer software. Model should be in &quot;contour-section&quot; mode.|Be sure that surfer has exchange library installed. </source>
         <translation>Прямое построение текущей модели в программе Surfer. Модель должна быть в режиме &quot;Изолинейный разрез&quot;.|Убедитесь, что в Surfer установлена библиотека обмена. </translation>
     </message>
+    <message>
+        <source>Constructor of forward modeling mesh. There are set of options for|creating mesh automatically or based on user experience.</source>
+        <translation>Конструктор сетки для решения прямой задачи. Набор параметров позволяет|создать сетку автоматически или по опыту пользователя.</translation>
+    </message>
+    <message>
+        <source>A mark kept in the project file; no calculation reads it.</source>
+        <translation>Отметка хранится в файле проекта; расчёты её не используют.</translation>
+    </message>
+    <message>
+        <source>Includes seismic data to joint inversion</source>
+        <translation>Включает сейсмические данные в совместную инверсию</translation>
+    </message>
+    <message>
+        <source>Shows constructor for arbitrary layered model mode.</source>
+        <translation>Показывает конструктор модели в режиме произвольных слоёв.</translation>
+    </message>
+    <message>
+        <source>Copy layers values to mesh model. </source>
+        <translation>Скопировать значения слоёв в сеточную модель. </translation>
+    </message>
+    <message>
+        <source>Assign values of layers parameters as  average of all cells(mesh mode) surrounded by a layer.</source>
+        <translation>Задать значения параметров слоёв как  среднее по всем ячейкам (сеточный режим), охваченным слоем.</translation>
+    </message>
+    <message>
+        <source>Draws parameters values on layers.</source>
+        <translation>Подписывает значения параметров на слоях.</translation>
+    </message>
+    <message>
+        <source>Save layered model to text file.</source>
+        <translation>Сохранить слоистую модель в текстовый файл.</translation>
+    </message>
+    <message>
+        <source>Load layered model from text file.</source>
+        <translation>Загрузить слоистую модель из текстового файла.</translation>
+    </message>
 </context>
 <context>
     <name>ModelFiles</name>
@@ -2278,6 +2278,25 @@ Cntrl+F</translation>
 Rigth click to undo zoom</source>
         <translation>Режим масштабирования
 Правый щелчок отменяет масштабирование</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::Axis3dEditor</name>
+    <message>
+        <source>Automatic</source>
+        <translation>Автоматически</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Минимум</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Максимум</translation>
+    </message>
+    <message>
+        <source>Inverted</source>
+        <translation>Обратная</translation>
     </message>
 </context>
 <context>
@@ -2608,6 +2627,41 @@ Rigth click to undo zoom</source>
     <message>
         <source>Y</source>
         <translation>Y</translation>
+    </message>
+</context>
+<context>
+    <name>kestrane::MainStatusBar</name>
+    <message numerus="yes">
+        <source>%n points,  </source>
+        <translation>
+            <numerusform>%n точка,  </numerusform>
+            <numerusform>%n точки,  </numerusform>
+            <numerusform>%n точек,  </numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n blocks</source>
+        <translation>
+            <numerusform>%n блок</numerusform>
+            <numerusform>%n блока</numerusform>
+            <numerusform>%n блоков</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n nodes</source>
+        <translation>
+            <numerusform>%n узел</numerusform>
+            <numerusform>%n узла</numerusform>
+            <numerusform>%n узлов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polygons</source>
+        <translation>
+            <numerusform>%n полигон</numerusform>
+            <numerusform>%n полигона</numerusform>
+            <numerusform>%n полигонов</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3391,10 +3445,6 @@ Rigth click to undo zoom</source>
         <translation>Книга &quot;%1&quot; слишком велика для импорта.</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is an .xls workbook, which cannot be read here. Save it as .xlsx and import that file.</source>
-        <translation>&quot;%1&quot; — книга .xls, которую здесь прочитать нельзя. Сохраните её как .xlsx и импортируйте этот файл.</translation>
-    </message>
-    <message>
         <source>The table is too large: more than %1 cells.</source>
         <translation>Таблица слишком велика: больше %1 ячеек.</translation>
     </message>
@@ -3537,6 +3587,70 @@ Rigth click to undo zoom</source>
     <message>
         <source>The picture could not be encoded.</source>
         <translation>Рисунок не удалось закодировать.</translation>
+    </message>
+    <message>
+        <source>Unpacking the project</source>
+        <translation>Распаковка проекта</translation>
+    </message>
+    <message>
+        <source>Opening the project was stopped.</source>
+        <translation>Открытие проекта прервано.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a corrupt project: a mesh stored for the line %2 cannot be used: %3.</source>
+        <translation>«%1» — повреждённый проект: сохранённую сетку профиля %2 нельзя использовать: %3.</translation>
+    </message>
+    <message>
+        <source>Corrupt project: a mesh stored for the line %1 cannot be used: %2.</source>
+        <translation>Повреждённый проект: сохранённую сетку профиля %1 нельзя использовать: %2.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to open &quot;%1&quot;.</source>
+        <translation>Недостаточно памяти, чтобы открыть «%1».</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to open the project.</source>
+        <translation>Недостаточно памяти, чтобы открыть проект.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a readable .xls workbook.</source>
+        <translation>&quot;%1&quot; не является читаемой книгой .xls.</translation>
+    </message>
+    <message>
+        <source>The workbook &quot;%1&quot; is protected by a password. Save it without one and import that file.</source>
+        <translation>Книга &quot;%1&quot; защищена паролем. Сохраните её без пароля и импортируйте этот файл.</translation>
+    </message>
+    <message>
+        <source>Reading the workbook &quot;%1&quot; takes too long. Save it as .xlsx and import that file.</source>
+        <translation>Чтение книги &quot;%1&quot; занимает слишком много времени. Сохраните её как .xlsx и импортируйте этот файл.</translation>
+    </message>
+    <message>
+        <source>The workbook &quot;%1&quot; cannot be read now: no process could be started for it.</source>
+        <translation>Книгу &quot;%1&quot; сейчас нельзя прочитать: для неё не удалось запустить процесс.</translation>
+    </message>
+    <message>
+        <source>No table of numbers was found in &quot;%1&quot;: the columns must be separated by blanks, tabs or commas.</source>
+        <translation>В файле &quot;%1&quot; не найдена таблица чисел: столбцы должны разделяться пробелами, табуляцией или запятыми.</translation>
+    </message>
+    <message>
+        <source>The plan locations of these stations lie far off the active line: %1. Check their positions in the station table.</source>
+        <translation>Плановые координаты этих станций лежат далеко от активного профиля: %1. Проверьте их положения в таблице станций.</translation>
+    </message>
+    <message>
+        <source>No further decrease of misfit</source>
+        <translation>Невязка больше не уменьшается</translation>
+    </message>
+    <message>
+        <source>A height of %1 m puts stations at or below the equivalent layer: the height must be above %2 m.</source>
+        <translation>Высота %1 м опускает пункты на эквивалентный слой или ниже него: высота должна быть больше %2 м.</translation>
+    </message>
+    <message>
+        <source>The depth %1 m gives no stable fit, try another depth?</source>
+        <translation>Глубина %1 м не даёт устойчивого подбора, попробовать другую глубину?</translation>
+    </message>
+    <message>
+        <source>Approximate misfit is %1, try another depth?</source>
+        <translation>Приблизительная невязка %1, попробовать другую глубину?</translation>
     </message>
 </context>
 <context>
@@ -3761,14 +3875,6 @@ Rigth click to undo zoom</source>
         <translation>сжатый</translation>
     </message>
     <message>
-        <source> points,  </source>
-        <translation> точек,  </translation>
-    </message>
-    <message>
-        <source> blocks</source>
-        <translation> блоков</translation>
-    </message>
-    <message>
         <source>The line&apos;s minimum and maximum must be numbers.</source>
         <translation>Начало и конец профиля должны быть числами.</translation>
     </message>
@@ -3787,6 +3893,18 @@ Rigth click to undo zoom</source>
     <message>
         <source>Section file [*.sec] (*.sec)</source>
         <translation>Файл разреза [*.sec] (*.sec)</translation>
+    </message>
+    <message>
+        <source>Kestrane zipped project data [*.zgmp] (*.zgmp)</source>
+        <translation>Сжатый проект Kestrane [*.zgmp] (*.zgmp)</translation>
+    </message>
+    <message>
+        <source>Kestrane zipped project with calculated data [*.zgmp] (*.zgmp)</source>
+        <translation>Сжатый проект Kestrane с расчётными данными [*.zgmp] (*.zgmp)</translation>
+    </message>
+    <message>
+        <source>Would you like to save observed data?</source>
+        <translation>Сохранить наблюдённые данные?</translation>
     </message>
 </context>
 <context>
@@ -4189,6 +4307,12 @@ Rigth click to undo zoom</source>
         <source>No text editor could be started for %1</source>
         <translation>Не удалось запустить текстовый редактор для %1</translation>
     </message>
+    <message>
+        <source>No program to show PDF files was found. The manual is the file
+%1</source>
+        <translation>Не найдена программа для просмотра файлов PDF. Руководство находится в файле
+%1</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::TModConstr</name>
@@ -4436,14 +4560,6 @@ on  isolines.</source>
 </context>
 <context>
     <name>kestrane::TSetupForm</name>
-    <message>
-        <source> points,  </source>
-        <translation> измерений,</translation>
-    </message>
-    <message>
-        <source> blocks</source>
-        <translation> блоков</translation>
-    </message>
     <message>
         <source>Program setup</source>
         <translation>Настройки программы</translation>
@@ -4922,6 +5038,22 @@ Recommended for modeling mode.</source>
         <source>Carotage file (*.crt);;Bitmaps array (*.bmp)</source>
         <translation>Файл скважин (*.crt);;Набор рисунков (*.bmp)</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Положение</translation>
+    </message>
+    <message>
+        <source>Caption</source>
+        <translation>Подпись</translation>
+    </message>
+    <message>
+        <source>Angle</source>
+        <translation>Угол</translation>
+    </message>
+    <message>
+        <source>Add boreholes to existing file - yes, create new - no</source>
+        <translation>Добавить скважины в существующий файл - да, создать новый - нет</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::Tbufffrm</name>
@@ -5339,6 +5471,26 @@ Recommended for modeling mode.</source>
     <message>
         <source>Section files [*.sec] (*.sec);;Picture (*.svg *.bmp);;Polygon files (*.plg)</source>
         <translation>Файлы разрезов [*.sec] (*.sec);;Рисунок (*.svg *.bmp);;Файлы полигонов (*.plg)</translation>
+    </message>
+    <message>
+        <source>Left click: next point; right click: last point, closes the polygon</source>
+        <translation>Левый щелчок: следующая точка; правый щелчок: последняя точка, замыкает полигон</translation>
+    </message>
+    <message>
+        <source>Left click: next point; right click: last point, ends the line</source>
+        <translation>Левый щелчок: следующая точка; правый щелчок: последняя точка, завершает линию</translation>
+    </message>
+    <message>
+        <source>A right click completes the edit</source>
+        <translation>Правый щелчок завершает правку</translation>
+    </message>
+    <message>
+        <source>The active line has no polygon model.</source>
+        <translation>У активного профиля нет полигональной модели.</translation>
+    </message>
+    <message>
+        <source>The active line has no polygons of the layered mode.</source>
+        <translation>У активного профиля нет полигонов слоистого режима.</translation>
     </message>
 </context>
 <context>
@@ -6326,6 +6478,18 @@ Depth from surface(&gt;0)  </source>
     <message>
         <source>Copy the slice to the map first</source>
         <translation>Сначала скопируйте срез на карту</translation>
+    </message>
+    <message>
+        <source>X-Axis</source>
+        <translation>Ось X</translation>
+    </message>
+    <message>
+        <source>Y-Axis</source>
+        <translation>Ось Y</translation>
+    </message>
+    <message>
+        <source>Z-Axis</source>
+        <translation>Ось Z</translation>
     </message>
 </context>
 <context>

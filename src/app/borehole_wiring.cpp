@@ -152,8 +152,12 @@ public:
 
     Tbhfrm1 &editor()
     {
-        if (!m_editor)
+        if (!m_editor) {
             m_editor = new Tbhfrm1(&m_w);
+            // Its questions and failures go where the window's do.
+            m_editor->askYesNo = [this](const QString &q) { return m_w.prompter().askYesNo(q); };
+            m_editor->showError = [this](const QString &m) { m_w.prompter().error(m); };
+        }
         return *m_editor;
     }
 
@@ -170,18 +174,25 @@ public:
         chart.relayout();
         const plot::Axis &h = chart.bottomAxis();
         const plot::Axis &v = chart.leftAxis();
-        // Taken with the boreholes cleared away, so that the picture shows the section alone.
-        const QImage picture = chart.GetAreaBitmap(h.Minimum, h.Maximum, v.Minimum, v.Maximum);
+        // Drawn with the boreholes cleared away, so that the picture shows the section alone,
+        // at the size the editor gives it.
+        const SectionCorners corners {h.Minimum, v.Minimum, h.Maximum, v.Maximum};
         Tbhfrm1 &ed = editor();
         ed.setAxes(h.Minimum, h.Maximum, v.DisplayFactor, v.DisplayOffset);
         ed.writeContext.relief = state.survdata.relief;
         ed.reliefAt = [&state](double x) { return InterpPoints(state.survdata.relief, x); };
-        ed.setBackground(picture, {h.Minimum, v.Minimum, h.Maximum, v.Maximum});
+        ed.setBackgroundSource(
+            [&chart, corners](QSize size) {
+                return chart.GetAreaBitmap(corners.x1, corners.x2, corners.z1, corners.z2, size);
+            },
+            corners);
         ed.setBoreholes(state.shownboreholes);
         if (runEditor)
             runEditor(ed);
         else
             ed.exec();
+        // The picture stays as it was last drawn; the section gets its boreholes back below.
+        ed.setBackground(ed.background()->image, corners);
         arcar back = ed.model().boreholes;
         for (carotagedata &b : back)
             LayerTableToSteps(b);
@@ -226,6 +237,7 @@ public:
                 out.box = m_w.views().polygonChart->model().box();
                 return out;
             };
+            m_geo->inform = [this](const QString &text) { m_w.prompter().inform(text); };
             m_geo->modelingPolygons = [fromLine] { return fromLine(false); };
             m_geo->layeredPolygons = [fromLine] { return fromLine(true); };
         }

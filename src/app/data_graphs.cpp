@@ -1,4 +1,5 @@
 #include "app/data_graphs.h"
+#include "app/main_menu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -54,14 +55,25 @@ DataGraphs::DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *pa
     }
     cursorSeries = m_parts.series[kObservedGravity];
 
-    PopupMenu3 = new QMenu(g);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    Removepoint1 = PopupMenu3->addAction(tr("Remove point"));
-    Removepoint1->setObjectName(QStringLiteral("Removepoint1"));
-    Add1 = PopupMenu3->addAction(tr("Bad point"));
-    Add1->setObjectName(QStringLiteral("Add1"));
-    Goodpoint1 = PopupMenu3->addAction(tr("Good point"));
-    Goodpoint1->setObjectName(QStringLiteral("Goodpoint1"));
+    const auto item = [this](const char *name, const QString &caption) {
+        QAction *a = PopupMenu3->findChild<QAction *>(QLatin1String(name));
+        if (!a) {
+            a = PopupMenu3->addAction(caption);
+            a->setObjectName(QLatin1String(name));
+        }
+        // The design's items wait for their command; here it is.
+        a->setProperty(kWiredProperty, true);
+        a->setEnabled(true);
+        return a;
+    };
+    PopupMenu3 = m_parts.pointMenu;
+    if (!PopupMenu3) {
+        PopupMenu3 = new QMenu(g);
+        PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    }
+    Removepoint1 = item("Removepoint1", tr("Remove point"));
+    Add1 = item("Add1", tr("Bad point"));
+    Goodpoint1 = item("Goodpoint1", tr("Good point"));
     connect(Removepoint1, &QAction::triggered, this, &DataGraphs::Removepoint1Click);
     connect(Add1, &QAction::triggered, this, &DataGraphs::Add1Click);
     connect(Goodpoint1, &QAction::triggered, this, &DataGraphs::Goodpoint1Click);

@@ -156,6 +156,10 @@ void ImportedData::Exportfromtextexcel1Click()
         if (!project || !project->addDataFile(file))
             return;
     } else {
+        // The imported table replaces the survey: a changed project is offered for saving first,
+        // as opening a file does, and Cancel keeps it.
+        if (!m_w.AskSave())
+            return;
         if (!m_w.commands().OpenData(file))
             return;
         m_w.views().blockSection->update();

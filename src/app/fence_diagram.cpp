@@ -71,8 +71,16 @@ void PreviewFence(TMainForm &w, Tsect3dfrm &viewer)
     chart.IsPicture = true;
     chart.StretchPicture = true;
     // Only a chart that was shown has a picture (and an OpenGL context) to give.
-    if (viewer.Chart3->isVisible())
-        chart.Picture = viewer.Chart3->grabFramebuffer();
+    const QImage shot = viewer.Chart3->isVisible() ? viewer.Chart3->grabFramebuffer() : QImage();
+    chart.Picture = shot;
+    // The screen page draws a picture panel at the picture's own size: the screen-sized shot
+    // would run over the panel and off the page. It prints as a chart does, filling its place
+    // without keeping its proportions, on the screen page as on paper.
+    chart.OnBeforePicture = [shot](plot::PreviewPanel &p) {
+        if (!shot.isNull() && !p.PagePlacement.isEmpty())
+            p.Picture = shot.scaled(p.PagePlacement.size(), Qt::IgnoreAspectRatio,
+                                    Qt::SmoothTransformation);
+    };
     chart.margins = {5, 20, 5, 25};
     plot::PreviewPanel &table = page.addPanel();
     table.PanelNumber = kInfoTablePanel;

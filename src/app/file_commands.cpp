@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <system_error>
 
@@ -48,8 +50,27 @@ std::optional<std::filesystem::path> FindManual(const std::filesystem::path &doc
     return std::nullopt;
 }
 
+ViewerCheck SystemPdfViewerCheck()
+{
+    return [] {
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"),
+                    {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+        // Without the tool nothing can be told: the opening itself then decides.
+        if (!query.waitForStarted(3000))
+            return true;
+        if (!query.waitForFinished(3000)) {
+            query.kill();
+            query.waitForFinished(1000);
+            return true;
+        }
+        return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
+            && !query.readAllStandardOutput().trimmed().isEmpty();
+    };
+}
+
 void OpenManual(const std::filesystem::path &docDir, const std::filesystem::path &programDir,
-                const UrlOpener &open, Prompter &prompter)
+                const UrlOpener &open, Prompter &prompter, const ViewerCheck &hasViewer)
 {
     const auto manual = FindManual(docDir, programDir);
     if (!manual) {
@@ -57,7 +78,13 @@ void OpenManual(const std::filesystem::path &docDir, const std::filesystem::path
                                                    "File not found - Kestrane_en.pdf"));
         return;
     }
-    open(QUrl::fromLocalFile(QString::fromStdString(manual->string())));
+    const QString file = QString::fromStdString(manual->string());
+    // Opening a file no program takes fails out of sight: the user hears where the manual is.
+    if ((hasViewer && !hasViewer()) || !open(QUrl::fromLocalFile(file)))
+        prompter.inform(QCoreApplication::translate(
+                            "kestrane::TMainForm",
+                            "No program to show PDF files was found. The manual is the file\n%1")
+                            .arg(QDir::toNativeSeparators(file)));
 }
 
 bool EditDataFile(bool dataloaded, const QString &datafilename, const UrlOpener &open,

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -31,6 +32,7 @@
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
 #include "engine/misfit.h"
@@ -81,6 +83,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     arguments = [] { return QCoreApplication::arguments().mid(1); };
     chooseOpenFile = [this] { return defaultChooseOpenFile(); };
     openUrl = SystemUrlOpener();
+    pdfViewer = SystemPdfViewerCheck();
 
     progressPlot = &m_c.dialogs.get<Tprfrm>();
     bindEngine();
@@ -117,6 +120,8 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
 
     wireControls();
     updateDataCommands();
+    if (QAction *run = action("abcToolbarButton1"))
+        m_runIdlePicture = run->icon();
     connect(&m_c.commandLineTimer, &QTimer::timeout, this, &MainWindowCommands::openCommandLineFile);
     qApp->installEventFilter(this);
 }
@@ -167,6 +172,18 @@ void MainWindowCommands::wireControls()
     if (QComboBox *lines = m_surface.comboBox ? m_surface.comboBox("ComboBox1") : nullptr)
         connect(lines, qOverload<int>(&QComboBox::activated), this,
                 [this](int index) { selectLine(index, true); });
+    // The data layout of a line with surface and borehole sensors, and the emphasised field
+    // component, each shown only when the line's data offer a choice.
+    if (QComboBox *layouts = m_surface.comboBox ? m_surface.comboBox("ComboBox2") : nullptr)
+        connect(layouts, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+            if (m_c.views.graphs)
+                m_c.views.graphs->ComboBox2Change(index);
+        });
+    if (QComboBox *components = m_surface.comboBox ? m_surface.comboBox("ComboBox4") : nullptr)
+        connect(components, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+            if (m_c.views.graphs)
+                m_c.views.graphs->ComboBox4Change(index);
+        });
     if (m_surface.menu)
         for (std::string_view name : MenusWithStates())
             if (QMenu *m = m_surface.menu(name))
@@ -245,6 +262,12 @@ bool MainWindowCommands::openData(const QString &fileName)
     if (m_opening)
         return false;
     m_opening = true;
+    // Cleared however the open ends: an allocation that fails on the way (reported by the
+    // command runner) must not leave every later open refused.
+    const struct OpeningFlag {
+        bool &flag;
+        ~OpeningFlag() { flag = false; }
+    } openingFlag{m_opening};
     RejectedLine rejected;
     OpenDataInputs inputs;
     inputs.view = this;
@@ -429,17 +452,40 @@ void MainWindowCommands::setInterfaceLocked(bool locked)
             a->setEnabled(m_enabledBeforeLock[i]);
         }
     }
-    if (QAction *run = action("abcToolbarButton1")) {
-        // The start and stop pictures.
-        run->setIcon(m_c.views.window->style()->standardIcon(locked ? QStyle::SP_MediaStop
-                                                      : QStyle::SP_MediaPlay));
-        run->setToolTip(QCoreApplication::translate(
-            kMessagesContext,
-            m_run ? m_run->hint() : QT_TRANSLATE_NOOP("kestrane::Messages", "Start inversion")));
-    }
+    showRunButtonBusy(locked);
     // The section readout is blank while a run changes the section; the panels stay in place.
     m_c.views.statusBar->setPanelShown(kSectionReadoutPanel, !locked);
     QCoreApplication::processEvents();
+}
+
+void MainWindowCommands::showRunButtonBusy(bool busy)
+{
+    QAction *run = action("abcToolbarButton1");
+    if (!run)
+        return;
+    run->setIcon(busy ? m_c.views.window->style()->standardIcon(QStyle::SP_MediaStop)
+                      : m_runIdlePicture);
+    run->setToolTip(
+        QCoreApplication::translate(kMessagesContext, RunInversionCommand::hintFor(busy)));
+    // Painted now: a run that follows at once may not return to the event loop before its first
+    // step. (Pumping the queue instead would let a press meant for the menu start another.)
+    for (QObject *o : run->associatedObjects())
+        if (auto *button = qobject_cast<QToolButton *>(o); button && button->isVisible())
+            button->repaint();
+}
+
+void MainWindowCommands::showRunButtonMark(bool shown)
+{
+    QAction *run = action("abcToolbarButton1");
+    if (!run)
+        return;
+    run->setProperty("dropDownMark", shown);
+    for (QObject *o : run->associatedObjects())
+        if (auto *button = qobject_cast<QToolButton *>(o)) {
+            button->setMenu(shown && m_surface.menu ? m_surface.menu("PopupMenu2") : nullptr);
+            button->setPopupMode(shown ? QToolButton::MenuButtonPopup
+                                       : QToolButton::DelayedPopup);
+        }
 }
 
 Expected<void> MainWindowCommands::runLayeredInversion()
@@ -551,7 +597,7 @@ void MainWindowCommands::chooseEnglish()
 void MainWindowCommands::openManual()
 {
     const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
-    OpenManual(InstalledDocDir(programDir), programDir, openUrl, m_c.prompter);
+    OpenManual(InstalledDocDir(programDir), programDir, openUrl, m_c.prompter, pdfViewer);
 }
 
 void MainWindowCommands::editDataFile()
@@ -664,6 +710,8 @@ bool MainWindowCommands::eventFilter(QObject *watched, QEvent *event)
     case ShortcutCommand::Repaint:
         m_c.views.blockSection->Redraw();
         m_c.views.contourSection->update();
+        if (m_c.views.polygonChart)
+            m_c.views.polygonChart->update();
         m_c.views.dataGraph->update();
         return true;
     case ShortcutCommand::Undo:
@@ -758,11 +806,22 @@ void MainWindowCommands::hideComponentSelector()
 {
     if (QAction *a = action("ComboBox4"))
         a->setVisible(false);
+    if (m_c.views.graphs)
+        m_c.views.graphs->componentChoiceShown = false;
 }
 
 void MainWindowCommands::showComponentSelector(const arofstrM &items, int index)
 {
     fillSelector("ComboBox4", items, index, true);
+    // The curves of the chosen component stand out while the selector shows.
+    if (m_c.views.graphs)
+        m_c.views.graphs->componentChoiceShown = true;
+}
+
+void MainWindowCommands::setBoreholeSelectorVisible(bool visible)
+{
+    if (QAction *a = action("ComboBox2"))
+        a->setVisible(visible);
 }
 
 void MainWindowCommands::setMethodButtons(bool gravity, bool magnetics, int method)

@@ -286,9 +286,9 @@ bool TModConstr::mayClose()
 {
     maker.BuildZNodes();
     maker.BuildXNodes();
-    if (maker.xnodes.size() >= 2 && maker.znodes.size() >= 2)
-        return true;
     const std::string cause = maker.NodeLimitCause();
+    if (cause.empty() && maker.xnodes.size() >= 2 && maker.znodes.size() >= 2)
+        return true;
     refusal->setText(cause.empty()
                          ? tr("Each axis needs at least two nodes.")
                          : tr("The settings give too many nodes: %1.").arg(text(cause)));

@@ -487,6 +487,11 @@ public:
         return dialog.projectAndConfirm(table);
     }
     complexM linePosToXY(double) const override { return {kMissing, kMissing}; }
+    arofcomplexM activePolyline() const override
+    {
+        const tlinesd *line = activeLine(m_w);
+        return line ? line->polyline : arofcomplexM();
+    }
 
 private:
     TMainForm &m_w;

@@ -1,11 +1,14 @@
 #include "app/online_services.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include "app/dialog_hub.h"
 #include "app/main_form.h"
@@ -29,6 +32,36 @@ QString qtext(const std::string &s)
     return QString::fromStdString(s);
 }
 
+// Runs `action` once, from the event loop, after `window` was first shown.
+class AfterFirstShow final : public QObject
+{
+public:
+    AfterFirstShow(QWidget &window, QObject *context, std::function<void()> action)
+        : QObject(context), m_window(window), m_action(std::move(action))
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Show) {
+            m_window.removeEventFilter(this);
+            QTimer::singleShot(0, parent(), m_action);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+    std::function<void()> m_action;
+};
+
+void WhenFirstShown(QWidget &window, QObject *context, std::function<void()> action)
+{
+    new AfterFirstShow(window, context, std::move(action));
+}
+
 } // namespace
 
 OnlineServices::OnlineServices(QObject *parent, OnlineServicesContext context)
@@ -44,21 +77,29 @@ OnlineServices::OnlineServices(QObject *parent, OnlineServicesContext context)
     runDialog = [](QDialog &d) { return d.exec(); };
     openUrl = SystemUrlOpener();
     programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    m_tellLater.setSingleShot(true);
+    m_tellLater.setInterval(100);
+    connect(&m_tellLater, &QTimer::timeout, this, &OnlineServices::tellWhenFree);
 }
 
 OnlineServices::~OnlineServices() = default;
 
-std::optional<HttpReply> OnlineServices::DownloadToStream(const QString &url, bool keepCache)
+HttpRequest OnlineServices::downloadRequest(const QString &url, bool keepCache)
 {
     HttpRequest request;
     request.url = QUrl(qtext(DownloadAddress(url.toStdString())));
     request.userAgent = QByteArray(kUserAgent.data(), qsizetype(kUserAgent.size()));
     request.revalidate = !keepCache;
     request.maxBody = qint64(kNewsBodyLimit);
-    HttpReply reply = m_context.transport->get(request);
+    return request;
+}
+
+std::optional<HttpReply> OnlineServices::downloaded(HttpReply reply,
+                                                   const std::function<void(const QString &)> &tell)
+{
     if (!reply.opened || !reply.complete) {
         if (ConnectionMessageDue)
-            m_context.prompter->error(tr("Problem with connection to server"));
+            tell(tr("Problem with connection to server"));
         ConnectionMessageDue = false;
         return std::nullopt;
     }
@@ -67,37 +108,100 @@ std::optional<HttpReply> OnlineServices::DownloadToStream(const QString &url, bo
     return reply;
 }
 
-bool OnlineServices::ShowNews()
+std::optional<HttpReply> OnlineServices::DownloadToStream(const QString &url, bool keepCache)
+{
+    return downloaded(m_context.transport->get(downloadRequest(url, keepCache)),
+                      [this](const QString &text) { m_context.prompter->error(text); });
+}
+
+QString OnlineServices::newsAddress() const
+{
+    return qtext(m_context.baseurl()) + QLatin1String(kNewsPath.data(), qsizetype(kNewsPath.size()));
+}
+
+std::optional<NewsSettings> OnlineServices::newsDue()
 {
     // The fetch is counted before it is made, so a failed one also waits its three days.
     const int now = NewsDayCount(civil(today()));
-    NewsSettings stored;
-    {
-        IniFile ini(m_context.settingsFile);
-        stored = ReadNewsSettings(ini);
-        if (!NewsDue(now, stored.date1))
-            return false;
-        ini.writeInteger(kNewsSection, "date1", now);
-        (void)ini.save(); // unsaved, the news are only fetched again at the next start
-    }
-    const auto reply = DownloadToStream(qtext(m_context.baseurl()) + QLatin1String(kNewsPath.data(), qsizetype(kNewsPath.size())),
-                                        false);
+    IniFile ini(m_context.settingsFile);
+    const NewsSettings stored = ReadNewsSettings(ini);
+    if (!NewsDue(now, stored.date1))
+        return std::nullopt;
+    ini.writeInteger(kNewsSection, "date1", now);
+    (void)ini.save(); // unsaved, the news are only fetched again at the next start
+    return stored;
+}
+
+std::optional<QString> OnlineServices::newsOfAnswer(const HttpReply &reply, int storedNumber)
+{
+    const std::string text = NewsTextOfAnswer(
+        std::string_view(reply.body.constData(), std::size_t(reply.body.size())), reply.truncated);
+    const auto news = DecideNews(text, storedNumber, kProgramName);
+    if (!news)
+        return std::nullopt;
+    IniFile ini(m_context.settingsFile);
+    ini.writeInteger(kNewsSection, "number", news->number);
+    (void)ini.save();
+    // The server's text as it stands: shown as plain text, never interpreted.
+    return qtext(news->text);
+}
+
+bool OnlineServices::ShowNews()
+{
+    const std::optional<NewsSettings> stored = newsDue();
+    if (!stored)
+        return false;
+    const auto reply = DownloadToStream(newsAddress(), false);
     if (!reply)
         return false;
-    const std::string text = NewsTextOfAnswer(
-        std::string_view(reply->body.constData(), std::size_t(reply->body.size())),
-        reply->truncated);
-    const auto news = DecideNews(text, stored.number, kProgramName);
+    const std::optional<QString> news = newsOfAnswer(*reply, stored->number);
     if (!news)
         return false;
-    {
-        IniFile ini(m_context.settingsFile);
-        ini.writeInteger(kNewsSection, "number", news->number);
-        (void)ini.save();
-    }
-    // The server's text as it stands: shown as plain text, never interpreted.
-    m_context.prompter->inform(qtext(news->text));
+    m_context.prompter->inform(*news);
     return true;
+}
+
+void OnlineServices::StartNews()
+{
+    // Once per run, and only when due.
+    if (m_newsStarted)
+        return;
+    m_newsStarted = true;
+    const std::optional<NewsSettings> stored = newsDue();
+    if (!stored)
+        return;
+    m_newsRequest = m_context.transport->start(
+        downloadRequest(newsAddress(), false), [this, number = stored->number](HttpReply reply) {
+            m_newsAnswered = true;
+            const auto served = downloaded(std::move(reply), [this](const QString &text) {
+                m_toTell.push_back({true, text});
+            });
+            if (served)
+                if (std::optional<QString> news = newsOfAnswer(*served, number))
+                    m_toTell.push_back({false, std::move(*news)});
+            tellWhenFree();
+        });
+}
+
+void OnlineServices::tellWhenFree()
+{
+    if (m_toTell.empty())
+        return;
+    // A message box over a dialog the user works in, an open menu or a running calculation
+    // would break into them: the words wait until they have ended.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()
+        || (m_context.busy && m_context.busy())) {
+        m_tellLater.start();
+        return;
+    }
+    while (!m_toTell.empty()) {
+        const Told told = std::move(m_toTell.front());
+        m_toTell.pop_front();
+        if (told.error)
+            m_context.prompter->error(told.text);
+        else
+            m_context.prompter->inform(told.text);
+    }
 }
 
 void OnlineServices::CheckForUpdate(const QString &url)
@@ -185,6 +289,7 @@ OnlineServices *StartOnlineServices(TMainForm &w, OnlineSetup setup)
     c.transport = std::move(setup.transport);
     c.relay = MessageRelayFromConfig(setup.env);
     c.baseurl = [&w] { return w.common().baseurl; };
+    c.busy = [&w] { return w.InversionRunning(); };
     auto *online = new OnlineServices(&w, std::move(c));
 
     MainMenus &menus = *w.views().menus;
@@ -204,8 +309,9 @@ OnlineServices *StartOnlineServices(TMainForm &w, OnlineSetup setup)
     if (online->messagingConfigured())
         menus.wire("Sendmessagetous1", [online] { online->Sendmessagetous1Click(); });
 
+    // The news request starts when the window is first shown and runs while the user works.
     if (setup.newsAtStart && w.data().NewsEnabled)
-        online->ShowNews();
+        WhenFirstShown(w, online, [online] { online->StartNews(); });
     return online;
 }
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "app/background_pictures.h"
 #include "app/boundary_mode.h"
@@ -406,8 +407,7 @@ void PolygonMode::setView(bool on)
         pc.hide();
         w.commands().RedrawModel();
     }
-    if (QAction *run = v.menus->action("abcToolbarButton1"))
-        run->setProperty("dropDownMark", on);
+    w.commands().showRunButtonMark(on);
 }
 
 // --- undo ------------------------------------------------------------------------------------
@@ -615,8 +615,27 @@ void PolygonMode::invert(std::size_t command)
     settings.magneticsShown = w.views().observedMagnetics && w.views().observedMagnetics->active;
     settings.InversionStyle = state.inversion.InversionStyle;
     pc.SaveUndo();
-    inverting = true;
-    w.setInversionRunning(true);
+    // The busy picture says that a press of the button now stops the run; its menu waits. Both
+    // come back however the run ends.
+    struct Running {
+        PolygonMode &m;
+        explicit Running(PolygonMode &mode) : m(mode)
+        {
+            m.inverting = true;
+            m.w.setInversionRunning(true);
+            m.w.commands().showRunButtonBusy(true);
+            m.w.commands().showRunButtonMark(false);
+        }
+        ~Running()
+        {
+            m.inverting = false;
+            m.w.setInversionRunning(false);
+            m.w.engine().InCalc = false;
+            m.w.commands().showRunButtonBusy(false);
+            m.w.commands().showRunButtonMark(m.chartShown());
+        }
+    };
+    std::optional<Running> running(std::in_place, *this);
     ForwardService &forward = w.commands().forwardService();
     PolygonInversionContext context {
         forward.pool(),          w.ldlSolver(), w.progress(), {engine.InCalc, state.stop}, {},
@@ -635,9 +654,7 @@ void PolygonMode::invert(std::size_t command)
                                  state.mesh.reliefmax};
     const Expected<PolygonInversionResult> result =
         InvertPolygons(state.survdata, model, settings, context);
-    inverting = false;
-    w.setInversionRunning(false);
-    engine.InCalc = false;
+    running.reset();
     pc.RebuildShapes();
     pc.SaveUndo();
     w.commands().plotGraphs();

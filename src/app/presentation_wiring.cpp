@@ -1,4 +1,5 @@
 #include "app/presentation_wiring.h"
+#include "app/main_menu.h"
 
 #include <QVBoxLayout>
 
@@ -50,6 +51,7 @@ void CreatePresentation(const PresentationContext &w, std::function<void()> rela
     g.palettetexts = &w.data.palettetexts;
     g.status = status;
     g.onLayoutChanged = std::move(relayoutSplit);
+    g.pointMenu = w.views.menus ? w.views.menus->menu("PopupMenu3") : nullptr;
     w.views.graphs = new DataGraphs(w.state, std::move(g), &w.window);
 
     SectionParts p;

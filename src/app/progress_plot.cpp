@@ -4,6 +4,7 @@
 
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
+#include "charts/window_placement.h"
 
 namespace kestrane {
 
@@ -34,6 +35,7 @@ Tprfrm::Tprfrm(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Chart2);
     resize(520, 360);
+    CentreOnOwnerWhenFirstShown(*this);
     FormCreate();
 
     m_feed.show = [this] {

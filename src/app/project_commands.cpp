@@ -4,16 +4,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMainWindow>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "app/data_graphs.h"
@@ -39,6 +42,7 @@
 #include "charts/settings_text.h"
 #include "charts/translated_error.h"
 #include "numerics/color_values.h"
+#include "soundings/ui/layered_model_dialog.h"
 #include "views/surfer_bridge.h"
 #include "charts/plot/chart.h"
 #include "views/ui/graphics_map.h"
@@ -62,18 +66,30 @@ namespace {
 // Status panel of the counts after a load.
 constexpr int kCountsPanel = 7;
 
-// Menu checks the project keeps in its closing settings.
-struct ClosingMark {
+// A menu check the project keeps, and the field of a block of the file that holds it.
+template <typename Block> struct MenuMark {
     std::string_view item;
-    bool ProjectClosing::*field;
+    bool Block::*field;
 };
-constexpr ClosingMark kClosingMarks[] = {
+
+// Menu checks the project keeps in its closing settings.
+constexpr MenuMark<ProjectClosing> kClosingMarks[] = {
     {"Realtopocoordinates1", &ProjectClosing::Realtopocoordinates1},
     {"Smoothtopography1", &ProjectClosing::Smoothtopography1},
     {"Extendednodes1", &ProjectClosing::Extendednodes1},
     {"Smoothcontours1", &ProjectClosing::Smoothcontours1},
     {"Startmodel1", &ProjectClosing::Startmodel1},
     {"Normedsensitivity1", &ProjectClosing::Normedsensitivity1},
+};
+
+// The layered mode's menu checks the project keeps (from version 12348).
+constexpr MenuMark<ProjectLayeredChecks> kLayeredMarks[] = {
+    {"InvertTDEMdata1", &ProjectLayeredChecks::InvertTDEMdata1},
+    {"InvertSRTdata1", &ProjectLayeredChecks::InvertSRTdata1},
+    {"Invertboundaries1", &ProjectLayeredChecks::Invertboundaries1},
+    {"ransparent1", &ProjectLayeredChecks::ransparent1},
+    {"Editmode1", &ProjectLayeredChecks::Editmode1},
+    {"Drawlabels1", &ProjectLayeredChecks::Drawlabels1},
 };
 
 struct SaveFilter {
@@ -97,10 +113,30 @@ constexpr SaveFilter kSaveFilters[] = {
     {ProjectCommands::kSaveDataText,
      QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Save data as text (*.gm)")},
 };
+// With "zipped" the project types write, and so list, the compressed files.
+constexpr SaveFilter kZippedSaveFilters[] = {
+    {ProjectCommands::kSaveProject,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands", "Kestrane zipped project data [*.zgmp] (*.zgmp)")},
+    {ProjectCommands::kSaveProjectCalculated,
+     QT_TRANSLATE_NOOP("kestrane::ProjectCommands",
+                       "Kestrane zipped project with calculated data [*.zgmp] (*.zgmp)")},
+};
 
 QString filterText(const SaveFilter &f)
 {
     return QCoreApplication::translate("kestrane::ProjectCommands", f.text);
+}
+
+QString filterText(int type, bool zipped)
+{
+    if (zipped)
+        for (const SaveFilter &f : kZippedSaveFilters)
+            if (f.type == type)
+                return filterText(f);
+    for (const SaveFilter &f : kSaveFilters)
+        if (f.type == type)
+            return filterText(f);
+    return {};
 }
 
 QString withExtension(const QString &name, const QString &ext)
@@ -138,33 +174,103 @@ QString ProjectCommands::defaultSaveDialog(const QString &preset)
     d.setObjectName(QStringLiteral("SaveDialog1"));
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setAcceptMode(QFileDialog::AcceptSave);
-    QStringList filters;
-    std::vector<int> types;
-    for (const SaveFilter &f : kSaveFilters)
-        {
-            filters << filterText(f);
-            types.push_back(f.type);
-        }
-    d.setNameFilters(filters);
-    for (const SaveFilter &f : kSaveFilters)
-        if (f.type == saveType)
-            d.selectNameFilter(filterText(f));
-    if (!preset.isEmpty())
-        d.selectFile(preset);
-    else if (!m_w.common().LastPath.empty())
-        d.setDirectory(QFileInfo(qtext(m_w.common().LastPath)).absolutePath());
     auto *chb = new QCheckBox(tr("zipped"), &d);
     chb->setObjectName(QStringLiteral("chb"));
     chb->setChecked(zipped);
     if (auto *grid = qobject_cast<QGridLayout *>(d.layout()))
         grid->addWidget(chb, grid->rowCount(), 0, 1, -1);
+
+    std::vector<int> types;
+    for (const SaveFilter &f : kSaveFilters)
+        types.push_back(f.type);
+    const auto filters = [&types](bool z) {
+        QStringList out;
+        for (const int type : types)
+            out << filterText(type, z);
+        return out;
+    };
+    const auto typeShown = [&]() {
+        const qsizetype i = filters(chb->isChecked()).indexOf(d.selectedNameFilter());
+        return i >= 0 ? types[std::size_t(i)] : saveType;
+    };
+    // The name in the dialog carries the extension its type and "zipped" give the file, so the
+    // dialog's "replace?" question is asked of the file that will be written.
+    const auto followType = [&, this] {
+        const int type = typeShown();
+        const QString ext = SaveExtension(type, chb->isChecked());
+        d.setDefaultSuffix(ext.mid(1));
+        const QString shown = d.selectedFiles().value(0);
+        if (shown.isEmpty() || QFileInfo(shown).isDir())
+            return;
+        const QString proposed =
+            ProposedSaveName(shown, type, chb->isChecked(), qtext(m_w.commands().datafilename));
+        if (!proposed.isEmpty())
+            d.selectFile(proposed);
+        else if (auto *edit = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->clear(); // selectFile() leaves the old name for an empty one
+    };
+    d.setNameFilters(filters(zipped));
+    d.selectNameFilter(filterText(saveType, zipped));
+    d.setDefaultSuffix(SaveExtension(saveType, zipped).mid(1));
+    if (!preset.isEmpty()) {
+        // A folder that has gone (an import's temporary one) leaves the name in the last folder.
+        if (QFileInfo(preset).absoluteDir().exists())
+            d.selectFile(preset);
+        else {
+            if (!m_w.common().LastPath.empty())
+                d.setDirectory(QFileInfo(qtext(m_w.common().LastPath)).absolutePath());
+            d.selectFile(QFileInfo(preset).fileName());
+        }
+    } else if (!m_w.common().LastPath.empty()) {
+        d.setDirectory(QFileInfo(qtext(m_w.common().LastPath)).absolutePath());
+    }
+    connect(&d, &QFileDialog::filterSelected, &d, [&] { followType(); });
+    connect(chb, &QCheckBox::toggled, &d, [&](bool z) {
+        const qsizetype i = filters(!z).indexOf(d.selectedNameFilter());
+        const int type = i >= 0 ? types[std::size_t(i)] : saveType;
+        const QSignalBlocker quiet(&d);
+        d.setNameFilters(filters(z));
+        d.selectNameFilter(filterText(type, z));
+        followType();
+    });
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return {};
-    const qsizetype chosen = filters.indexOf(d.selectedNameFilter());
-    if (chosen >= 0)
-        saveType = types[std::size_t(chosen)];
+    saveType = typeShown();
     zipped = chb->isChecked();
     return d.selectedFiles().front();
+}
+
+QString ProjectCommands::SaveExtension(int type, bool zipped)
+{
+    switch (type) {
+    case kSaveProject:
+    case kSaveProjectCalculated:
+        return zipped ? QStringLiteral(".zgmp") : QStringLiteral(".gmp");
+    case kSaveWorksheet:
+    case kSaveModelPicture:
+        return QStringLiteral(".bmp");
+    case kSaveGrid:
+        return QStringLiteral(".dat");
+    case kSaveSectionFile:
+        return QStringLiteral(".sec");
+    case kSaveDataText:
+        return QStringLiteral(".gm");
+    default:
+        return {};
+    }
+}
+
+QString ProjectCommands::ProposedSaveName(const QString &name, int type, bool zipped,
+                                          const QString &datafile)
+{
+    if (name.isEmpty())
+        return {};
+    const QString proposed = withExtension(name, SaveExtension(type, zipped));
+    // The data file read last is never offered for replacement.
+    if (!datafile.isEmpty()
+        && QFileInfo(proposed).absoluteFilePath() == QFileInfo(datafile).absoluteFilePath())
+        return {};
+    return proposed;
 }
 
 void ProjectCommands::storeActiveLine()
@@ -199,8 +305,11 @@ bool ProjectCommands::SpeedButton2Click()
     sections.Savefieldcol(st.survdata.method);
     storeActiveLine();
 
-    const std::string &datafile = m_w.commands().datafilename;
-    const QString preset = saveType <= 4 && st.dataloaded ? qtext(datafile) : QString();
+    // The dialog proposes the last data file read, under the name the save gives it.
+    const QString datafile = qtext(m_w.commands().datafilename);
+    const QString preset = saveType <= kSaveModelPicture && st.dataloaded
+        ? ProposedSaveName(datafile, saveType, zipped, datafile)
+        : QString();
     QString name = runSaveDialog ? runSaveDialog(preset) : QString();
     if (name.isEmpty())
         return false;
@@ -216,9 +325,10 @@ bool ProjectCommands::SpeedButton2Click()
                                  + QDir::toNativeSeparators(name));
             return false;
         }
+        // The title names the file written (".zgmp" when zipped).
         if (saveType == kSaveProject)
             m_w.views().window->setWindowTitle(
-                QStringLiteral("Kestrane [%1]").arg(QFileInfo(name).fileName()));
+                QStringLiteral("Kestrane [%1]").arg(QFileInfo(qtext(*written)).fileName()));
         return true;
     }
     case kSaveGrid: {
@@ -263,7 +373,10 @@ bool ProjectCommands::SpeedButton2Click()
     }
     case kSaveDataText: {
         name = withExtension(name, QStringLiteral(".gm"));
-        const Expected<void> written = WriteObsDataFile(text(name), st.survdata, true);
+        // No writes the calculated values in the place of the observed ones.
+        const bool observed =
+            m_w.prompter().askYesNo(tr("Would you like to save observed data?"));
+        const Expected<void> written = WriteObsDataFile(text(name), st.survdata, observed);
         if (!written) {
             m_w.prompter().error(TranslatedError(written.error()) + QLatin1Char('\n')
                                  + QDir::toNativeSeparators(name));
@@ -340,6 +453,7 @@ ProjectFile ProjectCommands::collectProject()
 
     ProjectFile p = m_kept;
     p.vertinfinity = st.vertinfinity;
+    p.velmodel = st.velmodel;
     p.inversion = st.inversion;
 
     ProjectChartTexts c;
@@ -399,8 +513,18 @@ ProjectFile ProjectCommands::collectProject()
     closing.polybackground = data.polybackground;
     closing.meshrange = {block.methodmin, block.methodmax};
     closing.spareints = data.reservedints;
-    for (const ClosingMark &m : kClosingMarks)
+    for (const auto &m : kClosingMarks)
         closing.*m.field = mark(m.item, closing.*m.field);
+    // The layered mode's switches and start-model settings as the window has them now, not as
+    // the last project opened had them.
+    ProjectLayeredChecks &layered =
+        closing.layered.emplace(closing.layered.value_or(ProjectLayeredChecks {}));
+    for (const auto &m : kLayeredMarks)
+        layered.*m.field = mark(m.item, layered.*m.field);
+    if (const auto *dialog = dynamic_cast<const Tkmpvset *>(m_w.commands().parts().layeredModel)) {
+        layered.startThickness = dialog->model().startThickness;
+        layered.thicknessFactor = dialog->model().thicknessFactor;
+    }
     closing.prjinfo.clear();
     for (const QString &line : data.prjinfo)
         closing.prjinfo.push_back(text(line));
@@ -468,13 +592,36 @@ void ProjectCommands::applyProject(const ProjectFile &project)
     data.layerstructure.layers = closing.layerstructure;
     data.polybackground = closing.polybackground;
     data.reservedints = closing.spareints;
-    for (const ClosingMark &m : kClosingMarks)
+    for (const auto &m : kClosingMarks)
         setMark(m.item, closing.*m.field);
+    if (closing.layered) {
+        for (const auto &m : kLayeredMarks)
+            setMark(m.item, (*closing.layered).*m.field);
+        // The picture follows its three marks, as their commands would have it.
+        LayeredView &view = v.blockSection->layeredview;
+        const auto checked = [&menus](std::string_view item) {
+            const QAction *a = menus.action(item);
+            return a && a->isChecked();
+        };
+        view.drawLabels = checked("Drawlabels1");
+        view.transparent = checked("ransparent1");
+        view.editMarks = checked("Editmode1");
+        // A start model needs a thickness and a factor above 0; a file without them keeps the
+        // dialog's.
+        const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+        if (auto *dialog = dynamic_cast<Tkmpvset *>(m_w.commands().parts().layeredModel)) {
+            if (usable(closing.layered->startThickness))
+                dialog->model().startThickness = closing.layered->startThickness;
+            if (usable(closing.layered->thicknessFactor))
+                dialog->model().thicknessFactor = closing.layered->thicknessFactor;
+        }
+    }
     data.prjinfo.clear();
     for (const std::string &line : closing.prjinfo)
         data.prjinfo.push_back(qtext(line));
     ShowInversionMarks(menus, st.inversion);
     m_projectRange = closing.meshrange;
+    st.velmodel = project.velmodel.value_or(ararofdoubleM {});
 
     m_kept = project;
     m_kept.survdata = survey();
@@ -527,11 +674,7 @@ void ProjectCommands::showCounts()
     const survey &s = m_w.state().survdata;
     const int blocks = std::max(m_w.state().mesh.cellcount, 0);
     m_w.views().statusBar->setPanelText(
-        kCountsPanel, QStringLiteral("%1%2%3%4")
-                          .arg(s.linepoints.size())
-                          .arg(tr(" points,  "))
-                          .arg(blocks)
-                          .arg(tr(" blocks")));
+        kCountsPanel, CountsText((long long)s.linepoints.size(), blocks, CountedParts::Blocks));
 }
 
 void ProjectCommands::afterShown()
@@ -685,6 +828,7 @@ ProjectCommands *WireProjectCommands(TMainForm &form, std::function<bool()> &sav
             InversionSwitches &switches = form.state().inversion.switches;
             switches.Invert1 = false;
             switches.Seismicdata2 = false;
+            form.state().velmodel.clear();
             ShowInversionMarks(*form.views().menus, form.state().inversion);
         }
         p->ResetAfterLoad(false);

@@ -1,9 +1,10 @@
 #include "app/prompter.h"
 
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include "charts/text_fit.h"
 
 namespace kestrane {
 
@@ -60,21 +61,14 @@ void MessageBoxPrompter::error(const QString &text)
 QString MessageBoxPrompter::inputSecret(const QString &caption, const QString &label,
                                         const QString &text)
 {
-    bool ok = false;
-    const QString s =
-        QInputDialog::getText(m_parent, caption, label, QLineEdit::Password, text, &ok);
-    return ok ? s : text;
+    // As wide as the caption, which the title bar would otherwise cut.
+    return GetFittedText(m_parent, caption, label, QLineEdit::Password, text, nullptr);
 }
 
 QString MessageBoxPrompter::inputText(const QString &caption, const QString &prompt,
                                       const QString &value, bool *ok)
 {
-    bool accepted = false;
-    const QString s =
-        QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, value, &accepted);
-    if (ok)
-        *ok = accepted;
-    return accepted ? s : value;
+    return GetFittedText(m_parent, caption, prompt, QLineEdit::Normal, value, ok);
 }
 
 int MessageBoxPrompter::askChoice(const QString &caption, const QString &text,

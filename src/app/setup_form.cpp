@@ -421,18 +421,17 @@ void TSetupForm::ShowBlocksAndCounts()
                                  m_w.engine().Blocks.CellBlock);
         section.update();
     }
-    const QString points =
-        QString::number(state.survdata.linepoints.size()) + tr(" points,  ");
+    const long long points = (long long)state.survdata.linepoints.size();
     QString counts;
     if (mesh.layered) {
-        counts = points + QString::number(LayeredNodeCount(mesh.layers)) + QStringLiteral(" nodes");
+        counts = CountsText(points, LayeredNodeCount(mesh.layers), CountedParts::Nodes);
     } else if (m_w.commands().polygonChartVisible()) {
         int polygons = 0;
         for (const SPolygon &group : views.polygonChart->model().polymodel)
             polygons += static_cast<int>(group.size());
-        counts = points + QString::number(polygons - 1) + QStringLiteral(" polygons");
+        counts = CountsText(points, polygons - 1, CountedParts::Polygons);
     } else {
-        counts = points + QString::number(m_w.engine().ParamCount) + tr(" blocks");
+        counts = CountsText(points, m_w.engine().ParamCount, CountedParts::Blocks);
     }
     views.statusBar->setPanelText(7, counts);
 }

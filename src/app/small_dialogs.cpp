@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -197,6 +199,16 @@ void Tstefrm::fill(const std::vector<Station> &stations)
             AdvStringGrid1->setItem(i, c, item);
         }
     }
+    // Each column as wide as its longest text, its header's included, and the table as wide as
+    // its columns, so that no name or position is cut.
+    AdvStringGrid1->resizeColumnsToContents();
+    int width = 2 * AdvStringGrid1->frameWidth()
+        + AdvStringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AdvStringGrid1);
+    for (int c = 0; c < AdvStringGrid1->columnCount(); ++c)
+        width += AdvStringGrid1->columnWidth(c);
+    if (const QScreen *screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    AdvStringGrid1->setMinimumWidth(width);
 }
 
 std::vector<Tstefrm::Answer> Tstefrm::answers() const

@@ -18,9 +18,12 @@
 #include "app/scale_sync.h"
 #include "app/small_dialogs.h"
 #include "app/status_bar.h"
+#include "app/velocity_section.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
+#include "charts/section2d/mesh_section.h"
 #include "charts/translated_error.h"
+#include "engine/res_forward_invers.h"
 #include "interp/forward_service.h"
 #include "interp/layered_soundings.h"
 #include "interp/sounding_commands.h"
@@ -95,14 +98,41 @@ public:
         if (!p || !has)
             return;
         if (plot == SoundingPlot::Srt) {
-            // Without the mesh mode's velocity section the curves take the whole window.
-            if (auto *split = p->findChild<QSplitter *>(QStringLiteral("Splitter1")))
-                split->setSizes({1, 0});
+            // In the mesh mode the velocities of the last coupled inversion show under the
+            // curves, half the window each; otherwise the curves take the whole window.
+            const QAction *meshMode = m_w.views().menus->action("SpeedButton20");
+            const bool velocities = meshMode && meshMode->isChecked();
+            if (auto *split = p->findChild<QSplitter *>(QStringLiteral("Splitter1"))) {
+                split->setSizes(velocities ? QList<int> {1, 1} : QList<int> {1, 0});
+                if (QSplitterHandle *handle = split->handle(1))
+                    handle->setEnabled(velocities);
+            }
+            if (velocities)
+                drawVelocities(m_w.state().velmodel);
         }
         alignToSection(*p->Chart1);
         p->DrawData();
         p->show();
         p->raise();
+    }
+
+    // The velocity grid as the SRT plot's contour section; nothing for a grid of another mesh.
+    void drawVelocities(const ararofdoubleM &velocities)
+    {
+        SoundingPlotWindow *p = window(SoundingPlot::Srt);
+        if (!p || !p->PseudoSection2d1)
+            return;
+        const QAction *smooth = m_w.views().menus->action("Smoothcontours1");
+        const int passes = smooth && smooth->isChecked() ? m_w.data().smoothpasses : 0;
+        DrawCellSection(velocities, m_w.state().mesh, passes, *p->PseudoSection2d1,
+                        &m_w.views().blockSection->leftAxis());
+    }
+
+    // The curves again, with the times the inversion computed.
+    void redrawSeismicCurves()
+    {
+        if (SoundingPlotWindow *p = window(SoundingPlot::Srt); p && p->isVisible())
+            p->DrawData();
     }
 
     bool temChannelHidden(int channel) const override
@@ -265,7 +295,13 @@ void WireSoundingEngines(TMainForm &w)
 {
     auto *holder = new SoundingHolder(w);
     w.commands().parts().soundings = &holder->engines;
-    SoundingEngines *e = &holder->engines;
+    PlotSoundings *e = &holder->engines;
+    // A mesh inversion coupled with seismic picks hands each accepted velocity model to the
+    // window, which keeps it, and to the SRT plot.
+    InversionContext &coupled = w.engine().Context;
+    coupled.velmodel = &w.state().velmodel;
+    coupled.drawVelocityModel = [e](const ararofdoubleM &velocities) { e->drawVelocities(velocities); };
+    coupled.redrawSeismicData = [e] { e->redrawSeismicCurves(); };
     MainMenus &menus = *w.views().menus;
     menus.wire("ShowSRTplot1", [e] { e->showPlot(SoundingPlot::Srt); });
     menus.wire("ShowTDEMdata1", [e] { e->showPlot(SoundingPlot::Tem); });

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "numerics/translatable.h"
@@ -43,8 +44,11 @@ struct PanelSample {
     bool stage; // a stage text: measured through the phrase translation
 };
 constexpr PanelSample kPanelSamples[] = {
-    // Cursor readouts: position, value and second value, or position and depth.
+    // Cursor readouts: the data graph's position, value and second value; the block section's
+    // position with its cell, or in the layered view its depth below the surface.
     {1, "-9999999 -99999.99 -99999.99", false},
+    {1, "X:-9999999 Z:-99999 cellX:9999 cellZ:9999", false},
+    {1, "X:-9999999 Z:-99999 D:-99999", false},
     // The misfit: both methods' misfits, or one value while the inversion runs.
     {6, "99999/99999", false},
     {6, "99999.9", false},
@@ -86,6 +90,21 @@ QString TranslatedStageText(const std::string &text)
         const QString translated = QCoreApplication::translate(kStageContext, phrase);
         if (translated != QLatin1String(phrase))
             out.replace(QLatin1String(phrase), translated);
+    }
+    return out;
+}
+
+QString CountsText(long long points, long long parts, CountedParts kind)
+{
+    const auto n = [](long long v) { return int(std::clamp<long long>(v, 0, INT_MAX)); };
+    QString out = QCoreApplication::translate("kestrane::MainStatusBar", "%n points,  ", nullptr, n(points));
+    switch (kind) {
+    case CountedParts::Blocks:
+        return out + QCoreApplication::translate("kestrane::MainStatusBar", "%n blocks", nullptr, n(parts));
+    case CountedParts::Nodes:
+        return out + QCoreApplication::translate("kestrane::MainStatusBar", "%n nodes", nullptr, n(parts));
+    case CountedParts::Polygons:
+        return out + QCoreApplication::translate("kestrane::MainStatusBar", "%n polygons", nullptr, n(parts));
     }
     return out;
 }
@@ -149,6 +168,11 @@ bool MainStatusBar::panelShown(int panel) const
 void MainStatusBar::setPanelText(int panel, const QString &text)
 {
     m_texts.at(std::size_t(panel)) = text;
+    // The hint is read whole: its panel keeps room for it and the readouts give way first.
+    if (panel == kHintPanel)
+        m_panels[std::size_t(panel)]->setMinimumWidth(
+            QFontMetrics(m_panels[std::size_t(panel)]->font()).horizontalAdvance(text)
+            + kPanelPadding);
     if (auto *label = qobject_cast<QLabel *>(m_panels.at(std::size_t(panel))))
         label->setText(m_blank.at(std::size_t(panel)) ? QString() : text);
 }

@@ -16,6 +16,7 @@
 #include "app/main_window_views.h"
 #include "app/prompter.h"
 #include "app/status_bar.h"
+#include "charts/translated_error.h"
 #include "numerics/progress.h"
 #include "numerics/translatable.h"
 #include "transforms/transform_questions.h"
@@ -40,14 +41,13 @@ public:
     }
     YesNoCancel askYesNoCancel(const std::string &text) override
     {
-        switch (m_prompter.askYesNoCancel(translated(text))) {
-        case Prompter::Answer::Yes:
-            return YesNoCancel::Yes;
-        case Prompter::Answer::No:
-            return YesNoCancel::No;
-        default:
-            return YesNoCancel::Cancel;
-        }
+        return choice(m_prompter.askYesNoCancel(translated(text)));
+    }
+    // The pattern is translated before its arguments go in.
+    YesNoCancel askYesNoCancelWith(const std::string &pattern,
+                                   const std::vector<std::string> &args) override
+    {
+        return choice(m_prompter.askYesNoCancel(TranslatedError(Error(pattern, args, 0))));
     }
     std::optional<std::string> inputText(const std::string &caption, const std::string &prompt,
                                          const std::string &value) override
@@ -61,6 +61,17 @@ public:
     }
 
 private:
+    static YesNoCancel choice(Prompter::Answer answer)
+    {
+        switch (answer) {
+        case Prompter::Answer::Yes:
+            return YesNoCancel::Yes;
+        case Prompter::Answer::No:
+            return YesNoCancel::No;
+        default:
+            return YesNoCancel::Cancel;
+        }
+    }
     Prompter &m_prompter;
 };
 

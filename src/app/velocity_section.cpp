@@ -1,13 +1,14 @@
 #include "app/velocity_section.h"
 
 #include "charts/contour/pseudo_section.h"
+#include "charts/plot/axis.h"
 #include "interp/section_values.h"
 #include "survey/mesh_model.h"
 
 namespace kestrane {
 
 bool DrawCellSection(const ararofdoubleM &grid, const MeshModel &mesh, int smoothPasses,
-                     TPseudoSection2d &target)
+                     TPseudoSection2d &target, const plot::Axis *meshLeftAxis)
 {
     // Only a grid of the mesh's own cells: a velocity model of another mesh draws nothing.
     if (mesh.xnodes.size() < 2 || mesh.znodes.size() < 2 || grid.size() != mesh.xnodes.size() - 1)
@@ -28,6 +29,13 @@ bool DrawCellSection(const ararofdoubleM &grid, const MeshModel &mesh, int smoot
     s.gridvalues = std::move(nodes);
     target.data().title.text = QObject::tr("Velocity contour-section");
     target.colorbartitle = QStringLiteral("<font name=arial>V<font name=arial size=-3>m");
+    if (meshLeftAxis) {
+        plot::Axis &left = target.leftAxis();
+        if (meshLeftAxis->Automatic)
+            left.setAutomatic(true);
+        else
+            left.setMinMax(meshLeftAxis->Minimum, meshLeftAxis->Maximum);
+    }
     target.Rebuild(true);
     target.MakeLevels();
     target.Redraw();

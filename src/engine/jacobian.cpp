@@ -405,9 +405,11 @@ constexpr int kMaxPassVectors = 16;
 // Columns per dot-product group of the widest kernels: the shares start on multiples.
 constexpr int kShareAlignment = 16;
 
-// Shares of the columns per worker: a worker kept waiting by the system leaves the others
-// enough of its own to take over.
-constexpr int kSharesPerWorker = 4;
+// The columns are summed in at most this many blocks, each into partial sums of its own that are
+// added in block order: the pool only decides which worker sums which block, so a product (and the
+// model of a run) is the same bit for bit on any number of workers. Several blocks per worker
+// leave the others work to take over from a worker the system keeps waiting.
+constexpr int kProductBlocks = 32;
 
 } // namespace
 
@@ -430,10 +432,9 @@ void ResForwardInvers::prepareNormalProducts()
         for (int i = 0; i < n; ++i)
             w.columns[at(i)] = Data.JacColumns[at(i)].data();
 
-    // Each worker keeps its shares of the columns from product to product (in its own cache);
-    // each share has its partial sums, added in share order, so the result does not depend on
-    // which worker ran which share.
-    const int parts = hasWorkers() ? PoolSize() * kSharesPerWorker : 1;
+    // Each worker keeps its blocks of the columns from product to product (in its own cache).
+    // Small problems take fewer blocks, each of at least one group of the widest kernels.
+    const int parts = std::clamp((n + kShareAlignment - 1) / kShareAlignment, 1, kProductBlocks);
     w.bounds.assign(at(parts + 1), n);
     for (int p = 0; p < parts; ++p) {
         const long long share = static_cast<long long>(n) * p / parts;
@@ -504,7 +505,8 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
 
     if (sized && w.length > 0) {
         const int parts = static_cast<int>(w.bounds.size()) - 1;
-        const int perWorker = hasWorkers() ? kSharesPerWorker : 1;
+        // runShares hands out workers x perWorker items; those beyond the blocks have no work.
+        const int perWorker = hasWorkers() ? (parts + PoolSize() - 1) / PoolSize() : parts;
         for (int first = 0; first < count; first += kMaxPassVectors) {
             const int batch = std::min(count - first, kMaxPassVectors);
             if (w.partial.size() < at(batch * parts) || w.partial[0].paddedLength() != w.length)
@@ -513,6 +515,8 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
             m_pool.runShares(
                 perWorker,
                 [&](int part, int, int) {
+                    if (part >= parts)
+                        return;
                     const int begin = w.bounds[at(part)], end = w.bounds[at(part + 1)];
                     const float *a[kMaxPassVectors];
                     float *sums[kMaxPassVectors];
@@ -543,6 +547,8 @@ void ResForwardInvers::normalProducts(const TSSEVector *const *v, TSSEVector *co
             m_pool.runShares(
                 perWorker,
                 [&](int part, int, int) {
+                    if (part >= parts)
+                        return;
                     const int begin = w.bounds[at(part)], end = w.bounds[at(part + 1)];
                     const float *sums[kMaxPassVectors];
                     float *out[kMaxPassVectors];

@@ -88,9 +88,12 @@ Expected<bool> openProject(const std::string &fileName, MainWindowState &state,
 {
     // The whole file is read before anything is replaced: a truncated or corrupt project leaves
     // the open one as it was.
-    Expected<ProjectFile> read = ReadProjectFile(fileName, state.inversion);
-    if (!read)
+    Expected<ProjectFile> read = ReadProjectFile(fileName, state.inversion, &progress);
+    if (!read) {
+        if (read.error().code == kProjectStopped)
+            return false;
         return Unexpected(read.error());
+    }
     ProjectFile &project = *read;
     ararofdoubleM matrix = std::move(state.survdata.forwardmatrix);
     state.survdata = std::move(project.survdata);

@@ -34,19 +34,35 @@ Expected<std::string> DeflateProject(std::string_view plain)
     return packed;
 }
 
-Expected<std::string> InflateProject(std::string_view packed)
+Expected<std::string> InflateProject(std::string_view packed, InflateWatch *watch,
+                                     std::size_t limit)
 {
+    NullProgress none;
+    Progress &progress = watch && watch->progress ? *watch->progress : none;
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project could not be unpacked."));
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data()));
     z.avail_in = static_cast<uInt>(std::min<std::size_t>(packed.size(), UINT32_MAX));
     std::string plain;
+    const auto finish = [&]() {
+        if (watch)
+            watch->inflated = plain.size();
+        inflateEnd(&z);
+    };
+    // A look at the interface every 16 chunks (1 MB out): often enough for Escape, rarely enough
+    // to cost nothing beside the inflation.
     constexpr std::size_t kChunk = std::size_t{1} << 16;
+    constexpr int kChunksPerPump = 16;
+    progress.stage(QT_TRANSLATE_NOOP("kestrane::Messages", "Unpacking the project"));
+    progress.fraction(0.0);
+    bool headChecked = !(watch && watch->checkHead);
+    int sincePump = 0;
     int rc = Z_OK;
     while (rc == Z_OK) {
-        if (plain.size() >= kMaxProjectBytes) {
-            inflateEnd(&z);
+        if (plain.size() >= limit) {
+            finish();
+            progress.stage("");
             return fail(
                 QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project is too large to open."));
         }
@@ -56,11 +72,34 @@ Expected<std::string> InflateProject(std::string_view packed)
         z.avail_out = static_cast<uInt>(kChunk);
         rc = inflate(&z, Z_NO_FLUSH);
         plain.resize(at + kChunk - z.avail_out);
+        const bool ended = rc != Z_OK;
+        if (!headChecked && (plain.size() >= InflateWatch::kHeadBytes || ended)) {
+            headChecked = true;
+            const std::size_t n = std::min(plain.size(), InflateWatch::kHeadBytes);
+            if (auto head = watch->checkHead(std::string_view(plain).substr(0, n)); !head) {
+                finish();
+                progress.stage("");
+                return Unexpected(head.error());
+            }
+        }
+        if (!ended && ++sincePump == kChunksPerPump) {
+            sincePump = 0;
+            progress.fraction(packed.empty() ? 1.0
+                                             : static_cast<double>(z.total_in) / packed.size());
+            progress.pump();
+            if (progress.stopRequested(StopSource::Escape)) {
+                finish();
+                progress.stage("");
+                return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Opening the project was stopped."),
+                            kInflateStopped);
+            }
+        }
         // No progress with input left over, or no input left before the end: cut short.
         if (rc == Z_BUF_ERROR)
             break;
     }
-    inflateEnd(&z);
+    finish();
+    progress.stage("");
     if (rc == Z_STREAM_END)
         return plain;
     if (rc == Z_BUF_ERROR || (rc == Z_OK && z.avail_in == 0))

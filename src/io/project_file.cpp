@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 
 #include "numerics/file_replace.h"
 #include "project_container.h"
@@ -454,7 +455,7 @@ Unexpected<Error> withCode(Error error, int code)
 }
 
 Expected<ProjectFile> readProject(std::string_view bytes, const std::string *fileName,
-                                  const InversionSettings &current)
+                                  const InversionSettings &current, Progress *progress)
 {
     const auto corrupt = [&] {
         if (fileName)
@@ -464,29 +465,62 @@ Expected<ProjectFile> readProject(std::string_view bytes, const std::string *fil
         return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Corrupt or truncated project."),
                     kProjectCorrupt);
     };
-    std::string inflated;
-    if (LooksLikeZlib(bytes)) {
-        auto plain = InflateProject(bytes);
-        if (!plain) {
-            // The window translates the unpacker's message as an argument of its own.
-            if (fileName)
-                return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "\"%1\": %2"),
-                                {*fileName, plain.error().message}, kProjectCorrupt);
-            return withCode(plain.error(), kProjectCorrupt);
-        }
-        inflated = std::move(*plain);
-        bytes = inflated;
-    }
     try {
+        std::string inflated;
+        if (LooksLikeZlib(bytes)) {
+            // The version is looked at in the first bytes out: a stream of zeros, however long
+            // it would inflate, ends there.
+            InflateWatch watch;
+            watch.progress = progress;
+            watch.checkHead = [&](std::string_view head) -> Expected<void> {
+                if (head.size() < InflateWatch::kHeadBytes
+                    || ReadableProjectVersion(ProjectReader(head).d()))
+                    return {};
+                return corrupt();
+            };
+            auto plain = InflateProject(bytes, &watch);
+            if (!plain) {
+                if (plain.error().code == kInflateStopped)
+                    return withCode(plain.error(), kProjectStopped);
+                if (plain.error().code == kProjectCorrupt)
+                    return Unexpected(plain.error());
+                // The window translates the unpacker's message as an argument of its own.
+                if (fileName)
+                    return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "\"%1\": %2"),
+                                    {*fileName, plain.error().message}, kProjectCorrupt);
+                return withCode(plain.error(), kProjectCorrupt);
+            }
+            inflated = std::move(*plain);
+            bytes = inflated;
+        }
         ProjectReader r(bytes);
         const double version = r.d();
+        if (!ReadableProjectVersion(version))
+            return corrupt();
         if (version == kOldProjectFileVersion)
             return ReadOldProjectFile(bytes, current);
-        if (std::isnan(version))
-            return corrupt();
         return readCurrentLayout(r, version, current);
     } catch (const ProjectCorrupt &) {
         return corrupt();
+    } catch (const ProjectMeshRefused &refused) {
+        if (fileName)
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                              "\"%1\" is a corrupt project: a mesh stored for "
+                                              "the line %2 cannot be used: %3."),
+                            {*fileName, refused.line, refused.cause}, kProjectCorrupt);
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                          "Corrupt project: a mesh stored for the line %1 "
+                                          "cannot be used: %2."),
+                        {refused.line, refused.cause}, kProjectCorrupt);
+    } catch (const std::bad_alloc &) {
+        // A project within every count check may still be more than this machine holds.
+        if (fileName)
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                              "There is not enough memory to open \"%1\"."),
+                            {*fileName}, kProjectIoFailed);
+        return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                      "There is not enough memory to open the project."),
+                    kProjectIoFailed);
     }
 }
 
@@ -523,18 +557,19 @@ std::string ProjectFileBytes(const ProjectFile &f, bool calculated)
     return ProjectFileBytesAt(f, calculated, kProjectFileVersion);
 }
 
-Expected<ProjectFile> ReadProjectBytes(std::string_view bytes, const InversionSettings &inversion)
+Expected<ProjectFile> ReadProjectBytes(std::string_view bytes, const InversionSettings &inversion,
+                                       Progress *progress)
 {
-    return readProject(bytes, nullptr, inversion);
+    return readProject(bytes, nullptr, inversion, progress);
 }
 
 Expected<ProjectFile> ReadProjectFile(const std::string &fileName,
-                                      const InversionSettings &inversion)
+                                      const InversionSettings &inversion, Progress *progress)
 {
     auto bytes = ReadWholeFile(fileName);
     if (!bytes)
         return withCode(bytes.error(), kProjectIoFailed);
-    return readProject(*bytes, &fileName, inversion);
+    return readProject(*bytes, &fileName, inversion, progress);
 }
 
 Expected<std::string> WriteProjectFile(const std::string &fileName, const ProjectFile &project,

@@ -4,6 +4,7 @@
 // readers' gates are tested with.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "io/project_file.h"
@@ -20,6 +21,14 @@ public:
 private:
     double m_version;
 };
+
+// A version the reader can take: a whole number from the oldest format's on (a newer one reads
+// as the newest layout). Zeros, which a power loss can leave, and what is no number are not.
+inline bool ReadableProjectVersion(double version)
+{
+    return std::isfinite(version) && version == std::floor(version)
+        && version >= kOldProjectFileVersion;
+}
 
 std::string ProjectFileBytesAt(const ProjectFile &project, bool calculated, double version);
 

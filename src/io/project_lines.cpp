@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include "project_polygon_text.h"
+#include "survey/mesh_constructor.h"
+#include "survey/survey_lines.h"
 
 namespace kestrane {
 
@@ -666,6 +668,21 @@ void readLineBody(ProjectReader &r, tlinesd &l)
     l.fixedcells = r.ararB();
 }
 
+// The line switch installs a stored mesh as it stands: one it could never hold refuses the file
+// here, before anything is allocated for its cells.
+void checkStoredMeshes(const tlinesd &l)
+{
+    const auto check = [&l](const arofdoubleM &x, const arofdoubleM &z) {
+        const std::string cause =
+            MeshSizeCause(static_cast<double>(x.size()), static_cast<double>(z.size()));
+        if (!cause.empty())
+            throw ProjectMeshRefused{LineCaption(l), cause};
+    };
+    check(l.xnodes, l.znodes);
+    for (const buffrec &b : l.buffers)
+        check(b.xnodes, b.znodes);
+}
+
 void readLine(ProjectReader &r, const ProjectGates &g, ProjectFile &f, tlinesd &l)
 {
     r.skipStrings(kDiscardedLineStrings);
@@ -710,6 +727,7 @@ void readLine(ProjectReader &r, const ProjectGates &g, ProjectFile &f, tlinesd &
     r.skip(kReservedTrailer);
     for (int k = 0; k < kDiscardedTrailerArrays; ++k)
         (void)r.arD();
+    checkStoredMeshes(l);
 }
 
 } // namespace
@@ -746,6 +764,7 @@ void ReadOldProjectLines(ProjectReader &r, std::vector<tlinesd> &all)
         l.polygons = readGroups(r, false);
         for (int k = 0; k < kDiscardedOldLineArrays; ++k)
             (void)r.arD();
+        checkStoredMeshes(l);
     }
 }
 

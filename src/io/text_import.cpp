@@ -88,6 +88,20 @@ std::string commasToBlanks(std::string_view line)
     return s;
 }
 
+// A comma-separated line: every comma ends a field, so an empty field stays an empty cell and
+// the fields after it keep their columns.
+arofstrM commaFields(std::string_view word)
+{
+    arofstrM fields;
+    for (;;) {
+        const std::size_t comma = word.find(',');
+        fields.emplace_back(word.substr(0, comma));
+        if (comma == std::string_view::npos)
+            return fields;
+        word.remove_prefix(comma + 1);
+    }
+}
+
 } // namespace
 
 const std::array<std::string_view, kImportRoleCount> &ImportRoleTexts()
@@ -157,7 +171,7 @@ ImportTable LoadTextTable(std::string_view text)
     for (std::string_view line : lines) {
         arofstrM words = ParseWordLine(line);
         if (words.size() == 1)
-            words = ParseWordLine(commasToBlanks(line));
+            words = commaFields(words.front());
         if (words.size() < 2)
             continue;
         rows.push_back(std::move(words));
@@ -174,7 +188,14 @@ Expected<ImportTable> LoadTextFileTable(const std::string &file)
         QT_TRANSLATE_NOOP("kestrane::Messages", "The table \"%1\" is too large to import."));
     if (!bytes)
         return fail(bytes.error());
-    return LoadTextTable(*bytes);
+    ImportTable table = LoadTextTable(*bytes);
+    // An empty grid would leave the user guessing (a file separated by semicolons, one column).
+    if (table.rows.empty())
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                          "No table of numbers was found in \"%1\": the columns "
+                                          "must be separated by blanks, tabs or commas."),
+                        {file});
+    return table;
 }
 
 complexM GeoToUtm(double latitude, double longitude, int &utmzone)
@@ -348,7 +369,8 @@ private:
     {
         if (!isMissing(v))
             ++m_numbers;
-        m_out += ValueToStr(v, 1, true);
+        // Every digit the table gave: the data file reads back the value imported.
+        m_out += ValueToExactStr(v);
         m_out += ' ';
     }
 

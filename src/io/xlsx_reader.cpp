@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -645,16 +646,19 @@ Expected<std::vector<std::vector<std::string>>> ReadXlsxFirstSheet(const std::st
 
 Expected<ImportTable> LoadSpreadsheetTable(const std::string &file)
 {
-    const std::size_t dot = file.rfind('.');
-    std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == ".xls")
-        return fail(Error(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                            "\"%1\" is an .xls workbook, which cannot be read "
-                                            "here. Save it as .xlsx and import that file."),
-                          {file}, 0));
-    auto rows = ReadXlsxFirstSheet(file);
+    // The content decides where it is known: a workbook saved under the other extension reads.
+    char head[8] = {};
+    std::ifstream(file, std::ios::binary).read(head, sizeof head);
+    const std::string_view magic(head, sizeof head);
+    bool binary = magic == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (!binary && !magic.starts_with("PK")) {
+        const std::size_t dot = file.rfind('.');
+        std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        binary = ext == ".xls";
+    }
+    auto rows = binary ? ReadXlsFirstSheet(file) : ReadXlsxFirstSheet(file);
     if (!rows)
         return fail(rows.error());
     return TableOfCells(std::move(*rows));

@@ -136,7 +136,9 @@ std::string errnoText(int err)
 std::optional<std::string> readBytes(const std::filesystem::path &path, std::string &error)
 {
     error.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO at the path would hold the open until a writer came; with it the
+    // open returns and the check below refuses what is not a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT)
             error = errnoText(errno);
@@ -503,7 +505,8 @@ Expected<void> IniFile::save()
         m_pending.clear();
         return {};
     }
-    if (auto written = ReplaceFileContents(m_path, out, true); !written)
+    // The settings hold the user's own service keys: a new file is the owner's alone.
+    if (auto written = ReplaceFileContents(m_path, out, true, 0600); !written)
         return written;
     m_pending.clear();
     return {};

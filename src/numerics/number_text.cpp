@@ -191,6 +191,21 @@ std::string ValueToStrFixed(double value, int decimals, bool relative)
     return fixed(value, d);
 }
 
+std::string ValueToExactStr(double value)
+{
+    if (isMissing(value))
+        return "*";
+    // Fixed point over the range readings come in (no "5e+05" for a coordinate), the
+    // exponent form beyond it; both the shortest that round-trip.
+    const double a = std::fabs(value);
+    const bool fixedPoint = a == 0.0 || (a >= 1e-5 && a < 1e15);
+    char buf[64];
+    const auto r = fixedPoint
+        ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+        : std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
 std::string IntArrayToStr(const arofintM &a, std::string_view prefix)
 {
     std::string s(prefix);

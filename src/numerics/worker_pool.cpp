@@ -179,6 +179,7 @@ void WorkerPool::dispatch(int items, int chunkSize, int chunks, int perWorker, c
     // rewritten" to the workers and is never used for a job.
     if (++m_generation == 0)
         m_generation = 1;
+    ++m_dispatched;
     // Release stores keep each field after the "being rewritten" mark, so a worker that reads a
     // new field also sees the mark when it checks the generation again.
     m_paramGeneration.store(0, std::memory_order_relaxed);

@@ -1348,6 +1348,24 @@ double LayeredJoint::SmoothingTrial(double x)
     return TrialUpdate(1.0);
 }
 
+double LayeredJoint::ShorterStep(double before)
+{
+    for (const double step : {0.5, 0.25, 0.125}) {
+        const double misfit = TrialUpdate(step);
+        if (stopped())
+            return step;
+        if (misfit < before)
+            return step;
+    }
+    // No step lowers the misfit: the iteration's start model comes back.
+    for (par &p : pars)
+        p.value = p.saved;
+    ApplyParameters();
+    if (auto done = UpdateComputed(m_flags); !done)
+        m_warnings.push_back(done.error());
+    return 0.0;
+}
+
 double LayeredJoint::OptimizeSmoothing(int n, double upper, double lower, double &best)
 {
     pump();
@@ -1471,6 +1489,7 @@ Expected<void> LayeredJoint::JointInversion(const JointFlags &flags)
     if (stop)
         stop->clear(StopSource::RunButton);
     misfits.clear();
+    steps.clear();
     Expected<void> result;
     const auto finish = [&] {
         if (model.mesh)
@@ -1539,10 +1558,28 @@ Expected<void> LayeredJoint::JointInversion(const JointFlags &flags)
             p.saved = p.value;
         std::fill(m_dx.begin(), m_dx.end(), 0.0);
         StepLimits();
+        // The misfit the last iteration ended with (or the run's start).
+        const double before = misfits.back();
         double best = 0.0;
-        OptimizeSmoothing(iteration == 1 ? 8 : 6, std::log(upper), std::log(lower), best);
+        const double reached =
+            OptimizeSmoothing(iteration == 1 ? 8 : 6, std::log(upper), std::log(lower), best);
         if (stopped())
             break;
+        // The best trial may still raise the misfit (a linearisation far from the data): shorter
+        // steps along the same dx are tried before the iteration is given up.
+        if (!(reached < before)) {
+            const double step = ShorterStep(before);
+            steps.push_back(step);
+            if (stopped())
+                break;
+            if (step == 0.0) {
+                m_warnings.push_back(
+                    Error(QT_TRANSLATE_NOOP("kestrane::Messages", "No further decrease of misfit")));
+                break;
+            }
+        } else {
+            steps.push_back(1.0);
+        }
         if (settings.Previous)
             for (par &p : pars)
                 p.reference = p.saved;

@@ -1,6 +1,7 @@
 #include "soundings/layered_model.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "numerics/interpolation.h"
@@ -24,7 +25,7 @@ std::string trimmed(std::string_view s)
     return std::string(s.substr(first, last - first + 1));
 }
 
-std::string numberText(double v) { return ValueToStr(v, 0, true); }
+std::string numberText(double v) { return LayerValueText(v); }
 
 double parsed(const std::string &text) { return StrToValue(trimmed(text)); }
 
@@ -38,6 +39,19 @@ constexpr double kPushStep = 0.01;
 template <class T> T clampCount(T v, T low, T high) { return std::clamp(v, low, high); }
 
 } // namespace
+
+std::string LayerValueText(double v)
+{
+    if (isMissing(v) || !std::isfinite(v))
+        return ValueToStr(v, 0, true);
+    // Whole numbers as they are; others with six significant digits, so that an inverted 0.081
+    // does not show as 0.08 beside a layer of 0.08.
+    if (std::fabs(v) < 1e15 && roundHalfEven(v) == v)
+        return ValueToStr(v, 0, true);
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
 
 std::string RangeText(double low, double high)
 {
@@ -339,24 +353,35 @@ void LayeredModel::SetLayerThickness(int row, int node, double h)
 LayerGridView LayeredModel::LayersToGrid(int kind)
 {
     kind = std::clamp(kind, 0, kShownLayerKinds - 1);
-    LayerGridView v;
-    v.forZ = !ThicknessMode;
-    v.headers = {"N", "par", "Pmin", "Pmax", ThicknessMode ? "H" : "Z",
-                 ThicknessMode ? "Hmin" : "Zmin", ThicknessMode ? "Hmax" : "Zmax"};
     ShownParameterKind = kind;
-    v.startThickness = numberText(startThickness);
-    v.factor = numberText(thicknessFactor);
-    v.startValue = numberText(startValues[std::size_t(kind)]);
     if (layers.size() >= 2) {
         geometryNodes = static_cast<int>(layers[1].boundary.size());
         firstLayerNodes = layers[0].nodecount;
         otherLayerNodes = layers[1].nodecount;
         layerCount = static_cast<int>(layers.size());
     }
+    return gridTexts(kind);
+}
+
+LayerGridView LayeredModel::gridTexts(int kind) const
+{
+    LayerGridView v;
+    v.forZ = !ThicknessMode;
+    v.headers = {"N", "par", "Pmin", "Pmax", ThicknessMode ? "H" : "Z",
+                 ThicknessMode ? "Hmin" : "Zmin", ThicknessMode ? "Hmax" : "Zmax"};
+    v.startThickness = numberText(startThickness);
+    v.factor = numberText(thicknessFactor);
+    v.startValue = numberText(startValues[std::size_t(kind)]);
     v.layerCount = layerCount;
     v.geometryNodes = geometryNodes;
     v.firstLayerNodes = firstLayerNodes;
     v.otherLayerNodes = otherLayerNodes;
+    if (layers.size() >= 2) {
+        v.geometryNodes = static_cast<int>(layers[1].boundary.size());
+        v.firstLayerNodes = layers[0].nodecount;
+        v.otherLayerNodes = layers[1].nodecount;
+        v.layerCount = static_cast<int>(layers.size());
+    }
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const layer &l = layers[i];
         LayerGridRow row;
@@ -390,11 +415,18 @@ LayerGridView LayeredModel::LayersToGrid(int kind)
 void LayeredModel::GridToLayers(int kind, const LayerGridView &view)
 {
     kind = std::clamp(kind, 0, kShownLayerKinds - 1);
-    if (const double v = parsed(view.startThickness); !isMissing(v))
+    // A text that still reads as the model shows it was not edited: the model keeps its full
+    // value (an inverted 0.08123456 must not become the 0.0812346 its cell shows). Only an
+    // edited text is read back.
+    const LayerGridView shown = gridTexts(kind);
+    const auto edited = [](const std::string &text, const std::string &before) {
+        return trimmed(text) == before ? kMissing : parsed(text);
+    };
+    if (const double v = edited(view.startThickness, shown.startThickness); !isMissing(v))
         startThickness = v;
-    if (const double v = parsed(view.factor); !isMissing(v))
+    if (const double v = edited(view.factor, shown.factor); !isMissing(v))
         thicknessFactor = v;
-    if (const double v = parsed(view.startValue); !isMissing(v))
+    if (const double v = edited(view.startValue, shown.startValue); !isMissing(v))
         startValues[std::size_t(kind)] = v;
     layerCount = clampCount(view.layerCount, kMinLayers, kMaxLayers);
     geometryNodes = clampCount(view.geometryNodes, kMinGeometryNodes, kMaxGeometryNodes);
@@ -403,8 +435,11 @@ void LayeredModel::GridToLayers(int kind, const LayerGridView &view)
     if (layers.empty())
         return;
 
-    const auto cell = [&view](std::size_t i, int c) {
-        return i < view.rows.size() ? parsed(view.rows[i][std::size_t(c)]) : kMissing;
+    const auto cell = [&](std::size_t i, int c) {
+        if (i >= view.rows.size())
+            return kMissing;
+        const std::string &text = view.rows[i][std::size_t(c)];
+        return i < shown.rows.size() ? edited(text, shown.rows[i][std::size_t(c)]) : parsed(text);
     };
     const arofdoubleM bx = evenX(geometryNodes);
     for (std::size_t i = 0; i < layers.size(); ++i) {

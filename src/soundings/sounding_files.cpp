@@ -50,10 +50,13 @@ struct VESLists {
             spacing.clear();
         if (spacing.empty())
             spacing.assign(rho.size(), MinValue(ab2) / 3.0);
+        // A value that is no number stays a reading without an observed value at its own
+        // spacing: dropped, it would let the later readings take its place in the station's
+        // order, which the plot and the comparison of stations go by. The inversion leaves it
+        // out of its data.
         vesdata out;
         for (std::size_t j = 0; j < rho.size(); ++j)
-            if (!isMissing(rho[j]))
-                out.push_back(SymmetricReading(ab2[j], spacing[j], rho[j]));
+            out.push_back(SymmetricReading(ab2[j], spacing[j], rho[j]));
         return out;
     }
 };

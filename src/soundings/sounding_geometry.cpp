@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 
 namespace kestrane {
@@ -165,6 +166,7 @@ void prepareReceiver(const multireceiver &tx, int index, SoundingWork &work, EMF
     // Electric and horizontal-magnetic receivers facing electric sources also take the offsets
     // from the segment ends.
     const bool ends = isElectricSource(txtype) && directed;
+    const double dz = tx.txheight - tx.rxheight;
 
     for (std::size_t j = 0; j + 1 < tp.size(); ++j) {
         const complexM a = tp[j], b = tp[j + 1];
@@ -215,18 +217,39 @@ void prepareReceiver(const multireceiver &tx, int index, SoundingWork &work, EMF
         arofcomplexM pts;
         integrationPoints(rxtype, w.rxgauss, local, pts, w.rxrows, w.rxcols);
 
+        // A wire or loop side near the receiver is cut into pieces of five points each.
+        int pieces = 1;
+        if (isWireOrLoop(txtype)) {
+            const double lo = std::min(segends[0].re, segends[1].re);
+            const double hi = std::max(segends[0].re, segends[1].re);
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const complexM &pt : pts) {
+                const double beyond = std::max({0.0, lo - pt.re, pt.re - hi});
+                nearest = std::min(nearest, std::hypot(std::hypot(beyond, pt.im), dz));
+            }
+            if (!pts.empty())
+                pieces = TxSegmentPieces(txtype, seglen, nearest);
+        }
+        const std::size_t npoints = static_cast<std::size_t>(w.txgauss * pieces);
+
         const std::size_t seg = w.seglen.size();
         w.seglen.push_back(seglen);
+        w.segpieces.push_back(pieces);
         w.segdir.push_back(dir);
         w.segends.push_back(segends);
         w.rxlocal.push_back(pts);
-        w.segoffsets.emplace_back(static_cast<std::size_t>(w.txgauss), arofcomplexM(pts.size()));
-        w.segdist.emplace_back(static_cast<std::size_t>(w.txgauss), arofintM(pts.size()));
-        w.segslot.emplace_back(static_cast<std::size_t>(w.txgauss), arofintM(pts.size()));
+        w.segoffsets.emplace_back(npoints, arofcomplexM(pts.size()));
+        w.segdist.emplace_back(npoints, arofintM(pts.size()));
+        w.segslot.emplace_back(npoints, arofintM(pts.size()));
+        w.txweights.emplace_back(npoints);
 
-        for (int l = 0; l < w.txgauss; ++l) {
-            const complexM g =
-                add(segends[0], scaled(sub(segends[1], segends[0]), GaussNode(w.txgauss, l)));
+        for (std::size_t l = 0; l < npoints; ++l) {
+            const int piece = static_cast<int>(l) / w.txgauss;
+            const int k = static_cast<int>(l) % w.txgauss;
+            // One piece gives the stored rule's points and weights exactly.
+            const double node = (piece + GaussNode(w.txgauss, k)) / pieces;
+            w.txweights[seg][l] = GaussWeight(w.txgauss, k) * (seglen / pieces);
+            const complexM g = add(segends[0], scaled(sub(segends[1], segends[0]), node));
             for (std::size_t p = 0; p < pts.size(); ++p) {
                 const complexM off = sub(pts[p], g);
                 const int gi = cache.distances.add(length(off));
@@ -234,9 +257,9 @@ void prepareReceiver(const multireceiver &tx, int index, SoundingWork &work, EMF
                 flags.grow(work.distindex.size());
                 flags.te[static_cast<std::size_t>(slot)] = true;
                 setFieldFlags(flags, static_cast<std::size_t>(slot), rxtype, dir);
-                w.segoffsets[seg][static_cast<std::size_t>(l)][p] = off;
-                w.segdist[seg][static_cast<std::size_t>(l)][p] = gi;
-                w.segslot[seg][static_cast<std::size_t>(l)][p] = slot;
+                w.segoffsets[seg][l][p] = off;
+                w.segdist[seg][l][p] = gi;
+                w.segslot[seg][l][p] = slot;
             }
         }
 
@@ -276,6 +299,17 @@ double GaussNode(int order, int i)
 double GaussWeight(int order, int i)
 {
     return inRule(order, i) ? kGaussWeights[static_cast<std::size_t>(order - 1)][static_cast<std::size_t>(i)] : 0.0;
+}
+
+int TxSegmentPieces(int txtype, double seglen, double distance)
+{
+    if (!(seglen > kTxPieceToDistance * distance))
+        return 1; // far enough, or a length that is not a number
+    // A loop side at half its length, up to rounding of the receiver's place.
+    if (txtype == kTxLoop && distance >= kLoopSideKeptFrom * seglen * (1.0 - 1e-9))
+        return 1;
+    const double pieces = std::ceil(seglen / (kTxPieceToDistance * distance));
+    return pieces < kMaxTxPieces ? static_cast<int>(pieces) : kMaxTxPieces;
 }
 
 namespace {
@@ -425,9 +459,9 @@ void PrepareLoopFilter(const multireceiver &tx, int index, SoundingWork &work, E
     const double d2 = key.dz * key.dz;
     double stat = 0.0;
     for (std::size_t seg = 0; seg < w.seglen.size(); ++seg)
-        for (int m = 0; m < w.txgauss; ++m) {
-            const double gm = GaussWeight(w.txgauss, m) * w.seglen[seg];
-            const arofcomplexM &offs = w.segoffsets[seg][static_cast<std::size_t>(m)];
+        for (std::size_t m = 0; m < w.segoffsets[seg].size(); ++m) {
+            const double gm = w.txweights[seg][m];
+            const arofcomplexM &offs = w.segoffsets[seg][m];
             for (std::size_t p = 0; p < offs.size(); ++p) {
                 const double r = length(offs[p]);
                 // A point on the wire itself has no defined field; it adds nothing.
@@ -436,7 +470,7 @@ void PrepareLoopFilter(const multireceiver &tx, int index, SoundingWork &work, E
                 const double y = offs[p].im;
                 const double g = w.rxweights[p] * gm;
                 const arofdoubleM &w1 =
-                    cache.j1weights[static_cast<std::size_t>(w.segdist[seg][static_cast<std::size_t>(m)][p])];
+                    cache.j1weights[static_cast<std::size_t>(w.segdist[seg][m][p])];
                 const double f = g * y / r;
                 for (std::size_t i = 0; i < nl && i < w1.size(); ++i)
                     key.weights[i] += f * w1[i];

@@ -19,7 +19,7 @@ bool has(const std::string &lowered, std::string_view word)
     return lowered.find(word) != std::string::npos;
 }
 
-// The numbers of a line and the Part's defaults for those that are absent.
+// The numbers of a line and the format's defaults for those that are absent.
 struct Numbers {
     arofdoubleM v;
     explicit Numbers(std::string_view line) : v(ParseDoubleLine(line)) {}
@@ -362,7 +362,7 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, DataProjec
             station.plany = n.at(1);
             station.z = n.at(2);
             if (n.size() >= 2)
-                projection.push_back(ar3a{n.at(0), n.at(1), 0, 0, 0, 0, 0, 0});
+                projection.push_back(ar3a{n.at(0), n.at(1), double(data.stations.size()), 0, 0, 0, 0, 0});
         }
 
         multireceiver &tx = station.tx;
@@ -469,6 +469,8 @@ TDFReadResult ReadTDFText(std::string_view text, ProfileData &target, DataProjec
     if (data.stations.empty())
         return result;
 
+    if (std::optional<Error> far = StationsFarOffLine(projection, data.stations, projector))
+        result.warnings.push_back(std::move(*far));
     if (projector && projection.size() == data.stations.size()) {
         const std::optional<arofdoubleM> onLine = projector->projectAndConfirm(projection);
         if (onLine && onLine->size() == data.stations.size())

@@ -453,12 +453,11 @@ complexM TEMEngine::ReceiverField(const multireceiver &tx, const SoundingWork &w
         Cx segsum;
         for (std::size_t p = 0; p < np; ++p) {
             Cx f, o, b;
-            for (int l = 0; l < w.txgauss; ++l) {
-                const std::size_t ul = static_cast<std::size_t>(l);
+            for (std::size_t ul = 0; ul < w.segoffsets[seg].size(); ++ul) {
                 const complexM off = w.segoffsets[seg][ul][p];
                 const double A = off.re, B = off.im;
                 const double r = std::hypot(A, B);
-                const double ww = GaussWeight(w.txgauss, l) * w.seglen[seg];
+                const double ww = w.txweights[seg][ul];
                 const int q = w.segslot[seg][ul][p];
                 if (txtype == kTxVerticalDipole && verticalRx) {
                     b += slot(2, q) * ww;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "numerics/translatable.h"
 #include "soundings/sounding_geometry.h"
 #include "soundings/tem_engine.h"
 #include "soundings/tem_files.h"
@@ -55,6 +56,29 @@ void reorderColumns(ararofdoubleM &grid, const std::vector<std::size_t> &order, 
 }
 
 } // namespace
+
+std::optional<Error> StationsFarOffLine(const ProjectionTable &table, const arStationData &stations,
+                                        const DataProjection *projection)
+{
+    if (!projection)
+        return std::nullopt;
+    std::string names;
+    for (const std::size_t r : RowsFarOffLine(table, projection->activePolyline())) {
+        const double index = table[r][kProjFree2];
+        if (!(index >= 0.0 && index < double(stations.size())))
+            continue;
+        std::string name = stations[std::size_t(index)].name;
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        names += (names.empty() ? "" : ", ") + (name.empty() ? std::to_string(std::size_t(index) + 1) : name);
+    }
+    if (names.empty())
+        return std::nullopt;
+    return Error(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                   "The plan locations of these stations lie far off the active line: %1. "
+                                   "Check their positions in the station table."),
+                 {names}, 0);
+}
 
 TEMImportSummary FinishTEMImport(ProfileData &data, bool timedomain, const TEMImportRange &range,
                                  StationPositionsDialog &review, double temlogthreshold)

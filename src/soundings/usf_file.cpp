@@ -309,7 +309,7 @@ private:
         if (isSet(snd.x) && isSet(snd.y)) {
             st.planx = snd.x;
             st.plany = snd.y;
-            projection.push_back(ar3a{snd.x, snd.y, 0, 0, 0, 0, 0, 0});
+            projection.push_back(ar3a{snd.x, snd.y, double(data.stations.size()), 0, 0, 0, 0, 0});
         }
         ++stationNumber;
         ResizeSoundingData(st, 1, static_cast<int>(data.times.size()));
@@ -323,6 +323,7 @@ private:
         UsfHeader perLine;
         UnitMarks lineMarks;
         int count = 0;
+        std::vector<std::string_view> words;
         while (i < lines.size()) {
             const std::string l = lower(lines[i]);
             if (has(l, "array"))
@@ -332,11 +333,17 @@ private:
             const std::string_view line = lines[i++];
             if (keywordLine(line, perLine, lineMarks))
                 continue;
-            const arofdoubleM n = ParseDoubleLine(line);
-            if (n.size() < 3)
+            if (ParseDoubleLine(line).size() < 3)
                 continue;
             ++count;
-            const auto col = [&](int c) { return c >= 0 && static_cast<std::size_t>(c) < n.size() ? n[static_cast<std::size_t>(c)] : kMissing; };
+            // The columns are the line's words: a value that is no number ("*") is missing in
+            // its own column, and the values after it stay in theirs.
+            ParseWordViews(line, words);
+            const auto col = [&](int c) {
+                return c >= 0 && static_cast<std::size_t>(c) < words.size()
+                    ? StrToValue(words[static_cast<std::size_t>(c)])
+                    : kMissing;
+            };
             if (maskCol >= 0 && col(maskCol) == 0.0)
                 continue;
             if (!sameOrUnset(perLine.azimuth, snd.azimuth) || !sameOrUnset(perLine.a, snd.a)
@@ -409,6 +416,8 @@ Expected<USFReadResult> ReadUSFTexts(const std::vector<std::string> &texts, cons
     }
     if (data.stations.empty())
         return result;
+    if (std::optional<Error> far = StationsFarOffLine(reader.projection, data.stations, projector))
+        result.warnings.push_back(std::move(*far));
     if (projector && reader.projection.size() == data.stations.size()) {
         const std::optional<arofdoubleM> onLine = projector->projectAndConfirm(reader.projection);
         if (onLine && onLine->size() == data.stations.size())

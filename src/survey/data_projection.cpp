@@ -1,6 +1,8 @@
 #include "survey/data_projection.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "survey/line_projection.h"
 
@@ -42,6 +44,32 @@ void ProjectPoints(ProjectionTable &table, const arofcomplexM &polyline)
             row[kProjDistance] = r.distance;
         }
     }
+}
+
+std::vector<std::size_t> RowsFarOffLine(const ProjectionTable &table, const arofcomplexM &polyline)
+{
+    std::vector<std::size_t> far;
+    if (polyline.size() < 2)
+        return far;
+    double reach = std::hypot(polyline.back().re - polyline.front().re, polyline.back().im - polyline.front().im);
+    if (!(reach > 0.0)) // a closed line: its own length
+        for (std::size_t j = 1; j < polyline.size(); ++j)
+            reach += std::hypot(polyline[j].re - polyline[j - 1].re, polyline[j].im - polyline[j - 1].im);
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        const double px = table[r][kProjX], py = table[r][kProjY];
+        if (isMissing(px) || isMissing(py))
+            continue;
+        double nearest = std::numeric_limits<double>::infinity();
+        for (std::size_t j = 1; j < polyline.size(); ++j) {
+            const complexM a = polyline[j - 1], b = polyline[j];
+            const double dx = b.re - a.re, dy = b.im - a.im, len2 = dx * dx + dy * dy;
+            const double t = len2 > 0.0 ? std::clamp(((px - a.re) * dx + (py - a.im) * dy) / len2, 0.0, 1.0) : 0.0;
+            nearest = std::min(nearest, std::hypot(px - (a.re + t * dx), py - (a.im + t * dy)));
+        }
+        if (nearest > reach)
+            far.push_back(r);
+    }
+    return far;
 }
 
 complexM LinePosToXY(const arofcomplexM &polyline, double meshX0, double meshXn, double position)

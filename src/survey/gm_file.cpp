@@ -570,6 +570,12 @@ Expected<void> readColumnText(std::string_view bytes, const std::function<void()
     }
 
     ReadTable t;
+    // Each data row is a line of the text (ended by LF, CR LF or CR alone): a small file
+    // reserves rows for its lines only.
+    const auto ends = [&](char c) {
+        return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), c));
+    };
+    t.rows.expectRows(std::max(ends('\n'), ends('\r')) + 1);
     bool topoSection = false;
     std::size_t sincePump = 0;
     RejectedLine firstBad;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <set>
 
+#include "numerics/memory_budget.h"
 #include "numerics/statistics.h"
 
 namespace kestrane {
@@ -218,11 +219,37 @@ double MeshConstructor::ZNodeCount() const
     return std::max(2.0, roundHalfEven(slot(kMsZCount)));
 }
 
+namespace {
+
+std::string countText(double n)
+{
+    return n < 1e15 ? std::to_string(static_cast<long long>(n)) : std::string("more than 10^15");
+}
+
+} // namespace
+
+double MeshArrayBytes(double xNodes, double zNodes)
+{
+    const double cells = std::max(0.0, xNodes - 1.0) * std::max(0.0, zNodes - 1.0);
+    return cells * kMeshCellBytes;
+}
+
+std::string MeshSizeCause(double xNodes, double zNodes, std::uint64_t budget)
+{
+    if (!(xNodes <= kMaxMeshNodes) || !(zNodes <= kMaxMeshNodes))
+        return "its " + countText(xNodes) + " X and " + countText(zNodes)
+            + " Z nodes exceed the " + countText(kMaxMeshNodes) + " a mesh axis may have";
+    const double limit = static_cast<double>(budget ? budget : ModelMemoryBudget());
+    const double bytes = MeshArrayBytes(xNodes, zNodes);
+    if (bytes > limit)
+        return "its cells would need " + MemorySizeText(bytes) + ", more than the "
+            + MemorySizeText(limit) + " a model may take";
+    return {};
+}
+
 std::string MeshConstructor::NodeLimitCause() const
 {
-    const auto count = [](double n) {
-        return n < 1e15 ? std::to_string(static_cast<long long>(n)) : std::string("more than 10^15");
-    };
+    const auto count = countText;
     const double x = XNodeCount(), z = ZNodeCount();
     if (!(x <= kMaxMeshNodes)) {
         if (flag(kMsXInPoints))
@@ -237,7 +264,7 @@ std::string MeshConstructor::NodeLimitCause() const
                 + " (a sensor height far from the others, or sensors almost at one depth)";
         return "the mesh settings ask for " + count(z) + " Z nodes";
     }
-    return {};
+    return MeshSizeCause(x, z);
 }
 
 void MeshConstructor::BuildXNodes()

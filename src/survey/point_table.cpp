@@ -45,13 +45,27 @@ void PointTable::clear()
     m_released = 0;
 }
 
+std::size_t PointTable::reservedBytes() const
+{
+    std::size_t bytes = 0;
+    for (const Block &b : m_blocks)
+        bytes += b.capacity() * sizeof(double);
+    return bytes;
+}
+
 PointTable::Row PointTable::appendRow()
 {
     if (m_size % kBlockRows == 0 && m_size / kBlockRows == m_blocks.size()) {
+        // The first block holds what the caller expects; the later ones are whole.
+        const std::size_t rows = m_blocks.empty() ? std::clamp<std::size_t>(m_expected, 1, kBlockRows)
+                                                  : kBlockRows;
         m_blocks.emplace_back();
-        m_blocks.back().reserve(kBlockRows * kWidth);
+        m_blocks.back().reserve(rows * kWidth);
     }
     Block &last = m_blocks.back();
+    // A first block made small grows by doubling, never beyond a whole block.
+    if (last.size() + kWidth > last.capacity())
+        last.reserve(std::min(2 * last.capacity(), kBlockRows * kWidth));
     last.insert(last.end(), kWidth, kMissing);
     ++m_size;
     return (*this)[m_size - 1];
@@ -89,6 +103,7 @@ bool PointTable::hasColumn(int column) const
 void PointTable::reorder(const std::vector<std::size_t> &order)
 {
     PointTable sorted;
+    sorted.expectRows(order.size());
     for (const std::size_t i : order) {
         const ConstRow from = (*this)[i];
         const Row to = sorted.appendRow();

@@ -133,9 +133,13 @@ Vec transposedProduct(const ararofdoubleM &A, const Vec &y, std::size_t n)
     return Vec(s.begin(), s.end());
 }
 
+// ω is zero up to rounding when (t, s) is below this fraction of |t||s|.
+constexpr double kVanishingCosine = 1e-10;
+
 struct Best {
     Vec x;
     double ratio = 1e30;
+    bool omegaVanished = false;
     void offer(const Vec &candidate, double r)
     {
         if (r < ratio) { // strictly: an earlier iterate wins a tie, NaN never wins
@@ -152,6 +156,7 @@ BiCGStabResult finish(Best &best, BiCGStabStop stop, int iterations)
     out.stop = stop;
     out.iterations = iterations;
     out.ratio = best.ratio;
+    out.omegaVanished = best.omegaVanished;
     return out;
 }
 
@@ -231,12 +236,17 @@ BiCGStabResult singleThread(const Vec &rhs, int limit, Product product, bool nor
 
 // ---- the products on the pool ----------------------------------------------------------------
 
+// Rows of the transposed products are summed in at most this many blocks, each into a partial
+// vector of its own, and the partial vectors are added in block order: the pool only decides
+// which worker sums which block, so a solve gives the same numbers on any number of workers.
+constexpr int kTransposedBlocks = 32;
+
 struct PoolProducts {
     const ararofdoubleM &A;
     std::size_t n;
     WorkerPool &pool;
     const SolverPump &pump;
-    std::vector<Vec> partial; // one per chunk of the transposed product
+    std::vector<Vec> partial; // one per block of the transposed product
 
     Vec matVec(const Vec &x)
     {
@@ -253,26 +263,27 @@ struct PoolProducts {
         return y;
     }
 
-    Vec normalMatVec(const Vec &x)
+    // Aᵀy: Σ over the rows of y[row]·A[row].
+    Vec transposed(const Vec &y)
     {
-        const Vec temp = matVec(x);
-        const int workers = std::max(1, pool.size());
         const int rows = static_cast<int>(A.size());
-        const int chunk = (rows + workers - 1) / workers;
-        partial.resize(static_cast<std::size_t>(workers));
+        const int blocks = std::clamp(rows, 1, kTransposedBlocks);
+        const int chunk = (rows + blocks - 1) / blocks;
+        partial.resize(static_cast<std::size_t>(blocks));
         for (Vec &p : partial)
             p.assign(n, 0.0);
         const int cols = static_cast<int>(n);
-        // One chunk per item: a chunk's partial sum does not depend on which thread ran it.
-        pool.runShares(
-            1,
-            [&](int item, int, int) {
-                Vec &acc = partial[static_cast<std::size_t>(item)];
-                const int first = item * chunk;
-                const int last = std::min(first + chunk, rows);
-                for (int row = first; row < last; ++row)
-                    VecAxpySSE(acc.data(), A[static_cast<std::size_t>(row)].data(), cols,
-                               temp[static_cast<std::size_t>(row)]);
+        pool.run(
+            blocks,
+            [&](int begin, int end, int) {
+                for (int block = begin; block < end; ++block) {
+                    Vec &acc = partial[static_cast<std::size_t>(block)];
+                    const int first = block * chunk;
+                    const int last = std::min(first + chunk, rows);
+                    for (int row = first; row < last; ++row)
+                        VecAxpySSE(acc.data(), A[static_cast<std::size_t>(row)].data(), cols,
+                                   y[static_cast<std::size_t>(row)]);
+                }
             },
             pump);
         for (std::size_t w = 1; w < partial.size(); ++w)
@@ -280,6 +291,8 @@ struct PoolProducts {
                 partial[0][i] += partial[w][i];
         return partial[0]; // a copy: never shares storage with the pool's sums
     }
+
+    Vec normalMatVec(const Vec &x) { return transposed(matVec(x)); }
 };
 
 double plainDot(const Vec &a, const Vec &b)
@@ -322,9 +335,12 @@ BiCGStabResult threaded(const Vec &rhs, int limit, Product product, bool normal,
             }
             return finish(best, BiCGStabStop::Breakdown, count);
         }
-        const double omega = plainDot(t, r) / tt;
+        const double ts = plainDot(t, r);
+        const double omega = ts / tt;
         if (omega == 0.0 || !finite(omega))
             return finish(best, BiCGStabStop::Breakdown, count);
+        if (std::fabs(ts) <= kVanishingCosine * std::sqrt(tt * plainDot(r, r)))
+            best.omegaVanished = true;
         for (std::size_t i = 0; i < n; ++i) {
             x[i] += alpha * p[i] + omega * r[i];
             r[i] -= omega * t[i];
@@ -399,13 +415,15 @@ arofdoubleM ParallelNormalMatVec(const ararofdoubleM &A, const arofdoubleM &x, W
 BiCGStabResult BiCGStabSquareThreaded(const ararofdoubleM &A, const arofdoubleM &b, int limit,
                                       WorkerPool *pool, const SolverPump &pump, double ratioStop)
 {
+    if (A.size() != b.size() || !rowsFit(A, b.size()))
+        return BiCGStabSquare(A, b, limit, pump);
     std::unique_ptr<WorkerPool> own;
     if (!pool) {
         own = std::make_unique<WorkerPool>(kBiCGStabMaxWorkers);
         pool = own.get();
     }
-    if (!pool->hasWorkers() || A.size() != b.size() || !rowsFit(A, b.size()))
-        return BiCGStabSquare(A, b, limit, pump);
+    // Without workers the pool runs the products on the calling thread, in the same blocks: the
+    // result does not depend on the number of processors.
     PoolProducts products {A, b.size(), *pool, pump, {}};
     return threaded(
         b, limit, [&](const Vec &v) { return products.matVec(v); }, false, {}, pump,
@@ -416,37 +434,16 @@ BiCGStabResult BiCGStabNormalThreaded(const ararofdoubleM &A, const arofdoubleM 
                                       const LimitQuestion &ask, WorkerPool *pool,
                                       const SolverPump &pump, double ratioStop)
 {
+    const std::size_t n = columnsOf(A);
+    if (A.size() != b.size() || !rowsFit(A, n))
+        return BiCGStabNormal(A, b, limit, ask, pump, ratioStop > 0.0 ? ratioStop : 1e-8);
     std::unique_ptr<WorkerPool> own;
     if (!pool) {
         own = std::make_unique<WorkerPool>(kBiCGStabMaxWorkers);
         pool = own.get();
     }
-    const std::size_t n = columnsOf(A);
-    if (!pool->hasWorkers() || A.size() != b.size() || !rowsFit(A, n))
-        return BiCGStabNormal(A, b, limit, ask, pump, ratioStop > 0.0 ? ratioStop : 1e-8);
     PoolProducts products {A, n, *pool, pump, {}};
-    // Aᵀb through the transposed product of the pool.
-    Vec rhs(n, 0.0);
-    {
-        const int workers = std::max(1, pool->size());
-        const int rows = static_cast<int>(A.size());
-        const int chunk = (rows + workers - 1) / workers;
-        std::vector<Vec> partial(static_cast<std::size_t>(workers), Vec(n, 0.0));
-        pool->runShares(
-            1,
-            [&](int item, int, int) {
-                const int first = item * chunk;
-                const int last = std::min(first + chunk, rows);
-                for (int row = first; row < last; ++row)
-                    VecAxpySSE(partial[static_cast<std::size_t>(item)].data(),
-                               A[static_cast<std::size_t>(row)].data(), static_cast<int>(n),
-                               b[static_cast<std::size_t>(row)]);
-            },
-            pump);
-        for (const Vec &p : partial)
-            for (std::size_t i = 0; i < n; ++i)
-                rhs[i] += p[i];
-    }
+    const Vec rhs = products.transposed(b);
     return threaded(
         rhs, limit, [&](const Vec &v) { return products.normalMatVec(v); }, true, ask, pump,
         ratioStop > 0.0 ? ratioStop : 1e-7);

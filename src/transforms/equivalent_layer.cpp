@@ -1,9 +1,13 @@
 #include "transforms/equivalent_layer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "numerics/number_text.h"
 #include "numerics/progress.h"
@@ -159,6 +163,26 @@ Expected<ararofdoubleM> CalcEqLayerMatrix(const LinePoints &points, int method,
     return G;
 }
 
+double EqLayerHeightLimit(const LinePoints &points, int method, const EqLayerGeometry &geometry)
+{
+    // The points the layer's field is taken at, as CalcEqLayerMatrix places them: 1.001 m above
+    // the station, and for gradient readings 0.005 m to either side. Raised by h, each stays above
+    // the layer's top (the relief at its x) while h > its depth - the relief's depth.
+    const double top = modelTop(geometry);
+    double limit = -std::numeric_limits<double>::infinity();
+    for (const obs &p : points) {
+        if (!takesPart(p, method))
+            continue;
+        const double zs = stationDepth(p, method, top) - 0.001 - 1.0;
+        const int comp = method == kMagnetics ? p.magcomp : p.gravcomp;
+        const double dz = comp == kCompGrz ? 0.005 : 0.0;
+        const double dx = comp == kCompGrx ? 0.005 : 0.0;
+        for (const double x : {p.position - dx, p.position + dx})
+            limit = std::max(limit, zs + dz - reliefDepth(geometry, x, 0.0));
+    }
+    return limit;
+}
+
 arofdoubleM CalcEqFP(const ararofdoubleM &G, const arofdoubleM &x)
 {
     arofdoubleM f(G.empty() ? 0 : G.front().size(), 0.0);
@@ -168,10 +192,18 @@ arofdoubleM CalcEqFP(const ararofdoubleM &G, const arofdoubleM &x)
     return f;
 }
 
-// Runs body(i) for i in [0, n), over the pool when there is one.
-template<typename Body> void forRows(WorkerPool *pool, std::size_t n, Body body)
+namespace {
+
+// A job goes to the pool only when its rows hold at least this many multiply-adds together
+// (a product of the inner solve of 500 blocks): waking the workers costs tens of microseconds on
+// a busy machine, and a product of a few hundred blocks takes less than that on one thread.
+constexpr double kPooledWork = 2.5e5;
+
+// Runs body(i) for i in [0, n), over the pool when its work (rowWork multiply-adds a row) pays
+// for the dispatch. Each row is computed alone, so the result does not depend on the pool.
+template<typename Body> void forRows(WorkerPool *pool, std::size_t n, double rowWork, Body body)
 {
-    if (pool && pool->hasWorkers() && n > 64) {
+    if (pool && pool->hasWorkers() && n > 1 && static_cast<double>(n) * rowWork >= kPooledWork) {
         pool->run(static_cast<int>(n), [&](int begin, int end, int) {
             for (int i = begin; i < end; ++i)
                 body(static_cast<std::size_t>(i));
@@ -181,6 +213,54 @@ template<typename Body> void forRows(WorkerPool *pool, std::size_t n, Body body)
             body(i);
     }
 }
+
+// The entries of the normal matrix that its smoothness term changes: the diagonal and its two
+// neighbours (lower[i] = N[i][i - 1], upper[i] = N[i][i + 1]).
+struct Band {
+    FVec diag, lower, upper;
+};
+
+Band bandOf(const FMat &N)
+{
+    const std::size_t n = N.size();
+    Band b {FVec(n), FVec(n, 0.0f), FVec(n, 0.0f)};
+    for (std::size_t i = 0; i < n; ++i) {
+        b.diag[i] = N[i][i];
+        if (i > 0)
+            b.lower[i] = N[i][i - 1];
+        if (i + 1 < n)
+            b.upper[i] = N[i][i + 1];
+    }
+    return b;
+}
+
+void putBand(FMat &N, const Band &b)
+{
+    const std::size_t n = N.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        N[i][i] = b.diag[i];
+        if (i > 0)
+            N[i][i - 1] = b.lower[i];
+        if (i + 1 < n)
+            N[i][i + 1] = b.upper[i];
+    }
+}
+
+// N := N + step·D in single precision, D the first-difference smoothness of the chain of blocks.
+void addSmoothness(Band &b, float step)
+{
+    const std::size_t n = b.diag.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const int neighbours = (i > 0 ? 1 : 0) + (i + 1 < n ? 1 : 0);
+        b.diag[i] += step * static_cast<float>(neighbours);
+        if (i > 0)
+            b.lower[i] -= step;
+        if (i + 1 < n)
+            b.upper[i] -= step;
+    }
+}
+
+} // namespace
 
 arofdoubleM EqLayerBiCGStab(const FMat &N, const FVec &g, double tolerance, int limit,
                             WorkerPool *pool)
@@ -193,7 +273,8 @@ arofdoubleM EqLayerBiCGStab(const FMat &N, const FVec &g, double tolerance, int 
         return arofdoubleM(n, 0.0);
     FVec x(n, 0.0f), r = g, rhat = g, p(n, 0.0f), v(n, 0.0f), s(n), t(n);
     auto product = [&](const FVec &in, FVec &out) {
-        forRows(pool, n, [&](std::size_t i) { out[i] = dotf(N[i].data(), in.data(), n); });
+        forRows(pool, n, static_cast<double>(n),
+                [&](std::size_t i) { out[i] = dotf(N[i].data(), in.data(), n); });
     };
     float rhoOld = 1.0f, alpha = 1.0f, omega = 1.0f;
     for (int count = 0; count < limit;) {
@@ -257,7 +338,7 @@ Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d,
         for (std::size_t j = 0; j < m; ++j)
             S[k][j] = static_cast<float>(G[k][j]);
     FMat N(nb, FVec(nb));
-    forRows(pool, nb, [&](std::size_t i) {
+    forRows(pool, nb, static_cast<double>(nb) * static_cast<double>(m), [&](std::size_t i) {
         for (std::size_t j = 0; j < nb; ++j)
             N[i][j] = dotf(S[i].data(), S[j].data(), m);
     });
@@ -265,29 +346,37 @@ Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d,
     arofdoubleM x(nb, 0.0), calc(m, 0.0), x0;
     FVec g(nb), r(m);
     double lambdaOld = 0.0, lower = 1e30, upper = -1e30;
+    // N = SSᵀ + λ·D is changed in its band only, by steps λ − λ_old in single precision as the
+    // trials follow each other; the band each trial solves with is followed along the same steps.
+    Band band = bandOf(N);
 
-    auto trial = [&](double lnLambda) {
-        const double lambda = std::exp(lnLambda);
-        x = x0;
-        const float step = static_cast<float>(lambda - lambdaOld);
-        for (std::size_t i = 0; i < nb; ++i) {
-            const int neighbours = (i > 0 ? 1 : 0) + (i + 1 < nb ? 1 : 0);
-            N[i][i] += step * static_cast<float>(neighbours);
-            if (i > 0)
-                N[i][i - 1] -= step;
-            if (i + 1 < nb)
-                N[i][i + 1] -= step;
-        }
-        lambdaOld = lambda;
-        const arofdoubleM dx = EqLayerBiCGStab(N, g, 1e-12, 300, pool);
+    // The strengths for one smoothing factor: x0 + the inner solve with N of that band, the
+    // field they give and the logarithm of their misfit. Each trial reads only its own matrix.
+    struct Trial {
+        arofdoubleM x, calc;
+        double misfit = 0.0;
+    };
+    const auto solve = [&](const FMat &matrix, WorkerPool *products) {
+        Trial t;
+        const arofdoubleM dx = EqLayerBiCGStab(matrix, g, 1e-12, 300, products);
+        t.x = x0;
         for (std::size_t i = 0; i < nb; ++i)
-            x[i] += dx[i];
-        calc = CalcEqFP(G, x);
+            t.x[i] += dx[i];
+        t.calc = CalcEqFP(G, t.x);
         double misfit = 0.0;
         for (std::size_t j = 0; j < m; ++j)
-            misfit += (d[j] - calc[j]) * (d[j] - calc[j]);
-        return std::log(misfit);
+            misfit += (d[j] - t.calc[j]) * (d[j] - t.calc[j]);
+        t.misfit = std::log(misfit);
+        return t;
     };
+
+    // The five trials of a pass run side by side on the workers, each inner solve on one thread
+    // in a copy of N with its own band: one dispatch a pass instead of two per inner iteration.
+    constexpr int kGrid = 5;
+    const bool sideBySide = pool && pool->hasWorkers();
+    std::vector<FMat> copies(sideBySide ? static_cast<std::size_t>(pool->size()) : 0);
+    std::array<Band, kGrid> bands;
+    std::array<Trial, kGrid> trials;
 
     for (int pass = 0; pass < 6; ++pass) {
         x0 = x;
@@ -313,15 +402,49 @@ Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d,
             upper *= 10.0;
         }
         const double lnLow = std::log(lower), lnHigh = std::log(upper);
+        std::array<double, kGrid> lnLambdas {};
+        // The grid is tried from its top down, each trial's band one step on from the last.
+        for (int i = kGrid - 1; i >= 0; --i) {
+            lnLambdas[static_cast<std::size_t>(i)] = lnLow + (lnHigh - lnLow) * i / 4.0;
+            const double lambda = std::exp(lnLambdas[static_cast<std::size_t>(i)]);
+            addSmoothness(band, static_cast<float>(lambda - lambdaOld));
+            lambdaOld = lambda;
+            bands[static_cast<std::size_t>(i)] = band;
+        }
+        if (sideBySide) {
+            // The smallest factors take the most inner iterations: worker w's own items are the
+            // trials w, w + workers, … (the slow ones first), and a worker done with its own
+            // takes the others' not yet begun.
+            const int workers = pool->size();
+            const int perWorker = (kGrid + workers - 1) / workers;
+            pool->runShares(
+                perWorker,
+                [&](int item, int, int worker) {
+                    const int i = (item % perWorker) * workers + item / perWorker;
+                    if (i >= kGrid)
+                        return;
+                    FMat &matrix = copies[static_cast<std::size_t>(worker)];
+                    if (matrix.empty())
+                        matrix = N;
+                    putBand(matrix, bands[static_cast<std::size_t>(i)]);
+                    trials[static_cast<std::size_t>(i)] = solve(matrix, nullptr);
+                },
+                progress ? std::function<void()>([progress] { progress->pump(); })
+                         : std::function<void()>());
+        } else {
+            for (int i = kGrid - 1; i >= 0; --i) {
+                putBand(N, bands[static_cast<std::size_t>(i)]);
+                trials[static_cast<std::size_t>(i)] = solve(N, nullptr);
+            }
+        }
         double winner = 0.0, winnerMisfit = 0.0;
         bool any = false;
-        for (int i = 4; i >= 0; --i) {
-            const double lnLambda = lnLow + (lnHigh - lnLow) * i / 4.0;
-            const double misfit = trial(lnLambda);
+        for (int i = kGrid - 1; i >= 0; --i) {
+            const double misfit = trials[static_cast<std::size_t>(i)].misfit;
             if (std::isnan(misfit))
                 continue;
             if (!any || misfit <= winnerMisfit) { // the lower λ wins a tie
-                winner = lnLambda;
+                winner = lnLambdas[static_cast<std::size_t>(i)];
                 winnerMisfit = misfit;
                 any = true;
             }
@@ -329,8 +452,16 @@ Expected<arofdoubleM> SolveEqLayer(const ararofdoubleM &G, const arofdoubleM &d,
         if (!any)
             return fail(QT_TRANSLATE_NOOP("kestrane::Messages",
                                           "The equivalent layer could not be fitted to the data."));
-        trial(winner);
-        const double lambda = std::max(std::exp(winner), 1e-6);
+        // The winner is solved once more, one step on from the last trial's band, so that x and
+        // N belong to it.
+        const double winning = std::exp(winner);
+        addSmoothness(band, static_cast<float>(winning - lambdaOld));
+        lambdaOld = winning;
+        putBand(N, band);
+        Trial chosen = solve(N, pool);
+        x = std::move(chosen.x);
+        calc = std::move(chosen.calc);
+        const double lambda = std::max(winning, 1e-6);
         lower = lambda * 0.01;
         upper = lambda * 100.0;
         if (progress) {
@@ -387,6 +518,14 @@ Expected<bool> EqLayerTransform(survey &s, const EqLayerGeometry &geometry, Tran
     if (isMissing(height))
         return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "\"%1\" is not a height."),
                         {*answer});
+    // Stations lowered onto or into the layer would take its field from inside the sources,
+    // of the wrong sign.
+    const double limit = EqLayerHeightLimit(line, method, geometry);
+    if (height <= limit)
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                          "A height of %1 m puts stations at or below the "
+                                          "equivalent layer: the height must be above %2 m."),
+                        {*answer, ValueToStr(limit, 3)});
 
     // Spline nodes that decay to 0 far beyond the ends.
     arofdoubleM nx = {first - 64.0 * dx, first - 32.0 * dx};

@@ -298,8 +298,19 @@ Expected<bool> findallderXY(survey &s, double modelTop, TransformQuestions &ask,
         }
         if (counted > 0)
             misfit /= counted;
-        const YesNoCancel choice = ask.askYesNoCancel(
-            "Approximate misfit is " + ValueToStr(misfit, 0, true) + ", try another depth?");
+        // A trial solve that broke down, whose ω vanished or that did not reduce the residual
+        // gives strengths of no meaning (a system singular to rounding, as at an inclination of
+        // 45° along the field): its misfit is no number to show.
+        const bool unstable = x.stop != BiCGStabStop::ZeroRhs
+            && (x.stop == BiCGStabStop::Breakdown || x.omegaVanished || !(x.ratio < 1.0));
+        const YesNoCancel choice = unstable
+            ? ask.askYesNoCancelWith(
+                  QT_TRANSLATE_NOOP("kestrane::Messages",
+                                    "The depth %1 m gives no stable fit, try another depth?"),
+                  {*answer})
+            : ask.askYesNoCancelWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                                       "Approximate misfit is %1, try another depth?"),
+                                     {ValueToStr(misfit, 0, true)});
         if (choice == YesNoCancel::Yes)
             continue;
         if (choice == YesNoCancel::Cancel)

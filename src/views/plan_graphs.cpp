@@ -297,6 +297,20 @@ int ColorBarRows(const setting &s)
     return int(roundHalfEven(m));
 }
 
+ColorBarTexts ColorBarTextsShown(int m, double textHeight)
+{
+    // Rows of each text from the bar's top: the maximum's top at 0, the minimum's at m, the
+    // origin's at the middle less one text height.
+    const double h = std::max(textHeight, 0.0);
+    const double originTop = roundHalfEven(m / 2.0 - h);
+    const auto apart = [h](double a, double b) { return a + h <= b || b + h <= a; };
+    ColorBarTexts t;
+    t.minimum = apart(0, m);
+    // Below the maximum, never above the bar's top on a bar too short for it.
+    t.origin = originTop >= h && (!t.minimum || apart(m, originTop));
+    return t;
+}
+
 PlanSettingsField CheckPlanSettings(const PlanGraphSettings &s)
 {
     const auto bad = [](double v) { return isMissing(v) || !finite(v); };

@@ -155,9 +155,12 @@ void ApplyAxisScales(const Sect3dState &state, Chart3dAxes &axes)
         axes.factors = nullptr;
         axes.equalScale = false;
     }
-    axes.left.SetMinMax(state.zmin, state.zmax);
-    axes.bottom.SetMinMax(state.xmin, state.xmax);
-    axes.depth.SetMinMax(state.ymin, state.ymax);
+    if (axes.left.automatic)
+        axes.left.SetMinMax(state.zmin, state.zmax);
+    if (axes.bottom.automatic)
+        axes.bottom.SetMinMax(state.xmin, state.xmax);
+    if (axes.depth.automatic)
+        axes.depth.SetMinMax(state.ymin, state.ymax);
 }
 
 // Matrices and projection ---------------------------------------------------------------------

@@ -7,11 +7,16 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include "app/main_form.h"
+#include "app/main_window_views.h"
+#include "app/polygon_mode.h"
+#include "charts/polygon/polygon_chart.h"
 #include "app/startup.h"
 #include "io/ui/line_layout_window.h"
 
@@ -113,6 +118,25 @@ QString ScriptedPrompter::inputText(const QString &caption, const QString &promp
     const QString s = inputs.front();
     inputs.pop_front();
     return s;
+}
+
+void DrawPolygonRectangle(TMainForm &w, double x0, double z0, double x1, double z1)
+{
+    TPolygonChart &chart = *w.views().polygonChart;
+    const auto click = [&chart](double x, double z, Qt::MouseButton button) {
+        const QPoint at(int(chart.bottomAxis().valueToPixel(x)),
+                        int(chart.leftAxis().valueToPixel(z)));
+        QTest::mouseMove(&chart, at);
+        QTest::mousePress(&chart, button, {}, at);
+        QTest::mouseRelease(&chart, button, {}, at);
+    };
+    PolygonToolButton(w, 0)->trigger();
+    chart.AdjustScale();
+    click(x0, z0, Qt::LeftButton);
+    click(x1, z0, Qt::LeftButton);
+    click(x1, z1, Qt::LeftButton);
+    click(x0, z1, Qt::LeftButton);
+    click(x0, z1, Qt::RightButton);
 }
 
 void whenMainWindowShown(std::function<void(TMainForm &)> action)

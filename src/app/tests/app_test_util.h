@@ -83,6 +83,14 @@ private:
 inline const std::filesystem::path kExampleData = std::filesystem::weakly_canonical(
     std::filesystem::path(KESTRANE_TEST_DATA) / ".." / ".." / "examples" / "two_lines.gm");
 
+// A data file of one line of surface and borehole sensors (the "Borehole" layout selector shows)
+// and two gravity components, Gz and its vertical gradient (the component selector shows).
+inline constexpr const char *kMixedSensorsData =
+    "line prpos z grav gheight gcomp\n"
+    "1 0 100 0.10 0 0\n1 10 100 0.12 0 0\n1 20 100 0.15 0 0\n1 30 100 0.11 0 0\n"
+    "1 0 100 0.30 -20 0\n1 10 100 0.35 -20 0\n1 20 100 0.40 -20 0\n1 30 100 0.33 -20 0\n"
+    "1 0 100 0.01 0 1\n1 10 100 0.02 0 1\n1 20 100 0.03 0 1\n";
+
 // A main window made directly (not through the start), with a settings file of its own and a
 // scripted prompter; one engine thread.
 struct TestMainWindow {
@@ -94,6 +102,10 @@ struct TestMainWindow {
     ~TestMainWindow();
     TMainForm *operator->() const { return form.get(); }
 };
+
+// A rectangle drawn on the polygon chart of the polygonal mode with "Add polygon", as the mouse
+// draws it: four clicks at its corners and a right click that ends it.
+void DrawPolygonRectangle(TMainForm &w, double x0, double z0, double x1, double z1);
 
 // The whole start with "alang" set to `language` in the settings file of `settings`: no splash,
 // one engine thread, questions to `prompter`.

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app/model_files.h"
+#include "app/project_commands.h"
 #include "app/scale_sync.h"
 #include "app_test_util.h"
 #include "charts/contour/pseudo_section.h"
@@ -159,6 +161,120 @@ TEST(DataImport, TableAddedToTheProject)
     EXPECT_EQ(w.s().allpoints.size(), points + 4);
 }
 
+TEST(DataImport, XlsWorkbookOpensAsNewData)
+{
+    Window w(false);
+    // A binary workbook written by xlwt (tests/data/text_import/survey_workbooks.py).
+    w.choose(fs::path(KESTRANE_TEST_DATA) / "text_import" / "survey.xls");
+    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) {
+        QAbstractItemModel &grid = *d.AdvStringGrid1->model();
+        EXPECT_EQ(grid.index(2, 1).data().toString(), "Line");
+        EXPECT_EQ(grid.index(3, 6).data().toString(), QStringLiteral("Профиль 1"));
+        EXPECT_EQ(grid.index(3, 5).data().toString(), "45426");
+        // The first profile's rows: the header row and the second profile left out.
+        d.AdvStringGrid1->setCurrentIndex(grid.index(3, 1));
+        QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
+        d.AdvStringGrid1->setCurrentIndex(grid.index(6, 1));
+        QTest::mouseClick(d.SpeedButton3, Qt::LeftButton);
+        d.chooseRole(1, QStringLiteral("line"));
+        d.chooseRole(2, QStringLiteral("ProfPos"));
+        d.chooseRole(3, QStringLiteral("Grav"));
+        d.chooseRole(4, QStringLiteral("Mag"));
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    });
+    ASSERT_TRUE(w.action("Exportfromtextexcel1")->isEnabled());
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
+    EXPECT_TRUE(w.window->state().dataloaded);
+    ASSERT_EQ(w.s().allpoints.size(), 3u);
+    std::vector<std::pair<double, double>> stations;
+    for (const obs &p : w.s().allpoints)
+        stations.emplace_back(p.position, p.mag);
+    std::sort(stations.begin(), stations.end());
+    EXPECT_EQ(stations, (std::vector<std::pair<double, double>> {{0, 50000}, {10, 50010.5}, {20, 49990}}));
+}
+
+TEST(DataImport, ReplacingAChangedProjectAsksToSaveItFirst)
+{
+    Window w(true);
+    auto &project = *w->findChild<ProjectCommands *>(QStringLiteral("ProjectCommands"));
+    const fs::path saved = w.dir / "kept.gmp";
+    int saveDialogs = 0;
+    project.runSaveDialog = [&](const QString &) {
+        ++saveDialogs;
+        return QString::fromStdString(saved.string());
+    };
+    w.choose(w.write("new.txt", "0 5\n10 6\n20 7\n30 6.5\n"));
+    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) {
+        d.chooseRole(1, QStringLiteral("ProfPos"));
+        d.chooseRole(2, QStringLiteral("Grav"));
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    });
+    const QString title = w->windowTitle();
+    const std::size_t points = w.s().allpoints.size();
+    const auto edit = [&] {
+        w->state().modelchanged = true;
+        w->views().blockSection->model().grids[0][0][0] = 0.75;
+    };
+    const QStringList asked = {"Add data to existing project?", "Save changes to project?"};
+
+    // Not added, and Cancel to the save question: the changed project stays as it was.
+    edit();
+    w.window.prompter.answers = {Prompter::Answer::No, Prompter::Answer::Cancel};
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(w.window.prompter.questions, asked);
+    EXPECT_EQ(w.s().allpoints.size(), points);
+    EXPECT_EQ(w->views().blockSection->model().grids[0][0][0], 0.75);
+    EXPECT_EQ(w->windowTitle(), title);
+    EXPECT_EQ(saveDialogs, 0);
+
+    // Yes: the project is saved, then the table replaces it.
+    w.window.prompter.questions.clear();
+    w.window.prompter.answers = {Prompter::Answer::No, Prompter::Answer::Yes};
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(w.window.prompter.questions, asked);
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_EQ(w.s().allpoints.size(), 4u);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [tmp.gm]"));
+
+    // No: replaced without saving.
+    edit();
+    w.window.prompter.questions.clear();
+    w.window.prompter.answers = {Prompter::Answer::No, Prompter::Answer::No};
+    w.choose(w.write("other.txt", "0 1\n5 2\n10 3\n"));
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(w.window.prompter.questions, asked);
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_EQ(w.s().allpoints.size(), 3u);
+
+    // Added to the project: nothing is replaced, so nothing is asked beyond the adding.
+    edit();
+    w.window.prompter.questions.clear();
+    w.window.prompter.answers = {Prompter::Answer::Yes};
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(w.window.prompter.questions, QStringList {"Add data to existing project?"});
+    EXPECT_EQ(watch.shown, 4);
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
+}
+
+TEST(DataImport, AFileWithoutATableSaysSoAndKeepsTheProject)
+{
+    Window w(true);
+    const std::size_t points = w.s().allpoints.size();
+    const fs::path file = w.write("semicolons.csv", "Line;Dist;Grav\n1;0;5.5\n1;10;6.5\n");
+    w.choose(file);
+    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) { d.accept(); });
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(watch.shown, 0);
+    ASSERT_EQ(w.window.prompter.errors.size(), 1);
+    EXPECT_TRUE(w.window.prompter.errors[0].contains("No table of numbers"));
+    EXPECT_TRUE(w.window.prompter.errors[0].contains(QString::fromStdString(file.string())));
+    EXPECT_TRUE(w.window.prompter.questions.isEmpty());
+    EXPECT_EQ(w.s().allpoints.size(), points);
+}
+
 TEST(DataImport, DamagedWorkbookOrCancelChangesNothing)
 {
     Window w(true);
@@ -169,11 +285,15 @@ TEST(DataImport, DamagedWorkbookOrCancelChangesNothing)
     EXPECT_EQ(watch.shown, 0);
     ASSERT_EQ(w.window.prompter.errors.size(), 1);
     EXPECT_TRUE(w.window.prompter.errors[0].contains("cut.xlsx"));
-    // An old workbook is refused with a word on the format.
-    w.choose(w.write("old.xls", "whatever"));
+    // So is a binary workbook cut short.
+    std::ifstream xls(fs::path(KESTRANE_TEST_DATA) / "text_import" / "survey.xls", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(xls)), std::istreambuf_iterator<char>());
+    w.choose(w.write("cut.xls", bytes.substr(0, 4096)));
     w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(watch.shown, 0);
     ASSERT_EQ(w.window.prompter.errors.size(), 2);
-    EXPECT_TRUE(w.window.prompter.errors[1].contains(".xlsx"));
+    EXPECT_TRUE(w.window.prompter.errors[1].contains("cut.xls"));
+    EXPECT_TRUE(w.window.prompter.errors[1].contains("not a readable .xls workbook"));
     // A cancelled dialog imports nothing.
     w.choose(w.write("fine.txt", "1 2\n3 4\n"));
     w.action("Exportfromtextexcel1")->trigger();

@@ -30,6 +30,7 @@
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
 #include "engine/res_forward_invers.h"
+#include "io/project_file.h"
 #include "numerics/ini_file.h"
 #include "numerics/number_text.h"
 
@@ -321,6 +322,43 @@ TEST(MainCommands, EscapeWhileAFileIsReadLeavesTheWindowAsItWas)
     ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(big.string())));
     EXPECT_EQ(w->state().survdata.lines.size(), 40u);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [big.gm]"));
+}
+
+// Escape while a large compressed project is unpacked: the open ends, nothing is said, and the
+// window stays as it was.
+TEST(MainCommands, EscapeWhileAProjectIsUnpackedLeavesTheWindowAsItWas)
+{
+    Window w;
+    w->show();
+    const fs::path big = w.settings().dir() / "big.gm";
+    {
+        std::ofstream out(big);
+        out << "line xpos ypos z grav\n";
+        for (int i = 0; i < 40000; ++i)
+            out << 1 + i / 1000 << ' ' << i % 1000 << ' ' << i / 1000 * 100 << " 5 1.5\n";
+    }
+    ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(big.string())));
+    ProjectFile project;
+    project.survdata = w->state().survdata;
+    project.survdata.activeline = 0;
+    const auto packed =
+        WriteProjectFile((w.settings().dir() / "big.gmp").string(), project, false, true);
+    ASSERT_TRUE(packed) << packed.error().message;
+    ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
+    const QString title = w->windowTitle();
+    const int lineItems = w.lines()->count();
+    const std::size_t points = w->state().survdata.allpoints.size();
+
+    QTimer::singleShot(0, w.form(), [&] { QTest::keyClick(w.form(), Qt::Key_Escape); });
+    EXPECT_FALSE(w.commands->OpenData(QString::fromStdString(*packed)));
+    EXPECT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), title);
+    EXPECT_EQ(w.lines()->count(), lineItems);
+    EXPECT_EQ(w->state().survdata.allpoints.size(), points);
+    // The press stopped that open only: the project opens afterwards.
+    ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(*packed)));
+    EXPECT_EQ(w->state().survdata.allpoints.size(), 40000u);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [big.zgmp]"));
 }
 
 TEST(MainCommands, RejectedFileAndCancelledOffer)

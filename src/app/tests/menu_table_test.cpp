@@ -324,7 +324,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "ERRORDefaultsettings1", "Bingmapsaipkey1", "Exit1", "Median1", "N01", "Startmodel1",
         "Previous1", "Displayprocess1", "Diagonalfilter1", "Lognorm1", "GCcriteria1",
         "withderivatives1", "Synchronizedzoom1", "InvertTDEMdata1", "InvertVESdata1",
-        "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Openfile1", "Editfile1",
+        "InvertMTdata1", "Autorecalc1", "Windowed1", "Gravity1", "Extendednodes1", "Openfile1",
+        "Editfile1",
         "Russian1", "English1", "Context1", "SpeedButton1", "SpeedButton7",
         "SpeedButton3", "Serveraddress1", "Serveraddress2", "Checkforupdates1", "Shownews1",
         // The mesh constructor, the start model, the layered menu's marks and files, mesh mode.
@@ -394,6 +395,8 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         "DrawmodelinSurfer1",
         // The model histogram and the user isolines; the print preview waits for data.
         "Modelhistogram1", "Setuserisolines1",
+        // The data graph's point menu.
+        "Removepoint1", "Add1", "Goodpoint1",
         // The sounding plot windows.
         "ShowSRTplot1", "ShowTDEMdata1", "ShowVESplot1", "ShowMTplot1",
         // The TEM load command and the dataset weights of the joint inversion.
@@ -419,10 +422,12 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
                 return true;
         return false;
     };
-    auto expectEnabled = [&](std::string_view name, bool opensMenu) {
+    auto expectEnabled = [&](std::string_view name, bool opensMenu, bool hiddenInDesign) {
         QAction *a = menus.action(name);
         ASSERT_NE(a, nullptr) << name;
         const bool expected = opensMenu ? live(name) : runnable.count(name) > 0;
+        // The window starts with the design's visibility.
+        EXPECT_EQ(a->isVisible(), !hiddenInDesign) << name;
         // A hidden item is disabled while hidden; shown (as a menu's state may show it) it
         // must not become runnable without its command.
         const bool hidden = !a->isVisible();
@@ -435,13 +440,15 @@ TEST(MenuTable, OnlyItemsWithACommandCanRun)
         parents.insert(row.parent);
     for (const MenuItemRow &row : MainMenuTable()) {
         if (!row.separator())
-            expectEnabled(row.name, parents.count(row.name) || row.has(kMenuSubmenu));
+            expectEnabled(row.name, parents.count(row.name) || row.has(kMenuSubmenu),
+                          row.has(kMenuHidden));
     }
     for (const MenuItemRow &row : PopupMenuTable()) {
         if (!row.separator())
-            expectEnabled(row.name, false);
+            expectEnabled(row.name, false, row.has(kMenuHidden));
     }
     for (const ToolRow &tool : ToolBarTable()) {
+        EXPECT_EQ(menus.action(tool.name)->isVisible(), !tool.has(kMenuHidden)) << tool.name;
         if (tool.kind == ToolKind::Button) {
             EXPECT_EQ(menus.action(tool.name)->isEnabled(), runnable.count(tool.name) > 0)
                 << tool.name;

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -489,6 +490,55 @@ TEST(LayeredMode, ModelConstructorEditsTheSectionsLayersHoweverTheDialogCloses)
     menus.action("Savetomesh1")->trigger();
     EXPECT_EQ(dialog.calls, QStringList {"SaveToMesh"});
     window->commands().parts().layeredModel = nullptr;
+}
+
+TEST(LayeredMode, ModelConstructorOkKeepsAnInvertedModelBitForBit)
+{
+    kestrane::test::TestMainWindow window;
+    MainMenus &menus = *window->views().menus;
+    ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
+    MeshModel &mesh = window->state().mesh;
+    menus.action("SpeedButton21")->trigger();
+    ASSERT_EQ(mesh.layers.size(), 3u);
+    // The values an inversion leaves, and boundaries that are no round numbers.
+    const double densities[] = {0.081, -0.13, 0.055};
+    for (std::size_t i = 0; i < mesh.layers.size(); ++i) {
+        layer &l = mesh.layers[i];
+        std::fill(l.params[0].begin(), l.params[0].end(), densities[i]);
+        l.paramlimits[0] = {-0.3333333333, 0.4142135623};
+        for (std::size_t j = 0; i > 0 && j < l.boundary.size(); ++j)
+            l.boundary[j].im += 0.0371 * double(j) + 1.0 / 7.0;
+    }
+    const alayers inverted = mesh.layers;
+
+    {
+        QStringList shown;
+        test::DialogWatch<Tkmpvset> watch([&](Tkmpvset &d) {
+            EXPECT_EQ(d.ParameterKind(), 0);
+            for (int row = 1; row <= 3; ++row)
+                shown << d.AdvStringGrid1->item(row, 1)->text();
+            auto *box = d.findChild<QDialogButtonBox *>();
+            ASSERT_NE(box, nullptr);
+            QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        menus.action("Modelconstructor1")->trigger();
+        ASSERT_EQ(watch.shown, 1);
+        // The grid tells the layers apart, and OK without an edit changes no bit of them.
+        EXPECT_EQ(shown, (QStringList {"0.081", "-0.13", "0.055"}));
+        EXPECT_EQ(mesh.layers, inverted);
+    }
+
+    // A typed value is taken as typed; the other layers keep theirs.
+    test::DialogWatch<Tkmpvset> edit([&](Tkmpvset &d) {
+        EXPECT_TRUE(d.AdvStringGrid1CellValidate(1, 3, "0.06"));
+        EXPECT_EQ(d.AdvStringGrid1->item(3, 1)->text(), "0.06");
+        d.accept();
+    });
+    menus.action("Modelconstructor1")->trigger();
+    ASSERT_EQ(edit.shown, 1);
+    alayers expected = inverted;
+    std::fill(expected[2].params[0].begin(), expected[2].params[0].end(), 0.06);
+    EXPECT_EQ(mesh.layers, expected);
 }
 
 TEST(LayeredMode, OpeningDataLeavesTheLayeredView)

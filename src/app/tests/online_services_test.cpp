@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -26,6 +28,7 @@
 #include "app/message_dialog.h"
 #include "app/online_services.h"
 #include "app/startup.h"
+#include "engine/res_forward_invers.h"
 #include "app_test_util.h"
 #include "io/ui/http_transport.h"
 #include "loopback_server.h"
@@ -128,6 +131,23 @@ std::string serverSetting(const LoopbackServer &server)
 
 // --- news ----------------------------------------------------------------------------------------
 
+// Runs the event loop until `done` holds; a hang fails the test after ten seconds instead of
+// stopping the run.
+bool waitFor(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    tick.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
 TEST(OnlineNews, ShownAtStartOnceAndThenWaitThreeDays)
 {
     LoopbackServer server([](const LoopbackRequest &) { return answer(newsText(6, "all", "a|b")); });
@@ -135,7 +155,10 @@ TEST(OnlineNews, ShownAtStartOnceAndThenWaitThreeDays)
     setup.settings = serverSetting(server) + "[news]\r\nnumber=5\r\n";
     setup.newsAtStart = true;
     Window w(setup);
-    // Made with the real date, the window fetched at creation.
+    // The request waits for the window to be shown.
+    EXPECT_TRUE(server.requests().empty());
+    w->show();
+    ASSERT_TRUE(waitFor([&] { return !w.prompter.informed.isEmpty(); }));
     ASSERT_EQ(server.requests().size(), 1u);
     const LoopbackRequest seen = server.requests().front();
     EXPECT_EQ(seen.target, "/dfiles/raznoe/news.txt");
@@ -143,12 +166,86 @@ TEST(OnlineNews, ShownAtStartOnceAndThenWaitThreeDays)
     ASSERT_EQ(w.prompter.informed.size(), 1);
     EXPECT_EQ(text(w.prompter.informed.front()), "a\nb");
     EXPECT_EQ(w.news().number, 6);
-    EXPECT_EQ(w.news().date1, dayCount(QDate::currentDate()));
+    EXPECT_EQ(w.news().date1, dayCount(kToday));
 
-    // The next start within three days asks nothing.
+    // The next start within three days asks nothing; a second showing of a window neither.
     w.make({.settings = {}, .env = {}, .http = nullptr, .newsAtStart = true});
+    w->show();
+    w->hide();
+    w->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.online().newsRequestRunning());
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(w.prompter.informed.size(), 1);
+}
+
+TEST(OnlineNews, TheWindowWorksWhileTheServerIsSilentAndHearsOfItOnceAfterwards)
+{
+    LoopbackServer server([](const LoopbackRequest &) {
+        LoopbackResponse r;
+        r.silent = true; // accepts, and never answers
+        return r;
+    });
+    WindowSetup setup;
+    setup.settings = serverSetting(server);
+    setup.newsAtStart = true;
+    Window w(setup);
+    w->show();
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w.online().newsRequestRunning());
+    EXPECT_EQ(w.news().date1, dayCount(kToday)); // counted before the answer
+
+    // A menu item queued meanwhile is handled while the request still waits.
+    ASSERT_TRUE(w->data().NewsEnabled);
+    QMetaObject::invokeMethod(w.item("Shownews1"), &QAction::trigger, Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return !w->data().NewsEnabled; }));
+    EXPECT_TRUE(w.online().newsRequestRunning());
+    EXPECT_TRUE(w.prompter.errors.isEmpty());
+
+    // The server closes the connection while a dialog is open: the message waits for its end.
+    QDialog dialog(w.form.get());
+    bool heldBack = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        server.closeSilentConnections();
+        heldBack = waitFor([&] { return w.online().newsWaitingToBeSaid(); })
+            && w.prompter.errors.isEmpty();
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(heldBack);
+    ASSERT_TRUE(waitFor([&] { return !w.prompter.errors.isEmpty(); }));
+    EXPECT_EQ(w.prompter.errors, QStringList {"Problem with connection to server"});
+    EXPECT_FALSE(w.online().newsWaitingToBeSaid());
+
+    // Once per run: the next failed connection says nothing.
+    w->common().baseurl = "http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort());
+    EXPECT_FALSE(w.online().DownloadToStream(QString::fromStdString(w->common().baseurl) + "/a.txt",
+                                             true));
+    EXPECT_EQ(w.prompter.errors.size(), 1);
+}
+
+TEST(OnlineNews, NewsArrivingDuringACalculationWaitsForItsEnd)
+{
+    LoopbackServer server([](const LoopbackRequest &) {
+        LoopbackResponse r;
+        r.silent = true;
+        return r;
+    });
+    WindowSetup setup;
+    setup.settings = serverSetting(server);
+    setup.newsAtStart = true;
+    Window w(setup);
+    w->show();
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    w->engine().InCalc = true;
+    server.closeSilentConnections();
+    ASSERT_TRUE(waitFor([&] { return w.online().newsWaitingToBeSaid(); }));
+    EXPECT_TRUE(w.prompter.errors.isEmpty());
+    w->engine().InCalc = false;
+    ASSERT_TRUE(waitFor([&] { return !w.prompter.errors.isEmpty(); }));
+    EXPECT_EQ(w.prompter.errors, QStringList {"Problem with connection to server"});
 }
 
 TEST(OnlineNews, NotFetchedAtStartWhenShowNewsIsOff)

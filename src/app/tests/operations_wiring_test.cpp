@@ -168,6 +168,29 @@ TEST(OperationsWiring, SubtractFieldsFromHeightAsksAndCancelChangesNothing)
     EXPECT_TRUE(w->menuBar()->isEnabled());
 }
 
+// A height that lowers the stations onto or into the equivalent layer is refused with the limit
+// named; the data stay as they were and the menus are unlocked.
+TEST(OperationsWiring, SubtractFieldsFromHeightRefusesAHeightIntoTheLayer)
+{
+    Window w;
+    ASSERT_TRUE(w.open());
+    const adata before = w.data().linepoints.copy();
+    w.window.prompter.inputs = {QStringLiteral("-100000")};
+    w.action("Substratfieldsfromheight1")->trigger();
+    ASSERT_EQ(w.window.prompter.errors.size(), 1);
+    const QString shown = w.window.prompter.errors[0];
+    const QString head = QStringLiteral("A height of -100000 m puts stations at or below the "
+                                        "equivalent layer: the height must be above ");
+    EXPECT_TRUE(shown.startsWith(head)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" m."))) << shown.toStdString();
+    // The limit named is a number.
+    bool number = false;
+    shown.mid(head.size(), shown.size() - head.size() - 3).toDouble(&number);
+    EXPECT_TRUE(number) << shown.toStdString();
+    EXPECT_EQ(w.data().linepoints, before);
+    EXPECT_TRUE(w->menuBar()->isEnabled());
+}
+
 TEST(OperationsWiring, SmoothDataShowsTrialsAndKeepsTheLast)
 {
     Window w;

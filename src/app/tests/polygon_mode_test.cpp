@@ -68,13 +68,7 @@ struct Window {
     // A rectangle drawn with "Add polygon": four clicks and a right click.
     void drawRectangle(double x0, double z0, double x1, double z1)
     {
-        PolygonToolButton(form(), 0)->trigger();
-        chart().AdjustScale();
-        click(x0, z0);
-        click(x1, z0);
-        click(x1, z1);
-        click(x0, z1);
-        click(x0, z1, Qt::RightButton);
+        test::DrawPolygonRectangle(form(), x0, z0, x1, z1);
     }
     int polygonCount() const
     {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -40,6 +41,7 @@
 #include "charts/section2d/mesh_settings_text.h"
 #include "dialog_watch.h"
 #include "interp/data_curves.h"
+#include "soundings/ui/layered_model_dialog.h"
 
 using namespace kestrane;
 using kestrane::test::DialogWatch;
@@ -242,6 +244,49 @@ TEST(ProjectCommands, ASavedProjectOpensAsItWasSavedAndSavesTheSameBytes)
     }
 }
 
+TEST(ProjectCommands, TheLayeredSwitchesAndStartSettingsGoWithTheProject)
+{
+    Window w;
+    w.form().show();
+    ASSERT_TRUE(w.open(kExample));
+    auto *dialog = dynamic_cast<Tkmpvset *>(w.commands.parts().layeredModel);
+    ASSERT_NE(dialog, nullptr);
+    // Each switch clicked away from its state at start; the start model's settings changed.
+    const char *switches[] = {"InvertTDEMdata1", "InvertSRTdata1", "Invertboundaries1",
+                              "ransparent1",     "Editmode1",      "Drawlabels1"};
+    std::map<std::string, bool> clicked;
+    for (const char *item : switches) {
+        QAction *a = w.action(item);
+        ASSERT_NE(a, nullptr) << item;
+        ASSERT_TRUE(a->isEnabled()) << item;
+        const bool before = a->isChecked();
+        a->trigger();
+        ASSERT_NE(a->isChecked(), before) << item;
+        clicked[item] = a->isChecked();
+    }
+    dialog->model().startThickness = 37.25;
+    dialog->model().thicknessFactor = 1.75;
+    w.state().modelchanged = true;
+    const fs::path file = w.dir() / "layered.gmp";
+    clickSave(w, 0, false, file);
+    ASSERT_TRUE(fs::exists(file));
+
+    Window r;
+    r.form().show();
+    ASSERT_TRUE(r.open(file)) << r.prompter().errors.join("|").toStdString();
+    for (const char *item : switches)
+        EXPECT_EQ(r.action(item)->isChecked(), clicked[item]) << item;
+    // The picture follows its marks.
+    const LayeredView &view = r.form().views().blockSection->layeredview;
+    EXPECT_EQ(view.drawLabels, clicked["Drawlabels1"]);
+    EXPECT_EQ(view.transparent, clicked["ransparent1"]);
+    EXPECT_EQ(view.editMarks, clicked["Editmode1"]);
+    const auto *reopened = dynamic_cast<Tkmpvset *>(r.commands.parts().layeredModel);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->model().startThickness, 37.25);
+    EXPECT_EQ(reopened->model().thicknessFactor, 1.75);
+}
+
 TEST(ProjectCommands, TheActiveMethodsPaletteGoesOnToTheNextFile)
 {
     Window w;
@@ -288,6 +333,98 @@ TEST(ProjectCommands, ARefusedFileKeepsTheOpenProject)
     }
 }
 
+// Projects that a damaged disk or a hostile sender leaves: zeros, plain and compressed, and a
+// mesh stored with more nodes than a mesh may have. "Open file" refuses each with a message
+// naming the file (and the line of the mesh), and the project that was open stays, on the screen
+// too.
+TEST(ProjectCommands, HostileProjectsAreRefusedThroughOpenFile)
+{
+    Window w;
+    w.form().show();
+    ASSERT_TRUE(w.open(kExample));
+    const fs::path project = w.dir() / "p.gmp";
+    w.project.runSaveDialog = [&](const QString &) { return QString::fromStdString(project.string()); };
+    ASSERT_TRUE(w.project.SpeedButton2Click());
+    w.state().modelchanged = false;
+
+    auto stored = ReadProjectFile(project.string());
+    ASSERT_TRUE(stored) << stored.error().message;
+    ASSERT_EQ(stored->survdata.lines.size(), 2u);
+    stored->survdata.lines[1].xnodes.assign(20000, 0.0);
+    stored->survdata.lines[1].znodes.assign(20000, 0.0);
+    const fs::path nodes = w.dir() / "nodes.gmp";
+    ASSERT_TRUE(WriteProjectFile(nodes.string(), *stored));
+    const fs::path zeros = w.write("zeros.gmp", std::string(9 << 10, '\0'));
+    const fs::path packedZeros = fs::path(KESTRANE_TEST_DATA) / "project" / "zero_filled.zgmp";
+
+    QApplication::processEvents();
+    const Snapshot before(w);
+    const QString title = w.form().windowTitle();
+    const QImage section = w.form().views().blockSection->grab().toImage();
+    struct Case {
+        fs::path file;
+        QString named; // a part of the message besides the file's name
+    };
+    const Case cases[] = {
+        {nodes, QStringLiteral("a mesh stored for the line 2 cannot be used: its 20000 X and 20000 Z "
+                               "nodes exceed the 5000 a mesh axis may have")},
+        {zeros, QStringLiteral("is a corrupt or truncated project")},
+        {packedZeros, QStringLiteral("is a corrupt or truncated project")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        w.prompter().errors.clear();
+        w.commands.chooseOpenFile = [&c] { return QString::fromStdString(c.file.string()); };
+        w.action("Openfile1")->trigger();
+        ASSERT_EQ(w.prompter().errors.size(), 1);
+        EXPECT_TRUE(w.prompter().errors[0].contains(QString::fromStdString(c.file.filename().string())))
+            << w.prompter().errors[0].toStdString();
+        EXPECT_TRUE(w.prompter().errors[0].contains(c.named)) << w.prompter().errors[0].toStdString();
+        EXPECT_EQ(w.form().windowTitle(), title);
+        expectSame(before, Snapshot(w));
+        QApplication::processEvents();
+        EXPECT_EQ(w.form().views().blockSection->grab().toImage(), section);
+    }
+}
+
+// An allocation that fails on the way of an open ends in a message, not in the end of the
+// program, and the next open works: whether it fails while the file is read (the open holds
+// back every other open then) or once the survey is in place.
+TEST(ProjectCommands, AnAllocationFailureWhileOpeningEndsInAMessage)
+{
+    for (const bool whileReading : {true, false}) {
+        SCOPED_TRACE(whileReading ? "while reading" : "after reading");
+        Window w;
+        w.form().show();
+        const auto opening = w.commands.onOpening;
+        const auto loaded = w.commands.onLoaded;
+        bool exhausted = true;
+        w.commands.onOpening = [&] {
+            if (exhausted && whileReading)
+                throw std::bad_alloc();
+            if (opening)
+                opening();
+        };
+        w.commands.onLoaded = [&](const ProjectFile *project) {
+            if (exhausted && !whileReading)
+                throw std::bad_alloc();
+            if (loaded)
+                loaded(project);
+        };
+        w.commands.chooseOpenFile = [] { return QString::fromStdString(kExample.string()); };
+        w.action("Openfile1")->trigger();
+        ASSERT_EQ(w.prompter().errors.size(), 1);
+        EXPECT_EQ(w.prompter().errors[0], QStringLiteral("Not enough memory for this command."));
+
+        exhausted = false;
+        w.prompter().errors.clear();
+        w.action("Openfile1")->trigger();
+        EXPECT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+        EXPECT_EQ(w.form().windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
+        EXPECT_EQ(w.state().survdata.lines.size(), 2u);
+    }
+}
+
 TEST(ProjectCommands, TheSaveOfferGoesOnOnlyAfterASave)
 {
     Window w;
@@ -323,7 +460,7 @@ TEST(ProjectCommands, TheSaveOfferGoesOnOnlyAfterASave)
     w.prompter().answers = {Prompter::Answer::Yes};
     w.action("SpeedButton1")->trigger();
     EXPECT_EQ(typeInDialog, ProjectCommands::kSaveProject);
-    EXPECT_EQ(preset.toStdString(), kExample.string());
+    EXPECT_EQ(preset.toStdString(), (kExample.parent_path() / "two_lines.gmp").string());
     EXPECT_EQ(w.project.saveType, ProjectCommands::kSaveDataText);
     EXPECT_EQ(w.prompter().errors.size(), 1);
     EXPECT_EQ(w.form().windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
@@ -343,6 +480,143 @@ TEST(ProjectCommands, TheSaveOfferGoesOnOnlyAfterASave)
     const std::size_t points = w.state().survdata.allpoints.size();
     ASSERT_TRUE(w.open(w.dir() / "text.gm"));
     EXPECT_EQ(w.state().survdata.allpoints.size(), points);
+}
+
+TEST(ProjectCommands, TheNameProposedIsTheOneTheSaveWritesAndNeverTheDataFile)
+{
+    struct Case {
+        const char *name;
+        int type;
+        bool zipped;
+        const char *proposed; // empty: nothing is proposed
+    };
+    const std::string data = "/survey/two_lines.gm";
+    const Case cases[] = {
+        {"/survey/two_lines.gm", ProjectCommands::kSaveProject, false, "/survey/two_lines.gmp"},
+        {"/survey/two_lines.gm", ProjectCommands::kSaveProjectCalculated, true,
+         "/survey/two_lines.zgmp"},
+        {"/survey/two_lines.gmp", ProjectCommands::kSaveProject, true, "/survey/two_lines.zgmp"},
+        {"/survey/two_lines.zgmp", ProjectCommands::kSaveModelPicture, true, "/survey/two_lines.bmp"},
+        {"/survey/two_lines.gmp", ProjectCommands::kSaveGrid, false, "/survey/two_lines.dat"},
+        {"/survey/two_lines", ProjectCommands::kSaveProject, false, "/survey/two_lines.gmp"},
+        // "Save data as text" would name the data file read: nothing is proposed.
+        {"/survey/two_lines.gmp", ProjectCommands::kSaveDataText, false, ""},
+        {"/survey/other.gmp", ProjectCommands::kSaveDataText, false, "/survey/other.gm"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProjectCommands::ProposedSaveName(QString::fromUtf8(c.name), c.type, c.zipped,
+                                                    QString::fromStdString(data))
+                      .toStdString(),
+                  c.proposed)
+            << c.name << " type " << c.type;
+}
+
+TEST(ProjectCommands, ExitWithYesProposesTheProjectNameAndAZippedSaveShowsItsFile)
+{
+    Window w;
+    w.form().show();
+    const fs::path data = w.dir() / "two_lines.gm";
+    fs::copy_file(kExample, data);
+    ASSERT_TRUE(w.open(data));
+    const std::string dataBytes = bytesOf(data);
+    w.project.saveType = ProjectCommands::kSaveDataText; // given back after the offer
+
+    // File > Exit of a changed project, "Yes": the real save dialog, looked at and cancelled.
+    QString shown, shownZipped, shownAsText;
+    QStringList zippedFilters;
+    int typeShown = 0;
+    {
+        DialogWatch<QFileDialog> look([&](QFileDialog &d) {
+            auto *chb = d.findChild<QCheckBox *>(QStringLiteral("chb"));
+            auto *name = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(chb && name);
+            shown = d.selectedFiles().value(0);
+            typeShown = int(d.nameFilters().indexOf(d.selectedNameFilter())) + 1;
+            chb->setChecked(true);
+            shownZipped = d.selectedFiles().value(0);
+            zippedFilters = d.nameFilters();
+            // The last type, "Save data as text", chosen with the keyboard.
+            auto *types = d.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            QTest::keyClick(types, Qt::Key_End);
+            ASSERT_EQ(types->currentIndex(), ProjectCommands::kSaveDataText - 1);
+            shownAsText = name->text();
+            static_cast<QDialog &>(d).reject();
+        });
+        w.state().modelchanged = true;
+        w.prompter().answers = {Prompter::Answer::Yes};
+        w.action("Exit1")->trigger();
+        EXPECT_EQ(look.shown, 1);
+    }
+    EXPECT_EQ(typeShown, ProjectCommands::kSaveProject);
+    EXPECT_EQ(fs::path(shown.toStdString()), w.dir() / "two_lines.gmp");
+    EXPECT_EQ(fs::path(shownZipped.toStdString()), w.dir() / "two_lines.zgmp");
+    EXPECT_TRUE(zippedFilters.at(0).endsWith(QStringLiteral("(*.zgmp)")));
+    EXPECT_TRUE(zippedFilters.at(1).endsWith(QStringLiteral("(*.zgmp)")));
+    EXPECT_TRUE(zippedFilters.at(6).endsWith(QStringLiteral("(*.gm)")));
+    EXPECT_EQ(shownAsText, QString()); // the data file is never proposed
+    // Cancelled: the window stays, the data file is untouched, the type chosen before is back.
+    EXPECT_TRUE(w.form().isVisible());
+    EXPECT_EQ(bytesOf(data), dataBytes);
+    EXPECT_EQ(w.project.saveType, ProjectCommands::kSaveDataText);
+
+    // A zipped save under the name proposed: the title names the file written.
+    w.project.saveType = ProjectCommands::kSaveProject;
+    DialogWatch<QFileDialog> save([&](QFileDialog &d) {
+        d.findChild<QCheckBox *>(QStringLiteral("chb"))->setChecked(true);
+        static_cast<QDialog &>(d).accept();
+    });
+    ASSERT_TRUE(w.project.SpeedButton2Click());
+    EXPECT_EQ(save.shown, 1);
+    EXPECT_TRUE(fs::exists(w.dir() / "two_lines.zgmp"));
+    EXPECT_FALSE(fs::exists(w.dir() / "two_lines.gmp"));
+    EXPECT_EQ(w.form().windowTitle(), QStringLiteral("Kestrane [two_lines.zgmp]"));
+    EXPECT_EQ(bytesOf(data), dataBytes);
+}
+
+TEST(ProjectCommands, AProjectOpenedThroughTheOpenDialogIsARecentFileAfterARestart)
+{
+    Window w;
+    w.form().show();
+    ASSERT_TRUE(w.open(kExample));
+    for (const char *name : {"p.gmp", "z.zgmp"}) {
+        w.project.zipped = std::string(name) == "z.zgmp";
+        w.project.runSaveDialog = [&, name](const QString &) {
+            return QString::fromStdString((w.dir() / name).string());
+        };
+        ASSERT_TRUE(w.project.SpeedButton2Click());
+    }
+    w.state().modelchanged = false;
+    QStringList recent;
+    for (const char *name : {"p.gmp", "z.zgmp"}) {
+        const QString file = QString::fromStdString((w.dir() / name).string());
+        w.prompter().answers = {Prompter::Answer::No}; // the offer to save what is open
+        DialogWatch<QFileDialog> open([&](QFileDialog &d) {
+            d.selectFile(file);
+            static_cast<QDialog &>(d).accept();
+        });
+        w.action("SpeedButton1")->trigger();
+        EXPECT_EQ(open.shown, 1) << name;
+        EXPECT_EQ(w.form().windowTitle(), QStringLiteral("Kestrane [%1]").arg(QLatin1String(name)));
+        recent.prepend(file);
+    }
+    const auto captions = [](const MainMenus &menus) {
+        QStringList out;
+        for (QAction *a : menus.menu("Recent1")->actions())
+            out << a->data().toString();
+        return out;
+    };
+    EXPECT_EQ(captions(*w.form().views().menus), recent);
+
+    // The next start shows them too.
+    w.form().close();
+    MainFormContext c;
+    c.settingsFile = w.window.settings.file();
+    c.prompter = &w.prompter();
+    c.threads = 1;
+    c.terminate = [] { };
+    TMainForm again(std::move(c));
+    EXPECT_EQ(captions(*again.views().menus), recent);
 }
 
 TEST(ProjectCommands, TheCommandLineOpensAProjectAndIgnoresAZippedOne)

@@ -175,6 +175,7 @@ TEST(ScaleSync, PolygonChartWheelAndZoomButtonCarryTheDataGraphAlong)
     ASSERT_NE(button, nullptr);
     pc.leftAxis().setMinMax(m.zmin + 10, m.zmax / 2);
     QTest::mousePress(button, Qt::RightButton);
+    QTest::mouseRelease(button, Qt::RightButton);
     EXPECT_DOUBLE_EQ(pc.bottomAxis().Minimum, m.xmin);
     EXPECT_DOUBLE_EQ(pc.bottomAxis().Maximum, m.xmax);
     EXPECT_DOUBLE_EQ(pc.leftAxis().Minimum, m.zmin);

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QTableWidget>
 
@@ -122,6 +124,21 @@ struct LayeredWindow {
         line.mtdata = {mt};
         soundingEngines(*window.form).VESPrepareAll();
     }
+
+    // VES only: the observed curves are hidden, VES is inverted, MT is not.
+    void invertVesOnly()
+    {
+        MainMenus &menus = *window->views().menus;
+        window->views().observedGravity->active = false;
+        window->views().observedMagnetics->active = false;
+        QAction *invertVes = menus.action("InvertVESdata1");
+        EXPECT_TRUE(invertVes->isEnabled());
+        if (!invertVes->isChecked())
+            invertVes->trigger();
+        EXPECT_TRUE(invertVes->isChecked());
+        if (QAction *mt = menus.action("InvertMTdata1"); mt->isChecked())
+            mt->trigger();
+    }
 };
 
 TEST(LayeredSoundingsInTheWindow, ForwardProblemComputesTheSoundings)
@@ -142,16 +159,7 @@ TEST(LayeredSoundingsInTheWindow, RunInversionFitsTheVESData)
 {
     LayeredWindow w;
     MainMenus &menus = *w.window->views().menus;
-    // VES only: the observed curves are hidden, MT is not inverted.
-    w.window->views().observedGravity->active = false;
-    w.window->views().observedMagnetics->active = false;
-    QAction *invertVes = menus.action("InvertVESdata1");
-    ASSERT_TRUE(invertVes->isEnabled());
-    if (!invertVes->isChecked())
-        invertVes->trigger();
-    ASSERT_TRUE(invertVes->isChecked());
-    if (QAction *mt = menus.action("InvertMTdata1"); mt->isChecked())
-        mt->trigger();
+    w.invertVesOnly();
     w.window->state().inversion.IterNumb = 2;
     tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
     // Observed apparent resistivities of a half-space of 30 ohm·m.
@@ -182,6 +190,38 @@ TEST(LayeredSoundingsInTheWindow, RunInversionFitsTheVESData)
     EXPECT_GT(dialog->joint().nves, 0);
 }
 
+
+// Observed VES data that the model fits exactly: no iteration can lower the misfit, so the first
+// gives its start model back, the run ends, and the window says so after the run.
+TEST(LayeredSoundingsInTheWindow, RunInversionOnDataTheModelFitsSaysTheMisfitCannotFall)
+{
+    LayeredWindow w;
+    MainMenus &menus = *w.window->views().menus;
+    w.invertVesOnly();
+    // Smoothness-constrained: the misfit is the data's alone.
+    w.window->state().inversion.InversionStyle = 0;
+    w.window->state().inversion.IterNumb = 3;
+    menus.action("SpeedButton6")->trigger();
+    tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    for (statp &st : line.vesstations)
+        for (vesreading &r : st.readings)
+            r.rhoobs = r.rhocalc;
+    MeshModel &mesh = w.window->state().mesh;
+    const alayers start = mesh.layers;
+
+    menus.action("abcToolbarButton1")->trigger();
+    ASSERT_EQ(w.window.prompter.errors.size(), 1) << w.window.prompter.errors.join("|").toStdString();
+    EXPECT_EQ(w.window.prompter.errors[0], QStringLiteral("No further decrease of misfit"));
+    auto *dialog = dynamic_cast<Tkmpvset *>(w.window->commands().parts().layeredModel);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->joint().iteration, 1);
+    EXPECT_FALSE(w.window->commands().parts().engine->InCalc);
+    for (std::size_t i = 0; i < start.size(); ++i)
+        for (std::size_t j = 0; j < start[i].params[kLayerResistivity].size(); ++j)
+            EXPECT_NEAR(mesh.layers[i].params[kLayerResistivity][j],
+                        start[i].params[kLayerResistivity][j],
+                        1e-12 * start[i].params[kLayerResistivity][j]);
+}
 
 TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
 {
@@ -214,8 +254,9 @@ TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
         for (double &v : l.params[3])
             v *= 4.0;
     plot->Chart1->relayout();
-    QTest::mouseDClick(plot->Chart1, Qt::LeftButton, {},
-                       plot->Chart1->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2));
+    const QPoint inside = plot->Chart1->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2);
+    QTest::mouseDClick(plot->Chart1, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(plot->Chart1, Qt::LeftButton, {}, inside);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
     const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
     const double after = plot->computed.curves[0]->yValue(0);
@@ -295,7 +336,9 @@ TEST(SoundingCommandsInTheWindow, LoadTDEMDataReadsATDFFileAndShowsThePlot)
     QAction *load = w.window->views().menus->action("LoadTDEMdata1");
     ASSERT_TRUE(load->isEnabled());
     load->trigger();
-    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
+    // The fixture's plan points lie far from the example line's: the user is told so, once.
+    ASSERT_EQ(w.window.prompter.errors.size(), 1) << w.window.prompter.errors.join("|").toStdString();
+    EXPECT_TRUE(w.window.prompter.errors.front().contains(QStringLiteral("Station 1, Station 2")));
     EXPECT_EQ(review.shown, 1);
     EXPECT_TRUE(filter.contains(QStringLiteral("*.tdf")));
     const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
@@ -383,6 +426,48 @@ TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
         menus.action(item)->setChecked(!loaded);
         Q_EMIT menus.menu(submenu)->aboutToShow();
         EXPECT_EQ(menus.action(item)->isChecked(), loaded) << item;
+    }
+}
+
+}  // namespace KESTRANE_UNITY_ID
+
+namespace KESTRANE_UNITY_ID {
+
+TEST(SoundingPlotsInTheWindow, TheSRTAndVESPlotsOpenOnTheMainWindowAndAgainWhereLeft)
+{
+    LayeredWindow w;
+    TMainForm &main = *w.window.form;
+    main.setWindowState(Qt::WindowNoState);
+    main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    main.show();
+    tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
+    const double mid = 0.5 * (w.window->state().mesh.xnodes.front() + w.window->state().mesh.xnodes.back());
+    line.srtdata.resize(1);
+    line.srtdata[0].x = mid;
+    line.srtdata[0].receiverx = {mid + 10, mid + 20};
+    line.srtdata[0].receiverdepth = {0, 0};
+    line.srtdata[0].times = {0.01, 0.02};
+    line.srtdata[0].calctimes = {0, 0};
+    line.hassrt = true;
+    w.window->state().srtloaded = true;
+    MainMenus &menus = *w.window->views().menus;
+    for (const auto &[item, plot] : {std::pair {"ShowSRTplot1", SoundingPlot::Srt},
+                                     std::pair {"ShowVESplot1", SoundingPlot::Ves}}) {
+        menus.action(item)->trigger();
+        SoundingPlotWindow *p = soundingPlot(main, plot);
+        ASSERT_TRUE(p && p->isVisible()) << item;
+        const QRect m = main.frameGeometry(), t = p->frameGeometry();
+        EXPECT_TRUE(m.contains(t)) << item;
+        EXPECT_LE(std::abs(t.center().x() - m.center().x()), 1) << item;
+        EXPECT_LE(std::abs(t.center().y() - m.center().y()), 1) << item;
+
+        const QPoint left = m.topLeft() + QPoint(25, 60);
+        p->move(left);
+        p->close();
+        menus.action(item)->trigger();
+        EXPECT_TRUE(p->isVisible()) << item;
+        EXPECT_EQ(p->pos(), left) << item;
+        p->close();
     }
 }
 

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "app/main_form.h"
 #include "app/startup.h"
 #include "app/status_bar.h"
@@ -100,6 +102,36 @@ TEST(StartupTest, NoSettingsFileStartsInEnglishAndTheRunWritesAFullFile)
     const IniFile ini(settings.file());
     EXPECT_EQ(ini.keys("common").size(), CommonSettingsKeys().size());
     EXPECT_EQ(ini.readInteger("common", "alang", -1), 0);
+}
+
+// A FIFO at the settings path would hold the start until some program wrote into it: the run
+// starts at once with the defaults, says at the close that it could not write the settings, and
+// leaves the FIFO as it was.
+TEST(StartupTest, AFifoAsTheSettingsFileStartsWithTheDefaults)
+{
+    SettingsFileScope settings;
+    ASSERT_EQ(::mkfifo(settings.file().c_str(), 0600), 0);
+    ScriptedPrompter prompter;
+    StartOptions options;
+    options.prompter = &prompter;
+    options.threads = 1;
+    double damping = 0;
+    int language = -1;
+    QString title;
+    kestrane::test::whenMainWindowShown([&](TMainForm &w) {
+        damping = w.state().inversion.DampingFac;
+        language = w.common().LanguageIndex;
+        title = w.views().blockSection->data().title.text;
+        w.close();
+    });
+    EXPECT_EQ(RunKestrane(options), 0);
+    EXPECT_EQ(damping, 0.1);
+    EXPECT_EQ(language, 0);
+    EXPECT_EQ(title, QStringLiteral("velocity block-section"));
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors[0].contains(QString::fromStdString(settings.file().string())))
+        << prompter.errors[0].toStdString();
+    EXPECT_TRUE(std::filesystem::is_fifo(settings.file()));
 }
 
 // A window closed while it is shown ends the program before its event loop starts; the thread

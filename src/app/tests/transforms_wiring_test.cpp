@@ -13,6 +13,7 @@
 #include <QPicture>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <filesystem>
 
@@ -243,7 +244,9 @@ TEST(TransformsWiring, DownwardingFromTheMenuAndTheToolBar)
     const ararofdoubleM zero = mesh.grids[0];
     auto *bar = w->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
     ASSERT_NE(bar, nullptr);
-    QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 2, bar->height() / 2));
+    const QPoint end(bar->width() - 2, bar->height() / 2);
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, end);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, end);
     EXPECT_NE(mesh.grids[0], zero);
 }
 
@@ -312,6 +315,54 @@ TEST(TransformsWiring, ReduceToPoleAsksAndMakesTheFieldVertical)
     w.action("Equialentlayer1")->trigger();
     for (std::size_t i = 0; i < reduced.size(); ++i)
         EXPECT_EQ(s.linepoints[i].mag, reduced[i].mag);
+}
+
+// The misfit question of the layer depth along a field inclined by 44°, 45° and 46° (profile
+// azimuth = declination, flat line): at 45° the trial system is singular to rounding and the
+// question says the depth gives no stable fit, in the window's language.
+TEST(TransformsWiring, ReduceToPoleSaysWhenTheDepthGivesNoStableFit)
+{
+    // "Reduce to pole" on the magnetics of a flat line, 20 m deep; Cancel at the question.
+    const auto askedAt = [](double inclination) {
+        Window w;
+        EXPECT_TRUE(w.open());
+        w.action("SpeedButton3")->trigger(); // magnetics
+        survey &s = w->state().survdata;
+        arofdoubleM &ls = s.lines[std::size_t(s.activeline)].linesettings;
+        ls[kSetInclination] = inclination;
+        ls[kSetDeclination] = 0.0;
+        ls[kSetAzimuth] = 0.0;
+        for (obs &p : s.linepoints) {
+            p.surfaceelevation = 0.0;
+            p.magheight = 0.0;
+            p.magheighttype = 0;
+        }
+        w.window.prompter.inputs = {QStringLiteral("20")};
+        w.window.prompter.answers = {Prompter::Answer::Cancel};
+        w.action("Reducetopole1")->trigger();
+        return w.window.prompter.questions;
+    };
+    for (const double inclination : {44.0, 45.0, 46.0}) {
+        SCOPED_TRACE(inclination);
+        const QStringList questions = askedAt(inclination);
+        ASSERT_EQ(questions.size(), 1);
+        if (inclination == 45.0) {
+            EXPECT_EQ(questions[0],
+                      QStringLiteral("The depth 20 m gives no stable fit, try another depth?"));
+        } else {
+            EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Approximate misfit is ")))
+                << questions[0].toStdString();
+        }
+    }
+    // In Russian the pattern is translated and the depth put in.
+    QTranslator russian;
+    ASSERT_TRUE(russian.load(QStringLiteral("kestrane_ru"), QStringLiteral(":/i18n")));
+    QCoreApplication::installTranslator(&russian);
+    const QStringList questions = askedAt(45.0);
+    QCoreApplication::removeTranslator(&russian);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              QString::fromUtf8("Глубина 20 м не даёт устойчивого подбора, попробовать другую глубину?"));
 }
 
 }  // namespace KESTRANE_UNITY_ID

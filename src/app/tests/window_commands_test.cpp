@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
@@ -15,6 +16,9 @@
 
 #include "app/file_commands.h"
 #include "app/key_commands.h"
+#include "app/main_commands.h"
+#include "app/main_form.h"
+#include "app/main_menu.h"
 #include "app/progress_plot.h"
 #include "app/recent_files_menu.h"
 #include "app_test_util.h"
@@ -200,6 +204,64 @@ TEST(FileCommands, ManualFromTheDocumentationFolderThenBesideTheProgram)
     OpenManual(doc, bin, open, prompter);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toLocalFile().toStdString(), (doc / kManualFileName).string());
+}
+
+TEST(FileCommands, WithoutAPdfViewerTheManualIsNamedByItsPath)
+{
+    SettingsFileScope scratch;
+    const auto doc = scratch.dir() / "doc";
+    std::filesystem::create_directories(doc);
+    touch(doc / kManualFileName);
+    struct Case {
+        const char *what;
+        bool viewer, starts;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a viewer that opens it", true, true, false},
+        {"no program for PDF files", false, true, true},
+        {"a program that cannot be started", true, false, true},
+    };
+    for (const Case &c : cases) {
+        ScriptedPrompter prompter;
+        int opened = 0;
+        OpenManual(
+            doc, {},
+            [&](const QUrl &) {
+                ++opened;
+                return c.starts;
+            },
+            prompter, [&] { return c.viewer; });
+        EXPECT_TRUE(prompter.errors.isEmpty()) << c.what;
+        ASSERT_EQ(prompter.informed.size(), c.told ? 1 : 0) << c.what;
+        if (c.told) {
+            EXPECT_TRUE(prompter.informed[0].contains(
+                QDir::toNativeSeparators(QString::fromStdString((doc / kManualFileName).string()))))
+                << c.what;
+            EXPECT_TRUE(prompter.informed[0].startsWith(QStringLiteral("No program to show PDF files")))
+                << c.what;
+        }
+        EXPECT_EQ(opened, c.viewer ? 1 : 0) << c.what;
+    }
+}
+
+TEST(FileCommands, HelpManualSaysWhereTheManualIsWhenNothingShowsIt)
+{
+    test::TestMainWindow w;
+    MainWindowCommands &commands = w->commands();
+    int opened = 0;
+    commands.openUrl = [&](const QUrl &) {
+        ++opened;
+        return true;
+    };
+    commands.pdfViewer = [] { return false; };
+    QAction *manual = w->views().menus->action("Context1");
+    ASSERT_NE(manual, nullptr);
+    ASSERT_TRUE(manual->isEnabled());
+    manual->trigger();
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(w.prompter.informed.size(), 1) << w.prompter.errors.join("|").toStdString();
+    EXPECT_TRUE(w.prompter.informed[0].contains(QStringLiteral("Kestrane_en.pdf")));
 }
 
 TEST(FileCommands, EditFileOnlyForAnExistingDataFile)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -36,7 +38,9 @@
 #include "charts/plot/colors.h"
 #include "charts/plot/image_item.h"
 #include "charts/section2d/borehole_overlay.h"
+#include "charts/translated_error.h"
 #include "numerics/arrays.h"
+#include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 
 namespace kestrane {
@@ -193,6 +197,14 @@ Tbhfrm1::Tbhfrm1(QWidget *parent) : QDialog(parent)
         return picker.value();
     };
     execDialog = [](QDialog &d) { return d.exec(); };
+    askYesNo = [this](const QString &question) {
+        return QMessageBox::question(this, windowTitle(), question,
+                                     QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    showError = [this](const QString &message) {
+        QMessageBox::warning(this, windowTitle(), message);
+    };
 
     buildActions();
     buildLayout();
@@ -352,9 +364,13 @@ void Tbhfrm1::buildLayout()
     patternMenu->addAction(exchangePAction);
     patternMenu->addAction(exchangeCAction);
 
-    auto *split = new QSplitter(this);
-    auto *left = new QWidget(split);
+    splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("editorSplitter"));
+    splitter->setChildrenCollapsible(false);
+    auto *left = new QWidget(splitter);
+    left->setMinimumWidth(200);
     auto *side = new QVBoxLayout(left);
+    auto *fields = new QFormLayout;
     positionBox = new QLineEdit(left);
     positionBox->setToolTip(tr("horizontal position"));
     positionBox->setObjectName(QStringLiteral("positionBox"));
@@ -364,10 +380,13 @@ void Tbhfrm1::buildLayout()
     angleBox = new QLineEdit(left);
     angleBox->setToolTip(tr("Borehole angle"));
     angleBox->setObjectName(QStringLiteral("angleBox"));
-    for (QLineEdit *e : {positionBox, captionBox, angleBox}) {
-        side->addWidget(e);
+    const std::pair<QLineEdit *, QString> boxes[] = {
+        {positionBox, tr("Position")}, {captionBox, tr("Caption")}, {angleBox, tr("Angle")}};
+    for (const auto &[e, label] : boxes) {
+        fields->addRow(label, e);
         connect(e, &QLineEdit::textEdited, this, [this, e] { onBoxEdited(e); });
     }
+    side->addLayout(fields);
     positionBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(positionBox, &QWidget::customContextMenuRequested, this, [this] { onPositionPlan(); });
 
@@ -376,6 +395,11 @@ void Tbhfrm1::buildLayout()
     AdvStringGrid1->setToolTip(tr("Click on cells of \"C\" column to change layer pattern."));
     AdvStringGrid1->horizontalHeader()->hide();
     AdvStringGrid1->verticalHeader()->hide();
+    // The five columns share the panel's width, so the pattern and label columns stay in view.
+    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    AdvStringGrid1->horizontalHeader()->setMinimumSectionSize(24);
+    AdvStringGrid1->verticalHeader()->setDefaultSectionSize(24);
+    AdvStringGrid1->setMinimumHeight(4 * 24 + 4);
     AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     AdvStringGrid1->viewport()->installEventFilter(this);
     connect(AdvStringGrid1, &QTableWidget::cellChanged, this,
@@ -388,14 +412,22 @@ void Tbhfrm1::buildLayout()
         tr("Frequently used patterns. Use right-click on blank cell  to copy current "));
     paletteGrid->horizontalHeader()->hide();
     paletteGrid->verticalHeader()->hide();
-    paletteGrid->horizontalHeader()->setDefaultSectionSize(22);
-    paletteGrid->setFixedHeight(30);
+    // All eleven slots in one row across the panel, without a scroll bar to cover them.
+    paletteGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    paletteGrid->horizontalHeader()->setMinimumSectionSize(8);
+    paletteGrid->verticalHeader()->setDefaultSectionSize(22);
+    paletteGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    paletteGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    paletteGrid->setFixedHeight(22 + 2 * paletteGrid->frameWidth());
     paletteGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     paletteGrid->viewport()->installEventFilter(this);
     side->addWidget(paletteGrid);
+    // In the logging mode the table is hidden: the palette stays under the fields.
+    side->addStretch(0);
 
-    chart = new plot::Chart(split);
+    chart = new plot::Chart(splitter);
     chart->setObjectName(QStringLiteral("editorChart"));
+    chart->installEventFilter(this);
     connect(chart, &plot::Chart::mouseMoved, this, [this](kestrane::plot::ChartMouseEvent *e) {
         const plot::Axis &h = chart->bottomAxis();
         const plot::Axis &v = chart->leftAxis();
@@ -405,10 +437,12 @@ void Tbhfrm1::buildLayout()
     });
     connect(chart, &plot::Chart::mousePressed, this,
             [this](kestrane::plot::ChartMouseEvent *e) { LayerClick(e); });
-    split->addWidget(left);
-    split->addWidget(chart);
-    split->setStretchFactor(1, 1);
-    layout->addWidget(split, 1);
+    splitter->addWidget(left);
+    splitter->addWidget(chart);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 640});
+    layout->addWidget(splitter, 1);
     statusBar = new QStatusBar(this);
     layout->addWidget(statusBar);
     resize(900, 600);
@@ -440,6 +474,41 @@ void Tbhfrm1::setAxes(double left, double right, double displayFactor, double di
 }
 
 void Tbhfrm1::setBackground(const QImage &picture, const SectionCorners &corners)
+{
+    m_renderBackground = nullptr;
+    applyBackground(picture, corners);
+}
+
+void Tbhfrm1::setBackgroundSource(std::function<QImage(QSize)> render,
+                                  const SectionCorners &corners)
+{
+    m_renderBackground = std::move(render);
+    applyBackground(m_renderBackground ? m_renderBackground(QSize()) : QImage(), corners);
+    refreshBackground();
+}
+
+void Tbhfrm1::refreshBackground()
+{
+    m_refreshQueued = false;
+    if (!m_renderBackground || !m_hasBackground)
+        return;
+    chart->relayout();
+    const plot::Axis &h = chart->bottomAxis();
+    const plot::Axis &v = chart->leftAxis();
+    const SectionCorners &c = m_cornerValues;
+    const QSize area(std::abs(h.calcPosValue(c.x2) - h.calcPosValue(c.x1)),
+                     std::abs(v.calcPosValue(c.z2) - v.calcPosValue(c.z1)));
+    // Not yet laid out, or drawn at this size already.
+    if (area.width() < 16 || area.height() < 16 || area == m_background->image.size())
+        return;
+    const QImage picture = m_renderBackground(area);
+    if (picture.isNull())
+        return;
+    m_background->image = picture;
+    chart->update();
+}
+
+void Tbhfrm1::applyBackground(const QImage &picture, const SectionCorners &corners)
 {
     m_background->image = picture;
     m_background->setArea(corners.x1, corners.z1, corners.x2, corners.z2);
@@ -665,6 +734,13 @@ void Tbhfrm1::onPaletteClicked(int slot, Qt::MouseButton button)
 
 bool Tbhfrm1::eventFilter(QObject *watched, QEvent *event)
 {
+    // The section under the boreholes is drawn again at the chart's new size, once the resize
+    // (a window resize or a splitter drag) has settled.
+    if (watched == chart && event->type() == QEvent::Resize && m_renderBackground
+        && !m_refreshQueued) {
+        m_refreshQueued = true;
+        QMetaObject::invokeMethod(this, [this] { refreshBackground(); }, Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (watched == AdvStringGrid1->viewport()) {
@@ -932,8 +1008,17 @@ bool Tbhfrm1::SaveCrtFile(const QString &file)
                QStringLiteral(".crt");
     arcar holes = m_model.boreholes;
     writeContext.unit = unit;
-    if (!WriteCrtFile(name.toStdString(), holes, writeContext, false))
+    const bool append =
+        QFileInfo::exists(name) && askYesNo
+        && askYesNo(tr("Add boreholes to existing file - yes, create new - no"));
+    if (const Expected<void> written = WriteCrtFile(name.toStdString(), holes, writeContext, append);
+        !written) {
+        // A refused append leaves the file as it was; the user learns why.
+        if (showError)
+            showError(TranslatedError(written.error()) + QLatin1Char('\n')
+                      + QDir::toNativeSeparators(name));
         return false;
+    }
     // The writer names captionless boreholes by their position.
     for (std::size_t i = 0; i < holes.size() && i < m_model.boreholes.size(); ++i)
         m_model.boreholes[i].caption = holes[i].caption;
@@ -972,11 +1057,8 @@ bool Tbhfrm1::SavePalette(QString file)
     if (!file.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
         file = QFileInfo(file).path() + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
                QStringLiteral(".txt");
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const std::string text = PaletteFileText(m_model.palette);
-    return f.write(text.data(), qint64(text.size())) == qint64(text.size());
+    // Replaced whole, so a full disk or a crash keeps the old palette.
+    return bool(ReplaceFileContents(file.toStdString(), PaletteFileText(m_model.palette)));
 }
 
 void Tbhfrm1::onOpen()

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -9,8 +10,10 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPicture>
@@ -32,6 +35,7 @@
 #include "charts/section2d/borehole_overlay.h"
 #include "charts/settings_text.h"
 #include "numerics/arrays.h"
+#include "numerics/file_replace.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
 
@@ -137,6 +141,7 @@ Teditboundfrm::Teditboundfrm(QWidget *parent) : QMainWindow(parent)
     };
     automaticPicture = [this] { return Tprntset::instance(this).settings().automatic; };
     runPreview = [](QPrintPreviewDialog &d) { d.exec(); };
+    inform = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
 
     PolygonChart1 = new TPolygonChart(this);
     PolygonChart1->setObjectName(QStringLiteral("PolygonChart1"));
@@ -146,6 +151,9 @@ Teditboundfrm::Teditboundfrm(QWidget *parent) : QMainWindow(parent)
     m_overlay = std::make_unique<BoreholeOverlay>(*PolygonChart1);
     statusBar = new QStatusBar(this);
     setStatusBar(statusBar);
+    toolHint = new QLabel(statusBar);
+    toolHint->setObjectName(QStringLiteral("toolHint"));
+    statusBar->addPermanentWidget(toolHint);
     connect(PolygonChart1, &TPolygonChart::cursorMove, this, [this] { showCursor(); });
     PolygonChart1->installEventFilter(this);
     buildActions();
@@ -279,6 +287,16 @@ QAction *Teditboundfrm::toolAction(int code) const
 
 int Teditboundfrm::tool() const { return PolygonChart1->view().tool; }
 
+QString Teditboundfrm::ToolHintText(int code)
+{
+    switch (code) {
+    case -1: return {};
+    case 0: return tr("Left click: next point; right click: last point, closes the polygon");
+    case 1001: return tr("Left click: next point; right click: last point, ends the line");
+    default: return tr("A right click completes the edit");
+    }
+}
+
 void Teditboundfrm::toolToggled(QAction *action, bool on)
 {
     if (on) {
@@ -288,6 +306,8 @@ void Teditboundfrm::toolToggled(QAction *action, bool on)
         PolygonChart1->view().tool = -1;
         PolygonChart1->ResetTool();
     }
+    // A polygon stays open, and out of the model, until the right click that closes it.
+    toolHint->setText(ToolHintText(PolygonChart1->view().tool));
     PolygonChart1->update();
 }
 
@@ -403,10 +423,13 @@ void Teditboundfrm::TakeModelFromMainWindow(const GeologicalSource &s)
     pc.update();
 }
 
-void Teditboundfrm::takePolygons(const std::optional<LinePolygons> &from)
+void Teditboundfrm::takePolygons(const std::optional<LinePolygons> &from, const QString &whyNot)
 {
-    if (!from)
+    if (!from) {
+        if (inform)
+            inform(whyNot);
         return;
+    }
     TPolygonChart &pc = *PolygonChart1;
     pc.NewModel(from->relief, from->relief.size() >= 2, from->box);
     pc.model().polymodel = CopyAllSpolygon(from->polygons);
@@ -419,13 +442,13 @@ void Teditboundfrm::takePolygons(const std::optional<LinePolygons> &from)
 void Teditboundfrm::GetFromModeling()
 {
     if (modelingPolygons)
-        takePolygons(modelingPolygons());
+        takePolygons(modelingPolygons(), tr("The active line has no polygon model."));
 }
 
 void Teditboundfrm::GetFromLayeredMode()
 {
     if (layeredPolygons)
-        takePolygons(layeredPolygons());
+        takePolygons(layeredPolygons(), tr("The active line has no polygons of the layered mode."));
 }
 
 void Teditboundfrm::RemoveAllPolygons()
@@ -491,21 +514,26 @@ bool Teditboundfrm::SaveFile(const QString &file)
 {
     const QString name = withExtension(file, QStringLiteral(".sec"));
     const QString picture = withExtension(file, QStringLiteral(".bmp"));
+    // Both files are replaced whole, so a full disk or a crash keeps the old ones.
     if (!m_background->image.isNull()) {
-        if (!m_background->image.save(picture, "BMP"))
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!m_background->image.save(&buffer, "BMP")
+            || !ReplaceFileContents(picture.toStdString(),
+                                    std::string_view(bytes.constData(), std::size_t(bytes.size()))))
             return false;
         m_picturePath = picture;
     }
     const SectionCorners c{m_background->x1, m_background->y1, m_background->x2,
                            m_background->y2};
-    {
-        std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
-        out << SectionFileText(m_picturePath.toStdString(), c);
-        if (!out)
-            return false;
-    }
+    // The section's lines and the polygon block in one write.
+    const std::string text =
+        SectionFileText(m_picturePath.toStdString(), c, PolygonChart1->PolygonBlock());
+    if (!ReplaceFileContents(name.toStdString(), text))
+        return false;
     m_corners = c;
-    return bool(PolygonChart1->SavePolygons(name.toStdString(), 3));
+    return true;
 }
 
 bool Teditboundfrm::SaveMFFile(const QString &file)

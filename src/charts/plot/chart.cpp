@@ -527,16 +527,84 @@ void Chart::axisHint(const ChartMouseEvent &e, const QPoint &globalPos)
 
 // --- pictures ----------------------------------------------------------------------------------
 
+namespace {
+
+// Pixels of the area between x1 and x2 of the bottom axis and y1 and y2 of the left axis in
+// the chart's last layout.
+QRect areaPixels(const ChartData &d, double x1, double x2, double y1, double y2)
+{
+    const int a = d.bottomAxis().calcPosValue(x1);
+    const int b = d.bottomAxis().calcPosValue(x2);
+    const int c = d.leftAxis().calcPosValue(y1);
+    const int e = d.leftAxis().calcPosValue(y2);
+    return {QPoint(std::min(a, b), std::min(c, e)), QSize(std::abs(b - a), std::abs(e - c))};
+}
+
+} // namespace
+
 QImage Chart::GetAreaBitmap(double x1, double x2, double y1, double y2)
 {
-    const QImage full = renderChartImage(m_data, size());
+    return GetAreaBitmap(x1, x2, y1, y2, QSize());
+}
+
+QImage Chart::GetAreaBitmap(double x1, double x2, double y1, double y2, QSize areaSize)
+{
+    if (!areaSize.isValid() || areaSize.isEmpty()) {
+        relayout();
+        const QImage full = renderChartImage(m_data, size());
+        relayout();
+        return full.copy(areaPixels(m_data, x1, x2, y1, y2)).convertToFormat(QImage::Format_RGB32);
+    }
+    // Drawn on axes that span the area exactly and keep no equal scale, so that the area takes
+    // the asked shape; the axes are given back as they were.
+    Axis &h = bottomAxis();
+    Axis &v = leftAxis();
+    const int equal = v.EqualScale;
+    v.EqualScale = 0;
+    relayout(); // the limits an equal scale widened go back to those asked for
+    struct Kept {
+        bool automatic, automaticMinimum, automaticMaximum, rounded, user;
+        double minimum, maximum;
+    };
+    const auto keep = [](const Axis &a) {
+        return Kept{a.Automatic, a.AutomaticMinimum, a.AutomaticMaximum, a.RoundedLimits, a.UseUserLimits,
+                    a.Minimum, a.Maximum};
+    };
+    const Kept kh = keep(h), kv = keep(v);
+    const auto fix = [](Axis &a, double lo, double hi) {
+        a.Automatic = a.AutomaticMinimum = a.AutomaticMaximum = false;
+        a.RoundedLimits = a.UseUserLimits = false;
+        a.Minimum = std::min(lo, hi);
+        a.Maximum = std::max(lo, hi);
+    };
+    fix(h, x1, x2);
+    fix(v, y1, y2);
+    QSize picture = size();
+    // The room around the plot changes a little with the labels of the new size: further steps
+    // take up what the first left.
+    for (int step = 0; step < 3; ++step) {
+        layoutChart(m_data, QRectF(QPointF(0, 0), QSizeF(picture)));
+        const QRect now = areaPixels(m_data, x1, x2, y1, y2);
+        if (now.isEmpty() || now.size() == areaSize)
+            break;
+        picture = (picture + areaSize - now.size()).expandedTo(QSize(16, 16)).boundedTo(QSize(10000, 10000));
+    }
+    layoutChart(m_data, QRectF(QPointF(0, 0), QSizeF(picture)));
+    const QRect r = areaPixels(m_data, x1, x2, y1, y2);
+    const QImage full = renderChartImage(m_data, picture);
+    const auto restore = [](Axis &a, const Kept &k) {
+        a.Automatic = k.automatic;
+        a.AutomaticMinimum = k.automaticMinimum;
+        a.AutomaticMaximum = k.automaticMaximum;
+        a.RoundedLimits = k.rounded;
+        a.UseUserLimits = k.user;
+        a.Minimum = k.minimum;
+        a.Maximum = k.maximum;
+    };
+    restore(h, kh);
+    restore(v, kv);
+    v.EqualScale = equal;
     relayout();
-    const int a = bottomAxis().calcPosValue(x1);
-    const int b = bottomAxis().calcPosValue(x2);
-    const int c = leftAxis().calcPosValue(y1);
-    const int d = leftAxis().calcPosValue(y2);
-    const QRect r(QPoint(std::min(a, b), std::min(c, d)),
-                  QSize(std::abs(b - a), std::abs(d - c)));
     return full.copy(r).convertToFormat(QImage::Format_RGB32);
 }
 

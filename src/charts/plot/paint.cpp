@@ -616,13 +616,17 @@ void paint(QPainter &p, ChartData &d, const QRectF &rect)
         }
     };
     images(false);
+    std::vector<QRectF> takenMarks;
     for (int i = 0; i < d.seriesCount(); ++i) {
         const Series *s = d.series(i);
         if (!s->active)
             continue;
         p.save();
         p.setClipRect(L.plotRect.adjusted(0, 0, 1, 1), Qt::IntersectClip);
-        s->draw(p, d.drawContext(*s));
+        DrawContext ctx = d.drawContext(*s);
+        if (d.MarksNoOverlap)
+            ctx.takenMarks = &takenMarks;
+        s->draw(p, ctx);
         p.restore();
     }
     images(true);

@@ -214,9 +214,19 @@ void Series::drawMarks(QPainter &p, const DrawContext &ctx) const
     const int every = std::max(1, marks.drawEvery);
     for (int i = 0; i < count(); i += every) {
         QString text;
-        const QRectF box = markBox(i, ctx, fm, text);
+        QRectF box = markBox(i, ctx, fm, text);
         if (box.isNull())
             continue;
+        if (ctx.takenMarks) {
+            // Readable marks: a mark by the plot's edge is moved in rather than cut off.
+            const QRectF &in = ctx.plot;
+            box.moveLeft(std::clamp(box.left(), in.left() + 1, std::max(in.left() + 1, in.right() - box.width())));
+            box.moveTop(std::clamp(box.top(), in.top() + 1, std::max(in.top() + 1, in.bottom() - box.height())));
+            const auto &taken = *ctx.takenMarks;
+            if (std::any_of(taken.begin(), taken.end(), [&](const QRectF &r) { return r.intersects(box); }))
+                continue;
+            ctx.takenMarks->push_back(box);
+        }
         const QPointF c = toPixel(i, ctx);
         const QPointF top(c.x(), c.y() - marks.arrowLength);
         if (marks.arrowLength > 0 && marks.arrow.visible) {

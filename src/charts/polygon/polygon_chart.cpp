@@ -318,6 +318,12 @@ Expected<void> TPolygonChart::SavePolygons(const std::string &fileName, int kept
     return kestrane::SavePolygons(m_model, fileName, keptLines);
 }
 
+std::string TPolygonChart::PolygonBlock()
+{
+    syncLineLooks();
+    return PolygonBlockText(m_model);
+}
+
 Expected<void> TPolygonChart::LoadPolygons(const std::string &fileName)
 {
     if (auto r = kestrane::LoadPolygons(m_model, fileName, questions); !r)

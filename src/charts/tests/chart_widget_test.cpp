@@ -566,4 +566,100 @@ TEST(PictureTools, PatternBrushPaintsItsBits)
     EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::black));
 }
 
+// Marks of points a few pixels apart: printed over each other they read "19.9635.1"; a chart
+// that keeps its marks readable prints the first of them only, and moves a mark cut off by the
+// plot's frame inside it.
+TEST(ChartWidget, CrowdedMarksAreLeftOutInsteadOfPrintedOverEachOther)
+{
+    struct Case {
+        bool noOverlap;
+        QStringList marks; // the texts painted by the series, in drawing order
+    };
+    const Case cases[] = {{false, {"19.96", "35.1", "19.9", "50"}}, {true, {"19.96", "35.1", "50"}}};
+    for (const Case &k : cases) {
+        Chart c;
+        c.resize(400, 300);
+        bareAxes(c, 0, 1000, 0, 60);
+        c.bottomAxis().Labels = false;
+        c.leftAxis().Labels = false;
+        c.data().MarksNoOverlap = k.noOverlap;
+        auto *a = c.data().addSeries<LineSeries>();
+        auto *b = c.data().addSeries<LineSeries>();
+        for (LineSeries *s : {a, b})
+            s->marks.visible = true;
+        a->addXY(500, 19.96);
+        a->addXY(501, 35.1);
+        b->addXY(502, 19.9); // on top of the first mark
+        b->addXY(900, 50);   // clear of every other
+        c.relayout();
+        TextRecorder rec(c.size());
+        {
+            QPainter p(&rec);
+            paint(p, c.data(), QRectF(c.rect()));
+        }
+        EXPECT_EQ(rec.texts(), k.marks) << k.noOverlap;
+    }
+
+    // The value of a point on the top frame: above the frame it is cut off; kept readable it is
+    // drawn under the frame, inside the plot.
+    for (const bool readable : {false, true}) {
+        Chart c;
+        c.resize(400, 300);
+        bareAxes(c, 0, 10, 0, 10);
+        c.data().MarksNoOverlap = readable;
+        auto *s = c.data().addSeries<PointSeries>();
+        s->pointer.visible = false;
+        s->marks.visible = true;
+        s->marks.transparent = true;
+        s->addXY(5, 10);
+        const QImage img = c.grab().toImage();
+        const QRectF plot = c.data().layout().plotRect;
+        const int x = int(c.bottomAxis().valueToPixel(5));
+        int inside = 0;
+        for (int y = int(plot.top()) + 2; y < int(plot.top()) + 20; ++y)
+            for (int dx = -10; dx <= 10; ++dx)
+                inside += qGray(img.pixel(x + dx, y)) < 128;
+        EXPECT_EQ(inside > 0, readable) << readable;
+    }
+}
+
+// An area of an equal-scale chart drawn for a place of another shape: the picture has the asked
+// size, a round marker stays round in it (drawn, not stretched), and the chart keeps its scales.
+TEST(ChartWidget, AreaPictureAtAnAskedSizeIsDrawnNotStretched)
+{
+    Chart c;
+    c.resize(500, 400);
+    c.leftAxis().EqualScale = 1;
+    c.leftAxis().Inverted = true;
+    auto *s = c.data().addSeries<PointSeries>();
+    s->color = kColorRed;
+    s->pointer.style = PointerStyle::Circle;
+    s->pointer.horizSize = s->pointer.vertSize = 4;
+    s->addXY(0, 0);
+    s->addXY(1000, 500);
+    s->addXY(500, 250);
+    c.relayout();
+    const double limits[] = {c.bottomAxis().Minimum, c.bottomAxis().Maximum, c.leftAxis().Minimum,
+                             c.leftAxis().Maximum};
+    const QImage area = c.GetAreaBitmap(100, 900, 100, 400, QSize(640, 120));
+    ASSERT_EQ(area.size(), QSize(640, 120));
+    // The marker of (500, 250) in the middle: as wide as it is high.
+    int left = area.width(), right = -1, top = area.height(), bottom = -1;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            if (area.pixelColor(x, y) == QColor(Qt::red)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right) / 2.0, 320, 2);
+    EXPECT_NEAR((top + bottom) / 2.0, 60, 2);
+    EXPECT_EQ(right - left, bottom - top);
+    c.relayout();
+    EXPECT_DOUBLE_EQ(c.bottomAxis().Minimum, limits[0]);
+    EXPECT_DOUBLE_EQ(c.bottomAxis().Maximum, limits[1]);
+    EXPECT_DOUBLE_EQ(c.leftAxis().Minimum, limits[2]);
+    EXPECT_DOUBLE_EQ(c.leftAxis().Maximum, limits[3]);
+}
+
 }  // namespace KESTRANE_UNITY_ID

@@ -377,6 +377,7 @@ TEST(PolygonChart, DoubleClickOnAPolygonOpensItsBodyDialog)
     QSignalSpy changed(&c, &TPolygonChart::changeModel);
     c.ShowBodyDialog = nullptr;
     QTest::mouseDClick(&c, Qt::LeftButton, {}, pixelOf(c, 150, 30));
+    QTest::mouseRelease(&c, Qt::LeftButton, {}, pixelOf(c, 150, 30));
     EXPECT_EQ(changed.count(), 0); // no dialog: nothing happens
 
     std::vector<std::array<int, 3>> opened;
@@ -385,9 +386,11 @@ TEST(PolygonChart, DoubleClickOnAPolygonOpensItsBodyDialog)
         c.model().polymodel[std::size_t(g)][std::size_t(s)].props[kSlotDensity] = 1.5;
     };
     QTest::mouseDClick(&c, Qt::LeftButton, {}, pixelOf(c, 700, 30)); // outside every polygon
+    QTest::mouseRelease(&c, Qt::LeftButton, {}, pixelOf(c, 700, 30));
     EXPECT_TRUE(opened.empty());
     const int stamp = c.model().undostamp();
     QTest::mouseDClick(&c, Qt::LeftButton, {}, pixelOf(c, 150, 30));
+    QTest::mouseRelease(&c, Qt::LeftButton, {}, pixelOf(c, 150, 30));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (std::array<int, 3>{0, 1, 0}));
     EXPECT_EQ(changed.count(), 1);

@@ -343,19 +343,55 @@ TEST(InversionRun, SerialRunsAreBitIdentical)
                   0);
 }
 
-TEST(InversionRun, PooledRunFindsTheSameModelAsTheSerialOne)
+// The normal products sum their columns in blocks fixed by the problem, not by the pool, so the
+// model does not depend on how many workers share the work: the body scene, the same with joint
+// magnetics, and a mesh of 2,048 cells under 65 stations.
+TEST(InversionRun, EveryWorkerCountFindsTheSameModelBitForBit)
 {
-    ararofdoubleM results[2];
-    for (int k = 0; k < 2; ++k) {
-        BodyScene sc(true, false, k == 0 ? 1 : 4);
-        sc.settings.IterNumb = 3;
-        ASSERT_TRUE(sc.run());
-        results[k] = sc.mesh.grids[0];
+    struct Case {
+        const char *name;
+        int columns, rows;
+        bool magnetics;
+    } cases[] = {{"body", kColumns, kRows, false},
+                 {"body, joint magnetics", kColumns, kRows, true},
+                 {"2048 cells", 64, 32, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int counts[] = {1, 2, 4, 8};
+        std::vector<ararofdoubleM> results;
+        std::vector<double> misfits;
+        for (int threads : counts) {
+            std::unique_ptr<Scene> sc;
+            if (c.columns == kColumns) {
+                sc = std::make_unique<BodyScene>(true, c.magnetics, threads);
+                if (c.magnetics) {
+                    sc->settings.switches.Invert1 = true;
+                    sc->mesh.secondgrid = gridOf(kColumns, kRows, 0.0);
+                }
+            } else {
+                sc = std::make_unique<Scene>(c.columns, c.rows, 10.0, 10.0, c.columns + 1, 0.0,
+                                             10.0, true, false, threads);
+                ararofdoubleM density = gridOf(c.columns, c.rows, 0.0);
+                fillBlock(density, 20, 5, 6, 4, 0.5);
+                fillBlock(density, 40, 10, 5, 6, -0.3);
+                sc->synthesise(kGravity, density);
+            }
+            ASSERT_EQ(sc->engine->PoolSize(), threads);
+            sc->settings.IterNumb = 3;
+            ASSERT_TRUE(sc->run());
+            results.push_back(sc->mesh.grids[0]);
+            misfits.push_back(sc->engine->LastMisfit);
+        }
+        for (std::size_t k = 1; k < results.size(); ++k) {
+            EXPECT_EQ(misfits[k], misfits[0]) << counts[k] << " workers";
+            int differing = 0;
+            for (int col = 0; col < c.columns; ++col)
+                differing += std::memcmp(results[k][idx(col)].data(), results[0][idx(col)].data(),
+                                         sizeof(double) * static_cast<std::size_t>(c.rows))
+                    != 0;
+            EXPECT_EQ(differing, 0) << counts[k] << " workers";
+        }
     }
-    for (int c = 0; c < kColumns; ++c)
-        for (int r = 0; r < kRows; ++r)
-            EXPECT_NEAR(results[1][idx(c)][idx(r)], results[0][idx(c)][idx(r)], 2e-3)
-                << c << ", " << r;
 }
 
 // ---- refusals ----

@@ -225,6 +225,109 @@ TEST_F(OpenDataTest, AProjectOpensWholeOrNotAtAll)
     EXPECT_EQ(datafilename, kExample.string());
 }
 
+// A project's stored mesh is checked against the limit of a built one while the file is read: a
+// mesh over it refuses the open and leaves the open survey as it was; one within it opens, and
+// the line made active gets the stored mesh itself.
+TEST_F(OpenDataTest, AStoredMeshBeyondTheNodeLimitRefusesTheOpen)
+{
+    ASSERT_TRUE(OpenDataFile(kExample.string(), state, datafilename));
+    ProjectFile written;
+    written.survdata = state.survdata;
+    written.survdata.activeline = 0;
+    const auto nodes = [](std::size_t n, double step) {
+        arofdoubleM x(n);
+        for (std::size_t k = 0; k < n; ++k)
+            x[k] = step * static_cast<double>(k);
+        return x;
+    };
+    struct Case {
+        std::size_t x, z;
+        bool opens;
+    };
+    const Case cases[] = {
+        {5000, 2, true}, {2, 5000, true}, {5001, 2, false}, {2, 5001, false}, {20000, 20000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.z));
+        ProjectFile project = written;
+        tlinesd &line = project.survdata.lines[1];
+        line.xnodes = nodes(c.x, 1.0);
+        line.znodes = nodes(c.z, 0.5);
+        line.geometrychanged = false;
+        const std::string file = write("nodes.gmp", ProjectFileBytes(project));
+
+        MainWindowState opened;
+        std::string dataName;
+        ASSERT_TRUE(OpenDataFile(kExample.string(), opened, dataName));
+        opened.survdata.activeline = 1;
+        const survey before = opened.survdata;
+        const auto result = OpenDataFile(file, opened, dataName);
+        if (!c.opens) {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().code, kProjectCorrupt);
+            EXPECT_EQ(result.error().message.rfind("\"" + file + "\" is a corrupt project: a mesh "
+                                                   "stored for the line 2 cannot be used: ", 0),
+                      0u)
+                << result.error().message;
+            EXPECT_TRUE(opened.survdata == before);
+            EXPECT_EQ(dataName, kExample.string());
+            continue;
+        }
+        ASSERT_TRUE(result && *result) << (result ? "" : result.error().message);
+        MainWindowParts parts;
+        ForwardService forward(opened, parts);
+        LineStateStore lines(opened, parts, forward);
+        ASSERT_TRUE(lines.ActiveLineChanged(0, false));
+        const Expected<void> second = lines.ActiveLineChanged(1, true);
+        ASSERT_TRUE(second) << second.error().message;
+        EXPECT_EQ(opened.mesh.xnodes.size(), c.x);
+        EXPECT_EQ(opened.mesh.znodes.size(), c.z);
+        ASSERT_EQ(opened.mesh.grids[0].size(), c.x - 1);
+        EXPECT_EQ(opened.mesh.grids[0][0].size(), c.z - 1);
+    }
+}
+
+// Escape while a compressed project is unpacked ends the open with nothing changed.
+TEST_F(OpenDataTest, EscapeWhileAProjectIsUnpackedLeavesTheSurveyAsItWas)
+{
+    ASSERT_TRUE(OpenDataFile(kExample.string(), state, datafilename));
+    ProjectFile written;
+    written.survdata = state.survdata;
+    // Enough points that the unpacking looks at the interface before it is done.
+    const std::size_t points = written.survdata.allpoints.size();
+    for (std::size_t k = 0; written.survdata.allpoints.size() < 20000; ++k) {
+        obs p = written.survdata.allpoints[k % points];
+        p.x += 1e-3 * static_cast<double>(k);
+        p.grav += 1e-4 * static_cast<double>(k);
+        written.survdata.allpoints.push_back(p);
+    }
+    const auto file = WriteProjectFile((m_dir / "many.gmp").string(), written, false, true);
+    ASSERT_TRUE(file);
+    state.survdata.activeline = 1;
+    const survey before = state.survdata;
+
+    struct EscapeOnPump : Progress {
+        void pump() override { ++pumps; }
+        bool stopRequested(StopSource source) const override
+        {
+            return pumps > 0 && source == StopSource::Escape;
+        }
+        int pumps = 0;
+    } progress;
+    OpenDataInputs inputs;
+    inputs.progress = &progress;
+    const auto result = OpenDataFile(*file, state, datafilename, inputs);
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(progress.pumps, 1);
+    EXPECT_TRUE(state.survdata == before);
+    EXPECT_EQ(datafilename, kExample.string());
+    // Without Escape it opens.
+    const auto again = OpenDataFile(*file, state, datafilename);
+    ASSERT_TRUE(again && *again);
+    EXPECT_EQ(state.survdata.allpoints.size(), 20000u);
+}
+
 TEST_F(OpenDataTest, AddingADataFilePutsItsLinesAfterThePresentOnes)
 {
     ASSERT_TRUE(OpenDataFile(kExample.string(), state, datafilename));

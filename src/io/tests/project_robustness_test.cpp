@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "io/project_file.h"
 #include "project_container.h"
 #include "project_fixture.h"
+#include "project_layout.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KESTRANE_ASAN 1
@@ -209,6 +213,257 @@ TEST(ProjectRobustness, ImpossibleVersionsAndEmptyFiles)
     expectRefused(std::string("\0\0\0\0", 4), "half a version");
     expectRefused(EncodeDoubles({kProjectFileVersion}), "version only");
     expectRefused(EncodeDoubles({kOldProjectFileVersion}), "old version only");
+}
+
+// A version that no file of ours holds is refused, so that a file a power loss filled with
+// zeros is not taken for an empty project; a newer whole version reads as the newest layout, and
+// every version the reader knows reads.
+TEST(ProjectRobustness, VersionsTheReaderDoesNotKnowAreRefused)
+{
+    const ProjectFile project = FullProject();
+    const std::vector<double> v = DecodeDoubles(ProjectFileBytes(project));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double version;
+        bool read;
+    };
+    std::vector<Case> cases = {
+        {kProjectFileVersion + 1, true}, {0.0, false},   {-0.0, false},
+        {-1.0, false},                   {1.5, false},   {nan, false},
+        {1233.0, false},                 {inf, false},   {-inf, false},
+        {kProjectFileVersion + 0.5, false}, {12346.25, false},
+    };
+    for (double known = 12346; known <= kProjectFileVersion; ++known)
+        cases.push_back({known, true});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        // A known version in its own layout; any other in the newest.
+        std::vector<double> bytes =
+            c.version >= 12346 && c.version <= kProjectFileVersion
+                ? DecodeDoubles(ProjectFileBytesAt(project, false, c.version))
+                : v;
+        bytes[0] = c.version;
+        if (c.read) {
+            const auto read = ReadProjectBytes(EncodeDoubles(bytes));
+            ASSERT_TRUE(read) << read.error().message;
+            EXPECT_EQ(read->survdata.lines.size(), project.survdata.lines.size());
+        } else {
+            expectRefused(EncodeDoubles(bytes), "version");
+        }
+    }
+    // The oldest format has a layout of its own.
+    const auto oldest =
+        ReadProjectFile(std::string(KESTRANE_TEST_DATA) + "/project/oldest_1234.gmp");
+    ASSERT_TRUE(oldest) << oldest.error().message;
+    EXPECT_EQ(oldest->survdata.allpoints.size(), 1u);
+}
+
+TEST(ProjectRobustness, ZeroFilledFilesAreRefusedAsCorrupt)
+{
+    for (const std::size_t size : {std::size_t{9} << 10, std::size_t{100} << 20})
+        expectRefused(std::string(size, '\0'), std::to_string(size) + " zero bytes");
+    // The same bytes in a file name the file.
+    const std::string name = ::testing::TempDir() + "kestrane_zero_project.gmp";
+    {
+        std::FILE *f = std::fopen(name.c_str(), "wb");
+        ASSERT_TRUE(f);
+        const std::string zeros(9 << 10, '\0');
+        std::fwrite(zeros.data(), 1, zeros.size(), f);
+        std::fclose(f);
+    }
+    const auto read = ReadProjectFile(name);
+    std::remove(name.c_str());
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "\"" + name + "\" is a corrupt or truncated project.");
+}
+
+// A zlib stream of `size` zero bytes, made without holding them.
+std::string packedZeros(std::size_t size, int level = Z_BEST_COMPRESSION)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, level), Z_OK);
+    const std::string block(std::size_t{1} << 20, '\0');
+    std::string out;
+    char buffer[1 << 16];
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t n = std::min(block.size(), size - done);
+        done += n;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block.data()));
+        z.avail_in = static_cast<uInt>(n);
+        const int flush = done == size ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// A compressed project whose first bytes cannot begin a project ends there: a megabyte that
+// would inflate to a gigabyte costs no more than the first chunk.
+TEST(ProjectRobustness, ACompressedStreamOfZerosIsRefusedInItsFirstChunk)
+{
+    const std::string packed = packedZeros(std::size_t{64} << 20);
+    ASSERT_TRUE(LooksLikeZlib(packed));
+    expectRefused(packed, "zlib stream of zeros");
+
+    // The inflater's own count, with the reader's rule on its first bytes.
+    InflateWatch watch;
+    watch.checkHead = [](std::string_view head) -> Expected<void> {
+        if (head.size() < InflateWatch::kHeadBytes)
+            return {};
+        double version = 0;
+        std::memcpy(&version, head.data(), sizeof version);
+        if (ReadableProjectVersion(version))
+            return {};
+        return fail("no project");
+    };
+    const auto plain = InflateProject(packed, &watch);
+    ASSERT_FALSE(plain);
+    EXPECT_EQ(plain.error().message, "no project");
+    EXPECT_GE(watch.inflated, InflateWatch::kHeadBytes);
+    EXPECT_LE(watch.inflated, std::size_t{64} << 10);
+
+    // A sound stream passes the same look and inflates whole; one too short for a version is
+    // left to the reader, which calls it truncated.
+    const std::string sound = ProjectFileBytes(FullProject());
+    const auto packedSound = InflateProject(*DeflateProject(sound), &watch);
+    ASSERT_TRUE(packedSound) << packedSound.error().message;
+    EXPECT_EQ(*packedSound, sound);
+    EXPECT_EQ(watch.inflated, sound.size());
+    EXPECT_TRUE(InflateProject(*DeflateProject("abc"), &watch));
+    const auto tiny = ReadProjectBytes(*DeflateProject("abc"));
+    ASSERT_FALSE(tiny);
+    EXPECT_EQ(tiny.error().message, "Corrupt or truncated project.");
+    // The absolute cap stays.
+    const auto capped = InflateProject(*DeflateProject(sound), nullptr, 4096);
+    ASSERT_FALSE(capped);
+    EXPECT_NE(capped.error().message.find("too large"), std::string::npos);
+}
+
+// Stops at the first look at the interface.
+class EscapeAtFirstPump : public Progress
+{
+public:
+    void stage(std::string_view text) override
+    {
+        if (!text.empty())
+            stages.emplace_back(text);
+    }
+    void fraction(double done) override { fractions.push_back(done); }
+    void pump() override { ++pumps; }
+    bool stopRequested(StopSource source) const override
+    {
+        return pumps > 0 && source == StopSource::Escape;
+    }
+    std::vector<std::string> stages;
+    std::vector<double> fractions;
+    int pumps = 0;
+};
+
+// A large compressed project is unpacked under the progress: the stage shows, the gauge moves
+// and Escape ends the unpacking long before its end.
+TEST(ProjectRobustness, EscapeStopsTheUnpackingOfACompressedProject)
+{
+    std::string plain = EncodeDoubles({kProjectFileVersion});
+    plain.resize(std::size_t{32} << 20, '\0');
+    const auto packed = DeflateProject(plain);
+    ASSERT_TRUE(packed);
+    EscapeAtFirstPump progress;
+    const auto read = ReadProjectBytes(*packed, {}, &progress);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, kProjectStopped);
+    EXPECT_EQ(progress.pumps, 1);
+    ASSERT_FALSE(progress.stages.empty());
+    EXPECT_EQ(progress.stages[0], "Unpacking the project");
+    ASSERT_GE(progress.fractions.size(), 2u);
+    EXPECT_GT(progress.fractions.back(), 0.0);
+    EXPECT_LT(progress.fractions.back(), 1.0);
+
+    InflateWatch watch;
+    watch.progress = &progress;
+    progress.pumps = 0;
+    const auto stopped = InflateProject(*packed, &watch);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().code, kInflateStopped);
+    EXPECT_LT(watch.inflated, plain.size() / 8);
+}
+
+// A mesh stored with more nodes on an axis than a mesh may have would be allocated whole when
+// its line is made active: the file is refused while it is read, naming the line, whether the
+// mesh is the line's own or one of its model states'.
+TEST(ProjectRobustness, StoredMeshesBeyondTheNodeLimitAreRefusedNamingTheLine)
+{
+    const auto nodes = [](std::size_t n) {
+        arofdoubleM x(n);
+        for (std::size_t k = 0; k < n; ++k)
+            x[k] = 10.0 * static_cast<double>(k);
+        return x;
+    };
+    struct Case {
+        std::size_t x, z;
+        bool inState; // in the line's second model state, not the line itself
+        bool read;
+    };
+    const Case cases[] = {
+        {5000, 2, false, true},   {2, 5000, false, true},    {5000, 2, true, true},
+        {5001, 2, false, false},  {2, 5001, false, false},   {20000, 20000, false, false},
+        {5001, 2, true, false},   {2, 20000, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.z)
+                     + (c.inState ? " in a model state" : ""));
+        ProjectFile project = FullProject();
+        tlinesd &line = project.survdata.lines[1];
+        if (c.inState) {
+            line.buffers[1].xnodes = nodes(c.x);
+            line.buffers[1].znodes = nodes(c.z);
+        } else {
+            line.xnodes = nodes(c.x);
+            line.znodes = nodes(c.z);
+        }
+        const std::string bytes = ProjectFileBytes(project);
+        const auto read = ReadProjectBytes(bytes);
+        if (c.read) {
+            ASSERT_TRUE(read) << read.error().message;
+            EXPECT_EQ(*read, project);
+            continue;
+        }
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().code, kProjectCorrupt);
+        EXPECT_EQ(read.error().message.rfind("Corrupt project: a mesh stored for the line line B ", 0),
+                  0u)
+            << read.error().message;
+        EXPECT_NE(read.error().message.find("5000 a mesh axis may have"), std::string::npos)
+            << read.error().message;
+    }
+}
+
+// The stored hostile samples (also the fuzzer's seeds): zeros, plain and compressed, and a line
+// that stores 20000 X and 20000 Z nodes.
+TEST(ProjectRobustness, TheStoredHostileSamplesAreRefused)
+{
+    const std::string dir = std::string(KESTRANE_TEST_DATA) + "/project/";
+    const struct {
+        const char *file;
+        const char *message;
+    } cases[] = {
+        {"zero_filled.gmp", "\" is a corrupt or truncated project."},
+        {"zero_filled.zgmp", "\" is a corrupt or truncated project."},
+        {"big_nodes.zgmp", "\" is a corrupt project: a mesh stored for the line Профиль 1 cannot be "
+                           "used: its "
+                           "20000 X and 20000 Z nodes exceed the 5000 a mesh axis may have."},
+    };
+    for (const auto &c : cases) {
+        const auto read = ReadProjectFile(dir + c.file);
+        ASSERT_FALSE(read) << c.file;
+        EXPECT_EQ(read.error().code, kProjectCorrupt);
+        EXPECT_EQ(read.error().message, "\"" + dir + c.file + c.message);
+    }
 }
 
 TEST(ProjectRobustness, DamagedZlibStreamsGiveAMessage)

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "numerics/number_text.h"
+#include "survey/gm_file.h"
 
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
@@ -60,7 +61,16 @@ TEST(TextTable, SplitsAtBlanksTabsOrCommas)
         std::vector<std::vector<std::string>> rows;
     } cases[] = {
         {"1,2,3\n", {{"1", "2", "3"}}},
+        // Each comma ends a field: an empty field stays an empty cell in its column.
+        {"1,500020,6100000,181.66,,-45.17\n", {{"1", "500020", "6100000", "181.66", "", "-45.17"}}},
+        {",2,3\n", {{"", "2", "3"}}},
+        {"1,2,\n", {{"1", "2", ""}}},
+        {"1,,,4\r\n", {{"1", "", "", "4"}}},
+        {"2,5\n", {{"2", "5"}}},
+        // Blanks and tabs: runs of them are one separator, and a comma inside a word stays.
         {"1 2,5 3\r\n", {{"1", "2,5", "3"}}},
+        {"  1\t\t2  3 \n", {{"1", "2", "3"}}},
+        {"1\t,\t2\n", {{"1", ",", "2"}}},
         {"a\tb\nx\n1 2\n", {{"a", "b"}, {"1", "2"}}}, // the header is kept, a lone word is not
         {"5\n6\n7\n", {}},                            // one column loads nothing
         {"no numbers here\n", {}},
@@ -82,7 +92,7 @@ TEST(TextTable, SplitsAtBlanksTabsOrCommas)
     }
     // The decimal comma reads as a point when the rows are written.
     EXPECT_EQ(dataLines(written(tagged("1 2,5 3\n", {"ProfPos", "Grav"}))).at(0),
-              (arofstrM {"1", "2.50"}));
+              (arofstrM {"1", "2.5"}));
 }
 
 TEST(TextTable, EveryThirdRowFromTheStart)
@@ -129,13 +139,13 @@ TEST(TextTable, RowRulesOfTheFields)
          "prpos grav ", {{"1", "5"}, {"3", "7"}}},
         {"gravity that is no number, a Mag column", "1 5 50\n2 x 51\n", {"ProfPos", "Grav", "Mag"},
          "prpos grav mag ", {{"1", "5", "50"}, {"2", "*", "51"}}},
-        {"microgal", "1 1500\n", {"ProfPos", "Grav:uGal"}, "prpos grav ", {{"1", "1.50"}}},
+        {"microgal", "1 1500\n", {"ProfPos", "Grav:uGal"}, "prpos grav ", {{"1", "1.5"}}},
         {"feet and kilometres", "10 10 2\n", {"ProfPos:ft", "Grav", "Z:km"}, "prpos z grav ",
          {{"3.05", "2000", "10"}}},
         {"m_elev less Z", "1 130.5 120 7\n", {"ProfPos", "m_elev", "Z", "Mag"},
-         "prpos z mag mheight ", {{"1", "120", "7", "10.50"}}},
+         "prpos z mag mheight ", {{"1", "120", "7", "10.5"}}},
         {"m_elev without Z", "1 130.5 7\n", {"ProfPos", "m_elev", "Mag"}, "prpos mag mheight ",
-         {{"1", "7", "130.50"}}},
+         {{"1", "7", "130.5"}}},
         {"m_height before m_elev", "1 3 130 7\n", {"ProfPos", "m_height", "m_elev", "Mag"},
          "prpos mag mheight ", {{"1", "7", "3"}}},
         {"mcomp words and numbers", "1 7 Tz\n2 8 2\n3 9 T\n4 9 gr\n5 9 x\n6 9 q\n",
@@ -158,6 +168,81 @@ TEST(TextTable, RowRulesOfTheFields)
         EXPECT_EQ(headerOf(out), c.header) << c.name;
         EXPECT_EQ(dataLines(out), c.lines) << c.name;
     }
+}
+
+TEST(TextTable, ACrewsCommaTableKeepsEveryValueInItsColumn)
+{
+    // Stations without gravity have an empty field; the last one has no magnetic value.
+    const char *text = "Line,Easting,Northing,Elev,Bouguer_mGal,dT_nT\n"
+                       "1,500000,6100000,180.25,0.0382,-40.5\n"
+                       "1,500020,6100000,181.66,,-45.17\n"
+                       "1,500040,6100000,182.1,0.1028,\n";
+    const std::string out =
+        written(tagged(text, {"line", "X/Longitude", "Y/Latitude", "Z", "Grav", "Mag"}));
+    EXPECT_EQ(headerOf(out), "line x y z grav mag ");
+    const std::vector<arofstrM> expected = {
+        {"1", "500000", "6100000", "180.25", "0.0382", "-40.5"},
+        {"1", "500020", "6100000", "181.66", "*", "-45.17"},
+        {"1", "500040", "6100000", "182.1", "0.1028", "*"},
+    };
+    EXPECT_EQ(dataLines(out), expected);
+}
+
+TEST(TextTable, ReadingsReadBackFromTheDataFileAsImported)
+{
+    // Values of a table, each column read back by the data-file reader that opens "tmp.gm".
+    const double values[][5] = {
+        // position, x, y, gravity, magnetics
+        {0, 500000.5, 6100000.25, 0.0382, 12345.678},
+        {10, 500010.125, 6100000.5, 0.1028, -0.00012},
+        {20, 500020, 6100001, 0.5989, 48123.4567891},
+        {30, 500030.3, 6099999.75, -1.23456789012345, 7e-9},
+    };
+    std::ostringstream table;
+    table.precision(17);
+    for (const auto &row : values)
+        table << row[0] << ' ' << row[1] << ' ' << row[2] << ' ' << row[3] << ' ' << row[4] << '\n';
+    const std::string gm =
+        written(tagged(table.str(), {"ProfPos", "X/Longitude", "Y/Latitude", "Grav", "Mag"}));
+    survey s;
+    ModuleState state;
+    ASSERT_TRUE(ReadDataText(gm, s, state)) << gm;
+    ASSERT_EQ(state.pointtable.size(), std::size(values));
+    const int columns[] = {ptcol::position, ptcol::x, ptcol::y, ptcol::grav, ptcol::mag};
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        for (std::size_t c = 0; c < std::size(columns); ++c)
+            EXPECT_EQ(state.pointtable[i][std::size_t(columns[c])], values[i][c])
+                << "row " << i << " column " << c << "\n" << gm;
+}
+
+TEST(TextTable, AFileWithoutATableSaysSo)
+{
+    const int seed = ::testing::UnitTest::GetInstance()->random_seed();
+    const fs::path dir = fs::temp_directory_path() / ("kestrane_text_table_" + std::to_string(seed));
+    fs::create_directories(dir);
+    struct Case {
+        const char *name;
+        const char *text;
+    } cases[] = {
+        {"semicolons.csv", "Line;Dist;Grav\n1;0;5.5\n1;10;6.5\n"},
+        {"one_column.txt", "5\n6\n7\n"},
+        {"words.txt", "no numbers here\n"},
+        {"empty.txt", ""},
+    };
+    for (const Case &c : cases) {
+        const fs::path p = dir / c.name;
+        std::ofstream(p, std::ios::binary) << c.text;
+        const auto t = LoadTextFileTable(p.string());
+        ASSERT_FALSE(t) << c.name;
+        EXPECT_NE(t.error().message.find("No table of numbers"), std::string::npos)
+            << t.error().message;
+        EXPECT_NE(t.error().message.find(p.string()), std::string::npos) << t.error().message;
+    }
+    std::ofstream(dir / "good.csv", std::ios::binary) << "1,2\n3,4\n";
+    const auto good = LoadTextFileTable((dir / "good.csv").string());
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->rows.size(), 2u);
+    fs::remove_all(dir);
 }
 
 TEST(TextTable, UnusableRolesWriteNothingAndKeepTheZone)
@@ -289,8 +374,8 @@ TEST(TextTable, GeographicColumnsSetTheZoneOfTheFirstPoint)
     ASSERT_EQ(lines.size(), 3u);
     int z = 37;
     const complexM last = GeoToUtm(55.9, 42.5, z);
-    EXPECT_EQ(lines[2][0], ValueToStr(last.re, 1, true));
-    EXPECT_EQ(lines[2][1], ValueToStr(last.im, 1, true));
+    EXPECT_EQ(StrToValue(lines[2][0]), last.re);
+    EXPECT_EQ(StrToValue(lines[2][1]), last.im);
     // Radians: the same point as in degrees.
     const double r = std::numbers::pi / 180.0;
     std::ostringstream rad;
@@ -302,7 +387,13 @@ TEST(TextTable, GeographicColumnsSetTheZoneOfTheFirstPoint)
         tagged("55.9 42.5 5\n", {"Y/Latitude:degree", "X/Longitude:degree", "Grav"}), 2, zone);
     ASSERT_TRUE(radOut && degOut);
     EXPECT_EQ(zone, 38);
-    EXPECT_EQ(dataLines(*radOut), dataLines(*degOut));
+    // The two inputs differ in their last bits; the written coordinates agree to a micrometre.
+    const auto radLines = dataLines(*radOut), degLines = dataLines(*degOut);
+    ASSERT_EQ(radLines.size(), 1u);
+    ASSERT_EQ(degLines.size(), 1u);
+    ASSERT_EQ(radLines[0].size(), degLines[0].size());
+    for (std::size_t i = 0; i < radLines[0].size(); ++i)
+        EXPECT_NEAR(StrToValue(radLines[0][i]), StrToValue(degLines[0][i]), 1e-6) << i;
     // Without geographic columns the zone stays.
     zone = -5;
     ASSERT_TRUE(ImportedDataText(tagged("1 2 3\n", {"X/Longitude", "Y/Latitude", "Grav"}), 2, zone));
@@ -374,8 +465,8 @@ TEST_F(Spreadsheet, ReadsTheFirstSheetLikeTheSameTableAsCsv)
     auto sheet = LoadSpreadsheetTable(file);
     ASSERT_TRUE(sheet);
     ImportTable csv = LoadTextTable(kSameAsCsv);
-    // The CSV's ",," row loses its empty cell when split into words; the spreadsheet keeps it
-    // in place, so the rows that agree are compared through the written file.
+    // The CSV's ",," keeps its empty cell in place as the spreadsheet does: both tables write
+    // the same file.
     const std::vector<std::string> tags = {"line", "ProfPos", "Grav", "Mag"};
     for (std::size_t j = 0; j < tags.size(); ++j) {
         sheet->setRole(int(j), tags[j]);
@@ -386,13 +477,10 @@ TEST_F(Spreadsheet, ReadsTheFirstSheetLikeTheSameTableAsCsv)
     const auto lines = dataLines(fromSheet);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], (arofstrM {"L2", "20", "*", "50020"}));
-    const auto csvLines = dataLines(written(csv));
-    ASSERT_EQ(csvLines.size(), 4u);
-    for (std::size_t i : {0u, 1u, 3u})
-        EXPECT_EQ(lines[i], csvLines[i]) << i;
+    EXPECT_EQ(written(csv), fromSheet);
 }
 
-TEST_F(Spreadsheet, DamagedOrOldWorkbooksGiveAMessage)
+TEST_F(Spreadsheet, DamagedWorkbooksGiveAMessage)
 {
     const std::string good = writeWorkbook();
     std::ifstream in(good, std::ios::binary);
@@ -413,11 +501,6 @@ TEST_F(Spreadsheet, DamagedOrOldWorkbooksGiveAMessage)
         ASSERT_FALSE(t) << c.name;
         EXPECT_NE(t.error().message.find(c.name), std::string::npos) << t.error().message;
     }
-    const fs::path old = dir / "old.XLS";
-    std::ofstream(old, std::ios::binary) << bytes;
-    const auto t = LoadSpreadsheetTable(old.string());
-    ASSERT_FALSE(t);
-    EXPECT_NE(t.error().message.find(".xlsx"), std::string::npos);
     EXPECT_FALSE(LoadSpreadsheetTable((dir / "missing.xlsx").string()));
 }
 
@@ -482,6 +565,191 @@ TEST_F(Spreadsheet, ReadsOtherWritersForms)
         EXPECT_FALSE(ReadXlsxFirstSheet(bad)) << sheet;
         fs::remove(bad);
     }
+}
+
+// --- binary workbooks (.xls) -----------------------------------------------------------------
+
+// The fixtures and the script that wrote them (xlwt and openpyxl) are in tests/data/text_import.
+fs::path importFixture(const char *name)
+{
+    return fs::path(KESTRANE_TEST_DATA) / "text_import" / name;
+}
+
+std::string bytesOf(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class XlsWorkbook : public Spreadsheet
+{
+protected:
+    fs::path write(const char *name, const std::string &bytes) const
+    {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+};
+
+TEST_F(XlsWorkbook, ImportsTheSameTableAsTheXlsxOfTheSameData)
+{
+    const auto xls = LoadSpreadsheetTable(importFixture("survey.xls").string());
+    ASSERT_TRUE(xls) << xls.error().message;
+    const auto xlsx = LoadSpreadsheetTable(importFixture("survey.xlsx").string());
+    ASSERT_TRUE(xlsx) << xlsx.error().message;
+    EXPECT_EQ(xls->rows, xlsx->rows);
+    EXPECT_EQ(xls->roles, xlsx->roles);
+    EXPECT_EQ(xls->units, xlsx->units);
+    EXPECT_EQ(xls->startrow, xlsx->startrow);
+    EXPECT_EQ(xls->endrow, xlsx->endrow);
+
+    // What the script wrote, in the grid's places: data from grid row 2, the empty fourth row
+    // kept, the second sheet left out. Dates and times are their serial numbers (2024-05-14 is
+    // day 45426 of Excel's count, 10:20:30 is 37230 s of 86400).
+    const std::vector<std::vector<std::string>> expected = {
+        {"Line", "Dist", "Gravity", "Mag", "Date", "Note"},
+        {"L1", "0", "1.25", "50000", "45426", "Профиль 1"},
+        {"L1", "10", "-0.75", "50010.5", "45426.43090277778"},
+        {},
+        {"L1", "20", "", "49990", "0.2708333333333333", "repeat"},
+        {"7", "30", "0.1", "-12", "36525", "repeat"},
+        {"L2", "40", "1.5e-05", "6100500.25"},
+        {"L2", "123456789012", "-2.5e+20", "1000000000000000", "", "end"},
+    };
+    EXPECT_EQ(xls->rows, expected);
+    EXPECT_EQ(xls->columnCount(), 6);
+    EXPECT_EQ(xls->startrow, 2);
+    EXPECT_EQ(xls->endrow, 9);
+    EXPECT_EQ(xls->cell(3, 5), "Профиль 1");
+}
+
+TEST_F(XlsWorkbook, DatesAreTheirSerialNumbersInEitherDateSystem)
+{
+    // Numbers shown as dates, read back through the library's text of them: the first day, the
+    // 29 February 1900 that Excel counts, the last day Excel shows, a day beyond it, and a time.
+    const auto far = ReadXlsFirstSheet(importFixture("far_dates.xls").string());
+    ASSERT_TRUE(far) << far.error().message;
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "60", "61", "2958465", "3000000"}, {"2958465.75"}};
+    EXPECT_EQ(*far, expected);
+
+    // The same dates counted from 1904 are 1462 days less; a time alone keeps its fraction.
+    const auto d1900 = ReadXlsFirstSheet(importFixture("survey.xls").string());
+    const auto d1904 = ReadXlsFirstSheet(importFixture("survey_1904.xls").string());
+    ASSERT_TRUE(d1900 && d1904);
+    ASSERT_EQ(d1904->size(), d1900->size());
+    const auto number = [](const std::string &s) { return StrToValue(s); };
+    for (std::size_t i : {1u, 2u, 5u})
+        EXPECT_NEAR(number((*d1900)[i][4]) - number((*d1904)[i][4]), 1462.0, 1e-9) << i;
+    EXPECT_EQ((*d1904)[4][4], (*d1900)[4][4]);
+    for (std::size_t i = 0; i < d1900->size(); ++i)
+        for (std::size_t j = 0; j < (*d1900)[i].size(); ++j)
+            if (j != 4) {
+                EXPECT_EQ((*d1904)[i][j], (*d1900)[i][j]) << i << "," << j;
+            }
+}
+
+TEST_F(XlsWorkbook, DamagedOrForeignFilesGiveTheMessageNamingThem)
+{
+    const std::string bytes = bytesOf(importFixture("survey.xls"));
+    ASSERT_GT(bytes.size(), 4096u);
+    std::vector<std::pair<std::string, std::string>> cases;
+    // Cut at every sector boundary, and one byte short.
+    for (std::size_t n = 0; n < bytes.size(); n += 512)
+        cases.emplace_back("cut" + std::to_string(n) + ".xls", bytes.substr(0, n));
+    cases.emplace_back("short.xls", bytes.substr(0, bytes.size() - 1));
+    cases.emplace_back("text.xls", "Line,Dist\n1,2\n");
+    // The container's signature without a container behind it.
+    cases.emplace_back("header.XLS", bytes.substr(0, 8) + std::string(600, '\0'));
+    for (const auto &[name, content] : cases) {
+        const fs::path p = write(name.c_str(), content);
+        const auto t = LoadSpreadsheetTable(p.string());
+        ASSERT_FALSE(t) << name;
+        EXPECT_EQ(t.error().message, "\"" + p.string() + "\" is not a readable .xls workbook.")
+            << name;
+    }
+    EXPECT_FALSE(LoadSpreadsheetTable((dir / "missing.xls").string()));
+}
+
+TEST_F(XlsWorkbook, FilesThatBreakTheLibraryGiveTheMessage)
+{
+    // Found by fuzzing: the first crashes the library outright, the others make it read far
+    // past a buffer on its stack.
+    for (const char *name : {"library_crash.xls", "overlong_text_1.xls", "overlong_text_2.xls"}) {
+        const std::string file = importFixture(name).string();
+        const auto t = LoadSpreadsheetTable(file);
+        ASSERT_FALSE(t) << name;
+        EXPECT_EQ(t.error().message, "\"" + file + "\" is not a readable .xls workbook.");
+    }
+}
+
+TEST_F(XlsWorkbook, PasswordProtectedWorkbookIsRefused)
+{
+    // An encryption record (XOR obfuscation) in place of the two short records after the
+    // workbook's first record; what follows would be ciphered in a real file.
+    std::string bytes = bytesOf(importFixture("survey.xls"));
+    const std::string interfaceAndMms("\xE1\x00\x02\x00\xB0\x04\xC1\x00\x02\x00\x00\x00", 12);
+    const std::size_t at = bytes.find(interfaceAndMms);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 12, std::string("\x2F\x00\x08\x00\x00\x00\x12\x34\x56\x78\x00\x00", 12));
+    const fs::path p = write("secret.xls", bytes);
+    const auto t = LoadSpreadsheetTable(p.string());
+    ASSERT_FALSE(t);
+    EXPECT_NE(t.error().message.find("protected by a password"), std::string::npos);
+    EXPECT_NE(t.error().message.find(p.string()), std::string::npos);
+}
+
+TEST_F(XlsWorkbook, CapsAndPatienceRefuseTheWorkbook)
+{
+    const std::string file = importFixture("survey.xls").string();
+    // The fixture: 8 rows, 6 columns, 37 cells, 207 bytes of text (UTF-8).
+    struct Case {
+        int rows;
+        int columns;
+        std::size_t cells;
+        std::size_t textBytes;
+        bool read;
+    } cases[] = {
+        {8, 6, 37, 207, true},  {7, 6, 37, 207, false}, {8, 5, 37, 207, false},
+        {8, 6, 36, 207, false}, {8, 6, 37, 206, false},
+    };
+    for (const Case &c : cases) {
+        XlsLimits limits;
+        limits.rows = c.rows;
+        limits.columns = c.columns;
+        limits.cells = c.cells;
+        limits.textBytes = c.textBytes;
+        const auto cells = ReadXlsFirstSheet(file, limits);
+        EXPECT_EQ(bool(cells), c.read) << c.rows << " " << c.columns << " " << c.cells << " "
+                                       << c.textBytes;
+        if (!cells) {
+            EXPECT_EQ(cells.error().message,
+                      "The workbook \"" + file + "\" is too large to import.");
+        }
+    }
+    // A number shown as a date millions of years ahead keeps the library counting for seconds:
+    // the read is given up and said so.
+    XlsLimits impatient;
+    impatient.patience = std::chrono::milliseconds(1);
+    const std::string slow = importFixture("slow_date.xls").string();
+    const auto t = ReadXlsFirstSheet(slow, impatient);
+    ASSERT_FALSE(t);
+    EXPECT_NE(t.error().message.find("takes too long"), std::string::npos);
+    EXPECT_NE(t.error().message.find(slow), std::string::npos);
+}
+
+TEST_F(XlsWorkbook, ContentDecidesTheFormatOverTheExtension)
+{
+    // A workbook saved under the other format's extension still reads.
+    const fs::path xlsNamedXlsx = write("binary.xlsx", bytesOf(importFixture("survey.xls")));
+    const fs::path xlsxNamedXls = write("zip.xls", bytesOf(importFixture("survey.xlsx")));
+    const auto a = LoadSpreadsheetTable(xlsNamedXlsx.string());
+    const auto b = LoadSpreadsheetTable(xlsxNamedXls.string());
+    ASSERT_TRUE(a) << a.error().message;
+    ASSERT_TRUE(b) << b.error().message;
+    EXPECT_EQ(a->rows, b->rows);
+    EXPECT_EQ(a->rows.size(), 8u);
 }
 
 TEST(SpreadsheetName, ByExtension)

@@ -36,106 +36,193 @@ bool isRedirect(int status)
     return status >= 300 && status < 400;
 }
 
+// One request on the thread that makes it, driven by that thread's event loop: the answer's
+// headers and body as they come, within the body limit. `onDone` runs once, from the event loop
+// (never inside start() or abort()), when the request has ended.
+class RequestRun final : public QObject
+{
+public:
+    RequestRun(const HttpRequest &request, const HttpTransportSettings &settings)
+        : m_request(request), m_limit(std::max<qint64>(request.maxBody, 0))
+    {
+        m_manager.setProxyFactory(new SystemProxyFactory);
+        m_network = QNetworkRequest(request.url);
+        m_network.setTransferTimeout(std::max(settings.timeoutMs, 1));
+        m_network.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
+        m_network.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                               QNetworkRequest::NoLessSafeRedirectPolicy);
+        m_network.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                               request.revalidate ? QNetworkRequest::AlwaysNetwork
+                                                  : QNetworkRequest::PreferNetwork);
+        if (request.revalidate)
+            m_network.setRawHeader("Cache-Control", "no-cache");
+        if (!settings.trustedCertificates.isEmpty()) {
+            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+            ssl.addCaCertificates(settings.trustedCertificates);
+            m_network.setSslConfiguration(ssl);
+        }
+    }
+
+    ~RequestRun() override
+    {
+        // Abandoned: nothing of the reply reaches this object any more.
+        if (m_reply)
+            m_reply->disconnect(this);
+    }
+
+    std::function<void()> onDone;
+    HttpReply out;
+    bool ended() const { return m_ended; }
+
+    void start()
+    {
+        m_reply.reset(m_manager.get(m_network));
+        // Never more than one byte beyond the limit waits in memory.
+        m_reply->setReadBufferSize(m_limit + 1);
+        connect(m_reply.get(), &QNetworkReply::metaDataChanged, this, [this] {
+            readHeaders();
+            if (m_request.headersOnly && out.opened && !isRedirect(out.status)) {
+                m_stopped = true;
+                m_reply->abort();
+            }
+        });
+        connect(m_reply.get(), &QNetworkReply::readyRead, this, [this] {
+            if (!m_request.headersOnly)
+                readBody();
+        });
+        connect(m_reply.get(), &QNetworkReply::finished, this, [this] { finish(); });
+        if (m_reply->isFinished())
+            finish();
+    }
+
+    // The user's cancel: the request fails as broken.
+    void abort()
+    {
+        m_aborted = true;
+        if (m_reply)
+            m_reply->abort();
+    }
+
+private:
+    void readHeaders()
+    {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return;
+        out.opened = true;
+        out.status = status.toInt();
+        const QDateTime modified = m_reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
+        out.lastModified = modified.isValid() ? modified.toUTC() : QDateTime();
+    }
+
+    void readBody()
+    {
+        while (!m_stopped && m_reply->bytesAvailable() > 0) {
+            const qint64 room = m_limit + 1 - out.body.size();
+            const QByteArray chunk = m_reply->read(std::min<qint64>(room, 64 * 1024));
+            if (chunk.isEmpty())
+                break;
+            out.body += chunk;
+            if (out.body.size() > m_limit) {
+                out.body.truncate(m_limit);
+                out.truncated = true;
+                m_stopped = true;
+                m_reply->abort();
+            }
+        }
+    }
+
+    void finish()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        if (m_aborted) {
+            out.complete = false;
+        } else if (m_stopped) {
+            out.complete = true;
+        } else {
+            // After a redirect the answer's headers are those of the last one.
+            readHeaders();
+            if (!m_request.headersOnly)
+                readBody();
+            // The content (2xx) and server (4xx) error ranges are answers the server gave (403,
+            // 404, 500 …), which arrive whole; the others are the connection's or the
+            // protocol's (refused, broken, timed out, proxy, malformed).
+            const int error = m_reply->error();
+            out.complete = error == QNetworkReply::NoError || (error > 200 && error < 300)
+                || (error > 400 && error < 500);
+        }
+        // The reply may be inside one of its own signals: the caller hears of the end later.
+        QMetaObject::invokeMethod(
+            this, [this] {
+                // A copy: the caller may free this run from inside it.
+                if (const std::function<void()> done = onDone)
+                    done();
+            },
+            Qt::QueuedConnection);
+    }
+
+    HttpRequest m_request;
+    qint64 m_limit;
+    QNetworkRequest m_network;
+    QNetworkAccessManager m_manager; // outlives its reply
+    std::unique_ptr<QNetworkReply> m_reply;
+    bool m_stopped = false;
+    bool m_aborted = false;
+    bool m_ended = false;
+};
+
 // One request on the calling thread, which must be free to run an event loop.
 void runRequest(const HttpRequest &request, const HttpTransportSettings &settings, HttpReply &out,
                 HttpCancel *cancel = nullptr)
 {
     if (cancel && cancel->cancelled())
         return;
-    QNetworkAccessManager manager;
-    manager.setProxyFactory(new SystemProxyFactory);
-
-    QNetworkRequest r(request.url);
-    r.setTransferTimeout(std::max(settings.timeoutMs, 1));
-    r.setHeader(QNetworkRequest::UserAgentHeader, request.userAgent);
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                   QNetworkRequest::NoLessSafeRedirectPolicy);
-    r.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                   request.revalidate ? QNetworkRequest::AlwaysNetwork
-                                      : QNetworkRequest::PreferNetwork);
-    if (request.revalidate)
-        r.setRawHeader("Cache-Control", "no-cache");
-    if (!settings.trustedCertificates.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(settings.trustedCertificates);
-        r.setSslConfiguration(ssl);
-    }
-
-    const qint64 limit = std::max<qint64>(request.maxBody, 0);
-    std::unique_ptr<QNetworkReply> reply(manager.get(r));
-    // Never more than one byte beyond the limit waits in memory.
-    reply->setReadBufferSize(limit + 1);
-    bool stopped = false;
-
-    const auto readHeaders = [&] {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return;
-        out.opened = true;
-        out.status = status.toInt();
-        const QDateTime modified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime();
-        out.lastModified = modified.isValid() ? modified.toUTC() : QDateTime();
-    };
-    const auto readBody = [&] {
-        while (!stopped && reply->bytesAvailable() > 0) {
-            const qint64 room = limit + 1 - out.body.size();
-            const QByteArray chunk = reply->read(std::min<qint64>(room, 64 * 1024));
-            if (chunk.isEmpty())
-                break;
-            out.body += chunk;
-            if (out.body.size() > limit) {
-                out.body.truncate(limit);
-                out.truncated = true;
-                stopped = true;
-                reply->abort();
-            }
-        }
-    };
-
-    bool aborted = false;
+    RequestRun run(request, settings);
+    QEventLoop loop;
+    run.onDone = [&loop] { loop.quit(); };
     if (cancel)
-        cancel->setAbort([&] {
-            aborted = true;
-            reply->abort();
-        });
+        cancel->setAbort([&run] { run.abort(); });
     // The hook must not outlive this request.
     const std::unique_ptr<HttpCancel, void (*)(HttpCancel *)> unhook(
         cancel, [](HttpCancel *c) { c->setAbort({}); });
-
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        readHeaders();
-        if (request.headersOnly && out.opened && !isRedirect(out.status)) {
-            stopped = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        if (!request.headersOnly)
-            readBody();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    if (aborted) {
-        out.complete = false;
-        return;
-    }
-    if (stopped) {
-        out.complete = true;
-        return;
-    }
-    // After a redirect the answer's headers are those of the last one.
-    readHeaders();
-    if (!request.headersOnly)
-        readBody();
-    // The content (2xx) and server (4xx) error ranges are answers the server gave (403, 404,
-    // 500 …), which arrive whole; the others are the connection's or the protocol's (refused,
-    // broken, timed out, proxy, malformed).
-    const int error = reply->error();
-    out.complete = error == QNetworkReply::NoError || (error > 200 && error < 300)
-        || (error > 400 && error < 500);
+    run.start();
+    loop.exec();
+    out = std::move(run.out);
 }
+
+bool acceptedUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// A request under way on the caller's event loop; deleting it abandons the request.
+class PendingRun final : public PendingHttpRequest
+{
+public:
+    PendingRun(const HttpRequest &request, const HttpTransportSettings &settings,
+               std::function<void(HttpReply)> done)
+    {
+        if (!acceptedUrl(request.url)) {
+            // Refused outright, and told from the event loop as every other end.
+            m_refused = std::make_unique<QObject>();
+            QMetaObject::invokeMethod(
+                m_refused.get(), [done = std::move(done)] { done(HttpReply {}); },
+                Qt::QueuedConnection);
+            return;
+        }
+        m_run = std::make_unique<RequestRun>(request, settings);
+        m_run->onDone = [this, done = std::move(done)] { done(std::move(m_run->out)); };
+        m_run->start();
+    }
+
+private:
+    std::unique_ptr<RequestRun> m_run;
+    std::unique_ptr<QObject> m_refused;
+};
 
 class QtHttpTransport final : public HttpTransport
 {
@@ -157,16 +244,15 @@ public:
         return out;
     }
 
+    std::unique_ptr<PendingHttpRequest> start(const HttpRequest &request,
+                                              std::function<void(HttpReply)> done) override
+    {
+        return std::make_unique<PendingRun>(request, m_settings, std::move(done));
+    }
+
 private:
     HttpTransportSettings m_settings;
 };
-
-bool acceptedUrl(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 class EventLoopHttpTransport final : public HttpTransport
 {
@@ -182,6 +268,12 @@ public:
         if (acceptedUrl(request.url))
             runRequest(request, m_settings, out, m_cancel.get());
         return out;
+    }
+
+    std::unique_ptr<PendingHttpRequest> start(const HttpRequest &request,
+                                              std::function<void(HttpReply)> done) override
+    {
+        return std::make_unique<PendingRun>(request, m_settings, std::move(done));
     }
 
 private:

@@ -136,6 +136,8 @@ TFormsurv::TFormsurv(QWidget *parent, LineLayoutServices s)
     Series1 = d.addSeries<plot::PointSeries>();
     Series1->colorEachPoint = true;
     Series1->marks.visible = true;
+    // Dense stations would print their labels into one band: the ones in the way are left out.
+    d.MarksNoOverlap = true;
     Series1->pointer.style = plot::PointerStyle::Circle;
     Series1->pointer.horizSize = Series1->pointer.vertSize = 3;
     Series2 = d.addSeries<plot::LineSeries>();

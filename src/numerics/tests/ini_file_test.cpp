@@ -299,7 +299,7 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndIsCreatedWithItsFolder)
     ::umask(mask);
     struct stat st { };
     ASSERT_EQ(::stat(p.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "the usual permissions of a new file";
+    EXPECT_EQ(st.st_mode & 0777, 0600u & ~mask) << "the user's keys are for the owner alone";
 }
 
 TEST_F(IniFileTest, TwoHoldersDoNotUndoEachOther)
@@ -359,6 +359,27 @@ TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks)
     struct stat st { };
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A file the user opened to the group stays so: only a new file is made private.
+    ::chmod(target.c_str(), 0640);
+    ini.writeInteger("s", "k", 3);
+    ASSERT_TRUE(ini.save());
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A FIFO at the settings path would hold a reader until some writer opened it: it reads as no
+// file at once, and a save does not replace it.
+TEST_F(IniFileTest, AFifoReadsAsNoFileWithoutWaiting)
+{
+    const fs::path p = file("fifo.in");
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+    IniFile ini(p);
+    EXPECT_EQ(ini.readInteger("common", "alang", 7), 7);
+    ini.reload();
+    EXPECT_FALSE(ini.valueExists("common", "alang"));
+    ini.writeInteger("common", "alang", 1);
+    EXPECT_FALSE(ini.save());
+    EXPECT_TRUE(fs::is_fifo(p));
 }
 
 // A carriage return inside a line (not before its line feed) reads as the blank a write makes

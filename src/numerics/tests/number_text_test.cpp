@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <numbers>
 
 #include "numerics/number_text.h"
 
@@ -79,6 +81,35 @@ TEST(ValueToStr, FixedVariantHasNoSpecialCases)
     EXPECT_EQ(ValueToStrFixed(2.0, 3), "2.000");
     EXPECT_EQ(ValueToStrFixed(0.0, 2, true), "0.000");
     EXPECT_EQ(ValueToStrFixed(0.0123, 2, true), "0.0123");
+}
+
+TEST(ValueToExactStr, ReadsBackBitForBit)
+{
+    // Readings of a survey table and the ends of the double range: each text is as short as the
+    // value allows and StrToValue gives the same double back.
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {0.0382, "0.0382"},   {0.1028, "0.1028"},         {0.5989, "0.5989"},
+        {12345.678, "12345.678"}, {-0.00012, "-0.00012"}, {6100000.25, "6100000.25"},
+        {-45.17, "-45.17"},   {181.66, "181.66"},         {2.0, "2"},
+        {500000.0, "500000"}, {-1e14, "-100000000000000"}, {1e15, "1e+15"},
+        {0.0, "0"},           {1e-7, "1e-07"},            {kMissing, "*"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ValueToExactStr(c.value), c.text) << c.text;
+        if (!isMissing(c.value)) {
+            EXPECT_EQ(StrToValue(ValueToExactStr(c.value)), c.value) << c.text;
+        }
+    }
+    // The neighbours of the missing value are values, and values with all 17 digits survive.
+    for (double v : {std::nextafter(kMissing, 0.0), std::nextafter(kMissing, 1e300), 0.1 + 0.2,
+                     1.0 / 3.0, -std::numbers::pi * 1e5, 1e300}) {
+        const std::string t = ValueToExactStr(v);
+        EXPECT_NE(t, "*");
+        EXPECT_EQ(StrToValue(t), v) << t;
+    }
 }
 
 TEST(ArrayToStr, PrefixAndBlanks)

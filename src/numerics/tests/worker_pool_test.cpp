@@ -31,6 +31,8 @@ TEST_P(WorkerPoolSizes, EveryItemExactlyOnce)
         EXPECT_EQ(badWorker.load(), 0);
         EXPECT_EQ(pool.doneChunks(), pool.chunkCount());
     }
+    // Four jobs went to the workers, or none when the caller ran them alone.
+    EXPECT_EQ(pool.dispatched(), p >= 2 ? 4u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WorkerPoolSizes, ::testing::Values(1, 2, 4, 20));

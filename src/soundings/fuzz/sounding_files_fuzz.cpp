@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!(range.x0 <= s.position && s.position <= range.xlast))
             __builtin_trap();
         for (const vesreading &r : s.readings)
-            if (!std::isfinite(r.k) || r.k <= 0.0 || isMissing(r.rhoobs))
+            if (!std::isfinite(r.k) || r.k <= 0.0 || isMissing(r.ab2))
                 __builtin_trap();
     }
     engine.takeWarnings();

@@ -1,13 +1,20 @@
 // The layered joint inversion: the bounded transform's identities, the parameter list and data
-// vector of the Part's order and weights, every Jacobian column against central differences of
+// vector in the inversion's order and with its weights, every Jacobian column against central differences of
 // the computed data (gravity, magnetics, MT, VES, and SRT and TEM doubles with known linear
 // responses), the iteration's smoothing-factor search, references, stop, and the recovery of a
 // known model.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <numbers>
+#include <optional>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +27,10 @@
 #include "soundings/layered_model.h"
 #include "soundings/layered_travel_times.h"
 #include "soundings/mt_engine.h"
+#include "soundings/sounding_files.h"
+#include "soundings/srt_file.h"
+#include "soundings/tem_files.h"
+#include "soundings/tem_stations.h"
 #include "soundings/ves_engine.h"
 #include "tem_test_support.h"
 
@@ -103,6 +114,7 @@ public:
     std::vector<std::vector<double>> a, b; // [layer][time], [boundary][time] per microvolt
     double offset = -40.0;
     bool td = true;
+    double jacobianSign = 1.0; // -1: the Jacobian points uphill
 
     void SetModel(const alayers &layers, const arofcomplexM &relief) override
     {
@@ -157,10 +169,10 @@ public:
             for (std::size_t L = 0; L < slopes.size(); ++L)
                 for (std::size_t t = 0; t < n; ++t) {
                     if (td) {
-                        rows[L][t] = slopes[L][t] / 1e6;
+                        rows[L][t] = jacobianSign * slopes[L][t] / 1e6;
                     } else {
-                        rows[L][t] = slopes[L][t];
-                        rows[L][n + t] = 0.5 * slopes[L][t];
+                        rows[L][t] = jacobianSign * slopes[L][t];
+                        rows[L][n + t] = jacobianSign * 0.5 * slopes[L][t];
                     }
                 }
         };
@@ -703,6 +715,136 @@ TEST(JointSensitivities, TemEngineColumnsAgreeWithDifferences)
     }
 }
 
+// Each method's reader on a file with a reading missing in the middle, then the joint data
+// vector: every other datum stays paired with the spacing, period, time or receiver it was
+// read at.
+TEST(JointData, AMissingReadingKeepsEveryOtherAtItsOwnSpacing)
+{
+    using Row = std::array<double, 3>;
+    {
+        SCOPED_TRACE("VES");
+        Scene sc(false);
+        starr stations;
+        ReadVESText("pos 213\nab/2 3 10 30 100 300\nmn 1 1 1 10 10\napp.res 50 55 x 70 90\n"
+                    "pos 513\napp.res 51 56 61 71 91\n",
+                    stations, nullptr);
+        VESEngine ves;
+        ves.setStations(&stations);
+        ves.VESReadingGeometry();
+        ves.VESPrepareAll();
+        sc.joint.ves = &ves;
+        ASSERT_TRUE(sc.joint.BuildDataVector(only({kJointVes})));
+        std::vector<Row> got;
+        for (const jointdatum &d : sc.joint.datavector)
+            got.push_back({double(d.station),
+                           stations[std::size_t(d.station)].readings[std::size_t(d.reading)].ab2,
+                           d.observed});
+        const std::vector<Row> expected = {{0, 3, 50},   {0, 10, 55},  {0, 100, 70},
+                                           {0, 300, 90}, {1, 3, 51},   {1, 10, 56},
+                                           {1, 30, 61},  {1, 100, 71}, {1, 300, 91}};
+        EXPECT_EQ(got, expected);
+        ASSERT_EQ(stations[0].readings.size(), 5u);
+        EXPECT_EQ(stations[0].readings[2].ab2, 30.0);
+        EXPECT_EQ(stations[0].readings[2].datarow, -1);
+    }
+    {
+        SCOPED_TRACE("MT");
+        Scene sc(false);
+        tmstations stations;
+        ReadMTText("pos 0.213\nper 0.001 0.01 0.1 1 10\napp.res 40 x 42 43 44\n"
+                   "phas 45 46 x 48 49\n",
+                   stations, nullptr);
+        MTStations mt;
+        mt.setStations(&stations);
+        sc.joint.mt = &mt;
+        ASSERT_TRUE(sc.joint.BuildDataVector(only({kJointMt})));
+        std::vector<Row> got;
+        for (const jointdatum &d : sc.joint.datavector)
+            got.push_back({double(d.kind),
+                           stations[std::size_t(d.station)].periods[std::size_t(d.reading)],
+                           d.observed});
+        const std::vector<Row> expected = {
+            {kDatumMtRho, 0.001, 40},   {kDatumMtRho, 0.1, 42},   {kDatumMtRho, 1, 43},
+            {kDatumMtRho, 10, 44},      {kDatumMtPhase, 0.001, 45}, {kDatumMtPhase, 0.01, 46},
+            {kDatumMtPhase, 1, 48},     {kDatumMtPhase, 10, 49}};
+        EXPECT_EQ(got, expected);
+    }
+    {
+        SCOPED_TRACE("TEM");
+        Scene sc(false);
+        // Two central-loop soundings; the first misses its 0.1 ms reading.
+        const std::string sounding = "3\n{x} 5 0\nside 50\n1 0\nreceiver 1\n3\n{x} 5 0\n{x} 5\n1\n0\n"
+                                     "0\ndata\ngate time(msec) u(mv) weight\n";
+        const auto at = [&](const char *x) {
+            std::string s = sounding;
+            for (std::size_t p; (p = s.find("{x}")) != std::string::npos;)
+                s.replace(p, 3, x);
+            return s;
+        };
+        const std::string text = "TEM3 time domain\n2\ntitle A\n100 5 2\n" + at("100")
+            + "1 0.01 0.5 1\n2 0.1 x 1\n3 1.0 0.001 1\ntitle B\n200 5 2\n" + at("200")
+            + "1 0.01 0.4 1\n2 0.1 0.04 1\n";
+        ProfileData data;
+        const TDFReadResult read = ReadTDFText(text, data, nullptr);
+        ASSERT_TRUE(read.read);
+        struct KeepAll final : StationPositionsDialog {
+            std::vector<Answer> confirm(const std::vector<Row> &) override { return {}; }
+        } keep;
+        TEMImportRange range;
+        range.meshFirstX = 0;
+        range.meshLastX = 1000;
+        FinishTEMImport(data, true, range, keep);
+        TEMEngine engine(1);
+        engine.setTimeDomain(true);
+        TEMStations stations(engine, data);
+        TEMStationsJoint adapter(stations);
+        sc.joint.tem = &adapter;
+        ASSERT_TRUE(sc.joint.BuildDataVector(only({kJointTem})));
+        std::vector<Row> got;
+        for (const jointdatum &d : sc.joint.datavector)
+            got.push_back({data.stations[std::size_t(d.station)].x,
+                           data.times[std::size_t(d.reading)], d.observed});
+        const std::vector<Row> expected = {
+            {100, 1e-5, 500}, {100, 1e-3, 1}, {200, 1e-5, 400}, {200, 1e-4, 40}};
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(isMissing(data.stations[0].dobs[1][0][1]));
+    }
+    {
+        SCOPED_TRACE("SRT");
+        Scene sc(false);
+        struct NoQuestions final : SrtQuestions {
+            Projection projectOntoLine(const arofcomplexM &, arofdoubleM &) override
+            {
+                return Projection::NotPossible;
+            }
+            std::optional<std::string> inputText(const std::string &, const std::string &) override
+            {
+                return std::nullopt;
+            }
+        } none;
+        adatasurv shots;
+        ASSERT_TRUE(ReadSRTText("sx rx ft\n0 100 10\n0 200 x\n0 300 30\n1000 900 12\n1000 800 22\n",
+                                shots, {0, 1000, 600}, none));
+        ASSERT_EQ(shots.size(), 2u);
+        EXPECT_EQ(shots[0].receiverx, (arofdoubleM {100, 300}));
+        EXPECT_EQ(shots[0].times, (arofdoubleM {10, 30}));
+        EXPECT_EQ(shots[1].receiverx, (arofdoubleM {800, 900}));
+        EXPECT_EQ(shots[1].times, (arofdoubleM {22, 12}));
+        LayeredTimeModel engine(1);
+        engine.setData(&shots);
+        LayeredTimesJoint adapter(engine);
+        sc.joint.srt = &adapter;
+        const JointFlags flags = only({kJointSrt});
+        ASSERT_TRUE(sc.joint.ForwardAll(flags, true));
+        ASSERT_TRUE(sc.joint.BuildDataVector(flags));
+        // Apparent slownesses: each time over its own shot-receiver distance.
+        const double expected[] = {10.0 / 100, 30.0 / 300, 22.0 / 200, 12.0 / 100};
+        ASSERT_EQ(sc.joint.datavector.size(), std::size(expected));
+        for (std::size_t i = 0; i < std::size(expected); ++i)
+            EXPECT_DOUBLE_EQ(sc.joint.datavector[i].observed, expected[i]) << i;
+    }
+}
+
 // --- the iteration -----------------------------------------------------------------------
 
 TEST(JointInversion, MedianReferenceIsTheRunsMean)
@@ -787,8 +929,12 @@ TEST(JointInversion, OneIterationForZeroAndOneAndTheStageTexts)
     Scene sc(false, 2, 2);
     const JointFlags flags = only({kJointVes});
     observeModel(sc, flags);
+    for (layer &l : sc.mesh.layers)
+        for (double &r : l.params[kLayerResistivity])
+            r *= 1.3;
     sc.joint.settings.IterNumb = 2;
     ASSERT_TRUE(sc.joint.JointInversion(flags));
+    EXPECT_EQ(sc.joint.iteration, 2);
     EXPECT_EQ(sc.joint.searchStages.size(), 6u);
     EXPECT_EQ(sc.joint.searchStages.front(), "Smoothing factor optimize Iter 2 16.7%");
 }
@@ -824,15 +970,21 @@ TEST(JointInversion, StopDuringTheSearchLeavesTheLastTrialInTheSection)
 TEST(JointInversion, AnExactFitKeepsEveryTrialFinite)
 {
     // Every trial's misfit is 0: the search compares the logarithm of the least positive double.
+    // Nothing is lower than 0, so the first iteration gives its start back and the run ends.
     Scene sc(false, 2, 2);
     const JointFlags flags = only({kJointVes});
     observeModel(sc, flags);
     const alayers start = sc.mesh.layers;
     sc.joint.settings.IterNumb = 2;
     ASSERT_TRUE(sc.joint.JointInversion(flags));
-    ASSERT_EQ(sc.joint.misfits.size(), 3u);
+    EXPECT_EQ(sc.joint.iteration, 1);
+    EXPECT_EQ(sc.joint.steps, std::vector<double> {0.0});
+    ASSERT_EQ(sc.joint.misfits.size(), 1u);
     for (double m : sc.joint.misfits)
         EXPECT_EQ(m, 0.0);
+    const std::vector<Error> notes = sc.joint.takeWarnings();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].message, "No further decrease of misfit");
     // No step: the model comes back through its logarithms.
     for (std::size_t i = 0; i < start.size(); ++i)
         for (std::size_t j = 0; j < start[i].params[kLayerResistivity].size(); ++j)
@@ -916,6 +1068,178 @@ TEST(JointInversion, RecoversAKnownModel)
                 << "layer " << i << " node " << j;
         }
     EXPECT_DOUBLE_EQ(sc.mesh.layers[0].params[0][0], start[0].params[0][0]);
+}
+
+
+// --- rising iterations ---------------------------------------------------------------------
+
+// A Jacobian that points uphill: every trial and every shorter step along it raises the misfit,
+// so the first iteration gives up, its start model comes back and the run ends with a message.
+TEST(JointInversion, AnIterationThatCannotLowerTheMisfitRestoresItsStartAndEnds)
+{
+    Scene sc(false, 2, 2);
+    const JointFlags flags = only({kJointTem});
+    sc.tem.jacobianSign = -1.0;
+    for (StationData &st : sc.tem.pd.stations)
+        st.dobs[1] = {{150.0, -10.0, 20.0, 5.0}};
+    const alayers start = sc.mesh.layers;
+    bool inCalc = false;
+    StopRequest stop;
+    sc.joint.inCalc = &inCalc;
+    sc.joint.stop = &stop;
+    std::vector<std::string> stages;
+    sc.joint.hooks.stage = [&](std::string_view t) { stages.emplace_back(t); };
+    int shown = 0;
+    sc.joint.hooks.showIteration = [&] { ++shown; };
+    sc.joint.settings.IterNumb = 5;
+    ASSERT_TRUE(sc.joint.JointInversion(flags));
+    EXPECT_EQ(sc.joint.iteration, 1);
+    EXPECT_EQ(sc.joint.steps, std::vector<double> {0.0});
+    ASSERT_EQ(sc.joint.misfits.size(), 1u);
+    // The start model, back through its parameters' transforms.
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        for (std::size_t j = 0; j < start[i].params[kLayerResistivity].size(); ++j)
+            EXPECT_NEAR(sc.mesh.layers[i].params[kLayerResistivity][j],
+                        start[i].params[kLayerResistivity][j],
+                        1e-12 * start[i].params[kLayerResistivity][j]);
+        for (std::size_t k = 0; k < start[i].boundary.size(); ++k)
+            EXPECT_NEAR(sc.mesh.layers[i].boundary[k].im, start[i].boundary[k].im, 1e-9);
+    }
+    EXPECT_EQ(shown, 0);
+    // The computed data are the start model's again.
+    double phi = 0.0;
+    for (const jointdatum &d : sc.joint.datavector) {
+        const double r = (d.obstrans - d.calctrans) * d.weight;
+        phi += r * r;
+    }
+    EXPECT_EQ(phi, sc.joint.misfits[0]);
+    const std::vector<Error> notes = sc.joint.takeWarnings();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].message, "No further decrease of misfit");
+    EXPECT_FALSE(inCalc);
+    EXPECT_EQ(stages.back(), "");
+}
+
+// The program's TEM engine on five central-loop soundings (50 m square loop, dB/dt coil at its
+// centre, 16 gates from 10 µs to 10 ms) over the scene's three layers of 100, 10 and 300 ohm·m;
+// observed data are the true model's with 3 % Gaussian noise.
+struct TemScene {
+    Scene sc;
+    TEMEngine engine {1};
+    ProfileData data;
+    std::unique_ptr<TEMStations> stations;
+    std::unique_ptr<TEMStationsJoint> adapter;
+
+    TemScene(int nodes, unsigned seed) : sc(false, nodes, 2)
+    {
+        data.times = temtest::logTimes(1e-5, 1e-2, 16);
+        timerecord step = InitTimeRecord();
+        step.wavekind = kWaveStep;
+        ABCDMNOPrecords coil = temtest::coil(0.0, 0.0, true);
+        coil.pulses = {step};
+        const multireceiver tx = temtest::sounding(
+            kTxLoop, {{-25, -25}, {25, -25}, {25, 25}, {-25, 25}, {-25, -25}}, {coil});
+        for (const double x : {120.0, 300.0, 500.0, 700.0, 880.0}) {
+            StationData st;
+            st.x = x;
+            st.tx = tx;
+            ResizeSoundingData(st, DataRowCount(tx), static_cast<int>(data.times.size()));
+            for (auto &row : st.dobs[1])
+                row.assign(data.times.size(), 1.0);
+            data.stations.push_back(st);
+        }
+        stations = std::make_unique<TEMStations>(engine, data);
+        adapter = std::make_unique<TEMStationsJoint>(*stations);
+        sc.joint.tem = adapter.get();
+        sc.joint.settings.invertBoundaries = true;
+        if (!sc.joint.ForwardAll(flags(), true))
+            throw std::runtime_error("the true model's forward failed");
+        // Box–Muller from the generator's own numbers, the same on every library.
+        std::mt19937 rng(seed);
+        const auto uniform = [&] { return (static_cast<double>(rng()) + 0.5) / 4294967296.0; };
+        for (StationData &st : data.stations)
+            for (std::size_t r = 0; r < st.dobs[1].size(); ++r)
+                for (std::size_t i = 0; i < st.dobs[1][r].size(); ++i) {
+                    const double u1 = uniform(), u2 = uniform();
+                    const double noise = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+                    st.dobs[1][r][i] = st.dcalc[1][r][i] * (1.0 + 0.03 * noise);
+                }
+    }
+    static JointFlags flags() { return only({kJointTem}); }
+    // A start deeper and more resistive than the truth: boundaries and resistivities x 1.5.
+    void deepStart()
+    {
+        for (std::size_t i = 1; i < sc.mesh.layers.size(); ++i)
+            for (complexM &b : sc.mesh.layers[i].boundary)
+                b.im *= 1.5;
+        for (layer &l : sc.mesh.layers)
+            for (double &r : l.params[kLayerResistivity])
+                r *= 1.5;
+    }
+};
+
+
+// The program's defaults (Occam style, "Median" reference) from the deep start. With one
+// resistivity node a layer every iteration lowers the misfit: the run is the factor search's,
+// step for step, and ends at the model that search gave before shorter steps were added
+// (recorded bit for bit: resistivities of the three layers, then the depths of the two
+// boundaries at their four nodes).
+TEST(JointInversion, RunsWhoseMisfitFallsKeepTheSearchsModelBitForBit)
+{
+    TemScene t(1, 1);
+    t.deepStart();
+    t.sc.joint.settings.InversionStyle = 1;
+    t.sc.joint.settings.Median = true;
+    t.sc.joint.settings.IterNumb = 12;
+    ASSERT_TRUE(t.sc.joint.JointInversion(TemScene::flags()));
+    EXPECT_EQ(t.sc.joint.steps, std::vector<double>(12, 1.0));
+    const double recorded[] = {
+        0x1.b9b9cd017e0dbp+6, 0x1.b0416377d9314p+3, 0x1.d96a714fd5d56p+8,
+        0x1.3f2536f9e3212p+6, 0x1.4279803872155p+6, 0x1.47912119cb315p+6,
+        0x1.4b14c5b5611c7p+6, 0x1.32efcb9606842p+8, 0x1.33b361247551ap+8,
+        0x1.34dbba8fe2f8ap+8, 0x1.35a3d8bbe557ap+8};
+    std::vector<double> model;
+    for (const layer &l : t.sc.mesh.layers)
+        for (double r : l.params[kLayerResistivity])
+            model.push_back(r);
+    for (std::size_t i = 1; i < t.sc.mesh.layers.size(); ++i)
+        for (const complexM &b : t.sc.mesh.layers[i].boundary)
+            model.push_back(b.im);
+    EXPECT_EQ(model, std::vector<double>(std::begin(recorded), std::end(recorded)));
+    EXPECT_EQ(t.sc.joint.misfits.back(), 5.2301347257568708e-05);
+    EXPECT_TRUE(t.sc.joint.takeWarnings().empty());
+}
+
+// With two resistivity nodes a layer the factor search's best trial raises the misfit near the
+// noise floor (its runs end 0.4 % to 0.8 % above the least misfit they passed). Shorter steps take
+// their place: no iteration raises the misfit, and each run ends no higher than the least misfit
+// the search alone reached (recorded per noise seed).
+TEST(JointInversion, ShorterStepsKeepTheMisfitFromRising)
+{
+    struct Case {
+        unsigned seed;
+        double searchLeast;
+    } cases[] = {{1, 1.6577662639141187e-05},
+                 {2, 1.5172665008906327e-05},
+                 {3, 1.5823276213614925e-05},
+                 {4, 1.3645792296178523e-05}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "seed " << c.seed);
+        TemScene t(2, c.seed);
+        t.deepStart();
+        t.sc.joint.settings.InversionStyle = 1;
+        t.sc.joint.settings.Median = true;
+        t.sc.joint.settings.IterNumb = 12;
+        ASSERT_TRUE(t.sc.joint.JointInversion(TemScene::flags()));
+        const std::vector<double> &m = t.sc.joint.misfits;
+        ASSERT_GE(m.size(), 2u);
+        for (std::size_t k = 1; k < m.size(); ++k)
+            EXPECT_LT(m[k], m[k - 1]) << "iteration " << k;
+        EXPECT_LE(m.back(), c.searchLeast);
+        // Some iteration needed a shorter step.
+        EXPECT_TRUE(std::any_of(t.sc.joint.steps.begin(), t.sc.joint.steps.end(),
+                                [](double s) { return s < 1.0; }));
+    }
 }
 
 } // namespace KESTRANE_UNITY_ID

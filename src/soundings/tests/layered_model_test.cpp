@@ -185,6 +185,90 @@ TEST(LayeredModel, GridShowsEditsAndChecksCells)
     EXPECT_NEAR(s.z(1, 7), 50.0, 1e-9);
 }
 
+TEST(LayeredModel, GridTextsTellValuesApart)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {{0.081, "0.081"}, {0.08, "0.08"},     {-0.13, "-0.13"},      {0.055, "0.055"},
+                 {487.5, "487.5"}, {100.0, "100"},     {123.456789, "123.457"}, {1e8, "100000000"},
+                 {-2.0, "-2"},     {0.000123, "0.000123"}, {kMissing, "*"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(LayerValueText(c.value), c.text) << c.text;
+}
+
+// What an inversion leaves: values and boundaries with every digit in use.
+void invertedValues(LayeredModel &m)
+{
+    const double values[] = {0.081, -0.13, 0.055};
+    for (std::size_t i = 0; i < m.layers.size(); ++i) {
+        layer &l = m.layers[i];
+        for (int k = 0; k < kLayerParamKinds; ++k)
+            for (std::size_t j = 0; j < l.params[std::size_t(k)].size(); ++j)
+                l.params[std::size_t(k)][j] =
+                    k == 0 ? values[i % 3] : 0.1 + 1.0 / double(3 + k + 7 * i + j);
+        // The second layer varies along the line.
+        if (i == 1)
+            l.params[0][1] = -0.1234567;
+        for (std::size_t j = 0; i > 0 && j < l.boundary.size(); ++j)
+            l.boundary[j].im += 0.0371 * double(j) + 1.0 / 7.0;
+        l.paramlimits[0] = {-0.3333333333, 0.4142135623};
+        l.thicknesslimits = {l.thicknesslimits.re * 1.0123456789,
+                             l.thicknesslimits.im / 0.987654321};
+    }
+    m.startThickness = 48.7312345;
+    m.thicknessFactor = 2.5123;
+}
+
+TEST(LayeredModel, GridReadBackUneditedKeepsEveryValueBitForBit)
+{
+    for (const bool thickness : {false, true})
+        for (int kind = 0; kind < kShownLayerKinds; ++kind) {
+            SCOPED_TRACE(std::string(thickness ? "thickness" : "depth") + " mode, kind "
+                         + std::to_string(kind));
+            Scene s;
+            s.model.InitFromMain();
+            s.model.BuildStartModel();
+            s.model.ThicknessMode = thickness;
+            invertedValues(s.model);
+            const alayers before = s.model.layers;
+            const double start = s.model.startThickness, factor = s.model.thicknessFactor;
+            const double startValue = s.model.startValues[std::size_t(kind)];
+            const LayerGridView v = s.model.LayersToGrid(kind);
+            s.model.GridToLayers(kind, v);
+            EXPECT_EQ(s.model.layers, before);
+            EXPECT_EQ(s.model.startThickness, start);
+            EXPECT_EQ(s.model.thicknessFactor, factor);
+            EXPECT_EQ(s.model.startValues[std::size_t(kind)], startValue);
+            // Read back once more, as a second press of OK would.
+            s.model.GridToLayers(kind, s.model.LayersToGrid(kind));
+            EXPECT_EQ(s.model.layers, before);
+        }
+}
+
+TEST(LayeredModel, AnEditedCellTakesTheTypedNumberAndNoOtherChanges)
+{
+    Scene s;
+    s.model.InitFromMain();
+    s.model.BuildStartModel();
+    invertedValues(s.model);
+    const alayers before = s.model.layers;
+    LayerGridView v = s.model.LayersToGrid(0);
+    EXPECT_EQ(v.rows[0][1], "0.081");
+    EXPECT_EQ(v.rows[2][1], "0.055");
+    v.rows[2][1] = "0.06";      // the value typed over the shown one
+    v.rows[0][3] = "0.5";       // a limit
+    v.rows[1][4] = "  250.25 "; // a depth, with blanks around it
+    s.model.GridToLayers(0, v);
+    alayers expected = before;
+    std::fill(expected[2].params[0].begin(), expected[2].params[0].end(), 0.06);
+    expected[0].paramlimits[0].im = 0.5;
+    // Depth mode under a flat relief at depth 0: the depth is the boundary's z.
+    for (complexM &node : expected[2].boundary)
+        node.im = 250.25;
+    EXPECT_EQ(s.model.layers, expected);
+}
+
 TEST(LayeredModel, NodeCountsAndLayerCountFromTheGrid)
 {
     Scene s;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -86,8 +87,8 @@ TEST(VESFile, ListRules)
     } cases[] = {
         // An "mn" line of another length: the smallest AB/2 over 3.
         {"POS 5\nAB/2 3 6 9\nMN 1 1\nApp.Res 10 11 12\n", 3, 1.0, 3.0},
-        // A value that is no number drops its reading only.
-        {"pos 5\nab/2 3 6 9\napp.res 10 x 12\n", 2, 1.0, 3.0},
+        // A value that is no number keeps its reading, without a value, at its spacing.
+        {"pos 5\nab/2 3 6 9\napp.res 10 x 12\n", 3, 1.0, 3.0},
         // "ab" gives whole spacings.
         {"pos 5\nab 6 12\nro_a 10 11\n", 2, 1.0, 3.0},
         // Lists of different lengths give no readings.
@@ -108,6 +109,37 @@ TEST(VESFile, ListRules)
     starr none;
     ReadVESText("ab/2 1 2\napp.res 3 4\n", none, nullptr);
     EXPECT_TRUE(none.empty());
+}
+
+TEST(VESFile, AMissingReadingStaysAtItsSpacing)
+{
+    // The fixture's second station has "x" at AB/2 = 8: its later readings keep AB/2 13.
+    std::ifstream in(std::string(KESTRANE_TEST_DATA) + "/soundings_text/two_stations.ves");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    starr st;
+    ReadVESText(text, st, nullptr);
+    ASSERT_EQ(st.size(), 2u);
+    const arofdoubleM ab2 = {1, 2, 3, 5, 8, 13};
+    const arofdoubleM mn = {0.5, 0.5, 0.5, 1, 1, 1};
+    const arofdoubleM rho[] = {{10, 12, 15, 20, 30, 40}, {11, 13, 16, 21, kMissing, 41}};
+    for (std::size_t s = 0; s < 2; ++s) {
+        ASSERT_EQ(st[s].readings.size(), ab2.size()) << s;
+        for (std::size_t k = 0; k < ab2.size(); ++k) {
+            const vesreading &r = st[s].readings[k];
+            EXPECT_EQ(r.ab2, ab2[k]) << s << " " << k;
+            EXPECT_EQ(r.mn, mn[k]) << s << " " << k;
+            EXPECT_EQ(r.rhoobs, rho[s][k]) << s << " " << k;
+        }
+    }
+    // The station set-up orders the readings by their spacings: both stations alike.
+    VESEngine engine;
+    ScriptedPositions dialog;
+    engine.setStations(&st);
+    engine.VESStationsSetup({0, 1000}, dialog);
+    for (std::size_t k = 0; k < ab2.size(); ++k) {
+        EXPECT_EQ(st[0].readings[k].ab2, st[1].readings[k].ab2) << k;
+        EXPECT_EQ(st[1].readings[k].rhoobs, rho[1][k]) << k;
+    }
 }
 
 TEST(VESFile, ProjectedWhenEveryStationHasPlanCoordinates)
@@ -203,9 +235,10 @@ TEST(SoundingFiles, MalformedTextGivesStationsOrNothing)
             text += trial % 3 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
         starr ves;
         ReadVESText(text, ves, nullptr);
+        // Every reading has its spacing, with or without an observed value.
         for (const statp &s : ves)
             for (const vesreading &r : s.readings)
-                EXPECT_FALSE(isMissing(r.rhoobs));
+                EXPECT_FALSE(isMissing(r.ab2));
         tmstations mt;
         ReadMTText(text, mt, nullptr);
         for (const tmstation &s : mt) {

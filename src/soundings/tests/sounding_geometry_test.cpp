@@ -295,7 +295,10 @@ TEST(PrepareGeometry, LoopWithACoincidentLoopIsFolded)
     EXPECT_EQ(w.seglen.size(), 4u);
     EXPECT_EQ(w.rxrows, 5);
     EXPECT_EQ(w.rxcols, 5);
-    EXPECT_EQ(w.segoffsets[0].size(), 5u);
+    // The receiver's outer points lie 4.691 m inside each side: every side is cut into 16 pieces
+    // of at most 4/3 of that, five points each.
+    EXPECT_EQ(w.segpieces, arofintM(4, 16));
+    EXPECT_EQ(w.segoffsets[0].size(), 80u);
     EXPECT_EQ(w.segoffsets[0][0].size(), 25u);
     EXPECT_DOUBLE_EQ(w.rxnorm, 1e4);
     EXPECT_TRUE(w.useloopfilter);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <charconv>
@@ -8,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "soundings/sounding_geometry.h"
 #include "tem_test_support.h"
 
 using namespace kestrane;
@@ -203,6 +206,113 @@ TEST(TEMForward, GroundedWireAtDirectCurrent)
     };
     expectRe(5, groundH({-9.5, 90.0}).re, 1e-3, "Hx");
     expectRe(6, groundH({60.0, -120.0}).im, 1e-3, "Hy");
+}
+
+// The same straight wire given as `pieces` segments of equal length.
+arofcomplexM wireOf(complexM a, complexM b, int pieces)
+{
+    arofcomplexM p;
+    for (int i = 0; i <= pieces; ++i) {
+        const double f = static_cast<double>(i) / pieces;
+        p.push_back({a.re + f * (b.re - a.re), a.im + f * (b.im - a.im)});
+    }
+    return p;
+}
+
+// A 1 km grounded wire and a coil beside it, after a step-off: B and dB/dt from 10 µs to 10 ms
+// against the same wire given as 400 segments of 2.5 m, each far nearer to its five points than
+// to the coil. Five points on the whole wire were 33 % (B) and 90 % (dB/dt) off at 100 m.
+TEST(TEMForward, GroundedWireBesideItsWireMatchesAFineSubdivision)
+{
+    struct Case {
+        double x, y; // the coil; the wire runs from (-500, 0) to (500, 0)
+        double rho;
+    } cases[] = {
+        {0.0, 10.0, 100.0}, {0.0, 50.0, 100.0}, {0.0, 100.0, 100.0}, {0.0, 500.0, 100.0},
+        {0.0, 100.0, 10.0}, {0.0, 500.0, 10.0}, {450.0, 50.0, 100.0}, {530.0, 20.0, 100.0},
+    };
+    const complexM A{-500.0, 0.0}, B{500.0, 0.0};
+    const arofdoubleM times = logTimes(1e-5, 1e-2, 10);
+    timerecord step = InitTimeRecord();
+    step.wavekind = kWaveStep;
+    TEMEngine engine(1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "coil at (" << c.x << ", " << c.y << "), " << c.rho << " ohm·m");
+        ABCDMNOPrecords b = coil(c.x, c.y, false), db = coil(c.x, c.y, true);
+        b.pulses = db.pulses = {step};
+        const multireceiver wire = sounding(kTxGroundedLine, {A, B}, {b, db});
+        const multireceiver fine = sounding(kTxGroundedLine, wireOf(A, B, 400), {b, db});
+        SoundingWork got = workFor(wire, times), ref = workFor(fine, times);
+        ASSERT_TRUE(engine.TEMForwardSounding(wire, got, false, {c.rho}, {}));
+        ASSERT_TRUE(engine.TEMForwardSounding(fine, ref, false, {c.rho}, {}));
+        for (std::size_t rx = 0; rx < 2; ++rx)
+            for (std::size_t i = 0; i < times.size(); ++i) {
+                const double g = got.receivers[rx].resp[i].re, r = ref.receivers[rx].resp[i].re;
+                EXPECT_LE(std::fabs(g / r - 1.0), 1e-3)
+                    << (rx == 0 ? "B" : "dB/dt") << " at " << times[i] << " s: " << g << " vs " << r;
+            }
+    }
+}
+
+// Transmitter sides far enough from the receiver keep the five Gauss points of the stored rule,
+// with today's points and weights: central loops (square, 128-gon), a wire seen from beyond three
+// quarters of its length, and the dipoles. Nearer sides are cut into pieces of five points.
+TEST(TEMForward, SidesFarFromTheReceiverKeepTheFivePointRule)
+{
+    struct Case {
+        const char *name;
+        int txtype;
+        arofcomplexM txpoints;
+        ABCDMNOPrecords rx;
+        int pieces; // of every side
+    } cases[] = {
+        {"square loop, coil at the centre", kTxLoop,
+         {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}, {-50, -50}}, coil(0, 0), 1},
+        {"128-gon, coil at the centre", kTxLoop, polygonOfCircleArea(50.0, 128), coil(0, 0), 1},
+        {"wire, coil at 0.8 of its length", kTxGroundedLine, {{-500, 0}, {500, 0}}, coil(0, 800), 1},
+        {"wire, line at 0.8 of its length", kTxGroundedLine, {{-500, 0}, {500, 0}},
+         receiver(kRxLine, {{-100, 800}, {100, 800}}), 1},
+        {"wire, coil at 100 m", kTxGroundedLine, {{-500, 0}, {500, 0}}, coil(0, 100), 8},
+        {"wire, coil at 10 m", kTxGroundedLine, {{-500, 0}, {500, 0}}, coil(0, 10), 75},
+        {"wire, coil on it", kTxGroundedLine, {{-500, 0}, {500, 0}}, coil(0, 0), kMaxTxPieces},
+        {"square loop, coil 5 m inside a side", kTxLoop,
+         {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}, {-50, -50}}, coil(45, 0), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const multireceiver tx = sounding(c.txtype, c.txpoints, {c.rx});
+        EMFilterCache cache;
+        SoundingWork work;
+        PrepareGeometry(tx, work, cache, true);
+        const ReceiverWork &w = work.receivers[0];
+        ASSERT_FALSE(w.seglen.empty());
+        for (std::size_t seg = 0; seg < w.seglen.size(); ++seg) {
+            const int pieces = w.segpieces[seg];
+            if (c.pieces > 0)
+                EXPECT_EQ(pieces, c.pieces) << "side " << seg;
+            ASSERT_EQ(w.txweights[seg].size(), static_cast<std::size_t>(5 * pieces));
+            double length = 0.0;
+            for (double v : w.txweights[seg])
+                length += v;
+            EXPECT_NEAR(length, w.seglen[seg], 1e-6 * w.seglen[seg]);
+            if (pieces != 1)
+                continue;
+            // The stored rule itself, bit for bit.
+            for (int l = 0; l < 5; ++l) {
+                EXPECT_EQ(w.txweights[seg][static_cast<std::size_t>(l)], GaussWeight(5, l) * w.seglen[seg]);
+                const std::array<complexM, 2> &e = w.segends[seg];
+                const double g = GaussNode(5, l);
+                const complexM point{e[0].re + (e[1].re - e[0].re) * g, e[0].im + (e[1].im - e[0].im) * g};
+                const complexM off = w.segoffsets[seg][static_cast<std::size_t>(l)][0];
+                EXPECT_EQ(off.re, w.rxlocal[seg][0].re - point.re);
+                EXPECT_EQ(off.im, w.rxlocal[seg][0].im - point.im);
+            }
+        }
+        if (c.pieces == 0) {
+            // Only the side the coil is near is cut.
+            EXPECT_EQ(std::count(w.segpieces.begin(), w.segpieces.end(), 1), 3);
+        }
+    }
 }
 
 // Receivers with different periods: each is computed at its own, none keeps a zero.

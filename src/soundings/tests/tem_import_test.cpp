@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 
@@ -198,6 +199,104 @@ TEST(FinishTEMImport, ImportedCentralLoopMatchesTheHalfSpaceClosedForm)
         const double hz = work.receivers[0].resp[i].re / kMu0;
         EXPECT_LT(std::fabs(hz / temtest::loopHz(a, sigma, data.times[i]) - 1.0), 1e-3) << data.times[i];
     }
+}
+
+// The "Data projection" dialog over a plan line, confirming what it can project.
+class PlanLine : public DataProjection
+{
+public:
+    explicit PlanLine(arofcomplexM line) : m_line(std::move(line)) {}
+    int shown = 0;
+    std::optional<arofdoubleM> projectAndConfirm(const ProjectionTable &table) override
+    {
+        if (!CanProject(table, m_line))
+            return std::nullopt;
+        ++shown;
+        ProjectionTable t = table;
+        ProjectPoints(t, m_line);
+        arofdoubleM positions;
+        for (const ar3a &row : t)
+            positions.push_back(row[kProjPosition]);
+        return positions;
+    }
+    complexM linePosToXY(double) const override { return {kMissing, kMissing}; }
+    arofcomplexM activePolyline() const override { return m_line; }
+
+private:
+    arofcomplexM m_line;
+};
+
+// The location lines of the USF and TDF fixtures ("/LOCATION: 100, 5, 2"; "100 5 2" and
+// "200 5 2") read onto lines near them and far from them: each reader gives the positions its
+// format says, and the stations whose plan points lie far off the line are named.
+TEST(FinishTEMImport, LocationLinesOfBothReadersOnNearAndFarLines)
+{
+    const std::string usf = std::string(KESTRANE_TEST_DATA) + "/usf/two_soundings.usf";
+    const std::string tdf = std::string(KESTRANE_TEST_DATA) + "/tdf/central_loop.tdf";
+    const arofcomplexM utm = {{500000, 6100000}, {502000, 6100000}}; // the example line
+    const arofcomplexM near = {{50, 5}, {350, 5}};
+    struct Case {
+        const char *what;
+        bool usfFile;
+        arofcomplexM line;
+        arofdoubleM positions; // after the end of the import, in station order
+        int projected;         // times the projection dialog was shown
+        std::string named;     // the stations named far off the line; empty: no message
+    };
+    const Case cases[] = {
+        // USF: the second sounding has no location, so nothing is projected; the stations' plan
+        // y differ, so the positions are the distances along the plan track from the first.
+        {"USF, UTM line", true, utm, {0.0, std::hypot(100.0, 5.0)}, 0, "S1"},
+        {"USF, near line", true, near, {0.0, std::hypot(100.0, 5.0)}, 0, ""},
+        // TDF: the plan x is the position until a projection says otherwise.
+        {"TDF, UTM line", false, utm, {100, 200}, 0, "Station 1, Station 2"},
+        {"TDF, near line", false, near, {50, 150}, 1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlanLine projection(c.line);
+        ProfileData data;
+        std::vector<Error> warnings;
+        if (c.usfFile) {
+            const auto r = ReadUSFFiles({usf}, data, &projection);
+            ASSERT_TRUE(r && r->read);
+            warnings = r->warnings;
+        } else {
+            const auto r = ReadTDFFile(tdf, data, &projection);
+            ASSERT_TRUE(r && r->read);
+            warnings = r->warnings;
+        }
+        Review review;
+        FinishTEMImport(data, true, wideRange(), review);
+        ASSERT_EQ(data.stations.size(), c.positions.size());
+        for (std::size_t i = 0; i < c.positions.size(); ++i)
+            EXPECT_NEAR(data.stations[i].x, c.positions[i], 1e-9) << i;
+        EXPECT_EQ(projection.shown, c.projected);
+        std::vector<std::string> far;
+        for (const Error &w : warnings)
+            if (w.pattern.find("far off the active line") != std::string::npos)
+                far = w.args;
+        if (c.named.empty()) {
+            EXPECT_TRUE(far.empty());
+        } else {
+            ASSERT_EQ(far.size(), 1u);
+            EXPECT_EQ(far[0], c.named);
+        }
+    }
+}
+
+// Far off: farther from the line's segments than the line is long, whatever the projection
+// would make of it.
+TEST(FinishTEMImport, RowsFarOffTheLine)
+{
+    const arofcomplexM line = {{0, 0}, {600, 0}, {1000, 0}};
+    ProjectionTable table = {{500, 900, 0, 0, 0, 0, 0, 0},  // 900 m off the line
+                             {500, 1200, 1, 0, 0, 0, 0, 0}, // beyond the line's length
+                             {-1100, 0, 2, 0, 0, 0, 0, 0},  // 1100 m before the first vertex
+                             {2000, 0, 3, 0, 0, 0, 0, 0},   // 1000 m beyond the last: just not
+                             {kMissing, 0, 4, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(RowsFarOffLine(table, line), (std::vector<std::size_t>{1, 2}));
+    EXPECT_TRUE(RowsFarOffLine(table, {{0, 0}}).empty());
 }
 
 } // namespace KESTRANE_UNITY_ID

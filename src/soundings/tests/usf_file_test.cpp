@@ -124,6 +124,29 @@ TEST(USFFile, DataLineRules)
     EXPECT_EQ(rx.gates.size(), 3u);
 }
 
+TEST(USFFile, AValueThatIsNoNumberKeepsTheOtherColumnsInPlace)
+{
+    // "*" in the voltage column: the error after it must not be read as the voltage, nor the
+    // mask as the error.
+    const std::string text = "/SOUNDINGS 1\n/ARRAY: CENTRAL_LOOP\n/VOLTAGE_UNITS: uV/Am2\n"
+                             "TIME VOLTAGE ERROR MASK WIDTH\n"
+                             "1e-4 8 10 1 1e-5\n"
+                             "2e-4 * 20 1 2e-5\n"
+                             "4e-4 2 * 1 4e-5\n"
+                             "8e-4 1 40 1 8e-5\n";
+    ProfileData data;
+    const Expected<USFReadResult> r = readOne(text, data);
+    ASSERT_TRUE(r);
+    const StationData &s = data.stations.at(0);
+    EXPECT_EQ(data.times, (arofdoubleM{1e-4, 2e-4, 4e-4, 8e-4}));
+    EXPECT_EQ(s.dobs[1][0], (arofdoubleM{8, kMissing, 2, 1}));
+    EXPECT_EQ(s.dweight[1][0], (arofdoubleM{0.9, 0.8, 1.0, 0.6}));
+    const ABCDMNOPrecords &rx = s.tx.receivers.at(0);
+    ASSERT_EQ(rx.gates.size(), 4u);
+    EXPECT_EQ(rx.gates[1].width, 2e-5);
+    EXPECT_EQ(rx.gates[2].width, 4e-5);
+}
+
 TEST(USFFile, CoincidentLoopIsNotDividedByTheCoilSize)
 {
     const std::string header = "/VOLTAGE_UNITS: uV/A\n/COIL_SIZE: 100\n";

@@ -19,7 +19,6 @@
 #include <QDebug>
 
 #include "charts/plot/chart.h"
-#include "numerics/number_text.h"
 #include "numerics/worker_pool.h"
 #include "soundings/layered_gravmag.h"
 
@@ -129,8 +128,8 @@ void Tkmpvset::CopyLayers(const alayers &source) { m_model.layers = source; }
 void Tkmpvset::InitFromMain()
 {
     m_model.InitFromMain();
-    Edit1->setText(qtext(ValueToStr(m_model.startThickness, 0, true)));
-    Edit2->setText(qtext(ValueToStr(m_model.thicknessFactor, 0, true)));
+    Edit1->setText(qtext(LayerValueText(m_model.startThickness)));
+    Edit2->setText(qtext(LayerValueText(m_model.thicknessFactor)));
     SpinEdit1->setValue(m_model.layerCount);
 }
 

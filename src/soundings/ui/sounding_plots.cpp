@@ -1,6 +1,7 @@
 #include "soundings/ui/sounding_plots.h"
 
 #include <QButtonGroup>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -12,6 +13,7 @@
 
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
+#include "charts/window_placement.h"
 #include "numerics/color_values.h"
 #include "numerics/number_text.h"
 
@@ -24,6 +26,8 @@ void SoundingCurves::resize(int n)
     count = n;
     observed.assign(std::size_t(n), {});
     computed.assign(std::size_t(n), {});
+    observedGaps.assign(std::size_t(n), {});
+    computedGaps.assign(std::size_t(n), {});
 }
 
 void SoundingCurves::addPair(double o, double c)
@@ -37,19 +41,45 @@ double CurveMisfit(double observed, double computed)
     return std::abs(observed - computed) / (std::max(std::abs(observed), std::abs(computed)) + 1e-7);
 }
 
+std::vector<std::pair<double, double>> CurveWithBreaks(const std::vector<std::pair<double, double>> &points,
+                                                       std::vector<double> gaps)
+{
+    std::sort(gaps.begin(), gaps.end());
+    std::vector<std::pair<double, double>> out;
+    out.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0 && !gaps.empty()) {
+            const double lo = std::min(points[i - 1].first, points[i].first);
+            const double hi = std::max(points[i - 1].first, points[i].first);
+            const auto g = std::upper_bound(gaps.begin(), gaps.end(), lo);
+            if (g != gaps.end() && *g < hi)
+                out.push_back({*g, kMissing});
+        }
+        out.push_back(points[i]);
+    }
+    return out;
+}
+
 namespace {
 
 double at(const arofdoubleM &v, std::size_t i) { return i < v.size() ? v[i] : kMissing; }
 
 // Stations' values per curve k: the observed point, then the computed one when both exist.
+// A station without them leaves a gap in the curves it does not reach.
 void addStationValue(SoundingCurves &out, int k, double x, double o, double c)
 {
-    if (isMissing(o))
+    const std::size_t at = std::size_t(k);
+    if (isMissing(o)) {
+        out.observedGaps[at].push_back(x);
+        out.computedGaps[at].push_back(x);
         return;
-    out.observed[std::size_t(k)].push_back({x, o});
-    if (isMissing(c))
+    }
+    out.observed[at].push_back({x, o});
+    if (isMissing(c)) {
+        out.computedGaps[at].push_back(x);
         return;
-    out.computed[std::size_t(k)].push_back({x, c});
+    }
+    out.computed[at].push_back({x, c});
     out.addPair(o, c);
 }
 
@@ -66,8 +96,12 @@ SoundingCurves SRTCurves(const adatasurv &shots)
             const double o = at(s.times, k), c = at(s.calctimes, k);
             if (!isMissing(o))
                 out.observed[j].push_back({mid, o});
+            else
+                out.observedGaps[j].push_back(mid);
             if (!isMissing(c))
                 out.computed[j].push_back({mid, c});
+            else
+                out.computedGaps[j].push_back(mid);
             // A receiver without an observed time is drawn but has nothing to compare.
             if (!isMissing(o) && !isMissing(c))
                 out.addPair(o, c);
@@ -82,8 +116,11 @@ SoundingCurves TEMCurves(const ProfileData &data, bool timeDomain)
     out.resize(int(data.times.size()));
     const std::size_t comp = timeDomain ? 1 : 0;
     for (const StationData &s : data.stations) {
-        if (s.dobs[comp].empty())
+        if (s.dobs[comp].empty()) {
+            for (int k = 0; k < out.count; ++k)
+                addStationValue(out, k, s.x, kMissing, kMissing);
             continue;
+        }
         const arofdoubleM &obs = s.dobs[comp][0];
         const arofdoubleM empty;
         const arofdoubleM &calc = s.dcalc[comp].empty() ? empty : s.dcalc[comp][0];
@@ -101,8 +138,11 @@ SoundingCurves VESCurves(const starr &stations)
     SoundingCurves out;
     out.resize(int(n));
     for (const statp &s : stations)
-        for (std::size_t k = 0; k < s.readings.size(); ++k)
-            addStationValue(out, int(k), s.position, s.readings[k].rhoobs, s.readings[k].rhocalc);
+        for (std::size_t k = 0; k < n; ++k) {
+            const bool has = k < s.readings.size();
+            addStationValue(out, int(k), s.position, has ? s.readings[k].rhoobs : kMissing,
+                            has ? s.readings[k].rhocalc : kMissing);
+        }
     return out;
 }
 
@@ -114,9 +154,11 @@ SoundingCurves MTCurves(const tmstations &stations, bool phase)
     SoundingCurves out;
     out.resize(int(n));
     for (const tmstation &s : stations)
-        for (std::size_t k = 0; k < s.periods.size(); ++k)
-            addStationValue(out, int(k), s.position, at(phase ? s.phaseobs : s.rhoobs, k),
-                                    at(phase ? s.phasecalc : s.rhocalc, k));
+        for (std::size_t k = 0; k < n; ++k) {
+            const bool has = k < s.periods.size();
+            addStationValue(out, int(k), s.position, has ? at(phase ? s.phaseobs : s.rhoobs, k) : kMissing,
+                            has ? at(phase ? s.phasecalc : s.rhocalc, k) : kMissing);
+        }
     return out;
 }
 
@@ -173,6 +215,7 @@ SoundingPlotWindow::SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent)
     m_prefix = QString::fromLatin1(k.prefix);
     m_curvePrefix = QString::fromLatin1(k.curve);
     resize(600, 400);
+    CentreOnOwnerWhenFirstShown(*this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -182,6 +225,9 @@ SoundingPlotWindow::SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent)
     Chart1->setFocusPolicy(Qt::StrongFocus);
     Chart1->data().title.text = tr(k.title);
     Chart1->data().legend.checkBoxes = true;
+    // Values of neighbouring points (a shot's receivers a few metres apart on a section-wide
+    // axis) would print over each other.
+    Chart1->data().MarksNoOverlap = true;
 
     if (kind == SoundingPlotKind::Mt) {
         auto *bar = new QToolBar;
@@ -343,20 +389,43 @@ void SoundingPlotWindow::DrawData()
         o->LegendPartner = c;
         if (m_kind == SoundingPlotKind::Srt)
             c->pointer.visible = false;
-        for (const auto &[x, y] : curves.observed[std::size_t(i)])
+        const std::size_t at = std::size_t(i);
+        for (const auto &[x, y] : CurveWithBreaks(curves.observed[at], curves.observedGaps[at]))
             o->addXY(x, y);
         // The computed curve runs along x.
-        auto sorted = curves.computed[std::size_t(i)];
+        auto sorted = curves.computed[at];
         std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (const auto &[x, y] : sorted)
+        for (const auto &[x, y] : CurveWithBreaks(sorted, curves.computedGaps[at]))
             c->addXY(x, y);
     }
     m_lastCount = n;
+    keepPointsInside();
     const QString caption = MisfitCaption(m_prefix, curves);
     if (!caption.isEmpty())
         setWindowTitle(caption);
     Chart1->relayout();
     Chart1->update();
+}
+
+void SoundingPlotWindow::keepPointsInside()
+{
+    // The automatic range ends at the extreme values; the room kept inside both ends holds their
+    // markers and the value printed above the highest one, which would otherwise sit on the frame
+    // or be cut off by it.
+    int pointer = 0;
+    int mark = 0;
+    for (const multigraph *set : {&observed, &computed})
+        for (const plot::LineSeries *s : set->curves) {
+            if (s->pointer.visible)
+                pointer = std::max(pointer, s->pointer.vertSize + 1);
+            if (s->marks.visible) {
+                const double h = QFontMetricsF(plot::toQFont(s->marks.font)).height() + 2;
+                mark = std::max(mark, int(std::ceil(h)) + std::max(0, s->marks.arrowLength));
+            }
+        }
+    plot::Axis &left = Chart1->leftAxis();
+    left.MinimumOffset = pointer + 2;
+    left.MaximumOffset = std::max(pointer, mark) + 2;
 }
 
 bool SoundingPlotWindow::channelHidden(int k) const

@@ -265,6 +265,28 @@ TEST(ReadDataFile, MissingFileIsAnInputOutputError)
     EXPECT_EQ(dir.error().code, kReadFailed);
 }
 
+// A small file pays for its own rows, not for a whole block of the table: the reader's first
+// block is sized by the file's lines, whatever ends them.
+TEST(ReadDataText, ASmallFileReservesRowsForItsLinesOnly)
+{
+    std::string text = "line x y grav mag\n";
+    for (int k = 0; k < 8; ++k)
+        text += "1 " + std::to_string(10 * k) + " 5 1." + std::to_string(k) + " 12\n";
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(eol == "\n" ? "LF" : eol == "\r" ? "CR" : "CR LF");
+        std::string file;
+        for (const char c : text)
+            file += c == '\n' ? eol : std::string(1, c);
+        survey s;
+        ModuleState st;
+        ASSERT_TRUE(ReadDataText(file, s, st));
+        ASSERT_EQ(st.pointtable.size(), 8u);
+        EXPECT_EQ(cell(st, 7, ptcol::grav), 1.7);
+        // At most a row per line, twice over for CR LF, and the line after the last.
+        EXPECT_LE(st.pointtable.reservedBytes(), 2 * 10 * kPointTableColumns * sizeof(double));
+    }
+}
+
 TEST(ReadDataText, LineEndsAndCodePageReadTheSame)
 {
     // A Russian column caption (not recognised, so N stays 4) and a Russian word in a keyword

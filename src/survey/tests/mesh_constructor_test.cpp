@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -300,6 +301,43 @@ TEST(RegularizeNodes, AListBeyondTheNodeLimitIsCountedNotBuilt)
     EXPECT_EQ(RegularizedNodeCount(justFits), kMaxMeshNodes);
     EXPECT_EQ(RegularizeNodes(justFits).size(), static_cast<std::size_t>(kMaxMeshNodes));
     EXPECT_TRUE(RegularizeNodes({0, 1, 2, 3, kMaxMeshNodes}).empty());
+}
+
+// One rule for built and stored meshes: each axis within the node limit, and the cells' arrays
+// within the memory a model may take.
+TEST(MeshSizeCause, AxesAndMemoryAreBounded)
+{
+    const std::uint64_t gb = std::uint64_t(1) << 30;
+    const double exact = MeshArrayBytes(1001, 1001);
+    EXPECT_EQ(exact, 1000.0 * 1000.0 * kMeshCellBytes);
+    EXPECT_EQ(MeshArrayBytes(1, 5000), 0.0);
+    EXPECT_EQ(MeshArrayBytes(0, 0), 0.0);
+    struct Case {
+        double x, z;
+        std::uint64_t budget;
+        const char *cause; // a part of the cause; null: the mesh fits
+    };
+    const Case cases[] = {
+        {2, 2, 1 << 20, nullptr},
+        {kMaxMeshNodes, 2, 0, nullptr},
+        {2, kMaxMeshNodes, 0, nullptr},
+        {kMaxMeshNodes + 1, 2, 0, "its 5001 X and 2 Z nodes exceed the 5000 a mesh axis may have"},
+        {2, kMaxMeshNodes + 1, 0, "its 2 X and 5001 Z nodes exceed the 5000"},
+        {20000, 20000, 0, "its 20000 X and 20000 Z nodes"},
+        {std::nan(""), 2, 0, "exceed the 5000"},
+        {5000, 5000, gb, "its cells would need 3.0 GB, more than the 1.1 GB a model may take"},
+        {5000, 5000, 4 * gb, nullptr},
+        {1001, 1001, static_cast<std::uint64_t>(exact), nullptr},
+        {1001, 1001, static_cast<std::uint64_t>(exact) - 1, "its cells would need"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.z));
+        const std::string cause = MeshSizeCause(c.x, c.z, c.budget);
+        if (!c.cause)
+            EXPECT_EQ(cause, "");
+        else
+            EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+    }
 }
 
 TEST(MeshConstructor, NodeCountsFromSettingsAreBoundedAndExplained)

@@ -217,6 +217,28 @@ TEST(PointTableRows, RowsAcrossBlocksStayInPlace)
     EXPECT_EQ(table[20000][ptcol::line], static_cast<double>((kRows - 1 - 20000) % 3));
 }
 
+// A table told to expect few rows starts small and still takes any number: its first block
+// grows to a whole one, and the rows beyond lie in whole blocks, every row where it was put.
+TEST(PointTableRows, AFirstBlockMadeSmallGrowsAndKeepsItsRows)
+{
+    constexpr std::size_t kWhole = 16384 * kPointTableColumns * sizeof(double);
+    PointTable table;
+    table.expectRows(3);
+    table.appendRow()[ptcol::x] = 0.0;
+    EXPECT_EQ(table.reservedBytes(), 3 * kPointTableColumns * sizeof(double));
+    constexpr std::size_t kRows = 40000;
+    for (std::size_t i = 1; i < kRows; ++i)
+        table.appendRow()[ptcol::x] = static_cast<double>(i);
+    for (std::size_t i = 0; i < kRows; i += 331)
+        EXPECT_EQ(table[i][ptcol::x], static_cast<double>(i)) << i;
+    EXPECT_EQ(table[kRows - 1][ptcol::x], static_cast<double>(kRows - 1));
+    EXPECT_EQ(table.reservedBytes(), 3 * kWhole);
+    // A default table keeps its whole first block.
+    PointTable whole;
+    whole.appendRow();
+    EXPECT_EQ(whole.reservedBytes(), kWhole);
+}
+
 // The line builder gives the table back block by block and leaves it empty; the points are the
 // rows, in order, past the blocks.
 TEST(PointTableRows, TheLineBuilderUsesTheTableUp)

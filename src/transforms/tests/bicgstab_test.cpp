@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "numerics/worker_pool.h"
 #include "transforms/bicgstab.h"
@@ -218,15 +219,28 @@ TEST(BiCGStab, YesAtTheLimitQuestionRunsToTwiceTheLimit)
     }
 }
 
-TEST(BiCGStab, OneWorkerGivesTheSingleThreadResult)
+// The threaded solvers sum in blocks fixed by the system and run the same iteration without
+// workers: one, two, four and eight workers give the same solution bit for bit.
+TEST(BiCGStab, EveryWorkerCountGivesTheSameResult)
 {
-    const ararofdoubleM A = randomMatrix(50, 30, 9, 3.0);
-    const arofdoubleM b = randomVector(50, 10);
-    WorkerPool one(kBiCGStabMaxWorkers, 1);
-    EXPECT_EQ(BiCGStabNormalThreaded(A, b, 100, {}, &one).x, BiCGStabNormal(A, b, 100).x);
-    const ararofdoubleM S = randomMatrix(30, 30, 9, 10.0);
-    const arofdoubleM bs = randomVector(30, 10);
-    EXPECT_EQ(BiCGStabSquareThreaded(S, bs, 100, &one).x, BiCGStabSquare(S, bs, 100).x);
+    const ararofdoubleM A = randomMatrix(257, 101, 9, 3.0);
+    const arofdoubleM b = randomVector(257, 10);
+    const ararofdoubleM S = randomMatrix(90, 90, 9, 10.0);
+    const arofdoubleM bs = randomVector(90, 10);
+    std::vector<BiCGStabResult> normal, square;
+    for (int workers : {1, 2, 4, 8}) {
+        WorkerPool pool(kBiCGStabMaxWorkers, workers);
+        normal.push_back(BiCGStabNormalThreaded(A, b, 100, {}, &pool));
+        square.push_back(BiCGStabSquareThreaded(S, bs, 100, &pool));
+    }
+    EXPECT_LT(normalRatio(A, b, normal[0].x), 1e-6);
+    EXPECT_LT(residualRatio(S, bs, square[0].x), 1e-6);
+    for (std::size_t k = 1; k < normal.size(); ++k) {
+        EXPECT_EQ(normal[k].x, normal[0].x) << k;
+        EXPECT_EQ(normal[k].iterations, normal[0].iterations) << k;
+        EXPECT_EQ(square[k].x, square[0].x) << k;
+        EXPECT_EQ(square[k].iterations, square[0].iterations) << k;
+    }
 }
 
 TEST(BiCGStab, AFixedWorkerCountIsReproducible)

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "numerics/number_text.h"
 #include "numerics/worker_pool.h"
 #include "scripted_questions.h"
 #include "transforms/equivalent_layer.h"
@@ -120,6 +122,56 @@ TEST(EquivalentLayer, CancelOrABadHeightChangesNothing)
     EXPECT_EQ(s.linepoints, before);
 }
 
+// A height that lowers a station onto or into the layer is refused, naming the limit; above it
+// the command runs. The field is taken 1.001 m above each station, gradient readings 0.005 m
+// either side of it, and the layer's top is the ground (depth 0 without a mesh).
+TEST(EquivalentLayer, AHeightThatPutsStationsIntoTheLayerIsRefused)
+{
+    struct Case {
+        const char *name;
+        double sensor; // sensor height of every station
+        bool gradients;
+        double limit;
+    } cases[] = {
+        {"sensors on the ground", 0.0, false, -1.001},
+        {"sensors 2 m up", 2.0, false, -3.001},
+        {"with vertical gradients", 0.0, true, -0.996},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every other station of the cylinder's line: 101 stations 10 m apart.
+        survey s = cylinderLine(false);
+        adata thinned;
+        for (std::size_t i = 0; i < s.linepoints.size(); i += 2)
+            thinned.push_back(s.linepoints[i]);
+        s.linepoints = thinned;
+        for (obs &p : s.linepoints)
+            p.gravheight = c.sensor;
+        if (c.gradients)
+            s.linepoints[7].gravcomp = kCompGrz;
+        EXPECT_NEAR(EqLayerHeightLimit(s.linepoints, kGravity, {}), c.limit, 1e-12);
+        const adata before = s.linepoints.copy();
+        for (const double below : {c.limit - 10.0, c.limit}) {
+            ScriptedQuestions ask;
+            ask.texts = {ValueToStr(below, 3)};
+            const Expected<bool> refused = EqLayerTransform(s, {}, ask);
+            ASSERT_FALSE(refused) << below;
+            EXPECT_EQ(refused.error().message,
+                      "A height of " + ValueToStr(below, 3)
+                          + " m puts stations at or below the equivalent layer: the height must "
+                            "be above "
+                          + ValueToStr(c.limit, 3) + " m.");
+            EXPECT_EQ(s.linepoints, before);
+        }
+        ScriptedQuestions ask;
+        ask.texts = {ValueToStr(c.limit + 0.01, 3)};
+        const Expected<bool> done = EqLayerTransform(s, {}, ask);
+        ASSERT_TRUE(done) << done.error().message;
+        EXPECT_TRUE(*done);
+        EXPECT_NE(s.linepoints, before);
+    }
+}
+
 TEST(EquivalentLayer, FewerThanTwoStationsAreRefused)
 {
     survey s = cylinderLine(false);
@@ -151,7 +203,10 @@ TEST(EquivalentLayer, InnerSolverReturnsItsBestIterateAndZeroForZero)
         EXPECT_EQ(v, 0.0);
 }
 
-TEST(EquivalentLayer, APoolGivesTheSameStrengths)
+// The strengths are the same bit for bit on the calling thread alone and on 1, 2, 4 and 8
+// workers; on a pool the five trials of a pass are one dispatch, and the inner products of a
+// layer this small never go to the workers.
+TEST(EquivalentLayer, EveryPoolGivesTheSameStrengthsAndSmallProductsStayHome)
 {
     const survey s = cylinderLine(false);
     const Expected<ararofdoubleM> G = CalcEqLayerMatrix(s.linepoints, kGravity, {});
@@ -159,12 +214,44 @@ TEST(EquivalentLayer, APoolGivesTheSameStrengths)
     arofdoubleM d;
     for (const obs &p : s.linepoints)
         d.push_back(p.grav);
-    WorkerPool pool(20, 4);
     const Expected<arofdoubleM> alone = SolveEqLayer(*G, d);
-    const Expected<arofdoubleM> shared = SolveEqLayer(*G, d, nullptr, &pool);
     ASSERT_TRUE(alone);
-    ASSERT_TRUE(shared);
-    EXPECT_EQ(*alone, *shared);
+    for (int workers : {1, 2, 4, 8}) {
+        WorkerPool pool(20, workers);
+        const Expected<arofdoubleM> shared = SolveEqLayer(*G, d, nullptr, &pool);
+        ASSERT_TRUE(shared) << workers;
+        EXPECT_EQ(*shared, *alone) << workers;
+        // The normal matrix of 200 blocks (8 million multiply-adds), then six passes of five
+        // trials; every product stays inside a trial or on the calling thread.
+        EXPECT_EQ(pool.dispatched(), workers >= 2 ? 7u : 0u) << workers;
+    }
+}
+
+// The inner solver's products go to the pool only when the system is large enough to pay for
+// waking the workers; the solution does not depend on it.
+TEST(EquivalentLayer, InnerProductsGoToThePoolOnlyForLargeSystems)
+{
+    for (const std::size_t n : {std::size_t(300), std::size_t(2100)}) {
+        std::vector<std::vector<float>> N(n, std::vector<float>(n, 0.0f));
+        std::vector<float> g(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            N[i][i] = 4.0f;
+            if (i > 0)
+                N[i][i - 1] = -1.0f;
+            if (i + 1 < n)
+                N[i][i + 1] = -1.5f;
+            g[i] = static_cast<float>(std::sin(0.01 * static_cast<double>(i)));
+        }
+        const arofdoubleM alone = EqLayerBiCGStab(N, g, 1e-12, 20);
+        WorkerPool pool(20, 8);
+        const arofdoubleM shared = EqLayerBiCGStab(N, g, 1e-12, 20, &pool);
+        EXPECT_EQ(shared, alone) << n;
+        if (n < 1000) {
+            EXPECT_EQ(pool.dispatched(), 0u) << n;
+        } else {
+            EXPECT_GT(pool.dispatched(), 20u) << n;
+        }
+    }
 }
 
 }  // namespace KESTRANE_UNITY_ID

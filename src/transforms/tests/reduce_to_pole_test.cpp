@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "numerics/worker_pool.h"
 #include "scripted_questions.h"
+#include "transforms/bicgstab.h"
 #include "transforms/derivatives.h"
 #include "transforms/reduce_to_pole.h"
 
@@ -99,6 +103,74 @@ TEST(ReduceToPole, AnObliqueDipoleBecomesTheVerticalOne)
     EXPECT_EQ(ls[kSetInclination], 90.0);
     EXPECT_EQ(ls[kSetDeclination], 0.0);
     EXPECT_EQ(ls[kSetAzimuth], 0.0);
+}
+
+// The derivatives, the trial layer and the final solve give the same reduced field on one, two,
+// four and eight workers, bit for bit.
+TEST(ReduceToPole, EveryWorkerCountGivesTheSameField)
+{
+    std::vector<arofdoubleM> fields;
+    for (int workers : {1, 2, 4, 8}) {
+        survey s = dipoleLine(60, 10, 30);
+        ScriptedQuestions ask;
+        ask.texts = {std::string("12")};
+        ask.choices = {YesNoCancel::No};
+        WorkerPool pool(kBiCGStabMaxWorkers, workers);
+        const Expected<bool> done = ReduceToPole(s, 0.0, ask, nullptr, &pool);
+        ASSERT_TRUE(done && *done) << workers;
+        arofdoubleM field;
+        for (const obs &p : s.linepoints)
+            field.push_back(p.mag);
+        fields.push_back(field);
+    }
+    for (std::size_t k = 1; k < fields.size(); ++k)
+        EXPECT_EQ(fields[k], fields[0]) << k;
+}
+
+// With the profile along the field at an inclination of exactly 45° every source's field at its
+// own station vanishes to rounding and the trial system is singular: its solve does not reduce
+// the residual, and the question says the depth gives no stable fit instead of showing a misfit
+// of billions. At 44° and 46° the question shows the misfit of the derivatives, a few nT.
+TEST(ReduceToPole, TheMisfitQuestionSaysWhenTheDepthGivesNoStableFit)
+{
+    struct Case {
+        double inclination;
+        const char *depth;
+        bool stable;
+    } cases[] = {{44, "6", true},  {45, "6", false}, {45, "12", false},
+                 {46, "6", true},  {44, "12", true}, {46, "12", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.inclination << "°, depth " << c.depth);
+        survey s = dipoleLine(c.inclination, 0, 0);
+        const survey before = s;
+        ScriptedQuestions ask;
+        ask.texts = {std::string(c.depth)};
+        ask.choices = {YesNoCancel::Cancel};
+        WorkerPool pool(kBiCGStabMaxWorkers, 4);
+        const Expected<bool> done = ReduceToPole(s, 0.0, ask, nullptr, &pool);
+        ASSERT_TRUE(done);
+        EXPECT_FALSE(*done);
+        ASSERT_EQ(ask.questions.size(), 1u);
+        const std::string &q = ask.questions[0];
+        if (c.stable) {
+            const std::string head = "Approximate misfit is ", tail = ", try another depth?";
+            ASSERT_EQ(q.rfind(head, 0), 0u) << q;
+            ASSERT_GT(q.size(), head.size() + tail.size());
+            EXPECT_EQ(q.substr(q.size() - tail.size()), tail);
+            double misfit = 0.0;
+            const std::string number = q.substr(head.size(), q.size() - head.size() - tail.size());
+            ASSERT_EQ(std::from_chars(number.data(), number.data() + number.size(), misfit).ec,
+                      std::errc {})
+                << q;
+            EXPECT_LT(misfit, 10.0) << q;
+        } else {
+            EXPECT_EQ(q, "The depth " + std::string(c.depth)
+                             + " m gives no stable fit, try another depth?");
+        }
+        // Cancel leaves the data as they were.
+        for (std::size_t i = 0; i < s.linepoints.size(); ++i)
+            EXPECT_EQ(s.linepoints[i].mag, before.linepoints[i].mag);
+    }
 }
 
 TEST(ReduceToPole, AVerticalFieldComesBackAsItWas)

@@ -16,6 +16,7 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/translated_error.h"
+#include "charts/window_placement.h"
 #include "numerics/number_text.h"
 #include "transforms/derivatives.h"
 #include "transforms/euler.h"
@@ -46,6 +47,7 @@ EulerWindow::EulerWindow(EulerWindowParts parts, QWidget *parent)
 {
     setObjectName(QStringLiteral("abcToolWindow3"));
     setWindowTitle(tr("Euler deconvolution"));
+    CentreOnOwnerWhenFirstShown(*this);
 
     m_errorEdit = new QLineEdit(QStringLiteral("25"), this);
     m_errorEdit->setObjectName(QStringLiteral("Edit1"));

@@ -235,6 +235,31 @@ TEST(PlanGraphColourBar, RowsAndEntries)
     EXPECT_EQ(ColorBarRows(s), 100);
 }
 
+TEST(PlanGraphColourBar, TextsInTheWayOfEarlierOnesAreLeftOut)
+{
+    struct Case {
+        int rows;
+        double height;
+        bool minimum, origin;
+    };
+    const Case cases[] = {
+        {100, 10, true, true}, // room for all three
+        {0, 10, false, false}, // no bar: the maximum alone
+        {5, 10, false, false}, // the minimum would print over the maximum
+        {10, 10, true, false}, // the ends just apart; the origin (from -5) over the maximum
+        {30, 10, true, false}, // the origin from 5 to 15, over the maximum (0 to 10)
+        {40, 10, true, true},  // the origin from 10 to 20, the ends 0 to 10 and 40 to 50
+        {38, 10, true, false},
+        {21, 0, true, true},   // texts of no height never meet
+    };
+    for (const Case &c : cases) {
+        const ColorBarTexts t = ColorBarTextsShown(c.rows, c.height);
+        EXPECT_TRUE(t.maximum) << c.rows;
+        EXPECT_EQ(t.minimum, c.minimum) << c.rows;
+        EXPECT_EQ(t.origin, c.origin) << c.rows;
+    }
+}
+
 TEST(PlanGraphSettings, RefusesLimitsThatDivideByZero)
 {
     struct Case {

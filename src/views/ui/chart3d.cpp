@@ -90,11 +90,21 @@ GlVertex at(double x, double y, double z)
     return v;
 }
 
-QString tickText(double v)
+// A tick in fixed notation with the decimals its step needs: plan coordinates of hundreds of
+// kilometres read as whole metres ("6100400", not "6.1004e+06").
+QString tickText(double v, double step)
 {
     if (v == 0.0)
         v = 0.0; // no "-0"
-    return QString::number(v, 'g', 6);
+    int decimals = 0;
+    if (step > 0.0 && std::isfinite(step))
+        decimals = std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 10);
+    return QString::number(v, 'f', decimals);
+}
+
+double tickStep(const std::vector<double> &ticks)
+{
+    return ticks.size() >= 2 ? std::abs(ticks[1] - ticks[0]) : 1.0;
 }
 
 } // namespace
@@ -192,14 +202,40 @@ std::vector<AxisLabel> AxisLabels(const Chart3dAxes &axes, const Projection3d &p
         labels.push_back({text, box});
     };
     const double floor = axes.left.endPixel;
-    for (double v : AxisTicks(axes.bottom.minimum, axes.bottom.maximum, 6))
-        add(axes.bottom.ValueToPixel(v), floor, 0.0, tickText(v), 0);
+    const std::vector<double> x = AxisTicks(axes.bottom.minimum, axes.bottom.maximum, 6);
+    for (double v : x)
+        add(axes.bottom.ValueToPixel(v), floor, 0.0, tickText(v, tickStep(x)), 0);
     // The vertical axis shows elevations: z times −1.
-    for (double v : AxisTicks(axes.left.minimum, axes.left.maximum, 6))
-        add(axes.bottom.startPixel, axes.left.ValueToPixel(v), 0.0, tickText(-v), 1);
-    for (double v : AxisTicks(axes.depth.minimum, axes.depth.maximum, 4))
-        add(axes.bottom.endPixel, floor, axes.depth.ValueToPixel(v), tickText(v), 2);
-    return labels;
+    const std::vector<double> z = AxisTicks(axes.left.minimum, axes.left.maximum, 6);
+    for (double v : z)
+        add(axes.bottom.startPixel, axes.left.ValueToPixel(v), 0.0, tickText(-v, tickStep(z)), 1);
+    const std::vector<double> y = AxisTicks(axes.depth.minimum, axes.depth.maximum, 4);
+    for (double v : y)
+        add(axes.bottom.endPixel, floor, axes.depth.ValueToPixel(v), tickText(v, tickStep(y)), 2);
+    // Turned views bring labels of one axis, or of two axes meeting at a corner, onto each
+    // other: a label that would cover one kept before it is left out.
+    std::vector<AxisLabel> kept;
+    for (AxisLabel &l : labels) {
+        const auto covers = [&l](const AxisLabel &k) { return k.box.intersects(l.box); };
+        if (std::none_of(kept.begin(), kept.end(), covers))
+            kept.push_back(std::move(l));
+    }
+    return kept;
+}
+
+double ZoomAfterWheel(double zoom, double notches)
+{
+    return std::clamp(zoom + kWheelZoomStep * notches, kWheelZoomStep, 5000.0);
+}
+
+Camera3d RotatedByDrag(Camera3d camera, QPoint drag, QSize view)
+{
+    // A drag across the whole view turns the box half a turn.
+    const double perX = 180.0 / std::max(1, view.width());
+    const double perY = 180.0 / std::max(1, view.height());
+    camera.rotation = std::fmod(camera.rotation + drag.x() * perX, 360.0);
+    camera.elevation = std::clamp(camera.elevation + drag.y() * perY, -90.0, 90.0);
+    return camera;
 }
 
 // The chart -----------------------------------------------------------------------------------
@@ -522,17 +558,14 @@ void Chart3d::mouseMoveEvent(QMouseEvent *e)
     if (!(e->buttons() & Qt::LeftButton))
         return;
     const QPoint to = e->position().toPoint();
-    const QPoint d = to - m_dragFrom;
+    m_camera = RotatedByDrag(m_camera, to - m_dragFrom, size());
     m_dragFrom = to;
-    m_camera.rotation = std::fmod(m_camera.rotation + d.x() * 0.5, 360.0);
-    m_camera.elevation = std::clamp(m_camera.elevation + d.y() * 0.5, -90.0, 90.0);
     update();
 }
 
 void Chart3d::wheelEvent(QWheelEvent *e)
 {
-    const double steps = e->angleDelta().y() / 120.0;
-    m_camera.zoom = std::clamp(m_camera.zoom * std::pow(1.1, steps), 5.0, 5000.0);
+    m_camera.zoom = ZoomAfterWheel(m_camera.zoom, e->angleDelta().y() / 120.0);
     update();
 }
 

@@ -26,6 +26,7 @@
 #include "charts/plot/plan_picture.h"
 #include "charts/plot/series.h"
 #include "charts/translated_error.h"
+#include "charts/window_placement.h"
 #include "numerics/number_text.h"
 #include "views/ui/plan_graphs_view.h"
 
@@ -49,6 +50,7 @@ Tgrfrm1::Tgrfrm1(QWidget *parent, GraphicsMapServices s) : QWidget(parent), serv
     setObjectName(QStringLiteral("Tgrfrm1"));
     setWindowTitle(tr("Graphics map"));
     resize(800, 600);
+    CentreOnOwnerWhenFirstShown(*this);
 
     m_background = new QToolButton(this);
     m_background->setObjectName(QStringLiteral("SpeedButton8"));

@@ -419,9 +419,13 @@ void PlanGraphs::drawOverlays(QPainter &p)
             p.fillRect(r, Qt::white);
             p.drawText(r, Qt::AlignLeft | Qt::AlignTop, s);
         };
+        // A short bar has no room for three texts: those in the way are left out.
+        const ColorBarTexts shown = ColorBarTextsShown(m, fm.height());
         text(y0, m_s.maximum);
-        text(y0 + m, m_s.minimum);
-        text(roundHalfEven(y0 + m / 2.0 - fm.height()), m_s.origin);
+        if (shown.minimum)
+            text(y0 + m, m_s.minimum);
+        if (shown.origin)
+            text(roundHalfEven(y0 + m / 2.0 - fm.height()), m_s.origin);
     }
     p.restore();
 }

@@ -51,6 +51,7 @@
 #include "numerics/number_text.h"
 #include "views/slice_maps.h"
 #include "views/surfer_bridge.h"
+#include "views/ui/axis3d_editor.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/graphics_map.h"
 #include "views/ui/opacity_editor.h"
@@ -380,7 +381,9 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     PopupMenu1 = new QMenu(this);
     options3dAction = PopupMenu1->addAction(tr("3D options"), this, &Tsect3dfrm::Options3dClick);
     QMenu *axes = PopupMenu1->addMenu(tr("Axes settings"));
-    axes->setEnabled(false);
+    xAxisAction = axes->addAction(tr("X-Axis"), this, [this] { EditAxisClick(0); });
+    yAxisAction = axes->addAction(tr("Y-Axis"), this, [this] { EditAxisClick(1); });
+    zAxisAction = axes->addAction(tr("Z-Axis"), this, [this] { EditAxisClick(2); });
     transparencyAction =
         PopupMenu1->addAction(tr("Transparency"), this, &Tsect3dfrm::TransparencyClick);
     rotateAction = PopupMenu1->addAction(tr("Rotate plot"), this, &Tsect3dfrm::RotateClick);
@@ -1337,6 +1340,23 @@ void Tsect3dfrm::Options3dClick()
     repaintChart();
 }
 
+void Tsect3dfrm::EditAxisClick(int which)
+{
+    // X along the bottom, Y into the depth, Z up the side; Z shows elevations.
+    Chart3dAxes &axes = Chart3->axes();
+    Axis3d *const axis[] = {&axes.bottom, &axes.depth, &axes.left};
+    const QString captions[] = {tr("X-Axis"), tr("Y-Axis"), tr("Z-Axis")};
+    if (which < 0 || which > 2)
+        return;
+    Axis3dEditor d(captions[which], Axis3dSettingsOf(*axis[which]), which == 2 ? -1.0 : 1.0, this);
+    if (runDialog(d) != QDialog::Accepted)
+        return;
+    ApplyAxis3dSettings(d.settings(), *axis[which]);
+    // An axis back on automatic takes the extents at once.
+    kestrane::ApplyAxisScales(state, axes);
+    repaintChart();
+}
+
 void Tsect3dfrm::TransparencyClick()
 {
     if (std::size_t(state.activeparam) >= state.paramlog.size())
@@ -1478,7 +1498,7 @@ bool Tsect3dfrm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel: {
         auto *e = static_cast<QWheelEvent *>(event);
         const int notches = e->angleDelta().y() / 120;
-        Chart3->camera().zoom = std::max(1.0, Chart3->camera().zoom + 2.0 * notches);
+        Chart3->camera().zoom = ZoomAfterWheel(Chart3->camera().zoom, notches);
         repaintChart();
         return true;
     }

@@ -62,6 +62,9 @@ struct DataGraphParts {
     std::function<void(int panel, const QString &text)> status;
     // The split pane turned (surface and borehole layouts): its panes' shares are re-applied.
     std::function<void()> onLayoutChanged;
+    // The point menu of the main window's design ("PopupMenu3" with "Remove point", "Bad point"
+    // and "Good point"); the graphs make one of their own when it is not given.
+    QMenu *pointMenu = nullptr;
 };
 
 class DataGraphs : public QObject {

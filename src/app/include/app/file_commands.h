@@ -23,10 +23,16 @@ UrlOpener SystemUrlOpener();
 std::optional<std::filesystem::path> FindManual(const std::filesystem::path &docDir,
                                                 const std::filesystem::path &programDir);
 
-// "Manual": opens the manual found; "File not found - Kestrane_en.pdf" when there is none. A
-// system without a program for the file says nothing, as for any other failure of the viewer.
+// Whether the system has a program that shows PDF files; true when it cannot tell.
+using ViewerCheck = std::function<bool()>;
+// Asks the desktop's file associations (xdg-mime) for the program of "application/pdf".
+ViewerCheck SystemPdfViewerCheck();
+
+// "Manual": opens the manual found; "File not found - Kestrane_en.pdf" when there is none. When
+// the system has no program for PDF files, or the one it has cannot be started, a message says
+// where the manual is, so that the user can open it otherwise.
 void OpenManual(const std::filesystem::path &docDir, const std::filesystem::path &programDir,
-                const UrlOpener &open, Prompter &prompter);
+                const UrlOpener &open, Prompter &prompter, const ViewerCheck &hasViewer = {});
 
 // "Edit file": only when data were loaded from a file that still exists; opens it in the system's
 // text editor. True when the editor was asked to open it.

@@ -10,6 +10,7 @@
 // calculation) neither a file is opened nor a forward calculation made, since both would replace
 // what the engine is working on.
 
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -109,6 +110,10 @@ public:
     void showGravity(); // "G"
     void showMagnetics(); // "M"
     void pressRunInversion(); // "Run inversion"
+    // "Run inversion" shows its busy picture (a press stops the run) or its idle one.
+    void showRunButtonBusy(bool busy);
+    // The drop-down mark of "Run inversion": its arrow opens the polygon inversion's menu.
+    void showRunButtonMark(bool shown);
     void chooseRussian();
     void chooseEnglish();
     void openManual(); // "Manual"
@@ -144,6 +149,7 @@ public:
     std::function<QStringList()> arguments;
     std::function<QString()> chooseOpenFile;
     UrlOpener openUrl;
+    ViewerCheck pdfViewer; // the system has a program for the manual
     // The boreholes drawn on the visible sections (Drawc); set by the borehole wiring.
     std::function<void()> drawBoreholes;
     void Drawc() override
@@ -166,6 +172,7 @@ public:
     void setLineSelector(const arofstrM &items, int index, bool shown) override;
     void hideComponentSelector() override;
     void showComponentSelector(const arofstrM &items, int index) override;
+    void setBoreholeSelectorVisible(bool visible) override;
     void setMethodButtons(bool gravity, bool magnetics, int method) override;
     void plotGraphs() override;
     void setMisfitText(const std::string &text) override;
@@ -223,6 +230,7 @@ private:
     std::unique_ptr<ForwardService> m_forward;
     std::unique_ptr<LineStateStore> m_lines;
     std::unique_ptr<RunInversionCommand> m_run;
+    QIcon m_runIdlePicture; // the picture "Run inversion" is made with
     const QEvent *m_lastKeyPress = nullptr; // a key press seen while it travels to the parents
     int m_lastKey = 0;
     bool m_commandLineMissingTold = false; // the command line's missing file was reported

@@ -4,20 +4,25 @@
 // their window side: questions and messages, the settings sections "news" and "messaging", and
 // the browser for the release archive.
 //
-// Requests block the window until they end or time out; the message "Problem with connection to
-// server" is shown once per run at most. The messaging relay's token comes from the deployment
+// The news at start does not hold the window: its request starts when the window is first shown
+// and runs while the user works; what it has to say waits until no dialog is open and no
+// calculation runs. The other requests block the window until they end or time out. The message
+// "Problem with connection to server" is shown once per run at most. The messaging relay's token comes from the deployment
 // and is never written, logged or shown; a failed message is reported.
 
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/core/settings.h"
 #include "app/core/settings_file.h"
 #include "app/file_commands.h"
 #include "io/online_services.h"
@@ -28,7 +33,9 @@ namespace kestrane {
 
 class DialogHub;
 class HttpTransport;
+class PendingHttpRequest;
 struct HttpReply;
+struct HttpRequest;
 class Prompter;
 class TMainForm;
 
@@ -39,6 +46,7 @@ struct OnlineServicesContext {
     std::shared_ptr<HttpTransport> transport;
     std::optional<MessageRelay> relay; // nothing: messages cannot be sent
     std::function<std::string()> baseurl; // the authors' server chosen now
+    std::function<bool()> busy; // a calculation runs (the news waits)
 };
 
 class OnlineServices : public QObject
@@ -53,8 +61,16 @@ public:
     // breaks) shows the connection message while it is due; an answer other than 200 fails
     // silently.
     std::optional<HttpReply> DownloadToStream(const QString &url, bool keepCache);
-    // The news when due and new: true when a news text was shown.
+    // The news when due and new: true when a news text was shown. Waits for the answer.
     bool ShowNews();
+    // The same, once per run, without waiting: the request runs on the event loop, and the news
+    // or the connection message is shown when it ends, once no modal dialog or menu is open and
+    // no calculation runs.
+    void StartNews();
+    // The news request is under way.
+    bool newsRequestRunning() const { return m_newsRequest && !m_newsAnswered; }
+    // The news request has ended and what it has to say waits to be said.
+    bool newsWaitingToBeSaid() const { return !m_toTell.empty(); }
     // Compares the program's date with the archive's at `url`; offers the download of a newer
     // one, else tells the archive's date. Nothing is said when there is no date to compare.
     void CheckForUpdate(const QString &url);
@@ -77,7 +93,27 @@ public:
     QString programFileName;
 
 private:
+    struct Told {
+        bool error = false;
+        QString text;
+    };
+    static HttpRequest downloadRequest(const QString &url, bool keepCache);
+    // The reply when it served; a failed connection is told through `tell` while due.
+    std::optional<HttpReply> downloaded(HttpReply reply,
+                                        const std::function<void(const QString &)> &tell);
+    QString newsAddress() const;
+    // The stored news settings when a fetch is due; "date1" is written then.
+    std::optional<NewsSettings> newsDue();
+    // The news to show of an answer ("number" stored), nothing when there is none new.
+    std::optional<QString> newsOfAnswer(const HttpReply &reply, int storedNumber);
+    void tellWhenFree();
+
     OnlineServicesContext m_context;
+    bool m_newsStarted = false;
+    bool m_newsAnswered = false;
+    std::unique_ptr<PendingHttpRequest> m_newsRequest;
+    std::deque<Told> m_toTell;
+    QTimer m_tellLater;
 };
 
 // What the main window hands the online services at its creation.
@@ -88,7 +124,8 @@ struct OnlineSetup {
 };
 
 // Makes the window's online services, wires the Help menu's items (the message item only when
-// the deployment configures the relay) and shows the news when due.
+// the deployment configures the relay) and, when the news are asked for, starts their request
+// once the window is first shown.
 OnlineServices *StartOnlineServices(TMainForm &w, OnlineSetup setup);
 
 } // namespace kestrane

@@ -43,6 +43,13 @@ public:
     int saveType = kSaveProject; // the type the save dialog shows selected
     bool zipped = false;         // "zipped": projects go to ".zgmp"
 
+    // The extension a save of `type` gives its file.
+    static QString SaveExtension(int type, bool zipped);
+    // `name` with the extension of `type`; empty when that is the data file `datafile`, which is
+    // never proposed for replacement.
+    static QString ProposedSaveName(const QString &name, int type, bool zipped,
+                                    const QString &datafile);
+
     // "Save data file" and "Save file": true when a file was written. Nothing without data
     // loaded or a calculation made.
     bool SpeedButton2Click();

@@ -17,6 +17,11 @@ namespace kestrane {
 // language.
 QString TranslatedStageText(const std::string &text);
 
+// Status panel 7's counts after a load: the active line's points and the model's blocks, nodes
+// or polygons, with the plural forms of the interface language ("121 points,  400 blocks").
+enum class CountedParts { Blocks, Nodes, Polygons };
+QString CountsText(long long points, long long parts, CountedParts kind);
+
 class MainStatusBar : public QStatusBar
 {
     Q_OBJECT

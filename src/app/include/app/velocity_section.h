@@ -9,10 +9,15 @@ namespace kestrane {
 
 class TPseudoSection2d;
 class MeshModel;
+namespace plot {
+class Axis;
+}
 
 // Draws `grid` [column][row] into `target`; false (nothing drawn) when the grid is not the size
-// of the mesh's cell grid. smoothPasses > 0 smooths the node values that many passes.
+// of the mesh's cell grid. smoothPasses > 0 smooths the node values that many passes. With
+// `meshLeftAxis` the section's depth axis takes that axis's range (automatic or its limits), so
+// that the velocities line up with the mesh section.
 bool DrawCellSection(const ararofdoubleM &grid, const MeshModel &mesh, int smoothPasses,
-                     TPseudoSection2d &target);
+                     TPseudoSection2d &target, const plot::Axis *meshLeftAxis = nullptr);
 
 } // namespace kestrane

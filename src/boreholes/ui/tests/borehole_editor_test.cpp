@@ -5,19 +5,26 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fstream>
+#include <utility>
+
+#include <unistd.h>
 
 #include "boreholes/borehole_edit.h"
 #include "boreholes/crt_file.h"
 #include "boreholes/ui/borehole_editor.h"
 #include "boreholes/ui/curve_dialogs.h"
 #include "charts/plot/chart.h"
+#include "charts/plot/colors.h"
 #include "charts/plot/image_item.h"
 #include "charts/section2d/borehole_overlay.h"
 
@@ -35,8 +42,15 @@ struct Editor {
     QStringList filters;
     std::optional<QString> answer;
     std::optional<PatternSlot> pattern;
+    bool addToFile = false; // the answer to the question before writing into an existing file
+    QStringList questions, errors;
     Editor()
     {
+        w.askYesNo = [this](const QString &q) {
+            questions << q;
+            return addToFile;
+        };
+        w.showError = [this](const QString &m) { errors << m; };
         w.chooseFile = [this](bool, const QString &filter) {
             filters << filter;
             return next;
@@ -406,6 +420,238 @@ TEST(BoreholeEditor, SectionFileGivesTheBackground)
     EXPECT_FALSE(e.w.background()->active);
     e.w.showBackgroundAction->trigger();
     EXPECT_TRUE(e.w.background()->active);
+}
+
+// The editor at its default size: every field with its label beside it, the layer table with
+// its first rows and all five columns in view, the palette's eleven slots in one row, and a
+// splitter that gives the left panel more room.
+TEST(BoreholeEditor, LaidOutWithLabelsRowsPaletteAndAMovableSplitter)
+{
+    Editor e;
+    carotagedata curve;
+    curve.kind = 0;
+    curve.width = 1;
+    curve.samples = {{0, 1}, {40, 3}};
+    const int colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF};
+    carotagedata layers = column({10, 20, 30, 40, 50}, {"a", "b", "c", "d", "e"});
+    for (std::size_t k = 0; k < layers.colors.size(); ++k) {
+        layers.colors[k] = colours[k / 2];
+        layers.patterns[k] = 0; // solid
+    }
+    e.w.setBoreholes({curve, layers});
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    EXPECT_EQ(e.w.size(), QSize(900, 600));
+
+    // A logging borehole: the fields and the palette, no table.
+    e.w.ShowBorehole(0);
+    const struct {
+        QLineEdit *box;
+        const char *label;
+    } fields[] = {{e.w.positionBox, "Position"}, {e.w.captionBox, "Caption"}, {e.w.angleBox, "Angle"}};
+    for (const auto &f : fields) {
+        const QLabel *label = nullptr;
+        for (const QLabel *l : e.w.findChildren<QLabel *>())
+            if (l->buddy() == f.box)
+                label = l;
+        ASSERT_NE(label, nullptr) << f.label;
+        EXPECT_EQ(label->text(), QString::fromLatin1(f.label));
+        EXPECT_TRUE(label->isVisible());
+        const QRect l(label->mapTo(&e.w, QPoint(0, 0)), label->size());
+        const QRect b(f.box->mapTo(&e.w, QPoint(0, 0)), f.box->size());
+        EXPECT_LT(l.right(), b.left()) << f.label;
+        EXPECT_TRUE(l.center().y() >= b.top() && l.center().y() <= b.bottom()) << f.label;
+    }
+    EXPECT_FALSE(e.grid().isVisible());
+    QTableWidget &palette = *e.w.paletteGrid;
+    ASSERT_TRUE(palette.isVisible());
+    for (int slot = 0; slot < palette.columnCount(); ++slot) {
+        const QRect r = palette.visualRect(palette.model()->index(0, slot));
+        EXPECT_TRUE(palette.viewport()->rect().contains(r)) << slot;
+        EXPECT_GE(r.width(), 12) << slot;
+        EXPECT_GE(r.height(), 12) << slot;
+    }
+
+    // A column: its first rows, every column of them, and each layer's colour in its cell.
+    e.w.ShowBorehole(1);
+    ASSERT_TRUE(e.grid().isVisible());
+    QCoreApplication::processEvents();
+    const QImage table = e.grid().viewport()->grab().toImage();
+    for (int row = 0; row <= 5; ++row)
+        for (int c = 0; c < 5; ++c) {
+            const QRect r = e.grid().visualRect(e.grid().model()->index(row, c));
+            EXPECT_TRUE(e.grid().viewport()->rect().contains(r)) << row << " " << c;
+        }
+    for (int layer = 0; layer < 5; ++layer) {
+        const QRect r = e.grid().visualRect(e.grid().model()->index(layer + 1, 3));
+        EXPECT_EQ(table.pixel(r.center()), plot::toQColor(colours[layer]).rgb()) << layer;
+    }
+
+    // The splitter's handle dragged 120 pixels to the right widens the panel by as much.
+    QSplitter &split = *e.w.splitter;
+    const int before = split.sizes()[0];
+    QWidget *handle = split.handle(1);
+    ASSERT_TRUE(handle->isVisible());
+    // The mouse's screen positions: the handle moves under it as it is dragged.
+    const QPoint from = handle->mapToGlobal(handle->rect().center());
+    const auto send = [&](QEvent::Type type, int dx, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPoint global = from + QPoint(dx, 0);
+        QMouseEvent ev(type, QPointF(handle->mapFromGlobal(global)), QPointF(global), button, held,
+                       Qt::NoModifier);
+        QApplication::sendEvent(handle, &ev);
+    };
+    send(QEvent::MouseButtonPress, 0, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, 60, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, 120, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 120, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(split.sizes()[0], before + 120, 2);
+}
+
+// The section under the boreholes is drawn by its source at the size it takes on the editor's
+// chart, and again when the chart's size changes, not a picture of another size stretched.
+TEST(BoreholeEditor, BackgroundIsDrawnAtTheSizeItTakes)
+{
+    Editor e;
+    std::vector<QSize> asked;
+    const SectionCorners corners {100, 0, 900, 400};
+    e.w.setBackgroundSource(
+        [&](QSize size) {
+            asked.push_back(size);
+            QImage picture(size.isValid() ? size : QSize(300, 150), QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            return picture;
+        },
+        corners);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_FALSE(asked.front().isValid()); // the source's own size to start with
+    EXPECT_TRUE(e.w.background()->active);
+    e.w.setAxes(100, 900, 1, 0);
+    const auto area = [&] {
+        plot::Chart &c = *e.w.chart;
+        c.relayout();
+        return QSize(std::abs(c.bottomAxis().calcPosValue(900) - c.bottomAxis().calcPosValue(100)),
+                     std::abs(c.leftAxis().calcPosValue(400) - c.leftAxis().calcPosValue(0)));
+    };
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    QTest::qWait(20);
+    EXPECT_EQ(e.w.background()->image.size(), area());
+    EXPECT_EQ(asked.back(), area());
+    // Blue under the plot, as drawn.
+    const QImage shown = e.w.chart->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(e.w.chart->data().layout().plotRect.center().toPoint()), QColor(Qt::blue));
+
+    e.w.resize(1300, 800);
+    QTest::qWait(20);
+    const QSize larger = area();
+    EXPECT_GT(larger.width(), asked.front().isValid() ? 0 : 300);
+    EXPECT_EQ(e.w.background()->image.size(), larger);
+    const std::size_t calls = asked.size();
+    // A picture from a section file is stretched as it is: no source to ask any more.
+    e.w.setBackground(e.w.background()->image, corners);
+    e.w.resize(1000, 700);
+    QTest::qWait(20);
+    EXPECT_EQ(asked.size(), calls);
+}
+
+TEST(BoreholeEditor, SavingIntoAnExistingFileAddsToItOnYesAndReplacesItOnNo)
+{
+    CrtReadContext plain;
+    plain.forSections = false;
+    const auto fixture = ReadCrtFile(kFixture.toStdString(), plain);
+    ASSERT_TRUE(fixture);
+    const std::size_t old = fixture->boreholes.size();
+    ASSERT_GT(old, 0u);
+
+    Editor e;
+    const QString file = e.path("kept.crt");
+    ASSERT_TRUE(QFile::copy(kFixture, file));
+    // Two new boreholes, named so that they can be told apart when read back.
+    e.w.addBoreholeAction->trigger();
+    e.w.model().boreholes.back().caption = "new A";
+    e.w.model().boreholes.back().position = 120;
+    e.w.addBoreholeAction->trigger();
+    e.w.model().boreholes.back().caption = "new B";
+    e.w.model().boreholes.back().position = 340;
+    const arcar added = e.w.model().boreholes;
+    ASSERT_EQ(added.size(), 2u);
+
+    // Yes: the file keeps its boreholes and gets the new ones after them.
+    e.addToFile = true;
+    e.next = {file, 0};
+    e.w.saveAction->trigger();
+    ASSERT_EQ(e.questions, QStringList {"Add boreholes to existing file - yes, create new - no"});
+    EXPECT_TRUE(e.errors.isEmpty()) << e.errors.join('|').toStdString();
+    auto read = ReadCrtFile(file.toStdString(), plain);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->boreholes.size(), old + 2);
+    for (std::size_t i = 0; i < old; ++i) {
+        EXPECT_EQ(read->boreholes[i].caption, fixture->boreholes[i].caption) << i;
+        EXPECT_EQ(read->boreholes[i].position, fixture->boreholes[i].position) << i;
+        EXPECT_EQ(read->boreholes[i].samples, fixture->boreholes[i].samples) << i;
+    }
+    EXPECT_EQ(read->boreholes[old].caption, "new A");
+    EXPECT_EQ(read->boreholes[old].position, 120);
+    EXPECT_EQ(read->boreholes[old + 1].caption, "new B");
+    EXPECT_EQ(read->boreholes[old + 1].position, 340);
+
+    // No: the file is made anew with the editor's boreholes alone.
+    e.addToFile = false;
+    e.w.saveAction->trigger();
+    EXPECT_EQ(e.questions.size(), 2);
+    read = ReadCrtFile(file.toStdString(), plain);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->boreholes.size(), 2u);
+    EXPECT_EQ(read->boreholes[0].caption, "new A");
+
+    // A file of another name is not asked about.
+    e.next = {e.path("fresh.crt"), 0};
+    e.w.saveAction->trigger();
+    EXPECT_EQ(e.questions.size(), 2);
+    ASSERT_TRUE(QFile::exists(e.path("fresh.crt")));
+
+    // A file that cannot take them (its lengths in the other unit) is left as it was, and the
+    // user is told.
+    Editor km;
+    km.w.unit = LengthUnit::Kilometres;
+    km.w.addBoreholeAction->trigger();
+    km.addToFile = true;
+    km.next = {file, 0};
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    EXPECT_FALSE(km.w.SaveCrtFile(file));
+    EXPECT_EQ(km.errors.size(), 1);
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+}
+
+// "Save default palette" replaces the file whole: a second name of the old file (a hard link)
+// keeps the old palette, which a write in place would have changed under it too.
+TEST(BoreholeEditor, SavingThePaletteReplacesTheFileWhole)
+{
+    Editor e;
+    e.w.model().palette[2] = PatternSlot{4, 0x0000FF};
+    e.next = {e.path("pal.txt"), 0};
+    e.w.savePaletteAction->trigger();
+    ASSERT_TRUE(QFile::exists(e.path("pal.txt")));
+    ASSERT_EQ(::link(QFile::encodeName(e.path("pal.txt")).constData(),
+                     QFile::encodeName(e.path("old.txt")).constData()),
+              0);
+    e.w.model().palette[2] = PatternSlot{7, 0x00FF00};
+    e.w.savePaletteAction->trigger();
+
+    for (const auto &[name, expected] : {std::pair{"pal.txt", PatternSlot{7, 0x00FF00}},
+                                         std::pair{"old.txt", PatternSlot{4, 0x0000FF}}}) {
+        SCOPED_TRACE(name);
+        e.w.model().palette = {};
+        e.next = {e.path(name), 0};
+        e.w.loadPaletteAction->trigger();
+        EXPECT_EQ(e.w.model().palette[2], expected);
+    }
+    EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -2,13 +2,23 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 #include <QToolButton>
+
+#include <utility>
+
+#include <unistd.h>
 
 #include "boreholes/ui/geological_editor.h"
 #include "charts/plot/image_item.h"
@@ -59,9 +69,11 @@ struct Editor {
     std::optional<LinePolygons> line = triangleModel();
     int settingsShown = 0;
     QStringList bitmaps;
+    QStringList informed;
     Editor()
     {
         w.chooseFile = [this](bool, const QString &) { return next; };
+        w.inform = [this](const QString &text) { informed << text; };
         w.modelingPolygons = [this] { return line; };
         w.layeredPolygons = [this] { return line; };
         w.outputSettings = [this] { ++settingsShown; };
@@ -153,10 +165,11 @@ TEST(GeologicalEditor, LayeredModelIsACopy)
     const int node = e.model().polymodel[1][0].nodes[0];
     e.w.chart().model().nodelist[std::size_t(node)].x += 50;
     EXPECT_EQ(e.line->nodes[std::size_t(node)].x, 200);
-    // Without a model of the line nothing changes.
+    // Without a model of the line nothing changes, and the user is told why.
     e.line.reset();
     e.w.layeredAction->trigger();
     EXPECT_EQ(e.model().polymodel.size(), 2u);
+    EXPECT_EQ(e.informed, QStringList{QStringLiteral("The active line has no polygons of the layered mode.")});
     e.w.removeAllAction->trigger();
     EXPECT_EQ(e.model().polymodel.size(), 1u);
 }
@@ -217,6 +230,44 @@ TEST(GeologicalEditor, SectionFileWithItsPolygonsLoadsBackEqual)
     }
     EXPECT_TRUE(other.w.background()->active);
     EXPECT_TRUE(other.w.windowTitle().startsWith("Section editor "));
+}
+
+// A section is saved by replacing its files whole: second names of the old files (hard links)
+// keep the old section and picture, which writes in place would have changed under them too.
+TEST(GeologicalEditor, SavingASectionReplacesItsFilesWhole)
+{
+    Editor e;
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::blue, 0));
+    e.w.modelingAction->trigger();
+    e.next = {e.path("geo"), 0};
+    e.w.savePolygonsAction->trigger();
+    const auto bytes = [&](const char *name) {
+        QFile f(e.path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray firstSection = bytes("geo.sec");
+    ASSERT_FALSE(firstSection.isEmpty());
+    for (const auto &[from, to] : {std::pair{"geo.sec", "old.sec"}, std::pair{"geo.bmp", "old.bmp"}})
+        ASSERT_EQ(::link(QFile::encodeName(e.path(from)).constData(),
+                         QFile::encodeName(e.path(to)).constData()),
+                  0);
+
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::red, 0));
+    e.line = std::nullopt;
+    e.w.removeAllAction->trigger();
+    e.next = {e.path("geo"), 0};
+    e.w.savePolygonsAction->trigger();
+    EXPECT_EQ(bytes("old.sec"), firstSection);
+    EXPECT_NE(bytes("geo.sec"), firstSection);
+    EXPECT_EQ(QImage(e.path("old.bmp")).pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(QImage(e.path("geo.bmp")).pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(QDir(e.dir.path()).entryList(QDir::Files).size(), 4) << "no temporary file left";
+
+    // The section read back holds what was saved last: no polygon but the frame.
+    Editor other;
+    other.next = {e.path("geo.sec"), 0};
+    other.w.loadPolygonsAction->trigger();
+    EXPECT_EQ(other.model().polymodel.size(), e.model().polymodel.size());
 }
 
 TEST(GeologicalEditor, PicturesAndOutputSettings)
@@ -303,6 +354,74 @@ TEST(GeologicalEditor, BoreholesOfItsOwn)
     e.w.removeBoreholesAction->trigger();
     EXPECT_TRUE(e.w.boreholes().empty());
     EXPECT_EQ(e.w.overlay().size(), 0);
+}
+
+// "Add polygon" as a user draws it: left clicks add points and leave the polygon open (a left
+// click on the first node closes nothing); the status bar says that the right click adds the
+// last point and closes it. The closed polygon is in the model and in the saved polygon file.
+TEST(GeologicalEditor, AddPolygonIsClosedByTheRightClickTheStatusBarNames)
+{
+    Editor e;
+    e.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+    e.w.TakeModelFromMainWindow(sourceWith(Qt::white, 0));
+    TPolygonChart &c = e.w.chart();
+    c.relayout();
+    const auto at = [&c](double x, double z) {
+        return QPoint(int(std::lround(c.data().bottomAxis().valueToPixel(x))),
+                      int(std::lround(c.data().leftAxis().valueToPixel(z))));
+    };
+    const auto click = [&](double x, double z, Qt::MouseButton b) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(x, z)), QPointF(c.mapToGlobal(at(x, z))), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&c, &move);
+        QTest::mouseClick(&c, b, {}, at(x, z));
+    };
+    EXPECT_TRUE(e.w.toolHint->text().isEmpty());
+    e.w.toolAction(0)->trigger();
+    EXPECT_EQ(e.w.toolHint->text(), Teditboundfrm::ToolHintText(0));
+    EXPECT_TRUE(e.w.toolHint->text().contains(QStringLiteral("right click")));
+    EXPECT_TRUE(e.w.toolHint->isVisible());
+
+    const complexM corners[] = {{200, 100}, {600, 100}, {600, 300}, {200, 300}};
+    for (const complexM &p : corners)
+        click(p.re, p.im, Qt::LeftButton);
+    click(200, 100, Qt::LeftButton); // on the first node
+    EXPECT_EQ(e.model().polymodel.size(), 1u);
+    EXPECT_TRUE(c.view().editpending);
+
+    // Drawn again as the hint says: three left clicks, the right click on the last corner.
+    QTest::keyClick(&e.w, Qt::Key_Escape);
+    for (int k = 0; k < 3; ++k)
+        click(corners[k].re, corners[k].im, Qt::LeftButton);
+    click(corners[3].re, corners[3].im, Qt::RightButton);
+    ASSERT_EQ(e.model().polymodel.size(), 2u);
+    ASSERT_EQ(e.model().polymodel[1][0].nodes.size(), 4u);
+
+    e.next = {e.path("drawn"), 2};
+    e.w.savePolygonsAction->trigger();
+    // Read back over the same section (the polygons follow the surface they are put under).
+    Editor other;
+    other.w.TakeModelFromMainWindow(sourceWith(Qt::white, 0));
+    other.next = {e.path("drawn.plg"), 1};
+    other.w.loadPolygonsAction->trigger();
+    ASSERT_EQ(other.model().polymodel.size(), 2u);
+    const arofintM &ring = other.model().polymodel[1][0].nodes;
+    ASSERT_EQ(ring.size(), 4u);
+    // The corners where they were clicked, within a pixel.
+    const double pixel = 1000.0 / c.data().layout().plotRect.width();
+    for (const complexM &p : corners) {
+        const bool found = std::any_of(ring.begin(), ring.end(), [&](int n) {
+            const tnode &t = other.model().nodelist[std::size_t(n)];
+            return std::abs(t.x - p.re) <= 2 * pixel && std::abs(t.z - p.im) <= 2 * pixel;
+        });
+        EXPECT_TRUE(found) << p.re << " " << p.im;
+
+    }
+
+    // The tool released: no hint.
+    e.w.toolAction(0)->trigger();
+    EXPECT_TRUE(e.w.toolHint->text().isEmpty());
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -47,10 +47,12 @@ public:
     // The button shows its stop picture: the interface is locked.
     bool locked() const { return m_locked; }
     // The button's hint: "Stop inversion" while locked, "Start inversion" otherwise.
-    const char *hint() const
+    const char *hint() const { return hintFor(m_locked); }
+    // The hint of the button while a run (of any model form) lasts, or while none does.
+    static const char *hintFor(bool running)
     {
-        return m_locked ? QT_TRANSLATE_NOOP("kestrane::Messages", "Stop inversion")
-                        : QT_TRANSLATE_NOOP("kestrane::Messages", "Start inversion");
+        return running ? QT_TRANSLATE_NOOP("kestrane::Messages", "Stop inversion")
+                       : QT_TRANSLATE_NOOP("kestrane::Messages", "Start inversion");
     }
 
 private:

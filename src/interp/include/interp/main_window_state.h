@@ -52,6 +52,10 @@ struct MainWindowState {
     InversionSettings inversion;
     // The focused filter's reference grid [column][row] (loaded from a model file).
     ararofdoubleM focusgrid;
+    // The velocities [column][row] of the seismic partner model: each accepted iteration of a
+    // mesh inversion coupled with seismic picks writes them; the project keeps them and the SRT
+    // plot draws them under its curves.
+    ararofdoubleM velmodel;
 };
 
 struct MainWindowParts {

@@ -48,7 +48,8 @@ struct OpenDataInputs {
 // fails with kDataFileError (code kReadRejected; the line and the reason in `rejectedLine`) and a
 // file that cannot be read with the reader's message; both leave the state as it was. A project
 // is read whole before anything is replaced: a truncated or corrupt one fails with the project
-// reader's message and leaves the state as it was. On success
+// reader's message and leaves the state as it was; Escape while a compressed one is unpacked
+// gives false. On success
 // `datafilename` names a ".gm" file read,
 // `dataloaded` is set and the layout has made the first line the survey's active line; its model
 // is the window's to load (the state's mesh is emptied, so the line gets a new one).

@@ -23,6 +23,7 @@
 #include "engine/inversion_settings.h"
 #include "numerics/arrays.h"
 #include "numerics/expected.h"
+#include "numerics/progress.h"
 #include "survey/survey.h"
 #include "transforms/euler_window_settings.h"
 
@@ -39,6 +40,7 @@ inline constexpr double kProjectCoordinateScale = 1.0;
 // Error codes of the readers and the writer.
 inline constexpr int kProjectCorrupt = -1;  // the file's own fault: corrupt or truncated
 inline constexpr int kProjectIoFailed = -2; // the file could not be opened, read or written
+inline constexpr int kProjectStopped = -3;  // Escape stopped the unpacking
 
 // Block from version 12360, its settings texts: the chart, axis, series and palette texts that
 // the window produces and parses.
@@ -177,15 +179,21 @@ struct ProjectFile {
 std::string ProjectFileBytes(const ProjectFile &project, bool calculated = false);
 
 // Reads a project from its bytes: zlib-compressed when they begin with a zlib header, plain
-// otherwise, whatever the file is called. Version 1234 goes to the oldest format's reader; any
-// other version is read as the current layout, each gated block only when the version reaches
-// its gate. A file that ends early or holds an impossible count is refused as corrupt; nothing
-// half-read is returned. `inversion` is the program's present inversion settings: the result's
-// settings are those with the file's values over them.
+// otherwise, whatever the file is called. Version 1234 goes to the oldest format's reader; a
+// higher whole version is read as the current layout, each gated block only when the version
+// reaches its gate (a version above the current one as the current one). A version that is no
+// whole number or lies below 1234 (a file of zeros), a file that ends early, holds an impossible
+// count or stores a mesh that MeshSizeCause refuses is refused as corrupt; nothing half-read is
+// returned. A compressed stream is refused as soon as its first bytes show a version that cannot
+// be; `progress` shows its unpacking, and Escape stops it (kProjectStopped). `inversion` is the
+// program's present inversion settings: the result's settings are those with the file's values
+// over them.
 Expected<ProjectFile> ReadProjectBytes(std::string_view bytes,
-                                       const InversionSettings &inversion = {});
+                                       const InversionSettings &inversion = {},
+                                       Progress *progress = nullptr);
 Expected<ProjectFile> ReadProjectFile(const std::string &fileName,
-                                      const InversionSettings &inversion = {});
+                                      const InversionSettings &inversion = {},
+                                      Progress *progress = nullptr);
 
 // Writes the project. `zipped`: the name's extension becomes ".zgmp" and the stream is
 // compressed at zlib's highest level. The file is written beside the target and renamed over

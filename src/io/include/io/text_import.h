@@ -5,6 +5,8 @@
 // units and geographic coordinates converted to UTM metres on the way.
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,10 +68,12 @@ struct ImportTable {
 ImportTable TableOfCells(std::vector<std::vector<std::string>> rows);
 
 // `LoadTextFile` on a file's bytes: lines split into words at blanks and tabs (a line of one
-// word split again at commas); lines with fewer than two words are left out; an empty table when
-// no line holds a number.
+// word split again at its commas, each comma ending a field, so an empty field stays an empty
+// cell); lines with fewer than two words are left out; an empty table when no line holds a
+// number.
 ImportTable LoadTextTable(std::string_view text);
-// The same of a file; a file that cannot be read, or is too large, gives an error naming it.
+// The same of a file; a file that cannot be read, is too large or gives no table (no row of
+// two or more fields with a number in the file) gives an error naming it.
 Expected<ImportTable> LoadTextFileTable(const std::string &file);
 
 // Degrees to UTM metres on WGS84: (easting, northing). The zone comes from the longitude (with
@@ -85,7 +89,8 @@ complexM ParseGeoPair(std::string_view latitude, std::string_view longitude, int
 // `WriteImportedData`: the text of the data file the tagged rows make, or nothing when the
 // roles are unusable (no field column, no position, X and Y in different units) or no row lies
 // in the range. `currentRow` stands in for an unset `startrow`. `utmzone` takes the zone of the
-// first geographic point and keeps its value when the import converts none.
+// first geographic point and keeps its value when the import converts none. Numbers are written
+// as the shortest text that reads back as the value imported, a missing one as "*".
 std::optional<std::string> ImportedDataText(const ImportTable &table, int currentRow,
                                             int &utmzone);
 
@@ -97,8 +102,30 @@ std::optional<std::string> ImportedDataText(const ImportTable &table, int curren
 // is not a readable workbook, or goes beyond the reader's caps, gives an error naming it.
 Expected<std::vector<std::vector<std::string>>> ReadXlsxFirstSheet(const std::string &file);
 
-// The table of a spreadsheet: `.xlsx` read as above; `.xls` (the older binary format) is refused
-// with a message asking for `.xlsx`.
+// Spreadsheets: the first sheet of a binary Excel workbook (.xls, BIFF 2-8), read through FreeXL.
+
+// What a binary workbook may take: beyond a cap it is refused rather than read without bound.
+// The caps are those of the .xlsx reader; `textBytes` counts the texts of all cells (a string
+// may be stored once and shown in many cells). The library reads in a child process, which is
+// ended after `patience` (a number shown as a far date costs it seconds).
+struct XlsLimits {
+    int rows = 1048576;
+    int columns = 16384;
+    std::size_t cells = 20'000'000;
+    std::size_t textBytes = std::size_t(256) << 20;
+    std::chrono::milliseconds patience {30000};
+};
+
+// The cells of the workbook's first sheet in the form ReadXlsxFirstSheet gives: text cells as
+// their text, numbers as their shortest text (fixed from 1e-4 to 1e16, else with an exponent),
+// dates and times as their serial numbers (days since the workbook's epoch). A file that is not
+// a readable workbook (also one that crashes the library), is protected by a password, passes a
+// cap or the patience gives an error naming it.
+Expected<std::vector<std::vector<std::string>>> ReadXlsFirstSheet(const std::string &file,
+                                                                  const XlsLimits &limits = {});
+
+// The table of a spreadsheet: a binary workbook (an OLE2 file, or a name ending in ".xls") as
+// ReadXlsFirstSheet reads it, anything else as ReadXlsxFirstSheet does.
 Expected<ImportTable> LoadSpreadsheetTable(const std::string &file);
 
 // True when the file name's extension, in any letter case, is ".xls" or ".xlsx".

@@ -174,6 +174,7 @@ TEST(DataProjectionDialog, MapButtonFetchesThePlotAreaAndHidesIt)
         return image;
     };
     QTest::mousePress(f.dialog.SpeedButton7, Qt::LeftButton);
+    QTest::mouseRelease(f.dialog.SpeedButton7, Qt::LeftButton);
     EXPECT_EQ(asked, 30);
     EXPECT_EQ(zone, 37);
     EXPECT_TRUE(f.dialog.mapShown());
@@ -187,10 +188,12 @@ TEST(DataProjectionDialog, MapButtonFetchesThePlotAreaAndHidesIt)
     EXPECT_GT(got.y1, got.y2); // upper left, then lower right
     // Any other button hides the picture.
     QTest::mousePress(f.dialog.SpeedButton7, Qt::RightButton);
+    QTest::mouseRelease(f.dialog.SpeedButton7, Qt::RightButton);
     EXPECT_FALSE(f.dialog.mapShown());
     // Kilometres on the plan: the corners are asked in metres.
     km = true;
     QTest::mousePress(f.dialog.SpeedButton7, Qt::LeftButton);
+    QTest::mouseRelease(f.dialog.SpeedButton7, Qt::LeftButton);
     EXPECT_NEAR(got.x1, 1000 * f.dialog.Chart1->bottomAxis().pixelToValue(plotRect.left()), 1e-3);
     EXPECT_TRUE(f.dialog.mapShown());
 }

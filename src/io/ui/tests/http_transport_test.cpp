@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QSslSocket>
+#include <QTimer>
+
+#include <optional>
 
 #include "io/ui/http_transport.h"
 #include "loopback_server.h"
@@ -171,6 +175,67 @@ TEST(HttpTransport, OnlyHttpAndHttpsAreRequested)
         EXPECT_TRUE(reply.body.isEmpty()) << url.toStdString();
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+// Runs the calling thread's events until `done` or until the server has seen `requests`.
+template<typename F> bool serveUntil(F done)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    tick.start(5);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // a hang fails, never blocks the run
+    loop.exec();
+    return done();
+}
+
+TEST(HttpTransport, AStartedRequestLetsTheCallerGoOnAndEndsInItsLoop)
+{
+    for (const auto &transport :
+         {MakeHttpTransport(), MakeEventLoopHttpTransport({}, std::make_shared<HttpCancel>())}) {
+        LoopbackServer server([](const LoopbackRequest &r) {
+            LoopbackResponse a = answer("late news");
+            a.silent = r.target == "/silent";
+            return a;
+        });
+        // An answer: delivered by the loop, never inside start().
+        std::optional<HttpReply> got;
+        auto pending = transport->start(requestOf(server.url("/a")), [&](HttpReply r) { got = r; });
+        EXPECT_FALSE(got);
+        ASSERT_TRUE(serveUntil([&] { return got.has_value(); }));
+        EXPECT_TRUE(got->ok());
+        EXPECT_EQ(got->body, "late news");
+
+        // A server that never answers: the caller's loop goes on meanwhile; the connection
+        // closed without an answer is a failed request.
+        const std::size_t before = server.requests().size();
+        std::optional<HttpReply> silent;
+        auto waiting =
+            transport->start(requestOf(server.url("/silent")), [&](HttpReply r) { silent = r; });
+        ASSERT_TRUE(serveUntil([&] { return server.requests().size() > before; }));
+        int served = 0;
+        QTimer::singleShot(0, [&] { ++served; });
+        ASSERT_TRUE(serveUntil([&] { return served == 1; }));
+        EXPECT_FALSE(silent);
+        server.closeSilentConnections();
+        ASSERT_TRUE(serveUntil([&] { return silent.has_value(); }));
+        EXPECT_FALSE(silent->opened);
+        EXPECT_FALSE(silent->complete);
+
+        // Abandoned: its answer never arrives. A refused scheme ends from the loop too.
+        bool called = false;
+        transport->start(requestOf(server.url("/a")), [&](HttpReply) { called = true; }).reset();
+        std::optional<HttpReply> refused;
+        auto ftp = transport->start(requestOf(QStringLiteral("ftp://127.0.0.1/a")),
+                                    [&](HttpReply r) { refused = r; });
+        EXPECT_FALSE(refused);
+        ASSERT_TRUE(serveUntil([&] { return refused.has_value(); }));
+        EXPECT_FALSE(refused->opened);
+        EXPECT_FALSE(called);
+    }
 }
 
 }  // namespace KESTRANE_UNITY_ID

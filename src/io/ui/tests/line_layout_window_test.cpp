@@ -25,6 +25,9 @@
 #include "charts/plot/axis.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/image_item.h"
+#include "charts/plot/series.h"
+#include "charts/plot/colors.h"
+#include "charts/plot/style.h"
 #include "io/ui/line_layout_window.h"
 
 using namespace kestrane;
@@ -572,3 +575,48 @@ TEST(LineLayoutWindow, TheAerialPictureFillsTheVisiblePlan)
 }
 
 }  // namespace KESTRANE_UNITY_ID
+
+namespace KESTRANE_UNITY_ID {
+
+TEST(LineLayoutWindow, DenseStationLabelsAreThinnedIntoReadableOnes)
+{
+    // One row of 300 stations 2 m apart, each labelled: far more labels than room.
+    survey s;
+    s.areal = true;
+    for (int i = 0; i < 300; ++i) {
+        obs o;
+        o.x = 2.0 * i;
+        o.y = 0.0;
+        o.z = 100.0;
+        o.grav = 1.0;
+        o.label = "ST" + std::to_string(1000 + i);
+        s.allpoints.push_back(o);
+    }
+    Window w(s);
+    plot::Chart &chart = *w.w.Chart1;
+    const plot::Series &labels = *w.w.Series1;
+    ASSERT_TRUE(labels.marks.visible);
+
+    // Along the labels' row the label background never runs wider than one label (every label
+    // is as long as "ST1000"), and several labels show.
+    const QImage image = chart.grab().toImage();
+    const QFontMetricsF fm(plot::toQFont(labels.marks.font));
+    const double labelWidth = fm.horizontalAdvance(QStringLiteral("ST1000")) + 4;
+    const QColor back = plot::toQColor(labels.marks.color);
+    const int stationRow = w.at(0.0, 0.0).y();
+    int shown = 0, longest = 0;
+    for (int y = stationRow - 40; y < stationRow; ++y) {
+        int run = 0, runs = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inLabel = image.pixelColor(x, y) == back;
+            runs += inLabel && run == 0;
+            run = inLabel ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        shown = std::max(shown, runs);
+    }
+    EXPECT_GE(shown, 3);
+    EXPECT_LE(longest, int(std::ceil(labelWidth)) + 2);
+}
+
+} // namespace KESTRANE_UNITY_ID

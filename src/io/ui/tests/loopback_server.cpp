@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -68,9 +69,21 @@ public:
             listening.set_value(0);
             return;
         }
+        QObject here; // the server thread's object, for calls from the test's thread
+        context = &here;
         listening.set_value(server->serverPort());
         QEventLoop loop;
         loop.exec();
+        context = nullptr;
+    }
+
+    void closeSilent()
+    {
+        closingSilent = true;
+        for (const QPointer<QTcpSocket> &s : silentSockets)
+            if (s)
+                s->disconnectFromHost();
+        silentSockets.clear();
     }
 
     void serve(QTcpSocket *socket)
@@ -107,6 +120,13 @@ public:
                 seen.push_back(r);
             }
             const LoopbackResponse a = handler ? handler(r) : LoopbackResponse {};
+            if (a.silent) {
+                if (closingSilent)
+                    socket->disconnectFromHost();
+                else
+                    silentSockets.push_back(socket);
+                return;
+            }
             QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status)
                 + (a.status == 200 ? " OK" : " Status") + "\r\n";
             out += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
@@ -152,6 +172,9 @@ public:
 
     Handler handler;
     std::optional<TlsIdentity> tls;
+    QObject *context = nullptr; // lives on the server's thread while it runs
+    std::vector<QPointer<QTcpSocket>> silentSockets; // the server thread's own
+    bool closingSilent = false;
     std::unique_ptr<QThread> thread;
     quint16 port = 0;
     mutable std::mutex mutex;
@@ -176,6 +199,13 @@ LoopbackServer::~LoopbackServer()
 {
     m_impl->thread->quit();
     m_impl->thread->wait();
+}
+
+void LoopbackServer::closeSilentConnections()
+{
+    QMetaObject::invokeMethod(
+        m_impl->context, [impl = m_impl.get()] { impl->closeSilent(); },
+        Qt::BlockingQueuedConnection);
 }
 
 quint16 LoopbackServer::port() const

@@ -45,6 +45,9 @@ struct LoopbackResponse {
     // Above 0: the headers go at once, the body only after this many milliseconds, and only
     // when the client is still there (the server counts which happened).
     int holdMs = 0;
+    // The server accepts the request and never answers: the connection stays open without a
+    // byte until closeSilentConnections().
+    bool silent = false;
 };
 
 class LoopbackServer
@@ -64,6 +67,8 @@ public:
     std::vector<LoopbackRequest> requests() const;
     // Waits (up to ten seconds) until every connection of this server has ended.
     bool waitUntilIdle() const;
+    // Closes the connections of silent answers without a byte, now and for every later one.
+    void closeSilentConnections();
     // Held bodies sent after their wait, and those whose client left before.
     int heldBodiesSent() const;
     int heldBodiesAbandoned() const;

@@ -85,9 +85,9 @@ TEST(TextImportDialog, TagsColumnsAndWritesTheChosenRows)
     int zone = 30;
     const auto text = d.WriteImportedData(zone);
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, "prpos grav \r\n10000 2.50 \r\n20000 3.50 \r\n");
+    EXPECT_EQ(*text, "prpos grav \r\n10000 2.5 \r\n20000 3.5 \r\n");
     d.SpinEdit1->setValue(2);
-    EXPECT_EQ(*d.WriteImportedData(zone), "prpos grav \r\n10000 2.50 \r\n");
+    EXPECT_EQ(*d.WriteImportedData(zone), "prpos grav \r\n10000 2.5 \r\n");
 
     // A click on a data row selects the row; on the role row one cell.
     d.show();
@@ -121,6 +121,32 @@ TEST(TextImportDialog, AFileThatCannotBeReadLeavesTheGrid)
     EXPECT_FALSE(d.LoadTextFile(dir.filePath(QStringLiteral("missing.txt"))));
     EXPECT_EQ(d.AdvStringGrid1->model()->rowCount(), 4);
     EXPECT_EQ(cell(d, 3, 2), "4");
+}
+
+TEST(TextImportDialog, XlsWorkbookFillsTheGridAndADamagedOneLeavesIt)
+{
+    const std::string fixture = KESTRANE_TEST_DATA "/text_import/survey.xls";
+    Texpdfrm d;
+    ASSERT_TRUE(d.LoadSpreadsheet(QString::fromStdString(fixture)));
+    // Eight rows of the first sheet under the role and unit rows, six columns beside the numbers.
+    EXPECT_EQ(d.AdvStringGrid1->model()->rowCount(), 10);
+    EXPECT_EQ(d.AdvStringGrid1->model()->columnCount(), 7);
+    EXPECT_EQ(cell(d, 0, 6), "None");
+    EXPECT_EQ(cell(d, 2, 0), "1");
+    EXPECT_EQ(cell(d, 2, 1), "Line");
+    EXPECT_EQ(cell(d, 4, 3), "-0.75");
+    EXPECT_EQ(cell(d, 9, 2), "123456789012");
+
+    QTemporaryDir dir;
+    const QString cut = dir.filePath(QStringLiteral("cut.xls"));
+    std::ifstream in(fixture, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut.toStdString(), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const auto loaded = d.LoadSpreadsheet(cut);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().message.find("cut.xls"), std::string::npos);
+    EXPECT_EQ(d.AdvStringGrid1->model()->rowCount(), 10);
+    EXPECT_EQ(cell(d, 2, 1), "Line");
 }
 
 }  // namespace KESTRANE_UNITY_ID

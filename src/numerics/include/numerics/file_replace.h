@@ -14,10 +14,13 @@ namespace kestrane {
 // exclusively (an existing file or a link at that name is never opened), synced before the
 // rename, and the folder is synced after it. A missing folder is an error unless `createFolder`
 // (the settings file's own folder is made at its first write); a symbolic link
-// at `path` stays and its file is replaced; the permissions of a replaced file are kept. On
-// failure the old file is untouched and no temporary file is left; the error text names the
-// file and the reason.
+// at `path` stays and its file is replaced; the permissions of a replaced file are kept, a new
+// file gets `newFileMode` less the umask. On failure the old file is untouched and no temporary
+// file is left; the error text names the file and the reason.
+//
+// Temporary files of the same target that a killed write left ("<name>.tmp<pid>_<digits>",
+// its pid gone from this host, unchanged for an hour) are removed first.
 Expected<void> ReplaceFileContents(const std::filesystem::path &path, std::string_view bytes,
-                                   bool createFolder = false);
+                                   bool createFolder = false, unsigned newFileMode = 0666);
 
 } // namespace kestrane

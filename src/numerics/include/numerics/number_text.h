@@ -25,6 +25,10 @@ std::string ValueToStr(double value, int decimals, bool relative = false);
 // The variant without the first two rules: the missing value and whole numbers are written in
 // fixed point like any other value (with relative, 0 gets decimals + 1).
 std::string ValueToStrFixed(double value, int decimals, bool relative = false);
+// "*" for the missing value; otherwise the shortest text that StrToValue reads back as exactly
+// this value, in fixed point from 1e-5 to 1e15 ("0.0382", "500000", "6100000.25") and in the
+// exponent form beyond ("1.2e-07"): for files whose readings must not be rounded.
+std::string ValueToExactStr(double value);
 
 // prefix + elements separated by one blank; an empty array gives the prefix alone.
 std::string IntArrayToStr(const arofintM &a, std::string_view prefix);

@@ -68,6 +68,10 @@ public:
     int chunkCount() const { return m_chunkCount.load(std::memory_order_relaxed); }
     int doneChunks() const { return m_doneChunks.load(std::memory_order_relaxed); }
 
+    // Jobs handed to the workers so far (not those the caller ran alone): what a caller that
+    // keeps small work on its own thread can be checked by. Read on the calling side.
+    std::uint64_t dispatched() const { return m_dispatched; }
+
 private:
     struct Snapshot {
         const Job *job;
@@ -96,6 +100,7 @@ private:
     // of one job into the next.
     std::atomic<std::uint64_t> m_claim{0};
     std::uint32_t m_generation = 0; // caller side only
+    std::uint64_t m_dispatched = 0; // caller side only
 
     // The current job, published before its generation; m_paramGeneration is 0 while the caller
     // rewrites them (a sequence lock: workers re-check it after reading).

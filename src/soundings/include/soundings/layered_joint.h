@@ -281,11 +281,20 @@ public:
     double OptimizeSmoothing(int n, double upper, double lower, double &best);
     double SmoothingTrial(double x);
     double TrialUpdate(double step);
+    // After a factor search whose best trial did not lower the misfit below `before` (the one the
+    // last iteration ended with): TrialUpdate with steps ½, ¼ and ⅛ along the same dx, and the
+    // first that lowers it is kept; when none does, the iteration's start model is restored and
+    // 0 returned.
+    double ShorterStep(double before);
     double JointMisfit() const;
     // The stage texts of the factor search, in order, of the last search.
     std::vector<std::string> searchStages;
     // Misfits of the run: the start's and after every iteration.
     std::vector<double> misfits;
+    // Per iteration, the step taken along its dx: 1 as the factor search left it, ½, ¼ or ⅛
+    // when the search's best trial raised the misfit, 0 when no step lowered it (the run ended
+    // there with "No further decrease of misfit").
+    std::vector<double> steps;
 
     const std::vector<double> &roughness() const { return m_R; }
 

@@ -71,6 +71,9 @@ inline constexpr int kMinLayers = 2, kMaxLayers = 6;
 inline constexpr int kMinGeometryNodes = 4, kMaxGeometryNodes = 300;
 inline constexpr int kMaxFirstLayerNodes = 100, kMaxOtherLayerNodes = 50;
 
+// A value of the grid and the settings fields: whole numbers as they are, others with six
+// significant digits.
+std::string LayerValueText(double v);
 // A layer's values joined for the grid: one number when all are equal, else "min … max".
 std::string RangeText(double low, double high);
 // The numbers of a grid cell: one for a number, two for a range (signs kept), none otherwise.
@@ -145,6 +148,8 @@ public:
 
     // --- the layer grid --------------------------------------------------------------------
     LayerGridView LayersToGrid(int kind);
+    // The settings fields and the cells read back; a text that is still what LayersToGrid
+    // shows for the model leaves the value it stands for as it is, to the last bit.
     void GridToLayers(int kind, const LayerGridView &view);
     // Checks an edited cell of the grid (column 0..6, row of a layer 0..); on acceptance the
     // neighbouring limit cells may widen (in view). The model is not touched.
@@ -170,6 +175,8 @@ public:
     const ararofdoubleM *MagneticGrid() const;
 
 private:
+    // The texts LayersToGrid shows for the model as it is.
+    LayerGridView gridTexts(int kind) const;
     LayeredMainFacts currentFacts() const;
     const ararofdoubleM *currentGrid() const;
     double reliefAt(double x) const;

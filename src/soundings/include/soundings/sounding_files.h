@@ -23,7 +23,9 @@ namespace kestrane {
 arofdoubleM ParseKeywordValues(std::string_view line);
 
 // The VES stations of a text, positions projected when every station has an "xyz" line and the
-// projection is confirmed (`projection` may be null: no projection). `stations` is replaced.
+// projection is confirmed (`projection` may be null: no projection). `stations` is replaced. An
+// apparent resistivity that is no number gives a reading at its spacing without an observed
+// value (kMissing), so that every station's readings keep the file's spacings.
 void ReadVESText(std::string_view text, starr &stations, DataProjection *projection);
 // Reads the file into `stations`; when stations were read they become the engine's current
 // stations and VESEngine::VESStationsSetup runs. A file that cannot be opened changes nothing.

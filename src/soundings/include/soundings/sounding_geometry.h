@@ -16,6 +16,21 @@ namespace kestrane {
 inline constexpr int kTxGaussPoints = 5;
 inline constexpr int kRxGaussPoints = 5;
 
+// The five points of a transmitter side integrate its field within 1e-3 (early dB/dt against a
+// fine subdivision, from 10 µs on) only at receivers no nearer than about three quarters of the
+// side's length. A grounded wire nearer to a receiver point is cut into equal pieces of at most
+// kTxPieceToDistance times that distance each. A loop keeps its five points per side while the
+// receiver is at least half a side away (a coil at the centre of a square loop, whose values stay
+// as they were), and is cut the same way when it is nearer. At most kMaxTxPieces pieces: enough
+// down to a hundredth of the side's length.
+inline constexpr double kTxPieceToDistance = 4.0 / 3.0;
+inline constexpr double kLoopSideKeptFrom = 0.5;
+inline constexpr int kMaxTxPieces = 100;
+
+// The pieces of a side of length `seglen` of a transmitter of kind `txtype` (wire or loop) whose
+// nearest receiver integration point lies at `distance` (in three dimensions).
+int TxSegmentPieces(int txtype, double seglen, double distance);
+
 // Node and weight i (0-based) of the Gauss-Legendre rule of the given order on [0, 1], as stored
 // to seven decimals; 0 for an order outside 1 … 7 or an index outside the rule.
 double GaussNode(int order, int i);

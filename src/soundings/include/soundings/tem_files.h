@@ -6,6 +6,7 @@
 // so a file that is not a sounding file, or fails half-way, leaves the line's soundings as they
 // were.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,12 @@ Expected<USFReadResult> ReadUSFFiles(const std::vector<std::string> &fileNames, 
 // The same over texts already read; `names` name them in messages.
 Expected<USFReadResult> ReadUSFTexts(const std::vector<std::string> &texts, const std::vector<std::string> &names,
                                      ProfileData &target, DataProjection *projection);
+
+// The stations whose plan points lie far off the projection's active line (RowsFarOffLine; the
+// table's column 2 holds each row's station index), named in one warning: the projection would
+// put them somewhere on the line, and without it they keep the positions they were read with.
+std::optional<Error> StationsFarOffLine(const ProjectionTable &table, const arStationData &stations,
+                                        const DataProjection *projection);
 
 // The model's horizontal extent for the end of an import: the layered model's first boundary, or
 // the mesh's first and last X node when there are no layers.

@@ -72,7 +72,7 @@ struct EMFilterCache {
 // point p = j·rxcols + k; offsets are (along, across) the transmitter segment.
 struct ReceiverGeometry {
     double rxnorm = 1.0; // MN length or loop area of the points as prepared, else 1
-    int txgauss = 1;     // Gauss points per transmitter segment
+    int txgauss = 1;     // Gauss points per transmitter segment, or per piece of it
     int rxgauss = 1;     // Gauss points per receiver direction
     int rxrows = 0;
     int rxcols = 0;
@@ -80,10 +80,15 @@ struct ReceiverGeometry {
 
     // Per transmitter segment (zero-length segments are left out).
     arofdoubleM seglen;
+    // The segment's transmitter integration points: txgauss Gauss points on each of segpieces
+    // equal pieces (a wire or loop side cut where the receiver is near it), and each point's
+    // weight, its Gauss weight times the length of its piece.
+    arofintM segpieces;
+    ararofdoubleM txweights;
     arofcomplexM segdir; // receiver direction (cos, sin) in the segment frame; 0 for loops and coils
     std::vector<std::array<complexM, 2>> segends; // the two ends in the segment frame
     ararofcomplexM rxlocal;                       // [segment][point]: integration points
-    arararofcomplexM segoffsets;                  // [segment][tx Gauss point][point]
+    arararofcomplexM segoffsets;                  // [segment][tx integration point][point]
     std::vector<ararofintM> segdist;              // global distance index of each segoffsets entry
     std::vector<ararofintM> segslot;              // its position in the sounding's distindex
     // Offsets from segment end e to every point, only for electric and horizontal-magnetic

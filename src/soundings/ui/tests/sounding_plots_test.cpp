@@ -4,13 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <fstream>
+#include <iterator>
+
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
+#include "charts/plot/colors.h"
+#include "soundings/sounding_files.h"
+#include "charts/plot/style_editors.h"
+#include "soundings/ui/curve_set_dialog.h"
 #include "soundings/ui/sounding_plots.h"
+
+#include <set>
 
 namespace KESTRANE_UNITY_ID {
 
@@ -64,6 +76,43 @@ TEST(SoundingCurves, SRTComputedOnlyReceiver)
     ASSERT_EQ(c.computed[0].size(), 3u);
     EXPECT_EQ(c.computed[0][1], std::make_pair(15.0, 10.0)); // the midpoint
     EXPECT_EQ(c.misfitCount, 2);
+}
+
+TEST(SoundingCurves, LinesBreakWhereAValueIsMissing)
+{
+    using Points = std::vector<std::pair<double, double>>;
+    const double M = kMissing;
+    struct Case {
+        const char *what;
+        Points points;
+        std::vector<double> gaps;
+        Points drawn;
+    };
+    const Case cases[] = {
+        {"a gap between two points", {{0, 1}, {10, 2}, {30, 3}}, {20}, {{0, 1}, {10, 2}, {20, M}, {30, 3}}},
+        {"no gap", {{0, 1}, {10, 2}}, {}, {{0, 1}, {10, 2}}},
+        {"gaps beyond the ends", {{0, 1}, {10, 2}}, {-5, 40}, {{0, 1}, {10, 2}}},
+        {"a gap at a point's own x", {{0, 1}, {10, 2}}, {10}, {{0, 1}, {10, 2}}},
+        {"a curve running backwards", {{30, 3}, {10, 2}}, {20}, {{30, 3}, {20, M}, {10, 2}}},
+        {"two gaps, one break", {{0, 1}, {30, 3}}, {25, 5}, {{0, 1}, {5, M}, {30, 3}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CurveWithBreaks(c.points, c.gaps), c.drawn) << c.what;
+
+    // Where the readers' missing values become gaps.
+    aasource shot;
+    shot.receiverx = {20, 40, 60};
+    shot.times = {5, kMissing, 15};
+    shot.calctimes = {kMissing, 10, 15};
+    const SoundingCurves srt = SRTCurves({shot});
+    EXPECT_EQ(srt.observedGaps[0], std::vector<double>{20});
+    EXPECT_EQ(srt.computedGaps[0], std::vector<double>{10});
+    // A station with fewer readings leaves a gap in the curves of the readings it lacks.
+    const SoundingCurves ves = VESCurves({vesStation(0, 3, 100, 110), vesStation(50, 1, 100, kMissing),
+                                          vesStation(100, 3, 100, 110)});
+    EXPECT_TRUE(ves.observedGaps[0].empty());
+    EXPECT_EQ(ves.computedGaps[0], std::vector<double>{50});
+    EXPECT_EQ(ves.observedGaps[2], std::vector<double>{50});
 }
 
 struct Plot {
@@ -238,11 +287,53 @@ TEST(SoundingPlotWindow, DoubleClickRedrawsTheRecomputedResponse)
                 r.rhocalc = 100;
     };
     p.chart().relayout();
-    QTest::mouseDClick(&p.chart(), Qt::LeftButton, {}, p.chart().data().layout().plotRect.topLeft().toPoint() + QPoint(3, 3));
+    const QPoint inside = p.chart().data().layout().plotRect.topLeft().toPoint() + QPoint(3, 3);
+    QTest::mouseDClick(&p.chart(), Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(&p.chart(), Qt::LeftButton, {}, inside);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(p.w.computed.curves[0]->yValue(0), 100.0);
     EXPECT_EQ(p.w.windowTitle(), QStringLiteral("VES plot 0 %"));
     EXPECT_FALSE(p.w.observed.curves[1]->active);
+}
+
+TEST(SoundingPlotWindow, AMissingVESReadingLeavesAGapAtItsOwnSpacing)
+{
+    // The fixture's second station has no value at AB/2 = 8, its fifth spacing.
+    std::ifstream in(std::string(KESTRANE_TEST_DATA) + "/soundings_text/two_stations.ves");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Plot p(SoundingPlotKind::Ves);
+    ReadVESText(text, p.line.vesstations, nullptr);
+    p.w.DrawData();
+    ASSERT_EQ(p.w.observed.curves.size(), 6u);
+    const plot::LineSeries &sp5 = *p.w.observed.curves[4], &sp6 = *p.w.observed.curves[5];
+    EXPECT_EQ(sp5.title, QStringLiteral("sp5"));
+    ASSERT_EQ(sp5.count(), 1);
+    EXPECT_EQ(sp5.xValue(0), 100.0);
+    EXPECT_EQ(sp5.yValue(0), 30.0);
+    ASSERT_EQ(sp6.count(), 2);
+    EXPECT_EQ(sp6.xValue(1), 200.0);
+    EXPECT_EQ(sp6.yValue(1), 41.0);
+
+    // On the picture, each curve shown alone: sp6 runs across the middle between the stations,
+    // sp5 does not reach it.
+    const auto crossesTheMiddle = [&](std::size_t k) {
+        for (std::size_t i = 0; i < p.w.observed.curves.size(); ++i)
+            p.w.observed.curves[i]->active = p.w.computed.curves[i]->active = i == k;
+        p.chart().relayout();
+        const QImage picture = p.chart().grab().toImage();
+        const int x = int(p.chart().bottomAxis().valueToPixel(150.0));
+        const QRectF area = p.chart().data().layout().plotRect;
+        const QColor colour = plot::toQColor(p.w.observed.curves[k]->color);
+        int hits = 0;
+        for (int y = int(area.top()) + 1; y < int(area.bottom()); ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            hits += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue()) < 90;
+        }
+        return hits > 0;
+    };
+    EXPECT_TRUE(crossesTheMiddle(5));
+    EXPECT_FALSE(crossesTheMiddle(4));
 }
 
 TEST(SoundingPlotWindow, SRTPaneAndComputedPointers)
@@ -289,6 +380,208 @@ TEST(SoundingPlotWindow, CtrlReleaseMatchesTheSectionScaleInTDEMAndMTOnly)
     srt.w.PseudoSection2d1->resize(400, 200);
     QTest::mouseClick(srt.w.PseudoSection2d1, Qt::LeftButton, Qt::ControlModifier, QPoint(50, 50));
     EXPECT_EQ(matched, 1);
+}
+
+// Ink of a curve or a text at a pixel of a picture: dark, or of a strong colour (not the white
+// plot nor its grey grid).
+bool darkAt(const QImage &img, QPointF p)
+{
+    const QColor c = img.pixelColor(int(std::lround(p.x())), int(std::lround(p.y())));
+    const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
+    return hi < 90 || hi - lo > 80;
+}
+
+// A reading without a value breaks the curve: no line joins its neighbours across it.
+TEST(SoundingPlotWindow, NoLineIsDrawnThroughAMissingValue)
+{
+    struct Case {
+        SoundingPlotKind kind;
+        double x0, x1; // the neighbours of the missing value on the horizontal axis
+    };
+    for (const Case c : {Case{SoundingPlotKind::Srt, 20, 40}, Case{SoundingPlotKind::Ves, 20, 40}}) {
+        Plot p(c.kind);
+        if (c.kind == SoundingPlotKind::Srt) {
+            aasource shot; // midpoints 10, 20, 30, 40
+            shot.receiverx = {20, 40, 60, 80};
+            shot.times = {10, 20, kMissing, 40};
+            shot.calctimes.assign(4, kMissing);
+            p.line.srtdata = {shot};
+            p.line.hassrt = true;
+        } else {
+            for (const double x : {10.0, 20.0, 30.0, 40.0})
+                p.line.vesstations.push_back(vesStation(x, 1, x, kMissing));
+            p.line.vesstations[2].readings[0].rhoobs = kMissing;
+        }
+        p.w.DrawData();
+        plot::Chart &chart = p.chart();
+        const QImage img = chart.grab().toImage();
+        const auto at = [&](double x, double y) {
+            return QPointF(chart.bottomAxis().valueToPixel(x), chart.leftAxis().valueToPixel(y));
+        };
+        // The neighbours are joined where both have values …
+        // (On a logarithmic axis the straight segment's middle is the geometric mean.)
+        const bool log = chart.leftAxis().Logarithmic;
+        EXPECT_TRUE(darkAt(img, at(15, log ? std::sqrt(10.0 * 20.0) : 15))) << int(c.kind);
+        // … and not across the missing one.
+        const double xm = (c.x0 + c.x1) / 2, ym = std::sqrt(c.x0 * c.x1);
+        EXPECT_FALSE(darkAt(img, at(xm, log ? ym : xm))) << int(c.kind);
+        EXPECT_FALSE(darkAt(img, at(xm + 2.5, log ? std::sqrt(ym * c.x1) : xm + 2.5))) << int(c.kind);
+    }
+}
+
+// The extreme points of every kind of plot lie inside the plot with their markers, and the value
+// printed above the highest one is not cut off by the frame.
+TEST(SoundingPlotWindow, ExtremePointsAndTheirValuesStayInsideThePlot)
+{
+    struct Case {
+        SoundingPlotKind kind;
+        bool phase;
+    };
+    const Case cases[] = {{SoundingPlotKind::Srt, false}, {SoundingPlotKind::Tem, false},
+                          {SoundingPlotKind::Ves, false}, {SoundingPlotKind::Mt, false},
+                          {SoundingPlotKind::Mt, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.kind) * 10 + int(c.phase));
+        Plot p(c.kind);
+        switch (c.kind) {
+        case SoundingPlotKind::Srt: {
+            aasource shot;
+            shot.x = 0;
+            shot.receiverx = {100, 200, 300};
+            shot.times = {5, 9.1, 12.2};
+            shot.calctimes = {4.94, 9.9, 14.88};
+            p.line.srtdata = {shot};
+            p.line.hassrt = true;
+            break;
+        }
+        case SoundingPlotKind::Tem: {
+            p.line.hastem = true;
+            p.line.temflag = true;
+            p.line.temdata.times = {1e-4, 2e-4};
+            for (const double x : {0.0, 100.0}) {
+                StationData s;
+                s.x = x;
+                s.dobs[1] = {{x == 0 ? 200.0 : 0.5, 100.0}};
+                s.dcalc[1] = {{0.29, x == 0 ? 0.048 : 0.0079}};
+                p.line.temdata.stations.push_back(s);
+            }
+            break;
+        }
+        case SoundingPlotKind::Ves:
+            p.line.vesstations = {vesStation(0, 3, 100, 87), vesStation(50, 3, 1000, 870)};
+            break;
+        case SoundingPlotKind::Mt: {
+            for (const double x : {0.0, 50.0}) {
+                tmstation s;
+                s.position = x;
+                s.periods = {0.01, 0.1};
+                s.rhoobs = {100.0, x == 0 ? 1000.0 : 30.0};
+                s.rhocalc = {90, 300};
+                s.phaseobs = {44.0, x == 0 ? 60.0 : 51.0};
+                s.phasecalc = {35, 45};
+                p.line.mtdata.push_back(s);
+            }
+            break;
+        }
+        }
+        p.w.DrawData();
+        if (c.phase)
+            QTest::mouseClick(p.w.SpeedButton2, Qt::LeftButton);
+        plot::Chart &chart = p.chart();
+        const QImage img = chart.grab().toImage();
+        const QRectF plot = chart.data().layout().plotRect;
+        double top = 1e300;
+        QPointF highest;
+        int points = 0;
+        for (const multigraph *set : {&p.w.observed, &p.w.computed})
+            for (const plot::LineSeries *s : set->curves)
+                for (int i = 0; i < s->count(); ++i) {
+                    const QPointF px(chart.bottomAxis().valueToPixel(s->xValue(i)),
+                                     chart.leftAxis().valueToPixel(s->yValue(i)));
+                    const int r = s->pointer.visible ? s->pointer.vertSize : 0;
+                    EXPECT_GE(px.y() - r, plot.top()) << s->yValue(i);
+                    EXPECT_LE(px.y() + r, plot.bottom()) << s->yValue(i);
+                    EXPECT_TRUE(plot.contains(px)) << s->xValue(i) << " " << s->yValue(i);
+                    if (px.y() < top) {
+                        top = px.y();
+                        highest = px;
+                    }
+                    ++points;
+                }
+        EXPECT_GE(points, 4);
+        // The value above the highest point is drawn in the room under the frame.
+        int text = 0;
+        const QFontMetricsF fm(plot::toQFont(p.w.observed.curves[0]->marks.font));
+        for (double y = plot.top() + 1; y < highest.y() - 3; ++y)
+            for (double dx = -12; dx <= 12; ++dx)
+                text += darkAt(img, QPointF(highest.x() + dx, y));
+        EXPECT_GT(text, 0);
+        EXPECT_GE(highest.y() - fm.height() - 2, plot.top());
+    }
+}
+
+// The legends of VES and MT colour each curve by its place in the palette; the TDEM and SRT
+// families are all black as set up, and "Graphics setup" (Shift + right click on a curve) gives
+// them a palette of their own.
+TEST(SoundingPlotWindow, LegendColoursTellTheCurvesApart)
+{
+    // The colours of the legend's symbols as drawn: the left end of each entry's line.
+    const auto legendColours = [](Plot &p) {
+        const QImage img = p.chart().grab().toImage();
+        std::set<QRgb> colours;
+        for (const plot::LegendItem &item : p.chart().data().layout().legendItems) {
+            QRgb darkest = qRgb(255, 255, 255);
+            for (int dy = -2; dy <= 2; ++dy) {
+                const QRgb px = img.pixel(int(item.checkBox.right()) + 6, int(item.rect.center().y()) + dy);
+                if (qGray(px) < qGray(darkest))
+                    darkest = px;
+            }
+            colours.insert(darkest);
+        }
+        return colours;
+    };
+    Plot ves(SoundingPlotKind::Ves);
+    ves.line.vesstations = {vesStation(0, 3, 100, 110), vesStation(50, 3, 100, 110)};
+    ves.w.DrawData();
+    EXPECT_EQ(legendColours(ves).size(), 3u);
+
+    Plot tem(SoundingPlotKind::Tem);
+    tem.line.hastem = true;
+    tem.line.temflag = true;
+    tem.line.temdata.times = {1e-4, 2e-4, 4e-4};
+    for (const double x : {0.0, 100.0}) {
+        StationData s;
+        s.x = x;
+        s.dobs[1] = {{10.0, 1.0, 0.1}};
+        tem.line.temdata.stations.push_back(s);
+    }
+    tem.w.DrawData();
+    EXPECT_EQ(legendColours(tem), std::set<QRgb>{qRgb(0, 0, 0)});
+    // The user's palette, black, red, green, through the settings click on channel 1.
+    tem.chart().relayout();
+    const QPoint on(int(tem.chart().bottomAxis().valueToPixel(50)),
+                    int(tem.chart().leftAxis().valueToPixel(10.0)));
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TsetMG *>(w); d && d->isVisible()) {
+                poll.stop();
+                opened = true;
+                d->keyBoxes[1]->setColor(0x0000FF); // red
+                d->keyBoxes[2]->setColor(0x008000); // green
+                d->closeButton->click();
+            }
+    });
+    poll.start();
+    QTest::mouseClick(&tem.chart(), Qt::RightButton, Qt::ShiftModifier, on);
+    tem.w.DrawData();
+    ASSERT_TRUE(opened);
+    const std::set<QRgb> colours = legendColours(tem);
+    EXPECT_EQ(colours.size(), 3u);
+    EXPECT_TRUE(colours.count(qRgb(255, 0, 0)));
+    EXPECT_TRUE(colours.count(qRgb(0, 128, 0)));
 }
 
 } // namespace KESTRANE_UNITY_ID

@@ -36,6 +36,12 @@ bool CanProject(const ProjectionTable &table, const arofcomplexM &polyline);
 // ProjectOnPolyline); positions of magnitude below 1e-5 become exactly 0.
 void ProjectPoints(ProjectionTable &table, const arofcomplexM &polyline);
 
+// Rows whose plan point lies farther from the polyline itself (its segments, not their
+// extensions) than the polyline's end-to-end length: points of another place, zone or unit that
+// a projection would still put somewhere on the line. None without two vertices or for rows with
+// a missing coordinate.
+std::vector<std::size_t> RowsFarOffLine(const ProjectionTable &table, const arofcomplexM &polyline);
+
 // The plan point of a position along the line whose mesh spans meshX0 … meshXn: the position's
 // fraction of that range placed on the polyline (PolylinePointAt), extrapolating beyond it.
 // (kMissing, kMissing) for fewer than two vertices or a mesh without a range.
@@ -51,6 +57,8 @@ class DataProjection
 public:
     virtual ~DataProjection() = default;
     virtual std::optional<arofdoubleM> projectAndConfirm(const ProjectionTable &table) = 0;
+    // The plan polyline the table is projected on; empty when the active line has none.
+    virtual arofcomplexM activePolyline() const { return {}; }
     // The plan point of a position along the active line (LinePosToXY).
     virtual complexM linePosToXY(double position) const = 0;
 };

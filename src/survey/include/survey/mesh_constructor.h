@@ -3,6 +3,7 @@
 // nodes of its cell mesh, and the defaults a line gets at its first use. The dialog owns one,
 // shows the settings and previews the nodes; the line switch uses it without a window.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,21 @@ inline constexpr double kNodeTolerance = 0.00001;
 // survey. A build that would give more (a wild sensor height, two sensors a millimetre apart
 // made regular, a count from a damaged file) gives no nodes at all.
 inline constexpr double kMaxMeshNodes = 5000;
+
+// What one cell of a mesh costs while its line is active: the model's grid and limits and those
+// of the partner grid, the first undo snapshot, the line record's two grids and two limit
+// grids, and the two masks (bits). The sensitivity matrix has a budget check of its own.
+inline constexpr double kMeshCellBytes =
+    2 * (sizeof(double) + sizeof(complexM)) + (sizeof(double) + sizeof(complexM))
+    + 2 * (sizeof(double) + sizeof(complexM)) + 1;
+
+// The bytes a mesh of these node counts takes by kMeshCellBytes.
+double MeshArrayBytes(double xNodes, double zNodes);
+
+// Why a mesh of these node counts cannot be held, empty when it can: an axis over
+// kMaxMeshNodes, or arrays beyond `budget` (0: ModelMemoryBudget()). The one rule for meshes
+// built by the constructor and meshes read from a file.
+std::string MeshSizeCause(double xNodes, double zNodes, std::uint64_t budget = 0);
 
 // The thickness factor q for which n layers, the first h thick and each the one above times q,
 // reach the total depth T; capped at 2. While no factor of at least 1 exists h is divided by
@@ -70,7 +86,7 @@ public:
     void BuildZNodes();
 
     // The node counts the present settings give, before the limit; and, when either exceeds
-    // kMaxMeshNodes, why (empty when both fit).
+    // kMaxMeshNodes or the mesh would not fit MeshSizeCause's memory, why (empty when it fits).
     double XNodeCount() const;
     double ZNodeCount() const;
     std::string NodeLimitCause() const;

@@ -55,6 +55,12 @@ public:
     bool empty() const { return m_size == 0; }
     void clear();
 
+    // The rows the caller expects at most (a file's line count): the first block is made for
+    // that many, so a small file does not pay for a whole block. More rows still fit.
+    void expectRows(std::size_t rows) { m_expected = rows; }
+    // The bytes the blocks hold reserved.
+    std::size_t reservedBytes() const;
+
     // A new last row of missing values.
     Row appendRow();
     void push_back(const arofdoubleM &row);
@@ -121,6 +127,7 @@ private:
     std::vector<Block> m_blocks;
     std::size_t m_size = 0;
     std::size_t m_released = 0; // blocks given back
+    std::size_t m_expected = kBlockRows; // rows the first block is made for
 };
 
 } // namespace kestrane

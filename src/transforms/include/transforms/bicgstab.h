@@ -36,6 +36,9 @@ struct BiCGStabResult {
     BiCGStabStop stop = BiCGStabStop::Limit;
     int iterations = 0; // finished iterations
     double ratio = 1e30; // residual ratio of the returned iterate (1e30: none better than 0)
+    // The threaded solvers: some step's ω was zero up to rounding, (t, s) within 1e-10 of |t||s|
+    // (t = A s orthogonal to s, as for a system that is singular to rounding).
+    bool omegaVanished = false;
     bool converged() const
     {
         return stop == BiCGStabStop::Converged || stop == BiCGStabStop::ZeroRhs;
@@ -60,8 +63,9 @@ BiCGStabResult BiCGStabNormal(const ararofdoubleM &A, const arofdoubleM &b, int 
                               double ratioStop = 1e-8);
 
 // The threaded twins. pool: the workers to use; null makes a pool of min(20, processors) for
-// this solve alone. Without workers (one processor) the single-thread twin runs instead. For a
-// given worker count the result is the same bit for bit on every run. Not re-entrant per pool.
+// this solve alone. Without workers (one processor) the calling thread runs the same iteration
+// and products, so the result is the same bit for bit on any number of workers and on every run.
+// Not re-entrant per pool.
 // ratioStop 0 means the solver's own (1e-7; the single-thread twin's own when it stands in).
 // Square: stops when the ratio < ratioStop or |r|²/n < 1e-16.
 BiCGStabResult BiCGStabSquareThreaded(const ararofdoubleM &A, const arofdoubleM &b, int limit,
@@ -73,8 +77,8 @@ BiCGStabResult BiCGStabNormalThreaded(const ararofdoubleM &A, const arofdoubleM 
                                       const SolverPump &pump = {}, double ratioStop = 0.0);
 
 // The products of the threaded solvers, open for tests: y := A x, and AᵀA x computed as the
-// row product followed by the transposed product, whose per-chunk partial sums are added in
-// chunk order. Each call returns a new array.
+// row product followed by the transposed product, whose rows are summed in blocks fixed by the
+// row count (not by the workers) and added in block order. Each call returns a new array.
 arofdoubleM ParallelMatVec(const ararofdoubleM &A, const arofdoubleM &x, WorkerPool &pool,
                            const SolverPump &pump = {});
 arofdoubleM ParallelNormalMatVec(const ararofdoubleM &A, const arofdoubleM &x, WorkerPool &pool,

@@ -33,6 +33,11 @@ Expected<ararofdoubleM> CalcEqLayerMatrix(const LinePoints &points, int method,
                                           const EqLayerGeometry &geometry, double depthShift = -1.0,
                                           double positionShift = 0.0);
 
+// The height at or below which "Subtract fields from height" would put a station of `points`
+// (a taking-part one) at or below the layer's top, the relief at its x: the field is taken 1.001 m
+// above the station, so on flat ground with the sensors on it the limit is -1.001 m.
+double EqLayerHeightLimit(const LinePoints &points, int method, const EqLayerGeometry &geometry);
+
 // Σ_k G[k][j] x[k] per column j.
 arofdoubleM CalcEqFP(const ararofdoubleM &G, const arofdoubleM &x);
 
@@ -49,7 +54,8 @@ arofdoubleM EqLayerBiCGStab(const std::vector<std::vector<float>> &N, const std:
                             double tolerance, int limit, WorkerPool *pool = nullptr);
 
 // The command on the working copy of the active line: asks the height ("Set height if substrated
-// field"); Cancel changes nothing, an answer that is not a number is refused. On success the
+// field"); Cancel changes nothing, an answer that is not a number is refused, and so is a height
+// at or below EqLayerHeightLimit, naming the limit. On success the
 // active method's values of the line's points are reduced by the layer's field at that height and
 // true is returned; false: nothing changed.
 Expected<bool> EqLayerTransform(survey &s, const EqLayerGeometry &geometry, TransformQuestions &ask,

@@ -4,6 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "numerics/expected.h" // formatMessage
 
 namespace kestrane {
 
@@ -17,6 +20,13 @@ public:
     virtual bool askYesNo(const std::string &text) = 0;
     // A confirmation box with Yes, No and Cancel; closing it counts as Cancel.
     virtual YesNoCancel askYesNoCancel(const std::string &text) = 0;
+    // The same for a question made of a marked pattern and its arguments (%1, %2 …), which a
+    // window translates before the arguments go in; by default the English text.
+    virtual YesNoCancel askYesNoCancelWith(const std::string &pattern,
+                                           const std::vector<std::string> &args)
+    {
+        return askYesNoCancel(formatMessage(pattern, args));
+    }
     // One line of text starting from `value`; nothing when the user cancels.
     virtual std::optional<std::string>
     inputText(const std::string &caption, const std::string &prompt, const std::string &value) = 0;

@@ -113,6 +113,17 @@ int ColorBarEntry(int k, int m);
 // Rows of the colour bar for the full range; 0 when there is nothing to draw.
 int ColorBarRows(const setting &s);
 
+// Which of the colour bar's texts show on a bar of m rows with texts `textHeight` high: the
+// maximum at its top, the minimum at its bottom, the origin at its middle. A text that would
+// print over one placed before it (the maximum first, then the minimum) is left out, and the
+// origin shows only below the maximum.
+struct ColorBarTexts {
+    bool maximum = true;
+    bool minimum = false;
+    bool origin = false;
+};
+ColorBarTexts ColorBarTextsShown(int m, double textHeight);
+
 // What the settings dialog edits, as text for the number fields.
 struct PlanGraphSettings {
     std::array<int, kPlanKeys> keycolors{};

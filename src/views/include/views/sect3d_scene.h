@@ -28,6 +28,8 @@ struct Axis3d {
     double startPixel = 0.0, endPixel = 100.0; // pixel of the start (minimum unless inverted)
     bool inverted = false; // the maximum at the start pixel
     bool logarithmic = false;
+    // The range follows the viewer's extents; off, the user's limits stay.
+    bool automatic = true;
     double range() const; // |maximum − minimum|
     double length() const; // |endPixel − startPixel|
     double ValueToPixel(double v) const;
@@ -66,7 +68,7 @@ void LayoutChart3d(Chart3dAxes &axes, int w, int h);
 // (1 / xfactor, 1 / yfactor, 1 / zfactor) of the viewer's axis stretch.
 std::array<double, 3> AxisFactorCallback(const Sect3dState &state);
 // Installs the factor source while `userfactors` is set, removes it otherwise, and sets the
-// three ranges from the viewer's extents. The hook reads the state when called.
+// ranges of the automatic axes from the viewer's extents. The hook reads the state when called.
 void ApplyAxisScales(const Sect3dState &state, Chart3dAxes &axes);
 
 // A column-major 4 × 4 matrix, as OpenGL takes it.
@@ -204,7 +206,7 @@ struct Scene3d {
 // Rows drawn: visible, built for the active parameter, with corners.
 bool RowIsDrawable(const Sect3dState &state, std::size_t row);
 
-// The scene lists over every drawable row (Part of the mesh view).
+// The scene lists over every drawable row (the mesh view's share of the scene).
 void BuildSceneLists(const Sect3dState &state, const Chart3dAxes &axes, Scene3d &scene);
 
 // The whole frame: rows in the chosen view, the slice, the aerial picture's quadrilateral when

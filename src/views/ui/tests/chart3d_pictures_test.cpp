@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
+
+#include <cmath>
 
 #include "views/ui/chart3d.h"
 
@@ -87,6 +90,92 @@ TEST(Chart3dPictures, AxisTicksAreRoundSteps)
         for (std::size_t i = 0; i < t.size(); ++i)
             EXPECT_NEAR(t[i], c.ticks[i], 1e-9);
     }
+}
+
+// Plan coordinates of a survey in UTM metres, seen from the angles a user turns to: every label
+// reads as whole metres ("6100400", never "6.1004e+06"), and no label covers another, not where
+// the northing axis meets the easting axis either.
+TEST(Chart3dPictures, AxisLabelsOfPlanCoordinatesAreWholeMetresAndDoNotOverlap)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    const QFontMetrics fm(font);
+    Chart3dAxes axes;
+    axes.bottom.SetMinMax(500000, 502000);
+    axes.depth.SetMinMax(6100000, 6101400);
+    axes.left.SetMinMax(-150, 900);
+    LayoutChart3d(axes, 900, 600);
+    struct View {
+        double rotation, elevation, zoom;
+    };
+    const View views[] = {{0, 0, 100}, {30, 20, 100}, {75, 10, 100}, {120, 40, 60}, {200, -30, 150},
+                          {270, 80, 100}, {89, 0, 40}};
+    for (const View &v : views) {
+        SCOPED_TRACE(v.rotation);
+        Camera3d camera;
+        camera.rotation = v.rotation;
+        camera.elevation = v.elevation;
+        camera.zoom = v.zoom;
+        const std::vector<AxisLabel> labels = AxisLabels(axes, Projection3d::Make(axes, camera, 900, 600), fm);
+        ASSERT_FALSE(labels.empty());
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const QString &t = labels[i].text;
+            bool whole = false;
+            t.toLongLong(&whole);
+            EXPECT_TRUE(whole) << t.toStdString();
+            for (std::size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(labels[i].box.intersects(labels[j].box))
+                    << t.toStdString() << " over " << labels[j].text.toStdString();
+        }
+    }
+    // Head-on the northing axis runs into the screen, and its labels would pile up on the
+    // easting's last one: they are left out, the easting's kept.
+    Camera3d front;
+    QStringList texts;
+    for (const AxisLabel &l : AxisLabels(axes, Projection3d::Make(axes, front, 900, 600), fm))
+        texts << l.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("502000")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("6101000")));
+
+    // Decimals appear where the step needs them.
+    Chart3dAxes small;
+    small.bottom.SetMinMax(0, 1);
+    small.depth.SetMinMax(0, 1);
+    small.left.SetMinMax(0, 1);
+    LayoutChart3d(small, 900, 600);
+    QStringList fine;
+    for (const AxisLabel &l : AxisLabels(small, Projection3d::Make(small, front, 900, 600), fm))
+        fine << l.text;
+    EXPECT_TRUE(fine.contains(QStringLiteral("0.2"))) << fine.join(' ').toStdString();
+}
+
+// A drag across the whole view turns the box half a turn; a wheel notch zooms by a tenth of the
+// opening zoom.
+TEST(Chart3dPictures, DragTurnsHalfATurnAcrossTheViewAndTheWheelZoomsByATenth)
+{
+    struct Case {
+        QPoint drag;
+        QSize view;
+        double rotation, elevation;
+    };
+    const Case cases[] = {{{900, 0}, {900, 600}, 180, 0},   {{150, 0}, {900, 600}, 30, 0},
+                          {{0, 150}, {900, 600}, 0, 45},    {{0, 600}, {900, 600}, 0, 90},
+                          {{-450, -60}, {900, 600}, -90, -18}, {{10, 10}, {0, 0}, 1800, 90}};
+    for (const Case &c : cases) {
+        const Camera3d turned = RotatedByDrag(Camera3d {}, c.drag, c.view);
+        EXPECT_NEAR(std::fmod(turned.rotation, 360.0), std::fmod(c.rotation, 360.0), 1e-9) << c.drag.x();
+        EXPECT_NEAR(turned.elevation, c.elevation, 1e-9) << c.drag.y();
+        EXPECT_EQ(turned.zoom, Camera3d {}.zoom);
+    }
+    EXPECT_DOUBLE_EQ(ZoomAfterWheel(100, 1), 110);
+    EXPECT_DOUBLE_EQ(ZoomAfterWheel(100, -3), 70);
+    // Ten notches in double the picture from its opening size.
+    double zoom = Camera3d {}.zoom;
+    for (int k = 0; k < 10; ++k)
+        zoom = ZoomAfterWheel(zoom, 1);
+    EXPECT_DOUBLE_EQ(zoom, 2 * Camera3d {}.zoom);
+    EXPECT_DOUBLE_EQ(ZoomAfterWheel(15, -1), kWheelZoomStep);
+    EXPECT_DOUBLE_EQ(ZoomAfterWheel(4995, 2), 5000);
 }
 
 } // namespace KESTRANE_UNITY_ID

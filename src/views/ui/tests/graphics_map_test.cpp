@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -216,6 +217,34 @@ TEST(GraphicsMap, ALegendCheckBoxHidesItsBand)
     const int one = opaque();
     EXPECT_GT(one, 0);
     EXPECT_LT(one, both);
+}
+
+TEST(GraphicsMap, AShortColourBarLeavesOutTheTextsWithoutRoom)
+{
+    Map m;
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(8);
+    const int h = int(std::ceil(QFontMetricsF(small).height()));
+    // Dark (text) pixels of the texts' column in the rows from `from` below the bar's top.
+    const auto darkRows = [&](double scale, int from, int to) {
+        setting &s = m.w.graphs().data();
+        s.minimum = -1, s.maximum = 1, s.origin = 0, s.scale = scale;
+        const QImage image = m.chart().grab().toImage();
+        const QRectF legend = m.chart().data().layout().legendRect;
+        const int left = int(std::lround(legend.left())) + 12;
+        const int y0 = int(std::lround(legend.bottom())) + 15;
+        int dark = 0;
+        for (int y = y0 + from; y < y0 + to && y < image.height(); ++y)
+            for (int x = left; x < std::min(left + 60, image.width()); ++x)
+                dark += qGray(image.pixel(x, y)) < 100;
+        return dark;
+    };
+    // A bar of 6 rows: the minimum would print over the maximum and is left out, so nothing
+    // is written below the maximum's text; the maximum itself shows.
+    EXPECT_EQ(darkRows(3, h + 1, 6 + h + 2), 0);
+    EXPECT_GT(darkRows(3, 0, h), 0);
+    // A bar of 80 rows shows its minimum at its foot.
+    EXPECT_GT(darkRows(40, 80, 80 + h), 0);
 }
 
 TEST(GraphicsMap, SettingsRefuseBadFieldsAndApplyOnClose)

@@ -33,6 +33,7 @@
 #include "charts/plot/colors.h"
 #include "charts/plot/image_item.h"
 #include "charts/plot/series.h"
+#include "curtain_rows.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/graphics_map.h"
 #include "views/ui/sect3d_window.h"
@@ -41,24 +42,7 @@
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
 
-// n curtains 2 × 1 cells each, row k from (0, 100 k) to (1000, 100 k), of values k and k + 1.
-void addCurtains(Sect3dState &s, int n)
-{
-    for (int k = 1; k <= n; ++k) {
-        fdata row;
-        row.xnodes = {0, 500, 1000};
-        row.znodes = {0, 100};
-        row.params = {{{double(k)}, {k + 1.0}}, {{10.0 * k}, {10.0 * k}}};
-        row.polyline = {{0, 100.0 * k}, {1000, 100.0 * k}};
-        row.surveyline = k - 1;
-        s.rows.push_back(row);
-        s.PrepareLine(k);
-        s.BuildLineMesh(k);
-    }
-    s.ComputeExtents();
-    s.paramlog[0] = false;
-    s.AutoColorLimits();
-}
+using test::addCurtains;
 
 struct Viewer {
     Sect3dState state;
@@ -373,16 +357,26 @@ TEST(Sect3dWindow, LegendDragNeedsBothCoordinates)
     send(QEvent::MouseButtonRelease, {35, 54}, Qt::RightButton, Qt::NoButton);
     EXPECT_FALSE(v.window.legendDrag());
 
-    // The wheel: ±2 per notch.
+    // The wheel: a tenth of the opening zoom per notch (the chart's 2 of its opening 20).
     const double zoom = v.window.Chart3->camera().zoom;
     QWheelEvent up(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), {}, {0, 120},
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart, &up);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom + 2);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom + 10);
     QWheelEvent down(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), {}, {0, -240},
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart, &down);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom - 2);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom - 10);
+
+    // A left drag turns the view: a sixth of the chart's width is a sixth of half a turn.
+    chart->resize(900, 600);
+    const double turn = v.window.Chart3->camera().rotation;
+    send(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {375, 300}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {450, 300}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {450, 300}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, turn + 30);
+    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom - 10);
 }
 
 TEST(Sect3dWindow, RotationTimerTurnsByFourDegrees)

@@ -131,6 +131,11 @@ public:
     // The part of the chart's picture (drawn on white at the widget's size) between x1 and x2 of
     // the bottom axis and y1 and y2 of the left axis, in any order.
     QImage GetAreaBitmap(double x1, double x2, double y1, double y2);
+    // The same part drawn so that it comes out at `areaSize` pixels: the chart is laid out
+    // afresh on a picture larger or smaller than the widget by the difference (equal scales set
+    // aside while it is drawn), so texts and markers keep their shapes instead of being
+    // stretched. An invalid size gives the area at the widget's size.
+    QImage GetAreaBitmap(double x1, double x2, double y1, double y2, QSize areaSize);
 
 Q_SIGNALS:
     // After every layout of the chart at its own size (a relayout or a paint).

@@ -84,6 +84,9 @@ public:
     Pen plotFrame;
     bool AxisBehind = true; // grid and axes drawn before the images and series
     bool View3D = false;    // always drawn flat; kept for the settings that test it
+    // Point marks that would cover a mark drawn before them (of any series) are left out, so
+    // that crowded values stay readable instead of printing over each other.
+    bool MarksNoOverlap = false;
     std::function<void(QPainter &, ChartData &)> OnBeforeDraw;
     std::function<void(QPainter &, ChartData &)> OnAfterDraw;
     // After the plot rectangle's background, before the grid and the axes.

@@ -85,6 +85,9 @@ struct DrawContext {
     ScaleMap horiz;
     ScaleMap vert;
     QRectF plot;
+    // When set, the boxes of the marks drawn so far in this picture: a mark that would overlap
+    // one of them is not drawn, and each drawn mark adds its box.
+    std::vector<QRectF> *takenMarks = nullptr;
 };
 
 // A hit on a series: the point index, or -999 for a hit inside a figure off its points.

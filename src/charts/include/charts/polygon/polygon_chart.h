@@ -130,6 +130,8 @@ public:
     bool Redo() { return m_model.Redo(); }
     // The polygon block file (the drawn lines' looks taken from their series first).
     Expected<void> SavePolygons(const std::string &fileName, int keptLines);
+    // The same block as text, for a file that holds it after lines of its own.
+    std::string PolygonBlock();
     Expected<void> LoadPolygons(const std::string &fileName);
 
     // --- box and scale -----------------------------------------------------------------------

@@ -18,6 +18,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QSplitter;
 class QStatusBar;
 class QTableWidget;
 class QToolBar;
@@ -77,6 +78,10 @@ public:
     std::function<std::optional<PatternSlot>(PatternSlot start)> choosePattern;
     // Runs a dialog modally; gives its result.
     std::function<int(QDialog &)> execDialog;
+    // A question with Yes and No; true for Yes.
+    std::function<bool(const QString &question)> askYesNo;
+    // A failure the user must know of.
+    std::function<void(const QString &message)> showError;
     // The plan point and the relief elevation of a position on the active line (UTM input).
     std::function<complexM(double position)> linePosToXY;
     std::function<double(double position)> reliefAt;
@@ -89,6 +94,9 @@ public:
     void setAxes(double left, double right, double displayFactor, double displayOffset);
     // The background: a picture stretched over two corners.
     void setBackground(const QImage &picture, const SectionCorners &corners);
+    // A background drawn by its source at the size it takes on the editor's chart (an invalid
+    // size: the source's own), and drawn again when the chart changes size.
+    void setBackgroundSource(std::function<QImage(QSize)> render, const SectionCorners &corners);
 
     void ShowBorehole(int index);
     void SetMode(int mode); // 0 lithological column mode, 1 logging mode
@@ -96,6 +104,8 @@ public:
     void Redraw();
     bool OpenCrtFile(const QString &file);
     bool LoadSectionFile(const QString &file);
+    // Writes the boreholes to a borehole file; an existing file is first offered for adding
+    // them to it ("Yes") instead of being made anew ("No").
     bool SaveCrtFile(const QString &file);
     // "Bitmaps array": one picture per borehole in the folder; the names written.
     QStringList SaveBitmapsArray(const QString &folder);
@@ -108,6 +118,7 @@ public:
     QLineEdit *positionBox = nullptr;
     QLineEdit *captionBox = nullptr;
     QLineEdit *angleBox = nullptr;
+    QSplitter *splitter = nullptr; // the left panel beside the chart
     plot::Chart *chart = nullptr;
     QStatusBar *statusBar = nullptr;
     QToolBar *toolBar = nullptr;
@@ -153,6 +164,8 @@ private:
     void currentLayerChanged();
     void redrawAll(bool fromButton);
     int currentLayer() const;
+    void applyBackground(const QImage &picture, const SectionCorners &corners);
+    void refreshBackground();
 
     BoreholeEditModel m_model;
     arcar m_drawn;
@@ -160,6 +173,8 @@ private:
     plot::ImageItem *m_background = nullptr;
     SectionCorners m_cornerValues;
     bool m_hasBackground = false;
+    std::function<QImage(QSize)> m_renderBackground;
+    bool m_refreshQueued = false;
     int m_mode = 0;
     int m_lastRow = -1;
     bool m_filling = false;

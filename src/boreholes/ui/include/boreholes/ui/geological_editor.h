@@ -18,6 +18,7 @@
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QPrintPreviewDialog;
 class QPrinter;
 class QStatusBar;
@@ -83,6 +84,8 @@ public:
     std::function<bool()> automaticPicture;
     // Runs the print previewer (modally).
     std::function<void(QPrintPreviewDialog &)> runPreview;
+    // Tells the user why a command did nothing (a message box).
+    std::function<void(const QString &)> inform;
 
     void TakeModelFromMainWindow(const GeologicalSource &source);
     bool OpenSectionFile(const QString &file);
@@ -109,6 +112,10 @@ public:
     QToolButton *undoButton = nullptr;
     QActionGroup *tools = nullptr;
     QStatusBar *statusBar = nullptr;
+    // The status bar's note on how the chosen tool's edit is made and completed.
+    QLabel *toolHint = nullptr;
+    // That note for a tool code; empty for no tool.
+    static QString ToolHintText(int code);
     QAction *loadPolygonsAction = nullptr, *savePolygonsAction = nullptr,
             *showBackgroundAction = nullptr, *removeBackgroundAction = nullptr,
             *exitAction = nullptr, *automaticScalingAction = nullptr, *modelSizeAction = nullptr,
@@ -133,7 +140,7 @@ private:
     void buildActions();
     void toolToggled(QAction *action, bool on);
     void newModel(const ModelBox &box, const arofcomplexM &relief);
-    void takePolygons(const std::optional<LinePolygons> &from);
+    void takePolygons(const std::optional<LinePolygons> &from, const QString &whyNot);
     void onLoadPolygons();
     void onSavePolygons();
     void showCursor();

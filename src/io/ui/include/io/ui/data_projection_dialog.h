@@ -69,6 +69,10 @@ public:
     // DataProjection: the same on a copy of the caller's table.
     std::optional<arofdoubleM> projectAndConfirm(const ProjectionTable &table) override;
     complexM linePosToXY(double position) const override { return LinePosToXY(position); }
+    arofcomplexM activePolyline() const override
+    {
+        return m_source.activePolyline ? m_source.activePolyline() : arofcomplexM();
+    }
 
     // The map button. The UTM zone is asked through askUtmZone (given the program's zone; the
     // answer becomes the program's zone), the picture fetched through fetchAerialMap; without

@@ -1,7 +1,8 @@
 #pragma once
-// GET requests of the online services over Qt Network. A request is synchronous for its caller:
-// it runs on a thread of its own with its own QNetworkAccessManager while the caller waits, so the
-// window neither repaints nor takes input meanwhile and no command can run inside another.
+// GET requests of the online services over Qt Network. A request made with get() is synchronous
+// for its caller: it runs on a thread of its own with its own QNetworkAccessManager while the
+// caller waits, so the window neither repaints nor takes input meanwhile and no command can run
+// inside another. One made with start() runs on the caller's event loop while the window goes on.
 //
 // Every request has a transfer time-out, goes through the system's proxy (never for loopback
 // addresses), checks the server's certificate (a failed check fails the request), reads at most
@@ -43,11 +44,24 @@ struct HttpReply {
     bool ok() const { return opened && complete && status >= 200 && status < 300; }
 };
 
+// A request started by HttpTransport::start. Deleting it abandons the request: its answer is
+// then never delivered.
+class PendingHttpRequest
+{
+public:
+    virtual ~PendingHttpRequest() = default;
+};
+
 class HttpTransport
 {
 public:
     virtual ~HttpTransport() = default;
     virtual HttpReply get(const HttpRequest &request) = 0;
+    // The same request without waiting: it runs on the calling thread's event loop, which goes
+    // on serving the window, and `done` gets the reply from that loop when it has ended (never
+    // inside this call). The caller keeps the returned request while it waits.
+    virtual std::unique_ptr<PendingHttpRequest> start(const HttpRequest &request,
+                                                      std::function<void(HttpReply)> done) = 0;
 };
 
 struct HttpTransportSettings {

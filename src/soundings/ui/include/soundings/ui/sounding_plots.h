@@ -26,15 +26,24 @@ struct ChartMouseEvent;
 } // namespace plot
 
 // The curves of one window before they are drawn: per curve its observed and its computed
-// points (x, value) in insertion order, and the misfit sum over the pairs with both values.
+// points (x, value) in insertion order, the positions where a value is missing, and the misfit
+// sum over the pairs with both values.
 struct SoundingCurves {
     int count = 0;
     std::vector<std::vector<std::pair<double, double>>> observed, computed;
+    // Per curve the x of the receivers or stations without a value: the curve's line is broken
+    // there instead of joining its neighbours across the missing reading.
+    std::vector<std::vector<double>> observedGaps, computedGaps;
     double misfitSum = 0;
     int misfitCount = 0;
     void resize(int n);
     void addPair(double o, double c);
 };
+
+// The points of one curve in drawing order with a break point (y = the missing value) between
+// two neighbours whose segment would pass over a gap position.
+std::vector<std::pair<double, double>> CurveWithBreaks(const std::vector<std::pair<double, double>> &points,
+                                                       std::vector<double> gaps);
 
 // One pair's share of the misfit: |o - c| / (max(|o|, |c|) + 1e-7); computed values may be
 // negative (TEM signals), so both enter with their size.
@@ -98,6 +107,7 @@ private:
     void onMoved(plot::ChartMouseEvent *e);
     void onLegendWheel(plot::ChartMouseEvent *e, int notches);
     void alignToSection();
+    void keepPointsInside();
 
     SoundingPlotKind m_kind;
     QString m_prefix;      // caption prefix

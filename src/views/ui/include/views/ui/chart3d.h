@@ -50,9 +50,18 @@ struct AxisLabel {
 
 // The tick values of an axis between its limits, at a round step, at most about maxTicks.
 std::vector<double> AxisTicks(double minimum, double maximum, int maxTicks);
-// The labels of the three axes for a projection (the vertical axis shows elevations: −z).
+// The labels of the three axes for a projection (the vertical axis shows elevations: −z), in
+// fixed notation with the decimals of the tick step; labels that would overlap one before them
+// are left out.
 std::vector<AxisLabel> AxisLabels(const Chart3dAxes &axes, const Projection3d &proj,
                                   const QFontMetrics &metrics);
+
+// One wheel notch changes the zoom by a tenth of the opening zoom (100), as the chart's zoom of
+// 20 changed by 2 a notch; the zoom stays within one step and 5000.
+inline constexpr double kWheelZoomStep = 10.0;
+double ZoomAfterWheel(double zoom, double notches);
+// The camera after a drag of the rotating mouse button by `drag` pixels over a view of `view`.
+Camera3d RotatedByDrag(Camera3d camera, QPoint drag, QSize view);
 
 class Chart3d : public QOpenGLWidget, protected QOpenGLFunctions
 {

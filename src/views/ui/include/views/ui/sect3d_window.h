@@ -191,6 +191,8 @@ public:
     QAction *options3dAction = nullptr;
     QAction *rotateAction = nullptr;
     QAction *transparencyAction = nullptr;
+    // "Axes settings": the axis editor of the bottom, depth and vertical axis.
+    QAction *xAxisAction = nullptr, *yAxisAction = nullptr, *zAxisAction = nullptr;
     QAction *videoAction = nullptr; // "Create video"
     QAction *copySliceAction = nullptr; // "Copy slice to map": while the XY plane is shown
     QAction *removeSliceAction = nullptr; // "Remove slice": while the slice overlay is shown
@@ -251,6 +253,8 @@ public:
     void PaletteClick();
     void BoreholesClick();
     void Options3dClick();
+    // "X-Axis" (0), "Y-Axis" (1), "Z-Axis" (2): the axis editor; OK applies it to the 3D chart.
+    void EditAxisClick(int which);
     // The opacity editor over the active parameter's histogram, its values reset to the limits.
     void TransparencyClick();
 

@@ -1,0 +1,183 @@
+// Texts that fit, in English and in Russian: the input dialogs are as wide as their titles, the
+// "Stations positions" columns as wide as their texts, the status bar's hint is read whole, and
+// the counts after a load take the plural forms of the language ("121 точка").
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
+#include <QTableWidget>
+
+#include <memory>
+
+#include "app/main_commands.h"
+#include "app/main_form.h"
+#include "app/main_menu.h"
+#include "app/main_window_views.h"
+#include "app/prompter.h"
+#include "app/small_dialogs.h"
+#include "app/startup.h"
+#include "app/status_bar.h"
+#include "app_test_util.h"
+#include "dialog_watch.h"
+
+using namespace kestrane;
+
+namespace KESTRANE_UNITY_ID {
+
+// The title bar's icon and three buttons take at least this much beside the text.
+constexpr int kTitleBarButtons = 4 * 24;
+
+struct Shown {
+    QString title;
+    int width = 0;
+    int need = 0;
+};
+
+Shown shownInput(QInputDialog &d)
+{
+    return {d.windowTitle(), d.width(),
+            QFontMetrics(d.font()).horizontalAdvance(d.windowTitle()) + kTitleBarButtons};
+}
+
+class TextsFit : public ::testing::TestWithParam<int>
+{
+protected:
+    // The interface language of the test: 0 English, 1 Russian.
+    std::unique_ptr<Translations> language = std::make_unique<Translations>(GetParam());
+    QString tr(const char *context, const char *text) const
+    {
+        return QCoreApplication::translate(context, text);
+    }
+};
+
+TEST_P(TextsFit, InputDialogsAreAsWideAsTheirTitles)
+{
+    // "Smooth data" of a window asking through its own message boxes: the real dialog.
+    test::SettingsFileScope settings;
+    MainFormContext c;
+    c.settingsFile = settings.file();
+    c.LanguageIndex = GetParam();
+    c.threads = 1;
+    c.terminate = [] { };
+    TMainForm w(std::move(c));
+    w.commands().arguments = [] { return QStringList(); };
+    test::DialogWatch<QMessageBox> boxes([](QMessageBox &b) { b.accept(); });
+    ASSERT_TRUE(w.commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    std::vector<Shown> seen;
+    {
+        test::DialogWatch<QInputDialog> input([&](QInputDialog &d) {
+            seen.push_back(shownInput(d));
+            d.reject();
+        });
+        w.views().menus->action("Denoisedata1")->trigger();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, tr("kestrane::Messages", "Set smoothing radius"));
+    EXPECT_GE(seen[0].width, seen[0].need) << seen[0].title.toStdString();
+
+    // The longest captions asked through the prompter.
+    QWidget owner;
+    MessageBoxPrompter prompter(&owner);
+    for (const char *caption : {"Set smoothing radius", "Set horizontal shift,m"}) {
+        const QString title = tr("kestrane::Messages", caption);
+        Shown s;
+        test::DialogWatch<QInputDialog> input([&](QInputDialog &d) {
+            s = shownInput(d);
+            d.reject();
+        });
+        bool ok = true;
+        EXPECT_EQ(prompter.inputText(title, QStringLiteral(">0"), QStringLiteral("7"), &ok),
+                  QStringLiteral("7"));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(s.title, title);
+        EXPECT_GE(s.width, s.need) << caption;
+    }
+}
+
+TEST_P(TextsFit, StationsPositionsColumnsShowTheirLongestTexts)
+{
+    QWidget owner;
+    Tstefrm d(&owner);
+    const std::vector<Tstefrm::Station> stations = {
+        {QStringLiteral("VES 1"), 12.5},
+        {QString::fromUtf8("Северный профиль, точка 117-бис"), -123456.78},
+        {QStringLiteral("S3"), 98765432.25},
+    };
+    d.fill(stations);
+    d.show();
+    QTableWidget &t = *d.AdvStringGrid1;
+    const QFontMetrics cells(t.font());
+    const QFontMetrics header(t.horizontalHeader()->font());
+    int columns = 0;
+    for (int c = 0; c < t.columnCount(); ++c) {
+        int need = header.horizontalAdvance(t.horizontalHeaderItem(c)->text());
+        for (int r = 0; r < t.rowCount(); ++r)
+            need = std::max(need, cells.horizontalAdvance(t.item(r, c)->text()));
+        EXPECT_GE(t.columnWidth(c), need) << "column " << c;
+        columns += t.columnWidth(c);
+    }
+    // Every column in view at once.
+    EXPECT_GE(t.viewport()->width(), columns);
+    EXPECT_EQ(t.item(1, 1)->text(), stations[1].name);
+}
+
+TEST_P(TextsFit, TheStatusHintIsReadWholeAndTheCountsTakeTheirPluralForms)
+{
+    test::SettingsFileScope settings;
+    test::ScriptedPrompter prompter;
+    auto started = test::StartInLanguage(settings, prompter, GetParam());
+    ASSERT_TRUE(started) << started.error().message;
+    TMainForm &w = *started->window;
+    w.commands().arguments = [] { return QStringList(); };
+    w.setWindowState(Qt::WindowNoState);
+    MainStatusBar &bar = *w.views().statusBar;
+    const QString hint = bar.panelText(MainStatusBar::kHintPanel);
+    EXPECT_EQ(hint, tr("kestrane::TMainForm", "Use right click on mainmenu for hints"));
+    for (const int width : {1500, 1100}) {
+        w.resize(width, 700);
+        w.show();
+        bar.layout()->activate();
+        const QLabel *panel = qobject_cast<QLabel *>(bar.panel(MainStatusBar::kHintPanel));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_GE(panel->contentsRect().width(), QFontMetrics(panel->font()).horizontalAdvance(hint))
+            << width;
+    }
+
+    // The counts after a load, and the forms of the language.
+    ASSERT_TRUE(w.commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    const QString counts = bar.panelText(7);
+    const long long points = (long long)w.state().survdata.linepoints.size();
+    EXPECT_TRUE(counts.startsWith(QString::number(points) + QLatin1Char(' '))) << counts.toStdString();
+    struct Case {
+        long long points, blocks;
+        const char *english, *russian;
+    };
+    const Case cases[] = {
+        {121, 400, "121 points,  400 blocks", "121 точка,  400 блоков"},
+        {2, 1, "2 points,  1 blocks", "2 точки,  1 блок"},
+        {5, 22, "5 points,  22 blocks", "5 точек,  22 блока"},
+        {11, 111, "11 points,  111 blocks", "11 точек,  111 блоков"},
+        {0, 0, "0 points,  0 blocks", "0 точек,  0 блоков"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CountsText(c.points, c.blocks, CountedParts::Blocks),
+                  QString::fromUtf8(GetParam() == 1 ? c.russian : c.english));
+    EXPECT_EQ(CountsText(3, 21, CountedParts::Nodes),
+              GetParam() == 1 ? QString::fromUtf8("3 точки,  21 узел") : QStringLiteral("3 points,  21 nodes"));
+    EXPECT_EQ(CountsText(1, 4, CountedParts::Polygons),
+              GetParam() == 1 ? QString::fromUtf8("1 точка,  4 полигона")
+                              : QStringLiteral("1 points,  4 polygons"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextsFit, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return i.param == 1 ? std::string("Russian") : std::string("English");
+                         });
+
+} // namespace KESTRANE_UNITY_ID
