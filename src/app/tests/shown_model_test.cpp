@@ -196,11 +196,12 @@ QPoint pixelOf(TPolygonChart &chart, double x, double z)
     return {int(chart.bottomAxis().valueToPixel(x)), int(chart.leftAxis().valueToPixel(z))};
 }
 
-void clickPolygonChart(TPolygonChart &chart, double x, double z)
+void clickPolygonChart(TPolygonChart &chart, double x, double z,
+                       Qt::MouseButton button = Qt::LeftButton)
 {
     const QPoint at = pixelOf(chart, x, z);
     QTest::mouseMove(&chart, at);
-    QTest::mouseClick(&chart, Qt::LeftButton, {}, at);
+    QTest::mouseClick(&chart, button, {}, at);
 }
 
 // A double click as a widget receives it: press and release, then the double click in place of
@@ -214,14 +215,16 @@ void doubleClickPolygonChart(TPolygonChart &chart, double x, double z)
     QTest::mouseRelease(&chart, Qt::LeftButton, {}, at);
 }
 
-// "Add polygon", four corners and a click back on the first one.
+// "Add polygon", three corners with the left button and the fourth with the right, which closes
+// the body.
 void drawBody(Window &w, double x0, double x1, double z0, double z1)
 {
     TPolygonChart &chart = *w.views().polygonChart;
     if (chart.view().tool != ToolAddPolygon)
         PolygonToolButton(w.form(), ToolAddPolygon)->trigger();
-    for (const auto &[x, z] : {std::pair {x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}, {x0, z0}})
+    for (const auto &[x, z] : {std::pair {x0, z0}, {x1, z0}, {x1, z1}})
         clickPolygonChart(chart, x, z);
+    clickPolygonChart(chart, x0, z1, Qt::RightButton);
 }
 
 // A point of the box at fractions of its width and depth.
@@ -284,7 +287,7 @@ TEST(ShownModel, EveryModelFormAndMethodShowsWhatItHolds)
 
         if (!polygonal)
             continue;
-        // A body drawn with four clicks and a click back on its first corner, given a value of
+        // A body drawn with "Add polygon" and closed by a right click, given a value of
         // the method shown in "Body parameters" (opened by a double click inside it), has the
         // engine's polygon field.
         TPolygonChart &chart = *w.views().polygonChart;

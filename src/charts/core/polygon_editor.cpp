@@ -234,17 +234,6 @@ bool PolygonEditor::MouseDown(int button, bool ctrl)
             return false;
         }
     }
-    if (button == 0 && m_view.tool == ToolAddPolygon && closesDrawnRing(at)) {
-        // Back on the first point the ring is closed, as a right click closes it: taken as a
-        // further corner the point would lie on the first one and no body would be made.
-        const arofcomplexM &pts = m_view.drawpoints;
-        if (CheckNewPolylinePoint(pts, m_model.polymodel, m_model.nodelist, true)
-            && AddPolygonOp(pts)) {
-            Commit();
-            return true;
-        }
-        return false;
-    }
     if (button == 0) {
         ToolEvent(m_view.tool, 0, at.re, at.im, 0);
         return false;
@@ -254,16 +243,6 @@ bool PolygonEditor::MouseDown(int button, bool ctrl)
         return true;
     }
     return false;
-}
-
-bool PolygonEditor::closesDrawnRing(complexM p) const
-{
-    const arofcomplexM &pts = m_view.drawpoints;
-    if (pts.size() < 3)
-        return false;
-    const double dx = m_px.PolyXToPixel(p.re) - m_px.PolyXToPixel(pts.front().re);
-    const double dz = m_px.PolyZToPixel(p.im) - m_px.PolyZToPixel(pts.front().im);
-    return std::hypot(dx, dz) <= kClosingPixels;
 }
 
 // --- the tools -------------------------------------------------------------------------------

@@ -172,47 +172,6 @@ TEST(PolygonEditor, AFirstClickInsideABodyDrawsARingAndReturnsToAddPolygon)
     EXPECT_EQ(b.host.changes, 1);
 }
 
-TEST(PolygonEditor, ALeftClickBackOnTheFirstPointClosesTheRing)
-{
-    struct Case {
-        const char *name;
-        complexM last; // the click after four corners
-        bool closes;
-    };
-    const Case cases[] = {
-        {"on the first point", {100, 20}, true},
-        {"5 px from it", {103, 24}, true},
-        {"6 px from it", {106, 20}, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Bench b;
-        b.tool(ToolAddPolygon);
-        for (const complexM &p : square(100, 200, 20, 80))
-            EXPECT_FALSE(b.left(p.re, p.im));
-        EXPECT_EQ(b.left(c.last.re, c.last.im), c.closes);
-        EXPECT_EQ(b.host.changes, c.closes ? 1 : 0);
-        if (c.closes) {
-            ASSERT_EQ(b.m.polymodel.size(), 2u);
-            // The four corners, no fifth on the first.
-            EXPECT_EQ(b.m.polymodel[1][0].nodes.size(), 4u);
-            EXPECT_TRUE(b.v.drawpoints.empty());
-            EXPECT_FALSE(b.v.editpending);
-            EXPECT_EQ(b.broken(), "");
-        } else {
-            EXPECT_EQ(b.m.polymodel.size(), 1u);
-            EXPECT_EQ(b.v.drawpoints.size(), 5u);
-        }
-    }
-    // Two points and a click back on the first is no ring.
-    Bench b;
-    b.tool(ToolAddPolygon);
-    b.left(100, 20);
-    b.left(200, 20);
-    EXPECT_FALSE(b.left(100, 20));
-    EXPECT_EQ(b.m.polymodel.size(), 1u);
-}
-
 TEST(PolygonEditor, ARingCancelledGivesAddPolygonBack)
 {
     Bench b;
@@ -223,9 +182,10 @@ TEST(PolygonEditor, ARingCancelledGivesAddPolygonBack)
     b.ed.ClearEditState(); // the undo button while the ring is drawn
     EXPECT_EQ(b.v.tool, ToolAddPolygon);
     // Outside the body the tool draws a polygon again.
-    for (const complexM &p : square(500, 600, 20, 80))
-        b.left(p.re, p.im);
-    EXPECT_TRUE(b.left(500, 20));
+    const auto corners = square(500, 600, 20, 80);
+    for (size_t k = 0; k + 1 < corners.size(); ++k)
+        b.left(corners[k].re, corners[k].im);
+    EXPECT_TRUE(b.right(corners.back().re, corners.back().im));
     EXPECT_EQ(b.m.polymodel.size(), 3u);
 }
 

@@ -119,8 +119,7 @@ public:
     bool ToolEvent(int tool, int kind, double x, double z, int button);
     // A button press at the cursor point, after the chart has filtered out Shift and zooming.
     // Runs the quick value (Ctrl+left), the quick node dialog (Ctrl+right on a node) or the tool,
-    // and commits a completed edit; a left click on the first point of the ring "Add polygon"
-    // draws closes it like a right click. True when something was committed.
+    // and commits a completed edit. True when something was committed.
     bool MouseDown(int button, bool ctrl);
     // Commits the model as it stands: edit copy, undo snapshot, clean edit state, model change.
     void Commit();
@@ -155,10 +154,6 @@ public:
     bool PolygonBetweenTwoLines(int p, int q);
 
 private:
-    // A left click this close (pixels) to the first point of a ring of three or more points
-    // closes it ("Add polygon").
-    static constexpr double kClosingPixels = 5.0;
-    bool closesDrawnRing(complexM p) const;
     bool addPolygon(int kind, complexM p, int button);
     bool addSubPolygon(int kind, complexM p, int button);
     bool dividePolygon(int kind, complexM p, int button);
