@@ -3755,6 +3755,10 @@ Rigth click to undo zoom</source>
         <source>%1 is a folder, not a data file.</source>
         <translation>%1 — папка, а не файл данных.</translation>
     </message>
+    <message>
+        <source>Values of the file %1 that could not be read: %2 (file lines %3). A value that is not a number is read as missing; a row with too few values is left out.</source>
+        <translation>Значения файла %1, которые не удалось прочитать: %2 (строки файла %3). Значение, которое не является числом, читается как отсутствующее; строка, в которой не хватает значений, пропускается.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::ParameterPicker</name>

@@ -96,6 +96,9 @@ DataGraphs::DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *pa
     m_column = new plot::PlotColumn(this);
     m_column->add(m_parts.block);
     m_column->add(m_parts.contour);
+    // The polygon chart takes the section's place in the polygonal mode.
+    if (m_parts.polygon)
+        m_column->add(m_parts.polygon);
     m_column->add(g);
 }
 
@@ -118,15 +121,21 @@ void DataGraphs::PlotGraphs(bool)
     if (s.activeline < 0 || s.lines.empty() || std::size_t(s.activeline) >= s.lines.size())
         return;
     TPseudoSection2d &g = *m_parts.graph;
-    TTModelSection2d &ref = *m_parts.block;
+    TTModelSection2d &block = *m_parts.block;
     plot::ChartData &gd = g.data();
+    const auto shown = [](const plot::Chart *c) { return c && !c->isHidden(); };
+    // The section the graph lines up with: the block section (which shares its geometry with
+    // the contour section), else the polygon chart in its place.
+    plot::Chart *ref = &block;
+    if (!shown(m_parts.contour) && !shown(&block) && shown(m_parts.polygon))
+        ref = m_parts.polygon;
 
     // The graph lines up with the section under it.
     g.imagetool->active = false;
-    gd.MarginLeft = ref.data().MarginLeft;
-    gd.MarginTop = ref.data().MarginTop;
-    gd.MarginRight = ref.data().MarginRight;
-    gd.MarginBottom = ref.data().MarginBottom;
+    gd.MarginLeft = ref->data().MarginLeft;
+    gd.MarginTop = ref->data().MarginTop;
+    gd.MarginRight = ref->data().MarginRight;
+    gd.MarginBottom = ref->data().MarginBottom;
 
     const tlinesd &line = s.lines[std::size_t(s.activeline)];
     const std::optional<GraphLayout> wanted = ChooseGraphLayout(line.sensorkind, layoutChoice, m_layout);
@@ -134,10 +143,13 @@ void DataGraphs::PlotGraphs(bool)
         applyLayout(*wanted);
     const GraphLayout layout = m_layout.value_or(GraphLayout::Surface);
 
-    // The curves span the visible section's extent.
-    plot::Chart *section = &ref;
-    if (ref.isHidden() && m_parts.contour && !m_parts.contour->isHidden())
+    // The curves span the visible section's extent: the block section, else the contour
+    // section, else the polygon chart.
+    plot::Chart *section = &block;
+    if (!shown(&block) && shown(m_parts.contour))
         section = m_parts.contour;
+    else if (!shown(&block) && shown(m_parts.polygon))
+        section = m_parts.polygon;
     section->relayout();
     if (layout == GraphLayout::Surface) {
         const plot::Axis &b = section->data().bottomAxis();
@@ -150,7 +162,7 @@ void DataGraphs::PlotGraphs(bool)
     CurveOptions options;
     options.layout = layout;
     options.gradmultiplier = m_state.inversion.switches.gradientsMultiplier;
-    options.reliefmax = ref.model().reliefmax;
+    options.reliefmax = block.model().reliefmax;
     const DataCurves curves = BuildDataCurves(s, options);
     for (int k = 0; k < kDataSeriesCount; ++k) {
         plot::LineSeries &series = *m_parts.series[std::size_t(k)];

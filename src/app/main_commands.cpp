@@ -307,10 +307,15 @@ bool MainWindowCommands::openData(const QString &fileName)
         QStringLiteral("Kestrane [%1]").arg(QFileInfo(fileName).fileName());
     m_c.views.window->setWindowTitle(caption);
     resetSectionRanges();
-    // The section starts with the active method's default colour range.
+    // The section starts with the active method's default colour range, a project with the range
+    // it was saved with: the switch to the first line below takes the shown range for the user's
+    // and stores it over the survey's.
     TTModelSection2d &section = *m_c.views.blockSection;
-    section.view().minvalue = section.methodmin;
-    section.view().maxvalue = section.methodmax;
+    const complexM saved = m_c.state.survdata.valuerange[std::size_t(
+        m_c.state.survdata.method == kMagnetics ? kMagnetics : kGravity)];
+    const bool keepSaved = isProject && saved.re != saved.im;
+    section.view().minvalue = keepSaved ? saved.re : section.methodmin;
+    section.view().maxvalue = keepSaved ? saved.im : section.methodmax;
     m_c.views.blockSection->model().SaveUndo();
     m_c.views.dataGraph->bottomAxis().setAutomatic(true);
     m_c.views.dataGraph->leftAxis().setAutomatic(true);
@@ -323,7 +328,19 @@ bool MainWindowCommands::openData(const QString &fileName)
     plotGraphs();
     if (onShown)
         onShown();
+    if (!isProject)
+        tellUnreadValues(fileName);
     return true;
+}
+
+void MainWindowCommands::tellUnreadValues(const QString &fileName)
+{
+    // Told once: the next open starts afresh.
+    ReadFaults &faults = m_c.state.readerstate.readfaults;
+    const QString text = UnreadValuesText(fileName, faults);
+    faults = {};
+    if (!text.isEmpty())
+        m_c.prompter.inform(text);
 }
 
 void MainWindowCommands::openRecentFile(const QString &fileName)
@@ -395,16 +412,24 @@ void MainWindowCommands::selectLineNow(int index, bool userChange)
     showFailure(m_lines->ActiveLineChanged(index, userChange));
     if (m_c.state.survdata.activeline != before)
         Q_EMIT activeLineChanged();
+    // The readout tells of the section now shown, not of the one the mouse last crossed.
+    m_c.views.blockSection->RefreshReadout();
 }
 
 void MainWindowCommands::showGravity()
 {
-    m_runner.run([this] { showFailure(m_lines->SwitchMethod(kGravity)); });
+    m_runner.run([this] {
+        showFailure(m_lines->SwitchMethod(kGravity));
+        m_c.views.blockSection->RefreshReadout();
+    });
 }
 
 void MainWindowCommands::showMagnetics()
 {
-    m_runner.run([this] { showFailure(m_lines->SwitchMethod(kMagnetics)); });
+    m_runner.run([this] {
+        showFailure(m_lines->SwitchMethod(kMagnetics));
+        m_c.views.blockSection->RefreshReadout();
+    });
 }
 
 void MainWindowCommands::pressRunInversion()

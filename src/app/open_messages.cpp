@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
 
 #pragma push_macro("slots")
 #undef slots
@@ -43,6 +44,25 @@ QString OpenFailureText(const QString &fileName, const Error &error, const Rejec
         ? QCoreApplication::translate("kestrane::OpenMessages", "%1, line %2").arg(file).arg(where.number)
         : QCoreApplication::translate("kestrane::OpenMessages", "%1, line %2: %3").arg(file).arg(where.number).arg(line);
     return message + QLatin1Char('\n') + place;
+}
+
+QString UnreadValuesText(const QString &fileName, const ReadFaults &faults)
+{
+    if (faults.count == 0)
+        return {};
+    QStringList lines;
+    for (const std::size_t line : faults.lines)
+        lines << QString::number(line);
+    QString where = lines.join(QStringLiteral(", "));
+    if (faults.morelines)
+        where += QStringLiteral(", …");
+    return QCoreApplication::translate(
+               "kestrane::OpenMessages",
+               "Values of the file %1 that could not be read: %2 (file lines %3). A value that is "
+               "not a number is read as missing; a row with too few values is left out.")
+        .arg(QDir::toNativeSeparators(fileName))
+        .arg(faults.count)
+        .arg(where);
 }
 
 QString FileNotFoundText(const QString &fileName)

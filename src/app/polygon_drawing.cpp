@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/background_pictures.h"
 #include "app/main_form.h"
 #include "app/section_overlays.h"
 #include "app/status_bar.h"
@@ -82,7 +83,18 @@ class PolygonChartMouse final : public QObject
 public:
     PolygonChartMouse(TMainForm &w, std::function<bool()> displayScale)
         : QObject(w.views().polygonChart), m_w(w), m_displayScale(std::move(displayScale))
-    { }
+    {
+        // The colours of the polygons follow a changed scale, and so does the model picture
+        // behind them: a copy made when the view opened would show the scale of before.
+        QObject::connect(w.views().blockSection, &TTModelSection2d::colorBarMenu, this, [this] {
+            TPolygonChart &pc = *m_w.views().polygonChart;
+            if (!pc.isHidden()) {
+                m_w.views().blockSection->Redraw();
+                SetupPolygonBackground(m_w);
+            }
+            pc.RebuildShapes();
+        });
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -102,10 +114,6 @@ protected:
             for (int i : kHiddenBarItems)
                 if (i < items.size())
                     items[i]->setVisible(false);
-            // The colours of the polygons follow a changed scale.
-            QObject::connect(
-                &mesh, &TTModelSection2d::colorBarMenu, &pc, [&pc] { pc.RebuildShapes(); },
-                Qt::UniqueConnection);
             mesh.colorbarmenu->exec(QCursor::pos());
             for (int i : kHiddenBarItems)
                 if (i < items.size())

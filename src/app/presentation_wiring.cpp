@@ -11,6 +11,7 @@
 #include "app/section_presentation.h"
 #include "app/status_bar.h"
 #include "charts/contour/pseudo_section.h"
+#include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/section2d/mesh_settings_text.h"
 #include "charts/settings_text.h"
@@ -44,6 +45,7 @@ void CreatePresentation(const PresentationContext &w, std::function<void()> rela
     g.series = {w.views.observedGravity, w.views.calculatedGravity, w.views.observedMagnetics, w.views.calculatedMagnetics};
     g.block = w.views.blockSection;
     g.contour = w.views.contourSection;
+    g.polygon = w.views.polygonChart;
     g.split = w.views.split;
     g.window = &w.window;
     g.palettetexts = &w.data.palettetexts;

@@ -729,6 +729,7 @@ bool ProjectCommands::addDataFile(const QString &file)
     CollectUsedComponents(st.survdata, st.readerstate);
     // The layout made the first line active with a new working copy: its stored model is shown.
     selectShownLine();
+    m_w.commands().tellUnreadValues(file);
     return true;
 }
 

@@ -380,6 +380,9 @@ Expected<void> LineStateStore::SwitchLineState(int index, bool store, int method
         else
             loadMesh(index, slots);
         loadCommon(line);
+        // Installing the mesh drew the picture of its fresh grid before the line's values and
+        // colour range came in; a store-only switch (a save) is followed by no other redraw.
+        view().DrawModel();
     }
 
     finish();
@@ -414,7 +417,6 @@ Expected<void> LineStateStore::ActiveLineChanged(int selected, bool userChange)
     Expected<void> switched = SwitchLineState(selected, userChange, method, false);
 
     v.plotGraphs();
-    v.DrawModel();
     m_forward.PlotObsPoints();
     v.RedrawModel();
     if (v.polygonChartVisible())

@@ -327,6 +327,20 @@ double fieldValue(const Fields &fields, int index)
     return StrToValue(fields[static_cast<std::size_t>(index)], true, 0.0, 0.0);
 }
 
+// A field that read as missing although it is not the missing value written as such ("*", or
+// the marker's own number): a typo such as "0.038z2" or "0.0.382".
+bool unreadable(std::string_view field)
+{
+    return field != "*" && ParseDoubleLine(field).empty();
+}
+
+// A row too short to be a station row that still looks like one (it starts with a number or
+// "*"), not a comment: the values it lacks are values lost.
+bool shortStationRow(const Fields &fields)
+{
+    return !fields.empty() && (fields.front() == "*" || !unreadable(fields.front()));
+}
+
 // The line number of a row: through CleanNumberText, whose text is the field itself when it holds
 // only digits and points (the common case, read without a copy).
 double lineNumberValue(std::string_view field)
@@ -338,8 +352,9 @@ double lineNumberValue(std::string_view field)
     return StrToValue(CleanNumberText(field), true, 0, 0);
 }
 
-// The columns every reader takes from the header, in table order.
-void fillHeaderColumns(PointTable::Row row, const Columns &c, const Fields &fields)
+// The columns every reader takes from the header, in table order. Returns how many of their
+// fields could not be read.
+std::size_t fillHeaderColumns(PointTable::Row row, const Columns &c, const Fields &fields)
 {
     const std::pair<int, int> map[] = {
         {c.station, ptcol::station},       {c.x, ptcol::x},
@@ -350,12 +365,19 @@ void fillHeaderColumns(PointTable::Row row, const Columns &c, const Fields &fiel
         {c.gravcomp, ptcol::gravcomp},     {c.magheight, ptcol::magheight},
         {c.magcomp, ptcol::magcomp},
     };
+    std::size_t faults = 0;
     for (const auto &[index, column] : map) {
-        if (index >= 0)
-            row[static_cast<std::size_t>(column)] = fieldValue(fields, index);
+        if (index < 0)
+            continue;
+        const double v = fieldValue(fields, index);
+        row[static_cast<std::size_t>(column)] = v;
+        if (isMissing(v) && static_cast<std::size_t>(index) < fields.size()
+            && unreadable(fields[static_cast<std::size_t>(index)]))
+            ++faults;
     }
     if (c.positionFromX())
         row[ptcol::position] = row[ptcol::x];
+    return faults;
 }
 
 // Defaults of the columns the header does not give.
@@ -515,6 +537,7 @@ struct ReadTable {
     bool nolinecolumn = false;
     Error error; // a refused row: the read ends with this message
     std::size_t errorLine = 0; // and the file line it names
+    ReadFaults faults;
 };
 
 // The frame both layouts share: the header, the rows up to and including a line that contains
@@ -539,6 +562,7 @@ Expected<void> readColumnText(std::string_view bytes, const std::function<void()
     if (!c.hasValueColumn()) {
         state.pointtable.clear();
         state.geoblocks.clear();
+        state.readfaults = {};
         state.nolinecolumn = false;
         if (where)
             *where = {1, headerRead ? std::string(line) : std::string(), Error(kNoValueColumn, kReadRejected)};
@@ -597,6 +621,7 @@ Expected<void> readColumnText(std::string_view bytes, const std::function<void()
         // A refused file brings no rows.
         state.pointtable.clear();
         state.geoblocks.clear();
+        state.readfaults = {};
         state.nolinecolumn = false;
         if (where)
             *where = {t.errorLine, std::string(badLine), t.error};
@@ -607,6 +632,8 @@ Expected<void> readColumnText(std::string_view bytes, const std::function<void()
         && std::any_of(t.rows.begin(), t.rows.end(), [](PointTable::ConstRow r) { return hasValue(r); });
     state.pointtable = std::move(t.rows);
     state.geoblocks = std::move(t.blocks);
+    // A refused file is told of by its refusal, not by its faults.
+    state.readfaults = enough ? std::move(t.faults) : ReadFaults {};
     state.nolinecolumn = t.nolinecolumn;
     if (!enough) {
         if (where) {
@@ -668,19 +695,26 @@ Expected<void> readGmText(std::string_view bytes, const std::function<void()> &r
         if (mayHoldKeyword(line) && contains(line, "geocoord"))
             return true;
         ParseWordViews(line, fields);
-        if (fields.size() < c.recognised)
+        if (fields.size() < c.recognised) {
+            if (!keywords && shortStationRow(fields))
+                t.faults.note(fileLine, c.recognised - fields.size());
             return keywords;
+        }
         const PointTable::Row row = t.rows.appendRow();
+        std::size_t faults = 0;
         if (c.line >= 0) {
             const auto index = static_cast<std::size_t>(c.line);
             row[ptcol::line] = index < fields.size() ? lineNumberValue(fields[index]) : kMissing;
+            if (isMissing(row[ptcol::line]) && index < fields.size() && unreadable(fields[index]))
+                ++faults;
         } else {
             row[ptcol::line] = 0.0;
             t.nolinecolumn = true;
         }
         // Blocks still unbound take this row's line.
         binder->bind(row[ptcol::line]);
-        fillHeaderColumns(row, c, fields);
+        faults += fillHeaderColumns(row, c, fields);
+        t.faults.note(fileLine, faults);
         fillDefaults(row, c, kw);
         t.error = checkRowRange(row, fileLine);
         return keywords || hasValue(row);
@@ -708,11 +742,14 @@ Expected<void> readXyzText(std::string_view bytes, const std::function<void()> &
                 lineNumber = numbers.back();
         }
         ParseWordViews(line, fields);
-        if (fields.size() < c.recognised)
+        if (fields.size() < c.recognised) {
+            if (!lineRow && shortStationRow(fields))
+                t.faults.note(fileLine, c.recognised - fields.size());
             return lineRow;
+        }
         const PointTable::Row row = t.rows.appendRow();
         row[ptcol::line] = lineNumber;
-        fillHeaderColumns(row, c, fields);
+        t.faults.note(fileLine, fillHeaderColumns(row, c, fields));
         fillDefaults(row, c, kw);
         // A row without values is dropped again, unless it is the only one.
         const bool noValue = !hasValue(row);

@@ -133,6 +133,10 @@ void PolygonEditor::ClearEditState()
     m_view.picksub = m_view.pickgroup = -1;
     m_view.targetgroup = m_view.targetsub = -1;
     m_view.ringclosed = false;
+    // The ring tool is what "Add polygon" became for a first press inside a body: with its ring
+    // gone (committed, cancelled or dropped by a double click) the button's tool is back.
+    if (m_view.tool == ToolAddInnerRing)
+        m_view.tool = ToolAddPolygon;
     m_edgeA = m_edgeB = -1;
     m_view.clearSelection();
     restoreRedBorders();

@@ -9,6 +9,7 @@
 
 #include "charts/plot/picture_tools.h"
 #include "charts/plot/rich_text.h"
+#include "charts/section2d/mesh_chart_host.h"
 #include "charts/section2d/value_scale.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
@@ -620,6 +621,10 @@ void TTModelSection2d::RenderSmooth()
         return;
     if (m_texture.empty())
         MakePaletteTexture();
+    // The layers show the parameter of the method the host shows (the one "Automatic" and the
+    // readout take).
+    if (m_host)
+        layeredview.activeMethod = m_host->layeredKind();
     SmoothInputs in;
     in.texture = m_texture;
     in.standalone = m_view.standalone;

@@ -749,9 +749,24 @@ bool TTModelSection2d::ChartKeyDown(int key)
 
 void TTModelSection2d::UpdateReadout()
 {
+    readoutAt(m_view.cursorcol, m_view.cursorrow);
+}
+
+void TTModelSection2d::RefreshReadout()
+{
+    int column = 0, row = 0;
+    if (isHidden() || readoutvalue.isEmpty()
+        || !m_editor.CellAt(m_editor.cursorx, m_editor.cursorz, column, row))
+        return;
+    readoutAt(column, row);
+    Q_EMIT cursorMove();
+}
+
+void TTModelSection2d::readoutAt(int column, int row)
+{
     const MeshModel &m = *m_model;
     const MeshView &v = m_view;
-    if (!validCell(v.cursorcol, v.cursorrow))
+    if (!validCell(column, row))
         return;
     const plot::Axis &left = data().leftAxis();
     const double x = m_editor.cursorx, z = m_editor.cursorz;
@@ -769,10 +784,9 @@ void TTModelSection2d::UpdateReadout()
     } else {
         readoutpos = QStringLiteral("X:") + num(x) + QStringLiteral(" Z:")
             + num((z + left.DisplayOffset) * left.DisplayFactor) + QStringLiteral(" cellX:")
-            + num(v.cursorcol + 1) + QStringLiteral(" cellZ:") + num(v.cursorrow + 1);
-        const auto c = std::size_t(v.cursorcol), r = std::size_t(v.cursorrow);
-        QString text =
-            QString::fromStdString(ValueToStr(CellValue(v.cursorcol, v.cursorrow), 1, true));
+            + num(column + 1) + QStringLiteral(" cellZ:") + num(row + 1);
+        const auto c = std::size_t(column), r = std::size_t(row);
+        QString text = QString::fromStdString(ValueToStr(CellValue(column, row), 1, true));
         if (m_host)
             text += m_host->activeMethod() == 1 ? QStringLiteral(" SGS 10^(-4)")
                                                 : QStringLiteral(" g/cm^3");

@@ -3,6 +3,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "numerics/arrays.h"
 #include "numerics/number_text.h"
@@ -351,6 +353,63 @@ TEST(ReadDataText, MalformedInput)
     EXPECT_EQ(cell(st, 0, ptcol::mag), kMissing);
     EXPECT_EQ(cell(st, 1, ptcol::grav), kMissing);
     EXPECT_EQ(cell(st, 1, ptcol::mag), 3.0);
+}
+
+// A field where a number belongs that is none, or a station row short of fields, is counted with
+// its file line; the missing-value mark, a comment and a keyword row are no fault.
+TEST(ReadDataText, UnreadableValuesAreCountedWithTheirLines)
+{
+    const std::string header = "line prpos grav mag\n";
+    const std::string rows[] = {"1 0 0.1 5", "1 10 0.2 6", "1 20 0.3 7", "1 30 0.4 8"};
+    struct Case {
+        const char *name;
+        const char *row2; // in place of the second station row (file line 3)
+        std::size_t count;
+        std::size_t tableRows;
+        double grav; // of the second row when it stays
+    };
+    const Case cases[] = {
+        {"a letter inside a number", "1 10 0.2z1 6", 1, 4, kMissing},
+        {"a doubled decimal point", "1 10 0.2.1 6", 1, 4, kMissing},
+        {"a missing field", "1 10 6", 1, 3, 0.3},
+        {"two faults in one row", "1 1o 0.2z1 6", 2, 4, kMissing},
+        {"an unreadable line number", "L 10 0.2 6", 1, 4, 0.2},
+        {"the missing-value mark", "1 10 * 6", 0, 4, kMissing},
+        {"the missing value's own number", "1 10 123456789 6", 0, 4, kMissing},
+        {"a decimal comma", "1 10 0,2 6", 0, 4, 0.2},
+        {"a comment", "field notes", 0, 3, 0.3},
+        {"a keyword row", "gheight 2", 0, 3, 0.3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = header + rows[0] + "\n" + c.row2 + "\n" + rows[2] + "\n" + rows[3] + "\n";
+        survey s;
+        ModuleState st;
+        ASSERT_TRUE(ReadDataText(text, s, st));
+        EXPECT_EQ(st.readfaults.count, c.count);
+        EXPECT_EQ(st.readfaults.lines, c.count ? std::vector<std::size_t> {3} : std::vector<std::size_t> {});
+        EXPECT_FALSE(st.readfaults.morelines);
+        ASSERT_EQ(st.pointtable.size(), c.tableRows);
+        EXPECT_EQ(cell(st, 1, ptcol::grav), c.grav);
+    }
+
+    // The first five lines are named, and that there are more.
+    std::string many = header;
+    for (int k = 0; k < 8; ++k)
+        many += "1 " + std::to_string(10 * k) + " x" + std::to_string(k) + " 5\n";
+    survey s;
+    ModuleState st;
+    ASSERT_TRUE(ReadDataText(many, s, st));
+    EXPECT_EQ(st.readfaults.count, 8u);
+    EXPECT_EQ(st.readfaults.lines, (std::vector<std::size_t> {2, 3, 4, 5, 6}));
+    EXPECT_TRUE(st.readfaults.morelines);
+    // A refused file tells of no faults of its own or of the file before.
+    EXPECT_FALSE(ReadDataText("line prpos grav\n1 0 x\n", s, st));
+    EXPECT_EQ(st.readfaults.count, 0u);
+    // The Geosoft layout counts the same way.
+    ASSERT_TRUE(ReadAltDataText("X() Y() grav\n1 2 3\n4 5 z\n6 7 8\n", s, st));
+    EXPECT_EQ(st.readfaults.count, 1u);
+    EXPECT_EQ(st.readfaults.lines, std::vector<std::size_t> {3});
 }
 
 TEST(ReadDataText, HeaderColumnRules)

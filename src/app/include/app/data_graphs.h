@@ -39,6 +39,7 @@ class TPseudoSection2d;
 class TTModelSection2d;
 
 namespace plot {
+class Chart;
 class LineSeries;
 class PlotColumn;
 class Series;
@@ -54,6 +55,7 @@ struct DataGraphParts {
     std::array<plot::LineSeries *, kDataSeriesCount> series{}; // Series1, Series2, Series3, lnsrsSeries4
     TTModelSection2d *block = nullptr;   // the block section (TModelSection2d1)
     TPseudoSection2d *contour = nullptr; // the contour section (PseudoSection2d3)
+    plot::Chart *polygon = nullptr;      // the polygon chart (PolygonChart1), shown in its place
     QSplitter *split = nullptr;          // abcBiSplit1
     QWidget *window = nullptr;           // takes the focus on a press
     std::array<QString, 4> *palettetexts = nullptr;

@@ -101,6 +101,8 @@ public:
     void openDataFile(); // "Open data file" (also "Open file")
     // Opens the file and shows its first line; false when nothing was opened.
     bool OpenData(const QString &fileName);
+    // The message of the values the data file just read could not read (once: it forgets them).
+    void tellUnreadValues(const QString &fileName);
     void openRecentFile(const QString &fileName); // a recent-files item
     void openCommandLineFile(); // once a second until the command line's file is decided
     void forwardProblem(); // "Forward problem"

@@ -172,6 +172,23 @@ TEST(PolygonEditor, AFirstClickInsideABodyDrawsARingAndReturnsToAddPolygon)
     EXPECT_EQ(b.host.changes, 1);
 }
 
+TEST(PolygonEditor, ARingCancelledGivesAddPolygonBack)
+{
+    Bench b;
+    b.body(square(300, 400, 20, 80));
+    b.tool(ToolAddPolygon);
+    b.left(330, 40);
+    EXPECT_EQ(b.v.tool, ToolAddInnerRing);
+    b.ed.ClearEditState(); // the undo button while the ring is drawn
+    EXPECT_EQ(b.v.tool, ToolAddPolygon);
+    // Outside the body the tool draws a polygon again.
+    const auto corners = square(500, 600, 20, 80);
+    for (size_t k = 0; k + 1 < corners.size(); ++k)
+        b.left(corners[k].re, corners[k].im);
+    EXPECT_TRUE(b.right(corners.back().re, corners.back().im));
+    EXPECT_EQ(b.m.polymodel.size(), 3u);
+}
+
 TEST(PolygonEditor, AnInnerRingAcrossTheBodysEdgeIsRefused)
 {
     Bench b;

@@ -179,6 +179,11 @@ public:
     bool ChartKeyDown(int key);
     // Position, value and mode texts of the cursor.
     void UpdateReadout();
+    // After the model shown changed under a still mouse (another method or line): the texts of
+    // the cell under the last mouse position, told by cursorMove. Nothing while the chart is
+    // hidden (another section shows its own), before a readout was made or when that position
+    // holds no cell.
+    void RefreshReadout();
     QString readoutpos, readoutvalue, readoutmode;
     // On a passive chart: the outline of the cell another chart's cursor is on.
     void ShowCursorCell(double bottomRight, double bottomLeft, double topRight, double topLeft,
@@ -218,6 +223,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void readoutAt(int column, int row);
     void refreshExtent();
     void clearPicture();
     void drawCells();

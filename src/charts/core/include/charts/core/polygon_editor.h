@@ -126,7 +126,8 @@ public:
 
     // After the tool changed: an unfinished edit is dropped and the edit state is clean.
     void ResetTool();
-    // Clears the edit state without touching the model.
+    // Clears the edit state without touching the model; the ring tool that a first press inside
+    // a body made of "Add polygon" gives way to "Add polygon" again.
     void ClearEditState();
 
     // The node dialog's texts applied to node n: false, and nothing changed, when a field is
