@@ -5941,7 +5941,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tmimalevfrm</name>
+    <name>kestrane::AutomaticLevelsDialog</name>
     <message>
         <source>Automatic</source>
         <translation>Автоматически</translation>

@@ -122,7 +122,7 @@ private:
 
 // --- "Automatic" -------------------------------------------------------------------------------
 
-Tmimalevfrm::Tmimalevfrm(QWidget *parent) : QDialog(parent)
+AutomaticLevelsDialog::AutomaticLevelsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("mimalevfrm"));
     setWindowTitle(tr("Automatic"));
@@ -143,7 +143,7 @@ Tmimalevfrm::Tmimalevfrm(QWidget *parent) : QDialog(parent)
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
 }
 
-void Tmimalevfrm::ShowLevels(const arofdoubleM &levels)
+void AutomaticLevelsDialog::ShowLevels(const arofdoubleM &levels)
 {
     minEdit->setText(levels.empty() ? QString() : levelText(levels.front()));
     maxEdit->setText(levels.empty() ? QString() : levelText(levels.back()));
@@ -151,7 +151,7 @@ void Tmimalevfrm::ShowLevels(const arofdoubleM &levels)
     markRefused(maxEdit, false);
 }
 
-bool Tmimalevfrm::apply()
+bool AutomaticLevelsDialog::apply()
 {
     const double mn = StrToValue(minEdit->text().toStdString());
     const double mx = StrToValue(maxEdit->text().toStdString());
@@ -165,7 +165,7 @@ bool Tmimalevfrm::apply()
     return true;
 }
 
-bool Tmimalevfrm::logarithmic() const
+bool AutomaticLevelsDialog::logarithmic() const
 {
     return logCheck->isChecked();
 }
@@ -357,7 +357,7 @@ void Tcontsetfrm::editPalette(bool lines)
 void Tcontsetfrm::automaticLevels()
 {
     if (!m_automatic)
-        m_automatic = new Tmimalevfrm(this);
+        m_automatic = new AutomaticLevelsDialog(this);
     m_automatic->ShowLevels(Levels);
     if (m_automatic->exec() != QDialog::Accepted)
         return;

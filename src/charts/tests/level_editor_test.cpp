@@ -112,7 +112,7 @@ TEST_F(LevelEditor, AutomaticSpreadsTheLevels)
     e.RefreshTable();
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<Tmimalevfrm *>(QApplication::activeModalWidget());
+        auto *d = qobject_cast<AutomaticLevelsDialog *>(QApplication::activeModalWidget());
         if (!d)
             return;
         seen = true;

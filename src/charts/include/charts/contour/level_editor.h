@@ -32,11 +32,11 @@ namespace kestrane {
 enum LevelColumn { kLevelNumber = 0, kLevelBands, kLevelLine, kLevelValue, kLevelFlag };
 
 // "Automatic": the first and the last level in two edits, "Logarithmic", "Apply".
-class Tmimalevfrm : public QDialog {
+class AutomaticLevelsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tmimalevfrm(QWidget *parent = nullptr);
+    explicit AutomaticLevelsDialog(QWidget *parent = nullptr);
 
     // The edits show the first and the last level.
     void ShowLevels(const arofdoubleM &levels);
@@ -106,7 +106,7 @@ private:
     void saveWithDialog();
 
     bool m_refreshing = false;
-    Tmimalevfrm *m_automatic = nullptr;
+    AutomaticLevelsDialog *m_automatic = nullptr;
 };
 
 } // namespace kestrane
