@@ -4861,7 +4861,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tbhfrm1</name>
+    <name>kestrane::BoreholeEditor</name>
     <message>
         <source>Add borehole data</source>
         <translation>Данные скважин</translation>

@@ -150,10 +150,10 @@ public:
         return *m_w.views().blockSection;
     }
 
-    Tbhfrm1 &editor()
+    BoreholeEditor &editor()
     {
         if (!m_editor) {
-            m_editor = new Tbhfrm1(&m_w);
+            m_editor = new BoreholeEditor(&m_w);
             // Its questions and failures go where the window's do.
             m_editor->askYesNo = [this](const QString &q) { return m_w.prompter().askYesNo(q); };
             m_editor->showError = [this](const QString &m) { m_w.prompter().error(m); };
@@ -177,7 +177,7 @@ public:
         // Drawn with the boreholes cleared away, so that the picture shows the section alone,
         // at the size the editor gives it.
         const SectionCorners corners {h.Minimum, v.Minimum, h.Maximum, v.Maximum};
-        Tbhfrm1 &ed = editor();
+        BoreholeEditor &ed = editor();
         ed.setAxes(h.Minimum, h.Maximum, v.DisplayFactor, v.DisplayOffset);
         ed.writeContext.relief = state.survdata.relief;
         ed.reliefAt = [&state](double x) { return InterpPoints(state.survdata.relief, x); };
@@ -309,10 +309,10 @@ public:
     }
 
     TMainForm &m_w;
-    Tbhfrm1 *m_editor = nullptr;
+    BoreholeEditor *m_editor = nullptr;
     Teditboundfrm *m_geo = nullptr;
     std::unique_ptr<GeologicalEditorModel> m_geoModel;
-    std::function<void(Tbhfrm1 &)> runEditor;
+    std::function<void(BoreholeEditor &)> runEditor;
     BoreholeOverlay mesh, contour, polygon;
     BoreholeFileChooser choose;
     ProjectionDialog *projection = nullptr;
@@ -339,11 +339,11 @@ void SetBoreholeModelLoader(TMainForm &w, std::function<void(const QString &file
     holderOf(w).modelLoader = std::move(loader);
 }
 
-Tbhfrm1 &boreholeEditor(TMainForm &w) { return holderOf(w).editor(); }
+BoreholeEditor &boreholeEditor(TMainForm &w) { return holderOf(w).editor(); }
 
 Teditboundfrm &geologicalEditor(TMainForm &w) { return holderOf(w).geological(); }
 
-void SetBoreholeEditorRunner(TMainForm &w, std::function<void(Tbhfrm1 &)> run)
+void SetBoreholeEditorRunner(TMainForm &w, std::function<void(BoreholeEditor &)> run)
 {
     holderOf(w).runEditor = std::move(run);
 }

@@ -196,7 +196,7 @@ TEST(SoundingPlotPictures, BoreholeEditorDrawsTheSectionAtItsOwnSize)
     column.labels = {"clay", "clay"};
     window->state().shownboreholes = {column};
     QSize drawn, area;
-    SetBoreholeEditorRunner(*window.form, [&](Tbhfrm1 &ed) {
+    SetBoreholeEditorRunner(*window.form, [&](BoreholeEditor &ed) {
         ed.resize(1300, 800);
         ed.show();
         QTest::qWait(30);
