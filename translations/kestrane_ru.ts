@@ -4846,7 +4846,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tbgfrm</name>
+    <name>kestrane::BouguerDensityDialog</name>
     <message>
         <source>Bouguer&amp;Free air</source>
         <translation>Буге и свободный воздух</translation>

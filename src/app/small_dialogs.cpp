@@ -133,7 +133,7 @@ void Tmmfrm::valuesTyped()
         OnValuesChange(*this);
 }
 
-Tbgfrm::Tbgfrm(QWidget *parent) : QDialog(parent)
+BouguerDensityDialog::BouguerDensityDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("bgfrm"));
     setWindowTitle(tr("Bouguer&Free air"));
@@ -141,25 +141,25 @@ Tbgfrm::Tbgfrm(QWidget *parent) : QDialog(parent)
     const QString formula = QStringLiteral("Ga = Gm + 0.3086h-0.049           h");
     auto *label = new QLabel(formula, this);
     label->setObjectName(QStringLiteral("Label1"));
-    Edit1 = edit(label, QStringLiteral("Edit1"), QStringLiteral("2500"));
-    Edit1->setToolTip(tr("Density (kg/m^3)"));
+    densityEdit = edit(label, QStringLiteral("Edit1"), QStringLiteral("2500"));
+    densityEdit->setToolTip(tr("Density (kg/m^3)"));
     const QFontMetrics fm(label->font());
     const int gapStart = fm.horizontalAdvance(QStringLiteral("Ga = Gm + 0.3086h-0.049 "));
     const int gapEnd = fm.horizontalAdvance(formula.left(formula.size() - 2));
-    const int height = Edit1->sizeHint().height();
+    const int height = densityEdit->sizeHint().height();
     label->setMinimumHeight(height);
-    Edit1->setGeometry(gapStart, 0, std::max(gapEnd - gapStart, fm.horizontalAdvance(QStringLiteral("00000"))), height);
-    Button1 = new QPushButton(tr("Apply"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    densityEdit->setGeometry(gapStart, 0, std::max(gapEnd - gapStart, fm.horizontalAdvance(QStringLiteral("00000"))), height);
+    applyButton = new QPushButton(tr("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("Button1"));
     auto *all = new QVBoxLayout(this);
     all->addWidget(label);
-    all->addWidget(Button1, 0, Qt::AlignRight);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    all->addWidget(applyButton, 0, Qt::AlignRight);
+    connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-std::optional<double> Tbgfrm::density() const
+std::optional<double> BouguerDensityDialog::density() const
 {
-    const double kgm3 = StrToValue(Edit1->text().trimmed().toStdString());
+    const double kgm3 = StrToValue(densityEdit->text().trimmed().toStdString());
     if (isMissing(kgm3))
         return std::nullopt;
     return kgm3 / 1000.0;

@@ -157,21 +157,21 @@ template<typename D> int showModal(D &d, std::function<void(D &)> handle)
 TEST(SmallDialogs, BouguerDensityShownInKilogramsUsedInGrams)
 {
     Window w;
-    Tbgfrm &d = w->dialogs().get<Tbgfrm>();
-    EXPECT_EQ(&d, &w->dialogs().get<Tbgfrm>()); // one instance, kept
-    EXPECT_EQ(d.Edit1->text(), QStringLiteral("2500"));
+    BouguerDensityDialog &d = w->dialogs().get<BouguerDensityDialog>();
+    EXPECT_EQ(&d, &w->dialogs().get<BouguerDensityDialog>()); // one instance, kept
+    EXPECT_EQ(d.densityEdit->text(), QStringLiteral("2500"));
     EXPECT_EQ(d.density(), 2.5);
-    const int result = showModal<Tbgfrm>(d, [](Tbgfrm &dialog) {
-        dialog.Edit1->clear();
-        QTest::keyClicks(dialog.Edit1, QStringLiteral("2670"));
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    const int result = showModal<BouguerDensityDialog>(d, [](BouguerDensityDialog &dialog) {
+        dialog.densityEdit->clear();
+        QTest::keyClicks(dialog.densityEdit, QStringLiteral("2670"));
+        QTest::mouseClick(dialog.applyButton, Qt::LeftButton);
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_DOUBLE_EQ(*d.density(), 2.67);
     // The text is kept for the next showing; a non-number gives no density.
-    EXPECT_EQ(d.Edit1->text(), QStringLiteral("2670"));
+    EXPECT_EQ(d.densityEdit->text(), QStringLiteral("2670"));
     for (const char *bad : {"abc", "", "2,5e"}) {
-        d.Edit1->setText(QString::fromLatin1(bad));
+        d.densityEdit->setText(QString::fromLatin1(bad));
         EXPECT_FALSE(d.density().has_value()) << bad;
     }
 }

@@ -76,15 +76,15 @@ public:
 };
 
 // "Bouguer&Free air": the reduction density, shown in kg/m^3, used in g/cm^3.
-class Tbgfrm : public QDialog
+class BouguerDensityDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tbgfrm(QWidget *parent);
+    explicit BouguerDensityDialog(QWidget *parent);
 
-    QLineEdit *Edit1 = nullptr;     // the density in kg/m^3, "2500" at first
-    QPushButton *Button1 = nullptr; // "Apply": closes with OK
+    QLineEdit *densityEdit = nullptr; // the density in kg/m^3, "2500" at first
+    QPushButton *applyButton = nullptr; // "Apply": closes with OK
 
     // The density in g/cm^3; nothing when the text is not a number.
     std::optional<double> density() const;
