@@ -5056,7 +5056,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tbufffrm</name>
+    <name>kestrane::BufferSectionsWindow</name>
     <message>
         <source>Sections from buffer</source>
         <translation>Разрезы из буфера</translation>

@@ -45,8 +45,8 @@ bool hasGrid(const tlinesd &line)
 
 void multiSections(TMainForm &w, Sect3dState &viewer)
 {
-    Tbufffrm &window = w.dialogs().get<Tbufffrm>();
-    window.mode = Tbufffrm::LinesSections;
+    BufferSectionsWindow &window = w.dialogs().get<BufferSectionsWindow>();
+    window.mode = BufferSectionsWindow::LinesSections;
     window.viewer = &viewer;
     for (TPseudoSection2d *pane : window.panes)
         pane->setVisible(false);

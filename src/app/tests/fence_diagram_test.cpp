@@ -167,7 +167,7 @@ TEST(FenceDiagram, ViewerButtonsOpenTheLineSectionsAndThePrintPreview)
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     int sectionsMode = -1;
     const Sect3dState *sectionsViewer = nullptr;
-    test::DialogWatch<Tbufffrm> sections([&](Tbufffrm &d) {
+    test::DialogWatch<BufferSectionsWindow> sections([&](BufferSectionsWindow &d) {
         sectionsMode = d.mode;
         sectionsViewer = d.viewer;
         d.reject();
@@ -188,10 +188,10 @@ TEST(FenceDiagram, ViewerButtonsOpenTheLineSectionsAndThePrintPreview)
     w->views().menus->action("N3Dsections1")->trigger();
     EXPECT_EQ(viewer.shown, 1);
     EXPECT_EQ(sections.shown, 1);
-    EXPECT_EQ(sectionsMode, int(Tbufffrm::LinesSections));
+    EXPECT_EQ(sectionsMode, int(BufferSectionsWindow::LinesSections));
     EXPECT_EQ(sectionsViewer, &w->sect3d());
     // The viewer lends its rows only while the sections window is open.
-    EXPECT_EQ(w->dialogs().get<Tbufffrm>().viewer, nullptr);
+    EXPECT_EQ(w->dialogs().get<BufferSectionsWindow>().viewer, nullptr);
     EXPECT_EQ(preview.shown, 1);
     EXPECT_EQ(title, QStringLiteral("Print preview"));
     ASSERT_EQ(margins.size(), 2u);
