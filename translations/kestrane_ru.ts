@@ -3961,7 +3961,7 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TCellSetup</name>
+    <name>kestrane::CellSetupDialog</name>
     <message>
         <source>Cell setup</source>
         <translation>Настройки ячейки</translation>

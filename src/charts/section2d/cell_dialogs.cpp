@@ -54,7 +54,7 @@ bool limitText(const QString &text, double &v)
 
 // --- Cell setup --------------------------------------------------------------------------------
 
-TCellSetup::TCellSetup(QWidget *parent) : QDialog(parent)
+CellSetupDialog::CellSetupDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CellSetup"));
     setWindowTitle(tr("Cell setup"));
@@ -98,7 +98,7 @@ TCellSetup::TCellSetup(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-void TCellSetup::LoadCell()
+void CellSetupDialog::LoadCell()
 {
     for (QLineEdit *e : {valueEdit, minEdit, maxEdit})
         mark(e, false);
@@ -123,7 +123,7 @@ void TCellSetup::LoadCell()
     }
 }
 
-bool TCellSetup::ApplySettings()
+bool CellSetupDialog::ApplySettings()
 {
     if (!Section)
         return false;

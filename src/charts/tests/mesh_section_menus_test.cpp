@@ -633,7 +633,7 @@ TEST(MeshSectionMenus, CellSetupDialog)
     hover(c, cellCentre(c, 1, 1));
 
     // "Apply" without changes keeps the value and no limits.
-    whenModal<TCellSetup>([](TCellSetup &d) {
+    whenModal<CellSetupDialog>([](CellSetupDialog &d) {
         EXPECT_EQ(d.valueEdit->text(), QStringLiteral("2.50"));
         EXPECT_EQ(d.minEdit->text(), QStringLiteral("*"));
         EXPECT_EQ(d.maxEdit->text(), QStringLiteral("*"));
@@ -647,7 +647,7 @@ TEST(MeshSectionMenus, CellSetupDialog)
     EXPECT_EQ(m.limits[1][1].im, 0);
 
     // A minimum above the maximum: fixed flag and value, not the limits.
-    whenModal<TCellSetup>([](TCellSetup &d) {
+    whenModal<CellSetupDialog>([](CellSetupDialog &d) {
         d.valueEdit->setText(QStringLiteral("4"));
         d.fixedBox->setChecked(true);
         d.minEdit->setText(QStringLiteral("5"));
@@ -666,7 +666,7 @@ TEST(MeshSectionMenus, CellSetupDialog)
     ASSERT_TRUE(m.Redo());
 
     // Text that is no number is refused: nothing written, the dialog stays until Cancel.
-    whenModal<TCellSetup>([](TCellSetup &d) {
+    whenModal<CellSetupDialog>([](CellSetupDialog &d) {
         d.valueEdit->setText(QStringLiteral("abc"));
         d.fixedBox->setChecked(false);
         d.minEdit->setText(QStringLiteral("1"));
@@ -685,7 +685,7 @@ TEST(MeshSectionMenus, CellSetupDialog)
     // A selection with "Value" ticked: every selected cell whose text differs.
     m.selected[0][0] = m.selected[1][1] = m.selected[2][0] = true;
     m.grids[0][2][0] = 7;
-    TCellSetup &d = c.cellDialog();
+    CellSetupDialog &d = c.cellDialog();
     d.Section = &c;
     d.CellColumn = 1;
     d.CellRow = 1;

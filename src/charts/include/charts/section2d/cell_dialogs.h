@@ -20,12 +20,12 @@ namespace kestrane {
 
 class TTModelSection2d;
 
-class TCellSetup : public QDialog
+class CellSetupDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TCellSetup(QWidget *parent = nullptr);
+    explicit CellSetupDialog(QWidget *parent = nullptr);
 
     TTModelSection2d *Section = nullptr;
     int CellColumn = 0;

@@ -26,7 +26,7 @@ class QMenu;
 namespace kestrane {
 
 class MeshChartHost;
-class TCellSetup;
+class CellSetupDialog;
 class TSetupfrm;
 class TextQuestions;
 
@@ -190,7 +190,7 @@ public:
                         double rightX, double leftX);
     // The shared windows, made at their first use.
     TSetupfrm &setupDialog();
-    TCellSetup &cellDialog();
+    CellSetupDialog &cellDialog();
     // The colour range of "Automatic".
     void AutomaticRange();
     // "Log scale": linear <-> logarithmic (pseudo-logarithmic when the values may reach 0).
@@ -270,7 +270,7 @@ private:
 
     MeshChartHost *m_host = nullptr;
     TSetupfrm *m_setup = nullptr;
-    TCellSetup *m_cellSetup = nullptr;
+    CellSetupDialog *m_cellSetup = nullptr;
     bool m_readoutPending = false;
     QRect m_mirrorRect;     // the pixels ShowCursorCell saved, in picture pixels
     QImage m_mirrorSaved;
