@@ -6158,7 +6158,7 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tredeskrform</name>
+    <name>kestrane::CellsSummarizationDialog</name>
     <message>
         <source>Cells summarization</source>
         <translation>Обобщение ячеек</translation>

@@ -709,7 +709,7 @@ TEST(MeshSectionMenus, CellsSummarizationDialog)
 {
     TTModelSection2d c;
     setup(c, 4, 2);
-    Tredeskrform f;
+    CellsSummarizationDialog f;
     EXPECT_EQ(f.layerEdit->value(), 20);
     EXPECT_EQ(f.factorEdit->value(), 20);
     // All equal: nothing to summarize, the preview shows the model unchanged.
