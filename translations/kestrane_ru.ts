@@ -5169,7 +5169,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcompfrm</name>
+    <name>kestrane::ComponentDialog</name>
     <message>
         <source>Component</source>
         <translation>Компонента</translation>

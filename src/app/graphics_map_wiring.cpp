@@ -36,12 +36,12 @@ void graphicsMapClick(TMainForm &w, Tgrfrm1 &map)
     if (PlanMapAsksComponent(s)) {
         const std::vector<PlanMapComponent> components = PlanMapComponents(s);
         if (!components.empty()) {
-            Tcompfrm d(&w);
+            ComponentDialog d(&w);
             for (const PlanMapComponent &c : components)
-                d.ComboBox1->addItem(QString::fromStdString(c.name));
-            d.ComboBox1->setCurrentIndex(0);
+                d.componentCombo->addItem(QString::fromStdString(c.name));
+            d.componentCombo->setCurrentIndex(0);
             d.exec();
-            const int chosen = d.ComboBox1->currentIndex();
+            const int chosen = d.componentCombo->currentIndex();
             if (chosen >= 0 && std::size_t(chosen) < components.size())
                 filter = components[std::size_t(chosen)].code;
         }

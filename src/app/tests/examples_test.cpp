@@ -222,7 +222,7 @@ TEST(Examples, TheBoreholesAndThePlanBackgroundLoad)
         EXPECT_FALSE(b.samples.empty());
     }
 
-    test::DialogWatch<Tcompfrm> component([](Tcompfrm &d) { d.accept(); });
+    test::DialogWatch<ComponentDialog> component([](ComponentDialog &d) { d.accept(); });
     w.action("Graphicsmap1")->trigger();
     Tgrfrm1 *map = GraphicsMapWindow(*w.w.form);
     ASSERT_NE(map, nullptr);

@@ -300,7 +300,7 @@ TEST(FenceDiagram, SliceCopiedOntoTheGraphicsMap)
 {
     test::TestMainWindow w;
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
-    test::DialogWatch<Tcompfrm> component([](Tcompfrm &d) { d.accept(); });
+    test::DialogWatch<ComponentDialog> component([](ComponentDialog &d) { d.accept(); });
     w->views().menus->action("Graphicsmap1")->trigger();
     Tgrfrm1 *map = GraphicsMapWindow(*w.form);
     ASSERT_NE(map, nullptr);

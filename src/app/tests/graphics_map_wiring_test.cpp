@@ -48,9 +48,9 @@ TEST(GraphicsMapMenu, FillsTheMapAndAClickOnALineMakesItActive)
 
     // The plan survey asks for the component: the example's gravity is all "Grav".
     QStringList offered;
-    test::DialogWatch<Tcompfrm> watch([&](Tcompfrm &d) {
-        for (int i = 0; i < d.ComboBox1->count(); ++i)
-            offered << d.ComboBox1->itemText(i);
+    test::DialogWatch<ComponentDialog> watch([&](ComponentDialog &d) {
+        for (int i = 0; i < d.componentCombo->count(); ++i)
+            offered << d.componentCombo->itemText(i);
         d.accept();
     });
     item->trigger();

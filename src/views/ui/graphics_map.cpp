@@ -32,15 +32,15 @@
 
 namespace kestrane {
 
-Tcompfrm::Tcompfrm(QWidget *parent) : QDialog(parent)
+ComponentDialog::ComponentDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tcompfrm"));
     setWindowTitle(tr("Component"));
-    ComboBox1 = new QComboBox(this);
+    componentCombo = new QComboBox(this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(ComboBox1);
+    layout->addWidget(componentCombo);
     layout->addWidget(buttons);
 }
 

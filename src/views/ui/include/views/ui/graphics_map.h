@@ -63,12 +63,12 @@ struct GraphicsMapServices {
 };
 
 // "Component": the components in use, the first preselected.
-class Tcompfrm : public QDialog {
+class ComponentDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tcompfrm(QWidget *parent = nullptr);
-    QComboBox *ComboBox1 = nullptr;
+    explicit ComponentDialog(QWidget *parent = nullptr);
+    QComboBox *componentCombo = nullptr;
 };
 
 class Tgrfrm1 : public QWidget {
