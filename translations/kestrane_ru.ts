@@ -5199,7 +5199,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcontsetfrm</name>
+    <name>kestrane::ContourLevelEditor</name>
     <message>
         <source>Edit levels</source>
         <translation>Редактирование уровней</translation>

@@ -214,10 +214,10 @@ void TPseudosetupForm::applyClicked()
     c.update();
 }
 
-Tcontsetfrm &TPseudosetupForm::levelEditor()
+ContourLevelEditor &TPseudosetupForm::levelEditor()
 {
     if (!m_editor)
-        m_editor = new Tcontsetfrm(this);
+        m_editor = new ContourLevelEditor(this);
     return *m_editor;
 }
 
@@ -236,7 +236,7 @@ void TPseudosetupForm::settingsClicked()
     s.fixedlevels = true;
     CheckBox1->setChecked(true);
 
-    Tcontsetfrm &e = levelEditor();
+    ContourLevelEditor &e = levelEditor();
     if (s.lineshown.size() != s.levels.size())
         s.lineshown.assign(s.levels.size(), true);
     e.Levels = s.levels;

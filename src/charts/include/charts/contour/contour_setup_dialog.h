@@ -16,7 +16,7 @@ class QSpinBox;
 namespace kestrane {
 
 class TPseudoSection2d;
-class Tcontsetfrm;
+class ContourLevelEditor;
 
 class TPseudosetupForm : public QDialog {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     void settingsClicked();
 
     // The level editor, made at the first "Settings" and kept.
-    Tcontsetfrm &levelEditor();
+    ContourLevelEditor &levelEditor();
 
     QGroupBox *marginsBox;
     QSpinBox *PSLeftval;
@@ -59,7 +59,7 @@ private:
     void updateEnabled();
 
     TPseudoSection2d *m_section = nullptr;
-    Tcontsetfrm *m_editor = nullptr;
+    ContourLevelEditor *m_editor = nullptr;
 };
 
 } // namespace kestrane

@@ -55,12 +55,12 @@ private:
     double m_max = kMissing;
 };
 
-class Tcontsetfrm : public QDialog {
+class ContourLevelEditor : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tcontsetfrm(QWidget *parent = nullptr);
-    ~Tcontsetfrm() override;
+    explicit ContourLevelEditor(QWidget *parent = nullptr);
+    ~ContourLevelEditor() override;
 
     arofdoubleM Levels;
     arofintM FillColors; // one more than the levels
@@ -91,7 +91,7 @@ public:
     // The histogram the palette dialog shows.
     arofintM histogram() const;
 
-    QTableWidget *AdvStringGrid1;
+    QTableWidget *levelTable;
     QToolButton *loadButton;
     QToolButton *saveButton;
 
