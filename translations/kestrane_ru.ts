@@ -4436,7 +4436,7 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TPseudosetupForm</name>
+    <name>kestrane::ContourSetupDialog</name>
     <message>
         <source>Contour-section setup</source>
         <translation>Настройки изолинейного разреза</translation>

@@ -210,7 +210,7 @@ TEST(ContourSetup, ApplyWritesTheControlsIntoTheChart)
     TPseudoSection2d c;
     c.resize(800, 400);
     makeRamp(c);
-    TPseudosetupForm d;
+    ContourSetupDialog d;
     d.ShowSection(c);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Contour-section setup"));
     EXPECT_EQ(d.PSLevNum->value(), 3);
@@ -248,7 +248,7 @@ TEST(ContourSetup, SettingsHandsTheLevelsToTheEditorAndBack)
     TPseudoSection2d c;
     c.resize(800, 400);
     makeRamp(c);
-    TPseudosetupForm d;
+    ContourSetupDialog d;
     d.ShowSection(c);
     d.PSLevNum->setValue(4);
     bool seen = false;
@@ -266,7 +266,7 @@ TEST(ContourSetup, SettingsHandsTheLevelsToTheEditorAndBack)
     d.settingsClicked();
     ASSERT_TRUE(seen);
     const ContourSection &s = c.section();
-    EXPECT_TRUE(d.CheckBox1->isChecked());
+    EXPECT_TRUE(d.fixedCheck->isChecked());
     EXPECT_TRUE(d.PSuseExternal->isChecked());
     EXPECT_EQ(d.PSExtMin->text(), QStringLiteral("-7"));
     EXPECT_EQ(s.levels.size(), 4u);

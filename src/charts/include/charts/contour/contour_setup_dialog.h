@@ -18,12 +18,12 @@ namespace kestrane {
 class TPseudoSection2d;
 class ContourLevelEditor;
 
-class TPseudosetupForm : public QDialog {
+class ContourSetupDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TPseudosetupForm(QWidget *parent = nullptr);
-    ~TPseudosetupForm() override;
+    explicit ContourSetupDialog(QWidget *parent = nullptr);
+    ~ContourSetupDialog() override;
 
     // The chart's settings into the controls; the chart is the one "Apply" writes to.
     void ShowSection(TPseudoSection2d &section);
@@ -45,15 +45,15 @@ public:
     QSpinBox *PSBottomval;
     QSpinBox *PSLevNum;
     QCheckBox *PSLinesVisible;
-    QCheckBox *CheckBox2; // labels
-    QCheckBox *CheckBox1; // "Fixed"
+    QCheckBox *labelsCheck; // labels
+    QCheckBox *fixedCheck; // "Fixed"
     QCheckBox *PSuseExternal;
     QLineEdit *PSExtMin;
     QLineEdit *PSExtMax;
-    QPushButton *BitBtn1;     // "Settings"
-    QPushButton *Button1;     // "Font"
-    QPushButton *abcPicBtn3;  // "Apply"
-    QPushButton *abcPicBtn4;  // "Cancel"
+    QPushButton *colorScaleButton; // "Settings"
+    QPushButton *fontButton;  // "Font"
+    QPushButton *applyButton; // "Apply"
+    QPushButton *cancelButton; // "Cancel"
 
 private:
     void updateEnabled();
