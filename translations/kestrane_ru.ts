@@ -5533,7 +5533,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Texpdfrmlog</name>
+    <name>kestrane::CurveImportDialog</name>
     <message>
         <source>Export text data</source>
         <translation>Экспорт текстовых данных</translation>

@@ -805,7 +805,7 @@ void BoreholeEditor::onLogging()
         const QString stem = QFileInfo(c.name).completeBaseName();
         if (QFileInfo(c.name).suffix().toLower().contains(QStringLiteral("las"))) {
             const double nullValue = LasNullValue(*bytes);
-            Texpdfrmlog table(this);
+            CurveImportDialog table(this);
             table.LoadText(*bytes);
             if (execDialog(table) != QDialog::Accepted) {
                 SetMode(m_mode);

@@ -18,12 +18,12 @@ class QTableWidget;
 
 namespace kestrane {
 
-class Texpdfrmlog : public QDialog
+class CurveImportDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Texpdfrmlog(QWidget *parent = nullptr);
+    explicit CurveImportDialog(QWidget *parent = nullptr);
 
     // LoadFile: the table of a file's text (roles "None", rows from the file).
     void LoadText(std::string_view text);
