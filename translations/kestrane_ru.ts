@@ -6493,7 +6493,7 @@ Depth from surface(&gt;0)  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::TsetMG</name>
+    <name>kestrane::CurveSetDialog</name>
     <message>
         <source>Graphics setup</source>
         <translation>Настройка графиков</translation>

@@ -566,7 +566,7 @@ TEST(SoundingPlotWindow, LegendColoursTellTheCurvesApart)
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TsetMG *>(w); d && d->isVisible()) {
+            if (auto *d = qobject_cast<CurveSetDialog *>(w); d && d->isVisible()) {
                 poll.stop();
                 opened = true;
                 d->keyBoxes[1]->setColor(0x0000FF); // red
