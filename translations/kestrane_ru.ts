@@ -5293,7 +5293,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcrsett</name>
+    <name>kestrane::CurveSettingsDialog</name>
     <message>
         <source>Settings</source>
         <translation>Настройки</translation>

@@ -771,7 +771,7 @@ void BoreholeEditor::onLogging()
         return;
     }
     auto showSettings = [this](carotagedata &hole, bool depthUnits) {
-        Tcrsett settings(this);
+        CurveSettingsDialog settings(this);
         CurveSettings s;
         s.logscale = hole.logscale;
         s.norming = hole.norming;

@@ -168,7 +168,7 @@ std::vector<ImportedCurve> CurveImportDialog::BuildCurves(double nullValue, Leng
     return kestrane::BuildCurves(m_table, nullValue, selectedRow(), unit);
 }
 
-Tcrsett::Tcrsett(QWidget *parent) : QDialog(parent)
+CurveSettingsDialog::CurveSettingsDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Settings"));
     logBox = new QCheckBox(tr("To logarithm"), this);
@@ -189,11 +189,11 @@ Tcrsett::Tcrsett(QWidget *parent) : QDialog(parent)
     form->addRow(tr("Title"), titleEdit);
     form->addRow(tr("Depth units"), depthUnitBox);
     form->addRow(closeButton);
-    connect(colorButton, &QPushButton::clicked, this, &Tcrsett::showColor);
+    connect(colorButton, &QPushButton::clicked, this, &CurveSettingsDialog::showColor);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void Tcrsett::setSettings(const CurveSettings &s)
+void CurveSettingsDialog::setSettings(const CurveSettings &s)
 {
     logBox->setChecked(s.logscale);
     normingBox->setCurrentIndex(s.norming >= 0 && s.norming <= 2 ? s.norming : 0);
@@ -203,7 +203,7 @@ void Tcrsett::setSettings(const CurveSettings &s)
     depthUnitBox->setCurrentText(q(s.depthUnit));
 }
 
-CurveSettings Tcrsett::settings() const
+CurveSettings CurveSettingsDialog::settings() const
 {
     CurveSettings s;
     s.logscale = logBox->isChecked();
@@ -215,14 +215,14 @@ CurveSettings Tcrsett::settings() const
     return s;
 }
 
-void Tcrsett::setDepthUnitsEnabled(bool on)
+void CurveSettingsDialog::setDepthUnitsEnabled(bool on)
 {
     depthUnitBox->setEnabled(on);
     if (!on)
         depthUnitBox->setCurrentText(QStringLiteral("m"));
 }
 
-void Tcrsett::showColor()
+void CurveSettingsDialog::showColor()
 {
     const Rgb rgb = WindowsColor(m_color);
     const QColor chosen = QColorDialog::getColor(QColor(rgb.r, rgb.g, rgb.b), this);

@@ -369,7 +369,7 @@ TEST(BoreholeEditor, LoggingModeFromATextFile)
     e.next = {txt, 0};
     // The settings dialog takes kilometres.
     e.w.execDialog = [](QDialog &d) {
-        if (auto *s = qobject_cast<Tcrsett *>(&d))
+        if (auto *s = qobject_cast<CurveSettingsDialog *>(&d))
             s->depthUnitBox->setCurrentText("km");
         d.accept();
         return int(QDialog::Accepted);

@@ -80,7 +80,7 @@ TEST(CurveImportDialog, AFileWithoutNumbersLeavesTheTableEmpty)
 
 TEST(CurveSettingsDialog, ShowsAndReturnsTheSettings)
 {
-    Tcrsett d;
+    CurveSettingsDialog d;
     EXPECT_EQ(d.windowTitle(), "Settings");
     CurveSettings s;
     s.logscale = true;

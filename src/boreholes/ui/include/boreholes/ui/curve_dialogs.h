@@ -61,12 +61,12 @@ struct CurveSettings {
     std::string depthUnit = "m"; // "m", "km", "ft"
 };
 
-class Tcrsett : public QDialog
+class CurveSettingsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tcrsett(QWidget *parent = nullptr);
+    explicit CurveSettingsDialog(QWidget *parent = nullptr);
 
     void setSettings(const CurveSettings &s);
     CurveSettings settings() const;
