@@ -6032,7 +6032,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tprfrm1</name>
+    <name>kestrane::DataProjectionDialog</name>
     <message>
         <source>Data projection</source>
         <translation>Проекция данных</translation>

@@ -483,7 +483,7 @@ public:
             return x.empty() ? std::pair<double, double>(0.0, 0.0)
                              : std::pair<double, double>(x.front(), x.back());
         };
-        Tprfrm1 dialog(source, &w);
+        DataProjectionDialog dialog(source, &w);
         return dialog.projectAndConfirm(table);
     }
     complexM linePosToXY(double) const override { return {kMissing, kMissing}; }

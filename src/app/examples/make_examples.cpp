@@ -102,7 +102,7 @@ void AnswerWindows()
             continue;
         if (auto *layout = qobject_cast<TFormsurv *>(w)) {
             layout->SpeedButton4->click();
-        } else if (auto *projection = qobject_cast<Tprfrm1 *>(w)) {
+        } else if (auto *projection = qobject_cast<DataProjectionDialog *>(w)) {
             projection->reject();
         } else if (auto *d = qobject_cast<QDialog *>(w); d && d->isModal()) {
             d->accept();

@@ -150,7 +150,8 @@ struct LayeredExample : Window {
             return QStringList {QString::fromStdString(path.string())};
         });
         test::DialogWatch<Tstefrm> review([](Tstefrm &d) { d.accept(); });
-        test::DialogWatch<Tprfrm1> projection([](Tprfrm1 &d) { d.reject(); });
+        test::DialogWatch<DataProjectionDialog> projection(
+            [](DataProjectionDialog &d) { d.reject(); });
         action(item)->trigger();
     }
 };

@@ -327,7 +327,7 @@ TEST(SoundingCommandsInTheWindow, LoadTDEMDataReadsATDFFileAndShowsThePlot)
         return QStringList{QString::fromStdString(std::string(KESTRANE_TEST_DATA) + "/tdf/central_loop.tdf")};
     });
     // The plan points are not projected; the review puts the stations into the model.
-    DialogWatch<Tprfrm1> projection([](Tprfrm1 &d) { d.reject(); });
+    DialogWatch<DataProjectionDialog> projection([](DataProjectionDialog &d) { d.reject(); });
     DialogWatch<Tstefrm> review([&](Tstefrm &d) {
         d.AdvStringGrid1->item(0, 2)->setText(QString::number(x0 + 0.6 * (x1 - x0)));
         d.AdvStringGrid1->item(1, 2)->setText(QString::number(x0 + 0.2 * (x1 - x0)));
@@ -383,7 +383,7 @@ TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
         EXPECT_FALSE(several);
         return file.empty() ? QStringList() : QStringList{QString::fromStdString(file)};
     });
-    DialogWatch<Tprfrm1> projection([](Tprfrm1 &d) { d.reject(); });
+    DialogWatch<DataProjectionDialog> projection([](DataProjectionDialog &d) { d.reject(); });
     // Every station of the review is put in the middle of the model.
     DialogWatch<Tstefrm> review([&](Tstefrm &d) {
         for (int r = 0; r < d.AdvStringGrid1->rowCount(); ++r)
