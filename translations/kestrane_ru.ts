@@ -5727,7 +5727,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Thrzsm</name>
+    <name>kestrane::ExtraLayeredTermDialog</name>
     <message>
         <source>Extra layered term </source>
         <translation>Дополнительный слоистый член </translation>
