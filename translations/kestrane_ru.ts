@@ -5351,7 +5351,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Teditboundfrm</name>
+    <name>kestrane::GeologicalEditorWindow</name>
     <message>
         <source>Geological editor</source>
         <translation>Геологический редактор</translation>

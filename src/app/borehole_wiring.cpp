@@ -36,7 +36,7 @@ namespace {
 class GeologicalEditorModel final : public GeologicalEditor
 {
 public:
-    explicit GeologicalEditorModel(Teditboundfrm &editor) : m_editor(editor) { }
+    explicit GeologicalEditorModel(GeologicalEditorWindow &editor) : m_editor(editor) { }
     AllSpolygon &polygons() override { return m_editor.chart().model().polymodel; }
     Tnodes &nodes() override { return m_editor.chart().model().nodelist; }
     const lines &drawnLines() const override { return m_editor.chart().model().drawnlines; }
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    Teditboundfrm &m_editor;
+    GeologicalEditorWindow &m_editor;
 };
 
 // Keeps the overlays and the file chooser as long as the window. The overlays go before the
@@ -203,10 +203,10 @@ public:
         chart.update();
     }
 
-    Teditboundfrm &geological()
+    GeologicalEditorWindow &geological()
     {
         if (!m_geo) {
-            m_geo = new Teditboundfrm(&m_w);
+            m_geo = new GeologicalEditorWindow(&m_w);
             m_geo->setWindowFlag(Qt::Window);
             m_geoModel = std::make_unique<GeologicalEditorModel>(*m_geo);
             // What the active line keeps of the editor comes in first.
@@ -249,7 +249,7 @@ public:
     void openGeological()
     {
         MainWindowState &state = m_w.state();
-        Teditboundfrm &ed = geological();
+        GeologicalEditorWindow &ed = geological();
         TTModelSection2d &section = *m_w.views().blockSection;
         plot::Chart &chart = visibleChart();
         chart.relayout();
@@ -310,7 +310,7 @@ public:
 
     TMainForm &m_w;
     BoreholeEditor *m_editor = nullptr;
-    Teditboundfrm *m_geo = nullptr;
+    GeologicalEditorWindow *m_geo = nullptr;
     std::unique_ptr<GeologicalEditorModel> m_geoModel;
     std::function<void(BoreholeEditor &)> runEditor;
     BoreholeOverlay mesh, contour, polygon;
@@ -341,7 +341,7 @@ void SetBoreholeModelLoader(TMainForm &w, std::function<void(const QString &file
 
 BoreholeEditor &boreholeEditor(TMainForm &w) { return holderOf(w).editor(); }
 
-Teditboundfrm &geologicalEditor(TMainForm &w) { return holderOf(w).geological(); }
+GeologicalEditorWindow &geologicalEditor(TMainForm &w) { return holderOf(w).geological(); }
 
 void SetBoreholeEditorRunner(TMainForm &w, std::function<void(BoreholeEditor &)> run)
 {

@@ -292,7 +292,7 @@ TEST(BoreholeCommands, GeologicalEditorTakesTheSectionTheLineModelsAndACopyOfThe
     QAction *item = w.action("Geologicaleditor1");
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
-    Teditboundfrm &ed = geologicalEditor(*w.window.form);
+    GeologicalEditorWindow &ed = geologicalEditor(*w.window.form);
     EXPECT_TRUE(ed.isVisible());
     EXPECT_FALSE(ed.background()->image.isNull());
     ASSERT_EQ(ed.boreholes().size(), 1u);

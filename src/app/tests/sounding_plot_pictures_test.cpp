@@ -228,7 +228,7 @@ TEST(SoundingPlotPictures, GetFromLayeredModeTellsWhyNothingCame)
     TestMainWindow window;
     ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     window->views().menus->action("Geologicaleditor1")->trigger();
-    Teditboundfrm &ed = geologicalEditor(*window.form);
+    GeologicalEditorWindow &ed = geologicalEditor(*window.form);
     const std::size_t before = ed.chart().model().polymodel.size();
     ed.layeredAction->trigger();
     EXPECT_EQ(ed.chart().model().polymodel.size(), before);

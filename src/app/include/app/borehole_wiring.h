@@ -13,7 +13,7 @@ class TMainForm;
 class BoreholeOverlay;
 class ProjectionDialog;
 class BoreholeEditor;
-class Teditboundfrm;
+class GeologicalEditorWindow;
 
 // Where "Load borehole data" asks for a file: the chosen name, empty when cancelled. Tests
 // replace it.
@@ -29,7 +29,7 @@ void SetBoreholeModelLoader(TMainForm &w, std::function<void(const QString &file
 // The borehole editor of "Create/Edit borehole data", made on first use and kept for the run.
 BoreholeEditor &boreholeEditor(TMainForm &w);
 // The geological editor, made on first use and kept for the run (modeless).
-Teditboundfrm &geologicalEditor(TMainForm &w);
+GeologicalEditorWindow &geologicalEditor(TMainForm &w);
 // How the command shows the editor; modally unless tests replace it.
 void SetBoreholeEditorRunner(TMainForm &w, std::function<void(BoreholeEditor &)> run);
 
