@@ -5571,7 +5571,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tgradfrmsetup</name>
+    <name>kestrane::GradPaletteDialog</name>
     <message>
         <source>Use ctrl+click on colorscale to add or remove color ticks.</source>
         <translation>Ctrl+щелчок по шкале цветов добавляет или удаляет опорный цвет.</translation>

@@ -343,7 +343,7 @@ void ContourLevelEditor::editPalette(bool lines)
     TGradPalette *palette = lines ? LinePalette : FillPalette;
     if (!palette)
         return;
-    Tgradfrmsetup d(this);
+    GradPaletteDialog d(this);
     d.Palette = palette;
     d.PaletteHistogram = histogram();
     d.LoadPalette();

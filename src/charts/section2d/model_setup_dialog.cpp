@@ -207,8 +207,8 @@ void TSetupfrm::EditPalette()
         return;
     TTModelSection2d &c = *m_chart;
     const MeshView &v = c.view();
-    Tgradfrmsetup d(this);
-    plot::Axis &axis = d.Chart1->bottomAxis();
+    GradPaletteDialog d(this);
+    plot::Axis &axis = d.valueAxisChart->bottomAxis();
     axis.setAutomatic(false);
     axis.setLogarithmic(v.scaletype == 1);
     axis.setMinMax(v.minvalue, v.maxvalue);

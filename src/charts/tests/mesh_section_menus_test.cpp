@@ -611,7 +611,7 @@ TEST(MeshSectionMenus, PaletteHistogramOfTheSetup)
     TSetupfrm &s = c.setupDialog();
     s.LoadFromChart(c);
     bool shown = false;
-    whenModal<Tgradfrmsetup>([&](Tgradfrmsetup &g) {
+    whenModal<GradPaletteDialog>([&](GradPaletteDialog &g) {
         shown = true;
         EXPECT_EQ(g.Palette, &c.palette);
         EXPECT_EQ(g.PaletteHistogram.size(), 50u);

@@ -1267,13 +1267,13 @@ void Tsect3dfrm::RebuildPaletteStrip()
 
 void Tsect3dfrm::PaletteClick()
 {
-    Tgradfrmsetup d(this);
+    GradPaletteDialog d(this);
     d.Palette = &palette;
     d.PaletteHistogram = PaletteHistogram(state, 50);
     if (std::size_t(state.activeparam) < state.colorlimits.size()) {
         const complexM lim = state.colorlimits[std::size_t(state.activeparam)];
         const bool log = state.paramlog[std::size_t(state.activeparam)] && lim.re > 0.0;
-        plot::Axis &axis = d.Chart1->bottomAxis();
+        plot::Axis &axis = d.valueAxisChart->bottomAxis();
         axis.setLogarithmic(log);
         // Equal limits would give the axis no width.
         if (lim.im > lim.re)

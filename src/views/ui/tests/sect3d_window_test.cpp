@@ -313,11 +313,11 @@ TEST(Sect3dWindow, PaletteDialogOpensWithItsHistogram)
     v.state.paramlog[0] = true;
     int opened = 0;
     v.window.runDialog = [&](QDialog &d) {
-        auto *palette = qobject_cast<Tgradfrmsetup *>(&d);
+        auto *palette = qobject_cast<GradPaletteDialog *>(&d);
         EXPECT_NE(palette, nullptr);
         if (palette) {
             EXPECT_EQ(palette->PaletteHistogram.size(), 50u);
-            EXPECT_TRUE(palette->Chart1->bottomAxis().Logarithmic);
+            EXPECT_TRUE(palette->valueAxisChart->bottomAxis().Logarithmic);
         }
         ++opened;
         return int(QDialog::Accepted);
