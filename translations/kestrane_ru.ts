@@ -2606,6 +2606,46 @@ Rigth click to undo zoom</source>
         <source>Pictures</source>
         <translation>Рисунки</translation>
     </message>
+    <message>
+        <source>Graphics map</source>
+        <translation>Карта графиков</translation>
+    </message>
+    <message>
+        <source>Choose  plot scale 1:1 or for  best fitting</source>
+        <translation>Выбрать масштаб 1:1 или по размеру окна</translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation>Карта</translation>
+    </message>
+    <message>
+        <source>Topography</source>
+        <translation>Рельеф</translation>
+    </message>
+    <message>
+        <source>Gravity</source>
+        <translation>Гравиметрия</translation>
+    </message>
+    <message>
+        <source>Magnetic</source>
+        <translation>Магнитометрия</translation>
+    </message>
+    <message>
+        <source>Bing map</source>
+        <translation>Карта Bing</translation>
+    </message>
+    <message>
+        <source>Gravity data</source>
+        <translation>Гравиметрические данные</translation>
+    </message>
+    <message>
+        <source>Magnetic data</source>
+        <translation>Магнитометрические данные</translation>
+    </message>
+    <message>
+        <source>The picture cannot be read.</source>
+        <translation>Не удаётся прочитать рисунок.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::ImportGridModel</name>
@@ -5619,53 +5659,6 @@ Recommended for modeling mode.</source>
     <message>
         <source>Color scale files (*.csf)</source>
         <translation>Файлы цветовых шкал (*.csf)</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tgrfrm1</name>
-    <message>
-        <source>Graphics map</source>
-        <translation>Карта графиков</translation>
-    </message>
-    <message>
-        <source>Load map as background</source>
-        <translation>Загрузить карту как подложку</translation>
-    </message>
-    <message>
-        <source>Choose  plot scale 1:1 or for  best fitting</source>
-        <translation>Выбрать масштаб 1:1 или по размеру окна</translation>
-    </message>
-    <message>
-        <source>Map</source>
-        <translation>Карта</translation>
-    </message>
-    <message>
-        <source>Topography</source>
-        <translation>Рельеф</translation>
-    </message>
-    <message>
-        <source>Gravity</source>
-        <translation>Гравиметрия</translation>
-    </message>
-    <message>
-        <source>Magnetic</source>
-        <translation>Магнитометрия</translation>
-    </message>
-    <message>
-        <source>Bing map</source>
-        <translation>Карта Bing</translation>
-    </message>
-    <message>
-        <source>Gravity data</source>
-        <translation>Гравиметрические данные</translation>
-    </message>
-    <message>
-        <source>Magnetic data</source>
-        <translation>Магнитометрические данные</translation>
-    </message>
-    <message>
-        <source>The picture cannot be read.</source>
-        <translation>Не удаётся прочитать рисунок.</translation>
     </message>
 </context>
 <context>

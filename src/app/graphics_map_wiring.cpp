@@ -29,7 +29,7 @@ namespace {
 QString gtr(const char *text) { return QCoreApplication::translate("kestrane::GraphicsMap", text); }
 
 // "Graphics map": the component chosen, every line's usable stations, the map shown.
-void graphicsMapClick(TMainForm &w, Tgrfrm1 &map)
+void graphicsMapClick(TMainForm &w, GraphicsMap &map)
 {
     survey &s = w.state().survdata;
     std::optional<int> filter;
@@ -74,7 +74,7 @@ QImage FetchAerialPicture(TMainForm &w, MapRequests &requests, int width, int he
     return AerialPicture(map);
 }
 
-Tgrfrm1 *GraphicsMapWindow(TMainForm &w) { return w.dialogs().find<Tgrfrm1>(); }
+GraphicsMap *GraphicsMapWindow(TMainForm &w) { return w.dialogs().find<GraphicsMap>(); }
 
 void WireGraphicsMap(TMainForm &w)
 {
@@ -101,8 +101,8 @@ void WireGraphicsMap(TMainForm &w)
     services.gridPoints = [&w](int kind) { return GridBackgroundPoints(w.state().survdata, kind); };
     services.error = [&w](const QString &text) { w.prompter().error(text); };
 
-    Tgrfrm1 &map = w.dialogs().get<Tgrfrm1>(std::move(services));
-    QObject::connect(&map, &Tgrfrm1::lineChosen, &w, [&w](int line) {
+    GraphicsMap &map = w.dialogs().get<GraphicsMap>(std::move(services));
+    QObject::connect(&map, &GraphicsMap::lineChosen, &w, [&w](int line) {
         if (line >= 0 && std::size_t(line) < w.state().survdata.lines.size())
             w.commands().selectLine(line, true);
     });

@@ -493,7 +493,7 @@ ProjectFile ProjectCommands::collectProject()
         mark("Compactprobabilityinversion1", p.Compactprobabilityinversion1);
     p.Downwarding1 = mark("Downwarding1", p.Downwarding1.value_or(false));
     p.pointSeries = text(SeriesToStr(v.stationPoints));
-    if (Tgrfrm1 *map = GraphicsMapWindow(m_w)) {
+    if (GraphicsMap *map = GraphicsMapWindow(m_w)) {
         ProjectPlanMap &plan = p.planmap.emplace(p.planmap.value_or(ProjectPlanMap{}));
         map->graphs().data().toProject(plan);
         plan.leftAxis = text(AxisToStr(map->chart().leftAxis()));
@@ -577,7 +577,7 @@ void ProjectCommands::applyProject(const ProjectFile &project)
         setMark("Downwarding1", *project.Downwarding1);
     if (project.pointSeries)
         StrToSeries(v.stationPoints, qtext(*project.pointSeries));
-    if (Tgrfrm1 *map = GraphicsMapWindow(m_w); map && project.planmap) {
+    if (GraphicsMap *map = GraphicsMapWindow(m_w); map && project.planmap) {
         map->graphs().data().fromProject(*project.planmap);
         (void)StrToAxis(map->chart().leftAxis(), qtext(project.planmap->leftAxis), true);
         (void)StrToAxis(map->chart().bottomAxis(), qtext(project.planmap->bottomAxis), true);

@@ -516,7 +516,7 @@ void makeBackground(const fs::path &dir)
 {
     Window w(dir / kDataFile);
     w.trigger("Graphicsmap1");
-    Tgrfrm1 *map = GraphicsMapWindow(*w.form);
+    GraphicsMap *map = GraphicsMapWindow(*w.form);
     if (!map)
         stop("no graphics map");
     map->resize(1000, 700);

@@ -225,7 +225,7 @@ TEST(Examples, TheBoreholesAndThePlanBackgroundLoad)
 
     test::DialogWatch<ComponentDialog> component([](ComponentDialog &d) { d.accept(); });
     w.action("Graphicsmap1")->trigger();
-    Tgrfrm1 *map = GraphicsMapWindow(*w.w.form);
+    GraphicsMap *map = GraphicsMapWindow(*w.w.form);
     ASSERT_NE(map, nullptr);
     map->LoadBackgroundFile(QString::fromStdString((kExamples / kBackgroundFile).string()));
     EXPECT_TRUE(w.said().isEmpty()) << w.said().join("|").toStdString();

@@ -302,7 +302,7 @@ TEST(FenceDiagram, SliceCopiedOntoTheGraphicsMap)
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     test::DialogWatch<ComponentDialog> component([](ComponentDialog &d) { d.accept(); });
     w->views().menus->action("Graphicsmap1")->trigger();
-    Tgrfrm1 *map = GraphicsMapWindow(*w.form);
+    GraphicsMap *map = GraphicsMapWindow(*w.form);
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(map->isVisible());
     bool copied = false;

@@ -37,7 +37,7 @@ TEST(GraphicsMapMenu, FillsTheMapAndAClickOnALineMakesItActive)
     QAction *item = w->views().menus->action("Graphicsmap1");
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
-    Tgrfrm1 *map = GraphicsMapWindow(*w.form);
+    GraphicsMap *map = GraphicsMapWindow(*w.form);
     ASSERT_NE(map, nullptr);
     EXPECT_FALSE(map->isVisible());
 

@@ -198,7 +198,7 @@ TEST(ProjectCommands, ASavedProjectOpensAsItWasSavedAndSavesTheSameBytes)
     ASSERT_TRUE(w.state().modelchanged);
     w.form().data().prjinfo[0] = QStringLiteral("Профиль 1");
     // The plan map's graph settings go with the project.
-    Tgrfrm1 *map = GraphicsMapWindow(w.form());
+    GraphicsMap *map = GraphicsMapWindow(w.form());
     ASSERT_NE(map, nullptr);
     map->graphs().data().transparency = 35;
     map->graphs().data().keycolors[5] = 0x00FF00;

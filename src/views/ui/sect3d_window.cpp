@@ -913,7 +913,7 @@ void Tsect3dfrm::CopySliceToMap()
     Chart1->update();
     updateSliceActions();
 
-    if (Tgrfrm1 *g = graphicsMap ? graphicsMap() : nullptr; g && g->isVisible())
+    if (GraphicsMap *g = graphicsMap ? graphicsMap() : nullptr; g && g->isVisible())
         g->ShowSlicePicture(o.image.mirrored(false, true), m_sliceLow.re, m_sliceLow.im,
                             m_sliceHigh.re, m_sliceHigh.im);
 }

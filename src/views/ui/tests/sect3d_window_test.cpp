@@ -781,7 +781,7 @@ TEST(Sect3dWindow, CopySliceToTheMapsAndRemoveIt)
 {
     Viewer v(3);
     showWithSlice(v);
-    Tgrfrm1 graphics;
+    GraphicsMap graphics;
     bool graphicsShown = false;
     v.window.graphicsMap = [&] { return graphicsShown ? &graphics : nullptr; };
     LinesPlanView &plan = *v.window.Chart1;

@@ -38,7 +38,7 @@ class QToolButton;
 namespace kestrane {
 
 class Chart3d;
-class Tgrfrm1;
+class GraphicsMap;
 class Tsrffrm;
 class Tvidfrm;
 class TPseudoSection2d;
@@ -144,7 +144,7 @@ public:
                          double y2)>
         fetchAerial;
     // The "Graphics map" window when it is shown, else null.
-    std::function<Tgrfrm1 *()> graphicsMap;
+    std::function<GraphicsMap *()> graphicsMap;
     // Runs a modal dialog of the window (the palette, the 3D options); exec unless replaced.
     std::function<int(QDialog &)> runDialog;
 
