@@ -6190,7 +6190,7 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tripifrm</name>
+    <name>kestrane::GravMagSectionsWindow</name>
     <message>
         <source>Gravity and magnetic sections</source>
         <translation>Гравитационный и магнитный разрезы</translation>

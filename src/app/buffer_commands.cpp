@@ -224,7 +224,7 @@ void GravityMagneticSections(TMainForm &w)
         return;
     const SectionPresentation *sections = w.views().sections;
     const bool smooth = sections && sections->smoothContours;
-    Tripifrm &window = w.dialogs().get<Tripifrm>();
+    GravMagSectionsWindow &window = w.dialogs().get<GravMagSectionsWindow>();
     const auto fill = [&](TPseudoSection2d &pane, const ararofdoubleM &cells, const QString &title,
                           const QString &unit) {
         PaneGrid g = sectionGeometry(w);

@@ -231,7 +231,7 @@ void SectionDialogs::Printpreview1Click()
     model->update();
 }
 
-void ConnectSectionsWindow(TMainForm &w, Tripifrm &window)
+void ConnectSectionsWindow(TMainForm &w, GravMagSectionsWindow &window)
 {
     if (window.property("kestraneConnected").toBool())
         return;

@@ -512,7 +512,7 @@ void BufferSectionsWindow::hideEvent(QHideEvent *event)
 
 // --- the gravity and magnetic sections window --------------------------------------------------
 
-Tripifrm::Tripifrm(QWidget *owner) : QDialog(owner)
+GravMagSectionsWindow::GravMagSectionsWindow(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("ripifrm"));
     setWindowTitle(tr("Gravity and magnetic sections"));

@@ -202,7 +202,7 @@ TEST(SectionsWindow, WithMagneticsActiveTheGravityPaneShowsThePartnerGrid)
     Window::fill(w.mesh().secondgrid, 2.5, 0.0);
 
     w.click("GravityMagneticsections1");
-    Tripifrm *window = w->dialogs().find<Tripifrm>();
+    GravMagSectionsWindow *window = w->dialogs().find<GravMagSectionsWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Gravity and magnetic sections");
@@ -226,7 +226,7 @@ TEST(SectionsWindow, AGravityOnlyLineDoesNothing)
     Window w;
     w.line().hasmag = false;
     w.click("GravityMagneticsections1");
-    EXPECT_EQ(w->dialogs().find<Tripifrm>(), nullptr);
+    EXPECT_EQ(w->dialogs().find<GravMagSectionsWindow>(), nullptr);
 }
 
 TEST(SectionsWindow, ViewIterationsShowsTheStoredIterationsModally)

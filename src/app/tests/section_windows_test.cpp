@@ -316,7 +316,7 @@ TEST(SectionsWindowTools, UseAsBackgroundLaysTheActiveMethodsPaneUnderTheModel)
     for (std::size_t i = 0; i < w.mesh().secondgrid.size(); ++i)
         w.mesh().secondgrid[i].assign(w.mesh().secondgrid[i].size(), 2.0 + 0.05 * double(i));
     w.click("GravityMagneticsections1");
-    Tripifrm *window = w.window->dialogs().find<Tripifrm>();
+    GravMagSectionsWindow *window = w.window->dialogs().find<GravMagSectionsWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->surferAction->isEnabled());
     EXPECT_EQ(window->surferAction->toolTip(), "Draw in surfer");
@@ -364,7 +364,7 @@ TEST(SectionsWindowTools, PrintPreviewShowsBothPanes)
 {
     PaneWindow w;
     w.click("GravityMagneticsections1");
-    Tripifrm *window = w.window->dialogs().find<Tripifrm>();
+    GravMagSectionsWindow *window = w.window->dialogs().find<GravMagSectionsWindow>();
     ASSERT_NE(window, nullptr);
     test::DialogWatch<plot::ChartPreview> watch([&](plot::ChartPreview &p) {
         ASSERT_EQ(p.page().panelCount(), 4);

@@ -228,7 +228,7 @@ TEST(SectionsWindowSurfer, DrawInSurferWritesBothPanesAndTheTwoSectionProgram)
 {
     SurferWindow w;
     w.click("GravityMagneticsections1");
-    Tripifrm *window = w.window->dialogs().find<Tripifrm>();
+    GravMagSectionsWindow *window = w.window->dialogs().find<GravMagSectionsWindow>();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->surferAction->isEnabled());
     const int typeBefore = w.window->common().ModelType;

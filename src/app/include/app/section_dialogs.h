@@ -54,10 +54,10 @@ private:
     std::unique_ptr<MapRequests> m_requests;
 };
 
-class Tripifrm;
+class GravMagSectionsWindow;
 // The tool bar of the gravity and magnetic sections window: the print preview of both panes,
 // "Draw in surfer" and "Use as background" with the pane of the active method. Once per window.
-void ConnectSectionsWindow(TMainForm &w, Tripifrm &window);
+void ConnectSectionsWindow(TMainForm &w, GravMagSectionsWindow &window);
 
 // Makes the holder and wires the three menu items; "Print preview" waits for data.
 SectionDialogs &WireSectionDialogs(TMainForm &w);

@@ -145,12 +145,12 @@ private:
 // "Gravity and magnetic sections": the density section ("PseudoSection2d1") above the
 // susceptibility section ("PseudoSection2d2"). It keeps what it was given until it is filled
 // again.
-class Tripifrm : public QDialog
+class GravMagSectionsWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tripifrm(QWidget *owner);
+    explicit GravMagSectionsWindow(QWidget *owner);
 
     TPseudoSection2d *gravityPane = nullptr;
     TPseudoSection2d *magneticPane = nullptr;
