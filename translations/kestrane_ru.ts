@@ -5713,7 +5713,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Thlpfrm</name>
+    <name>kestrane::HelpWindow</name>
     <message>
         <source>Help info</source>
         <translation>Подсказка</translation>
