@@ -5380,7 +5380,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tdistrfrm</name>
+    <name>kestrane::HistogramDialog</name>
     <message>
         <source>Histogram</source>
         <translation>Гистограмма</translation>

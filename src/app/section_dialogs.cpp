@@ -106,9 +106,9 @@ SectionDialogs::SectionDialogs(TMainForm &w)
 
 SectionDialogs::~SectionDialogs() = default;
 
-Tdistrfrm &SectionDialogs::histogramDialog()
+HistogramDialog &SectionDialogs::histogramDialog()
 {
-    return m_w.dialogs().get<Tdistrfrm>();
+    return m_w.dialogs().get<HistogramDialog>();
 }
 Tcntfrm &SectionDialogs::isolinesDialog()
 {
@@ -128,9 +128,9 @@ void SectionDialogs::Modelhistogram1Click()
     const MeshModel &mesh = block.model();
     if (mesh.grids.empty())
         return;
-    Tdistrfrm &d = histogramDialog();
+    HistogramDialog &d = histogramDialog();
     d.values = GridValues(mesh.grids[0]);
-    d.Chart1->bottomAxis().setLogarithmic(false);
+    d.chart->bottomAxis().setLogarithmic(false);
     d.lower = block.view().minvalue;
     d.upper = block.view().maxvalue;
     d.BuildHistogram();

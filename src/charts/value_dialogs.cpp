@@ -40,12 +40,12 @@ plot::VerticalLineSeries *addLines(plot::Chart &chart, int color, int width = 1)
 
 // --- "Histogram" ---------------------------------------------------------------------------------
 
-Tdistrfrm::Tdistrfrm(QWidget *parent) : QDialog(parent)
+HistogramDialog::HistogramDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("distrfrm"));
     setWindowTitle(tr("Histogram"));
-    Chart1 = makeChart(this);
-    plot::ChartData &d = Chart1->data();
+    chart = makeChart(this);
+    plot::ChartData &d = chart->data();
     d.title.text = tr("Model distribution");
     d.leftAxis().titleCaption = QStringLiteral("<font name=arial>m<font name=arial size=-2>N");
     // The value axis leaves 5 % free on both sides for the limit lines.
@@ -58,88 +58,88 @@ Tdistrfrm::Tdistrfrm(QWidget *parent) : QDialog(parent)
             s[0] = QLatin1Char(' ');
         return s;
     };
-    Chart1->AllowZoom = false;
-    Chart1->AllowPanning = false;
-    Series1 = d.addSeries<plot::AreaSeries>();
-    Series1->color = 0xC08040;
-    Series1->showInLegend = false;
-    ChartTool1 = addLines(*Chart1, plot::kColorBlue, 2);
-    ChartTool2 = addLines(*Chart1, plot::kColorRed, 2);
+    chart->AllowZoom = false;
+    chart->AllowPanning = false;
+    binSeries = d.addSeries<plot::AreaSeries>();
+    binSeries->color = 0xC08040;
+    binSeries->showInLegend = false;
+    lowerLine = addLines(*chart, plot::kColorBlue, 2);
+    upperLine = addLines(*chart, plot::kColorRed, 2);
 
     // A line follows the mouse while it is dragged.
-    connect(Chart1, &plot::Chart::mousePressed, this, [this](plot::ChartMouseEvent *e) {
+    connect(chart, &plot::Chart::mousePressed, this, [this](plot::ChartMouseEvent *e) {
         if (e->button != Qt::LeftButton)
             return;
-        for (plot::VerticalLineSeries *line : {ChartTool1, ChartTool2}) {
+        for (plot::VerticalLineSeries *line : {lowerLine, upperLine}) {
             if (!line->active || line->count() == 0)
                 continue;
-            if (line->hitTest(e->pos, Chart1->data().drawContext(*line)).index >= 0) {
+            if (line->hitTest(e->pos, chart->data().drawContext(*line)).index >= 0) {
                 m_dragged = line;
                 e->handled = true;
                 return;
             }
         }
     });
-    connect(Chart1, &plot::Chart::mouseMoved, this, [this](plot::ChartMouseEvent *e) {
+    connect(chart, &plot::Chart::mouseMoved, this, [this](plot::ChartMouseEvent *e) {
         if (!m_dragged)
             return;
-        m_dragged->setXY(0, Chart1->bottomAxis().pixelToValue(e->pos.x()), 0);
-        Chart1->update();
+        m_dragged->setXY(0, chart->bottomAxis().pixelToValue(e->pos.x()), 0);
+        chart->update();
     });
-    connect(Chart1, &plot::Chart::mouseReleased, this,
+    connect(chart, &plot::Chart::mouseReleased, this,
             [this](plot::ChartMouseEvent *) { m_dragged = nullptr; });
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Chart1, 1);
+    layout->addWidget(chart, 1);
     layout->addWidget(buttons);
     resize(560, 380);
 }
 
-void Tdistrfrm::BuildHistogram()
+void HistogramDialog::BuildHistogram()
 {
     m_histogram = kestrane::BuildHistogram(values, lower, upper);
-    Series1->clear();
+    binSeries->clear();
     for (int k = 0; k < kHistogramBins; ++k)
-        Series1->addXY(m_histogram.binValue(k), m_histogram.counts[std::size_t(k)]);
+        binSeries->addXY(m_histogram.binValue(k), m_histogram.counts[std::size_t(k)]);
     const auto place = [](plot::VerticalLineSeries &line, bool shown, double v) {
         line.clear();
         line.addLine(shown ? v : 0.0);
         line.active = shown;
     };
-    place(*ChartTool1, m_histogram.lowerShown, lower);
-    place(*ChartTool2, m_histogram.upperShown, upper);
-    Chart1->relayout();
-    Chart1->update();
+    place(*lowerLine, m_histogram.lowerShown, lower);
+    place(*upperLine, m_histogram.upperShown, upper);
+    chart->relayout();
+    chart->update();
 }
 
-bool Tdistrfrm::lowerLineShown() const
+bool HistogramDialog::lowerLineShown() const
 {
-    return ChartTool1->active && ChartTool1->count() > 0;
+    return lowerLine->active && lowerLine->count() > 0;
 }
-bool Tdistrfrm::upperLineShown() const
+bool HistogramDialog::upperLineShown() const
 {
-    return ChartTool2->active && ChartTool2->count() > 0;
+    return upperLine->active && upperLine->count() > 0;
 }
-double Tdistrfrm::lowerLineValue() const
+double HistogramDialog::lowerLineValue() const
 {
-    return lowerLineShown() ? ChartTool1->xValue(0) : kMissing;
+    return lowerLineShown() ? lowerLine->xValue(0) : kMissing;
 }
-double Tdistrfrm::upperLineValue() const
+double HistogramDialog::upperLineValue() const
 {
-    return upperLineShown() ? ChartTool2->xValue(0) : kMissing;
+    return upperLineShown() ? upperLine->xValue(0) : kMissing;
 }
 
-void Tdistrfrm::moveLine(int line, double value)
+void HistogramDialog::moveLine(int line, double value)
 {
-    plot::VerticalLineSeries *s = line == 0 ? ChartTool1 : ChartTool2;
+    plot::VerticalLineSeries *s = line == 0 ? lowerLine : upperLine;
     if (s->count() > 0)
         s->setXY(0, value, 0);
-    Chart1->update();
+    chart->update();
 }
 
-void Tdistrfrm::done(int result)
+void HistogramDialog::done(int result)
 {
     LimitsFromLines(lowerLineShown(), lowerLineValue(), upperLineShown(), upperLineValue(), lower,
                     upper);

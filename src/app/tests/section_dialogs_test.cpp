@@ -66,11 +66,11 @@ TEST(SectionDialogs, ModelHistogramCountsTheCellsAndSetsTheColourRange)
     block.SetRange(1, 5, -5);
 
     ValueHistogram seen;
-    test::DialogWatch<Tdistrfrm> watch([&](Tdistrfrm &d) {
+    test::DialogWatch<HistogramDialog> watch([&](HistogramDialog &d) {
         seen = d.histogram();
         EXPECT_TRUE(d.lowerLineShown());
         EXPECT_TRUE(d.upperLineShown());
-        EXPECT_FALSE(d.Chart1->bottomAxis().Logarithmic);
+        EXPECT_FALSE(d.chart->bottomAxis().Logarithmic);
         d.moveLine(0, -2);
         d.moveLine(1, 4);
         d.accept();
@@ -92,7 +92,7 @@ TEST(SectionDialogs, ModelHistogramCountsTheCellsAndSetsTheColourRange)
 TEST(SectionDialogs, ModelHistogramWaitsForDataOrAModelChange)
 {
     SectionWindow w(false);
-    test::DialogWatch<Tdistrfrm> watch([](Tdistrfrm &d) { d.reject(); });
+    test::DialogWatch<HistogramDialog> watch([](HistogramDialog &d) { d.reject(); });
     w.action("Modelhistogram1")->trigger();
     EXPECT_EQ(watch.shown, 0);
 }

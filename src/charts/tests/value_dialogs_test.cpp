@@ -92,31 +92,31 @@ TEST(ValueHistogram, LinesHandBackOrderedLimits)
 
 TEST(HistogramDialog, DragsALimitLineAndHandsItBack)
 {
-    Tdistrfrm d;
+    HistogramDialog d;
     d.values = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     d.lower = 2;
     d.upper = kMissing;
     d.BuildHistogram();
     d.show();
     QApplication::processEvents();
-    d.Chart1->relayout();
+    d.chart->relayout();
     EXPECT_TRUE(d.lowerLineShown());
     EXPECT_FALSE(d.upperLineShown());
-    EXPECT_EQ(d.Series1->count(), kHistogramBins);
-    EXPECT_EQ(d.Chart1->data().title.text, QStringLiteral("Model distribution"));
+    EXPECT_EQ(d.binSeries->count(), kHistogramBins);
+    EXPECT_EQ(d.chart->data().title.text, QStringLiteral("Model distribution"));
     // A negative count label shows no minus sign.
-    EXPECT_EQ(d.Chart1->leftAxis().LabelFormatter(-2), QStringLiteral(" 2"));
+    EXPECT_EQ(d.chart->leftAxis().LabelFormatter(-2), QStringLiteral(" 2"));
 
     // Press on the line, move, release: the line follows the mouse.
-    const plot::Axis &axis = d.Chart1->bottomAxis();
-    const int y = int(d.Chart1->data().layout().plotRect.center().y());
+    const plot::Axis &axis = d.chart->bottomAxis();
+    const int y = int(d.chart->data().layout().plotRect.center().y());
     const QPoint from(axis.calcPosValue(2), y);
     const QPoint to(axis.calcPosValue(6), y);
-    QTest::mousePress(d.Chart1, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), d.Chart1->mapToGlobal(QPointF(to)),
+    QTest::mousePress(d.chart, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), d.chart->mapToGlobal(QPointF(to)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(d.Chart1, &move);
-    QTest::mouseRelease(d.Chart1, Qt::LeftButton, {}, to);
+    QApplication::sendEvent(d.chart, &move);
+    QTest::mouseRelease(d.chart, Qt::LeftButton, {}, to);
     EXPECT_NEAR(d.lowerLineValue(), 6, 0.1);
     d.accept();
     EXPECT_NEAR(d.lower, 6, 0.1);

@@ -15,7 +15,7 @@ namespace kestrane {
 class MapRequests;
 class TMainForm;
 class Tcntfrm;
-class Tdistrfrm;
+class HistogramDialog;
 class Tinfofrm;
 struct survey;
 
@@ -40,7 +40,7 @@ public:
     explicit SectionDialogs(TMainForm &w);
     ~SectionDialogs() override;
 
-    Tdistrfrm &histogramDialog();
+    HistogramDialog &histogramDialog();
     Tcntfrm &isolinesDialog();
     Tinfofrm &infoDialog();
     AerialPictureFetch fetchAerial;

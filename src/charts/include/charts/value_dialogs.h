@@ -1,5 +1,5 @@
 #pragma once
-// Two modal dialogs over the cell values of the model section: "Histogram" (`Tdistrfrm`), a
+// Two modal dialogs over the cell values of the model section: "Histogram" (`HistogramDialog`), a
 // 40-bin histogram with two draggable limit lines that hand back the colour range, and "Set
 // isolines" (`Tcntfrm`), the current levels over the candidates' scores and a value histogram,
 // where the user picks values, re-spaces the levels around them and applies them. The main
@@ -24,22 +24,22 @@ class LineSeries;
 class VerticalLineSeries;
 } // namespace plot
 
-class Tdistrfrm : public QDialog
+class HistogramDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tdistrfrm(QWidget *parent = nullptr);
+    explicit HistogramDialog(QWidget *parent = nullptr);
 
     arofdoubleM values;
     // The colour range handed in and out; kMissing: no limit. Kept from one use to the next.
     double lower = kMissing;
     double upper = kMissing;
 
-    plot::Chart *Chart1 = nullptr;
-    plot::AreaSeries *Series1 = nullptr; // the bins
-    plot::VerticalLineSeries *ChartTool1 = nullptr; // the lower limit's line
-    plot::VerticalLineSeries *ChartTool2 = nullptr; // the upper limit's line
+    plot::Chart *chart = nullptr;
+    plot::AreaSeries *binSeries = nullptr; // the bins
+    plot::VerticalLineSeries *lowerLine = nullptr; // the lower limit's line
+    plot::VerticalLineSeries *upperLine = nullptr; // the upper limit's line
 
     // The histogram of the values between the limits; the lines at the given limits.
     void BuildHistogram();
