@@ -346,9 +346,9 @@ TEST(DataImport, Mod2dParametersOpenWindowsThatFollowTheCursorCell)
     w.choose(w.write("two.mod2d", Mod2dText(in)));
     w.action("Importdata1")->trigger();
     EXPECT_TRUE(w.window.prompter.errors.isEmpty());
-    const std::vector<TImpform *> forms = ImportedSections(w.form());
+    const std::vector<ImportedSectionWindow *> forms = ImportedSections(w.form());
     ASSERT_EQ(forms.size(), 2u);
-    for (TImpform *f : forms) {
+    for (ImportedSectionWindow *f : forms) {
         EXPECT_EQ(f->windowTitle(), "two.mod2d");
         EXPECT_TRUE(f->isVisible());
         EXPECT_TRUE(f->TModelSection2d1->model().passive);
@@ -365,7 +365,7 @@ TEST(DataImport, Mod2dParametersOpenWindowsThatFollowTheCursorCell)
 
     // The main section's cursor cell is outlined on both windows.
     std::vector<QImage> before;
-    for (TImpform *f : forms)
+    for (ImportedSectionWindow *f : forms)
         before.push_back(f->TModelSection2d1->grab().toImage());
     Q_EMIT w->views().blockSection->cursorCell(60, 60, 40, 40, 200, 100);
     for (std::size_t i = 0; i < forms.size(); ++i)
@@ -394,7 +394,7 @@ TEST(DataImport, LayersOpenOneWindowPerKindAndRemoveWaitsForACalculation)
     c.velocity = true;
     w.choose(w.write("model.lay", LayersFileText(layers, c)));
     w.action("Importdata1")->trigger();
-    std::vector<TImpform *> forms = ImportedSections(w.form());
+    std::vector<ImportedSectionWindow *> forms = ImportedSections(w.form());
     ASSERT_EQ(forms.size(), 2u);
     EXPECT_EQ(forms[0]->TModelSection2d1->view().scaletype, 1); // rho, logarithmic
     EXPECT_EQ(forms[0]->TModelSection2d1->view().minvalue, 10.0);
