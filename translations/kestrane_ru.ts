@@ -5743,7 +5743,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tinffrm</name>
+    <name>kestrane::InfiniteNodesDialog</name>
     <message>
         <source>Infinite nodes</source>
         <translation>Бесконечные узлы</translation>

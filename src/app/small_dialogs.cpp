@@ -42,38 +42,39 @@ QLineEdit *edit(QWidget *parent, const QString &name, const QString &text = {})
 
 } // namespace
 
-Tinffrm::Tinffrm(QWidget *parent) : QDialog(parent)
+InfiniteNodesDialog::InfiniteNodesDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("inffrm"));
     setWindowTitle(tr("Infinite nodes"));
     auto *form = new QFormLayout(this);
-    Edit1 = edit(this, QStringLiteral("Edit1"), QStringLiteral("*"));
-    Edit1->setToolTip(tr("For nodes connected to left and right edges\n* for  automatic choice"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(0, 200);
-    SpinEdit1->setToolTip(
+    horizontalEdit = edit(this, QStringLiteral("Edit1"), QStringLiteral("*"));
+    horizontalEdit->setToolTip(
+        tr("For nodes connected to left and right edges\n* for  automatic choice"));
+    verticalSpin = new QSpinBox(this);
+    verticalSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    verticalSpin->setRange(0, 200);
+    verticalSpin->setToolTip(
         tr("For nodes connected to left and bottom edge\nIn percent of horizontal infinity"));
-    CheckBox1 = new QCheckBox(tr("Infinite mode"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    btn1 = new QPushButton(tr("Apply"), this);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    Button1 = new QPushButton(tr("Close"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    form->addRow(tr("Horizontal infinity, m"), Edit1);
-    form->addRow(tr("Vertical infinity, %"), SpinEdit1);
-    form->addRow(CheckBox1);
-    form->addRow(btn1, Button1);
-    connect(btn1, &QPushButton::clicked, this, &Tinffrm::btn1Click);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    infiniteModeCheck = new QCheckBox(tr("Infinite mode"), this);
+    infiniteModeCheck->setObjectName(QStringLiteral("CheckBox1"));
+    applyButton = new QPushButton(tr("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("btn1"));
+    closeButton = new QPushButton(tr("Close"), this);
+    closeButton->setObjectName(QStringLiteral("Button1"));
+    form->addRow(tr("Horizontal infinity, m"), horizontalEdit);
+    form->addRow(tr("Vertical infinity, %"), verticalSpin);
+    form->addRow(infiniteModeCheck);
+    form->addRow(applyButton, closeButton);
+    connect(applyButton, &QPushButton::clicked, this, &InfiniteNodesDialog::onApplyClicked);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void Tinffrm::btn1Click()
+void InfiniteNodesDialog::onApplyClicked()
 {
-    btn1->setEnabled(false);
+    applyButton->setEnabled(false);
     if (onApply)
         onApply();
-    btn1->setEnabled(true);
+    applyButton->setEnabled(true);
 }
 
 Tprjinf::Tprjinf(QWidget *parent) : QDialog(parent)
@@ -357,29 +358,29 @@ void WireSmallDialogs(TMainForm &w)
         // The click toggled the mark; the dialog starts from the setting itself.
         const bool on = s.infinitenodes;
         item->setChecked(on);
-        Tinffrm &d = w.dialogs().get<Tinffrm>();
+        InfiniteNodesDialog &d = w.dialogs().get<InfiniteNodesDialog>();
         arofdoubleM *settings = s.activeline >= 0 && std::size_t(s.activeline) < s.lines.size()
             ? &s.lines[std::size_t(s.activeline)].linesettings
             : nullptr;
-        d.CheckBox1->setChecked(on);
+        d.infiniteModeCheck->setChecked(on);
         double horizontal = kMissing;
         if (on && settings && settings->size() > std::size_t(kSetHorizontalInfinity))
             horizontal = (*settings)[std::size_t(kSetHorizontalInfinity)];
-        d.Edit1->setText(QString::fromStdString(ValueToStr(horizontal, 0, true)));
-        d.SpinEdit1->setValue(int(std::lround(state.vertinfinity * 100.0)));
+        d.horizontalEdit->setText(QString::fromStdString(ValueToStr(horizontal, 0, true)));
+        d.verticalSpin->setValue(int(std::lround(state.vertinfinity * 100.0)));
         d.onApply = [&w, &d, item] {
             MainWindowState &st = w.state();
             survey &sv = st.survdata;
-            item->setChecked(d.CheckBox1->isChecked());
+            item->setChecked(d.infiniteModeCheck->isChecked());
             if (sv.activeline >= 0 && std::size_t(sv.activeline) < sv.lines.size()) {
                 arofdoubleM &ls = sv.lines[std::size_t(sv.activeline)].linesettings;
                 if (ls.size() < std::size_t(kLineSettingsFullCount))
                     ls.resize(kLineSettingsFullCount, kMissing);
                 ls[std::size_t(kSetHorizontalInfinity)] =
-                    StrToValue(d.Edit1->text().trimmed().toStdString());
+                    StrToValue(d.horizontalEdit->text().trimmed().toStdString());
             }
-            sv.infinitenodes = d.CheckBox1->isChecked();
-            st.vertinfinity = d.SpinEdit1->value() / 100.0;
+            sv.infinitenodes = d.infiniteModeCheck->isChecked();
+            st.vertinfinity = d.verticalSpin->value() / 100.0;
             st.forward.matrixdirty = true;
             st.forward.forwardmatrix.clear();
             if (st.dataloaded)
@@ -388,7 +389,7 @@ void WireSmallDialogs(TMainForm &w)
         };
         d.exec();
         // However it was closed, the values are applied.
-        d.btn1Click();
+        d.onApplyClicked();
     });
 
     menus.wire("Projectinformation1", [&w] {

@@ -75,12 +75,12 @@ TEST(SmallDialogs, InfiniteNodesAppliedHoweverClosed)
         {"2500", 10, false, false, 2500, "Infinite borders"},
     };
     for (const Case &c : cases) {
-        run<Tinffrm>(w.action("Infiniteborders1"), [&](Tinffrm &d) {
-            d.Edit1->setText(QString::fromLatin1(c.horizontal));
-            d.SpinEdit1->setValue(c.percent);
-            d.CheckBox1->setChecked(c.mode);
+        run<InfiniteNodesDialog>(w.action("Infiniteborders1"), [&](InfiniteNodesDialog &d) {
+            d.horizontalEdit->setText(QString::fromLatin1(c.horizontal));
+            d.verticalSpin->setValue(c.percent);
+            d.infiniteModeCheck->setChecked(c.mode);
             if (c.close)
-                QTest::mouseClick(d.Button1, Qt::LeftButton);
+                QTest::mouseClick(d.closeButton, Qt::LeftButton);
             else
                 d.reject();
         });
@@ -93,10 +93,10 @@ TEST(SmallDialogs, InfiniteNodesAppliedHoweverClosed)
     }
     // The next opening shows the stored values: the mode off shows "*".
     w->state().survdata.infinitenodes = true;
-    run<Tinffrm>(w.action("Infiniteborders1"), [](Tinffrm &d) {
-        EXPECT_EQ(d.SpinEdit1->value(), 10);
-        EXPECT_EQ(d.Edit1->text(), QStringLiteral("2500"));
-        EXPECT_TRUE(d.CheckBox1->isChecked());
+    run<InfiniteNodesDialog>(w.action("Infiniteborders1"), [](InfiniteNodesDialog &d) {
+        EXPECT_EQ(d.verticalSpin->value(), 10);
+        EXPECT_EQ(d.horizontalEdit->text(), QStringLiteral("2500"));
+        EXPECT_TRUE(d.infiniteModeCheck->isChecked());
         d.accept();
     });
 }

@@ -24,23 +24,23 @@ class TMainForm;
 
 // "Infinite nodes": the horizontal infinity of the active line ("*" automatic), the vertical
 // infinity in percent of it, and the infinite mode.
-class Tinffrm : public QDialog
+class InfiniteNodesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tinffrm(QWidget *parent);
+    explicit InfiniteNodesDialog(QWidget *parent);
 
     // "Apply": the values into the program, then a new forward calculation.
     std::function<void()> onApply;
 
-    QLineEdit *Edit1 = nullptr;     // "Horizontal infinity, m"
-    QSpinBox *SpinEdit1 = nullptr;  // "Vertical infinity, %", 0..200
-    QCheckBox *CheckBox1 = nullptr; // "Infinite mode"
-    QPushButton *btn1 = nullptr;    // "Apply"
-    QPushButton *Button1 = nullptr; // "Close"
+    QLineEdit *horizontalEdit = nullptr; // "Horizontal infinity, m"
+    QSpinBox *verticalSpin = nullptr; // "Vertical infinity, %", 0..200
+    QCheckBox *infiniteModeCheck = nullptr; // "Infinite mode"
+    QPushButton *applyButton = nullptr; // "Apply"
+    QPushButton *closeButton = nullptr; // "Close"
 
-    void btn1Click();
+    void onApplyClicked();
 };
 
 // "Project information": ten texts of the project. `onMirror` (column, row, text) copies a typed
