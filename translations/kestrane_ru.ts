@@ -5782,7 +5782,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tinfofrm</name>
+    <name>kestrane::InfoDialog</name>
     <message>
         <source>Information</source>
         <translation>Информация</translation>

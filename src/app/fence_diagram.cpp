@@ -59,7 +59,7 @@ void multiSections(TMainForm &w, Sect3dState &viewer)
 
 void PreviewFence(TMainForm &w, Tsect3dfrm &viewer)
 {
-    Tinfofrm &info = w.dialogs().get<Tinfofrm>();
+    InfoDialog &info = w.dialogs().get<InfoDialog>();
     plot::ChartPreview preview(info.pictures, info.questions, &viewer);
     preview.setWindowTitle(ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Print preview")));
     plot::PanelPreviewPage &page = preview.page();

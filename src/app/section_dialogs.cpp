@@ -114,9 +114,9 @@ Tcntfrm &SectionDialogs::isolinesDialog()
 {
     return m_w.dialogs().get<Tcntfrm>();
 }
-Tinfofrm &SectionDialogs::infoDialog()
+InfoDialog &SectionDialogs::infoDialog()
 {
-    return m_w.dialogs().get<Tinfofrm>();
+    return m_w.dialogs().get<InfoDialog>();
 }
 
 void SectionDialogs::Modelhistogram1Click()
@@ -179,7 +179,7 @@ void SectionDialogs::Printpreview1Click()
     if (st.survdata.allpoints.empty())
         return;
     const MainWindowViews &v = m_w.views();
-    Tinfofrm &info = infoDialog();
+    InfoDialog &info = infoDialog();
     const survey &s = st.survdata;
     info.pictures.mapProvider = [this, &s](int width, int height) {
         return PreviewMapPicture(s, width, height, fetchAerial);

@@ -176,7 +176,7 @@ TEST(SectionDialogs, PrintPreviewLaysOutThePageAndRestoresTheCharts)
         // The axis notification draws the boreholes while the preview is open.
         v.blockSection->bottomAxis().OnChange(v.blockSection->bottomAxis());
         EXPECT_EQ(drawn, 1);
-        Tinfofrm &info = w.dialogs().infoDialog();
+        InfoDialog &info = w.dialogs().infoDialog();
         EXPECT_EQ(info.cellText(1, 2), QStringLiteral("RMS error = 3.25%"));
         // The map picture comes from the aerial source.
         ASSERT_TRUE(info.pictures.mapProvider);

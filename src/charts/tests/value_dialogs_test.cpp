@@ -309,7 +309,7 @@ TEST(InformationPanel, FourEqualRowsFillANinetyPixelPanel)
     EXPECT_EQ(ScaledSizes({250, 250}, 401, 2), (std::vector<int> {198, 198}));
     EXPECT_EQ(ScaledSizes({10, 30}, 8, 3), (std::vector<int> {3, 3})); // never below 3
 
-    Tinfofrm d;
+    InfoDialog d;
     plot::PreviewPanel panel;
     panel.PagePlacement = QRect(10, 20, 400, 90);
     d.PaintInfoPanel(panel);
@@ -331,26 +331,26 @@ TEST(InformationPanel, FourEqualRowsFillANinetyPixelPanel)
     d.PaintInfoPanel(panel);
     EXPECT_GT(opaque(panel.Picture), empty + 50);
     // The dialog's own table keeps its sizes.
-    EXPECT_EQ(d.AdvStringGrid1->rowHeight(0), 30);
-    EXPECT_EQ(d.AdvStringGrid1->columnWidth(0), 250);
+    EXPECT_EQ(d.table->rowHeight(0), 30);
+    EXPECT_EQ(d.table->columnWidth(0), 250);
 }
 
 TEST(InformationPanel, TableFilesRoundTrip)
 {
     QTemporaryDir dir;
-    Tinfofrm a;
+    InfoDialog a;
     a.setCellText(0, 0, QStringLiteral("Объект"));
     a.setCellText(1, 0, QStringLiteral("tab\there, back\\slash"));
     a.setCellText(0, 3, QStringLiteral("two\nlines\r"));
     a.setCellText(1, 3, QStringLiteral("ends in \\"));
     a.chooseSaveFile = [&] { return dir.filePath(QStringLiteral("info.txt")); };
-    a.SpeedButton2->click();
+    a.saveButton->click();
     const QString file = dir.filePath(QStringLiteral("info.tbl")); // the extension is forced
     ASSERT_TRUE(QFile::exists(file));
 
-    Tinfofrm b;
+    InfoDialog b;
     b.chooseOpenFile = [&] { return file; };
-    b.SpeedButton1->click();
+    b.loadButton->click();
     EXPECT_EQ(b.tableTexts(), a.tableTexts());
 
     // Text that no table of ours wrote reads as some table, which then writes and reads back
@@ -364,17 +364,17 @@ TEST(InformationPanel, TableFilesRoundTrip)
     QStringList errors;
     b.showError = [&](const QString &t) { errors << t; };
     b.chooseOpenFile = [&] { return dir.filePath(QStringLiteral("gone.tbl")); };
-    b.SpeedButton1->click();
+    b.loadButton->click();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(b.tableTexts(), a.tableTexts());
 }
 
 TEST(InformationPanel, ClosingWhileEditingKeepsTheText)
 {
-    Tinfofrm d;
+    InfoDialog d;
     d.show();
     QApplication::processEvents();
-    QTableWidget &t = *d.AdvStringGrid1;
+    QTableWidget &t = *d.table;
     t.setCurrentCell(1, 0);
     t.editItem(t.item(1, 0));
     QApplication::processEvents();
@@ -390,7 +390,7 @@ TEST(SectionPages, LayoutsOfBothKeysRoundTripThroughTheSettingsFile)
     QTemporaryDir dir;
     const std::filesystem::path ini = dir.filePath(QStringLiteral("kestrane.in")).toStdString();
     plot::ChartData data, model;
-    Tinfofrm d;
+    InfoDialog d;
     for (const SectionPageLayout *layout : {&SectionPageStacked(), &SectionPageSideBySide()}) {
         // First use: the page in its default layout; the user moves the model chart.
         IniFile file(ini);
@@ -453,7 +453,7 @@ TEST(SectionPages, LayoutsOfBothKeysRoundTripThroughTheSettingsFile)
 TEST(SectionPages, TheInformationPanelEditsAndPaintsTheTable)
 {
     plot::ChartData data, model;
-    Tinfofrm d;
+    InfoDialog d;
     bool edited = false;
     QImage painted;
     QTimer::singleShot(0, [&] {

@@ -16,7 +16,7 @@ class MapRequests;
 class TMainForm;
 class Tcntfrm;
 class HistogramDialog;
-class Tinfofrm;
+class InfoDialog;
 struct survey;
 
 // The aerial picture of the plan box (x1, y1)–(x2, y2) of a UTM zone at width × height pixels;
@@ -42,7 +42,7 @@ public:
 
     HistogramDialog &histogramDialog();
     Tcntfrm &isolinesDialog();
-    Tinfofrm &infoDialog();
+    InfoDialog &infoDialog();
     AerialPictureFetch fetchAerial;
 
     void Modelhistogram1Click();
