@@ -5190,7 +5190,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcntfrm</name>
+    <name>kestrane::IsolinesDialog</name>
     <message>
         <source>Set isolines</source>
         <translation>Задать изолинии</translation>

@@ -110,9 +110,9 @@ HistogramDialog &SectionDialogs::histogramDialog()
 {
     return m_w.dialogs().get<HistogramDialog>();
 }
-Tcntfrm &SectionDialogs::isolinesDialog()
+IsolinesDialog &SectionDialogs::isolinesDialog()
 {
-    return m_w.dialogs().get<Tcntfrm>();
+    return m_w.dialogs().get<IsolinesDialog>();
 }
 InfoDialog &SectionDialogs::infoDialog()
 {
@@ -149,7 +149,7 @@ void SectionDialogs::Setuserisolines1Click()
     if (mesh.grids.empty())
         return;
     ContourSection &s = contour.section();
-    Tcntfrm &d = isolinesDialog();
+    IsolinesDialog &d = isolinesDialog();
     d.fill(s.levels, s.logscale, mesh.grids[0]);
     if (d.exec() != QDialog::Accepted)
         return;

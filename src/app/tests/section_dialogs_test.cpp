@@ -115,7 +115,8 @@ TEST(SectionDialogs, UserIsolinesShowOnlyThePickedLevels)
 
     // Confirmed without a pick: nothing changes.
     {
-        test::DialogWatch<Tcntfrm> watch([](Tcntfrm &d) { d.applyAction->trigger(); });
+        test::DialogWatch<IsolinesDialog> watch(
+            [](IsolinesDialog &d) { d.applyAction->trigger(); });
         w.action("Setuserisolines1")->trigger();
         ASSERT_EQ(watch.shown, 1);
         EXPECT_EQ(s.levels, before);
@@ -123,13 +124,13 @@ TEST(SectionDialogs, UserIsolinesShowOnlyThePickedLevels)
     }
 
     // Two picks: clicks near levels 3 and 9.
-    test::DialogWatch<Tcntfrm> watch([&](Tcntfrm &d) {
+    test::DialogWatch<IsolinesDialog> watch([&](IsolinesDialog &d) {
         EXPECT_EQ(d.levels, before);
         EXPECT_EQ(d.scores.scores.size(), 50u);
-        d.Chart1->relayout();
-        const int y = int(d.Chart1->data().layout().plotRect.center().y());
-        QTest::mouseClick(d.Chart1, Qt::LeftButton, {}, QPoint(d.valuePixel(before[3]), y));
-        QTest::mouseClick(d.Chart1, Qt::LeftButton, {}, QPoint(d.valuePixel(before[9]), y));
+        d.chart->relayout();
+        const int y = int(d.chart->data().layout().plotRect.center().y());
+        QTest::mouseClick(d.chart, Qt::LeftButton, {}, QPoint(d.valuePixel(before[3]), y));
+        QTest::mouseClick(d.chart, Qt::LeftButton, {}, QPoint(d.valuePixel(before[9]), y));
         d.applyAction->trigger();
     });
     w.action("Setuserisolines1")->trigger();

@@ -260,40 +260,40 @@ TEST(IsolineLevels, ThreePicksOnTwentyLevelsRespace)
 
 TEST(IsolinesDialog, ClicksPickRemoveRespaceAndRestore)
 {
-    Tcntfrm d;
+    IsolinesDialog d;
     ararofdoubleM grid(4, arofdoubleM(5, 0.0));
     grid[2].assign(5, 19.0);
     grid[3].assign(5, 19.0);
     d.fill(twentyLevels(), false, grid);
     d.show();
     QApplication::processEvents();
-    d.Chart1->relayout();
-    EXPECT_EQ(d.Series2->count(), 20);
-    EXPECT_EQ(d.Series1->count(), 50);
-    EXPECT_EQ(d.Series4->count(), 49);
+    d.chart->relayout();
+    EXPECT_EQ(d.levelLines->count(), 20);
+    EXPECT_EQ(d.scoreSeries->count(), 50);
+    EXPECT_EQ(d.histogramSeries->count(), 49);
     EXPECT_TRUE(d.picked.empty());
     EXPECT_EQ(d.savedLevels, twentyLevels());
 
-    const int y = int(d.Chart1->data().layout().plotRect.center().y());
+    const int y = int(d.chart->data().layout().plotRect.center().y());
     // Two left clicks near level 5 keep the second; one near level 12.
-    QTest::mouseClick(d.Chart1, Qt::LeftButton, {}, QPoint(d.valuePixel(5.3), y));
-    QTest::mouseClick(d.Chart1, Qt::LeftButton, {}, QPoint(d.valuePixel(4.8), y));
-    QTest::mouseClick(d.Chart1, Qt::LeftButton, {}, QPoint(d.valuePixel(12.2), y));
+    QTest::mouseClick(d.chart, Qt::LeftButton, {}, QPoint(d.valuePixel(5.3), y));
+    QTest::mouseClick(d.chart, Qt::LeftButton, {}, QPoint(d.valuePixel(4.8), y));
+    QTest::mouseClick(d.chart, Qt::LeftButton, {}, QPoint(d.valuePixel(12.2), y));
     ASSERT_EQ(d.picked.size(), 2u);
     EXPECT_NEAR(d.picked[0], 4.8, 0.1);
-    EXPECT_EQ(d.Series3->count(), 2);
+    EXPECT_EQ(d.pickedLines->count(), 2);
     // A right click 3 pixels off removes nothing, 2 pixels off removes the line.
     const int at = d.valuePixel(d.picked[1]);
-    QTest::mouseClick(d.Chart1, Qt::RightButton, {}, QPoint(at + 3, y));
+    QTest::mouseClick(d.chart, Qt::RightButton, {}, QPoint(at + 3, y));
     EXPECT_EQ(d.picked.size(), 2u);
-    QTest::mouseClick(d.Chart1, Qt::RightButton, {}, QPoint(at - 2, y));
+    QTest::mouseClick(d.chart, Qt::RightButton, {}, QPoint(at - 2, y));
     ASSERT_EQ(d.picked.size(), 1u);
 
     // "Equidistance between lines" moves level 5 to the pick; "Remove all isolines" undoes it.
     d.equidistanceAction->trigger();
     EXPECT_NEAR(d.levels[5], d.picked[0], 1e-12);
     EXPECT_NEAR(d.levels[1], d.picked[0] / 5, 1e-12);
-    EXPECT_EQ(d.Series2->xValue(5), d.levels[5]);
+    EXPECT_EQ(d.levelLines->xValue(5), d.levels[5]);
     d.removeAllAction->trigger();
     EXPECT_EQ(d.levels, twentyLevels());
     EXPECT_TRUE(d.picked.empty());

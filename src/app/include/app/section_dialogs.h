@@ -14,7 +14,7 @@ namespace kestrane {
 
 class MapRequests;
 class TMainForm;
-class Tcntfrm;
+class IsolinesDialog;
 class HistogramDialog;
 class InfoDialog;
 struct survey;
@@ -41,7 +41,7 @@ public:
     ~SectionDialogs() override;
 
     HistogramDialog &histogramDialog();
-    Tcntfrm &isolinesDialog();
+    IsolinesDialog &isolinesDialog();
     InfoDialog &infoDialog();
     AerialPictureFetch fetchAerial;
 
