@@ -5813,7 +5813,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tkmpvset</name>
+    <name>kestrane::LayeredModelSettingsDialog</name>
     <message>
         <source>Settings</source>
         <translation>Настройки</translation>

@@ -349,7 +349,7 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
 {
     auto *holder = new ModelCommandsHolder(w);
     // The layered model's settings dialog, one for the program's life.
-    auto *layered = new Tkmpvset(&w);
+    auto *layered = new LayeredModelSettingsDialog(&w);
     layered->setMesh(&w.state().mesh);
     layered->setFacts([&w] {
         const MainWindowState &state = w.state();

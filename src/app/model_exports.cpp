@@ -137,7 +137,8 @@ void Model2Click(TMainForm &w)
         const char *const kinds[] = {"Gravity", "Magnetic", "Velocity", "Resistivity"};
         std::vector<std::string> names;
         for (const char *k : kinds)
-            names.push_back(QCoreApplication::translate("kestrane::Tkmpvset", k).toStdString());
+            names.push_back(QCoreApplication::translate("kestrane::LayeredModelSettingsDialog", k)
+                                .toStdString());
         table = LayerSheet(mesh, layered->layers(), names, offset);
     } else {
         static const std::vector<std::vector<double>> none;

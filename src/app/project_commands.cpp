@@ -521,7 +521,8 @@ ProjectFile ProjectCommands::collectProject()
         closing.layered.emplace(closing.layered.value_or(ProjectLayeredChecks {}));
     for (const auto &m : kLayeredMarks)
         layered.*m.field = mark(m.item, layered.*m.field);
-    if (const auto *dialog = dynamic_cast<const Tkmpvset *>(m_w.commands().parts().layeredModel)) {
+    if (const auto *dialog =
+            dynamic_cast<const LayeredModelSettingsDialog *>(m_w.commands().parts().layeredModel)) {
         layered.startThickness = dialog->model().startThickness;
         layered.thicknessFactor = dialog->model().thicknessFactor;
     }
@@ -609,7 +610,8 @@ void ProjectCommands::applyProject(const ProjectFile &project)
         // A start model needs a thickness and a factor above 0; a file without them keeps the
         // dialog's.
         const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
-        if (auto *dialog = dynamic_cast<Tkmpvset *>(m_w.commands().parts().layeredModel)) {
+        if (auto *dialog =
+                dynamic_cast<LayeredModelSettingsDialog *>(m_w.commands().parts().layeredModel)) {
             if (usable(closing.layered->startThickness))
                 dialog->model().startThickness = closing.layered->startThickness;
             if (usable(closing.layered->thicknessFactor))

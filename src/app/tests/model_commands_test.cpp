@@ -282,7 +282,8 @@ TEST(LayeredMode, ForwardProblemComputesTheLayersGravityAndMagnetics)
 {
     // The window's own layered-model dialog.
     kestrane::test::TestMainWindow window;
-    ASSERT_NE(dynamic_cast<Tkmpvset *>(window->commands().parts().layeredModel), nullptr);
+    ASSERT_NE(dynamic_cast<LayeredModelSettingsDialog *>(window->commands().parts().layeredModel),
+              nullptr);
     ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
     MainMenus &menus = *window->views().menus;
     menus.action("SpeedButton21")->trigger();
@@ -513,10 +514,10 @@ TEST(LayeredMode, ModelConstructorOkKeepsAnInvertedModelBitForBit)
 
     {
         QStringList shown;
-        test::DialogWatch<Tkmpvset> watch([&](Tkmpvset &d) {
+        test::DialogWatch<LayeredModelSettingsDialog> watch([&](LayeredModelSettingsDialog &d) {
             EXPECT_EQ(d.ParameterKind(), 0);
             for (int row = 1; row <= 3; ++row)
-                shown << d.AdvStringGrid1->item(row, 1)->text();
+                shown << d.layerGrid->item(row, 1)->text();
             auto *box = d.findChild<QDialogButtonBox *>();
             ASSERT_NE(box, nullptr);
             QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -529,9 +530,9 @@ TEST(LayeredMode, ModelConstructorOkKeepsAnInvertedModelBitForBit)
     }
 
     // A typed value is taken as typed; the other layers keep theirs.
-    test::DialogWatch<Tkmpvset> edit([&](Tkmpvset &d) {
-        EXPECT_TRUE(d.AdvStringGrid1CellValidate(1, 3, "0.06"));
-        EXPECT_EQ(d.AdvStringGrid1->item(3, 1)->text(), "0.06");
+    test::DialogWatch<LayeredModelSettingsDialog> edit([&](LayeredModelSettingsDialog &d) {
+        EXPECT_TRUE(d.validateCell(1, 3, "0.06"));
+        EXPECT_EQ(d.layerGrid->item(3, 1)->text(), "0.06");
         d.accept();
     });
     menus.action("Modelconstructor1")->trigger();
@@ -709,7 +710,8 @@ TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
 {
     kestrane::test::TestMainWindow window;
     MainMenus &menus = *window->views().menus;
-    ASSERT_NE(dynamic_cast<Tkmpvset *>(window->commands().parts().layeredModel), nullptr);
+    ASSERT_NE(dynamic_cast<LayeredModelSettingsDialog *>(window->commands().parts().layeredModel),
+              nullptr);
     ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
     ASSERT_EQ(window->state().survdata.method, 0);
     MeshModel &mesh = window->state().mesh;
@@ -722,13 +724,13 @@ TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
                   0.1 * mesh.znodes.back() - 1e-9);
 
     // "Model constructor": an accepted cell reaches the section at once; more layers on closing.
-    test::DialogWatch<Tkmpvset> watch([&](Tkmpvset &d) {
+    test::DialogWatch<LayeredModelSettingsDialog> watch([&](LayeredModelSettingsDialog &d) {
         EXPECT_EQ(d.windowTitle(), "Settings");
-        EXPECT_FALSE(d.AdvStringGrid1CellValidate(1, 1, "12"));
-        EXPECT_TRUE(d.AdvStringGrid1CellValidate(1, 1, "0.25"));
+        EXPECT_FALSE(d.validateCell(1, 1, "12"));
+        EXPECT_TRUE(d.validateCell(1, 1, "0.25"));
         for (double v : mesh.layers[0].params[0])
             EXPECT_EQ(v, 0.25);
-        d.SpinEdit1->setValue(4);
+        d.layersSpin->setValue(4);
         d.accept();
     });
     menus.action("Modelconstructor1")->trigger();

@@ -249,7 +249,7 @@ TEST(ProjectCommands, TheLayeredSwitchesAndStartSettingsGoWithTheProject)
     Window w;
     w.form().show();
     ASSERT_TRUE(w.open(kExample));
-    auto *dialog = dynamic_cast<Tkmpvset *>(w.commands.parts().layeredModel);
+    auto *dialog = dynamic_cast<LayeredModelSettingsDialog *>(w.commands.parts().layeredModel);
     ASSERT_NE(dialog, nullptr);
     // Each switch clicked away from its state at start; the start model's settings changed.
     const char *switches[] = {"InvertTDEMdata1", "InvertSRTdata1", "Invertboundaries1",
@@ -281,7 +281,8 @@ TEST(ProjectCommands, TheLayeredSwitchesAndStartSettingsGoWithTheProject)
     EXPECT_EQ(view.drawLabels, clicked["Drawlabels1"]);
     EXPECT_EQ(view.transparent, clicked["ransparent1"]);
     EXPECT_EQ(view.editMarks, clicked["Editmode1"]);
-    const auto *reopened = dynamic_cast<Tkmpvset *>(r.commands.parts().layeredModel);
+    const auto *reopened =
+        dynamic_cast<LayeredModelSettingsDialog *>(r.commands.parts().layeredModel);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->model().startThickness, 37.25);
     EXPECT_EQ(reopened->model().thicknessFactor, 1.75);

@@ -184,7 +184,8 @@ TEST(LayeredSoundingsInTheWindow, RunInversionFitsTheVESData)
         for (const vesreading &r : st.readings)
             misfitAfter += std::pow(std::log(r.rhocalc / 30.0), 2);
     EXPECT_LT(misfitAfter, misfitBefore / 2);
-    auto *dialog = dynamic_cast<Tkmpvset *>(w.window->commands().parts().layeredModel);
+    auto *dialog =
+        dynamic_cast<LayeredModelSettingsDialog *>(w.window->commands().parts().layeredModel);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->joint().iteration, 2);
     EXPECT_GT(dialog->joint().nves, 0);
@@ -212,7 +213,8 @@ TEST(LayeredSoundingsInTheWindow, RunInversionOnDataTheModelFitsSaysTheMisfitCan
     menus.action("abcToolbarButton1")->trigger();
     ASSERT_EQ(w.window.prompter.errors.size(), 1) << w.window.prompter.errors.join("|").toStdString();
     EXPECT_EQ(w.window.prompter.errors[0], QStringLiteral("No further decrease of misfit"));
-    auto *dialog = dynamic_cast<Tkmpvset *>(w.window->commands().parts().layeredModel);
+    auto *dialog =
+        dynamic_cast<LayeredModelSettingsDialog *>(w.window->commands().parts().layeredModel);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->joint().iteration, 1);
     EXPECT_FALSE(w.window->commands().parts().engine->InCalc);
