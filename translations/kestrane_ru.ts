@@ -4131,7 +4131,7 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TFormsurv</name>
+    <name>kestrane::LineSettingsWindow</name>
     <message>
         <source>Map</source>
         <translation>Карта</translation>

@@ -24,7 +24,10 @@
 
 namespace kestrane {
 
-TFormsurv *LineLayoutWindow(TMainForm &w) { return w.dialogs().find<TFormsurv>(); }
+LineSettingsWindow *LineLayoutWindow(TMainForm &w)
+{
+    return w.dialogs().find<LineSettingsWindow>();
+}
 
 void WireLineLayout(TMainForm &w)
 {
@@ -32,8 +35,8 @@ void WireLineLayout(TMainForm &w)
     LineLayoutServices services;
     services.chooseBackground = [&w] {
         return QFileDialog::getOpenFileName(
-            LineLayoutWindow(w), TFormsurv::tr("Map"), {},
-            TFormsurv::tr("Pictures")
+            LineLayoutWindow(w), LineSettingsWindow::tr("Map"), {},
+            LineSettingsWindow::tr("Pictures")
                 + QStringLiteral(" (*.bmp *.png *.jpg *.jpeg *.svg *.sec *.dxf)"));
     };
     services.askRectangle = [&w](const QString &caption, const std::array<double, 4> &prefill) {
@@ -64,7 +67,7 @@ void WireLineLayout(TMainForm &w)
     };
     services.error = [&w](const QString &text) { w.prompter().error(text); };
 
-    TFormsurv &window = w.dialogs().get<TFormsurv>(std::move(services));
+    LineSettingsWindow &window = w.dialogs().get<LineSettingsWindow>(std::move(services));
     MainWindowCommands &commands = w.commands();
     commands.parts().lineLayout = &window.dialog();
     w.views().menus->wire("Setsurveylines1", [&w, &commands] {

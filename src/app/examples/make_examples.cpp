@@ -100,8 +100,8 @@ void AnswerWindows()
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible())
             continue;
-        if (auto *layout = qobject_cast<TFormsurv *>(w)) {
-            layout->SpeedButton4->click();
+        if (auto *layout = qobject_cast<LineSettingsWindow *>(w)) {
+            layout->interpretationButton->click();
         } else if (auto *projection = qobject_cast<DataProjectionDialog *>(w)) {
             projection->reject();
         } else if (auto *d = qobject_cast<QDialog *>(w); d && d->isModal()) {

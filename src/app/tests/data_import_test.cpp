@@ -106,7 +106,8 @@ TEST(DataImport, ArealTableInDegreesOpensAsNewData)
     });
     // The plan data open the line layout window, left as the user would.
     kestrane::test::AutoAcceptLineLayout = false;
-    kestrane::test::DialogWatch<TFormsurv> layout([](TFormsurv &f) { f.SpeedButton4->click(); });
+    kestrane::test::DialogWatch<LineSettingsWindow> layout(
+        [](LineSettingsWindow &f) { f.interpretationButton->click(); });
     w.action("Exportfromtextexcel1")->trigger();
     kestrane::test::AutoAcceptLineLayout = true;
     EXPECT_EQ(watch.shown, 1);
