@@ -5911,7 +5911,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tmagfrm</name>
+    <name>kestrane::MagDataDialog</name>
     <message>
         <source>Mag data</source>
         <translation>Магнитные данные</translation>

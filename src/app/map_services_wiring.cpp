@@ -149,10 +149,10 @@ void bingTopography(TMainForm &w, MapRequests &requests)
 }
 
 // "Get" of "Mag data": the field at the point into the active line's settings.
-bool queryGeomagneticField(TMainForm &w, MapRequests &requests, Tmagfrm &dialog)
+bool queryGeomagneticField(TMainForm &w, MapRequests &requests, MagDataDialog &dialog)
 {
-    const double latitude = DegreesOfText(dialog.Edit1->text().toStdString());
-    const double longitude = DegreesOfText(dialog.Edit2->text().toStdString());
+    const double latitude = DegreesOfText(dialog.latitudeEdit->text().toStdString());
+    const double longitude = DegreesOfText(dialog.longitudeEdit->text().toStdString());
     const auto refuse = [&](QLineEdit *edit, const char *text) {
         edit->setFocus();
         edit->selectAll();
@@ -160,10 +160,10 @@ bool queryGeomagneticField(TMainForm &w, MapRequests &requests, Tmagfrm &dialog)
         return false;
     };
     if (isMissing(latitude) || std::abs(latitude) > 90)
-        return refuse(dialog.Edit1, QT_TRANSLATE_NOOP("kestrane::MapServices",
+        return refuse(dialog.latitudeEdit, QT_TRANSLATE_NOOP("kestrane::MapServices",
                                                       "The latitude must be degrees from -90 to 90."));
     if (isMissing(longitude) || std::abs(longitude) > 180)
-        return refuse(dialog.Edit2,
+        return refuse(dialog.longitudeEdit,
                       QT_TRANSLATE_NOOP("kestrane::MapServices",
                                         "The longitude must be degrees from -180 to 180."));
     survey &s = w.state().survdata;
@@ -183,7 +183,7 @@ bool queryGeomagneticField(TMainForm &w, MapRequests &requests, Tmagfrm &dialog)
         return true;
     }
     const std::string url =
-        GeomagRequestUrl({*base, settings.geomagKey}, latitude, longitude, dialog.SpinEdit1->value());
+        GeomagRequestUrl({*base, settings.geomagKey}, latitude, longitude, dialog.yearSpin->value());
     WebReply reply;
     if (!requests.run(mtr(QT_TRANSLATE_NOOP("kestrane::MapServices", "Geomagnetic field")), settings.timeoutMs,
                       [&](const WebGet &get, const MapRequests::Pause &) {
@@ -216,12 +216,12 @@ bool queryGeomagneticField(TMainForm &w, MapRequests &requests, Tmagfrm &dialog)
 }
 
 // The observation settings' "Takes actual magnetic parameters from website".
-void magneticParametersFromWebsite(TMainForm &w, TFMsetup &setup, Tmagfrm &mag)
+void magneticParametersFromWebsite(TMainForm &w, TFMsetup &setup, MagDataDialog &mag)
 {
     survey &s = w.state().survdata;
-    const int year = std::clamp(QDate::currentDate().year(), mag.SpinEdit1->minimum(),
-                                mag.SpinEdit1->maximum());
-    mag.SpinEdit1->setValue(year);
+    const int year = std::clamp(QDate::currentDate().year(), mag.yearSpin->minimum(),
+                                mag.yearSpin->maximum());
+    mag.yearSpin->setValue(year);
     double sx = 0, sy = 0;
     std::size_t n = 0;
     for (const obs &p : s.linepoints)
@@ -234,8 +234,8 @@ void magneticParametersFromWebsite(TMainForm &w, TFMsetup &setup, Tmagfrm &mag)
         const GeoPoint g = UtmToGeo(s.utmzone, sx / static_cast<double>(n),
                                     sy / static_cast<double>(n));
         if (PlausibleDegrees(g) && std::abs(g.latitude) <= 90) {
-            mag.Edit1->setText(QString::fromStdString(ValueToStr(g.latitude, 5)));
-            mag.Edit2->setText(QString::fromStdString(ValueToStr(g.longitude, 5)));
+            mag.latitudeEdit->setText(QString::fromStdString(ValueToStr(g.latitude, 5)));
+            mag.longitudeEdit->setText(QString::fromStdString(ValueToStr(g.longitude, 5)));
         }
     }
     mag.exec();
@@ -490,29 +490,29 @@ int AskUtmZone(Tutmfrm &dialog, int zone)
 
 // --- "Mag data" ----------------------------------------------------------------------------
 
-Tmagfrm::Tmagfrm(QWidget *parent) : QDialog(parent)
+MagDataDialog::MagDataDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tmagfrm"));
     setWindowTitle(tr("Mag data"));
-    Edit1 = new QLineEdit(QStringLiteral("0"), this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(QStringLiteral("0"), this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(1950, 2030);
-    SpinEdit1->setValue(2019);
-    BitBtn1 = new QPushButton(tr("Get"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    latitudeEdit = new QLineEdit(QStringLiteral("0"), this);
+    latitudeEdit->setObjectName(QStringLiteral("Edit1"));
+    longitudeEdit = new QLineEdit(QStringLiteral("0"), this);
+    longitudeEdit->setObjectName(QStringLiteral("Edit2"));
+    yearSpin = new QSpinBox(this);
+    yearSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    yearSpin->setRange(1950, 2030);
+    yearSpin->setValue(2019);
+    getButton = new QPushButton(tr("Get"), this);
+    getButton->setObjectName(QStringLiteral("BitBtn1"));
     auto *form = new QFormLayout(this);
-    form->addRow(tr("Lattitude"), Edit1);
-    form->addRow(tr("Longitude"), Edit2);
-    form->addRow(tr("Year"), SpinEdit1);
-    form->addRow(BitBtn1);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tmagfrm::BitBtn1Click);
+    form->addRow(tr("Lattitude"), latitudeEdit);
+    form->addRow(tr("Longitude"), longitudeEdit);
+    form->addRow(tr("Year"), yearSpin);
+    form->addRow(getButton);
+    connect(getButton, &QPushButton::clicked, this, &MagDataDialog::onGetClicked);
 }
 
-void Tmagfrm::BitBtn1Click()
+void MagDataDialog::onGetClicked()
 {
     if (!QueryGeomagneticField || QueryGeomagneticField())
         accept();
@@ -525,7 +525,7 @@ void WireMapServices(TMainForm &w)
     auto requests = std::make_shared<MapRequests>(&w);
     w.views().menus->wire("Bingtopography1", [&w, requests] { bingTopography(w, *requests); });
 
-    Tmagfrm &mag = w.dialogs().get<Tmagfrm>();
+    MagDataDialog &mag = w.dialogs().get<MagDataDialog>();
     mag.QueryGeomagneticField = [&w, requests, &mag] {
         return queryGeomagneticField(w, *requests, mag);
     };

@@ -264,10 +264,10 @@ TEST(MagData, TheObservationSettingsButtonPrefillsAndShowsTheAnswer)
 
     QString latitude, inclination, declination, intensity;
     int year = 0;
-    DialogWatch<Tmagfrm> mag([&](Tmagfrm &d) {
-        latitude = d.Edit1->text();
-        year = d.SpinEdit1->value();
-        QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    DialogWatch<MagDataDialog> mag([&](MagDataDialog &d) {
+        latitude = d.latitudeEdit->text();
+        year = d.yearSpin->value();
+        QTest::mouseClick(d.getButton, Qt::LeftButton);
     });
     DialogWatch<TFMsetup> setup([&](TFMsetup &d) {
         EXPECT_TRUE(d.SpeedButton1->isEnabled());
@@ -310,22 +310,22 @@ TEST(MagData, BadCoordinatesSendNothingAndAFailureChangesNothing)
     Window w;
     ASSERT_TRUE(w.open(kExample));
     survey &s = w.data();
-    Tmagfrm &d = w->dialogs().get<Tmagfrm>();
+    MagDataDialog &d = w->dialogs().get<MagDataDialog>();
     const arofdoubleM before = s.lines[std::size_t(s.activeline)].linesettings;
 
     // "abc": refused, nothing sent, the dialog stays.
-    d.Edit1->setText(QStringLiteral("abc"));
-    d.Edit2->setText(QStringLiteral("37 30"));
+    d.latitudeEdit->setText(QStringLiteral("abc"));
+    d.longitudeEdit->setText(QStringLiteral("37 30"));
     d.show();
-    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(d.getButton, Qt::LeftButton);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(w.window.prompter.errors.size(), 1);
 
     // A refusal by the service: a message naming the status, the settings as they were.
     status = 403;
-    d.Edit1->setText(QStringLiteral("-0 30"));
-    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    d.latitudeEdit->setText(QStringLiteral("-0 30"));
+    QTest::mouseClick(d.getButton, Qt::LeftButton);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(StrToValue(server.requests()[0].queryValue("lat1").toStdString()), -0.5);
     EXPECT_EQ(StrToValue(server.requests()[0].queryValue("lon1").toStdString()), 37.5);
@@ -341,10 +341,10 @@ TEST(MagData, WithoutAKeyNothingIsSent)
     const EnvScope base("KESTRANE_GEOMAG_BASE", server.url().toUtf8());
     Window w;
     ASSERT_TRUE(w.open(kExample));
-    Tmagfrm &d = w->dialogs().get<Tmagfrm>();
-    d.Edit1->setText(QStringLiteral("55"));
-    d.Edit2->setText(QStringLiteral("37"));
-    d.BitBtn1Click();
+    MagDataDialog &d = w->dialogs().get<MagDataDialog>();
+    d.latitudeEdit->setText(QStringLiteral("55"));
+    d.longitudeEdit->setText(QStringLiteral("37"));
+    d.onGetClicked();
     EXPECT_TRUE(server.requests().empty());
     ASSERT_EQ(w.window.prompter.errors.size(), 1);
     EXPECT_TRUE(w.window.prompter.errors[0].contains("geomagkey"));

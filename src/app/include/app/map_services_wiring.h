@@ -112,23 +112,23 @@ public:
 int AskUtmZone(Tutmfrm &dialog, int zone);
 
 // "Mag data": latitude, longitude and year for the geomagnetic calculator.
-class Tmagfrm : public QDialog
+class MagDataDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tmagfrm(QWidget *parent);
+    explicit MagDataDialog(QWidget *parent);
 
     // "Get": runs the query; the dialog closes when it was sent and answered, or when the
     // answer was a failure already reported. Bad coordinates keep it open.
-    void BitBtn1Click();
+    void onGetClicked();
     // The query (set by the window): true when the dialog may close.
     std::function<bool()> QueryGeomagneticField;
 
-    QLineEdit *Edit1; // "Lattitude"
-    QLineEdit *Edit2; // "Longitude"
-    QSpinBox *SpinEdit1; // "Year"
-    QPushButton *BitBtn1;
+    QLineEdit *latitudeEdit; // "Lattitude"
+    QLineEdit *longitudeEdit; // "Longitude"
+    QSpinBox *yearSpin; // "Year"
+    QPushButton *getButton;
 };
 
 // Wires "Bing topography", the observation settings' geomagnetic button and the dialogs. Called
