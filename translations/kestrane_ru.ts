@@ -4355,7 +4355,7 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TModConstr</name>
+    <name>kestrane::MeshConstructorWindow</name>
     <message>
         <source>Mesh constructor</source>
         <translation>Конструктор сетки</translation>

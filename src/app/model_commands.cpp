@@ -371,7 +371,7 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
     layered->section = w.views().blockSection;
     layered->drawLabels = [&w] { return pressed(w, "Drawlabels1"); };
     w.commands().parts().layeredModel = layered;
-    TModConstr &dialog = w.dialogs().get<TModConstr>();
+    MeshConstructorWindow &dialog = w.dialogs().get<MeshConstructorWindow>();
     holder->mesh.dialog = &dialog;
     holder->mesh.polygonModelBox = [&w] { AskPolygonModelSize(w); };
     if (dialogAtFirstVisit)
