@@ -5972,7 +5972,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tmsjfrm</name>
+    <name>kestrane::MessageDialog</name>
     <message>
         <source>Send message </source>
         <translation>Отправить сообщение </translation>
