@@ -5957,7 +5957,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tmmfrm</name>
+    <name>kestrane::MinMaxValuesDialog</name>
     <message>
         <source>Set minmax values</source>
         <translation>Задать мин./макс. значения</translation>

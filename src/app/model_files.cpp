@@ -549,11 +549,11 @@ std::pair<double, double> AskDistanceRange(TMainForm &w)
                                    : static_cast<plot::Chart &>(*w.views().contourSection);
     const plot::Axis &bottom = w.views().blockSection->bottomAxis();
     const double centre = (bottom.Minimum + bottom.Maximum) / 2.0;
-    Tmmfrm d(&w);
+    MinMaxValuesDialog d(&w);
     d.setWindowTitle(translated(QT_TRANSLATE_NOOP("ModelFiles", "Set min/max distanse, m")));
     const QString text = QString::fromStdString(ValueToStr(centre, 0, true));
-    d.Edit3->setText(text);
-    d.Edit1->setText(text);
+    d.minimumEdit->setText(text);
+    d.maximumEdit->setText(text);
     d.lowvalue = d.highvalue = centre;
 
     auto *band = chart.data().addSeries<plot::MapSeries>();
@@ -570,7 +570,7 @@ std::pair<double, double> AskDistanceRange(TMainForm &w)
         chart.update();
     };
     mark(centre, centre);
-    d.OnValuesChange = [&mark](Tmmfrm &f) { mark(f.lowvalue, f.highvalue); };
+    d.OnValuesChange = [&mark](MinMaxValuesDialog &f) { mark(f.lowvalue, f.highvalue); };
     d.exec();
     chart.data().removeSeries(band);
     chart.update();

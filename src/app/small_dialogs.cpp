@@ -105,28 +105,28 @@ Tprjinf::Tprjinf(QWidget *parent) : QDialog(parent)
     }
 }
 
-Tmmfrm::Tmmfrm(QWidget *parent) : QDialog(parent)
+MinMaxValuesDialog::MinMaxValuesDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("mmfrm"));
     setWindowTitle(tr("Set minmax values"));
     auto *form = new QFormLayout(this);
-    Edit3 = edit(this, QStringLiteral("Edit3"));
-    Edit1 = edit(this, QStringLiteral("Edit1"));
-    form->addRow(tr("  Minimal value"), Edit3);
-    form->addRow(tr("  Maximal value"), Edit1);
+    minimumEdit = edit(this, QStringLiteral("Edit3"));
+    maximumEdit = edit(this, QStringLiteral("Edit1"));
+    form->addRow(tr("  Minimal value"), minimumEdit);
+    form->addRow(tr("  Maximal value"), maximumEdit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
-    connect(Edit3, &QLineEdit::textEdited, this, &Tmmfrm::valuesTyped);
-    connect(Edit1, &QLineEdit::textEdited, this, &Tmmfrm::valuesTyped);
+    connect(minimumEdit, &QLineEdit::textEdited, this, &MinMaxValuesDialog::valuesTyped);
+    connect(maximumEdit, &QLineEdit::textEdited, this, &MinMaxValuesDialog::valuesTyped);
 }
 
-void Tmmfrm::valuesTyped()
+void MinMaxValuesDialog::valuesTyped()
 {
     const MinMaxRequest numbers; // real fields without bounds, no missing values
-    const std::string low = Edit3->text().trimmed().toStdString();
-    const std::string high = Edit1->text().trimmed().toStdString();
+    const std::string low = minimumEdit->text().trimmed().toStdString();
+    const std::string high = maximumEdit->text().trimmed().toStdString();
     lowvalue = StrToValue(low);
     highvalue = StrToValue(high);
     if (MinMaxFieldValid(numbers, low) && MinMaxFieldValid(numbers, high) && lowvalue <= highvalue

@@ -262,13 +262,13 @@ TEST(ModelFiles, LogExtractedAndLoadedWithTheDistanceDialog)
                                : static_cast<plot::Chart &>(*w->views().contourSection);
     const int seriesBefore = section.data().seriesCount();
     int bandTransparency = -1;
-    kestrane::test::DialogWatch<Tmmfrm> watch([&](Tmmfrm &d) {
+    kestrane::test::DialogWatch<MinMaxValuesDialog> watch([&](MinMaxValuesDialog &d) {
         EXPECT_EQ(d.windowTitle(), "Set min/max distanse, m");
         EXPECT_EQ(section.data().seriesCount(), seriesBefore + 1);
-        d.Edit3->clear();
-        QTest::keyClicks(d.Edit3, low);
-        d.Edit1->clear();
-        QTest::keyClicks(d.Edit1, high);
+        d.minimumEdit->clear();
+        QTest::keyClicks(d.minimumEdit, low);
+        d.maximumEdit->clear();
+        QTest::keyClicks(d.maximumEdit, high);
         if (auto *band = dynamic_cast<plot::MapSeries *>(
                 section.data().series(section.data().seriesCount() - 1))) {
             bandTransparency = band->transparency;

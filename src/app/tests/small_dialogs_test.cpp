@@ -126,9 +126,9 @@ TEST(SmallDialogs, ProjectInformationKeptAndTypingMirrored)
 
 TEST(SmallDialogs, MinMaxPreviewOnlyForOrderedNumbers)
 {
-    Tmmfrm d(nullptr);
+    MinMaxValuesDialog d(nullptr);
     int calls = 0;
-    d.OnValuesChange = [&](Tmmfrm &) { ++calls; };
+    d.OnValuesChange = [&](MinMaxValuesDialog &) { ++calls; };
     struct Case {
         const char *low, *high;
         int calls;
@@ -136,8 +136,8 @@ TEST(SmallDialogs, MinMaxPreviewOnlyForOrderedNumbers)
     for (const Case &c : {Case{"5", "3", 0}, Case{"3", "5", 1}, Case{"3", "", 0},
                           Case{"3", "3", 1}, Case{"abc", "3", 0}}) {
         calls = 0;
-        d.Edit3->setText(QString::fromLatin1(c.low));
-        d.Edit1->setText(QString::fromLatin1(c.high));
+        d.minimumEdit->setText(QString::fromLatin1(c.low));
+        d.maximumEdit->setText(QString::fromLatin1(c.high));
         EXPECT_EQ(calls, 0); // set by the program: no preview
         d.valuesTyped();
         EXPECT_EQ(calls, c.calls) << c.low << " " << c.high;

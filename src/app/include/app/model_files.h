@@ -15,7 +15,7 @@ class QComboBox;
 namespace kestrane {
 
 class TMainForm;
-class Tmmfrm;
+class MinMaxValuesDialog;
 class DataProjection;
 
 // The "Data projection" dialog over the active line, as the sounding and model readers use it.

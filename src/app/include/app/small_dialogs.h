@@ -58,18 +58,18 @@ public:
 
 // "Set minmax values": while the user types, `lowvalue` and `highvalue` follow the two texts and
 // `OnValuesChange` is called when both are numbers in order.
-class Tmmfrm : public QDialog
+class MinMaxValuesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tmmfrm(QWidget *parent);
+    explicit MinMaxValuesDialog(QWidget *parent);
 
-    QLineEdit *Edit3 = nullptr; // "  Minimal value"
-    QLineEdit *Edit1 = nullptr; // "  Maximal value"
+    QLineEdit *minimumEdit = nullptr; // "  Minimal value"
+    QLineEdit *maximumEdit = nullptr; // "  Maximal value"
     double lowvalue = 0.0;
     double highvalue = 0.0;
-    std::function<void(Tmmfrm &)> OnValuesChange;
+    std::function<void(MinMaxValuesDialog &)> OnValuesChange;
 
     // A typed change of either text.
     void valuesTyped();
