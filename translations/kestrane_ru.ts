@@ -4730,7 +4730,7 @@ on  isolines.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TSetupfrm</name>
+    <name>kestrane::ModelSetupDialog</name>
     <message>
         <source>Model setup</source>
         <translation>Настройки модели</translation>

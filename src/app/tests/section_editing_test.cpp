@@ -158,7 +158,7 @@ TEST(SectionEditing, SetupApplyGivesTheContourSectionTheMargins)
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
         << w.prompter.errors.join("|").toStdString();
     TTModelSection2d &section = *w->views().blockSection;
-    kestrane::test::DialogWatch<TSetupfrm> watch([](TSetupfrm &d) {
+    kestrane::test::DialogWatch<ModelSetupDialog> watch([](ModelSetupDialog &d) {
         d.leftEdit->setValue(40);
         QTest::mouseClick(d.applyButton, Qt::LeftButton);
         d.reject();

@@ -627,10 +627,10 @@ void TTModelSection2d::CommonMenuClick(int index)
     Redraw();
 }
 
-TSetupfrm &TTModelSection2d::setupDialog()
+ModelSetupDialog &TTModelSection2d::setupDialog()
 {
     if (!m_setup)
-        m_setup = new TSetupfrm(this);
+        m_setup = new ModelSetupDialog(this);
     return *m_setup;
 }
 

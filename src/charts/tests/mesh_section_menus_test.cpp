@@ -569,7 +569,7 @@ TEST(MeshSectionMenus, ModelSetupDialog)
     c.selectcolor = plot::kColorRed;
 
     // "Inverted" and a left margin of 40, applied; the contour section takes the margins.
-    whenModal<TSetupfrm>([](TSetupfrm &d) {
+    whenModal<ModelSetupDialog>([](ModelSetupDialog &d) {
         EXPECT_EQ(d.selectColor->color(), plot::kColorRed);
         QTest::mouseClick(d.invertedButton, Qt::LeftButton);
         d.leftEdit->setValue(40);
@@ -590,7 +590,7 @@ TEST(MeshSectionMenus, ModelSetupDialog)
     TTModelSection2d fresh;
     c.palettetext = MeshSettingsToStr(fresh);
     c.histcolors = true;
-    whenModal<TSetupfrm>([&c](TSetupfrm &d) {
+    whenModal<ModelSetupDialog>([&c](ModelSetupDialog &d) {
         EXPECT_EQ(d.selectColor->color(), plot::kColorWhite);
         QTest::mouseClick(d.defaultButton, Qt::LeftButton);
         EXPECT_EQ(c.data().MarginLeft, 35);
@@ -608,7 +608,7 @@ TEST(MeshSectionMenus, PaletteHistogramOfTheSetup)
     fillAll(c, 5);
     c.model().grids[0][0][0] = 0;
     c.model().grids[0][2][2] = 10;
-    TSetupfrm &s = c.setupDialog();
+    ModelSetupDialog &s = c.setupDialog();
     s.LoadFromChart(c);
     bool shown = false;
     whenModal<GradPaletteDialog>([&](GradPaletteDialog &g) {
@@ -743,7 +743,7 @@ TEST(MeshSectionMenus, SetupFontEditsTheColourBarFont)
 {
     TTModelSection2d c;
     setup(c, 3);
-    TSetupfrm &s = c.setupDialog();
+    ModelSetupDialog &s = c.setupDialog();
     s.LoadFromChart(c);
     const int size = c.colorbarfont.size;
     whenModal<plot::FontEditor>([size](plot::FontEditor &e) {

@@ -27,7 +27,7 @@ namespace kestrane {
 
 class MeshChartHost;
 class CellSetupDialog;
-class TSetupfrm;
+class ModelSetupDialog;
 class TextQuestions;
 
 class TTModelSection2d : public plot::Chart, public MeshChartSettings, private MeshEditorHost {
@@ -189,7 +189,7 @@ public:
     void ShowCursorCell(double bottomRight, double bottomLeft, double topRight, double topLeft,
                         double rightX, double leftX);
     // The shared windows, made at their first use.
-    TSetupfrm &setupDialog();
+    ModelSetupDialog &setupDialog();
     CellSetupDialog &cellDialog();
     // The colour range of "Automatic".
     void AutomaticRange();
@@ -269,7 +269,7 @@ private:
     void finishEvent();
 
     MeshChartHost *m_host = nullptr;
-    TSetupfrm *m_setup = nullptr;
+    ModelSetupDialog *m_setup = nullptr;
     CellSetupDialog *m_cellSetup = nullptr;
     bool m_readoutPending = false;
     QRect m_mirrorRect;     // the pixels ShowCursorCell saved, in picture pixels
