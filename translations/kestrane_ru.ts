@@ -4036,7 +4036,7 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TFMsetup</name>
+    <name>kestrane::ObservationSettingsWindow</name>
     <message>
         <source>Observation settings</source>
         <translation>Параметры наблюдений</translation>

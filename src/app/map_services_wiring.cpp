@@ -216,7 +216,8 @@ bool queryGeomagneticField(TMainForm &w, MapRequests &requests, MagDataDialog &d
 }
 
 // The observation settings' "Takes actual magnetic parameters from website".
-void magneticParametersFromWebsite(TMainForm &w, TFMsetup &setup, MagDataDialog &mag)
+void magneticParametersFromWebsite(TMainForm &w, ObservationSettingsWindow &setup,
+                                   MagDataDialog &mag)
 {
     survey &s = w.state().survdata;
     const int year = std::clamp(QDate::currentDate().year(), mag.yearSpin->minimum(),
@@ -246,9 +247,9 @@ void magneticParametersFromWebsite(TMainForm &w, TFMsetup &setup, MagDataDialog 
         if (!isMissing(v))
             edit->setText(QString::fromStdString(ValueToStr(v, 1, true)));
     };
-    show(setup.Edit5, (*settings)[kSetInclination]);
-    show(setup.Edit6, (*settings)[kSetDeclination]);
-    show(setup.Edit1, (*settings)[kSetFieldIntensity]);
+    show(setup.inclinationEdit, (*settings)[kSetInclination]);
+    show(setup.declinationEdit, (*settings)[kSetDeclination]);
+    show(setup.intensityEdit, (*settings)[kSetFieldIntensity]);
 }
 
 } // namespace
@@ -532,11 +533,11 @@ void WireMapServices(TMainForm &w)
     // The "UTM zone" dialog is made now, so its callers find it.
     w.dialogs().get<Tutmfrm>();
 
-    if (TFMsetup *setup = w.dialogs().find<TFMsetup>()) {
-        setup->SpeedButton1->setEnabled(true);
-        setup->SpeedButton1->setToolTip(mtr(QT_TRANSLATE_NOOP(
+    if (ObservationSettingsWindow *setup = w.dialogs().find<ObservationSettingsWindow>()) {
+        setup->geomagneticButton->setEnabled(true);
+        setup->geomagneticButton->setToolTip(mtr(QT_TRANSLATE_NOOP(
             "kestrane::MapServices", "Takes  actual  magnetic parameters  from website")));
-        QObject::connect(setup->SpeedButton1, &QPushButton::clicked, setup,
+        QObject::connect(setup->geomagneticButton, &QPushButton::clicked, setup,
                          [&w, setup, &mag] { magneticParametersFromWebsite(w, *setup, mag); });
     }
 }

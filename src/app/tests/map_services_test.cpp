@@ -269,14 +269,15 @@ TEST(MagData, TheObservationSettingsButtonPrefillsAndShowsTheAnswer)
         year = d.yearSpin->value();
         QTest::mouseClick(d.getButton, Qt::LeftButton);
     });
-    DialogWatch<TFMsetup> setup([&](TFMsetup &d) {
-        EXPECT_TRUE(d.SpeedButton1->isEnabled());
-        EXPECT_EQ(d.SpeedButton1->toolTip(), "Takes  actual  magnetic parameters  from website");
-        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
-        inclination = d.Edit5->text();
-        declination = d.Edit6->text();
-        intensity = d.Edit1->text();
-        QTest::mouseClick(d.abcPicBtn1, Qt::LeftButton);
+    DialogWatch<ObservationSettingsWindow> setup([&](ObservationSettingsWindow &d) {
+        EXPECT_TRUE(d.geomagneticButton->isEnabled());
+        EXPECT_EQ(d.geomagneticButton->toolTip(),
+                  "Takes  actual  magnetic parameters  from website");
+        QTest::mouseClick(d.geomagneticButton, Qt::LeftButton);
+        inclination = d.inclinationEdit->text();
+        declination = d.declinationEdit->text();
+        intensity = d.intensityEdit->text();
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
     w.action("Linefieldsettings1")->trigger();
     ASSERT_EQ(setup.shown, 1);

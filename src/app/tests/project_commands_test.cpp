@@ -690,7 +690,7 @@ void clickSyntheticSurvey(Window &w, const SurveyAnswer &a)
         auto *d = qobject_cast<Tssurv *>(&dialog);
         if (!d) {
             // A new line without field settings asks for them before its magnetic field: as given.
-            EXPECT_NE(qobject_cast<TFMsetup *>(&dialog), nullptr);
+            EXPECT_NE(qobject_cast<ObservationSettingsWindow *>(&dialog), nullptr);
             dialog.accept();
             return;
         }
