@@ -5600,7 +5600,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tgipstrans</name>
+    <name>kestrane::OpacityEditor</name>
     <message>
         <source>Opacity vs parameter value</source>
         <translation>Непрозрачность в зависимости от значения параметра</translation>

@@ -1364,7 +1364,7 @@ void Tsect3dfrm::TransparencyClick()
     const bool log = state.paramlog[std::size_t(state.activeparam)];
     const arofintM counts = OpacityHistogram(state);
     ResetOpacityValues(state);
-    Tgipstrans d(this, state, counts, log);
+    OpacityEditor d(this, state, counts, log);
     d.repaintViewer = [this] { repaintChart(); };
     runDialog(d);
     repaintChart();
