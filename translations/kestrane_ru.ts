@@ -5167,7 +5167,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcadoutp</name>
+    <name>kestrane::OutputScalesDialog</name>
     <message>
         <source>Output scales</source>
         <translation>Масштабы вывода</translation>

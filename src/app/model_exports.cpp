@@ -237,7 +237,7 @@ Expected<void> SaveSectionFile(TMainForm &w, const QString &fileName, SectionCha
 Expected<bool> ExportDXF(TMainForm &w, const QString &fileName)
 {
     OutputScales scales;
-    if (!Tcadoutp::instance(w.views().window).edit(scales))
+    if (!OutputScalesDialog::instance(w.views().window).edit(scales))
         return false;
     // The contour chart carries the bands and isolines: it is shown for the export and the mesh
     // section comes back afterwards, whatever the export's outcome.

@@ -762,7 +762,7 @@ TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
 
     // "Export model to DXF" in the layered mode, after the output scales.
     dxfFileChooser(*window.form) = [&] { return QString::fromStdString((dir / "model").string()); };
-    test::DialogWatch<Tcadoutp> scales([](Tcadoutp &d) { d.accept(); });
+    test::DialogWatch<OutputScalesDialog> scales([](OutputScalesDialog &d) { d.accept(); });
     Q_EMIT menus.menu("ImportExport1")->aboutToShow();
     ASSERT_TRUE(menus.action("ExporttoDXF1")->isEnabled());
     menus.action("ExporttoDXF1")->trigger();

@@ -182,7 +182,7 @@ TEST(ModelExports, MeshDxfThroughTheMenuWithTheViewBroughtBack)
     Window w;
     w.action("Smoothsection1")->trigger();
     ASSERT_EQ(w.form().common().ModelType, 1);
-    test::DialogWatch<Tcadoutp> scales([](Tcadoutp &d) { d.accept(); });
+    test::DialogWatch<OutputScalesDialog> scales([](OutputScalesDialog &d) { d.accept(); });
     dxfFileChooser(w.form()) = [&] { return QString::fromStdString((w.dir / "mesh.txt").string()); };
     ASSERT_TRUE(w.action("ExporttoDXF1")->isEnabled());
     w.action("ExporttoDXF1")->trigger();

@@ -339,7 +339,8 @@ TEST(ModelFiles, PolygonFilesAndTheCadDrawing)
     EXPECT_EQ(pc.model().nodelist.size(), nodes);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty());
 
-    kestrane::test::DialogWatch<Tcadoutp> watch([](Tcadoutp &d) { d.accept(); });
+    kestrane::test::DialogWatch<OutputScalesDialog> watch(
+        [](OutputScalesDialog &d) { d.accept(); });
     w.choose(w.dir / "drawing");
     w.action("ExporttoCAD1")->trigger();
     EXPECT_EQ(watch.shown, 1);

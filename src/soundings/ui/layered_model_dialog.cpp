@@ -298,7 +298,7 @@ Expected<bool> LayeredModelSettingsDialog::ExportLayersDXF(const std::string &fi
     if (!section)
         return false;
     OutputScales scales;
-    if (!Tcadoutp::instance(window()).edit(scales))
+    if (!OutputScalesDialog::instance(window()).edit(scales))
         return false;
     const Expected<void> written = kestrane::ExportLayersDXF(
         m_model, fileName, scales, *section, drawLabels && drawLabels(), ParameterKind());
