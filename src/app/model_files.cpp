@@ -528,18 +528,18 @@ ParameterPicker::ParameterPicker(const QStringList &names, QWidget *parent) : QD
     setObjectName(QStringLiteral("ParametersForm"));
     setWindowTitle(tr("Parameters"));
     setFixedSize(200, 150);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(25, 50, 150, ComboBox1->sizeHint().height());
-    ComboBox1->addItems(names);
-    ComboBox1->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    parameterCombo = new QComboBox(this);
+    parameterCombo->setObjectName(QStringLiteral("ComboBox1"));
+    parameterCombo->setGeometry(25, 50, 150, parameterCombo->sizeHint().height());
+    parameterCombo->addItems(names);
+    parameterCombo->setCurrentIndex(names.isEmpty() ? -1 : 0);
 }
 
 int ParameterPicker::pick(const QStringList &names, QWidget *parent)
 {
     ParameterPicker d(names, parent);
     d.exec();
-    return std::max(0, d.ComboBox1->currentIndex());
+    return std::max(0, d.parameterCombo->currentIndex());
 }
 
 std::pair<double, double> AskDistanceRange(TMainForm &w)

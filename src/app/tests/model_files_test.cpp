@@ -191,8 +191,8 @@ TEST(ModelFiles, FocusedFilterLoadsTheChosenParameter)
     w.choose(file);
     kestrane::test::DialogWatch<ParameterPicker> watch([](ParameterPicker &d) {
         EXPECT_EQ(d.windowTitle(), "Parameters");
-        EXPECT_EQ(d.ComboBox1->count(), 3);
-        EXPECT_EQ(d.ComboBox1->itemText(0), "ro");
+        EXPECT_EQ(d.parameterCombo->count(), 3);
+        EXPECT_EQ(d.parameterCombo->itemText(0), "ro");
         d.close();
     });
     w.action("Load1")->trigger();

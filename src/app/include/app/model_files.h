@@ -39,7 +39,7 @@ class ParameterPicker : public QDialog
 
 public:
     ParameterPicker(const QStringList &names, QWidget *parent);
-    QComboBox *ComboBox1 = nullptr;
+    QComboBox *parameterCombo = nullptr;
     static int pick(const QStringList &names, QWidget *parent);
 };
 
