@@ -6069,7 +6069,7 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tprntset</name>
+    <name>kestrane::PictureSettingsDialog</name>
     <message>
         <source>Picture settings</source>
         <translation>Настройки изображения</translation>

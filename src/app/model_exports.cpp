@@ -150,7 +150,10 @@ void Model2Click(TMainForm &w)
         w.prompter().error(TranslatedError(written.error()));
 }
 
-void Outputsettings1Click(TMainForm &w) { Tprntset::instance(w.views().window).exec(); }
+void Outputsettings1Click(TMainForm &w)
+{
+    PictureSettingsDialog::instance(w.views().window).exec();
+}
 
 SectionChart ShownSectionChart(TMainForm &w)
 {
@@ -168,7 +171,8 @@ Expected<void> SaveBitmap(TMainForm &w, const QString &fileName, bool modelOnly)
     if (!section)
         return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "No section is shown."));
     if (modelOnly)
-        return Tprntset::instance(w.views().window).SaveScaledBitmap(fileName, *section);
+        return PictureSettingsDialog::instance(w.views().window)
+            .SaveScaledBitmap(fileName, *section);
     QCoreApplication::processEvents();
     plot::Chart *graph = w.views().dataGraph;
     const QImage top = plot::renderChartImage(graph->data(), graph->size());

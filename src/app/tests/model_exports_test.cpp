@@ -110,10 +110,10 @@ TEST(ModelExports, PictureSettingsAndThePictureChoicesOfSave)
 {
     Window w;
     // "Bitmap output settings" shows the dialog; its fields stay for the next pictures.
-    test::DialogWatch<Tprntset> settings([](Tprntset &d) {
-        d.Edit1->setText(QStringLiteral("100"));
-        d.Edit2->setText(QStringLiteral("100"));
-        d.BitBtn1->click();
+    test::DialogWatch<PictureSettingsDialog> settings([](PictureSettingsDialog &d) {
+        d.verticalScaleEdit->setText(QStringLiteral("100"));
+        d.horizontalScaleEdit->setText(QStringLiteral("100"));
+        d.okButton->click();
     });
     ASSERT_TRUE(w.action("Outputsettings1")->isEnabled());
     w.action("Outputsettings1")->trigger();

@@ -135,11 +135,13 @@ GeologicalEditorWindow::GeologicalEditorWindow(QWidget *parent) : QMainWindow(pa
             return std::nullopt;
         return std::array<QString, 3>{edits[0]->text(), edits[1]->text(), edits[2]->text()};
     };
-    outputSettings = [this] { Tprntset::instance(this).exec(); };
+    outputSettings = [this] { PictureSettingsDialog::instance(this).exec(); };
     saveScaledBitmap = [this](const QString &file) {
-        return bool(Tprntset::instance(this).SaveScaledBitmap(file, *PolygonChart1));
+        return bool(PictureSettingsDialog::instance(this).SaveScaledBitmap(file, *PolygonChart1));
     };
-    automaticPicture = [this] { return Tprntset::instance(this).settings().automatic; };
+    automaticPicture = [this] {
+        return PictureSettingsDialog::instance(this).settings().automatic;
+    };
     runPreview = [](QPrintPreviewDialog &d) { d.exec(); };
     inform = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
 
