@@ -5662,7 +5662,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tgrsetfr</name>
+    <name>kestrane::PlanGraphsSettingsDialog</name>
     <message>
         <source>Settings</source>
         <translation>Настройки</translation>

@@ -252,7 +252,7 @@ TEST(GraphicsMap, SettingsRefuseBadFieldsAndApplyOnClose)
     Map m;
     int shown = 0;
     bool highlighted = false;
-    test::DialogWatch<Tgrsetfr> watch([&](Tgrsetfr &d) {
+    test::DialogWatch<PlanGraphsSettingsDialog> watch([&](PlanGraphsSettingsDialog &d) {
         ++shown;
         d.minEdit->setText(QStringLiteral("abc"));
         d.accept();
