@@ -4599,7 +4599,7 @@ on  isolines.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TSetupForm</name>
+    <name>kestrane::ProgramSetupDialog</name>
     <message>
         <source>Program setup</source>
         <translation>Настройки программы</translation>
