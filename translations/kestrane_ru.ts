@@ -6018,7 +6018,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tprfrm</name>
+    <name>kestrane::ProgressPlotWindow</name>
     <message>
         <source>Inversion progress plot</source>
         <translation>График хода инверсии</translation>

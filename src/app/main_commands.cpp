@@ -85,7 +85,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     openUrl = SystemUrlOpener();
     pdfViewer = SystemPdfViewerCheck();
 
-    progressPlot = &m_c.dialogs.get<Tprfrm>();
+    progressPlot = &m_c.dialogs.get<ProgressPlotWindow>();
     bindEngine();
 
     RunInversionHooks hooks;
