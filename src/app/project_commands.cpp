@@ -295,7 +295,7 @@ void ProjectCommands::storeActiveLine()
         m_w.prompter().error(TranslatedError(stored.error()));
 }
 
-bool ProjectCommands::SpeedButton2Click()
+bool ProjectCommands::saveFile()
 {
     MainWindowState &st = m_w.state();
     if (!st.dataloaded && !st.modelchanged)
@@ -437,7 +437,7 @@ bool ProjectCommands::saveForAskSave()
 {
     const int before = saveType;
     saveType = kSaveProject;
-    const bool saved = SpeedButton2Click();
+    const bool saved = saveFile();
     saveType = before;
     return saved;
 }
@@ -808,8 +808,8 @@ ProjectCommands *WireProjectCommands(TMainForm &form, std::function<bool()> &sav
 {
     auto *p = new ProjectCommands(form);
     MainMenus &menus = *form.views().menus;
-    menus.wire("SpeedButton2", [p] { p->SpeedButton2Click(); });
-    menus.wire("Savefile1", [p] { p->SpeedButton2Click(); });
+    menus.wire("SpeedButton2", [p] { p->saveFile(); });
+    menus.wire("Savefile1", [p] { p->saveFile(); });
     menus.wire("Addtoproject1", [p] { p->Addtoproject1Click(); });
     menus.wire("Synteticsurvey1", [p] { p->Synteticsurvey1Click(); });
     menus.wire("Importtopography1", [p] { p->Importtopography1Click(); });

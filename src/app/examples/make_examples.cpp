@@ -255,7 +255,7 @@ void makeProject(const fs::path &dir)
     project->zipped = false;
     const fs::path file = dir / kProjectFile;
     project->runSaveDialog = [&file](const QString &) { return QString::fromStdString(file.string()); };
-    if (!project->SpeedButton2Click())
+    if (!project->saveFile())
         stop("the project was not saved");
     w.check("saving the project");
     std::fprintf(stderr, "%s: %ju bytes\n", kProjectFile, std::uintmax_t(fs::file_size(file)));

@@ -310,7 +310,7 @@ TEST(ProjectCommands, ARefusedFileKeepsTheOpenProject)
     w.state().modelchanged = true;
     const fs::path project = w.dir() / "p.gmp";
     w.project.runSaveDialog = [&](const QString &) { return QString::fromStdString(project.string()); };
-    ASSERT_TRUE(w.project.SpeedButton2Click());
+    ASSERT_TRUE(w.project.saveFile());
     w.state().modelchanged = false;
     // "GMP" in capitals is a project too.
     const fs::path capitals = w.dir() / "P2.GMP";
@@ -345,7 +345,7 @@ TEST(ProjectCommands, HostileProjectsAreRefusedThroughOpenFile)
     ASSERT_TRUE(w.open(kExample));
     const fs::path project = w.dir() / "p.gmp";
     w.project.runSaveDialog = [&](const QString &) { return QString::fromStdString(project.string()); };
-    ASSERT_TRUE(w.project.SpeedButton2Click());
+    ASSERT_TRUE(w.project.saveFile());
     w.state().modelchanged = false;
 
     auto stored = ReadProjectFile(project.string());
@@ -476,7 +476,7 @@ TEST(ProjectCommands, TheSaveOfferGoesOnOnlyAfterASave)
 
     // "Save data as text" writes the observed data as a data file that opens again.
     answer = QString::fromStdString((w.dir() / "text.gmp").string());
-    ASSERT_TRUE(w.project.SpeedButton2Click());
+    ASSERT_TRUE(w.project.saveFile());
     EXPECT_FALSE(fs::exists(w.dir() / "text.gmp"));
     const std::size_t points = w.state().survdata.allpoints.size();
     ASSERT_TRUE(w.open(w.dir() / "text.gm"));
@@ -567,7 +567,7 @@ TEST(ProjectCommands, ExitWithYesProposesTheProjectNameAndAZippedSaveShowsItsFil
         d.findChild<QCheckBox *>(QStringLiteral("chb"))->setChecked(true);
         static_cast<QDialog &>(d).accept();
     });
-    ASSERT_TRUE(w.project.SpeedButton2Click());
+    ASSERT_TRUE(w.project.saveFile());
     EXPECT_EQ(save.shown, 1);
     EXPECT_TRUE(fs::exists(w.dir() / "two_lines.zgmp"));
     EXPECT_FALSE(fs::exists(w.dir() / "two_lines.gmp"));
@@ -585,7 +585,7 @@ TEST(ProjectCommands, AProjectOpenedThroughTheOpenDialogIsARecentFileAfterAResta
         w.project.runSaveDialog = [&, name](const QString &) {
             return QString::fromStdString((w.dir() / name).string());
         };
-        ASSERT_TRUE(w.project.SpeedButton2Click());
+        ASSERT_TRUE(w.project.saveFile());
     }
     w.state().modelchanged = false;
     QStringList recent;
@@ -628,9 +628,9 @@ TEST(ProjectCommands, TheCommandLineOpensAProjectAndIgnoresAZippedOne)
         return QString::fromStdString((source.dir() / "cl.gmp").string());
     };
     source.project.zipped = false;
-    ASSERT_TRUE(source.project.SpeedButton2Click());
+    ASSERT_TRUE(source.project.saveFile());
     source.project.zipped = true;
-    ASSERT_TRUE(source.project.SpeedButton2Click());
+    ASSERT_TRUE(source.project.saveFile());
     ASSERT_TRUE(fs::exists(source.dir() / "cl.zgmp"));
 
     for (const char *name : {"cl.gmp", "cl.zgmp"}) {
@@ -654,7 +654,7 @@ TEST(ProjectCommands, AddToProjectAddsTheLinesOfADataFileOnly)
     w.project.runSaveDialog = [&](const QString &) {
         return QString::fromStdString((w.dir() / "p.gmp").string());
     };
-    ASSERT_TRUE(w.project.SpeedButton2Click());
+    ASSERT_TRUE(w.project.saveFile());
     const std::vector<tlinesd> before = w.state().survdata.lines;
     const std::size_t points = w.state().survdata.allpoints.size();
 
