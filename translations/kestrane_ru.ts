@@ -6062,7 +6062,7 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tprjinf</name>
+    <name>kestrane::ProjectInfoDialog</name>
     <message>
         <source>Project information</source>
         <translation>Информация о проекте</translation>

@@ -77,7 +77,7 @@ void InfiniteNodesDialog::onApplyClicked()
     applyButton->setEnabled(true);
 }
 
-Tprjinf::Tprjinf(QWidget *parent) : QDialog(parent)
+ProjectInfoDialog::ProjectInfoDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("prjinf"));
     setWindowTitle(tr("Project information"));
@@ -398,7 +398,7 @@ void WireSmallDialogs(TMainForm &w)
         std::vector<QString> &info = w.data().prjinfo;
         if (info.size() < 10)
             info.resize(10);
-        Tprjinf &d = w.dialogs().get<Tprjinf>();
+        ProjectInfoDialog &d = w.dialogs().get<ProjectInfoDialog>();
         for (int i = 0; i < 10; ++i)
             d.Edit[i]->setText(info[std::size_t(i)]);
         d.exec();

@@ -105,12 +105,12 @@ TEST(SmallDialogs, ProjectInformationKeptAndTypingMirrored)
 {
     Window w;
     w->data().prjinfo[0] = QStringLiteral("Old company");
-    Tprjinf &d = w->dialogs().get<Tprjinf>();
+    ProjectInfoDialog &d = w->dialogs().get<ProjectInfoDialog>();
     QList<QString> mirrored;
     d.onMirror = [&](int column, int row, const QString &t) {
         mirrored << QStringLiteral("%1,%2:%3").arg(column).arg(row).arg(t);
     };
-    run<Tprjinf>(w.action("Projectinformation1"), [](Tprjinf &dialog) {
+    run<ProjectInfoDialog>(w.action("Projectinformation1"), [](ProjectInfoDialog &dialog) {
         EXPECT_EQ(dialog.Edit[0]->text(), QStringLiteral("Old company"));
         dialog.Edit[0]->clear();
         QTest::keyClicks(dialog.Edit[0], QStringLiteral("Ab"));

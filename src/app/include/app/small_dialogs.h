@@ -45,12 +45,12 @@ public:
 
 // "Project information": ten texts of the project. `onMirror` (column, row, text) copies a typed
 // text of the seven mirrored fields into the print previews' information grid.
-class Tprjinf : public QDialog
+class ProjectInfoDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tprjinf(QWidget *parent);
+    explicit ProjectInfoDialog(QWidget *parent);
 
     std::function<void(int column, int row, const QString &text)> onMirror;
     QLineEdit *Edit[10] = {};
