@@ -6120,7 +6120,7 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Trectfrm</name>
+    <name>kestrane::RectangleDialog</name>
     <message>
         <source>Set rectangle</source>
         <translation>Задать прямоугольник</translation>

@@ -256,26 +256,26 @@ double Tssurv::minimum() const { return StrToValue(Edit1->text().trimmed().toStd
 
 double Tssurv::maximum() const { return StrToValue(Edit2->text().trimmed().toStdString()); }
 
-Trectfrm::Trectfrm(QWidget *parent) : QDialog(parent)
+RectangleDialog::RectangleDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("rectfrm"));
     setWindowTitle(tr("Set rectangle"));
     auto *form = new QFormLayout(this);
-    Edit1 = edit(this, QStringLiteral("Edit1"), QStringLiteral("0"));
-    Edit2 = edit(this, QStringLiteral("Edit2"), QStringLiteral("0"));
-    Edit3 = edit(this, QStringLiteral("Edit3"), QStringLiteral("0"));
-    Edit4 = edit(this, QStringLiteral("Edit4"), QStringLiteral("0"));
-    CheckBox2 = new QCheckBox(tr("  Insert topography"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox1 = new QCheckBox(tr("Transparent white"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setVisible(false);
-    form->addRow(tr("  Left"), Edit1);
-    form->addRow(tr("  Top"), Edit2);
-    form->addRow(tr("  Right"), Edit3);
-    form->addRow(tr("  Bottom"), Edit4);
-    form->addRow(CheckBox2);
-    form->addRow(CheckBox1);
+    leftEdit = edit(this, QStringLiteral("Edit1"), QStringLiteral("0"));
+    topEdit = edit(this, QStringLiteral("Edit2"), QStringLiteral("0"));
+    rightEdit = edit(this, QStringLiteral("Edit3"), QStringLiteral("0"));
+    bottomEdit = edit(this, QStringLiteral("Edit4"), QStringLiteral("0"));
+    topographyCheck = new QCheckBox(tr("  Insert topography"), this);
+    topographyCheck->setObjectName(QStringLiteral("CheckBox2"));
+    transparentWhiteCheck = new QCheckBox(tr("Transparent white"), this);
+    transparentWhiteCheck->setObjectName(QStringLiteral("CheckBox1"));
+    transparentWhiteCheck->setVisible(false);
+    form->addRow(tr("  Left"), leftEdit);
+    form->addRow(tr("  Top"), topEdit);
+    form->addRow(tr("  Right"), rightEdit);
+    form->addRow(tr("  Bottom"), bottomEdit);
+    form->addRow(topographyCheck);
+    form->addRow(transparentWhiteCheck);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     // Enter belongs to OnApplyRect, not to a default button.
     for (QAbstractButton *b : buttons->buttons())
@@ -288,16 +288,16 @@ Trectfrm::Trectfrm(QWidget *parent) : QDialog(parent)
     form->addRow(buttons);
 }
 
-std::array<double, 4> Trectfrm::values() const
+std::array<double, 4> RectangleDialog::values() const
 {
     std::array<double, 4> v {};
-    const QLineEdit *edits[4] = {Edit1, Edit2, Edit3, Edit4};
+    const QLineEdit *edits[4] = {leftEdit, topEdit, rightEdit, bottomEdit};
     for (std::size_t i = 0; i < 4; ++i)
         v[i] = StrToValue(edits[i]->text().trimmed().toStdString());
     return v;
 }
 
-void Trectfrm::keyPressEvent(QKeyEvent *event)
+void RectangleDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (OnApplyRect)
@@ -312,23 +312,23 @@ std::optional<std::array<double, 4>> AskRectangle(TMainForm &w, const std::array
                                                   const QString &caption, bool withTopography,
                                                   int decimals)
 {
-    Trectfrm &d = w.dialogs().get<Trectfrm>();
+    RectangleDialog &d = w.dialogs().get<RectangleDialog>();
     const QString title = d.windowTitle();
     if (!caption.isEmpty())
         d.setWindowTitle(caption);
     // The dialog keeps its own caption for its other callers.
     const auto keepTitle = qScopeGuard([&d, title] { d.setWindowTitle(title); });
-    QLineEdit *edits[4] = {d.Edit1, d.Edit2, d.Edit3, d.Edit4};
+    QLineEdit *edits[4] = {d.leftEdit, d.topEdit, d.rightEdit, d.bottomEdit};
     for (std::size_t i = 0; i < 4; ++i) {
         edits[i]->setText(QString::fromStdString(ValueToStr(prefill[i], decimals, true)));
         edits[i]->setStyleSheet({});
     }
-    d.CheckBox2->setVisible(withTopography);
+    d.topographyCheck->setVisible(withTopography);
     for (;;) {
         if (d.exec() != QDialog::Accepted) {
             for (QLineEdit *e : edits)
                 e->setStyleSheet({});
-            d.CheckBox2->setVisible(true);
+            d.topographyCheck->setVisible(true);
             return std::nullopt;
         }
         const std::array<double, 4> v = d.values();
@@ -339,7 +339,7 @@ std::optional<std::array<double, 4>> AskRectangle(TMainForm &w, const std::array
                 bad = edits[i];
         }
         if (!bad) {
-            d.CheckBox2->setVisible(true);
+            d.topographyCheck->setVisible(true);
             return v;
         }
         bad->setStyleSheet(QStringLiteral("background-color: #ffc0c0"));

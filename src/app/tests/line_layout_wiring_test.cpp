@@ -123,12 +123,12 @@ TEST(LineLayoutWiring, LineCoordinatesMustBeNumbers)
 
     int step = 0;
     QString caption;
-    test::DialogWatch<Trectfrm> watch([&](Trectfrm &d) {
+    test::DialogWatch<RectangleDialog> watch([&](RectangleDialog &d) {
         caption = d.windowTitle();
         ++step;
         if (step == 1) {
-            EXPECT_EQ(d.Edit1->text(), QStringLiteral("0"));
-            d.Edit1->setText(QStringLiteral("west"));
+            EXPECT_EQ(d.leftEdit->text(), QStringLiteral("0"));
+            d.leftEdit->setText(QStringLiteral("west"));
             d.accept();
         } else {
             d.reject();
@@ -141,7 +141,7 @@ TEST(LineLayoutWiring, LineCoordinatesMustBeNumbers)
     EXPECT_EQ(watch.shown, 2);
     EXPECT_TRUE(layout->drawing());
     EXPECT_TRUE(layout->layout().polylines.back().empty());
-    EXPECT_EQ(w->dialogs().get<Trectfrm>().windowTitle(), QStringLiteral("Set rectangle"));
+    EXPECT_EQ(w->dialogs().get<RectangleDialog>().windowTitle(), QStringLiteral("Set rectangle"));
 }
 
 // The online map on the loopback: every picture request gets a green PNG, the area asked for lies

@@ -240,25 +240,25 @@ TEST(SmallDialogs, SyntheticSurveyReadsBackItsLayout)
 TEST(SmallDialogs, SetRectangleEnterAppliesOnlyThroughTheCallback)
 {
     Window w;
-    Trectfrm &d = w->dialogs().get<Trectfrm>();
-    for (QLineEdit *e : {d.Edit1, d.Edit2, d.Edit3, d.Edit4})
+    RectangleDialog &d = w->dialogs().get<RectangleDialog>();
+    for (QLineEdit *e : {d.leftEdit, d.topEdit, d.rightEdit, d.bottomEdit})
         EXPECT_EQ(e->text(), QStringLiteral("0"));
-    EXPECT_TRUE(d.CheckBox1->isHidden());
+    EXPECT_TRUE(d.transparentWhiteCheck->isHidden());
     int applied = 0;
     std::array<double, 4> seen {};
-    const int result = showModal<Trectfrm>(d, [&](Trectfrm &dialog) {
-        dialog.Edit1->setText(QStringLiteral("-100"));
-        dialog.Edit2->setText(QStringLiteral("5"));
-        dialog.Edit3->setText(QStringLiteral("1100"));
-        dialog.Edit4->setText(QStringLiteral("abc"));
+    const int result = showModal<RectangleDialog>(d, [&](RectangleDialog &dialog) {
+        dialog.leftEdit->setText(QStringLiteral("-100"));
+        dialog.topEdit->setText(QStringLiteral("5"));
+        dialog.rightEdit->setText(QStringLiteral("1100"));
+        dialog.bottomEdit->setText(QStringLiteral("abc"));
         // Without a callback Enter does nothing: the dialog stays open.
-        QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+        QTest::keyClick(dialog.leftEdit, Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible());
         dialog.OnApplyRect = [&] {
             ++applied;
             seen = dialog.values();
         };
-        QTest::keyClick(dialog.Edit3, Qt::Key_Enter);
+        QTest::keyClick(dialog.rightEdit, Qt::Key_Enter);
         EXPECT_TRUE(dialog.isVisible());
         dialog.OnApplyRect = nullptr;
         dialog.accept();

@@ -138,19 +138,19 @@ public:
 
 // "Set rectangle": four coordinates and "Insert topography". Enter applies the edits through
 // `OnApplyRect` while a caller has set it (the dialog stays open).
-class Trectfrm : public QDialog
+class RectangleDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Trectfrm(QWidget *parent);
+    explicit RectangleDialog(QWidget *parent);
 
-    QLineEdit *Edit1 = nullptr;     // "  Left"
-    QLineEdit *Edit2 = nullptr;     // "  Top"
-    QLineEdit *Edit3 = nullptr;     // "  Right"
-    QLineEdit *Edit4 = nullptr;     // "  Bottom"
-    QCheckBox *CheckBox2 = nullptr; // "  Insert topography"
-    QCheckBox *CheckBox1 = nullptr; // "Transparent white", hidden
+    QLineEdit *leftEdit = nullptr;  // "  Left"
+    QLineEdit *topEdit = nullptr;   // "  Top"
+    QLineEdit *rightEdit = nullptr; // "  Right"
+    QLineEdit *bottomEdit = nullptr; // "  Bottom"
+    QCheckBox *topographyCheck = nullptr; // "  Insert topography"
+    QCheckBox *transparentWhiteCheck = nullptr; // "Transparent white", hidden
     std::function<void()> OnApplyRect;
 
     // Left, top, right, bottom; the missing value for a text that is not a number.
