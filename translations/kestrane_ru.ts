@@ -6209,7 +6209,7 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tsect3dfrm</name>
+    <name>kestrane::Sect3dWindow</name>
     <message>
         <source>3D sections viewer</source>
         <translation>Просмотр трёхмерных разрезов</translation>

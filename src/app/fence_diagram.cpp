@@ -57,7 +57,7 @@ void multiSections(TMainForm &w, Sect3dState &viewer)
 
 } // namespace
 
-void PreviewFence(TMainForm &w, Tsect3dfrm &viewer)
+void PreviewFence(TMainForm &w, Sect3dWindow &viewer)
 {
     InfoDialog &info = w.dialogs().get<InfoDialog>();
     plot::ChartPreview preview(info.pictures, info.questions, &viewer);
@@ -71,7 +71,7 @@ void PreviewFence(TMainForm &w, Tsect3dfrm &viewer)
     chart.IsPicture = true;
     chart.StretchPicture = true;
     // Only a chart that was shown has a picture (and an OpenGL context) to give.
-    const QImage shot = viewer.Chart3->isVisible() ? viewer.Chart3->grabFramebuffer() : QImage();
+    const QImage shot = viewer.view3d->isVisible() ? viewer.view3d->grabFramebuffer() : QImage();
     chart.Picture = shot;
     // The screen page draws a picture panel at the picture's own size: the screen-sized shot
     // would run over the panel and off the page. It prints as a chart does, filling its place
@@ -179,15 +179,15 @@ void FenceDiagramClick(TMainForm &w)
         p->storeActiveLine();
     survey &s = w.state().survdata;
     Sect3dState &viewer = w.sect3d();
-    Tsect3dfrm &window = w.dialogs().get<Tsect3dfrm>(viewer);
+    Sect3dWindow &window = w.dialogs().get<Sect3dWindow>(viewer);
     FillFenceRows(s, viewer);
     window.FillLinesTable();
-    window.ComboBox1->clear();
-    window.ComboBox1->addItems({ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Gravity")),
+    window.parameterCombo->clear();
+    window.parameterCombo->addItems({ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Gravity")),
                                 ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Magnetic"))});
-    window.ComboBox1->setCurrentIndex(viewer.activeparam);
-    window.ComboBox1->setVisible(true);
-    viewer.activeparam = window.ComboBox1->currentIndex();
+    window.parameterCombo->setCurrentIndex(viewer.activeparam);
+    window.parameterCombo->setVisible(true);
+    viewer.activeparam = window.parameterCombo->currentIndex();
     viewer.ComputeExtents();
     viewer.AutoColorLimits();
     window.DrawLinesPlan(-1);
@@ -214,7 +214,7 @@ void RememberHandOverFolder(TMainForm &w, const QString &folder)
 
 void WireFenceDiagram(TMainForm &w)
 {
-    Tsect3dfrm &window = w.dialogs().get<Tsect3dfrm>(w.sect3d());
+    Sect3dWindow &window = w.dialogs().get<Sect3dWindow>(w.sect3d());
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
     window.arealData = [&w] { return w.state().survdata.areal; };
     window.multiSections = [&w] { multiSections(w, w.sect3d()); };

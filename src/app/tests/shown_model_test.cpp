@@ -534,9 +534,9 @@ TEST(ShownModel, BothLinesReachTheFenceDiagramAfterSaveReopenAndSwitch)
         Q_EMIT lines->activated(line);
     }
     QStringList shown;
-    DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
-        for (int r = 0; r < d.AdvStringGrid1->rowCount(); ++r)
-            shown << (d.AdvStringGrid1->item(r, 1) ? d.AdvStringGrid1->item(r, 1)->text() : QString());
+    DialogWatch<Sect3dWindow> viewer([&](Sect3dWindow &d) {
+        for (int r = 0; r < d.linesTable->rowCount(); ++r)
+            shown << (d.linesTable->item(r, 1) ? d.linesTable->item(r, 1)->text() : QString());
         d.reject();
     });
     again->views().menus->action("N3Dsections1")->trigger();

@@ -95,7 +95,7 @@ TEST(OpacityEditor, TransparencyCommandResetsTheValuesAndKeepsTheOpacities)
     s.paramlog[0] = false;
     s.colorlimits[0] = {1, 20};
     s.opacitytable[3].im = 70;
-    Tsect3dfrm w(nullptr, s);
+    Sect3dWindow w(nullptr, s);
     int opened = 0;
     w.runDialog = [&](QDialog &d) {
         auto *editor = qobject_cast<OpacityEditor *>(&d);
