@@ -6577,7 +6577,7 @@ Depth from surface(&gt;0)  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tsgyfrm</name>
+    <name>kestrane::SegyDialog</name>
     <message>
         <source>SegY export</source>
         <translation>Экспорт в SegY</translation>

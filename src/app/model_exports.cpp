@@ -60,7 +60,7 @@ public:
         };
     }
     SheetFileChooser chooseSheetFile;
-    Tsgyfrm *segy = nullptr;
+    SegyDialog *segy = nullptr;
 };
 
 ModelExportsHolder &holderOf(TMainForm &w)
@@ -103,11 +103,11 @@ std::filesystem::path pathOf(const QString &name) { return std::filesystem::path
 
 SheetFileChooser &sheetFileChooser(TMainForm &w) { return holderOf(w).chooseSheetFile; }
 
-Tsgyfrm &segyDialog(TMainForm &w)
+SegyDialog &segyDialog(TMainForm &w)
 {
     ModelExportsHolder &h = holderOf(w);
     if (!h.segy) {
-        h.segy = new Tsgyfrm(w.views().window);
+        h.segy = new SegyDialog(w.views().window);
         TTModelSection2d *section = w.views().blockSection;
         h.segy->model = [section] {
             const MeshModel &m = section->model();

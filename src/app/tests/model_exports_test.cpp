@@ -82,11 +82,11 @@ TEST(ModelExports, SegyAndSpreadsheetThroughTheMenu)
     ASSERT_GE(mesh.xnodes.size(), 2u);
 
     // SEG-Y: the dialog asks for the step, then the file.
-    Tsgyfrm &segy = segyDialog(w.form());
+    SegyDialog &segy = segyDialog(w.form());
     segy.chooseFile = [&] { return QString::fromStdString((w.dir / "model").string()); };
-    test::DialogWatch<Tsgyfrm> watch([](Tsgyfrm &d) {
-        d.Edit1->setText(QStringLiteral("5"));
-        d.Button1->click();
+    test::DialogWatch<SegyDialog> watch([](SegyDialog &d) {
+        d.depthStepEdit->setText(QStringLiteral("5"));
+        d.okButton->click();
     });
     ASSERT_TRUE(w.action("ExportmodeltoSEGY1")->isEnabled());
     w.action("ExportmodeltoSEGY1")->trigger();
