@@ -6604,7 +6604,7 @@ Depth from surface(&gt;0)  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tsrffrm</name>
+    <name>kestrane::SliceDialog</name>
     <message>
         <source>X grid number</source>
         <translation>Число узлов сетки по X</translation>

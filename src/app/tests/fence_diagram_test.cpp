@@ -254,7 +254,7 @@ TEST(FenceDiagram, SurferSlicesAreHandedOverToAFolder)
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     QTemporaryDir dir;
     int rows = 0;
-    test::DialogWatch<Tsrffrm> slices([&](Tsrffrm &d) { d.Button1->click(); });
+    test::DialogWatch<SliceDialog> slices([&](SliceDialog &d) { d.buildButton->click(); });
     test::DialogWatch<Sect3dWindow> viewer([&](Sect3dWindow &d) {
         // A second line row beside the example's: a copy of the first, shifted in plan.
         ASSERT_GE(d.state.rows.size(), 2u);

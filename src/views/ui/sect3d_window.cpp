@@ -985,24 +985,24 @@ void Sect3dWindow::RemoveAerialMap()
     repaintChart();
 }
 
-Tsrffrm &Sect3dWindow::sliceDialog()
+SliceDialog &Sect3dWindow::sliceDialog()
 {
     if (!m_sliceDialog)
-        m_sliceDialog = new Tsrffrm(this);
+        m_sliceDialog = new SliceDialog(this);
     return *m_sliceDialog;
 }
 
 void Sect3dWindow::SurferSlicesClick()
 {
     const bool fromSurface = cuttingTypeButton->isChecked();
-    Tsrffrm &d = sliceDialog();
+    SliceDialog &d = sliceDialog();
     d.range = SetSliceDepthRange(state.rows, fromSurface);
     d.setWindowTitle(fromSurface ? tr("Depths from surface") : tr("Absolute depths "));
-    d.SetSliceCount(d.SpinEdit3->value());
+    d.SetSliceCount(d.sliceCountSpin->value());
     if (runDialog(d) != QDialog::Accepted || d.depths.empty())
         return;
     arofdoubleM depths = d.depths;
-    const bool fence = d.CheckBox1->isChecked();
+    const bool fence = d.fenceCheck->isChecked();
     OrderSliceDepths(depths, fromSurface, fence);
     // Fewer than two line rows: nothing to map.
     if (state.rows.size() < 3)
@@ -1037,8 +1037,8 @@ void Sect3dWindow::SurferSlicesClick()
                                                 palette.Steps, &linear);
     SliceScriptInput in;
     in.folder = (dir / "").string();
-    in.nx = d.SpinEdit1->value();
-    in.ny = d.SpinEdit2->value();
+    in.nx = d.xGridSpin->value();
+    in.ny = d.yGridSpin->value();
     in.depths = depths;
     in.levelColors = palette.GetColors(int(levels.size()));
     in.levelCount = int(levels.size());

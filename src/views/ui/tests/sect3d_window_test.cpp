@@ -598,19 +598,19 @@ TEST(Sect3dWindow, SurferSlicesWriteTheScripterProgramAndItsFiles)
     QString title;
     std::vector<QString> typed = {QStringLiteral("25"), QStringLiteral("500"), QStringLiteral("75")};
     v.window.runDialog = [&](QDialog &d) {
-        auto *s = qobject_cast<Tsrffrm *>(&d);
+        auto *s = qobject_cast<SliceDialog *>(&d);
         if (!s)
             return d.exec();
         title = s->windowTitle();
         proposed.clear();
-        for (int i = 0; i < s->AdvStringGrid1->rowCount(); ++i) {
-            proposed << s->AdvStringGrid1->item(i, 1)->text();
+        for (int i = 0; i < s->depthTable->rowCount(); ++i) {
+            proposed << s->depthTable->item(i, 1)->text();
             if (std::size_t(i) < typed.size())
-                s->AdvStringGrid1->item(i, 1)->setText(typed[std::size_t(i)]);
+                s->depthTable->item(i, 1)->setText(typed[std::size_t(i)]);
         }
-        s->CheckBox1->setChecked(false); // separate maps
-        s->SpinEdit1->setValue(60);
-        QTest::mouseClick(s->Button1, Qt::LeftButton);
+        s->fenceCheck->setChecked(false); // separate maps
+        s->xGridSpin->setValue(60);
+        QTest::mouseClick(s->buildButton, Qt::LeftButton);
         return s->result();
     };
     QString folder = dir.path();

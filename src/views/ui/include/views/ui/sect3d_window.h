@@ -39,7 +39,7 @@ namespace kestrane {
 
 class Chart3d;
 class GraphicsMap;
-class Tsrffrm;
+class SliceDialog;
 class Tvidfrm;
 class TPseudoSection2d;
 
@@ -234,7 +234,7 @@ public:
     // "Build XY slices in surfer": the slice files, cont.lvl, box.dat and the Scripter program
     // tmp.bas written to the hand-over folder (Surfer itself is not run).
     void SurferSlicesClick();
-    Tsrffrm &sliceDialog();
+    SliceDialog &sliceDialog();
 
     void SetModelForm(SceneView::Mode mode);
     void ParameterChanged(int index);
@@ -298,7 +298,7 @@ private:
     bool m_filling = false;
     QString m_dataFileName; // the last "Save data" name
     int m_dataFileType = kDataProject;
-    Tsrffrm *m_sliceDialog = nullptr;
+    SliceDialog *m_sliceDialog = nullptr;
 };
 
 } // namespace kestrane
