@@ -41,10 +41,10 @@ class PlotSoundings final : public LayeredSoundings
 public:
     explicit PlotSoundings(TMainForm &w) : m_w(w)
     {
-        m_plots[0] = new Tseisfrm(&w);
-        m_plots[1] = new Ttdfrm(&w);
-        m_plots[2] = new Tvesfrm(&w);
-        m_plots[3] = new Tmtfrm(&w);
+        m_plots[0] = new SrtPlotWindow(&w);
+        m_plots[1] = new TdemPlotWindow(&w);
+        m_plots[2] = new VesPlotWindow(&w);
+        m_plots[3] = new MtPlotWindow(&w);
         // The TDEM window keeps the TEM workers running while it exists.
         StartEMThreads();
         for (int k = 0; k < 4; ++k) {
@@ -61,7 +61,7 @@ public:
         };
         for (int k : {1, 3})
             m_plots[std::size_t(k)]->matchScale = [this, &w, k] {
-                SameScaleXAsSection(w.views(), *m_plots[std::size_t(k)]->Chart1);
+                SameScaleXAsSection(w.views(), *m_plots[std::size_t(k)]->chart);
             };
     }
 
@@ -110,7 +110,7 @@ public:
             if (velocities)
                 drawVelocities(m_w.state().velmodel);
         }
-        alignToSection(*p->Chart1);
+        alignToSection(*p->chart);
         p->DrawData();
         p->show();
         p->raise();

@@ -70,7 +70,7 @@ struct LayeredExample {
 // value printed above the highest point under the top frame. Returns the points checked.
 int expectAllPointsInside(SoundingPlotWindow &w)
 {
-    plot::Chart &chart = *w.Chart1;
+    plot::Chart &chart = *w.chart;
     const QImage img = chart.grab().toImage();
     const QRectF plot = chart.data().layout().plotRect;
     int points = 0;
@@ -123,7 +123,7 @@ TEST(SoundingPlotPictures, MTAndVESFixturesInsideTheirPlots)
     mt.DrawData();
     EXPECT_GE(expectAllPointsInside(mt), 8);
     // The phases ("f"): another axis, the same rule.
-    QTest::mouseClick(mt.SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(mt.phaseButton, Qt::LeftButton);
     ASSERT_TRUE(mt.showsPhase());
     EXPECT_GE(expectAllPointsInside(mt), 8);
     SoundingPlotWindow &ves = e.plot(SoundingPlot::Ves);

@@ -246,8 +246,8 @@ TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
     EXPECT_TRUE(plot->windowTitle().startsWith(QStringLiteral("VES plot ")));
     // The plot lines up with the section.
     plot::Chart &section = *w.window->views().blockSection;
-    EXPECT_EQ(plot->Chart1->bottomAxis().Minimum, section.bottomAxis().Minimum);
-    EXPECT_EQ(plot->Chart1->data().MarginLeft, section.data().MarginLeft);
+    EXPECT_EQ(plot->chart->bottomAxis().Minimum, section.bottomAxis().Minimum);
+    EXPECT_EQ(plot->chart->data().MarginLeft, section.data().MarginLeft);
 
     // The user's choice of curves, then a layer edit of the resistivities and the double click.
     plot->observed.curves[4]->active = plot->computed.curves[4]->active = false;
@@ -255,10 +255,10 @@ TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
     for (layer &l : w.window->state().mesh.layers)
         for (double &v : l.params[3])
             v *= 4.0;
-    plot->Chart1->relayout();
-    const QPoint inside = plot->Chart1->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2);
-    QTest::mouseDClick(plot->Chart1, Qt::LeftButton, {}, inside);
-    QTest::mouseRelease(plot->Chart1, Qt::LeftButton, {}, inside);
+    plot->chart->relayout();
+    const QPoint inside = plot->chart->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2);
+    QTest::mouseDClick(plot->chart, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(plot->chart, Qt::LeftButton, {}, inside);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
     const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
     const double after = plot->computed.curves[0]->yValue(0);
@@ -268,7 +268,7 @@ TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
     EXPECT_FALSE(plot->computed.curves[4]->active);
 
     // The mouse over the chart reads out in panel 1.
-    QTest::mouseMove(plot->Chart1, plot->Chart1->data().layout().plotRect.center().toPoint());
+    QTest::mouseMove(plot->chart, plot->chart->data().layout().plotRect.center().toPoint());
     EXPECT_FALSE(w.window->views().statusBar->panelText(1).isEmpty());
 }
 
@@ -304,10 +304,10 @@ TEST(SoundingPlotsInTheWindow, HiddenTDEMChannelGetsNoWeightWhileThePlotIsShown)
     ASSERT_TRUE(plot->isVisible());
     ASSERT_EQ(plot->observed.curves.size(), 3u);
     // Unticking channel 2 in the legend.
-    plot->Chart1->relayout();
-    const auto &items = plot->Chart1->data().layout().legendItems;
+    plot->chart->relayout();
+    const auto &items = plot->chart->data().layout().legendItems;
     ASSERT_EQ(items.size(), 3u);
-    QTest::mouseClick(plot->Chart1, Qt::LeftButton, {}, items[1].checkBox.center().toPoint());
+    QTest::mouseClick(plot->chart, Qt::LeftButton, {}, items[1].checkBox.center().toPoint());
     EXPECT_FALSE(plot->computed.curves[1]->active);
     EXPECT_FALSE(engines->temChannelHidden(0));
     EXPECT_TRUE(engines->temChannelHidden(1));
