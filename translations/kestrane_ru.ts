@@ -5216,7 +5216,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tconstrfrm</name>
+    <name>kestrane::StartModelDialog</name>
     <message>
         <source>Start model and constraints</source>
         <translation>Стартовая модель и ограничения</translation>

@@ -418,7 +418,7 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
         if (mesh.grids.empty() || mesh.znodes.size() < 2)
             return;
         const int method = state.survdata.method;
-        Tconstrfrm &d = w.dialogs().get<Tconstrfrm>();
+        StartModelDialog &d = w.dialogs().get<StartModelDialog>();
         if (!d.edit(method, mesh.znodes, mesh.grids[0], state.survdata.lines.size() > 1))
             return;
         ApplyStartModel(state, d.model, method, d.applyToAllLines());
