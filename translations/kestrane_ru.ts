@@ -5892,7 +5892,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tlocfrm</name>
+    <name>kestrane::StationLocationsDialog</name>
     <message>
         <source>Stations locations</source>
         <translation>Положение пунктов</translation>

@@ -60,7 +60,7 @@ void WireLineLayout(TMainForm &w)
         return answer;
     };
     services.editStations = [&w](adata &stations) {
-        Tlocfrm &d = w.dialogs().get<Tlocfrm>();
+        StationLocationsDialog &d = w.dialogs().get<StationLocationsDialog>();
         d.setStations(&stations);
         d.exec();
         d.setStations(nullptr);
