@@ -6692,7 +6692,7 @@ Check off for separate slices on one sheet  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tstefrm</name>
+    <name>kestrane::StationPositionsWindow</name>
     <message>
         <source>Stations positions</source>
         <translation>Положения станций</translation>

@@ -166,24 +166,24 @@ std::optional<double> BouguerDensityDialog::density() const
     return kgm3 / 1000.0;
 }
 
-Tstefrm::Tstefrm(QWidget *parent) : QDialog(parent)
+StationPositionsWindow::StationPositionsWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("stefrm"));
     setWindowTitle(tr("Stations positions"));
-    AdvStringGrid1 = new QTableWidget(0, 4, this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setHorizontalHeaderLabels({QStringLiteral("#"), tr("title"), tr("pos"), tr("use")});
-    AdvStringGrid1->verticalHeader()->setVisible(false);
+    stationTable = new QTableWidget(0, 4, this);
+    stationTable->setObjectName(QStringLiteral("AdvStringGrid1"));
+    stationTable->setHorizontalHeaderLabels({QStringLiteral("#"), tr("title"), tr("pos"), tr("use")});
+    stationTable->verticalHeader()->setVisible(false);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *all = new QVBoxLayout(this);
-    all->addWidget(AdvStringGrid1);
+    all->addWidget(stationTable);
     all->addWidget(buttons);
 }
 
-void Tstefrm::fill(const std::vector<Station> &stations)
+void StationPositionsWindow::fill(const std::vector<Station> &stations)
 {
-    AdvStringGrid1->setRowCount(static_cast<int>(stations.size()));
+    stationTable->setRowCount(static_cast<int>(stations.size()));
     for (int i = 0; i < static_cast<int>(stations.size()); ++i) {
         const Station &s = stations[std::size_t(i)];
         const QString texts[3] = {QString::number(i + 1), s.name,
@@ -197,27 +197,27 @@ void Tstefrm::fill(const std::vector<Station> &stations)
                 item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
                 item->setCheckState(Qt::Checked);
             }
-            AdvStringGrid1->setItem(i, c, item);
+            stationTable->setItem(i, c, item);
         }
     }
     // Each column as wide as its longest text, its header's included, and the table as wide as
     // its columns, so that no name or position is cut.
-    AdvStringGrid1->resizeColumnsToContents();
-    int width = 2 * AdvStringGrid1->frameWidth()
-        + AdvStringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AdvStringGrid1);
-    for (int c = 0; c < AdvStringGrid1->columnCount(); ++c)
-        width += AdvStringGrid1->columnWidth(c);
+    stationTable->resizeColumnsToContents();
+    int width = 2 * stationTable->frameWidth()
+        + stationTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, stationTable);
+    for (int c = 0; c < stationTable->columnCount(); ++c)
+        width += stationTable->columnWidth(c);
     if (const QScreen *screen = this->screen())
         width = std::min(width, screen->availableGeometry().width() * 9 / 10);
-    AdvStringGrid1->setMinimumWidth(width);
+    stationTable->setMinimumWidth(width);
 }
 
-std::vector<Tstefrm::Answer> Tstefrm::answers() const
+std::vector<StationPositionsWindow::Answer> StationPositionsWindow::answers() const
 {
     std::vector<Answer> out;
-    for (int i = 0; i < AdvStringGrid1->rowCount(); ++i) {
-        const QTableWidgetItem *pos = AdvStringGrid1->item(i, 2);
-        const QTableWidgetItem *use = AdvStringGrid1->item(i, 3);
+    for (int i = 0; i < stationTable->rowCount(); ++i) {
+        const QTableWidgetItem *pos = stationTable->item(i, 2);
+        const QTableWidgetItem *use = stationTable->item(i, 3);
         out.push_back({pos ? StrToValue(pos->text().trimmed().toStdString()) : kMissing,
                        !use || use->checkState() == Qt::Checked});
     }

@@ -199,7 +199,7 @@ public:
     explicit WindowStationPositions(TMainForm &w) : m_w(w) { }
     std::vector<Answer> confirm(const std::vector<Row> &rows) override
     {
-        TstefrmPositions dialog(m_w.dialogs().get<Tstefrm>());
+        ModalStationPositions dialog(m_w.dialogs().get<StationPositionsWindow>());
         return dialog.confirm(rows);
     }
 
@@ -268,16 +268,17 @@ SoundingHolder &holderOf(TMainForm &w)
 
 } // namespace
 
-std::vector<StationPositionsDialog::Answer> TstefrmPositions::confirm(const std::vector<Row> &rows)
+std::vector<StationPositionsDialog::Answer>
+ModalStationPositions::confirm(const std::vector<Row> &rows)
 {
-    std::vector<Tstefrm::Station> stations;
+    std::vector<StationPositionsWindow::Station> stations;
     stations.reserve(rows.size());
     for (const Row &r : rows)
         stations.push_back({QString::fromStdString(r.name), r.position});
     m_dialog.fill(stations);
     m_dialog.exec();
     std::vector<Answer> out;
-    for (const Tstefrm::Answer &a : m_dialog.answers())
+    for (const StationPositionsWindow::Answer &a : m_dialog.answers())
         out.push_back({a.position, a.use});
     return out;
 }

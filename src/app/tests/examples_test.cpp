@@ -149,7 +149,8 @@ struct LayeredExample : Window {
         SetSoundingFileChooser(*w.form, [path](const QString &, bool) {
             return QStringList {QString::fromStdString(path.string())};
         });
-        test::DialogWatch<Tstefrm> review([](Tstefrm &d) { d.accept(); });
+        test::DialogWatch<StationPositionsWindow> review(
+            [](StationPositionsWindow &d) { d.accept(); });
         test::DialogWatch<DataProjectionDialog> projection(
             [](DataProjectionDialog &d) { d.reject(); });
         action(item)->trigger();

@@ -179,22 +179,22 @@ TEST(SmallDialogs, BouguerDensityShownInKilogramsUsedInGrams)
 TEST(SmallDialogs, StationsPositionsReadBackNumbersAndBoxes)
 {
     Window w;
-    Tstefrm &d = w->dialogs().get<Tstefrm>();
+    StationPositionsWindow &d = w->dialogs().get<StationPositionsWindow>();
     d.fill({{QStringLiteral("MT01"), 0.0}, {QStringLiteral("MT02"), 150.25}, {QStringLiteral("MT03"), 1e3}});
-    QTableWidget &grid = *d.AdvStringGrid1;
+    QTableWidget &grid = *d.stationTable;
     ASSERT_EQ(grid.rowCount(), 3);
     EXPECT_EQ(grid.item(1, 0)->text(), QStringLiteral("2"));
     EXPECT_EQ(grid.item(1, 1)->text(), QStringLiteral("MT02"));
     EXPECT_EQ(StrToValue(grid.item(1, 2)->text().toStdString()), 150.25);
     EXPECT_EQ(grid.item(1, 2)->textAlignment(), int(Qt::AlignCenter));
     EXPECT_FALSE(grid.item(1, 0)->flags() & Qt::ItemIsEditable);
-    showModal<Tstefrm>(d, [](Tstefrm &dialog) {
-        dialog.AdvStringGrid1->item(0, 2)->setText(QStringLiteral("12.5"));
-        dialog.AdvStringGrid1->item(1, 2)->setText(QStringLiteral("abc"));
-        dialog.AdvStringGrid1->item(2, 3)->setCheckState(Qt::Unchecked);
+    showModal<StationPositionsWindow>(d, [](StationPositionsWindow &dialog) {
+        dialog.stationTable->item(0, 2)->setText(QStringLiteral("12.5"));
+        dialog.stationTable->item(1, 2)->setText(QStringLiteral("abc"));
+        dialog.stationTable->item(2, 3)->setCheckState(Qt::Unchecked);
         dialog.accept();
     });
-    const std::vector<Tstefrm::Answer> a = d.answers();
+    const std::vector<StationPositionsWindow::Answer> a = d.answers();
     ASSERT_EQ(a.size(), 3u);
     EXPECT_EQ(a[0].position, 12.5);
     EXPECT_TRUE(a[0].use);

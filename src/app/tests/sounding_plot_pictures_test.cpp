@@ -45,7 +45,7 @@ struct LayeredExample {
     TestMainWindow window;
     std::string file;
     // The review of the station positions: as read, or every station moved into the model.
-    DialogWatch<Tstefrm> review{[](Tstefrm &d) { d.accept(); }};
+    DialogWatch<StationPositionsWindow> review{[](StationPositionsWindow &d) { d.accept(); }};
 
     LayeredExample()
     {

@@ -81,11 +81,11 @@ TEST(SoundingWiring, LineSwitchMakesTheLinesStationsCurrent)
 TEST(SoundingWiring, StationsDialogAnswersTheReaders)
 {
     TestMainWindow window;
-    Tstefrm &dialog = window->dialogs().get<Tstefrm>();
-    TstefrmPositions positions(dialog);
-    DialogWatch<Tstefrm> watch([](Tstefrm &d) {
-        d.AdvStringGrid1->item(0, 2)->setText(QStringLiteral("12.5"));
-        d.AdvStringGrid1->item(1, 3)->setCheckState(Qt::Unchecked);
+    StationPositionsWindow &dialog = window->dialogs().get<StationPositionsWindow>();
+    ModalStationPositions positions(dialog);
+    DialogWatch<StationPositionsWindow> watch([](StationPositionsWindow &d) {
+        d.stationTable->item(0, 2)->setText(QStringLiteral("12.5"));
+        d.stationTable->item(1, 3)->setCheckState(Qt::Unchecked);
         d.accept();
     });
     const std::vector<StationPositionsDialog::Answer> a = positions.confirm({{"VES 1", 10.0}, {"VES 2", 20.0}});
@@ -94,7 +94,7 @@ TEST(SoundingWiring, StationsDialogAnswersTheReaders)
     EXPECT_TRUE(a[0].use);
     EXPECT_EQ(a[1].position, 20.0);
     EXPECT_FALSE(a[1].use);
-    EXPECT_EQ(dialog.AdvStringGrid1->item(1, 1)->text(), QStringLiteral("VES 2"));
+    EXPECT_EQ(dialog.stationTable->item(1, 1)->text(), QStringLiteral("VES 2"));
 }
 
 // The window in the layered mode with two VES stations and an MT station on its active line,
@@ -330,9 +330,9 @@ TEST(SoundingCommandsInTheWindow, LoadTDEMDataReadsATDFFileAndShowsThePlot)
     });
     // The plan points are not projected; the review puts the stations into the model.
     DialogWatch<DataProjectionDialog> projection([](DataProjectionDialog &d) { d.reject(); });
-    DialogWatch<Tstefrm> review([&](Tstefrm &d) {
-        d.AdvStringGrid1->item(0, 2)->setText(QString::number(x0 + 0.6 * (x1 - x0)));
-        d.AdvStringGrid1->item(1, 2)->setText(QString::number(x0 + 0.2 * (x1 - x0)));
+    DialogWatch<StationPositionsWindow> review([&](StationPositionsWindow &d) {
+        d.stationTable->item(0, 2)->setText(QString::number(x0 + 0.6 * (x1 - x0)));
+        d.stationTable->item(1, 2)->setText(QString::number(x0 + 0.2 * (x1 - x0)));
         d.accept();
     });
     QAction *load = w.window->views().menus->action("LoadTDEMdata1");
@@ -387,9 +387,9 @@ TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
     });
     DialogWatch<DataProjectionDialog> projection([](DataProjectionDialog &d) { d.reject(); });
     // Every station of the review is put in the middle of the model.
-    DialogWatch<Tstefrm> review([&](Tstefrm &d) {
-        for (int r = 0; r < d.AdvStringGrid1->rowCount(); ++r)
-            if (QTableWidgetItem *cell = d.AdvStringGrid1->item(r, 2))
+    DialogWatch<StationPositionsWindow> review([&](StationPositionsWindow &d) {
+        for (int r = 0; r < d.stationTable->rowCount(); ++r)
+            if (QTableWidgetItem *cell = d.stationTable->item(r, 2))
                 cell->setText(QString::number(mid + r));
         d.accept();
     });

@@ -92,12 +92,12 @@ public:
 
 // "Stations positions": one row per station with its number, name, position and a "use" box.
 // The callers fill it, show it and take back the positions that are numbers and the boxes.
-class Tstefrm : public QDialog
+class StationPositionsWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tstefrm(QWidget *parent);
+    explicit StationPositionsWindow(QWidget *parent);
 
     struct Station {
         QString name;
@@ -113,7 +113,7 @@ public:
     // One answer per row, in the order filled.
     std::vector<Answer> answers() const;
 
-    QTableWidget *AdvStringGrid1 = nullptr;
+    QTableWidget *stationTable = nullptr;
 };
 
 // "Synthetic survey": the layout of a survey without data, read back by the command that shows it.
