@@ -6661,7 +6661,7 @@ Check off for separate slices on one sheet  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tssurv</name>
+    <name>kestrane::SyntheticSurveyDialog</name>
     <message>
         <source>Synthetic survey</source>
         <translation>Синтетическая съёмка</translation>

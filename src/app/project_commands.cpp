@@ -739,15 +739,15 @@ void ProjectCommands::Synteticsurvey1Click()
 {
     MainWindowState &st = m_w.state();
     const MainWindowViews &vw = m_w.views();
-    Tssurv &d = m_w.dialogs().get<Tssurv>();
+    SyntheticSurveyDialog &d = m_w.dialogs().get<SyntheticSurveyDialog>();
     bool made = false;
     if (d.exec() == QDialog::Accepted) {
         SyntheticSurveyInput in;
         in.minimum = d.minimum();
         in.maximum = d.maximum();
-        in.points = d.SpinEdit1->value();
-        in.gravity = d.CheckBox2->isChecked();
-        in.magnetics = d.CheckBox1->isChecked();
+        in.points = d.pointsSpin->value();
+        in.gravity = d.gravityCheck->isChecked();
+        in.magnetics = d.magneticCheck->isChecked();
         if (!in.gravity && !in.magnetics)
             return;
         if (isMissing(in.minimum) || isMissing(in.maximum)) {

@@ -224,37 +224,43 @@ std::vector<StationPositionsWindow::Answer> StationPositionsWindow::answers() co
     return out;
 }
 
-Tssurv::Tssurv(QWidget *parent) : QDialog(parent)
+SyntheticSurveyDialog::SyntheticSurveyDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ssurv"));
     setWindowTitle(tr("Synthetic survey"));
     auto *form = new QFormLayout(this);
-    Edit1 = edit(this, QStringLiteral("Edit1"), QStringLiteral("0"));
-    Edit2 = edit(this, QStringLiteral("Edit2"), QStringLiteral("300"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(3, 5000);
-    SpinEdit1->setValue(299);
-    CheckBox2 = new QCheckBox(tr("   Gravity"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setChecked(true);
-    CheckBox1 = new QCheckBox(tr("   Magnetic"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(true);
-    abcPicBtn1 = new QPushButton(tr("Apply"), this);
-    abcPicBtn1->setObjectName(QStringLiteral("abcPicBtn1"));
-    form->addRow(tr(" Line's minimum, m"), Edit1);
-    form->addRow(tr(" Line's maximum, m"), Edit2);
-    form->addRow(tr(" Points number"), SpinEdit1);
-    form->addRow(CheckBox2);
-    form->addRow(CheckBox1);
-    form->addRow(abcPicBtn1);
-    connect(abcPicBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    minimumEdit = edit(this, QStringLiteral("Edit1"), QStringLiteral("0"));
+    maximumEdit = edit(this, QStringLiteral("Edit2"), QStringLiteral("300"));
+    pointsSpin = new QSpinBox(this);
+    pointsSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    pointsSpin->setRange(3, 5000);
+    pointsSpin->setValue(299);
+    gravityCheck = new QCheckBox(tr("   Gravity"), this);
+    gravityCheck->setObjectName(QStringLiteral("CheckBox2"));
+    gravityCheck->setChecked(true);
+    magneticCheck = new QCheckBox(tr("   Magnetic"), this);
+    magneticCheck->setObjectName(QStringLiteral("CheckBox1"));
+    magneticCheck->setChecked(true);
+    applyButton = new QPushButton(tr("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("abcPicBtn1"));
+    form->addRow(tr(" Line's minimum, m"), minimumEdit);
+    form->addRow(tr(" Line's maximum, m"), maximumEdit);
+    form->addRow(tr(" Points number"), pointsSpin);
+    form->addRow(gravityCheck);
+    form->addRow(magneticCheck);
+    form->addRow(applyButton);
+    connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-double Tssurv::minimum() const { return StrToValue(Edit1->text().trimmed().toStdString()); }
+double SyntheticSurveyDialog::minimum() const
+{
+    return StrToValue(minimumEdit->text().trimmed().toStdString());
+}
 
-double Tssurv::maximum() const { return StrToValue(Edit2->text().trimmed().toStdString()); }
+double SyntheticSurveyDialog::maximum() const
+{
+    return StrToValue(maximumEdit->text().trimmed().toStdString());
+}
 
 RectangleDialog::RectangleDialog(QWidget *parent) : QDialog(parent)
 {

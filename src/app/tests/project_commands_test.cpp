@@ -687,7 +687,7 @@ void clickSyntheticSurvey(Window &w, const SurveyAnswer &a)
 {
     int shown = 0;
     DialogWatch<QDialog> watch([&](QDialog &dialog) {
-        auto *d = qobject_cast<Tssurv *>(&dialog);
+        auto *d = qobject_cast<SyntheticSurveyDialog *>(&dialog);
         if (!d) {
             // A new line without field settings asks for them before its magnetic field: as given.
             EXPECT_NE(qobject_cast<ObservationSettingsWindow *>(&dialog), nullptr);
@@ -695,12 +695,12 @@ void clickSyntheticSurvey(Window &w, const SurveyAnswer &a)
             return;
         }
         ++shown;
-        d->Edit1->setText(a.minimum);
-        d->Edit2->setText(a.maximum);
-        d->SpinEdit1->setValue(a.points);
-        d->CheckBox2->setChecked(a.gravity);
-        d->CheckBox1->setChecked(a.magnetics);
-        d->abcPicBtn1->click();
+        d->minimumEdit->setText(a.minimum);
+        d->maximumEdit->setText(a.maximum);
+        d->pointsSpin->setValue(a.points);
+        d->gravityCheck->setChecked(a.gravity);
+        d->magneticCheck->setChecked(a.magnetics);
+        d->applyButton->click();
     });
     w.action("Synteticsurvey1")->trigger();
     EXPECT_EQ(shown, 1);

@@ -211,30 +211,30 @@ TEST(SmallDialogs, StationsPositionsReadBackNumbersAndBoxes)
 TEST(SmallDialogs, SyntheticSurveyReadsBackItsLayout)
 {
     Window w;
-    Tssurv &d = w->dialogs().get<Tssurv>();
-    EXPECT_EQ(&d, &w->dialogs().get<Tssurv>());
+    SyntheticSurveyDialog &d = w->dialogs().get<SyntheticSurveyDialog>();
+    EXPECT_EQ(&d, &w->dialogs().get<SyntheticSurveyDialog>());
     EXPECT_EQ(d.minimum(), 0.0);
     EXPECT_EQ(d.maximum(), 300.0);
-    EXPECT_EQ(d.SpinEdit1->value(), 299);
-    EXPECT_TRUE(d.CheckBox2->isChecked());
-    EXPECT_TRUE(d.CheckBox1->isChecked());
-    const int result = showModal<Tssurv>(d, [](Tssurv &dialog) {
-        dialog.Edit1->setText(QStringLiteral("-50"));
-        dialog.Edit2->setText(QStringLiteral("abc"));
+    EXPECT_EQ(d.pointsSpin->value(), 299);
+    EXPECT_TRUE(d.gravityCheck->isChecked());
+    EXPECT_TRUE(d.magneticCheck->isChecked());
+    const int result = showModal<SyntheticSurveyDialog>(d, [](SyntheticSurveyDialog &dialog) {
+        dialog.minimumEdit->setText(QStringLiteral("-50"));
+        dialog.maximumEdit->setText(QStringLiteral("abc"));
         // The count keeps to its range whatever is typed.
-        dialog.SpinEdit1->clear();
-        QTest::keyClicks(dialog.SpinEdit1, QStringLiteral("9999"));
-        dialog.SpinEdit1->interpretText();
-        QTest::keyClick(dialog.CheckBox1, Qt::Key_Space);
-        QTest::mouseClick(dialog.abcPicBtn1, Qt::LeftButton);
+        dialog.pointsSpin->clear();
+        QTest::keyClicks(dialog.pointsSpin, QStringLiteral("9999"));
+        dialog.pointsSpin->interpretText();
+        QTest::keyClick(dialog.magneticCheck, Qt::Key_Space);
+        QTest::mouseClick(dialog.applyButton, Qt::LeftButton);
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(d.minimum(), -50.0);
     EXPECT_TRUE(isMissing(d.maximum()));
-    EXPECT_GE(d.SpinEdit1->value(), 3);
-    EXPECT_LE(d.SpinEdit1->value(), 5000);
-    EXPECT_TRUE(d.CheckBox2->isChecked());
-    EXPECT_FALSE(d.CheckBox1->isChecked());
+    EXPECT_GE(d.pointsSpin->value(), 3);
+    EXPECT_LE(d.pointsSpin->value(), 5000);
+    EXPECT_TRUE(d.gravityCheck->isChecked());
+    EXPECT_FALSE(d.magneticCheck->isChecked());
 }
 
 TEST(SmallDialogs, SetRectangleEnterAppliesOnlyThroughTheCallback)

@@ -117,19 +117,19 @@ public:
 };
 
 // "Synthetic survey": the layout of a survey without data, read back by the command that shows it.
-class Tssurv : public QDialog
+class SyntheticSurveyDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tssurv(QWidget *parent);
+    explicit SyntheticSurveyDialog(QWidget *parent);
 
-    QLineEdit *Edit1 = nullptr;     // " Line's minimum, m", "0"
-    QLineEdit *Edit2 = nullptr;     // " Line's maximum, m", "300"
-    QSpinBox *SpinEdit1 = nullptr;  // " Points number", 3 to 5000
-    QCheckBox *CheckBox2 = nullptr; // "   Gravity"
-    QCheckBox *CheckBox1 = nullptr; // "   Magnetic"
-    QPushButton *abcPicBtn1 = nullptr; // "Apply": closes with OK
+    QLineEdit *minimumEdit = nullptr; // " Line's minimum, m", "0"
+    QLineEdit *maximumEdit = nullptr; // " Line's maximum, m", "300"
+    QSpinBox *pointsSpin = nullptr; // " Points number", 3 to 5000
+    QCheckBox *gravityCheck = nullptr; // "   Gravity"
+    QCheckBox *magneticCheck = nullptr; // "   Magnetic"
+    QPushButton *applyButton = nullptr; // "Apply": closes with OK
 
     // The line's ends; the missing value for a text that is not a number.
     double minimum() const;
