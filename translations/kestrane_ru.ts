@@ -5534,7 +5534,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Texpdfrm</name>
+    <name>kestrane::TextImportDialog</name>
     <message>
         <source>Import text data</source>
         <translation>Импорт текстовых данных</translation>

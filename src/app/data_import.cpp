@@ -119,7 +119,7 @@ void ImportedData::Exportfromtextexcel1Click()
     const ModelFileChoice c = modelFileDialog(m_w)(QString(), false);
     if (c.file.isEmpty())
         return;
-    Texpdfrm &d = m_w.dialogs().get<Texpdfrm>();
+    TextImportDialog &d = m_w.dialogs().get<TextImportDialog>();
     const Expected<void> loaded = IsSpreadsheetName(c.file.toStdString())
         ? d.LoadSpreadsheet(c.file)
         : d.LoadTextFile(c.file);
