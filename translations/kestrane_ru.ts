@@ -5318,7 +5318,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcrdfrm</name>
+    <name>kestrane::TopographyCoordinatesDialog</name>
     <message>
         <source>Coordinates</source>
         <translation>Координаты</translation>

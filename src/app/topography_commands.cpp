@@ -102,7 +102,7 @@ bool TopographyCommands::TopographyOperation(int mode)
     topopoints.reserve(positions.size());
     switch (mode) {
     case kTopoImport: {
-        Tcrdfrm &d = m_w.dialogs().get<Tcrdfrm>();
+        TopographyCoordinatesDialog &d = m_w.dialogs().get<TopographyCoordinatesDialog>();
         d.topopoints.clear();
         for (double p : positions)
             d.topopoints.push_back({kMissing, p, kMissing});

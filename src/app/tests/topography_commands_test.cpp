@@ -129,12 +129,13 @@ TEST(TopographyCommands, ImportedTableBecomesTheSurfaceAndTheMeshRelief)
     w.addPolygonGroup();
     int shown = 0;
     {
-        kestrane::test::DialogWatch<Tcrdfrm> watch([&](Tcrdfrm &d) {
-            ++shown;
-            d.setRole(3, QStringLiteral("X"));
-            d.setRole(4, QStringLiteral("Alt"));
-            QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
-        });
+        kestrane::test::DialogWatch<TopographyCoordinatesDialog> watch(
+            [&](TopographyCoordinatesDialog &d) {
+                ++shown;
+                d.setRole(3, QStringLiteral("X"));
+                d.setRole(4, QStringLiteral("Alt"));
+                QTest::mouseClick(d.insertButton, Qt::LeftButton);
+            });
         w.action("Importtopography2")->trigger();
     }
     EXPECT_EQ(shown, 1);
@@ -170,7 +171,8 @@ TEST(TopographyCommands, CancelledImportOrEditorChangesNothing)
     const arofdoubleM heights = w.heights();
     const arofdoubleM relief = w.mesh().relief;
     {
-        kestrane::test::DialogWatch<Tcrdfrm> watch([](Tcrdfrm &d) { d.reject(); });
+        kestrane::test::DialogWatch<TopographyCoordinatesDialog> watch(
+            [](TopographyCoordinatesDialog &d) { d.reject(); });
         w.action("Importtopography2")->trigger();
         // The open dialog cancelled.
         w.topo().chooseTableFile = [] { return QString(); };

@@ -35,29 +35,30 @@ QString qs(const std::string &s)
 
 // --- "Coordinates" ---------------------------------------------------------------------------
 
-Tcrdfrm::Tcrdfrm(QWidget *parent) : QDialog(parent)
+TopographyCoordinatesDialog::TopographyCoordinatesDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("crdfrm"));
     setWindowTitle(tr("Coordinates"));
     auto *layout = new QVBoxLayout(this);
-    AdvStringGrid1 = new QTableWidget(this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setToolTip(tr("Select column headers  in first row"));
-    AdvStringGrid1->horizontalHeader()->setVisible(false);
-    AdvStringGrid1->verticalHeader()->setVisible(false);
-    layout->addWidget(AdvStringGrid1, 1);
-    SpeedButton2 = new QPushButton(tr("Insert topography"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    table = new QTableWidget(this);
+    table->setObjectName(QStringLiteral("AdvStringGrid1"));
+    table->setToolTip(tr("Select column headers  in first row"));
+    table->horizontalHeader()->setVisible(false);
+    table->verticalHeader()->setVisible(false);
+    layout->addWidget(table, 1);
+    insertButton = new QPushButton(tr("Insert topography"), this);
+    insertButton->setObjectName(QStringLiteral("SpeedButton2"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(SpeedButton2);
+    buttons->addWidget(insertButton);
     layout->addLayout(buttons);
-    connect(SpeedButton2, &QPushButton::clicked, this, &Tcrdfrm::SpeedButton2Click);
-    connect(AdvStringGrid1, &QTableWidget::itemChanged, this, &Tcrdfrm::onItemChanged);
+    connect(insertButton, &QPushButton::clicked, this,
+            &TopographyCoordinatesDialog::onInsertClicked);
+    connect(table, &QTableWidget::itemChanged, this, &TopographyCoordinatesDialog::onItemChanged);
     resize(560, 420);
 }
 
-Expected<void> Tcrdfrm::readlnf(const QString &file)
+Expected<void> TopographyCoordinatesDialog::readlnf(const QString &file)
 {
     arofdoubleM positions;
     for (const arc2 &p : topopoints)
@@ -71,56 +72,56 @@ Expected<void> Tcrdfrm::readlnf(const QString &file)
     return {};
 }
 
-void Tcrdfrm::setGrid(const TopoGrid &grid)
+void TopographyCoordinatesDialog::setGrid(const TopoGrid &grid)
 {
     m_grid = grid;
     m_filling = true;
-    AdvStringGrid1->clear();
-    AdvStringGrid1->setRowCount(m_grid.rows());
-    AdvStringGrid1->setColumnCount(m_grid.cols());
+    table->clear();
+    table->setRowCount(m_grid.rows());
+    table->setColumnCount(m_grid.cols());
     for (int r = 0; r < m_grid.rows(); ++r)
         for (int c = 0; c < m_grid.cols(); ++c) {
             // Row 0 takes the roles through its drop-downs; columns 0 and 2 are numbering.
             const bool editable = r > 0 && c != 0 && c != 2;
-            AdvStringGrid1->setItem(r, c, centred(qs(m_grid.at(r, c)), editable));
+            table->setItem(r, c, centred(qs(m_grid.at(r, c)), editable));
         }
     for (int c = 1; c < m_grid.cols(); ++c) {
-        auto *box = new QComboBox(AdvStringGrid1);
+        auto *box = new QComboBox(table);
         for (std::string_view role : croles)
             box->addItem(QString::fromLatin1(role.data(), static_cast<int>(role.size())));
         box->setCurrentIndex(std::max(0, box->findText(qs(m_grid.at(0, c)))));
         connect(box, &QComboBox::activated, this,
                 [this, c, box](int) { setRole(c, box->currentText()); });
-        AdvStringGrid1->setCellWidget(0, c, box);
+        table->setCellWidget(0, c, box);
     }
     m_filling = false;
 }
 
-void Tcrdfrm::setRole(int column, const QString &role)
+void TopographyCoordinatesDialog::setRole(int column, const QString &role)
 {
     if (column <= 0 || column >= m_grid.cols())
         return;
     m_grid.at(0, column) = role.toStdString();
     m_filling = true;
-    AdvStringGrid1->item(0, column)->setText(role);
-    if (auto *box = qobject_cast<QComboBox *>(AdvStringGrid1->cellWidget(0, column)))
+    table->item(0, column)->setText(role);
+    if (auto *box = qobject_cast<QComboBox *>(table->cellWidget(0, column)))
         box->setCurrentIndex(std::max(0, box->findText(role)));
     m_filling = false;
 }
 
-void Tcrdfrm::onItemChanged(QTableWidgetItem *item)
+void TopographyCoordinatesDialog::onItemChanged(QTableWidgetItem *item)
 {
     if (m_filling || item->row() >= m_grid.rows() || item->column() >= m_grid.cols())
         return;
     m_grid.at(item->row(), item->column()) = item->text().toStdString();
 }
 
-bool Tcrdfrm::InsertCoordinates()
+bool TopographyCoordinatesDialog::InsertCoordinates()
 {
     return kestrane::InsertCoordinates(m_grid, topopoints, importmode, replaced);
 }
 
-void Tcrdfrm::SpeedButton2Click()
+void TopographyCoordinatesDialog::onInsertClicked()
 {
     if (InsertCoordinates())
         accept();

@@ -13,12 +13,12 @@ class QTableWidgetItem;
 
 namespace kestrane {
 
-class Tcrdfrm : public QDialog
+class TopographyCoordinatesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tcrdfrm(QWidget *parent = nullptr);
+    explicit TopographyCoordinatesDialog(QWidget *parent = nullptr);
 
     // The point table the import works on: the caller fills it before the dialog is shown and
     // reads it after OK.
@@ -38,10 +38,10 @@ public:
     // True when altitudes could be assigned (the table is then complete).
     bool InsertCoordinates();
     // "Insert topography": closes with OK when InsertCoordinates succeeds, else stays open.
-    void SpeedButton2Click();
+    void onInsertClicked();
 
-    QTableWidget *AdvStringGrid1;
-    QPushButton *SpeedButton2;
+    QTableWidget *table;
+    QPushButton *insertButton;
 
 private:
     void onItemChanged(QTableWidgetItem *item);
