@@ -6711,7 +6711,7 @@ Check off for separate slices on one sheet  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Ttmedfrm</name>
+    <name>kestrane::TopographyEditor</name>
     <message>
         <source>Topography editor</source>
         <translation>Редактор рельефа</translation>

@@ -122,7 +122,7 @@ bool TopographyCommands::TopographyOperation(int mode)
             topopoints.push_back({surfaceAt(p), p, p});
             heights.push_back(fromdrawnline ? InterpPoints(drawnline, p) : surfaceAt(p));
         }
-        Ttmedfrm &d = m_w.dialogs().get<Ttmedfrm>();
+        TopographyEditor &d = m_w.dialogs().get<TopographyEditor>();
         d.setRows(positions, heights);
         if (d.exec() != QDialog::Accepted)
             return false;

@@ -129,57 +129,57 @@ void TopographyCoordinatesDialog::onInsertClicked()
 
 // --- "Topography editor" ---------------------------------------------------------------------
 
-Ttmedfrm::Ttmedfrm(QWidget *parent) : QDialog(parent, Qt::Tool)
+TopographyEditor::TopographyEditor(QWidget *parent) : QDialog(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("tmedfrm"));
     setWindowTitle(tr("Topography editor"));
     auto *layout = new QVBoxLayout(this);
-    AdvStringGrid1 = new QTableWidget(0, 3, this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setHorizontalHeaderLabels({tr("#"), tr("Position, m"), tr("Altitude")});
-    AdvStringGrid1->verticalHeader()->setVisible(false);
-    AdvStringGrid1->installEventFilter(this);
-    layout->addWidget(AdvStringGrid1, 1);
-    Button1 = new QPushButton(tr("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    layout->addWidget(Button1);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(AdvStringGrid1, &QTableWidget::itemChanged, this, &Ttmedfrm::onItemChanged);
+    table = new QTableWidget(0, 3, this);
+    table->setObjectName(QStringLiteral("AdvStringGrid1"));
+    table->setHorizontalHeaderLabels({tr("#"), tr("Position, m"), tr("Altitude")});
+    table->verticalHeader()->setVisible(false);
+    table->installEventFilter(this);
+    layout->addWidget(table, 1);
+    okButton = new QPushButton(tr("OK"), this);
+    okButton->setObjectName(QStringLiteral("Button1"));
+    layout->addWidget(okButton);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(table, &QTableWidget::itemChanged, this, &TopographyEditor::onItemChanged);
     resize(360, 480);
 }
 
-void Ttmedfrm::setRows(const arofdoubleM &positions, const arofdoubleM &heights)
+void TopographyEditor::setRows(const arofdoubleM &positions, const arofdoubleM &heights)
 {
     m_filling = true;
     const int n = static_cast<int>(positions.size());
-    AdvStringGrid1->setRowCount(n);
+    table->setRowCount(n);
     m_accepted.clear();
     for (int r = 0; r < n; ++r) {
         const double h = r < static_cast<int>(heights.size()) ? heights[std::size_t(r)] : kMissing;
-        AdvStringGrid1->setItem(r, 0, centred(QString::number(r + 1), false));
-        AdvStringGrid1->setItem(r, 1, centred(qs(ValueToStr(positions[std::size_t(r)], 1, true)), false));
+        table->setItem(r, 0, centred(QString::number(r + 1), false));
+        table->setItem(r, 1, centred(qs(ValueToStr(positions[std::size_t(r)], 1, true)), false));
         const QString height = qs(ValueToStr(h, 1, true));
-        AdvStringGrid1->setItem(r, 2, centred(height, true));
+        table->setItem(r, 2, centred(height, true));
         m_accepted << height;
     }
     m_filling = false;
 }
 
-arofdoubleM Ttmedfrm::altitudes() const
+arofdoubleM TopographyEditor::altitudes() const
 {
     arofdoubleM out;
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
-        const double v = StrToValue(AdvStringGrid1->item(r, 2)->text().toStdString());
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const double v = StrToValue(table->item(r, 2)->text().toStdString());
         out.push_back(std::isfinite(v) ? v : kMissing);
     }
     return out;
 }
 
-void Ttmedfrm::AdvStringGrid1CellValidate(int row, int column)
+void TopographyEditor::validateCell(int row, int column)
 {
-    if (column != 2 || row < 0 || row >= AdvStringGrid1->rowCount())
+    if (column != 2 || row < 0 || row >= table->rowCount())
         return;
-    QTableWidgetItem *item = AdvStringGrid1->item(row, column);
+    QTableWidgetItem *item = table->item(row, column);
     const double v = StrToValue(item->text().trimmed().toStdString());
     m_filling = true;
     if (isMissing(v) || !std::isfinite(v))
@@ -189,26 +189,26 @@ void Ttmedfrm::AdvStringGrid1CellValidate(int row, int column)
     m_filling = false;
 }
 
-void Ttmedfrm::onItemChanged(QTableWidgetItem *item)
+void TopographyEditor::onItemChanged(QTableWidgetItem *item)
 {
     if (!m_filling)
-        AdvStringGrid1CellValidate(item->row(), item->column());
+        validateCell(item->row(), item->column());
 }
 
-void Ttmedfrm::copySelection()
+void TopographyEditor::copySelection()
 {
-    if (AdvStringGrid1->selectedRanges().isEmpty())
+    if (table->selectedRanges().isEmpty())
         return;
-    const QString text = SelectedCellsText(*AdvStringGrid1);
+    const QString text = SelectedCellsText(*table);
     QApplication::clipboard()->setText(text + QLatin1Char('\n'));
 }
 
-void Ttmedfrm::paste(const QString &text)
+void TopographyEditor::paste(const QString &text)
 {
-    if (AdvStringGrid1->currentColumn() != 2)
+    if (table->currentColumn() != 2)
         return;
-    const int rows = AdvStringGrid1->rowCount();
-    const int row0 = std::max(0, AdvStringGrid1->currentRow());
+    const int rows = table->rowCount();
+    const int row0 = std::max(0, table->currentRow());
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
@@ -218,13 +218,13 @@ void Ttmedfrm::paste(const QString &text)
             line.chop(1);
         // The first field of a pasted line is its altitude.
         const QString cell = line.split(QLatin1Char('\t')).value(0).trimmed();
-        AdvStringGrid1->item(row0 + i, 2)->setText(cell);
+        table->item(row0 + i, 2)->setText(cell);
     }
 }
 
-bool Ttmedfrm::eventFilter(QObject *watched, QEvent *event)
+bool TopographyEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == AdvStringGrid1 && event->type() == QEvent::KeyPress) {
+    if (watched == table && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Copy)) {
             copySelection();

@@ -92,7 +92,7 @@ TEST(CoordinatesDialog, TwoUsableRowsKeepTheDialogOpen)
 
 TEST(TopographyEditor, OnlyNumbersAndPastesNeverAddRows)
 {
-    Ttmedfrm d;
+    TopographyEditor d;
     arofdoubleM positions, heights;
     for (int k = 0; k < 10; ++k) {
         positions.push_back(k * 10.0);
@@ -100,13 +100,13 @@ TEST(TopographyEditor, OnlyNumbersAndPastesNeverAddRows)
     }
     d.setRows(positions, heights);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Topography editor"));
-    EXPECT_EQ(d.AdvStringGrid1->horizontalHeaderItem(2)->text(), QStringLiteral("Altitude"));
-    EXPECT_EQ(d.AdvStringGrid1->item(0, 2)->text(), QStringLiteral("100.25"));
-    EXPECT_FALSE(d.AdvStringGrid1->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(d.table->horizontalHeaderItem(2)->text(), QStringLiteral("Altitude"));
+    EXPECT_EQ(d.table->item(0, 2)->text(), QStringLiteral("100.25"));
+    EXPECT_FALSE(d.table->item(0, 1)->flags() & Qt::ItemIsEditable);
 
-    d.AdvStringGrid1->item(1, 2)->setText(QStringLiteral("abc"));
-    EXPECT_EQ(d.AdvStringGrid1->item(1, 2)->text(), QStringLiteral("101.25"));
-    d.AdvStringGrid1->item(1, 2)->setText(QStringLiteral("7,5"));
+    d.table->item(1, 2)->setText(QStringLiteral("abc"));
+    EXPECT_EQ(d.table->item(1, 2)->text(), QStringLiteral("101.25"));
+    d.table->item(1, 2)->setText(QStringLiteral("7,5"));
     EXPECT_EQ(d.altitudes()[1], 7.5);
 
     QStringList twenty;
@@ -114,18 +114,18 @@ TEST(TopographyEditor, OnlyNumbersAndPastesNeverAddRows)
         twenty << QString::number(500 + k);
     QApplication::clipboard()->setText(twenty.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     // Not in the "Altitude" column: nothing is pasted.
-    d.AdvStringGrid1->setCurrentCell(0, 1);
-    QTest::keyClick(d.AdvStringGrid1, Qt::Key_V, Qt::ControlModifier);
+    d.table->setCurrentCell(0, 1);
+    QTest::keyClick(d.table, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(d.altitudes()[0], 100.25);
-    d.AdvStringGrid1->setCurrentCell(0, 2);
-    QTest::keyClick(d.AdvStringGrid1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(d.AdvStringGrid1->rowCount(), 10);
+    d.table->setCurrentCell(0, 2);
+    QTest::keyClick(d.table, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.table->rowCount(), 10);
     const arofdoubleM got = d.altitudes();
     for (int k = 0; k < 10; ++k)
         EXPECT_EQ(got[std::size_t(k)], 500 + k);
 
-    d.AdvStringGrid1->setRangeSelected(QTableWidgetSelectionRange(0, 1, 1, 2), true);
-    QTest::keyClick(d.AdvStringGrid1, Qt::Key_C, Qt::ControlModifier);
+    d.table->setRangeSelected(QTableWidgetSelectionRange(0, 1, 1, 2), true);
+    QTest::keyClick(d.table, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0\t500\n10\t501\n"));
 }
 

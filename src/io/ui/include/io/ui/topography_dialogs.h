@@ -49,12 +49,12 @@ private:
     bool m_filling = false;
 };
 
-class Ttmedfrm : public QDialog
+class TopographyEditor : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Ttmedfrm(QWidget *parent = nullptr);
+    explicit TopographyEditor(QWidget *parent = nullptr);
 
     // One row per position: its number, the position and the height (1 decimal, relative).
     void setRows(const arofdoubleM &positions, const arofdoubleM &heights);
@@ -62,14 +62,14 @@ public:
     arofdoubleM altitudes() const;
 
     // A typed altitude stays only when it reads as a number; else the cell shows its last value.
-    void AdvStringGrid1CellValidate(int row, int column);
+    void validateCell(int row, int column);
     // Ctrl+C: the selection as tab-separated lines. Ctrl+V (in the "Altitude" column): one value a
     // line from the current row down, never adding rows.
     void copySelection();
     void paste(const QString &text);
 
-    QTableWidget *AdvStringGrid1;
-    QPushButton *Button1;
+    QTableWidget *table;
+    QPushButton *okButton;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
