@@ -6734,7 +6734,7 @@ Check off for separate slices on one sheet  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tutmfrm</name>
+    <name>kestrane::UtmZoneDialog</name>
     <message>
         <source>UTM zone</source>
         <translation>Зона UTM</translation>

@@ -263,9 +263,9 @@ void WireFenceDiagram(TMainForm &w)
     window.rememberHandOverFolder = [&w](const QString &folder) { RememberHandOverFolder(w, folder); };
     auto requests = std::make_shared<MapRequests>(&w);
     window.askZone = [&w](int zone) {
-        Tutmfrm &d = w.dialogs().get<Tutmfrm>();
+        UtmZoneDialog &d = w.dialogs().get<UtmZoneDialog>();
         const int chosen = AskUtmZone(d, zone);
-        return std::make_pair(chosen, d.CheckBox1->isChecked());
+        return std::make_pair(chosen, d.kilometresCheck->isChecked());
     };
     window.zone = [&w] { return w.state().survdata.utmzone; };
     window.setZone = [&w](int zone) { w.state().survdata.utmzone = zone; };

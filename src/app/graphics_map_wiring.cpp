@@ -88,9 +88,9 @@ void WireGraphicsMap(TMainForm &w)
         return AskRectangle(w, prefill);
     };
     services.askZone = [&w](int zone) {
-        Tutmfrm &d = w.dialogs().get<Tutmfrm>();
+        UtmZoneDialog &d = w.dialogs().get<UtmZoneDialog>();
         const int chosen = AskUtmZone(d, zone);
-        return std::make_pair(chosen, d.CheckBox1->isChecked());
+        return std::make_pair(chosen, d.kilometresCheck->isChecked());
     };
     services.zone = [&w] { return w.state().survdata.utmzone; };
     services.setZone = [&w](int zone) { w.state().survdata.utmzone = zone; };

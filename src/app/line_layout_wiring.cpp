@@ -43,9 +43,9 @@ void WireLineLayout(TMainForm &w)
         return AskRectangle(w, prefill, caption);
     };
     services.askUtmZone = [&w](int zone) -> std::optional<UtmChoice> {
-        Tutmfrm &d = w.dialogs().get<Tutmfrm>();
+        UtmZoneDialog &d = w.dialogs().get<UtmZoneDialog>();
         const int chosen = AskUtmZone(d, zone);
-        return UtmChoice{chosen, d.CheckBox1->isChecked()};
+        return UtmChoice{chosen, d.kilometresCheck->isChecked()};
     };
     services.programZone = [&w] { return w.state().survdata.utmzone; };
     services.setProgramZone = [&w](int zone) { w.state().survdata.utmzone = zone; };

@@ -426,66 +426,66 @@ void UtmZoneMap::mousePressEvent(QMouseEvent *event)
 
 // --- "UTM zone" ----------------------------------------------------------------------------
 
-Tutmfrm::Tutmfrm(QWidget *parent) : QDialog(parent)
+UtmZoneDialog::UtmZoneDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tutmfrm"));
     setWindowTitle(tr("UTM zone"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(-60, 60);
-    SpinEdit1->setValue(30);
-    SpinEdit1->setToolTip(
+    zoneSpin = new QSpinBox(this);
+    zoneSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    zoneSpin->setRange(-60, 60);
+    zoneSpin->setValue(30);
+    zoneSpin->setToolTip(
         tr("positive for northern semisphere\nnegative for southern semisphere"));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setToolTip(tr("Find UTM zone by country"));
-    ComboBox1->addItem(tr("Not available"));
+    countryCombo = new QComboBox(this);
+    countryCombo->setObjectName(QStringLiteral("ComboBox1"));
+    countryCombo->setToolTip(tr("Find UTM zone by country"));
+    countryCombo->addItem(tr("Not available"));
     for (std::size_t i = 1; i < UtmCountryZones().size(); ++i)
-        ComboBox1->addItem(QString::fromLatin1(UtmCountryZones()[i].first));
-    CheckBox1 = new QCheckBox(tr("km/m units"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(false);
-    CheckBox1->setVisible(false);
-    Chart1 = new UtmZoneMap(this);
+        countryCombo->addItem(QString::fromLatin1(UtmCountryZones()[i].first));
+    kilometresCheck = new QCheckBox(tr("km/m units"), this);
+    kilometresCheck->setObjectName(QStringLiteral("CheckBox1"));
+    kilometresCheck->setChecked(false);
+    kilometresCheck->setVisible(false);
+    zoneMap = new UtmZoneMap(this);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(SpinEdit1);
-    top->addWidget(ComboBox1, 1);
+    top->addWidget(zoneSpin);
+    top->addWidget(countryCombo, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(Chart1, 1);
-    layout->addWidget(CheckBox1);
+    layout->addWidget(zoneMap, 1);
+    layout->addWidget(kilometresCheck);
 
-    connect(ComboBox1, &QComboBox::activated, this, &Tutmfrm::ComboBox1Change);
-    connect(Chart1, &UtmZoneMap::rightClicked, this, &Tutmfrm::Chart1MouseDown);
+    connect(countryCombo, &QComboBox::activated, this, &UtmZoneDialog::onCountryChosen);
+    connect(zoneMap, &UtmZoneMap::rightClicked, this, &UtmZoneDialog::onZoneMapPressed);
 }
 
-int Tutmfrm::ZoneOfMapPoint(double zoneAxis, double latitude)
+int UtmZoneDialog::ZoneOfMapPoint(double zoneAxis, double latitude)
 {
     const double x = std::clamp(zoneAxis, -1e6, 1e6);
     const int zone = std::clamp(static_cast<int>(roundHalfEven(x)), 1, 60);
     return latitude < 0 ? -zone : zone;
 }
 
-void Tutmfrm::ComboBox1Change(int index)
+void UtmZoneDialog::onCountryChosen(int index)
 {
     const auto &zones = UtmCountryZones();
     if (index <= 0 || index >= static_cast<int>(zones.size()))
         return;
-    SpinEdit1->setValue(zones[static_cast<std::size_t>(index)].second);
+    zoneSpin->setValue(zones[static_cast<std::size_t>(index)].second);
 }
 
-void Tutmfrm::Chart1MouseDown(double zoneAxis, double latitude)
+void UtmZoneDialog::onZoneMapPressed(double zoneAxis, double latitude)
 {
-    SpinEdit1->setValue(ZoneOfMapPoint(zoneAxis, latitude));
+    zoneSpin->setValue(ZoneOfMapPoint(zoneAxis, latitude));
 }
 
-int AskUtmZone(Tutmfrm &dialog, int zone)
+int AskUtmZone(UtmZoneDialog &dialog, int zone)
 {
-    dialog.SpinEdit1->setValue(zone);
+    dialog.zoneSpin->setValue(zone);
     dialog.exec();
     // Zone 0 does not exist: a typed 0 keeps the zone the caller had.
-    const int chosen = dialog.SpinEdit1->value();
+    const int chosen = dialog.zoneSpin->value();
     return chosen == 0 ? zone : chosen;
 }
 
@@ -531,7 +531,7 @@ void WireMapServices(TMainForm &w)
         return queryGeomagneticField(w, *requests, mag);
     };
     // The "UTM zone" dialog is made now, so its callers find it.
-    w.dialogs().get<Tutmfrm>();
+    w.dialogs().get<UtmZoneDialog>();
 
     if (ObservationSettingsWindow *setup = w.dialogs().find<ObservationSettingsWindow>()) {
         setup->geomagneticButton->setEnabled(true);

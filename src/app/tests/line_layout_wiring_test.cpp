@@ -183,8 +183,8 @@ TEST(LineLayoutWiring, TheAerialPictureFromTheServiceFillsTheVisiblePlan)
 
     ManualLayout manual;
     bool filled = false;
-    test::DialogWatch<Tutmfrm> zoneWatch([&](Tutmfrm &d) {
-        d.SpinEdit1->setValue(zone);
+    test::DialogWatch<UtmZoneDialog> zoneWatch([&](UtmZoneDialog &d) {
+        d.zoneSpin->setValue(zone);
         d.accept();
     });
     test::DialogWatch<LineSettingsWindow> watch([&](LineSettingsWindow &d) {

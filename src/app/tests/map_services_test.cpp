@@ -381,9 +381,9 @@ TEST(MapServiceSettings, TheFileNamesTheServicesAndTheEnvironmentOverridesIt)
 TEST(UtmZoneDialog, RightClicksOnTheMapChooseTheZone)
 {
     Window w;
-    Tutmfrm &d = w->dialogs().get<Tutmfrm>();
+    UtmZoneDialog &d = w->dialogs().get<UtmZoneDialog>();
     // 10 pixels a zone and 2 a degree: the points below fall on whole pixels.
-    d.Chart1->resize(618, 416);
+    d.zoneMap->resize(618, 416);
     struct Case {
         double x, y;
         Qt::MouseButton button;
@@ -396,49 +396,49 @@ TEST(UtmZoneDialog, RightClicksOnTheMapChooseTheZone)
         {20, -0.5, Qt::RightButton, -20}, {45, 30, Qt::LeftButton, -20},
     };
     for (const Case &c : cases) {
-        const QPointF at = d.Chart1->pixelOf(c.x, c.y);
+        const QPointF at = d.zoneMap->pixelOf(c.x, c.y);
         ASSERT_EQ(at, at.toPoint()) << c.x;
-        QTest::mouseClick(d.Chart1, c.button, {}, at.toPoint());
-        EXPECT_EQ(d.SpinEdit1->value(), c.zone) << c.x << " " << c.y;
+        QTest::mouseClick(d.zoneMap, c.button, {}, at.toPoint());
+        EXPECT_EQ(d.zoneSpin->value(), c.zone) << c.x << " " << c.y;
     }
 }
 
 TEST(UtmZoneDialog, CountriesGiveTheirZoneAndNotAvailableKeepsIt)
 {
     Window w;
-    Tutmfrm &d = w->dialogs().get<Tutmfrm>();
-    ASSERT_EQ(d.ComboBox1->count(), 171);
-    EXPECT_EQ(d.ComboBox1->itemText(0), "Not available");
-    EXPECT_FALSE(d.CheckBox1->isChecked());
-    EXPECT_EQ(d.SpinEdit1->value(), 30);
+    UtmZoneDialog &d = w->dialogs().get<UtmZoneDialog>();
+    ASSERT_EQ(d.countryCombo->count(), 171);
+    EXPECT_EQ(d.countryCombo->itemText(0), "Not available");
+    EXPECT_FALSE(d.kilometresCheck->isChecked());
+    EXPECT_EQ(d.zoneSpin->value(), 30);
     const auto choose = [&](const QString &name) {
-        const int index = d.ComboBox1->findText(name);
+        const int index = d.countryCombo->findText(name);
         ASSERT_GE(index, 0) << name.toStdString();
         // The user moves to the item with the keyboard.
         if (index > 0) {
-            d.ComboBox1->setCurrentIndex(index - 1);
-            QTest::keyClick(d.ComboBox1, Qt::Key_Down);
+            d.countryCombo->setCurrentIndex(index - 1);
+            QTest::keyClick(d.countryCombo, Qt::Key_Down);
         } else {
-            d.ComboBox1->setCurrentIndex(1);
-            QTest::keyClick(d.ComboBox1, Qt::Key_Up);
+            d.countryCombo->setCurrentIndex(1);
+            QTest::keyClick(d.countryCombo, Qt::Key_Up);
         }
-        ASSERT_EQ(d.ComboBox1->currentIndex(), index);
+        ASSERT_EQ(d.countryCombo->currentIndex(), index);
     };
     choose("New Zealand");
-    EXPECT_EQ(d.SpinEdit1->value(), -60);
+    EXPECT_EQ(d.zoneSpin->value(), -60);
     choose("Samoa");
-    EXPECT_EQ(d.SpinEdit1->value(), -2);
+    EXPECT_EQ(d.zoneSpin->value(), -2);
     choose("Not available");
-    EXPECT_EQ(d.SpinEdit1->value(), -2);
+    EXPECT_EQ(d.zoneSpin->value(), -2);
     choose("Russia");
-    EXPECT_EQ(d.SpinEdit1->value(), 37);
+    EXPECT_EQ(d.zoneSpin->value(), 37);
 
     // The caller's zone goes in and the chosen one comes back, however the dialog is closed.
-    DialogWatch<Tutmfrm> watch([](Tutmfrm &dialog) {
-        EXPECT_EQ(dialog.SpinEdit1->value(), -37);
-        dialog.Chart1->resize(618, 416);
-        QTest::mouseClick(dialog.Chart1, Qt::RightButton, {},
-                          dialog.Chart1->pixelOf(12, 40).toPoint());
+    DialogWatch<UtmZoneDialog> watch([](UtmZoneDialog &dialog) {
+        EXPECT_EQ(dialog.zoneSpin->value(), -37);
+        dialog.zoneMap->resize(618, 416);
+        QTest::mouseClick(dialog.zoneMap, Qt::RightButton, {},
+                          dialog.zoneMap->pixelOf(12, 40).toPoint());
         dialog.reject();
     });
     EXPECT_EQ(AskUtmZone(d, -37), 12);
@@ -448,14 +448,14 @@ TEST(UtmZoneDialog, CountriesGiveTheirZoneAndNotAvailableKeepsIt)
 TEST(UtmZoneDialog, TheMapShowsLandAndSea)
 {
     Window w;
-    Tutmfrm &d = w->dialogs().get<Tutmfrm>();
-    d.Chart1->resize(618, 416);
-    const QImage picture = d.Chart1->grab().toImage();
+    UtmZoneDialog &d = w->dialogs().get<UtmZoneDialog>();
+    d.zoneMap->resize(618, 416);
+    const QImage picture = d.zoneMap->grab().toImage();
     if (qEnvironmentVariableIsSet("KESTRANE_SAVE_MAP"))
         picture.save(qEnvironmentVariable("KESTRANE_SAVE_MAP"));
     // Zone axis of a longitude: (lon + 180) / 6 + 0.5.
     const auto colourAt = [&](double lon, double lat) {
-        return QColor(picture.pixel(d.Chart1->pixelOf((lon + 180) / 6 + 0.5, lat).toPoint()));
+        return QColor(picture.pixel(d.zoneMap->pixelOf((lon + 180) / 6 + 0.5, lat).toPoint()));
     };
     const QColor land(0xd8, 0xcf, 0xa8), sea(0xcf, 0xe3, 0xf3);
     EXPECT_EQ(colourAt(20, 5), land);     // central Africa
