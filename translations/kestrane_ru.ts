@@ -6759,7 +6759,7 @@ negative for southern semisphere</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tvidfrm</name>
+    <name>kestrane::VideoWindow</name>
     <message>
         <source>Record video</source>
         <translation>Запись видео</translation>

@@ -1390,14 +1390,14 @@ void Sect3dWindow::CreateVideoClick()
     if (m_video)
         return;
     // Not modal and no loop of its own: the window reports its closing.
-    auto *v = new Tvidfrm(this);
+    auto *v = new VideoWindow(this);
     v->move(50, 50);
     v->frameSize = QSize(view3d->width() & ~1, view3d->height() & ~1);
     v->grabFrame = [this] { return view3d->grabFramebuffer(); };
     v->rotationTimer = rotationTimer;
     if (showError)
         v->showError = showError;
-    connect(v, &Tvidfrm::closed, this, [this, v] {
+    connect(v, &VideoWindow::closed, this, [this, v] {
         rotationTimer->stop();
         updateVideoAction();
         m_video = nullptr;

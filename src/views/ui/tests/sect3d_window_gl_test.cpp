@@ -135,7 +135,7 @@ TEST(Sect3dWindowGl, RecordingTheRotatingViewHoldsOneFramePerTick)
     w.tabs->setCurrentIndex(1);
     EXPECT_TRUE(w.videoAction->isEnabled());
     w.videoAction->trigger();
-    Tvidfrm *v = w.videoWindow();
+    VideoWindow *v = w.videoWindow();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(w.rotationTimer->isActive());
     EXPECT_EQ(v->frameSize.width() % 2, 0);

@@ -40,7 +40,7 @@ namespace kestrane {
 class Chart3d;
 class GraphicsMap;
 class SliceDialog;
-class Tvidfrm;
+class VideoWindow;
 class TPseudoSection2d;
 
 // The factor of an axis track bar at position p (0 … 100): 10^(2p/100 − 1).
@@ -262,7 +262,7 @@ public:
     // "Create video": the recording window beside the viewer, the rotation switched on; enabled
     // while the scene rotates on the "3D View" tab.
     void CreateVideoClick();
-    Tvidfrm *videoWindow() const { return m_video; }
+    VideoWindow *videoWindow() const { return m_video; }
     void RotationTick();
 
     // Everything a changed geometry needs: extents, axis scales, slice, chart, plan.
@@ -285,7 +285,7 @@ private:
     void updateVideoAction();
     void updateSliceActions();
     Expected<void> saveKml(const QString &baseName);
-    Tvidfrm *m_video = nullptr;
+    VideoWindow *m_video = nullptr;
     QImage m_mappicture;
     arofcomplexM m_mapcorners;
     double m_unitFactor = 1.0; // 1000 when the plan is in kilometres
