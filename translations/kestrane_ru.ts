@@ -2606,6 +2606,46 @@ Rigth click to undo zoom</source>
         <source>Pictures</source>
         <translation>Рисунки</translation>
     </message>
+    <message>
+        <source>Graphics map</source>
+        <translation>Карта графиков</translation>
+    </message>
+    <message>
+        <source>Choose  plot scale 1:1 or for  best fitting</source>
+        <translation>Выбрать масштаб 1:1 или по размеру окна</translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <translation>Карта</translation>
+    </message>
+    <message>
+        <source>Topography</source>
+        <translation>Рельеф</translation>
+    </message>
+    <message>
+        <source>Gravity</source>
+        <translation>Гравиметрия</translation>
+    </message>
+    <message>
+        <source>Magnetic</source>
+        <translation>Магнитометрия</translation>
+    </message>
+    <message>
+        <source>Bing map</source>
+        <translation>Карта Bing</translation>
+    </message>
+    <message>
+        <source>Gravity data</source>
+        <translation>Гравиметрические данные</translation>
+    </message>
+    <message>
+        <source>Magnetic data</source>
+        <translation>Магнитометрические данные</translation>
+    </message>
+    <message>
+        <source>The picture cannot be read.</source>
+        <translation>Не удаётся прочитать рисунок.</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::ImportGridModel</name>
@@ -3961,7 +4001,7 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TCellSetup</name>
+    <name>kestrane::CellSetupDialog</name>
     <message>
         <source>Cell setup</source>
         <translation>Настройки ячейки</translation>
@@ -3996,7 +4036,7 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TFMsetup</name>
+    <name>kestrane::ObservationSettingsWindow</name>
     <message>
         <source>Observation settings</source>
         <translation>Параметры наблюдений</translation>
@@ -4091,7 +4131,7 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TFormsurv</name>
+    <name>kestrane::LineSettingsWindow</name>
     <message>
         <source>Map</source>
         <translation>Карта</translation>
@@ -4315,7 +4355,7 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TModConstr</name>
+    <name>kestrane::MeshConstructorWindow</name>
     <message>
         <source>Mesh constructor</source>
         <translation>Конструктор сетки</translation>
@@ -4436,7 +4476,7 @@ Rigth click to undo zoom</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TPseudosetupForm</name>
+    <name>kestrane::ContourSetupDialog</name>
     <message>
         <source>Contour-section setup</source>
         <translation>Настройки изолинейного разреза</translation>
@@ -4559,7 +4599,7 @@ on  isolines.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TSetupForm</name>
+    <name>kestrane::ProgramSetupDialog</name>
     <message>
         <source>Program setup</source>
         <translation>Настройки программы</translation>
@@ -4690,7 +4730,7 @@ on  isolines.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::TSetupfrm</name>
+    <name>kestrane::ModelSetupDialog</name>
     <message>
         <source>Model setup</source>
         <translation>Настройки модели</translation>
@@ -4846,7 +4886,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tbgfrm</name>
+    <name>kestrane::BouguerDensityDialog</name>
     <message>
         <source>Bouguer&amp;Free air</source>
         <translation>Буге и свободный воздух</translation>
@@ -4861,7 +4901,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tbhfrm1</name>
+    <name>kestrane::BoreholeEditor</name>
     <message>
         <source>Add borehole data</source>
         <translation>Данные скважин</translation>
@@ -5056,7 +5096,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tbufffrm</name>
+    <name>kestrane::BufferSectionsWindow</name>
     <message>
         <source>Sections from buffer</source>
         <translation>Разрезы из буфера</translation>
@@ -5127,7 +5167,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcadoutp</name>
+    <name>kestrane::OutputScalesDialog</name>
     <message>
         <source>Output scales</source>
         <translation>Масштабы вывода</translation>
@@ -5150,7 +5190,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcntfrm</name>
+    <name>kestrane::IsolinesDialog</name>
     <message>
         <source>Set isolines</source>
         <translation>Задать изолинии</translation>
@@ -5169,14 +5209,14 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcompfrm</name>
+    <name>kestrane::ComponentDialog</name>
     <message>
         <source>Component</source>
         <translation>Компонента</translation>
     </message>
 </context>
 <context>
-    <name>kestrane::Tconstrfrm</name>
+    <name>kestrane::StartModelDialog</name>
     <message>
         <source>Start model and constraints</source>
         <translation>Стартовая модель и ограничения</translation>
@@ -5199,7 +5239,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcontsetfrm</name>
+    <name>kestrane::ContourLevelEditor</name>
     <message>
         <source>Edit levels</source>
         <translation>Редактирование уровней</translation>
@@ -5278,7 +5318,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcrdfrm</name>
+    <name>kestrane::TopographyCoordinatesDialog</name>
     <message>
         <source>Coordinates</source>
         <translation>Координаты</translation>
@@ -5293,7 +5333,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tcrsett</name>
+    <name>kestrane::CurveSettingsDialog</name>
     <message>
         <source>Settings</source>
         <translation>Настройки</translation>
@@ -5340,7 +5380,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tdistrfrm</name>
+    <name>kestrane::HistogramDialog</name>
     <message>
         <source>Histogram</source>
         <translation>Гистограмма</translation>
@@ -5351,7 +5391,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Teditboundfrm</name>
+    <name>kestrane::GeologicalEditorWindow</name>
     <message>
         <source>Geological editor</source>
         <translation>Геологический редактор</translation>
@@ -5494,7 +5534,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Texpdfrm</name>
+    <name>kestrane::TextImportDialog</name>
     <message>
         <source>Import text data</source>
         <translation>Импорт текстовых данных</translation>
@@ -5533,7 +5573,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Texpdfrmlog</name>
+    <name>kestrane::CurveImportDialog</name>
     <message>
         <source>Export text data</source>
         <translation>Экспорт текстовых данных</translation>
@@ -5560,7 +5600,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tgipstrans</name>
+    <name>kestrane::OpacityEditor</name>
     <message>
         <source>Opacity vs parameter value</source>
         <translation>Непрозрачность в зависимости от значения параметра</translation>
@@ -5571,7 +5611,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tgradfrmsetup</name>
+    <name>kestrane::GradPaletteDialog</name>
     <message>
         <source>Use ctrl+click on colorscale to add or remove color ticks.</source>
         <translation>Ctrl+щелчок по шкале цветов добавляет или удаляет опорный цвет.</translation>
@@ -5622,54 +5662,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tgrfrm1</name>
-    <message>
-        <source>Graphics map</source>
-        <translation>Карта графиков</translation>
-    </message>
-    <message>
-        <source>Load map as background</source>
-        <translation>Загрузить карту как подложку</translation>
-    </message>
-    <message>
-        <source>Choose  plot scale 1:1 or for  best fitting</source>
-        <translation>Выбрать масштаб 1:1 или по размеру окна</translation>
-    </message>
-    <message>
-        <source>Map</source>
-        <translation>Карта</translation>
-    </message>
-    <message>
-        <source>Topography</source>
-        <translation>Рельеф</translation>
-    </message>
-    <message>
-        <source>Gravity</source>
-        <translation>Гравиметрия</translation>
-    </message>
-    <message>
-        <source>Magnetic</source>
-        <translation>Магнитометрия</translation>
-    </message>
-    <message>
-        <source>Bing map</source>
-        <translation>Карта Bing</translation>
-    </message>
-    <message>
-        <source>Gravity data</source>
-        <translation>Гравиметрические данные</translation>
-    </message>
-    <message>
-        <source>Magnetic data</source>
-        <translation>Магнитометрические данные</translation>
-    </message>
-    <message>
-        <source>The picture cannot be read.</source>
-        <translation>Не удаётся прочитать рисунок.</translation>
-    </message>
-</context>
-<context>
-    <name>kestrane::Tgrsetfr</name>
+    <name>kestrane::PlanGraphsSettingsDialog</name>
     <message>
         <source>Settings</source>
         <translation>Настройки</translation>
@@ -5720,14 +5713,14 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Thlpfrm</name>
+    <name>kestrane::HelpWindow</name>
     <message>
         <source>Help info</source>
         <translation>Подсказка</translation>
     </message>
 </context>
 <context>
-    <name>kestrane::Thrzsm</name>
+    <name>kestrane::ExtraLayeredTermDialog</name>
     <message>
         <source>Extra layered term </source>
         <translation>Дополнительный слоистый член </translation>
@@ -5750,7 +5743,7 @@ Recommended for modeling mode.</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tinffrm</name>
+    <name>kestrane::InfiniteNodesDialog</name>
     <message>
         <source>Infinite nodes</source>
         <translation>Бесконечные узлы</translation>
@@ -5789,7 +5782,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tinfofrm</name>
+    <name>kestrane::InfoDialog</name>
     <message>
         <source>Information</source>
         <translation>Информация</translation>
@@ -5820,7 +5813,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tkmpvset</name>
+    <name>kestrane::LayeredModelSettingsDialog</name>
     <message>
         <source>Settings</source>
         <translation>Настройки</translation>
@@ -5899,7 +5892,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tlocfrm</name>
+    <name>kestrane::StationLocationsDialog</name>
     <message>
         <source>Stations locations</source>
         <translation>Положение пунктов</translation>
@@ -5918,7 +5911,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tmagfrm</name>
+    <name>kestrane::MagDataDialog</name>
     <message>
         <source>Mag data</source>
         <translation>Магнитные данные</translation>
@@ -5941,7 +5934,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tmimalevfrm</name>
+    <name>kestrane::AutomaticLevelsDialog</name>
     <message>
         <source>Automatic</source>
         <translation>Автоматически</translation>
@@ -5964,7 +5957,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tmmfrm</name>
+    <name>kestrane::MinMaxValuesDialog</name>
     <message>
         <source>Set minmax values</source>
         <translation>Задать мин./макс. значения</translation>
@@ -5979,7 +5972,7 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tmsjfrm</name>
+    <name>kestrane::MessageDialog</name>
     <message>
         <source>Send message </source>
         <translation>Отправить сообщение </translation>
@@ -6025,14 +6018,14 @@ In percent of horizontal infinity</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tprfrm</name>
+    <name>kestrane::ProgressPlotWindow</name>
     <message>
         <source>Inversion progress plot</source>
         <translation>График хода инверсии</translation>
     </message>
 </context>
 <context>
-    <name>kestrane::Tprfrm1</name>
+    <name>kestrane::DataProjectionDialog</name>
     <message>
         <source>Data projection</source>
         <translation>Проекция данных</translation>
@@ -6069,14 +6062,14 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tprjinf</name>
+    <name>kestrane::ProjectInfoDialog</name>
     <message>
         <source>Project information</source>
         <translation>Информация о проекте</translation>
     </message>
 </context>
 <context>
-    <name>kestrane::Tprntset</name>
+    <name>kestrane::PictureSettingsDialog</name>
     <message>
         <source>Picture settings</source>
         <translation>Настройки изображения</translation>
@@ -6127,7 +6120,7 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Trectfrm</name>
+    <name>kestrane::RectangleDialog</name>
     <message>
         <source>Set rectangle</source>
         <translation>Задать прямоугольник</translation>
@@ -6158,7 +6151,7 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tredeskrform</name>
+    <name>kestrane::CellsSummarizationDialog</name>
     <message>
         <source>Cells summarization</source>
         <translation>Обобщение ячеек</translation>
@@ -6197,7 +6190,7 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tripifrm</name>
+    <name>kestrane::GravMagSectionsWindow</name>
     <message>
         <source>Gravity and magnetic sections</source>
         <translation>Гравитационный и магнитный разрезы</translation>
@@ -6216,7 +6209,7 @@ Black line - profile line</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tsect3dfrm</name>
+    <name>kestrane::Sect3dWindow</name>
     <message>
         <source>3D sections viewer</source>
         <translation>Просмотр трёхмерных разрезов</translation>
@@ -6493,7 +6486,7 @@ Depth from surface(&gt;0)  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::TsetMG</name>
+    <name>kestrane::CurveSetDialog</name>
     <message>
         <source>Graphics setup</source>
         <translation>Настройка графиков</translation>
@@ -6584,7 +6577,7 @@ Depth from surface(&gt;0)  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tsgyfrm</name>
+    <name>kestrane::SegyDialog</name>
     <message>
         <source>SegY export</source>
         <translation>Экспорт в SegY</translation>
@@ -6611,7 +6604,7 @@ Depth from surface(&gt;0)  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tsrffrm</name>
+    <name>kestrane::SliceDialog</name>
     <message>
         <source>X grid number</source>
         <translation>Число узлов сетки по X</translation>
@@ -6668,7 +6661,7 @@ Check off for separate slices on one sheet  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tssurv</name>
+    <name>kestrane::SyntheticSurveyDialog</name>
     <message>
         <source>Synthetic survey</source>
         <translation>Синтетическая съёмка</translation>
@@ -6699,7 +6692,7 @@ Check off for separate slices on one sheet  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tstefrm</name>
+    <name>kestrane::StationPositionsWindow</name>
     <message>
         <source>Stations positions</source>
         <translation>Положения станций</translation>
@@ -6718,7 +6711,7 @@ Check off for separate slices on one sheet  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Ttmedfrm</name>
+    <name>kestrane::TopographyEditor</name>
     <message>
         <source>Topography editor</source>
         <translation>Редактор рельефа</translation>
@@ -6741,7 +6734,7 @@ Check off for separate slices on one sheet  </source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tutmfrm</name>
+    <name>kestrane::UtmZoneDialog</name>
     <message>
         <source>UTM zone</source>
         <translation>Зона UTM</translation>
@@ -6766,7 +6759,7 @@ negative for southern semisphere</source>
     </message>
 </context>
 <context>
-    <name>kestrane::Tvidfrm</name>
+    <name>kestrane::VideoWindow</name>
     <message>
         <source>Record video</source>
         <translation>Запись видео</translation>

@@ -244,7 +244,7 @@ bool LoadBackgroundImage(TMainForm &w, const QString &file)
         AskRectangle(w, prefill, {}, true, 0);
     if (!r)
         return false;
-    const bool bend = w.dialogs().get<Trectfrm>().CheckBox2->isChecked();
+    const bool bend = w.dialogs().get<RectangleDialog>().topographyCheck->isChecked();
     const double x1 = (*r)[0], x2 = (*r)[2];
     const double z1 = (*r)[1] / factor - offset;
     double z2 = (*r)[3] / factor - offset;
@@ -366,7 +366,7 @@ void RemoveBackgroundImage(TMainForm &w)
     w.commands().RedrawModel();
 }
 
-void ApplyBackgroundRect(TMainForm &w, const Trectfrm &d)
+void ApplyBackgroundRect(TMainForm &w, const RectangleDialog &d)
 {
     TTModelSection2d &block = *w.views().blockSection;
     plot::PointSeries &corners = *block.overlayseries;
@@ -394,11 +394,11 @@ void ResizeBackgroundImage(TMainForm &w)
         return;
     const double offset = block.leftAxis().DisplayOffset;
     const double factor = block.leftAxis().DisplayFactor;
-    Trectfrm &d = w.dialogs().get<Trectfrm>();
-    d.Edit1->setText(text(ValueToStr(corners.xValue(0), 0, true)));
-    d.Edit3->setText(text(ValueToStr(corners.xValue(1), 0, true)));
-    d.Edit2->setText(text(ValueToStr((corners.yValue(0) + offset) * factor, 0, true)));
-    d.Edit4->setText(text(ValueToStr((corners.yValue(1) + offset) * factor, 0, true)));
+    RectangleDialog &d = w.dialogs().get<RectangleDialog>();
+    d.leftEdit->setText(text(ValueToStr(corners.xValue(0), 0, true)));
+    d.rightEdit->setText(text(ValueToStr(corners.xValue(1), 0, true)));
+    d.topEdit->setText(text(ValueToStr((corners.yValue(0) + offset) * factor, 0, true)));
+    d.bottomEdit->setText(text(ValueToStr((corners.yValue(1) + offset) * factor, 0, true)));
     // Enter applies the edits at once; closing applies them once more.
     d.OnApplyRect = [&w, &d] { ApplyBackgroundRect(w, d); };
     d.exec();

@@ -36,7 +36,7 @@ namespace {
 class GeologicalEditorModel final : public GeologicalEditor
 {
 public:
-    explicit GeologicalEditorModel(Teditboundfrm &editor) : m_editor(editor) { }
+    explicit GeologicalEditorModel(GeologicalEditorWindow &editor) : m_editor(editor) { }
     AllSpolygon &polygons() override { return m_editor.chart().model().polymodel; }
     Tnodes &nodes() override { return m_editor.chart().model().nodelist; }
     const lines &drawnLines() const override { return m_editor.chart().model().drawnlines; }
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    Teditboundfrm &m_editor;
+    GeologicalEditorWindow &m_editor;
 };
 
 // Keeps the overlays and the file chooser as long as the window. The overlays go before the
@@ -150,10 +150,10 @@ public:
         return *m_w.views().blockSection;
     }
 
-    Tbhfrm1 &editor()
+    BoreholeEditor &editor()
     {
         if (!m_editor) {
-            m_editor = new Tbhfrm1(&m_w);
+            m_editor = new BoreholeEditor(&m_w);
             // Its questions and failures go where the window's do.
             m_editor->askYesNo = [this](const QString &q) { return m_w.prompter().askYesNo(q); };
             m_editor->showError = [this](const QString &m) { m_w.prompter().error(m); };
@@ -177,7 +177,7 @@ public:
         // Drawn with the boreholes cleared away, so that the picture shows the section alone,
         // at the size the editor gives it.
         const SectionCorners corners {h.Minimum, v.Minimum, h.Maximum, v.Maximum};
-        Tbhfrm1 &ed = editor();
+        BoreholeEditor &ed = editor();
         ed.setAxes(h.Minimum, h.Maximum, v.DisplayFactor, v.DisplayOffset);
         ed.writeContext.relief = state.survdata.relief;
         ed.reliefAt = [&state](double x) { return InterpPoints(state.survdata.relief, x); };
@@ -203,10 +203,10 @@ public:
         chart.update();
     }
 
-    Teditboundfrm &geological()
+    GeologicalEditorWindow &geological()
     {
         if (!m_geo) {
-            m_geo = new Teditboundfrm(&m_w);
+            m_geo = new GeologicalEditorWindow(&m_w);
             m_geo->setWindowFlag(Qt::Window);
             m_geoModel = std::make_unique<GeologicalEditorModel>(*m_geo);
             // What the active line keeps of the editor comes in first.
@@ -249,7 +249,7 @@ public:
     void openGeological()
     {
         MainWindowState &state = m_w.state();
-        Teditboundfrm &ed = geological();
+        GeologicalEditorWindow &ed = geological();
         TTModelSection2d &section = *m_w.views().blockSection;
         plot::Chart &chart = visibleChart();
         chart.relayout();
@@ -309,10 +309,10 @@ public:
     }
 
     TMainForm &m_w;
-    Tbhfrm1 *m_editor = nullptr;
-    Teditboundfrm *m_geo = nullptr;
+    BoreholeEditor *m_editor = nullptr;
+    GeologicalEditorWindow *m_geo = nullptr;
     std::unique_ptr<GeologicalEditorModel> m_geoModel;
-    std::function<void(Tbhfrm1 &)> runEditor;
+    std::function<void(BoreholeEditor &)> runEditor;
     BoreholeOverlay mesh, contour, polygon;
     BoreholeFileChooser choose;
     ProjectionDialog *projection = nullptr;
@@ -339,11 +339,11 @@ void SetBoreholeModelLoader(TMainForm &w, std::function<void(const QString &file
     holderOf(w).modelLoader = std::move(loader);
 }
 
-Tbhfrm1 &boreholeEditor(TMainForm &w) { return holderOf(w).editor(); }
+BoreholeEditor &boreholeEditor(TMainForm &w) { return holderOf(w).editor(); }
 
-Teditboundfrm &geologicalEditor(TMainForm &w) { return holderOf(w).geological(); }
+GeologicalEditorWindow &geologicalEditor(TMainForm &w) { return holderOf(w).geological(); }
 
-void SetBoreholeEditorRunner(TMainForm &w, std::function<void(Tbhfrm1 &)> run)
+void SetBoreholeEditorRunner(TMainForm &w, std::function<void(BoreholeEditor &)> run)
 {
     holderOf(w).runEditor = std::move(run);
 }

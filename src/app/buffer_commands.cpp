@@ -160,7 +160,7 @@ int Drawbuff(TMainForm &w)
     const MeshModel &mesh = block.model();
     const bool magnetics = w.state().survdata.method == kMagnetics;
     const SectionPresentation *sections = w.views().sections;
-    Tbufffrm &window = w.dialogs().get<Tbufffrm>();
+    BufferSectionsWindow &window = w.dialogs().get<BufferSectionsWindow>();
     const TGradPalette palette = mainPalette(w);
 
     std::vector<TPseudoSection2d *> drawn;
@@ -199,7 +199,7 @@ int Drawbuff(TMainForm &w)
     for (std::size_t k = drawn.size(); k < window.panes.size(); ++k)
         window.panes[k]->setVisible(false);
     if (drawn.size() >= 2) {
-        window.mode = Tbufffrm::SectionsFromBuffer;
+        window.mode = BufferSectionsWindow::SectionsFromBuffer;
         window.method = magnetics ? 1 : 0;
         window.show();
     }
@@ -224,7 +224,7 @@ void GravityMagneticSections(TMainForm &w)
         return;
     const SectionPresentation *sections = w.views().sections;
     const bool smooth = sections && sections->smoothContours;
-    Tripifrm &window = w.dialogs().get<Tripifrm>();
+    GravMagSectionsWindow &window = w.dialogs().get<GravMagSectionsWindow>();
     const auto fill = [&](TPseudoSection2d &pane, const ararofdoubleM &cells, const QString &title,
                           const QString &unit) {
         PaneGrid g = sectionGeometry(w);
@@ -244,8 +244,8 @@ void GravityMagneticSections(TMainForm &w)
 
 void ViewIterations(TMainForm &w)
 {
-    Tbufffrm &window = w.dialogs().get<Tbufffrm>();
-    window.mode = Tbufffrm::Iterations;
+    BufferSectionsWindow &window = w.dialogs().get<BufferSectionsWindow>();
+    window.mode = BufferSectionsWindow::Iterations;
     window.position = 0;
     for (TPseudoSection2d *pane : window.panes)
         pane->setVisible(false);

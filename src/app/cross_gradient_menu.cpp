@@ -122,14 +122,14 @@ void WireCrossGradientMenu(TMainForm &w)
         options.OffLayers = n;
     });
     menus.wire("ManMaxrange1", [&w, &options] {
-        Tmmfrm &d = w.dialogs().get<Tmmfrm>();
-        d.Edit3->setText(text(ValueToStr(options.PartnerRange.re, 0, true)));
-        d.Edit1->setText(text(ValueToStr(options.PartnerRange.im, 0, true)));
+        MinMaxValuesDialog &d = w.dialogs().get<MinMaxValuesDialog>();
+        d.minimumEdit->setText(text(ValueToStr(options.PartnerRange.re, 0, true)));
+        d.maximumEdit->setText(text(ValueToStr(options.PartnerRange.im, 0, true)));
         d.exec();
         // However the dialog closed, both texts are taken; "*" or any other non-number clears
         // that limit.
-        options.PartnerRange = {StrToValue(d.Edit3->text().trimmed().toStdString()),
-                                StrToValue(d.Edit1->text().trimmed().toStdString())};
+        options.PartnerRange = {StrToValue(d.minimumEdit->text().trimmed().toStdString()),
+                                StrToValue(d.maximumEdit->text().trimmed().toStdString())};
     });
     menus.wire("Invert1", [&w, &menus, &options] {
         QAction *a = menus.action("Invert1");

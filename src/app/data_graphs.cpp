@@ -56,9 +56,9 @@ DataGraphs::DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *pa
     cursorSeries = m_parts.series[kObservedGravity];
 
     const auto item = [this](const char *name, const QString &caption) {
-        QAction *a = PopupMenu3->findChild<QAction *>(QLatin1String(name));
+        QAction *a = pointMenu->findChild<QAction *>(QLatin1String(name));
         if (!a) {
-            a = PopupMenu3->addAction(caption);
+            a = pointMenu->addAction(caption);
             a->setObjectName(QLatin1String(name));
         }
         // The design's items wait for their command; here it is.
@@ -66,10 +66,10 @@ DataGraphs::DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *pa
         a->setEnabled(true);
         return a;
     };
-    PopupMenu3 = m_parts.pointMenu;
-    if (!PopupMenu3) {
-        PopupMenu3 = new QMenu(g);
-        PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    pointMenu = m_parts.pointMenu;
+    if (!pointMenu) {
+        pointMenu = new QMenu(g);
+        pointMenu->setObjectName(QStringLiteral("PopupMenu3"));
     }
     Removepoint1 = item("Removepoint1", tr("Remove point"));
     Add1 = item("Add1", tr("Bad point"));
@@ -90,7 +90,7 @@ DataGraphs::DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *pa
 
     connect(g, &plot::Chart::mousePressed, this, &DataGraphs::PseudoSection2d1MouseDown);
     connect(g, &plot::Chart::seriesClicked, this, &DataGraphs::PseudoSection2d1ClickSeries);
-    connect(g, &plot::Chart::mouseMoved, this, &DataGraphs::Chart1MouseMove);
+    connect(g, &plot::Chart::mouseMoved, this, &DataGraphs::onGraphMouseMoved);
     g->installEventFilter(this);
 
     m_column = new plot::PlotColumn(this);
@@ -389,10 +389,10 @@ void DataGraphs::PseudoSection2d1ClickSeries(plot::ChartMouseEvent *e)
     pickedPoint = roundToInt(index->values[std::size_t(e->valueIndex)]);
     pickedMethod = methodOf(e->series);
     e->handled = true;
-    PopupMenu3->popup(m_parts.graph->mapToGlobal(e->pos));
+    pointMenu->popup(m_parts.graph->mapToGlobal(e->pos));
 }
 
-void DataGraphs::Chart1MouseMove(plot::ChartMouseEvent *e)
+void DataGraphs::onGraphMouseMoved(plot::ChartMouseEvent *e)
 {
     const bool tool = AltGesture(e->modifiers);
     const bool moved = m_mouse != e->pos;
@@ -496,14 +496,14 @@ void DataGraphs::Goodpoint1Click()
     PlotGraphs();
 }
 
-void DataGraphs::ComboBox2Change(int index)
+void DataGraphs::onGraphLayoutChosen(int index)
 {
     layoutChoice = index == 1 ? GraphLayout::Borehole : GraphLayout::Surface;
     if (!m_state.survdata.linepoints.empty())
         PlotGraphs();
 }
 
-void DataGraphs::ComboBox4Change(int index)
+void DataGraphs::onComponentChosen(int index)
 {
     if (!componentChoiceShown)
         return;

@@ -119,7 +119,7 @@ void ImportedData::Exportfromtextexcel1Click()
     const ModelFileChoice c = modelFileDialog(m_w)(QString(), false);
     if (c.file.isEmpty())
         return;
-    Texpdfrm &d = m_w.dialogs().get<Texpdfrm>();
+    TextImportDialog &d = m_w.dialogs().get<TextImportDialog>();
     const Expected<void> loaded = IsSpreadsheetName(c.file.toStdString())
         ? d.LoadSpreadsheet(c.file)
         : d.LoadTextFile(c.file);
@@ -278,7 +278,7 @@ void ImportedData::ImportModelWindow(const QString &file)
     for (int i = 0; i < r.paramCount && std::size_t(i) < r.grids.size(); ++i) {
         if (r.grids[std::size_t(i)].empty())
             continue;
-        TImpform *form = NewImportedSection(m_w, caption);
+        ImportedSectionWindow *form = NewImportedSection(m_w, caption);
         form->outline = outline;
         TTModelSection2d &c = *form->TModelSection2d1;
         const bool log = std::size_t(i) < r.islog.size() && r.islog[std::size_t(i)];
@@ -326,7 +326,7 @@ void ImportedData::ShowImportedLayers(const QString &file)
         const std::string &name = read->names[std::size_t(k)];
         if (name.empty())
             continue;
-        TImpform *form = NewImportedSection(m_w, caption);
+        ImportedSectionWindow *form = NewImportedSection(m_w, caption);
         TTModelSection2d &c = *form->TModelSection2d1;
         QString title = parameterTitle(name == "vp" ? std::string("vel") : name);
         if (title.isEmpty())

@@ -80,97 +80,98 @@ void ElementSeries::draw(QPainter &p, const plot::DrawContext &ctx) const
     drawMarks(p, ctx);
 }
 
-Tmrkfrm::Tmrkfrm(std::array<plot::Chart *, 3> charts, Prompter &prompter, QWidget *parent)
+ElementToolbox::ElementToolbox(std::array<plot::Chart *, 3> charts, Prompter &prompter,
+                               QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_charts(charts), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("mrkfrm"));
     setWindowTitle(text(QT_TRANSLATE_NOOP("ElementToolbox", "Element's toolbox")));
 
-    SpeedButton1 = toolButton(this, "SpeedButton1", text(QT_TRANSLATE_NOOP("ElementToolbox", "Add")),
+    addButton = toolButton(this, "SpeedButton1", text(QT_TRANSLATE_NOOP("ElementToolbox", "Add")),
                               text(QT_TRANSLATE_NOOP("ElementToolbox",
                                                      "Add new element. Right click for element's "
                                                      "choice. ")),
                               true);
-    SpeedButton2 = toolButton(this, "SpeedButton2", text(QT_TRANSLATE_NOOP("ElementToolbox", "Edit")),
+    editButton = toolButton(this, "SpeedButton2", text(QT_TRANSLATE_NOOP("ElementToolbox", "Edit")),
                               text(QT_TRANSLATE_NOOP("ElementToolbox", "Edit element's geometry")),
                               true);
-    SpeedButton3 = toolButton(this, "SpeedButton3", text(QT_TRANSLATE_NOOP("ElementToolbox", "None")),
+    noActionButton = toolButton(this, "SpeedButton3", text(QT_TRANSLATE_NOOP("ElementToolbox", "None")),
                               text(QT_TRANSLATE_NOOP("ElementToolbox", "No actions applied")), true);
-    SpeedButton6 = toolButton(this, "SpeedButton6",
+    removeButton = toolButton(this, "SpeedButton6",
                               text(QT_TRANSLATE_NOOP("ElementToolbox", "Remove")),
                               text(QT_TRANSLATE_NOOP("ElementToolbox", "Remove active element")),
                               false);
-    SpeedButton7 = toolButton(this, "SpeedButton7",
+    removeAllButton = toolButton(this, "SpeedButton7",
                               text(QT_TRANSLATE_NOOP("ElementToolbox", "Remove all")),
                               text(QT_TRANSLATE_NOOP("ElementToolbox", "Remove all elements")),
                               false);
-    SpeedButton8 = toolButton(this, "SpeedButton8", text(QT_TRANSLATE_NOOP("ElementToolbox", "Hide")),
+    visibilityButton = toolButton(this, "SpeedButton8", text(QT_TRANSLATE_NOOP("ElementToolbox", "Hide")),
                               text(QT_TRANSLATE_NOOP("ElementToolbox", "Show or hide elements")),
                               true);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setToolTip(text(QT_TRANSLATE_NOOP("ElementToolbox", "Element's list")));
-    SpeedButton4 = toolButton(this, "SpeedButton4", text(QT_TRANSLATE_NOOP("ElementToolbox", "Line")),
+    elementCombo = new QComboBox(this);
+    elementCombo->setObjectName(QStringLiteral("ComboBox1"));
+    elementCombo->setToolTip(text(QT_TRANSLATE_NOOP("ElementToolbox", "Element's list")));
+    lookButton = toolButton(this, "SpeedButton4", text(QT_TRANSLATE_NOOP("ElementToolbox", "Line")),
                               QString(), false);
-    SpeedButton5 = toolButton(this, "SpeedButton5",
+    patternButton = toolButton(this, "SpeedButton5",
                               text(QT_TRANSLATE_NOOP("ElementToolbox", "Pattern")), QString(), false);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    labelEdit = new QLineEdit(this);
+    labelEdit->setObjectName(QStringLiteral("Edit1"));
 
     auto *bar = new QHBoxLayout;
-    for (QWidget *b : std::initializer_list<QWidget *>{SpeedButton1, SpeedButton2, SpeedButton3,
-                                                       SpeedButton6, SpeedButton7, SpeedButton8,
-                                                       ComboBox1})
+    for (QWidget *b :
+         std::initializer_list<QWidget *> {addButton, editButton, noActionButton, removeButton,
+                                           removeAllButton, visibilityButton, elementCombo})
         bar->addWidget(b);
     auto *style = new QHBoxLayout;
-    style->addWidget(SpeedButton4);
-    style->addWidget(SpeedButton5);
-    style->addWidget(Edit1);
+    style->addWidget(lookButton);
+    style->addWidget(patternButton);
+    style->addWidget(labelEdit);
     style->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addLayout(style);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    kindMenu = new QMenu(this);
+    kindMenu->setObjectName(QStringLiteral("PopupMenu1"));
     const char *kinds[] = {QT_TRANSLATE_NOOP("ElementToolbox", "Polygon"),
                            QT_TRANSLATE_NOOP("ElementToolbox", "Line"),
                            QT_TRANSLATE_NOOP("ElementToolbox", "Text")};
     for (int k = 0; k < 3; ++k) {
-        QAction *a = PopupMenu1->addAction(text(kinds[k]));
+        QAction *a = kindMenu->addAction(text(kinds[k]));
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, k] { newkind = k; });
     }
 
     // Any button but the left one offers the kinds first; every press enters the adding mode.
-    SpeedButton1->installEventFilter(this);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { setMode(1); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+    addButton->installEventFilter(this);
+    connect(addButton, &QToolButton::clicked, this, [this] { setMode(1); });
+    connect(editButton, &QToolButton::clicked, this, [this] {
         if (m_elements.empty()) {
             setButtonsForMode();
             return;
         }
         setMode(2);
     });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] {
+    connect(noActionButton, &QToolButton::clicked, this, [this] {
         if (isVisible())
             setMode(0);
         else
             setButtonsForMode();
     });
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] {
+    connect(removeButton, &QToolButton::clicked, this, [this] {
         if (m_elements.empty())
             return;
-        RemoveElement(ComboBox1->currentIndex());
+        RemoveElement(elementCombo->currentIndex());
         UpdateElementList();
     });
-    connect(SpeedButton7, &QToolButton::clicked, this, [this] {
+    connect(removeAllButton, &QToolButton::clicked, this, [this] {
         if (m_elements.empty())
             return;
         ClearElements();
         UpdateElementList();
     });
-    connect(SpeedButton8, &QToolButton::toggled, this, [this](bool hidden) {
+    connect(visibilityButton, &QToolButton::toggled, this, [this](bool hidden) {
         syncSeriesList();
         for (ElementSeries *s : m_series)
             if (s)
@@ -178,16 +179,16 @@ Tmrkfrm::Tmrkfrm(std::array<plot::Chart *, 3> charts, Prompter &prompter, QWidge
         if (m_chart)
             m_chart->update();
     });
-    connect(ComboBox1, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+    connect(elementCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (m_filling || index < 0)
             return;
         StoreElements(m_active);
         m_active = index;
         ShowActiveElement();
     });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { editLook(); });
-    connect(SpeedButton5, &QToolButton::clicked, this, [this] { editPattern(); });
-    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &label) {
+    connect(lookButton, &QToolButton::clicked, this, [this] { editLook(); });
+    connect(patternButton, &QToolButton::clicked, this, [this] { editPattern(); });
+    connect(labelEdit, &QLineEdit::textEdited, this, [this](const QString &label) {
         syncSeriesList();
         if (m_active < 0 || std::size_t(m_active) >= m_elements.size())
             return;
@@ -203,41 +204,41 @@ Tmrkfrm::Tmrkfrm(std::array<plot::Chart *, 3> charts, Prompter &prompter, QWidge
 }
 
 // The charts go before the toolbox (made earlier); Qt drops the event filter with the toolbox.
-Tmrkfrm::~Tmrkfrm() = default;
+ElementToolbox::~ElementToolbox() = default;
 
-void Tmrkfrm::syncSeriesList()
+void ElementToolbox::syncSeriesList()
 {
     // The line switch replaces the element list as a whole: records it brings have no series.
     if (m_series.size() != m_elements.size())
         m_series.resize(m_elements.size(), nullptr);
 }
 
-ElementSeries *Tmrkfrm::seriesOf(int index) const
+ElementSeries *ElementToolbox::seriesOf(int index) const
 {
     if (index < 0 || std::size_t(index) >= m_series.size())
         return nullptr;
     return m_series[std::size_t(index)];
 }
 
-plot::DrawContext Tmrkfrm::contextOf(const plot::Series &s) const
+plot::DrawContext ElementToolbox::contextOf(const plot::Series &s) const
 {
     const plot::ChartData &d = m_chart->data();
     return {d.axis(s.horizAxis).scaleMap(), d.axis(s.vertAxis).scaleMap(), d.layout().plotRect};
 }
 
-complexM Tmrkfrm::valueAt(const plot::Series &s, const QPointF &pixel) const
+complexM ElementToolbox::valueAt(const plot::Series &s, const QPointF &pixel) const
 {
     const plot::DrawContext c = contextOf(s);
     return {c.horiz.pixelToValue(pixel.x()), c.vert.pixelToValue(pixel.y())};
 }
 
-QPointF Tmrkfrm::pixelOf(const plot::Series &s, int i) const
+QPointF ElementToolbox::pixelOf(const plot::Series &s, int i) const
 {
     const plot::DrawContext c = contextOf(s);
     return {c.horiz.valueToPixel(s.xValue(i)), c.vert.valueToPixel(s.yValue(i))};
 }
 
-void Tmrkfrm::freeSeries(int index)
+void ElementToolbox::freeSeries(int index)
 {
     ElementSeries *&s = m_series[std::size_t(index)];
     if (!s)
@@ -250,7 +251,7 @@ void Tmrkfrm::freeSeries(int index)
     s = nullptr;
 }
 
-void Tmrkfrm::ClearElements()
+void ElementToolbox::ClearElements()
 {
     syncSeriesList();
     if (m_elements.empty())
@@ -262,12 +263,12 @@ void Tmrkfrm::ClearElements()
     m_active = -1;
 }
 
-void Tmrkfrm::AttachChart(SectionChart chart)
+void ElementToolbox::AttachChart(SectionChart chart)
 {
     AttachChart(m_charts[std::size_t(chart)]);
 }
 
-void Tmrkfrm::AttachChart(plot::Chart *chart)
+void ElementToolbox::AttachChart(plot::Chart *chart)
 {
     if (chart == m_chart)
         return;
@@ -301,7 +302,7 @@ void Tmrkfrm::AttachChart(plot::Chart *chart)
     }
 }
 
-ElementSeries *Tmrkfrm::newSeries(int kind)
+ElementSeries *ElementToolbox::newSeries(int kind)
 {
     if (!m_chart)
         return nullptr;
@@ -315,7 +316,7 @@ ElementSeries *Tmrkfrm::newSeries(int kind)
     s->pointer.vertSize = 2;
     s->filledOutline = kind == kKindPolygon;
     s->ClickInside = kind == kKindPolygon;
-    s->active = !SpeedButton8->isChecked();
+    s->active = !visibilityButton->isChecked();
     if (kind == kKindText) {
         s->pointer.style = plot::PointerStyle::SmallDot;
         plot::Marks &m = s->marks;
@@ -334,7 +335,7 @@ ElementSeries *Tmrkfrm::newSeries(int kind)
     return s;
 }
 
-void Tmrkfrm::CreateElementSeries(int index)
+void ElementToolbox::CreateElementSeries(int index)
 {
     syncSeriesList();
     if (index >= int(m_elements.size()) || index < -1)
@@ -357,7 +358,7 @@ void Tmrkfrm::CreateElementSeries(int index)
         m_chart->update();
 }
 
-void Tmrkfrm::StoreElements(int index)
+void ElementToolbox::StoreElements(int index)
 {
     syncSeriesList();
     if (index >= int(m_elements.size()) || index < -1)
@@ -379,7 +380,7 @@ void Tmrkfrm::StoreElements(int index)
     }
 }
 
-void Tmrkfrm::RemoveElement(int index)
+void ElementToolbox::RemoveElement(int index)
 {
     syncSeriesList();
     if (m_elements.empty() || index < 0 || index >= int(m_elements.size()))
@@ -391,14 +392,14 @@ void Tmrkfrm::RemoveElement(int index)
         m_active = int(m_elements.size()) - 1;
 }
 
-void Tmrkfrm::setButtonsForMode()
+void ElementToolbox::setButtonsForMode()
 {
-    SpeedButton1->setChecked(m_mode == 1);
-    SpeedButton2->setChecked(m_mode == 2);
-    SpeedButton3->setChecked(m_mode == 0);
+    addButton->setChecked(m_mode == 1);
+    editButton->setChecked(m_mode == 2);
+    noActionButton->setChecked(m_mode == 0);
 }
 
-void Tmrkfrm::setMode(int mode)
+void ElementToolbox::setMode(int mode)
 {
     m_mode = mode;
     m_dragindex = -1;
@@ -408,7 +409,7 @@ void Tmrkfrm::setMode(int mode)
     ShowActiveElement();
 }
 
-void Tmrkfrm::UpdateElementList()
+void ElementToolbox::UpdateElementList()
 {
     syncSeriesList();
     const int n = int(m_elements.size());
@@ -420,27 +421,27 @@ void Tmrkfrm::UpdateElementList()
         static const char *const prefix[] = {"Poly ", "Line ", "Text "};
         entries << QString::fromLatin1(prefix[kind]) + QString::number(++numbers[std::size_t(kind)]);
     }
-    if (ComboBox1->count() != n) {
-        ComboBox1->clear();
-        ComboBox1->addItems(entries);
+    if (elementCombo->count() != n) {
+        elementCombo->clear();
+        elementCombo->addItems(entries);
     } else {
         for (int i = 0; i < n; ++i)
-            ComboBox1->setItemText(i, entries[i]);
+            elementCombo->setItemText(i, entries[i]);
     }
-    ComboBox1->setEnabled(n > 1);
+    elementCombo->setEnabled(n > 1);
     if (n == 0) {
         m_mode = 0;
         m_dragindex = -1;
         setButtonsForMode();
     } else {
         m_active = std::clamp(m_active, 0, n - 1);
-        ComboBox1->setCurrentIndex(m_active);
+        elementCombo->setCurrentIndex(m_active);
     }
     m_filling = false;
     ShowActiveElement();
 }
 
-void Tmrkfrm::ShowActiveElement()
+void ElementToolbox::ShowActiveElement()
 {
     syncSeriesList();
     for (int i = 0; i < int(m_series.size()); ++i)
@@ -451,20 +452,20 @@ void Tmrkfrm::ShowActiveElement()
     UpdateStyleButtons();
 }
 
-void Tmrkfrm::UpdateStyleButtons()
+void ElementToolbox::UpdateStyleButtons()
 {
     const bool any = m_active >= 0 && m_active < int(m_elements.size());
     const int kind = any ? m_elements[std::size_t(m_active)].kind : -1;
-    SpeedButton4->setVisible(any);
-    SpeedButton5->setVisible(kind == kKindPolygon);
-    Edit1->setVisible(kind == kKindText);
-    SpeedButton4->setText(kind == kKindText ? text(QT_TRANSLATE_NOOP("ElementToolbox", "Format"))
+    lookButton->setVisible(any);
+    patternButton->setVisible(kind == kKindPolygon);
+    labelEdit->setVisible(kind == kKindText);
+    lookButton->setText(kind == kKindText ? text(QT_TRANSLATE_NOOP("ElementToolbox", "Format"))
                                             : text(QT_TRANSLATE_NOOP("ElementToolbox", "Line")));
     if (kind == kKindText)
-        Edit1->setText(QString::fromStdString(m_elements[std::size_t(m_active)].label));
+        labelEdit->setText(QString::fromStdString(m_elements[std::size_t(m_active)].label));
 }
 
-void Tmrkfrm::editLook()
+void ElementToolbox::editLook()
 {
     ElementSeries *s = seriesOf(m_active);
     if (!s)
@@ -482,7 +483,7 @@ void Tmrkfrm::editLook()
         m_chart->update();
 }
 
-void Tmrkfrm::editPattern()
+void ElementToolbox::editPattern()
 {
     ElementSeries *s = seriesOf(m_active);
     if (!s || !plot::BrushEditor::edit(s->brush, this))
@@ -492,7 +493,7 @@ void Tmrkfrm::editPattern()
         m_chart->update();
 }
 
-void Tmrkfrm::freeRubber()
+void ElementToolbox::freeRubber()
 {
     if (m_rubber && m_chart)
         m_chart->data().removeSeries(m_rubber);
@@ -501,15 +502,15 @@ void Tmrkfrm::freeRubber()
 
 // --- mouse ---------------------------------------------------------------------------------------
 
-bool Tmrkfrm::eventFilter(QObject *watched, QEvent *event)
+bool ElementToolbox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == SpeedButton1 && event->type() == QEvent::MouseButtonPress) {
+    if (watched == addButton && event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() != Qt::LeftButton) {
-            const QList<QAction *> kinds = PopupMenu1->actions();
+            const QList<QAction *> kinds = kindMenu->actions();
             for (int k = 0; k < kinds.size(); ++k)
                 kinds[k]->setChecked(k == newkind);
-            PopupMenu1->exec(QCursor::pos());
+            kindMenu->exec(QCursor::pos());
             setMode(1);
             return true;
         }
@@ -536,7 +537,7 @@ bool Tmrkfrm::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-void Tmrkfrm::mouseDown(const QPointF &pos, Qt::MouseButton button)
+void ElementToolbox::mouseDown(const QPointF &pos, Qt::MouseButton button)
 {
     if (m_mode == 2) {
         if (button == Qt::LeftButton)
@@ -587,7 +588,7 @@ void Tmrkfrm::mouseDown(const QPointF &pos, Qt::MouseButton button)
     AddElement(std::move(record));
 }
 
-void Tmrkfrm::mouseMove(const QPointF &pos)
+void ElementToolbox::mouseMove(const QPointF &pos)
 {
     if (!m_chart)
         return;
@@ -629,7 +630,7 @@ void Tmrkfrm::mouseMove(const QPointF &pos)
     m_chart->update();
 }
 
-void Tmrkfrm::mouseUp(Qt::MouseButton button)
+void ElementToolbox::mouseUp(Qt::MouseButton button)
 {
     // The clicks of a polygon or a line count on between the presses.
     if (m_mode == 1 && button == Qt::LeftButton && newkind != kKindText && m_rubber)
@@ -637,7 +638,7 @@ void Tmrkfrm::mouseUp(Qt::MouseButton button)
     m_dragindex = -1;
 }
 
-void Tmrkfrm::seriesPress(const QPointF &pos)
+void ElementToolbox::seriesPress(const QPointF &pos)
 {
     syncSeriesList();
     m_dragindex = -1;
@@ -676,13 +677,13 @@ void Tmrkfrm::seriesPress(const QPointF &pos)
     m_dragindex = hitIndex;
     if (changed) {
         m_filling = true;
-        ComboBox1->setCurrentIndex(m_active);
+        elementCombo->setCurrentIndex(m_active);
         m_filling = false;
         ShowActiveElement();
     }
 }
 
-void Tmrkfrm::AddElement(comments record)
+void ElementToolbox::AddElement(comments record)
 {
     syncSeriesList();
     const int rubberPoints = m_rubber ? m_rubber->count() : 0;
@@ -738,7 +739,7 @@ void Tmrkfrm::AddElement(comments record)
 
 // --- window ----------------------------------------------------------------------------------
 
-void Tmrkfrm::showEvent(QShowEvent *event)
+void ElementToolbox::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_elements.empty())
@@ -746,14 +747,15 @@ void Tmrkfrm::showEvent(QShowEvent *event)
     UpdateElementList();
 }
 
-void Tmrkfrm::closeEvent(QCloseEvent *event)
+void ElementToolbox::closeEvent(QCloseEvent *event)
 {
     StoreElements(-1);
     setMode(0);
     QWidget::closeEvent(event);
 }
 
-void Tmrkfrm::Elementstoolbox1Click(QWidget *mainWindow, const std::array<bool, 3> &chartVisible)
+void ElementToolbox::Elementstoolbox1Click(QWidget *mainWindow,
+                                           const std::array<bool, 3> &chartVisible)
 {
     syncSeriesList();
     // Every element is drawn once: series of an earlier opening go before they are made anew.
@@ -776,15 +778,15 @@ void Tmrkfrm::Elementstoolbox1Click(QWidget *mainWindow, const std::array<bool, 
 
 // --- wiring ----------------------------------------------------------------------------------
 
-Tmrkfrm &elementToolbox(TMainForm &w)
+ElementToolbox &elementToolbox(TMainForm &w)
 {
-    return *w.findChild<Tmrkfrm *>(QStringLiteral("mrkfrm"));
+    return *w.findChild<ElementToolbox *>(QStringLiteral("mrkfrm"));
 }
 
 void WireElementToolbox(TMainForm &w)
 {
     const MainWindowViews &v = w.views();
-    auto *toolbox = new Tmrkfrm({v.blockSection, v.contourSection, v.polygonChart}, w.prompter(), &w);
+    auto *toolbox = new ElementToolbox({v.blockSection, v.contourSection, v.polygonChart}, w.prompter(), &w);
     w.commands().parts().annotations = toolbox;
     w.views().menus->wire("Elementstoolbox1", [&w, toolbox] {
         MainWindowCommands &c = w.commands();

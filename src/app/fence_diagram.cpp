@@ -45,8 +45,8 @@ bool hasGrid(const tlinesd &line)
 
 void multiSections(TMainForm &w, Sect3dState &viewer)
 {
-    Tbufffrm &window = w.dialogs().get<Tbufffrm>();
-    window.mode = Tbufffrm::LinesSections;
+    BufferSectionsWindow &window = w.dialogs().get<BufferSectionsWindow>();
+    window.mode = BufferSectionsWindow::LinesSections;
     window.viewer = &viewer;
     for (TPseudoSection2d *pane : window.panes)
         pane->setVisible(false);
@@ -57,9 +57,9 @@ void multiSections(TMainForm &w, Sect3dState &viewer)
 
 } // namespace
 
-void PreviewFence(TMainForm &w, Tsect3dfrm &viewer)
+void PreviewFence(TMainForm &w, Sect3dWindow &viewer)
 {
-    Tinfofrm &info = w.dialogs().get<Tinfofrm>();
+    InfoDialog &info = w.dialogs().get<InfoDialog>();
     plot::ChartPreview preview(info.pictures, info.questions, &viewer);
     preview.setWindowTitle(ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Print preview")));
     plot::PanelPreviewPage &page = preview.page();
@@ -71,7 +71,7 @@ void PreviewFence(TMainForm &w, Tsect3dfrm &viewer)
     chart.IsPicture = true;
     chart.StretchPicture = true;
     // Only a chart that was shown has a picture (and an OpenGL context) to give.
-    const QImage shot = viewer.Chart3->isVisible() ? viewer.Chart3->grabFramebuffer() : QImage();
+    const QImage shot = viewer.view3d->isVisible() ? viewer.view3d->grabFramebuffer() : QImage();
     chart.Picture = shot;
     // The screen page draws a picture panel at the picture's own size: the screen-sized shot
     // would run over the panel and off the page. It prints as a chart does, filling its place
@@ -179,15 +179,15 @@ void FenceDiagramClick(TMainForm &w)
         p->storeActiveLine();
     survey &s = w.state().survdata;
     Sect3dState &viewer = w.sect3d();
-    Tsect3dfrm &window = w.dialogs().get<Tsect3dfrm>(viewer);
+    Sect3dWindow &window = w.dialogs().get<Sect3dWindow>(viewer);
     FillFenceRows(s, viewer);
     window.FillLinesTable();
-    window.ComboBox1->clear();
-    window.ComboBox1->addItems({ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Gravity")),
+    window.parameterCombo->clear();
+    window.parameterCombo->addItems({ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Gravity")),
                                 ftr(QT_TRANSLATE_NOOP("kestrane::FenceDiagram", "Magnetic"))});
-    window.ComboBox1->setCurrentIndex(viewer.activeparam);
-    window.ComboBox1->setVisible(true);
-    viewer.activeparam = window.ComboBox1->currentIndex();
+    window.parameterCombo->setCurrentIndex(viewer.activeparam);
+    window.parameterCombo->setVisible(true);
+    viewer.activeparam = window.parameterCombo->currentIndex();
     viewer.ComputeExtents();
     viewer.AutoColorLimits();
     window.DrawLinesPlan(-1);
@@ -214,7 +214,7 @@ void RememberHandOverFolder(TMainForm &w, const QString &folder)
 
 void WireFenceDiagram(TMainForm &w)
 {
-    Tsect3dfrm &window = w.dialogs().get<Tsect3dfrm>(w.sect3d());
+    Sect3dWindow &window = w.dialogs().get<Sect3dWindow>(w.sect3d());
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
     window.arealData = [&w] { return w.state().survdata.areal; };
     window.multiSections = [&w] { multiSections(w, w.sect3d()); };
@@ -263,9 +263,9 @@ void WireFenceDiagram(TMainForm &w)
     window.rememberHandOverFolder = [&w](const QString &folder) { RememberHandOverFolder(w, folder); };
     auto requests = std::make_shared<MapRequests>(&w);
     window.askZone = [&w](int zone) {
-        Tutmfrm &d = w.dialogs().get<Tutmfrm>();
+        UtmZoneDialog &d = w.dialogs().get<UtmZoneDialog>();
         const int chosen = AskUtmZone(d, zone);
-        return std::make_pair(chosen, d.CheckBox1->isChecked());
+        return std::make_pair(chosen, d.kilometresCheck->isChecked());
     };
     window.zone = [&w] { return w.state().survdata.utmzone; };
     window.setZone = [&w](int zone) { w.state().survdata.utmzone = zone; };

@@ -217,7 +217,7 @@ void downwardContinuation(TMainForm &w, bool standard)
         magnetic = DownwardContinuation(s.linepoints, kMagnetics, mesh, standard, &progress,
                                         &w.engine().pool());
     w.views().statusBar->setPanelText(kStagePanel, QString());
-    Tripifrm &window = w.dialogs().get<Tripifrm>();
+    GravMagSectionsWindow &window = w.dialogs().get<GravMagSectionsWindow>();
     fillPane(w, *window.gravityPane, gravity,
              QCoreApplication::translate("kestrane::FieldTransformations",
                                          "Downwarded gravity sources intensity"),

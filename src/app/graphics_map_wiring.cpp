@@ -29,19 +29,19 @@ namespace {
 QString gtr(const char *text) { return QCoreApplication::translate("kestrane::GraphicsMap", text); }
 
 // "Graphics map": the component chosen, every line's usable stations, the map shown.
-void graphicsMapClick(TMainForm &w, Tgrfrm1 &map)
+void graphicsMapClick(TMainForm &w, GraphicsMap &map)
 {
     survey &s = w.state().survdata;
     std::optional<int> filter;
     if (PlanMapAsksComponent(s)) {
         const std::vector<PlanMapComponent> components = PlanMapComponents(s);
         if (!components.empty()) {
-            Tcompfrm d(&w);
+            ComponentDialog d(&w);
             for (const PlanMapComponent &c : components)
-                d.ComboBox1->addItem(QString::fromStdString(c.name));
-            d.ComboBox1->setCurrentIndex(0);
+                d.componentCombo->addItem(QString::fromStdString(c.name));
+            d.componentCombo->setCurrentIndex(0);
             d.exec();
-            const int chosen = d.ComboBox1->currentIndex();
+            const int chosen = d.componentCombo->currentIndex();
             if (chosen >= 0 && std::size_t(chosen) < components.size())
                 filter = components[std::size_t(chosen)].code;
         }
@@ -74,7 +74,7 @@ QImage FetchAerialPicture(TMainForm &w, MapRequests &requests, int width, int he
     return AerialPicture(map);
 }
 
-Tgrfrm1 *GraphicsMapWindow(TMainForm &w) { return w.dialogs().find<Tgrfrm1>(); }
+GraphicsMap *GraphicsMapWindow(TMainForm &w) { return w.dialogs().find<GraphicsMap>(); }
 
 void WireGraphicsMap(TMainForm &w)
 {
@@ -88,9 +88,9 @@ void WireGraphicsMap(TMainForm &w)
         return AskRectangle(w, prefill);
     };
     services.askZone = [&w](int zone) {
-        Tutmfrm &d = w.dialogs().get<Tutmfrm>();
+        UtmZoneDialog &d = w.dialogs().get<UtmZoneDialog>();
         const int chosen = AskUtmZone(d, zone);
-        return std::make_pair(chosen, d.CheckBox1->isChecked());
+        return std::make_pair(chosen, d.kilometresCheck->isChecked());
     };
     services.zone = [&w] { return w.state().survdata.utmzone; };
     services.setZone = [&w](int zone) { w.state().survdata.utmzone = zone; };
@@ -101,8 +101,8 @@ void WireGraphicsMap(TMainForm &w)
     services.gridPoints = [&w](int kind) { return GridBackgroundPoints(w.state().survdata, kind); };
     services.error = [&w](const QString &text) { w.prompter().error(text); };
 
-    Tgrfrm1 &map = w.dialogs().get<Tgrfrm1>(std::move(services));
-    QObject::connect(&map, &Tgrfrm1::lineChosen, &w, [&w](int line) {
+    GraphicsMap &map = w.dialogs().get<GraphicsMap>(std::move(services));
+    QObject::connect(&map, &GraphicsMap::lineChosen, &w, [&w](int line) {
         if (line >= 0 && std::size_t(line) < w.state().survdata.lines.size())
             w.commands().selectLine(line, true);
     });

@@ -6,28 +6,28 @@
 
 namespace kestrane {
 
-Thlpfrm::Thlpfrm(QWidget *mainWindow)
+HelpWindow::HelpWindow(QWidget *mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("hlpfrm"));
     setWindowTitle(tr("Help info"));
     setAttribute(Qt::WA_ShowWithoutActivating);
 
-    RichEdit1 = new QPlainTextEdit(this);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setReadOnly(true);
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    hintText = new QPlainTextEdit(this);
+    hintText->setObjectName(QStringLiteral("RichEdit1"));
+    hintText->setReadOnly(true);
+    hintText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(14);
-    RichEdit1->setFont(font);
-    QPalette p = RichEdit1->palette();
+    hintText->setFont(font);
+    QPalette p = hintText->palette();
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::Text, Qt::blue);
-    RichEdit1->setPalette(p);
+    hintText->setPalette(p);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(RichEdit1);
+    layout->addWidget(hintText);
 
     resize(420, 140);
     if (mainWindow) {
@@ -37,15 +37,15 @@ Thlpfrm::Thlpfrm(QWidget *mainWindow)
     }
 }
 
-void Thlpfrm::showHint(const QString &line)
+void HelpWindow::showHint(const QString &line)
 {
-    RichEdit1->setPlainText(line);
+    hintText->setPlainText(line);
     if (isHidden())
         show();
     raise();
 }
 
-bool Thlpfrm::event(QEvent *e)
+bool HelpWindow::event(QEvent *e)
 {
     // While an application-modal dialog blocks the window it gives up staying on top, so that it
     // never covers the dialog (it could not be closed while the dialog is open).
@@ -61,9 +61,9 @@ bool Thlpfrm::event(QEvent *e)
     return QWidget::event(e);
 }
 
-QString Thlpfrm::text() const
+QString HelpWindow::text() const
 {
-    return RichEdit1->toPlainText();
+    return hintText->toPlainText();
 }
 
 } // namespace kestrane

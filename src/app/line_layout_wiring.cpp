@@ -24,7 +24,10 @@
 
 namespace kestrane {
 
-TFormsurv *LineLayoutWindow(TMainForm &w) { return w.dialogs().find<TFormsurv>(); }
+LineSettingsWindow *LineLayoutWindow(TMainForm &w)
+{
+    return w.dialogs().find<LineSettingsWindow>();
+}
 
 void WireLineLayout(TMainForm &w)
 {
@@ -32,17 +35,17 @@ void WireLineLayout(TMainForm &w)
     LineLayoutServices services;
     services.chooseBackground = [&w] {
         return QFileDialog::getOpenFileName(
-            LineLayoutWindow(w), TFormsurv::tr("Map"), {},
-            TFormsurv::tr("Pictures")
+            LineLayoutWindow(w), LineSettingsWindow::tr("Map"), {},
+            LineSettingsWindow::tr("Pictures")
                 + QStringLiteral(" (*.bmp *.png *.jpg *.jpeg *.svg *.sec *.dxf)"));
     };
     services.askRectangle = [&w](const QString &caption, const std::array<double, 4> &prefill) {
         return AskRectangle(w, prefill, caption);
     };
     services.askUtmZone = [&w](int zone) -> std::optional<UtmChoice> {
-        Tutmfrm &d = w.dialogs().get<Tutmfrm>();
+        UtmZoneDialog &d = w.dialogs().get<UtmZoneDialog>();
         const int chosen = AskUtmZone(d, zone);
-        return UtmChoice{chosen, d.CheckBox1->isChecked()};
+        return UtmChoice{chosen, d.kilometresCheck->isChecked()};
     };
     services.programZone = [&w] { return w.state().survdata.utmzone; };
     services.setProgramZone = [&w](int zone) { w.state().survdata.utmzone = zone; };
@@ -57,14 +60,14 @@ void WireLineLayout(TMainForm &w)
         return answer;
     };
     services.editStations = [&w](adata &stations) {
-        Tlocfrm &d = w.dialogs().get<Tlocfrm>();
+        StationLocationsDialog &d = w.dialogs().get<StationLocationsDialog>();
         d.setStations(&stations);
         d.exec();
         d.setStations(nullptr);
     };
     services.error = [&w](const QString &text) { w.prompter().error(text); };
 
-    TFormsurv &window = w.dialogs().get<TFormsurv>(std::move(services));
+    LineSettingsWindow &window = w.dialogs().get<LineSettingsWindow>(std::move(services));
     MainWindowCommands &commands = w.commands();
     commands.parts().lineLayout = &window.dialog();
     w.views().menus->wire("Setsurveylines1", [&w, &commands] {

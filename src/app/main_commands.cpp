@@ -85,7 +85,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
     openUrl = SystemUrlOpener();
     pdfViewer = SystemPdfViewerCheck();
 
-    progressPlot = &m_c.dialogs.get<Tprfrm>();
+    progressPlot = &m_c.dialogs.get<ProgressPlotWindow>();
     bindEngine();
 
     RunInversionHooks hooks;
@@ -177,12 +177,12 @@ void MainWindowCommands::wireControls()
     if (QComboBox *layouts = m_surface.comboBox ? m_surface.comboBox("ComboBox2") : nullptr)
         connect(layouts, qOverload<int>(&QComboBox::activated), this, [this](int index) {
             if (m_c.views.graphs)
-                m_c.views.graphs->ComboBox2Change(index);
+                m_c.views.graphs->onGraphLayoutChosen(index);
         });
     if (QComboBox *components = m_surface.comboBox ? m_surface.comboBox("ComboBox4") : nullptr)
         connect(components, qOverload<int>(&QComboBox::activated), this, [this](int index) {
             if (m_c.views.graphs)
-                m_c.views.graphs->ComboBox4Change(index);
+                m_c.views.graphs->onComponentChosen(index);
         });
     if (m_surface.menu)
         for (std::string_view name : MenusWithStates())

@@ -357,7 +357,7 @@ void TMainForm::ShowMenuHint(QAction *item)
     const QString hint = item ? item->whatsThis() : QString();
     if (hint.isEmpty())
         return;
-    m_dialogs.get<Thlpfrm>().showHint(NormaliseHint(hint));
+    m_dialogs.get<HelpWindow>().showHint(NormaliseHint(hint));
 }
 
 } // namespace kestrane

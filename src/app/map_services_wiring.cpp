@@ -149,10 +149,10 @@ void bingTopography(TMainForm &w, MapRequests &requests)
 }
 
 // "Get" of "Mag data": the field at the point into the active line's settings.
-bool queryGeomagneticField(TMainForm &w, MapRequests &requests, Tmagfrm &dialog)
+bool queryGeomagneticField(TMainForm &w, MapRequests &requests, MagDataDialog &dialog)
 {
-    const double latitude = DegreesOfText(dialog.Edit1->text().toStdString());
-    const double longitude = DegreesOfText(dialog.Edit2->text().toStdString());
+    const double latitude = DegreesOfText(dialog.latitudeEdit->text().toStdString());
+    const double longitude = DegreesOfText(dialog.longitudeEdit->text().toStdString());
     const auto refuse = [&](QLineEdit *edit, const char *text) {
         edit->setFocus();
         edit->selectAll();
@@ -160,10 +160,10 @@ bool queryGeomagneticField(TMainForm &w, MapRequests &requests, Tmagfrm &dialog)
         return false;
     };
     if (isMissing(latitude) || std::abs(latitude) > 90)
-        return refuse(dialog.Edit1, QT_TRANSLATE_NOOP("kestrane::MapServices",
+        return refuse(dialog.latitudeEdit, QT_TRANSLATE_NOOP("kestrane::MapServices",
                                                       "The latitude must be degrees from -90 to 90."));
     if (isMissing(longitude) || std::abs(longitude) > 180)
-        return refuse(dialog.Edit2,
+        return refuse(dialog.longitudeEdit,
                       QT_TRANSLATE_NOOP("kestrane::MapServices",
                                         "The longitude must be degrees from -180 to 180."));
     survey &s = w.state().survdata;
@@ -183,7 +183,7 @@ bool queryGeomagneticField(TMainForm &w, MapRequests &requests, Tmagfrm &dialog)
         return true;
     }
     const std::string url =
-        GeomagRequestUrl({*base, settings.geomagKey}, latitude, longitude, dialog.SpinEdit1->value());
+        GeomagRequestUrl({*base, settings.geomagKey}, latitude, longitude, dialog.yearSpin->value());
     WebReply reply;
     if (!requests.run(mtr(QT_TRANSLATE_NOOP("kestrane::MapServices", "Geomagnetic field")), settings.timeoutMs,
                       [&](const WebGet &get, const MapRequests::Pause &) {
@@ -216,12 +216,13 @@ bool queryGeomagneticField(TMainForm &w, MapRequests &requests, Tmagfrm &dialog)
 }
 
 // The observation settings' "Takes actual magnetic parameters from website".
-void magneticParametersFromWebsite(TMainForm &w, TFMsetup &setup, Tmagfrm &mag)
+void magneticParametersFromWebsite(TMainForm &w, ObservationSettingsWindow &setup,
+                                   MagDataDialog &mag)
 {
     survey &s = w.state().survdata;
-    const int year = std::clamp(QDate::currentDate().year(), mag.SpinEdit1->minimum(),
-                                mag.SpinEdit1->maximum());
-    mag.SpinEdit1->setValue(year);
+    const int year = std::clamp(QDate::currentDate().year(), mag.yearSpin->minimum(),
+                                mag.yearSpin->maximum());
+    mag.yearSpin->setValue(year);
     double sx = 0, sy = 0;
     std::size_t n = 0;
     for (const obs &p : s.linepoints)
@@ -234,8 +235,8 @@ void magneticParametersFromWebsite(TMainForm &w, TFMsetup &setup, Tmagfrm &mag)
         const GeoPoint g = UtmToGeo(s.utmzone, sx / static_cast<double>(n),
                                     sy / static_cast<double>(n));
         if (PlausibleDegrees(g) && std::abs(g.latitude) <= 90) {
-            mag.Edit1->setText(QString::fromStdString(ValueToStr(g.latitude, 5)));
-            mag.Edit2->setText(QString::fromStdString(ValueToStr(g.longitude, 5)));
+            mag.latitudeEdit->setText(QString::fromStdString(ValueToStr(g.latitude, 5)));
+            mag.longitudeEdit->setText(QString::fromStdString(ValueToStr(g.longitude, 5)));
         }
     }
     mag.exec();
@@ -246,9 +247,9 @@ void magneticParametersFromWebsite(TMainForm &w, TFMsetup &setup, Tmagfrm &mag)
         if (!isMissing(v))
             edit->setText(QString::fromStdString(ValueToStr(v, 1, true)));
     };
-    show(setup.Edit5, (*settings)[kSetInclination]);
-    show(setup.Edit6, (*settings)[kSetDeclination]);
-    show(setup.Edit1, (*settings)[kSetFieldIntensity]);
+    show(setup.inclinationEdit, (*settings)[kSetInclination]);
+    show(setup.declinationEdit, (*settings)[kSetDeclination]);
+    show(setup.intensityEdit, (*settings)[kSetFieldIntensity]);
 }
 
 } // namespace
@@ -425,94 +426,94 @@ void UtmZoneMap::mousePressEvent(QMouseEvent *event)
 
 // --- "UTM zone" ----------------------------------------------------------------------------
 
-Tutmfrm::Tutmfrm(QWidget *parent) : QDialog(parent)
+UtmZoneDialog::UtmZoneDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tutmfrm"));
     setWindowTitle(tr("UTM zone"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(-60, 60);
-    SpinEdit1->setValue(30);
-    SpinEdit1->setToolTip(
+    zoneSpin = new QSpinBox(this);
+    zoneSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    zoneSpin->setRange(-60, 60);
+    zoneSpin->setValue(30);
+    zoneSpin->setToolTip(
         tr("positive for northern semisphere\nnegative for southern semisphere"));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setToolTip(tr("Find UTM zone by country"));
-    ComboBox1->addItem(tr("Not available"));
+    countryCombo = new QComboBox(this);
+    countryCombo->setObjectName(QStringLiteral("ComboBox1"));
+    countryCombo->setToolTip(tr("Find UTM zone by country"));
+    countryCombo->addItem(tr("Not available"));
     for (std::size_t i = 1; i < UtmCountryZones().size(); ++i)
-        ComboBox1->addItem(QString::fromLatin1(UtmCountryZones()[i].first));
-    CheckBox1 = new QCheckBox(tr("km/m units"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(false);
-    CheckBox1->setVisible(false);
-    Chart1 = new UtmZoneMap(this);
+        countryCombo->addItem(QString::fromLatin1(UtmCountryZones()[i].first));
+    kilometresCheck = new QCheckBox(tr("km/m units"), this);
+    kilometresCheck->setObjectName(QStringLiteral("CheckBox1"));
+    kilometresCheck->setChecked(false);
+    kilometresCheck->setVisible(false);
+    zoneMap = new UtmZoneMap(this);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(SpinEdit1);
-    top->addWidget(ComboBox1, 1);
+    top->addWidget(zoneSpin);
+    top->addWidget(countryCombo, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(Chart1, 1);
-    layout->addWidget(CheckBox1);
+    layout->addWidget(zoneMap, 1);
+    layout->addWidget(kilometresCheck);
 
-    connect(ComboBox1, &QComboBox::activated, this, &Tutmfrm::ComboBox1Change);
-    connect(Chart1, &UtmZoneMap::rightClicked, this, &Tutmfrm::Chart1MouseDown);
+    connect(countryCombo, &QComboBox::activated, this, &UtmZoneDialog::onCountryChosen);
+    connect(zoneMap, &UtmZoneMap::rightClicked, this, &UtmZoneDialog::onZoneMapPressed);
 }
 
-int Tutmfrm::ZoneOfMapPoint(double zoneAxis, double latitude)
+int UtmZoneDialog::ZoneOfMapPoint(double zoneAxis, double latitude)
 {
     const double x = std::clamp(zoneAxis, -1e6, 1e6);
     const int zone = std::clamp(static_cast<int>(roundHalfEven(x)), 1, 60);
     return latitude < 0 ? -zone : zone;
 }
 
-void Tutmfrm::ComboBox1Change(int index)
+void UtmZoneDialog::onCountryChosen(int index)
 {
     const auto &zones = UtmCountryZones();
     if (index <= 0 || index >= static_cast<int>(zones.size()))
         return;
-    SpinEdit1->setValue(zones[static_cast<std::size_t>(index)].second);
+    zoneSpin->setValue(zones[static_cast<std::size_t>(index)].second);
 }
 
-void Tutmfrm::Chart1MouseDown(double zoneAxis, double latitude)
+void UtmZoneDialog::onZoneMapPressed(double zoneAxis, double latitude)
 {
-    SpinEdit1->setValue(ZoneOfMapPoint(zoneAxis, latitude));
+    zoneSpin->setValue(ZoneOfMapPoint(zoneAxis, latitude));
 }
 
-int AskUtmZone(Tutmfrm &dialog, int zone)
+int AskUtmZone(UtmZoneDialog &dialog, int zone)
 {
-    dialog.SpinEdit1->setValue(zone);
+    dialog.zoneSpin->setValue(zone);
     dialog.exec();
     // Zone 0 does not exist: a typed 0 keeps the zone the caller had.
-    const int chosen = dialog.SpinEdit1->value();
+    const int chosen = dialog.zoneSpin->value();
     return chosen == 0 ? zone : chosen;
 }
 
 // --- "Mag data" ----------------------------------------------------------------------------
 
-Tmagfrm::Tmagfrm(QWidget *parent) : QDialog(parent)
+MagDataDialog::MagDataDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tmagfrm"));
     setWindowTitle(tr("Mag data"));
-    Edit1 = new QLineEdit(QStringLiteral("0"), this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(QStringLiteral("0"), this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(1950, 2030);
-    SpinEdit1->setValue(2019);
-    BitBtn1 = new QPushButton(tr("Get"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    latitudeEdit = new QLineEdit(QStringLiteral("0"), this);
+    latitudeEdit->setObjectName(QStringLiteral("Edit1"));
+    longitudeEdit = new QLineEdit(QStringLiteral("0"), this);
+    longitudeEdit->setObjectName(QStringLiteral("Edit2"));
+    yearSpin = new QSpinBox(this);
+    yearSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    yearSpin->setRange(1950, 2030);
+    yearSpin->setValue(2019);
+    getButton = new QPushButton(tr("Get"), this);
+    getButton->setObjectName(QStringLiteral("BitBtn1"));
     auto *form = new QFormLayout(this);
-    form->addRow(tr("Lattitude"), Edit1);
-    form->addRow(tr("Longitude"), Edit2);
-    form->addRow(tr("Year"), SpinEdit1);
-    form->addRow(BitBtn1);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tmagfrm::BitBtn1Click);
+    form->addRow(tr("Lattitude"), latitudeEdit);
+    form->addRow(tr("Longitude"), longitudeEdit);
+    form->addRow(tr("Year"), yearSpin);
+    form->addRow(getButton);
+    connect(getButton, &QPushButton::clicked, this, &MagDataDialog::onGetClicked);
 }
 
-void Tmagfrm::BitBtn1Click()
+void MagDataDialog::onGetClicked()
 {
     if (!QueryGeomagneticField || QueryGeomagneticField())
         accept();
@@ -525,18 +526,18 @@ void WireMapServices(TMainForm &w)
     auto requests = std::make_shared<MapRequests>(&w);
     w.views().menus->wire("Bingtopography1", [&w, requests] { bingTopography(w, *requests); });
 
-    Tmagfrm &mag = w.dialogs().get<Tmagfrm>();
+    MagDataDialog &mag = w.dialogs().get<MagDataDialog>();
     mag.QueryGeomagneticField = [&w, requests, &mag] {
         return queryGeomagneticField(w, *requests, mag);
     };
     // The "UTM zone" dialog is made now, so its callers find it.
-    w.dialogs().get<Tutmfrm>();
+    w.dialogs().get<UtmZoneDialog>();
 
-    if (TFMsetup *setup = w.dialogs().find<TFMsetup>()) {
-        setup->SpeedButton1->setEnabled(true);
-        setup->SpeedButton1->setToolTip(mtr(QT_TRANSLATE_NOOP(
+    if (ObservationSettingsWindow *setup = w.dialogs().find<ObservationSettingsWindow>()) {
+        setup->geomagneticButton->setEnabled(true);
+        setup->geomagneticButton->setToolTip(mtr(QT_TRANSLATE_NOOP(
             "kestrane::MapServices", "Takes  actual  magnetic parameters  from website")));
-        QObject::connect(setup->SpeedButton1, &QPushButton::clicked, setup,
+        QObject::connect(setup->geomagneticButton, &QPushButton::clicked, setup,
                          [&w, setup, &mag] { magneticParametersFromWebsite(w, *setup, mag); });
     }
 }

@@ -81,7 +81,7 @@ void WireMeshChart(TMainForm &w)
     // "Model smooth/raster": the summarization window, kept once made; an undo step after it.
     w.views().menus->wire("Cellssummarzation1", [&w] {
         TTModelSection2d &section = *w.views().blockSection;
-        Tredeskrform &d = w.dialogs().get<Tredeskrform>();
+        CellsSummarizationDialog &d = w.dialogs().get<CellsSummarizationDialog>();
         d.SetSection(section);
         d.exec();
         section.model().SaveUndo();

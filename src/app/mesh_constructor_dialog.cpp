@@ -54,7 +54,7 @@ void MeshPreview::paintEvent(QPaintEvent *)
         }
 }
 
-TModConstr::TModConstr(QWidget *parent) : QDialog(parent)
+MeshConstructorWindow::MeshConstructorWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName("ModConstr");
     setWindowTitle(tr("Mesh constructor"));
@@ -65,40 +65,40 @@ TModConstr::TModConstr(QWidget *parent) : QDialog(parent)
 
     auto *xGroup = new QGroupBox(tr("X nodes"), settingsPage);
     auto *xForm = new QFormLayout(xGroup);
-    CheckBox3 = new QCheckBox(tr("In points"), xGroup);
-    Edit1 = new QLineEdit(xGroup);
-    Edit1->setToolTip(tr("Left edge of model, m"));
-    Edit2 = new QLineEdit(xGroup);
-    Edit2->setToolTip(tr("Right edge of model, m"));
-    SpinEdit1 = new QSpinBox(xGroup);
-    SpinEdit1->setRange(kMinAxisNodes, static_cast<int>(kMaxMeshNodes));
-    SpinEdit1->setToolTip(tr("Horizontal nodes number."));
-    CheckBox1 = new QCheckBox(tr("Regular mesh"), xGroup);
-    xForm->addRow(CheckBox3);
-    xForm->addRow(tr(" Xmin"), Edit1);
-    xForm->addRow(tr(" Xmax"), Edit2);
-    xForm->addRow(tr(" Nodes"), SpinEdit1);
-    xForm->addRow(CheckBox1);
+    xInPointsCheck = new QCheckBox(tr("In points"), xGroup);
+    xMinEdit = new QLineEdit(xGroup);
+    xMinEdit->setToolTip(tr("Left edge of model, m"));
+    xMaxEdit = new QLineEdit(xGroup);
+    xMaxEdit->setToolTip(tr("Right edge of model, m"));
+    xNodesSpin = new QSpinBox(xGroup);
+    xNodesSpin->setRange(kMinAxisNodes, static_cast<int>(kMaxMeshNodes));
+    xNodesSpin->setToolTip(tr("Horizontal nodes number."));
+    xRegularCheck = new QCheckBox(tr("Regular mesh"), xGroup);
+    xForm->addRow(xInPointsCheck);
+    xForm->addRow(tr(" Xmin"), xMinEdit);
+    xForm->addRow(tr(" Xmax"), xMaxEdit);
+    xForm->addRow(tr(" Nodes"), xNodesSpin);
+    xForm->addRow(xRegularCheck);
 
     auto *zGroup = new QGroupBox(tr("Z nodes"), settingsPage);
     auto *zForm = new QFormLayout(zGroup);
-    CheckBox4 = new QCheckBox(tr("In points"), zGroup);
-    Label8 = new QLabel(tr(" StartH"), zGroup);
-    Edit8 = new QLineEdit(zGroup);
-    Edit8->setToolTip(tr("First models layer height."));
-    Label9 = new QLabel(tr(" Factor"), zGroup);
-    Edit9 = new QLineEdit(zGroup);
-    SpinEdit4 = new QSpinBox(zGroup);
-    SpinEdit4->setRange(kMinAxisNodes, kMaxZNodesTyped);
-    SpinEdit4->setToolTip(tr("Layers number in model."));
-    CheckBox2 = new QCheckBox(tr("Regular mesh"), zGroup);
-    Label1 = new QLabel(zGroup);
-    zForm->addRow(CheckBox4);
-    zForm->addRow(Label8, Edit8);
-    zForm->addRow(Label9, Edit9);
-    zForm->addRow(tr(" Nodes"), SpinEdit4);
-    zForm->addRow(CheckBox2);
-    zForm->addRow(Label1);
+    zInPointsCheck = new QCheckBox(tr("In points"), zGroup);
+    zFirstLabel = new QLabel(tr(" StartH"), zGroup);
+    zFirstEdit = new QLineEdit(zGroup);
+    zFirstEdit->setToolTip(tr("First models layer height."));
+    zSecondLabel = new QLabel(tr(" Factor"), zGroup);
+    zSecondEdit = new QLineEdit(zGroup);
+    zNodesSpin = new QSpinBox(zGroup);
+    zNodesSpin->setRange(kMinAxisNodes, kMaxZNodesTyped);
+    zNodesSpin->setToolTip(tr("Layers number in model."));
+    zRegularCheck = new QCheckBox(tr("Regular mesh"), zGroup);
+    zMaxLabel = new QLabel(zGroup);
+    zForm->addRow(zInPointsCheck);
+    zForm->addRow(zFirstLabel, zFirstEdit);
+    zForm->addRow(zSecondLabel, zSecondEdit);
+    zForm->addRow(tr(" Nodes"), zNodesSpin);
+    zForm->addRow(zRegularCheck);
+    zForm->addRow(zMaxLabel);
 
     auto *groups = new QHBoxLayout;
     groups->addWidget(xGroup);
@@ -128,7 +128,7 @@ TModConstr::TModConstr(QWidget *parent) : QDialog(parent)
     layout->addWidget(pages);
     layout->addLayout(buttons);
 
-    connect(applyButton, &QPushButton::clicked, this, &TModConstr::accept);
+    connect(applyButton, &QPushButton::clicked, this, &MeshConstructorWindow::accept);
     // Typing: each field is taken only while its text is a number within its bounds.
     const auto typed = [this](QLineEdit *edit) {
         connect(edit, &QLineEdit::textEdited, this, [this] {
@@ -136,55 +136,55 @@ TModConstr::TModConstr(QWidget *parent) : QDialog(parent)
                 FormToSettings();
         });
     };
-    typed(Edit1);
-    typed(Edit2);
-    typed(Edit8);
-    typed(Edit9);
+    typed(xMinEdit);
+    typed(xMaxEdit);
+    typed(zFirstEdit);
+    typed(zSecondEdit);
     const auto counted = [this](QSpinBox *spin) {
         connect(spin, &QSpinBox::valueChanged, this, [this] {
             if (!updating_)
                 FormToSettings();
         });
     };
-    counted(SpinEdit1);
-    counted(SpinEdit4);
-    connect(CheckBox1, &QCheckBox::clicked, this, &TModConstr::regularXClicked);
-    connect(CheckBox2, &QCheckBox::clicked, this, &TModConstr::regularZClicked);
-    connect(CheckBox3, &QCheckBox::clicked, this, &TModConstr::xModeClicked);
-    connect(CheckBox4, &QCheckBox::clicked, this, &TModConstr::zModeClicked);
+    counted(xNodesSpin);
+    counted(zNodesSpin);
+    connect(xRegularCheck, &QCheckBox::clicked, this, &MeshConstructorWindow::regularXClicked);
+    connect(zRegularCheck, &QCheckBox::clicked, this, &MeshConstructorWindow::regularZClicked);
+    connect(xInPointsCheck, &QCheckBox::clicked, this, &MeshConstructorWindow::xModeClicked);
+    connect(zInPointsCheck, &QCheckBox::clicked, this, &MeshConstructorWindow::zModeClicked);
     connect(pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
             showPreview();
     });
 }
 
-double TModConstr::slot(int k) const
+double MeshConstructorWindow::slot(int k) const
 {
     return static_cast<std::size_t>(k) < maker.meshsettings.size()
                ? maker.meshsettings[static_cast<std::size_t>(k)]
                : 0.0;
 }
 
-void TModConstr::SettingsToForm()
+void MeshConstructorWindow::SettingsToForm()
 {
     updating_ = true;
     const auto flag = [this](int k) { return std::lround(slot(k)) != 0; };
     const auto count = [this](int k) { return static_cast<int>(std::lround(slot(k))); };
-    CheckBox3->setChecked(flag(kMsXInPoints));
-    Edit1->setText(text(ValueToStr(slot(kMsXMin), 1, true)));
-    Edit2->setText(text(ValueToStr(slot(kMsXMax), 1, true)));
-    SpinEdit1->setValue(count(kMsXCount));
-    CheckBox1->setChecked(flag(kMsXRegular));
+    xInPointsCheck->setChecked(flag(kMsXInPoints));
+    xMinEdit->setText(text(ValueToStr(slot(kMsXMin), 1, true)));
+    xMaxEdit->setText(text(ValueToStr(slot(kMsXMax), 1, true)));
+    xNodesSpin->setValue(count(kMsXCount));
+    xRegularCheck->setChecked(flag(kMsXRegular));
     const bool zPoints = flag(kMsZInPoints);
-    CheckBox4->setChecked(zPoints);
-    Edit8->setText(text(ValueToStr(slot(zPoints ? kMsZMin : kMsFirstLayer), 1, true)));
-    Edit9->setText(text(ValueToStr(slot(zPoints ? kMsZMax : kMsFactor), 1, true)));
-    SpinEdit4->setValue(count(kMsZCount));
-    CheckBox2->setChecked(flag(kMsZRegular));
+    zInPointsCheck->setChecked(zPoints);
+    zFirstEdit->setText(text(ValueToStr(slot(zPoints ? kMsZMin : kMsFirstLayer), 1, true)));
+    zSecondEdit->setText(text(ValueToStr(slot(zPoints ? kMsZMax : kMsFactor), 1, true)));
+    zNodesSpin->setValue(count(kMsZCount));
+    zRegularCheck->setChecked(flag(kMsZRegular));
     updating_ = false;
 }
 
-bool TModConstr::takeEdit(QLineEdit *edit, int k, double low, double high)
+bool MeshConstructorWindow::takeEdit(QLineEdit *edit, int k, double low, double high)
 {
     const double v = StrToValue(edit->text().toStdString(), true, low, high);
     if (isMissing(v))
@@ -193,48 +193,48 @@ bool TModConstr::takeEdit(QLineEdit *edit, int k, double low, double high)
     return true;
 }
 
-void TModConstr::takeEdits()
+void MeshConstructorWindow::takeEdits()
 {
     const arofdoubleM &pos = maker.positions;
     if (!pos.empty()) {
-        takeEdit(Edit1, kMsXMin, pos.front() - 1e10, pos.front());
-        takeEdit(Edit2, kMsXMax, pos.back(), pos.back() + 1e10);
+        takeEdit(xMinEdit, kMsXMin, pos.front() - 1e10, pos.front());
+        takeEdit(xMaxEdit, kMsXMax, pos.back(), pos.back() + 1e10);
     }
-    if (CheckBox4->isChecked()) {
+    if (zInPointsCheck->isChecked()) {
         const double lastDepth = maker.depths.empty() ? 0.0 : maker.depths.back();
-        takeEdit(Edit9, kMsZMax, lastDepth, 1000000.0);
+        takeEdit(zSecondEdit, kMsZMax, lastDepth, 1000000.0);
     } else {
-        takeEdit(Edit8, kMsFirstLayer, 0.01, 1000.0);
-        takeEdit(Edit9, kMsFactor, 1.0, 3.0);
+        takeEdit(zFirstEdit, kMsFirstLayer, 0.01, 1000.0);
+        takeEdit(zSecondEdit, kMsFactor, 1.0, 3.0);
     }
 }
 
-void TModConstr::FormToSettings()
+void MeshConstructorWindow::FormToSettings()
 {
     if (maker.meshsettings.size() < static_cast<std::size_t>(kMeshSettingsCount))
         maker.meshsettings.resize(kMeshSettingsCount, 0.0);
     arofdoubleM &s = maker.meshsettings;
-    s[kMsXInPoints] = CheckBox3->isChecked() ? 1.0 : 0.0;
-    s[kMsXRegular] = CheckBox1->isChecked() ? 1.0 : 0.0;
-    s[kMsXCount] = SpinEdit1->value();
-    s[kMsZInPoints] = CheckBox4->isChecked() ? 1.0 : 0.0;
-    s[kMsZRegular] = CheckBox2->isChecked() ? 1.0 : 0.0;
-    s[kMsZCount] = SpinEdit4->value();
+    s[kMsXInPoints] = xInPointsCheck->isChecked() ? 1.0 : 0.0;
+    s[kMsXRegular] = xRegularCheck->isChecked() ? 1.0 : 0.0;
+    s[kMsXCount] = xNodesSpin->value();
+    s[kMsZInPoints] = zInPointsCheck->isChecked() ? 1.0 : 0.0;
+    s[kMsZRegular] = zRegularCheck->isChecked() ? 1.0 : 0.0;
+    s[kMsZCount] = zNodesSpin->value();
     takeEdits();
     maker.BuildZNodes();
     showZmax();
     refusal->clear();
 }
 
-void TModConstr::showZmax()
+void MeshConstructorWindow::showZmax()
 {
     if (!maker.znodes.empty())
-        Label1->setText(tr("Zmax=") + text(ValueToStr(maker.znodes.back(), 0, true)));
+        zMaxLabel->setText(tr("Zmax=") + text(ValueToStr(maker.znodes.back(), 0, true)));
     else
-        Label1->clear();
+        zMaxLabel->clear();
 }
 
-void TModConstr::regularXClicked()
+void MeshConstructorWindow::regularXClicked()
 {
     FormToSettings();
     maker.BuildXNodes();
@@ -242,7 +242,7 @@ void TModConstr::regularXClicked()
     SettingsToForm();
 }
 
-void TModConstr::regularZClicked()
+void MeshConstructorWindow::regularZClicked()
 {
     FormToSettings();
     maker.BuildZNodes();
@@ -250,30 +250,30 @@ void TModConstr::regularZClicked()
     SettingsToForm();
 }
 
-void TModConstr::xModeClicked()
+void MeshConstructorWindow::xModeClicked()
 {
-    CheckBox1->setEnabled(CheckBox3->isChecked());
-    SpinEdit1->setEnabled(!CheckBox3->isChecked());
+    xRegularCheck->setEnabled(xInPointsCheck->isChecked());
+    xNodesSpin->setEnabled(!xInPointsCheck->isChecked());
     regularXClicked();
 }
 
-void TModConstr::zModeClicked()
+void MeshConstructorWindow::zModeClicked()
 {
-    const bool points = CheckBox4->isChecked();
-    SpinEdit4->setEnabled(!points);
-    CheckBox2->setChecked(points);
-    Label8->setText(points ? tr(" Minimum") : tr(" StartH"));
-    Label9->setText(points ? tr(" Maximum") : tr(" Factor"));
-    Edit8->setEnabled(!points);
-    Edit9->setEnabled(true);
-    CheckBox2->setEnabled(points);
+    const bool points = zInPointsCheck->isChecked();
+    zNodesSpin->setEnabled(!points);
+    zRegularCheck->setChecked(points);
+    zFirstLabel->setText(points ? tr(" Minimum") : tr(" StartH"));
+    zSecondLabel->setText(points ? tr(" Maximum") : tr(" Factor"));
+    zFirstEdit->setEnabled(!points);
+    zSecondEdit->setEnabled(true);
+    zRegularCheck->setEnabled(points);
     FormToSettings();
     maker.BuildZNodes();
     maker.meshsettings[kMsZCount] = static_cast<double>(maker.znodes.size());
     SettingsToForm();
 }
 
-void TModConstr::showPreview()
+void MeshConstructorWindow::showPreview()
 {
     maker.BuildZNodes();
     maker.BuildXNodes();
@@ -282,7 +282,7 @@ void TModConstr::showPreview()
     preview->update();
 }
 
-bool TModConstr::mayClose()
+bool MeshConstructorWindow::mayClose()
 {
     maker.BuildZNodes();
     maker.BuildXNodes();
@@ -295,19 +295,19 @@ bool TModConstr::mayClose()
     return false;
 }
 
-void TModConstr::accept()
+void MeshConstructorWindow::accept()
 {
     if (mayClose())
         QDialog::accept();
 }
 
-void TModConstr::reject()
+void MeshConstructorWindow::reject()
 {
     if (mayClose())
         QDialog::reject();
 }
 
-void TModConstr::closeEvent(QCloseEvent *event)
+void MeshConstructorWindow::closeEvent(QCloseEvent *event)
 {
     if (mayClose())
         QDialog::closeEvent(event);
@@ -315,19 +315,19 @@ void TModConstr::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-bool TModConstr::exec(MeshConstructor &given, bool zInPointsEnabled)
+bool MeshConstructorWindow::exec(MeshConstructor &given, bool zInPointsEnabled)
 {
     maker = given;
     if (maker.meshsettings.size() < static_cast<std::size_t>(kMeshSettingsCount))
         maker.meshsettings.resize(kMeshSettingsCount, 0.0);
-    CheckBox3->setEnabled(maker.XInPointsAllowed());
-    CheckBox4->setEnabled(zInPointsEnabled);
+    xInPointsCheck->setEnabled(maker.XInPointsAllowed());
+    zInPointsCheck->setEnabled(zInPointsEnabled);
     if (!zInPointsEnabled)
         maker.meshsettings[kMsZInPoints] = 0.0;
     SettingsToForm();
     // The dependent controls follow the two modes.
-    CheckBox1->setEnabled(CheckBox3->isChecked());
-    SpinEdit1->setEnabled(!CheckBox3->isChecked());
+    xRegularCheck->setEnabled(xInPointsCheck->isChecked());
+    xNodesSpin->setEnabled(!xInPointsCheck->isChecked());
     zModeClicked();
     pages->setCurrentIndex(0);
     refusal->clear();

@@ -349,7 +349,7 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
 {
     auto *holder = new ModelCommandsHolder(w);
     // The layered model's settings dialog, one for the program's life.
-    auto *layered = new Tkmpvset(&w);
+    auto *layered = new LayeredModelSettingsDialog(&w);
     layered->setMesh(&w.state().mesh);
     layered->setFacts([&w] {
         const MainWindowState &state = w.state();
@@ -371,7 +371,7 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
     layered->section = w.views().blockSection;
     layered->drawLabels = [&w] { return pressed(w, "Drawlabels1"); };
     w.commands().parts().layeredModel = layered;
-    TModConstr &dialog = w.dialogs().get<TModConstr>();
+    MeshConstructorWindow &dialog = w.dialogs().get<MeshConstructorWindow>();
     holder->mesh.dialog = &dialog;
     holder->mesh.polygonModelBox = [&w] { AskPolygonModelSize(w); };
     if (dialogAtFirstVisit)
@@ -418,7 +418,7 @@ void WireModelCommands(TMainForm &w, bool dialogAtFirstVisit)
         if (mesh.grids.empty() || mesh.znodes.size() < 2)
             return;
         const int method = state.survdata.method;
-        Tconstrfrm &d = w.dialogs().get<Tconstrfrm>();
+        StartModelDialog &d = w.dialogs().get<StartModelDialog>();
         if (!d.edit(method, mesh.znodes, mesh.grids[0], state.survdata.lines.size() > 1))
             return;
         ApplyStartModel(state, d.model, method, d.applyToAllLines());

@@ -60,7 +60,7 @@ public:
         };
     }
     SheetFileChooser chooseSheetFile;
-    Tsgyfrm *segy = nullptr;
+    SegyDialog *segy = nullptr;
 };
 
 ModelExportsHolder &holderOf(TMainForm &w)
@@ -103,11 +103,11 @@ std::filesystem::path pathOf(const QString &name) { return std::filesystem::path
 
 SheetFileChooser &sheetFileChooser(TMainForm &w) { return holderOf(w).chooseSheetFile; }
 
-Tsgyfrm &segyDialog(TMainForm &w)
+SegyDialog &segyDialog(TMainForm &w)
 {
     ModelExportsHolder &h = holderOf(w);
     if (!h.segy) {
-        h.segy = new Tsgyfrm(w.views().window);
+        h.segy = new SegyDialog(w.views().window);
         TTModelSection2d *section = w.views().blockSection;
         h.segy->model = [section] {
             const MeshModel &m = section->model();
@@ -137,7 +137,8 @@ void Model2Click(TMainForm &w)
         const char *const kinds[] = {"Gravity", "Magnetic", "Velocity", "Resistivity"};
         std::vector<std::string> names;
         for (const char *k : kinds)
-            names.push_back(QCoreApplication::translate("kestrane::Tkmpvset", k).toStdString());
+            names.push_back(QCoreApplication::translate("kestrane::LayeredModelSettingsDialog", k)
+                                .toStdString());
         table = LayerSheet(mesh, layered->layers(), names, offset);
     } else {
         static const std::vector<std::vector<double>> none;
@@ -149,7 +150,10 @@ void Model2Click(TMainForm &w)
         w.prompter().error(TranslatedError(written.error()));
 }
 
-void Outputsettings1Click(TMainForm &w) { Tprntset::instance(w.views().window).exec(); }
+void Outputsettings1Click(TMainForm &w)
+{
+    PictureSettingsDialog::instance(w.views().window).exec();
+}
 
 SectionChart ShownSectionChart(TMainForm &w)
 {
@@ -167,7 +171,8 @@ Expected<void> SaveBitmap(TMainForm &w, const QString &fileName, bool modelOnly)
     if (!section)
         return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "No section is shown."));
     if (modelOnly)
-        return Tprntset::instance(w.views().window).SaveScaledBitmap(fileName, *section);
+        return PictureSettingsDialog::instance(w.views().window)
+            .SaveScaledBitmap(fileName, *section);
     QCoreApplication::processEvents();
     plot::Chart *graph = w.views().dataGraph;
     const QImage top = plot::renderChartImage(graph->data(), graph->size());
@@ -236,7 +241,7 @@ Expected<void> SaveSectionFile(TMainForm &w, const QString &fileName, SectionCha
 Expected<bool> ExportDXF(TMainForm &w, const QString &fileName)
 {
     OutputScales scales;
-    if (!Tcadoutp::instance(w.views().window).edit(scales))
+    if (!OutputScalesDialog::instance(w.views().window).edit(scales))
         return false;
     // The contour chart carries the bands and isolines: it is shown for the export and the mesh
     // section comes back afterwards, whatever the export's outcome.

@@ -483,7 +483,7 @@ public:
             return x.empty() ? std::pair<double, double>(0.0, 0.0)
                              : std::pair<double, double>(x.front(), x.back());
         };
-        Tprfrm1 dialog(source, &w);
+        DataProjectionDialog dialog(source, &w);
         return dialog.projectAndConfirm(table);
     }
     complexM linePosToXY(double) const override { return {kMissing, kMissing}; }
@@ -528,18 +528,18 @@ ParameterPicker::ParameterPicker(const QStringList &names, QWidget *parent) : QD
     setObjectName(QStringLiteral("ParametersForm"));
     setWindowTitle(tr("Parameters"));
     setFixedSize(200, 150);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(25, 50, 150, ComboBox1->sizeHint().height());
-    ComboBox1->addItems(names);
-    ComboBox1->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    parameterCombo = new QComboBox(this);
+    parameterCombo->setObjectName(QStringLiteral("ComboBox1"));
+    parameterCombo->setGeometry(25, 50, 150, parameterCombo->sizeHint().height());
+    parameterCombo->addItems(names);
+    parameterCombo->setCurrentIndex(names.isEmpty() ? -1 : 0);
 }
 
 int ParameterPicker::pick(const QStringList &names, QWidget *parent)
 {
     ParameterPicker d(names, parent);
     d.exec();
-    return std::max(0, d.ComboBox1->currentIndex());
+    return std::max(0, d.parameterCombo->currentIndex());
 }
 
 std::pair<double, double> AskDistanceRange(TMainForm &w)
@@ -549,11 +549,11 @@ std::pair<double, double> AskDistanceRange(TMainForm &w)
                                    : static_cast<plot::Chart &>(*w.views().contourSection);
     const plot::Axis &bottom = w.views().blockSection->bottomAxis();
     const double centre = (bottom.Minimum + bottom.Maximum) / 2.0;
-    Tmmfrm d(&w);
+    MinMaxValuesDialog d(&w);
     d.setWindowTitle(translated(QT_TRANSLATE_NOOP("ModelFiles", "Set min/max distanse, m")));
     const QString text = QString::fromStdString(ValueToStr(centre, 0, true));
-    d.Edit3->setText(text);
-    d.Edit1->setText(text);
+    d.minimumEdit->setText(text);
+    d.maximumEdit->setText(text);
     d.lowvalue = d.highvalue = centre;
 
     auto *band = chart.data().addSeries<plot::MapSeries>();
@@ -570,7 +570,7 @@ std::pair<double, double> AskDistanceRange(TMainForm &w)
         chart.update();
     };
     mark(centre, centre);
-    d.OnValuesChange = [&mark](Tmmfrm &f) { mark(f.lowvalue, f.highvalue); };
+    d.OnValuesChange = [&mark](MinMaxValuesDialog &f) { mark(f.lowvalue, f.highvalue); };
     d.exec();
     chart.data().removeSeries(band);
     chart.update();

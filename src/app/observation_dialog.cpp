@@ -76,8 +76,9 @@ constexpr double kMaxDensity = 10.0;
 
 } // namespace
 
-TFMsetup::TFMsetup(QWidget *parent, MainWindowState &state, Prompter &prompter,
-                   std::function<void()> redrawModel)
+ObservationSettingsWindow::ObservationSettingsWindow(QWidget *parent, MainWindowState &state,
+                                                     Prompter &prompter,
+                                                     std::function<void()> redrawModel)
     : QDialog(parent), m_state(state), m_prompter(prompter), m_redrawModel(std::move(redrawModel))
 {
     setObjectName(QStringLiteral("FMsetup"));
@@ -85,86 +86,87 @@ TFMsetup::TFMsetup(QWidget *parent, MainWindowState &state, Prompter &prompter,
 
     magneticGroup = new QGroupBox(tr("Magnetic survey"), this);
     auto *mag = new QFormLayout(magneticGroup);
-    Edit5 = edit(magneticGroup, "Edit5");
-    Edit6 = edit(magneticGroup, "Edit6");
-    Edit7 = edit(magneticGroup, "Edit7");
-    Edit1 = edit(magneticGroup, "Edit1");
-    CheckBox5 = box(magneticGroup, "CheckBox5", tr("Add incident field"));
-    CheckBox5->setChecked(true);
-    Edit8 = edit(magneticGroup, "Edit8");
-    CheckBox1 = box(magneticGroup, "CheckBox1", tr("Constant level"));
-    ComboBox1 = new QComboBox(magneticGroup);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    Edit3 = edit(magneticGroup, "Edit3");
-    CheckBox3 = box(magneticGroup, "CheckBox3", tr("Magnetic data"));
-    SpeedButton1 = new QPushButton(tr("Geomagnetic field"), magneticGroup);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setEnabled(false); // until the geomagnetic calculator is wired to it
-    mag->addRow(tr(" Inclination, deg"), Edit5);
-    mag->addRow(tr(" Declination, deg"), Edit6);
-    mag->addRow(tr("  Azimuth X , deg"), Edit7);
-    mag->addRow(tr(" Incident field, nT"), Edit1);
-    mag->addRow(CheckBox5);
-    mag->addRow(tr("        Magnetometer elev, m"), Edit8);
-    mag->addRow(CheckBox1);
-    mag->addRow(tr("  Data type"), ComboBox1);
-    mag->addRow(tr("  Gradient base,m"), Edit3);
-    mag->addRow(CheckBox3, SpeedButton1);
+    inclinationEdit = edit(magneticGroup, "Edit5");
+    declinationEdit = edit(magneticGroup, "Edit6");
+    azimuthEdit = edit(magneticGroup, "Edit7");
+    intensityEdit = edit(magneticGroup, "Edit1");
+    addIncidentFieldCheck = box(magneticGroup, "CheckBox5", tr("Add incident field"));
+    addIncidentFieldCheck->setChecked(true);
+    magHeightEdit = edit(magneticGroup, "Edit8");
+    magLevelCheck = box(magneticGroup, "CheckBox1", tr("Constant level"));
+    magTypeCombo = new QComboBox(magneticGroup);
+    magTypeCombo->setObjectName(QStringLiteral("ComboBox1"));
+    magBaseEdit = edit(magneticGroup, "Edit3");
+    magneticDataCheck = box(magneticGroup, "CheckBox3", tr("Magnetic data"));
+    geomagneticButton = new QPushButton(tr("Geomagnetic field"), magneticGroup);
+    geomagneticButton->setObjectName(QStringLiteral("SpeedButton1"));
+    geomagneticButton->setEnabled(false); // until the geomagnetic calculator is wired to it
+    mag->addRow(tr(" Inclination, deg"), inclinationEdit);
+    mag->addRow(tr(" Declination, deg"), declinationEdit);
+    mag->addRow(tr("  Azimuth X , deg"), azimuthEdit);
+    mag->addRow(tr(" Incident field, nT"), intensityEdit);
+    mag->addRow(addIncidentFieldCheck);
+    mag->addRow(tr("        Magnetometer elev, m"), magHeightEdit);
+    mag->addRow(magLevelCheck);
+    mag->addRow(tr("  Data type"), magTypeCombo);
+    mag->addRow(tr("  Gradient base,m"), magBaseEdit);
+    mag->addRow(magneticDataCheck, geomagneticButton);
 
     gravityGroup = new QGroupBox(tr("Gravity survey"), this);
     auto *grav = new QFormLayout(gravityGroup);
-    Edit2 = edit(gravityGroup, "Edit2");
-    CheckBox2 = box(gravityGroup, "CheckBox2", tr("Constant level"));
-    ComboBox2 = new QComboBox(gravityGroup);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    Edit4 = edit(gravityGroup, "Edit4");
-    Edit9 = edit(gravityGroup, "Edit9");
-    CheckBox6 = box(gravityGroup, "CheckBox6", tr("Invert DC"));
-    SpeedButton2 = new QPushButton(tr("Find from background density"), gravityGroup);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    CheckBox4 = box(gravityGroup, "CheckBox4", tr("Gravity data"));
-    grav->addRow(tr("        Gravimeter elev, m"), Edit2);
-    grav->addRow(CheckBox2);
-    grav->addRow(tr("  Data type"), ComboBox2);
-    grav->addRow(tr("  Gradient base,m"), Edit4);
-    grav->addRow(tr("  DC shift, mG"), Edit9);
-    grav->addRow(CheckBox6, SpeedButton2);
-    grav->addRow(CheckBox4);
+    gravHeightEdit = edit(gravityGroup, "Edit2");
+    gravLevelCheck = box(gravityGroup, "CheckBox2", tr("Constant level"));
+    gravTypeCombo = new QComboBox(gravityGroup);
+    gravTypeCombo->setObjectName(QStringLiteral("ComboBox2"));
+    gravBaseEdit = edit(gravityGroup, "Edit4");
+    dcShiftEdit = edit(gravityGroup, "Edit9");
+    invertDcCheck = box(gravityGroup, "CheckBox6", tr("Invert DC"));
+    backgroundDensityButton = new QPushButton(tr("Find from background density"), gravityGroup);
+    backgroundDensityButton->setObjectName(QStringLiteral("SpeedButton2"));
+    gravityDataCheck = box(gravityGroup, "CheckBox4", tr("Gravity data"));
+    grav->addRow(tr("        Gravimeter elev, m"), gravHeightEdit);
+    grav->addRow(gravLevelCheck);
+    grav->addRow(tr("  Data type"), gravTypeCombo);
+    grav->addRow(tr("  Gradient base,m"), gravBaseEdit);
+    grav->addRow(tr("  DC shift, mG"), dcShiftEdit);
+    grav->addRow(invertDcCheck, backgroundDensityButton);
+    grav->addRow(gravityDataCheck);
 
-    CheckBox7 = box(this, "CheckBox7", tr("Copy to other lines"));
-    CheckBox7->setVisible(false);
-    abcPicBtn3 = new QPushButton(tr("Apply"), this);
-    abcPicBtn3->setObjectName(QStringLiteral("abcPicBtn3"));
-    abcPicBtn3->setDefault(true);
-    abcPicBtn1 = new QPushButton(tr("Cancel"), this);
-    abcPicBtn1->setObjectName(QStringLiteral("abcPicBtn1"));
+    copyToOtherLinesCheck = box(this, "CheckBox7", tr("Copy to other lines"));
+    copyToOtherLinesCheck->setVisible(false);
+    applyButton = new QPushButton(tr("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("abcPicBtn3"));
+    applyButton->setDefault(true);
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("abcPicBtn1"));
 
     auto *groups = new QHBoxLayout;
     groups->addWidget(magneticGroup);
     groups->addWidget(gravityGroup);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(CheckBox7);
+    buttons->addWidget(copyToOtherLinesCheck);
     buttons->addStretch();
-    buttons->addWidget(abcPicBtn3);
-    buttons->addWidget(abcPicBtn1);
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancelButton);
     auto *all = new QVBoxLayout(this);
     all->addLayout(groups);
     all->addLayout(buttons);
 
-    connect(abcPicBtn3, &QPushButton::clicked, this, &TFMsetup::abcPicBtn3Click);
-    connect(abcPicBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TFMsetup::SpeedButton2Click);
+    connect(applyButton, &QPushButton::clicked, this, &ObservationSettingsWindow::onApplyClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(backgroundDensityButton, &QPushButton::clicked, this,
+            &ObservationSettingsWindow::onBackgroundDensityClicked);
 }
 
-void TFMsetup::LoadLineSettings(const survey &, int, bool showCopy)
+void ObservationSettingsWindow::LoadLineSettings(const survey &, int, bool showCopy)
 {
     // The completion writes into the line: it runs when the dialog is shown on the survey.
     m_showCopy = showCopy;
-    CheckBox7->setVisible(showCopy);
-    CheckBox7->setChecked(false);
+    copyToOtherLinesCheck->setVisible(showCopy);
+    copyToOtherLinesCheck->setChecked(false);
 }
 
-bool TFMsetup::exec(survey &s, int line)
+bool ObservationSettingsWindow::exec(survey &s, int line)
 {
     m_survey = &s;
     m_line = line;
@@ -175,64 +177,65 @@ bool TFMsetup::exec(survey &s, int line)
     return ok;
 }
 
-bool TFMsetup::copyToOtherLines() const
+bool ObservationSettingsWindow::copyToOtherLines() const
 {
     // Read after the dialog closed, when no child is visible any more.
-    return m_showCopy && CheckBox7->isChecked();
+    return m_showCopy && copyToOtherLinesCheck->isChecked();
 }
 
-void TFMsetup::showFields()
+void ObservationSettingsWindow::showFields()
 {
     const ObservationFields &f = m_fields;
-    CheckBox6->setChecked(f.invertDC);
-    CheckBox3->setEnabled(false);
-    CheckBox4->setEnabled(false);
-    CheckBox3->setChecked(f.hasMagnetic);
-    CheckBox4->setChecked(f.hasGravity);
+    invertDcCheck->setChecked(f.invertDC);
+    magneticDataCheck->setEnabled(false);
+    gravityDataCheck->setEnabled(false);
+    magneticDataCheck->setChecked(f.hasMagnetic);
+    gravityDataCheck->setChecked(f.hasGravity);
     magneticGroup->setEnabled(f.hasMagnetic);
     gravityGroup->setEnabled(f.hasGravity);
-    for (QWidget *w : {static_cast<QWidget *>(Edit2), static_cast<QWidget *>(Edit8),
-                       static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(CheckBox2)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(gravHeightEdit), static_cast<QWidget *>(magHeightEdit),
+          static_cast<QWidget *>(magLevelCheck), static_cast<QWidget *>(gravLevelCheck)})
         w->setEnabled(f.heightsEnabled);
-    Edit2->setText(text(f.gravHeight));
-    Edit8->setText(text(f.magHeight));
-    showType(ComboBox2, kGravityTypes, f.gravType, f.gravTypeMulti);
-    showType(ComboBox1, kMagneticTypes, f.magType, f.magTypeMulti);
-    CheckBox5->setChecked(f.addIncidentField);
-    Edit1->setText(text(f.intensity));
-    Edit5->setText(text(f.inclination));
-    Edit6->setText(text(f.declination));
-    Edit7->setText(text(f.azimuth));
-    Edit3->setText(text(f.magBase));
-    Edit4->setText(text(f.gravBase));
-    Edit9->setText(text(f.dcShift));
-    CheckBox2->setChecked(f.gravLevel);
-    CheckBox1->setChecked(f.magLevel);
+    gravHeightEdit->setText(text(f.gravHeight));
+    magHeightEdit->setText(text(f.magHeight));
+    showType(gravTypeCombo, kGravityTypes, f.gravType, f.gravTypeMulti);
+    showType(magTypeCombo, kMagneticTypes, f.magType, f.magTypeMulti);
+    addIncidentFieldCheck->setChecked(f.addIncidentField);
+    intensityEdit->setText(text(f.intensity));
+    inclinationEdit->setText(text(f.inclination));
+    declinationEdit->setText(text(f.declination));
+    azimuthEdit->setText(text(f.azimuth));
+    magBaseEdit->setText(text(f.magBase));
+    gravBaseEdit->setText(text(f.gravBase));
+    dcShiftEdit->setText(text(f.dcShift));
+    gravLevelCheck->setChecked(f.gravLevel);
+    magLevelCheck->setChecked(f.magLevel);
 }
 
-void TFMsetup::readFields()
+void ObservationSettingsWindow::readFields()
 {
     ObservationFields &f = m_fields;
-    f.invertDC = CheckBox6->isChecked();
-    f.gravHeight = text(Edit2);
-    f.magHeight = text(Edit8);
-    if (ComboBox2->isEnabled())
-        f.gravType = ComboBox2->currentIndex();
-    if (ComboBox1->isEnabled())
-        f.magType = ComboBox1->currentIndex();
-    f.addIncidentField = CheckBox5->isChecked();
-    f.intensity = text(Edit1);
-    f.inclination = text(Edit5);
-    f.declination = text(Edit6);
-    f.azimuth = text(Edit7);
-    f.magBase = text(Edit3);
-    f.gravBase = text(Edit4);
-    f.dcShift = text(Edit9);
-    f.gravLevel = CheckBox2->isChecked();
-    f.magLevel = CheckBox1->isChecked();
+    f.invertDC = invertDcCheck->isChecked();
+    f.gravHeight = text(gravHeightEdit);
+    f.magHeight = text(magHeightEdit);
+    if (gravTypeCombo->isEnabled())
+        f.gravType = gravTypeCombo->currentIndex();
+    if (magTypeCombo->isEnabled())
+        f.magType = magTypeCombo->currentIndex();
+    f.addIncidentField = addIncidentFieldCheck->isChecked();
+    f.intensity = text(intensityEdit);
+    f.inclination = text(inclinationEdit);
+    f.declination = text(declinationEdit);
+    f.azimuth = text(azimuthEdit);
+    f.magBase = text(magBaseEdit);
+    f.gravBase = text(gravBaseEdit);
+    f.dcShift = text(dcShiftEdit);
+    f.gravLevel = gravLevelCheck->isChecked();
+    f.magLevel = magLevelCheck->isChecked();
 }
 
-void TFMsetup::abcPicBtn3Click()
+void ObservationSettingsWindow::onApplyClicked()
 {
     if (!m_survey)
         return;
@@ -244,7 +247,7 @@ void TFMsetup::abcPicBtn3Click()
     accept();
 }
 
-void TFMsetup::SpeedButton2Click()
+void ObservationSettingsWindow::onBackgroundDensityClicked()
 {
     survey &s = m_state.survdata;
     const ForwardMatrix &matrix = m_state.forward.forwardmatrix;
@@ -263,7 +266,7 @@ void TFMsetup::SpeedButton2Click()
     const double shift = BackgroundDcShift(s, matrix, density);
     if (isMissing(shift))
         return;
-    Edit9->setText(text(ValueToStr(shift, 1, true)));
+    dcShiftEdit->setText(text(ValueToStr(shift, 1, true)));
     MeshModel &mesh = m_state.mesh;
     if (!mesh.grids.empty()) {
         for (arofdoubleM &column : mesh.grids[0])
@@ -280,9 +283,8 @@ void TFMsetup::SpeedButton2Click()
 void WireObservationSettings(TMainForm &w)
 {
     MainWindowCommands &commands = w.commands();
-    TFMsetup &dialog = w.dialogs().get<TFMsetup>(w.state(), w.prompter(), [&w] {
-        w.views().sections->RedrawModel();
-    });
+    ObservationSettingsWindow &dialog = w.dialogs().get<ObservationSettingsWindow>(
+        w.state(), w.prompter(), [&w] { w.views().sections->RedrawModel(); });
     commands.parts().observationSettings = &dialog;
     w.views().menus->wire("Linefieldsettings1", [&w, &commands] {
         const Expected<bool> done =

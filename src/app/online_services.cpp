@@ -246,17 +246,17 @@ void OnlineServices::Sendmessagetous1Click()
 {
     if (!m_context.relay || !m_context.dialogs)
         return;
-    Tmsjfrm &dialog = m_context.dialogs->get<Tmsjfrm>();
+    MessageDialog &dialog = m_context.dialogs->get<MessageDialog>();
     MessagingSettings sender = ReadMessagingSettings(IniFile(m_context.settingsFile));
-    dialog.Edit1->setText(qtext(sender.name));
-    dialog.Edit2->setText(qtext(sender.company));
-    dialog.Edit3->setText(qtext(sender.email));
+    dialog.nameEdit->setText(qtext(sender.name));
+    dialog.companyEdit->setText(qtext(sender.company));
+    dialog.emailEdit->setText(qtext(sender.email));
     const bool send = runDialog(dialog) == QDialog::Accepted;
 
     // However the dialog was closed, the sender's fields are kept.
-    sender.name = dialog.Edit1->text().toStdString();
-    sender.company = dialog.Edit2->text().toStdString();
-    sender.email = dialog.Edit3->text().toStdString();
+    sender.name = dialog.nameEdit->text().toStdString();
+    sender.company = dialog.companyEdit->text().toStdString();
+    sender.email = dialog.emailEdit->text().toStdString();
     {
         IniFile ini(m_context.settingsFile);
         WriteMessagingSettings(ini, sender);
@@ -272,7 +272,7 @@ void OnlineServices::Sendmessagetous1Click()
     }
     for (const std::string &line :
          MessageLines(programFileName.toStdString(), sender.name, sender.company, sender.email,
-                      dialog.Memo1->toPlainText().toStdString())) {
+                      dialog.messageText->toPlainText().toStdString())) {
         if (!SendMessageLine(line)) {
             m_context.prompter->error(tr("The message could not be sent."));
             return;

@@ -76,10 +76,10 @@ void WireOperations(TMainForm &w)
     });
     auto bouguer = [&w](S scope) {
         return [&w, scope](survey &s) {
-            Tbgfrm &d = w.dialogs().get<Tbgfrm>();
+            BouguerDensityDialog &d = w.dialogs().get<BouguerDensityDialog>();
             if (d.exec() != QDialog::Accepted)
                 return false;
-            const std::string text = d.Edit1->text().trimmed().toStdString();
+            const std::string text = d.densityEdit->text().trimmed().toStdString();
             if (!BouguerFreeAir(s, scope, text)) {
                 w.prompter().error(QCoreApplication::translate(
                     kMessagesContext,

@@ -61,40 +61,40 @@ bool TakeGradientsMultiplier(const QString &answer, double &value)
     return true;
 }
 
-Thrzsm::Thrzsm(QWidget *parent) : QDialog(parent)
+ExtraLayeredTermDialog::ExtraLayeredTermDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("hrzsm"));
     setWindowTitle(tr("Extra layered term "));
     auto *form = new QFormLayout(this);
-    CheckBox1 = new QCheckBox(tr("  Enable"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Edit6 = new QLineEdit(this);
-    Edit6->setObjectName(QStringLiteral("Edit6"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(0, 5);
-    SpinEdit2 = new QSpinBox(this);
-    SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
-    SpinEdit2->setRange(1, 5);
-    form->addRow(CheckBox1);
-    form->addRow(tr("  Pushing factor"), Edit6);
-    form->addRow(tr("  Num top layers off"), SpinEdit1);
-    form->addRow(tr("  Window size"), SpinEdit2);
+    enableCheck = new QCheckBox(tr("  Enable"), this);
+    enableCheck->setObjectName(QStringLiteral("CheckBox1"));
+    pushingFactorEdit = new QLineEdit(this);
+    pushingFactorEdit->setObjectName(QStringLiteral("Edit6"));
+    topLayersOffSpin = new QSpinBox(this);
+    topLayersOffSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    topLayersOffSpin->setRange(0, 5);
+    windowSizeSpin = new QSpinBox(this);
+    windowSizeSpin->setObjectName(QStringLiteral("SpinEdit2"));
+    windowSizeSpin->setRange(1, 5);
+    form->addRow(enableCheck);
+    form->addRow(tr("  Pushing factor"), pushingFactorEdit);
+    form->addRow(tr("  Num top layers off"), topLayersOffSpin);
+    form->addRow(tr("  Window size"), windowSizeSpin);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     form->addRow(buttons);
 }
 
-void Thrzsm::edit(InversionOptions &options)
+void ExtraLayeredTermDialog::edit(InversionOptions &options)
 {
-    CheckBox1->setChecked(options.LayeredTerm);
-    Edit6->setText(text(ValueToStr(options.LayeredWeight, 1, true)));
-    SpinEdit1->setValue(options.LayeredTopRows);
-    SpinEdit2->setValue(options.LayeredWindow);
+    enableCheck->setChecked(options.LayeredTerm);
+    pushingFactorEdit->setText(text(ValueToStr(options.LayeredWeight, 1, true)));
+    topLayersOffSpin->setValue(options.LayeredTopRows);
+    windowSizeSpin->setValue(options.LayeredWindow);
     exec();
     // The dialog has no Cancel: what it shows is taken however it is closed.
-    TakeLayeredTerm(options, CheckBox1->isChecked(), Edit6->text(), SpinEdit1->value(),
-                    SpinEdit2->value());
+    TakeLayeredTerm(options, enableCheck->isChecked(), pushingFactorEdit->text(),
+                    topLayersOffSpin->value(), windowSizeSpin->value());
 }
 
 void WireOptionCommands(TMainForm &w)
@@ -131,7 +131,7 @@ void WireOptionCommands(TMainForm &w)
         show();
     });
     menus.wire("Layeredterm1", [&w, &options, show] {
-        w.dialogs().get<Thrzsm>().edit(options);
+        w.dialogs().get<ExtraLayeredTermDialog>().edit(options);
         show();
     });
     menus.wire("Gradientsmultiplier1", [&w, &settings] {

@@ -25,15 +25,15 @@ constexpr std::array<int, InversionProgressPlot::kSeriesCount> kColors = {
 
 } // namespace
 
-Tprfrm::Tprfrm(QWidget *parent) : QWidget(parent, Qt::Window)
+ProgressPlotWindow::ProgressPlotWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("prfrm"));
     setWindowTitle(tr("Inversion progress plot"));
-    Chart2 = new plot::Chart(this);
-    Chart2->setObjectName(QStringLiteral("Chart2"));
+    chart = new plot::Chart(this);
+    chart->setObjectName(QStringLiteral("Chart2"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Chart2);
+    layout->addWidget(chart);
     resize(520, 360);
     CentreOnOwnerWhenFirstShown(*this);
     FormCreate();
@@ -46,12 +46,12 @@ Tprfrm::Tprfrm(QWidget *parent) : QWidget(parent, Qt::Window)
     m_feed.repaint = [this] { syncFromFeed(); };
 }
 
-void Tprfrm::FormCreate()
+void ProgressPlotWindow::FormCreate()
 {
-    plot::ChartData &d = Chart2->data();
+    plot::ChartData &d = chart->data();
     d.title.visible = false;
     // Whole decades on a logarithmic value axis.
-    plot::Axis &left = Chart2->leftAxis();
+    plot::Axis &left = chart->leftAxis();
     left.LogFormatReset = true;
     left.RoundedLimits = true;
     left.setLogarithmic(true);
@@ -68,7 +68,7 @@ void Tprfrm::FormCreate()
     }
 }
 
-void Tprfrm::syncFromFeed()
+void ProgressPlotWindow::syncFromFeed()
 {
     for (std::size_t i = 0; i < series.size(); ++i) {
         plot::LineSeries &s = *series[i];
@@ -77,9 +77,9 @@ void Tprfrm::syncFromFeed()
             s.addXY(p.re, p.im);
         s.showInLegend = m_feed.inLegend[i];
     }
-    Chart2->bottomAxis().setMinMax(m_feed.bottomMin, std::max(m_feed.bottomMax, m_feed.bottomMin));
-    Chart2->leftAxis().setAutomatic(true);
-    Chart2->update();
+    chart->bottomAxis().setMinMax(m_feed.bottomMin, std::max(m_feed.bottomMax, m_feed.bottomMin));
+    chart->leftAxis().setAutomatic(true);
+    chart->update();
 }
 
 } // namespace kestrane

@@ -295,7 +295,7 @@ void ProjectCommands::storeActiveLine()
         m_w.prompter().error(TranslatedError(stored.error()));
 }
 
-bool ProjectCommands::SpeedButton2Click()
+bool ProjectCommands::saveFile()
 {
     MainWindowState &st = m_w.state();
     if (!st.dataloaded && !st.modelchanged)
@@ -437,7 +437,7 @@ bool ProjectCommands::saveForAskSave()
 {
     const int before = saveType;
     saveType = kSaveProject;
-    const bool saved = SpeedButton2Click();
+    const bool saved = saveFile();
     saveType = before;
     return saved;
 }
@@ -493,7 +493,7 @@ ProjectFile ProjectCommands::collectProject()
         mark("Compactprobabilityinversion1", p.Compactprobabilityinversion1);
     p.Downwarding1 = mark("Downwarding1", p.Downwarding1.value_or(false));
     p.pointSeries = text(SeriesToStr(v.stationPoints));
-    if (Tgrfrm1 *map = GraphicsMapWindow(m_w)) {
+    if (GraphicsMap *map = GraphicsMapWindow(m_w)) {
         ProjectPlanMap &plan = p.planmap.emplace(p.planmap.value_or(ProjectPlanMap{}));
         map->graphs().data().toProject(plan);
         plan.leftAxis = text(AxisToStr(map->chart().leftAxis()));
@@ -521,7 +521,8 @@ ProjectFile ProjectCommands::collectProject()
         closing.layered.emplace(closing.layered.value_or(ProjectLayeredChecks {}));
     for (const auto &m : kLayeredMarks)
         layered.*m.field = mark(m.item, layered.*m.field);
-    if (const auto *dialog = dynamic_cast<const Tkmpvset *>(m_w.commands().parts().layeredModel)) {
+    if (const auto *dialog =
+            dynamic_cast<const LayeredModelSettingsDialog *>(m_w.commands().parts().layeredModel)) {
         layered.startThickness = dialog->model().startThickness;
         layered.thicknessFactor = dialog->model().thicknessFactor;
     }
@@ -577,7 +578,7 @@ void ProjectCommands::applyProject(const ProjectFile &project)
         setMark("Downwarding1", *project.Downwarding1);
     if (project.pointSeries)
         StrToSeries(v.stationPoints, qtext(*project.pointSeries));
-    if (Tgrfrm1 *map = GraphicsMapWindow(m_w); map && project.planmap) {
+    if (GraphicsMap *map = GraphicsMapWindow(m_w); map && project.planmap) {
         map->graphs().data().fromProject(*project.planmap);
         (void)StrToAxis(map->chart().leftAxis(), qtext(project.planmap->leftAxis), true);
         (void)StrToAxis(map->chart().bottomAxis(), qtext(project.planmap->bottomAxis), true);
@@ -609,7 +610,8 @@ void ProjectCommands::applyProject(const ProjectFile &project)
         // A start model needs a thickness and a factor above 0; a file without them keeps the
         // dialog's.
         const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
-        if (auto *dialog = dynamic_cast<Tkmpvset *>(m_w.commands().parts().layeredModel)) {
+        if (auto *dialog =
+                dynamic_cast<LayeredModelSettingsDialog *>(m_w.commands().parts().layeredModel)) {
             if (usable(closing.layered->startThickness))
                 dialog->model().startThickness = closing.layered->startThickness;
             if (usable(closing.layered->thicknessFactor))
@@ -737,15 +739,15 @@ void ProjectCommands::Synteticsurvey1Click()
 {
     MainWindowState &st = m_w.state();
     const MainWindowViews &vw = m_w.views();
-    Tssurv &d = m_w.dialogs().get<Tssurv>();
+    SyntheticSurveyDialog &d = m_w.dialogs().get<SyntheticSurveyDialog>();
     bool made = false;
     if (d.exec() == QDialog::Accepted) {
         SyntheticSurveyInput in;
         in.minimum = d.minimum();
         in.maximum = d.maximum();
-        in.points = d.SpinEdit1->value();
-        in.gravity = d.CheckBox2->isChecked();
-        in.magnetics = d.CheckBox1->isChecked();
+        in.points = d.pointsSpin->value();
+        in.gravity = d.gravityCheck->isChecked();
+        in.magnetics = d.magneticCheck->isChecked();
         if (!in.gravity && !in.magnetics)
             return;
         if (isMissing(in.minimum) || isMissing(in.maximum)) {
@@ -806,8 +808,8 @@ ProjectCommands *WireProjectCommands(TMainForm &form, std::function<bool()> &sav
 {
     auto *p = new ProjectCommands(form);
     MainMenus &menus = *form.views().menus;
-    menus.wire("SpeedButton2", [p] { p->SpeedButton2Click(); });
-    menus.wire("Savefile1", [p] { p->SpeedButton2Click(); });
+    menus.wire("SpeedButton2", [p] { p->saveFile(); });
+    menus.wire("Savefile1", [p] { p->saveFile(); });
     menus.wire("Addtoproject1", [p] { p->Addtoproject1Click(); });
     menus.wire("Synteticsurvey1", [p] { p->Synteticsurvey1Click(); });
     menus.wire("Importtopography1", [p] { p->Importtopography1Click(); });

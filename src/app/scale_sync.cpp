@@ -41,15 +41,16 @@ public:
     {
         setObjectName(QStringLiteral("ImportedSections"));
     }
-    std::vector<QPointer<TImpform>> windows;
+    std::vector<QPointer<ImportedSectionWindow>> windows;
 
-    std::vector<TImpform *> alive()
+    std::vector<ImportedSectionWindow *> alive()
     {
-        std::vector<TImpform *> out;
-        windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                     [](const QPointer<TImpform> &p) { return p.isNull(); }),
-                      windows.end());
-        for (const QPointer<TImpform> &p : windows)
+        std::vector<ImportedSectionWindow *> out;
+        windows.erase(
+            std::remove_if(windows.begin(), windows.end(),
+                           [](const QPointer<ImportedSectionWindow> &p) { return p.isNull(); }),
+            windows.end());
+        for (const QPointer<ImportedSectionWindow> &p : windows)
             out.push_back(p.data());
         return out;
     }
@@ -193,23 +194,23 @@ SameScaleSteps SameScaleXAsSection(const MainWindowViews &views, plot::Chart &ot
     return r ? samescalex(*r, other) : SameScaleSteps {};
 }
 
-TImpform *NewImportedSection(TMainForm &w, const QString &caption)
+ImportedSectionWindow *NewImportedSection(TMainForm &w, const QString &caption)
 {
-    auto *form = new TImpform(&w);
+    auto *form = new ImportedSectionWindow(&w);
     form->setWindowTitle(caption);
     form->referenceChart = [&w] { return VisibleSectionChart(w.views()); };
     importedOf(w).windows.emplace_back(form);
     return form;
 }
 
-std::vector<TImpform *> ImportedSections(TMainForm &w)
+std::vector<ImportedSectionWindow *> ImportedSections(TMainForm &w)
 {
     return importedOf(w).alive();
 }
 
 void RemoveImportedSections(TMainForm &w)
 {
-    for (TImpform *form : importedOf(w).alive())
+    for (ImportedSectionWindow *form : importedOf(w).alive())
         delete form;
     importedOf(w).windows.clear();
 }
@@ -244,7 +245,7 @@ void WireScaleSync(TMainForm &w)
     // The block section's cursor cell is drawn on every imported section shown.
     QObject::connect(v.blockSection, &TTModelSection2d::cursorCell, &w,
                      [&w](double br, double bl, double tr, double tl, double rx, double lx) {
-                         for (TImpform *form : ImportedSections(w))
+                         for (ImportedSectionWindow *form : ImportedSections(w))
                              if (form->isVisible())
                                  form->TModelSection2d1->ShowCursorCell(br, bl, tr, tl, rx, lx);
                      });

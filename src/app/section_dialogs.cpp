@@ -106,17 +106,17 @@ SectionDialogs::SectionDialogs(TMainForm &w)
 
 SectionDialogs::~SectionDialogs() = default;
 
-Tdistrfrm &SectionDialogs::histogramDialog()
+HistogramDialog &SectionDialogs::histogramDialog()
 {
-    return m_w.dialogs().get<Tdistrfrm>();
+    return m_w.dialogs().get<HistogramDialog>();
 }
-Tcntfrm &SectionDialogs::isolinesDialog()
+IsolinesDialog &SectionDialogs::isolinesDialog()
 {
-    return m_w.dialogs().get<Tcntfrm>();
+    return m_w.dialogs().get<IsolinesDialog>();
 }
-Tinfofrm &SectionDialogs::infoDialog()
+InfoDialog &SectionDialogs::infoDialog()
 {
-    return m_w.dialogs().get<Tinfofrm>();
+    return m_w.dialogs().get<InfoDialog>();
 }
 
 void SectionDialogs::Modelhistogram1Click()
@@ -128,9 +128,9 @@ void SectionDialogs::Modelhistogram1Click()
     const MeshModel &mesh = block.model();
     if (mesh.grids.empty())
         return;
-    Tdistrfrm &d = histogramDialog();
+    HistogramDialog &d = histogramDialog();
     d.values = GridValues(mesh.grids[0]);
-    d.Chart1->bottomAxis().setLogarithmic(false);
+    d.chart->bottomAxis().setLogarithmic(false);
     d.lower = block.view().minvalue;
     d.upper = block.view().maxvalue;
     d.BuildHistogram();
@@ -149,7 +149,7 @@ void SectionDialogs::Setuserisolines1Click()
     if (mesh.grids.empty())
         return;
     ContourSection &s = contour.section();
-    Tcntfrm &d = isolinesDialog();
+    IsolinesDialog &d = isolinesDialog();
     d.fill(s.levels, s.logscale, mesh.grids[0]);
     if (d.exec() != QDialog::Accepted)
         return;
@@ -179,7 +179,7 @@ void SectionDialogs::Printpreview1Click()
     if (st.survdata.allpoints.empty())
         return;
     const MainWindowViews &v = m_w.views();
-    Tinfofrm &info = infoDialog();
+    InfoDialog &info = infoDialog();
     const survey &s = st.survdata;
     info.pictures.mapProvider = [this, &s](int width, int height) {
         return PreviewMapPicture(s, width, height, fetchAerial);
@@ -231,7 +231,7 @@ void SectionDialogs::Printpreview1Click()
     model->update();
 }
 
-void ConnectSectionsWindow(TMainForm &w, Tripifrm &window)
+void ConnectSectionsWindow(TMainForm &w, GravMagSectionsWindow &window)
 {
     if (window.property("kestraneConnected").toBool())
         return;

@@ -73,19 +73,19 @@ ararofdoubleM NodeGridFromCells(const ararofdoubleM &cells, bool logarithmic)
 
 int NextStart(int mode, int start, int lastIndex)
 {
-    if (mode == Tbufffrm::LinesSections)
+    if (mode == BufferSectionsWindow::LinesSections)
         // Fewer than four rows would put the start below the first row.
         return std::max(1, std::min(lastIndex - 3, start + 1));
-    if (mode == Tbufffrm::Iterations)
+    if (mode == BufferSectionsWindow::Iterations)
         return std::max(0, std::min(lastIndex - 3, start + 1));
     return start;
 }
 
 int PreviousStart(int mode, int start)
 {
-    if (mode == Tbufffrm::LinesSections)
+    if (mode == BufferSectionsWindow::LinesSections)
         return std::max(1, start - 1);
-    if (mode == Tbufffrm::Iterations)
+    if (mode == BufferSectionsWindow::Iterations)
         return std::max(0, start - 1);
     return start;
 }
@@ -188,7 +188,7 @@ void ShareColourRange(const std::vector<TPseudoSection2d *> &panes, bool logscal
 
 // --- the four-pane window ----------------------------------------------------------------------
 
-Tbufffrm::Tbufffrm(QWidget *owner) : QDialog(owner)
+BufferSectionsWindow::BufferSectionsWindow(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("bufffrm"));
     setWindowTitle(tr("Sections from buffer"));
@@ -208,18 +208,18 @@ Tbufffrm::Tbufffrm(QWidget *owner) : QDialog(owner)
     nextAction = toolBar->addAction(QStringLiteral(">"));
     nextAction->setObjectName(QStringLiteral("SpeedButton13"));
     nextAction->setToolTip(tr("Next"));
-    connect(previousAction, &QAction::triggered, this, &Tbufffrm::previousClicked);
-    connect(nextAction, &QAction::triggered, this, &Tbufffrm::nextClicked);
+    connect(previousAction, &QAction::triggered, this, &BufferSectionsWindow::previousClicked);
+    connect(nextAction, &QAction::triggered, this, &BufferSectionsWindow::nextClicked);
     // The selector of the iterations' quantity: the inverted method, then its partner.
     selectorPanel = new QWidget(toolBar);
     auto *selectorLayout = new QHBoxLayout(selectorPanel);
     selectorLayout->setContentsMargins(4, 0, 0, 0);
-    ComboBox1 = new QComboBox(selectorPanel);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    selectorLayout->addWidget(ComboBox1);
+    quantityCombo = new QComboBox(selectorPanel);
+    quantityCombo->setObjectName(QStringLiteral("ComboBox1"));
+    selectorLayout->addWidget(quantityCombo);
     toolBar->addWidget(selectorPanel);
     selectorPanel->setVisible(false);
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
+    connect(quantityCombo, &QComboBox::currentIndexChanged, this, [this] {
         if (selectorPanel->isVisible() && mode == Iterations)
             ShowIterations(position);
     });
@@ -236,14 +236,14 @@ Tbufffrm::Tbufffrm(QWidget *owner) : QDialog(owner)
     resize(900, 640);
 }
 
-bool Tbufffrm::eventFilter(QObject *watched, QEvent *event)
+bool BufferSectionsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == panes[2] && event->type() == QEvent::MouseButtonDblClick)
         AverageSections();
     return QDialog::eventFilter(watched, event);
 }
 
-void Tbufffrm::previousClicked()
+void BufferSectionsWindow::previousClicked()
 {
     if (mode != Iterations && mode != LinesSections)
         return;
@@ -256,7 +256,7 @@ void Tbufffrm::previousClicked()
         ShowLineSections(start);
 }
 
-void Tbufffrm::nextClicked()
+void BufferSectionsWindow::nextClicked()
 {
     if (mode == Iterations && iterations) {
         const int last = int(iterations->lists[0].size()) - 1;
@@ -271,7 +271,7 @@ void Tbufffrm::nextClicked()
     }
 }
 
-int Tbufffrm::ShowLineSections(int start)
+int BufferSectionsWindow::ShowLineSections(int start)
 {
     if (!viewer)
         return 0;
@@ -335,7 +335,7 @@ int Tbufffrm::ShowLineSections(int start)
     return count;
 }
 
-void Tbufffrm::SyncPanes(TPseudoSection2d *changed)
+void BufferSectionsWindow::SyncPanes(TPseudoSection2d *changed)
 {
     if (std::find(panes.begin(), panes.end(), changed) == panes.end())
         return;
@@ -350,7 +350,7 @@ void Tbufffrm::SyncPanes(TPseudoSection2d *changed)
     }
 }
 
-bool Tbufffrm::AverageSections()
+bool BufferSectionsWindow::AverageSections()
 {
     if (mode != SectionsFromBuffer || averageShown)
         return false;
@@ -410,7 +410,7 @@ bool Tbufffrm::AverageSections()
     return true;
 }
 
-void Tbufffrm::showEvent(QShowEvent *event)
+void BufferSectionsWindow::showEvent(QShowEvent *event)
 {
     averageShown = false;
     toolBar->setVisible(mode != SectionsFromBuffer);
@@ -430,7 +430,7 @@ void Tbufffrm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-int Tbufffrm::ShowIterations(int start)
+int BufferSectionsWindow::ShowIterations(int start)
 {
     if (!iterations)
         return 0;
@@ -450,7 +450,7 @@ int Tbufffrm::ShowIterations(int start)
     // The quantity chosen in the selector; the inverted method's own without one.
     const int inverted = iterations->method == 1 ? kSelectMagnetic : kSelectGravity;
     const int quantity =
-        ComboBox1->currentIndex() >= 0 ? ComboBox1->currentData().toInt() : inverted;
+        quantityCombo->currentIndex() >= 0 ? quantityCombo->currentData().toInt() : inverted;
     const std::vector<iterrec> &source = iterations->lists[quantity == inverted ? 0 : 1];
     std::vector<TPseudoSection2d *> filled;
     for (int k = 0; k < count; ++k) {
@@ -486,25 +486,25 @@ int Tbufffrm::ShowIterations(int start)
     return int(filled.size());
 }
 
-void Tbufffrm::fillSelector()
+void BufferSectionsWindow::fillSelector()
 {
-    const QSignalBlocker quiet(ComboBox1);
-    ComboBox1->clear();
+    const QSignalBlocker quiet(quantityCombo);
+    quantityCombo->clear();
     if (!iterations)
         return;
     const bool magnetics = iterations->method == 1;
-    ComboBox1->addItem(magnetics ? tr("Magnetic") : tr("Gravity"),
+    quantityCombo->addItem(magnetics ? tr("Magnetic") : tr("Gravity"),
                        magnetics ? kSelectMagnetic : kSelectGravity);
     if (iterations->jointKind == 0)
-        ComboBox1->addItem(magnetics ? tr("Gravity") : tr("Magnetic"),
+        quantityCombo->addItem(magnetics ? tr("Gravity") : tr("Magnetic"),
                            magnetics ? kSelectGravity : kSelectMagnetic);
     else if (iterations->jointKind == 2)
-        ComboBox1->addItem(tr("Velocity"), kSelectVelocity);
-    ComboBox1->setCurrentIndex(0);
+        quantityCombo->addItem(tr("Velocity"), kSelectVelocity);
+    quantityCombo->setCurrentIndex(0);
     selectorPanel->setVisible(true);
 }
 
-void Tbufffrm::hideEvent(QHideEvent *event)
+void BufferSectionsWindow::hideEvent(QHideEvent *event)
 {
     selectorPanel->setVisible(false);
     QDialog::hideEvent(event);
@@ -512,7 +512,7 @@ void Tbufffrm::hideEvent(QHideEvent *event)
 
 // --- the gravity and magnetic sections window --------------------------------------------------
 
-Tripifrm::Tripifrm(QWidget *owner) : QDialog(owner)
+GravMagSectionsWindow::GravMagSectionsWindow(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("ripifrm"));
     setWindowTitle(tr("Gravity and magnetic sections"));

@@ -118,7 +118,7 @@ const char *const kMethodHints[] = {
 
 } // namespace
 
-TSetupForm::TSetupForm(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
+ProgramSetupDialog::ProgramSetupDialog(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
 {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(tr("Program setup"));
@@ -126,93 +126,95 @@ TSetupForm::TSetupForm(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
 
     auto *inversion = new QWidget(pages);
     auto *inv = new QFormLayout(inversion);
-    ComboBox10 = combo(inversion, "ComboBox10",
+    methodCombo = combo(inversion, "ComboBox10",
                        {tr("Smoothness constrained"), tr("Occam"), tr("Marquardt"), tr("Blocks"),
                         tr("Focused")},
                        false);
-    ComboBox6 = combo(inversion, "ComboBox6", {"0.005", "0.01", "0.02", "0.05", "0.1", "0.2", "1"});
+    smoothingCombo =
+        combo(inversion, "ComboBox6", {"0.005", "0.01", "0.02", "0.05", "0.1", "0.2", "1"});
     focusing = new QGroupBox(tr("Focusing parameters"), inversion);
     auto *focus = new QFormLayout(focusing);
-    Edit7 = edit(focusing, "Edit7");
-    Edit1 = edit(focusing, "Edit1");
-    focus->addRow(tr(" Threshold"), Edit7);
-    focus->addRow(tr(" Sharpness"), Edit1);
+    thresholdEdit = edit(focusing, "Edit7");
+    sharpnessEdit = edit(focusing, "Edit1");
+    focus->addRow(tr(" Threshold"), thresholdEdit);
+    focus->addRow(tr(" Sharpness"), sharpnessEdit);
     auto *stop = new QGroupBox(tr("Stop criteria"), inversion);
     auto *stopForm = new QFormLayout(stop);
-    CheckBox1 = new QCheckBox(tr("        Iterations"), stop);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    SpinEdit3 = new QSpinBox(stop);
-    SpinEdit3->setObjectName(QStringLiteral("SpinEdit3"));
-    SpinEdit3->setRange(1, 50);
-    CheckBox2 = new QCheckBox(tr("        RMS error"), stop);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    ComboBox3 = combo(stop, "ComboBox3", {"5", "3", "2", "1"});
-    stopForm->addRow(CheckBox1, SpinEdit3);
-    stopForm->addRow(CheckBox2, ComboBox3);
-    Edit2 = edit(inversion, "Edit2");
-    inv->addRow(tr("Method"), ComboBox10);
-    inv->addRow(tr(" Smoothing factor"), ComboBox6);
+    iterationsCheck = new QCheckBox(tr("        Iterations"), stop);
+    iterationsCheck->setObjectName(QStringLiteral("CheckBox1"));
+    iterationsSpin = new QSpinBox(stop);
+    iterationsSpin->setObjectName(QStringLiteral("SpinEdit3"));
+    iterationsSpin->setRange(1, 50);
+    rmsCheck = new QCheckBox(tr("        RMS error"), stop);
+    rmsCheck->setObjectName(QStringLiteral("CheckBox2"));
+    rmsCombo = combo(stop, "ComboBox3", {"5", "3", "2", "1"});
+    stopForm->addRow(iterationsCheck, iterationsSpin);
+    stopForm->addRow(rmsCheck, rmsCombo);
+    depthSmoothingEdit = edit(inversion, "Edit2");
+    inv->addRow(tr("Method"), methodCombo);
+    inv->addRow(tr(" Smoothing factor"), smoothingCombo);
     inv->addRow(focusing);
     inv->addRow(stop);
-    inv->addRow(tr(" Depth smoothing"), Edit2);
+    inv->addRow(tr(" Depth smoothing"), depthSmoothingEdit);
     pages->addTab(inversion, tr("Inversion"));
 
     auto *options = new QWidget(pages);
     auto *opt = new QVBoxLayout(options);
-    CheckBox15 = new QCheckBox(tr(" Cells grouping"), options);
-    CheckBox15->setObjectName(QStringLiteral("CheckBox15"));
-    AdvStringGrid1 = new QTableWidget(0, 3, options);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setHorizontalHeaderLabels({tr("Row"), tr("Cells"), tr("Group")});
-    AdvStringGrid1->verticalHeader()->setVisible(false);
-    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    AdvStringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    groupingCheck = new QCheckBox(tr(" Cells grouping"), options);
+    groupingCheck->setObjectName(QStringLiteral("CheckBox15"));
+    groupingTable = new QTableWidget(0, 3, options);
+    groupingTable->setObjectName(QStringLiteral("AdvStringGrid1"));
+    groupingTable->setHorizontalHeaderLabels({tr("Row"), tr("Cells"), tr("Group")});
+    groupingTable->verticalHeader()->setVisible(false);
+    groupingTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    groupingTable->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *model = new QGroupBox(tr("Model"), options);
     auto *modelForm = new QFormLayout(model);
-    ComboBox1 = combo(model, "ComboBox1", {"-7", "-5", "-3", "-2", "-1", "0"});
-    ComboBox2 = combo(model, "ComboBox2", {"0", "1", "2", "3", "5", "7"});
-    ComboBox5 = combo(model, "ComboBox5", {"-1000", "-500", "-100", "-50", "-10", "0"});
-    ComboBox7 = combo(model, "ComboBox7", {"0", "10", "50", "100", "500", "1000"});
-    ComboBox4 = combo(model, "ComboBox4", {"1", "0.5", "0.1", "2", "10"});
-    Shape1 = new SmoothnessEllipse(model);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    modelForm->addRow(tr(" Min density"), ComboBox1);
-    modelForm->addRow(tr(" Max density"), ComboBox2);
-    modelForm->addRow(tr(" Min susceptibility"), ComboBox5);
-    modelForm->addRow(tr(" Max susceptibility"), ComboBox7);
+    minDensityCombo = combo(model, "ComboBox1", {"-7", "-5", "-3", "-2", "-1", "0"});
+    maxDensityCombo = combo(model, "ComboBox2", {"0", "1", "2", "3", "5", "7"});
+    minSusceptibilityCombo =
+        combo(model, "ComboBox5", {"-1000", "-500", "-100", "-50", "-10", "0"});
+    maxSusceptibilityCombo = combo(model, "ComboBox7", {"0", "10", "50", "100", "500", "1000"});
+    smoothnessRatioCombo = combo(model, "ComboBox4", {"1", "0.5", "0.1", "2", "10"});
+    smoothnessEllipse = new SmoothnessEllipse(model);
+    smoothnessEllipse->setObjectName(QStringLiteral("Shape1"));
+    modelForm->addRow(tr(" Min density"), minDensityCombo);
+    modelForm->addRow(tr(" Max density"), maxDensityCombo);
+    modelForm->addRow(tr(" Min susceptibility"), minSusceptibilityCombo);
+    modelForm->addRow(tr(" Max susceptibility"), maxSusceptibilityCombo);
     auto *ratio = new QHBoxLayout;
-    ratio->addWidget(ComboBox4);
-    ratio->addWidget(Shape1);
+    ratio->addWidget(smoothnessRatioCombo);
+    ratio->addWidget(smoothnessEllipse);
     modelForm->addRow(tr(" Smoothness ratio"), ratio);
-    opt->addWidget(CheckBox15);
-    opt->addWidget(AdvStringGrid1);
+    opt->addWidget(groupingCheck);
+    opt->addWidget(groupingTable);
     opt->addWidget(model);
     pages->addTab(options, tr("Options"));
 
-    abcPicBtn1 = new QPushButton(tr("Apply"), this);
-    abcPicBtn1->setObjectName(QStringLiteral("abcPicBtn1"));
-    abcPicBtn2 = new QPushButton(tr("Cancel"), this);
-    abcPicBtn2->setObjectName(QStringLiteral("abcPicBtn2"));
-    abcPicBtn3 = new QPushButton(tr("Default"), this);
-    abcPicBtn3->setObjectName(QStringLiteral("abcPicBtn3"));
+    applyButton = new QPushButton(tr("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("abcPicBtn1"));
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("abcPicBtn2"));
+    defaultButton = new QPushButton(tr("Default"), this);
+    defaultButton->setObjectName(QStringLiteral("abcPicBtn3"));
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(abcPicBtn3);
+    buttons->addWidget(defaultButton);
     buttons->addStretch();
-    buttons->addWidget(abcPicBtn1);
-    buttons->addWidget(abcPicBtn2);
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancelButton);
     auto *all = new QVBoxLayout(this);
     all->addWidget(pages);
     all->addLayout(buttons);
 
-    connect(abcPicBtn1, &QPushButton::clicked, this, &TSetupForm::abcPicBtn1Click);
-    connect(abcPicBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(abcPicBtn3, &QPushButton::clicked, this, &TSetupForm::abcPicBtn3Click);
-    connect(ComboBox10, &QComboBox::activated, this, [this] { ComboBox10Change(true); });
-    connect(CheckBox1, &QCheckBox::toggled, SpinEdit3, &QWidget::setEnabled);
-    connect(CheckBox2, &QCheckBox::toggled, ComboBox3, &QWidget::setEnabled);
-    connect(CheckBox15, &QCheckBox::clicked, this, [this](bool on) {
+    connect(applyButton, &QPushButton::clicked, this, &ProgramSetupDialog::onApplyClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(defaultButton, &QPushButton::clicked, this, &ProgramSetupDialog::onDefaultClicked);
+    connect(methodCombo, &QComboBox::activated, this, [this] { onMethodChanged(true); });
+    connect(iterationsCheck, &QCheckBox::toggled, iterationsSpin, &QWidget::setEnabled);
+    connect(rmsCheck, &QCheckBox::toggled, rmsCombo, &QWidget::setEnabled);
+    connect(groupingCheck, &QCheckBox::clicked, this, [this](bool on) {
         if (!m_w.state().dataloaded) {
-            CheckBox15->setChecked(false);
+            groupingCheck->setChecked(false);
             on = false;
         }
         InversionSettings &s = m_w.state().inversion;
@@ -226,11 +228,12 @@ TSetupForm::TSetupForm(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
         SyncCellGroups();
         FillGroupTable();
     });
-    connect(ComboBox4, &QComboBox::editTextChanged, this, &TSetupForm::ComboBox4Change);
-    AdvStringGrid1->setItemDelegate(new GroupTableDelegate(AdvStringGrid1, w.state().inversion.cellgroups));
-    connect(AdvStringGrid1, &QTableWidget::cellChanged, this, &TSetupForm::tableEdited);
-    connect(AdvStringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        const QModelIndex at = AdvStringGrid1->indexAt(p);
+    connect(smoothnessRatioCombo, &QComboBox::editTextChanged, this,
+            &ProgramSetupDialog::onSmoothnessRatioChanged);
+    groupingTable->setItemDelegate(new GroupTableDelegate(groupingTable, w.state().inversion.cellgroups));
+    connect(groupingTable, &QTableWidget::cellChanged, this, &ProgramSetupDialog::tableEdited);
+    connect(groupingTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        const QModelIndex at = groupingTable->indexAt(p);
         if (!at.isValid())
             return;
         if (at.column() == 1)
@@ -240,51 +243,51 @@ TSetupForm::TSetupForm(QWidget *parent, TMainForm &w) : QDialog(parent), m_w(w)
     });
 }
 
-int TSetupForm::meshRows() const
+int ProgramSetupDialog::meshRows() const
 {
     const MeshModel &mesh = m_w.state().mesh;
     return mesh.znodes.size() >= 2 ? static_cast<int>(mesh.znodes.size()) - 1 : 0;
 }
 
-void TSetupForm::LoadSettings()
+void ProgramSetupDialog::LoadSettings()
 {
     InversionSettings &s = m_w.state().inversion;
     if (!m_w.state().dataloaded)
         s.cellgrouping = false;
-    CheckBox15->setChecked(s.cellgrouping);
+    groupingCheck->setChecked(s.cellgrouping);
     const SetupFields f = LoadSetupFields(s);
-    ComboBox10->setCurrentIndex(f.InversionStyle);
-    showText(ComboBox6, f.DampingFac);
-    Edit7->setText(QString::fromStdString(f.es));
-    Edit1->setText(QString::fromStdString(f.sharpness));
-    Edit2->setText(QString::fromStdString(f.alfa));
-    showText(ComboBox3, f.minRMS);
-    showText(ComboBox1, f.minres0);
-    showText(ComboBox2, f.maxres0);
-    showText(ComboBox5, f.minres1);
-    showText(ComboBox7, f.maxres1);
-    showText(ComboBox4, f.FlatnessRatio);
-    CheckBox1->setChecked(f.UseIterNumb);
-    CheckBox2->setChecked(f.useRms);
-    SpinEdit3->setValue(f.IterNumb);
-    SpinEdit3->setEnabled(f.UseIterNumb);
-    ComboBox3->setEnabled(f.useRms);
-    ComboBox4->setEnabled(f.InversionStyle != kMarquardt);
-    ComboBox10Change(false);
-    ComboBox4Change();
+    methodCombo->setCurrentIndex(f.InversionStyle);
+    showText(smoothingCombo, f.DampingFac);
+    thresholdEdit->setText(QString::fromStdString(f.es));
+    sharpnessEdit->setText(QString::fromStdString(f.sharpness));
+    depthSmoothingEdit->setText(QString::fromStdString(f.alfa));
+    showText(rmsCombo, f.minRMS);
+    showText(minDensityCombo, f.minres0);
+    showText(maxDensityCombo, f.maxres0);
+    showText(minSusceptibilityCombo, f.minres1);
+    showText(maxSusceptibilityCombo, f.maxres1);
+    showText(smoothnessRatioCombo, f.FlatnessRatio);
+    iterationsCheck->setChecked(f.UseIterNumb);
+    rmsCheck->setChecked(f.useRms);
+    iterationsSpin->setValue(f.IterNumb);
+    iterationsSpin->setEnabled(f.UseIterNumb);
+    rmsCombo->setEnabled(f.useRms);
+    smoothnessRatioCombo->setEnabled(f.InversionStyle != kMarquardt);
+    onMethodChanged(false);
+    onSmoothnessRatioChanged();
 }
 
-void TSetupForm::ComboBox4Change()
+void ProgramSetupDialog::onSmoothnessRatioChanged()
 {
-    const double r = StrToValue(text(ComboBox4), true, 0.001, 100);
+    const double r = StrToValue(text(smoothnessRatioCombo), true, 0.001, 100);
     if (isMissing(r))
         return;
     constexpr int kSide = 20;
     if (r > 1)
-        Shape1->ellipse = {roundToInt(kSide / r), kSide};
+        smoothnessEllipse->ellipse = {roundToInt(kSide / r), kSide};
     else
-        Shape1->ellipse = {kSide, roundToInt(kSide * r)};
-    Shape1->update();
+        smoothnessEllipse->ellipse = {kSide, roundToInt(kSide * r)};
+    smoothnessEllipse->update();
 }
 
 SmoothnessEllipse::SmoothnessEllipse(QWidget *parent) : QWidget(parent)
@@ -304,40 +307,40 @@ void SmoothnessEllipse::paintEvent(QPaintEvent *)
     p.drawEllipse(r);
 }
 
-SetupFields TSetupForm::fields() const
+SetupFields ProgramSetupDialog::fields() const
 {
     SetupFields f;
-    f.InversionStyle = ComboBox10->currentIndex();
-    f.DampingFac = text(ComboBox6);
-    f.es = text(Edit7);
-    f.sharpness = text(Edit1);
-    f.alfa = text(Edit2);
-    f.minRMS = text(ComboBox3);
-    f.FlatnessRatio = text(ComboBox4);
-    f.minres0 = text(ComboBox1);
-    f.maxres0 = text(ComboBox2);
-    f.minres1 = text(ComboBox5);
-    f.maxres1 = text(ComboBox7);
-    f.IterNumb = SpinEdit3->value();
-    f.UseIterNumb = CheckBox1->isChecked();
-    f.useRms = CheckBox2->isChecked();
-    f.cellgrouping = CheckBox15->isChecked();
+    f.InversionStyle = methodCombo->currentIndex();
+    f.DampingFac = text(smoothingCombo);
+    f.es = text(thresholdEdit);
+    f.sharpness = text(sharpnessEdit);
+    f.alfa = text(depthSmoothingEdit);
+    f.minRMS = text(rmsCombo);
+    f.FlatnessRatio = text(smoothnessRatioCombo);
+    f.minres0 = text(minDensityCombo);
+    f.maxres0 = text(maxDensityCombo);
+    f.minres1 = text(minSusceptibilityCombo);
+    f.maxres1 = text(maxSusceptibilityCombo);
+    f.IterNumb = iterationsSpin->value();
+    f.UseIterNumb = iterationsCheck->isChecked();
+    f.useRms = rmsCheck->isChecked();
+    f.cellgrouping = groupingCheck->isChecked();
     return f;
 }
 
-void TSetupForm::ApplySettings()
+void ProgramSetupDialog::ApplySettings()
 {
     ApplySetupFields(fields(), m_w.state().inversion);
 }
 
-void TSetupForm::abcPicBtn1Click()
+void ProgramSetupDialog::onApplyClicked()
 {
     ApplySettings();
     LoadSettings();
     accept();
 }
 
-void TSetupForm::abcPicBtn3Click()
+void ProgramSetupDialog::onDefaultClicked()
 {
     DefaultSetup(m_w.state().inversion, m_w.state().dataloaded, meshRows());
     LoadSettings();
@@ -346,18 +349,18 @@ void TSetupForm::abcPicBtn3Click()
     FillGroupTable();
 }
 
-void TSetupForm::ComboBox10Change(bool chosenByUser)
+void ProgramSetupDialog::onMethodChanged(bool chosenByUser)
 {
     InversionSettings &s = m_w.state().inversion;
-    const int method = ComboBox10->currentIndex();
+    const int method = methodCombo->currentIndex();
     focusing->setEnabled(method == kFocused || s.options.RobustSmoothing);
-    ComboBox6->setEnabled(method == kOccam || method == kFocused);
+    smoothingCombo->setEnabled(method == kOccam || method == kFocused);
     if (method >= 0 && method < 5)
-        ComboBox10->setToolTip(QString::fromLatin1(kMethodHints[method]));
+        methodCombo->setToolTip(QString::fromLatin1(kMethodHints[method]));
     if (method == kFocused && chosenByUser) {
-        const double damping = StrToValue(text(ComboBox6));
+        const double damping = StrToValue(text(smoothingCombo));
         if (isValid(damping) && damping < 0.1)
-            ComboBox6->setEditText(QStringLiteral("0.2"));
+            smoothingCombo->setEditText(QStringLiteral("0.2"));
     }
     if (method != s.InversionStyle) {
         s.InversionStyle = method;
@@ -368,37 +371,37 @@ void TSetupForm::ComboBox10Change(bool chosenByUser)
             zero->trigger();
 }
 
-void TSetupForm::SyncCellGroups()
+void ProgramSetupDialog::SyncCellGroups()
 {
     InversionSettings &s = m_w.state().inversion;
-    if (m_w.state().dataloaded && CheckBox15->isChecked()) {
-        AdvStringGrid1->setEnabled(true);
+    if (m_w.state().dataloaded && groupingCheck->isChecked()) {
+        groupingTable->setEnabled(true);
         CellGroupTable(s.cellgroups).Sync(meshRows());
     } else {
         s.cellgroups.clear();
-        AdvStringGrid1->setEnabled(false);
+        groupingTable->setEnabled(false);
     }
 }
 
-void TSetupForm::FillGroupTable()
+void ProgramSetupDialog::FillGroupTable()
 {
     if (!m_w.state().dataloaded)
         return;
     const points &g = m_w.state().inversion.cellgroups;
     m_filling = true;
-    AdvStringGrid1->setRowCount(static_cast<int>(g.size()));
+    groupingTable->setRowCount(static_cast<int>(g.size()));
     for (int i = 0; i < static_cast<int>(g.size()); ++i) {
         const int values[3] = {i + 1, g[std::size_t(i)].x, g[std::size_t(i)].y + 1};
         for (int c = 0; c < 3; ++c) {
             // Items are kept and their texts set: the table is refilled while an editor commits
             // into one of them.
-            QTableWidgetItem *item = AdvStringGrid1->item(i, c);
+            QTableWidgetItem *item = groupingTable->item(i, c);
             if (!item) {
                 item = new QTableWidgetItem;
                 item->setTextAlignment(Qt::AlignCenter);
                 if (c == 0)
                     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-                AdvStringGrid1->setItem(i, c, item);
+                groupingTable->setItem(i, c, item);
             }
             item->setText(QString::number(values[c]));
         }
@@ -407,7 +410,7 @@ void TSetupForm::FillGroupTable()
     ShowBlocksAndCounts();
 }
 
-void TSetupForm::ShowBlocksAndCounts()
+void ProgramSetupDialog::ShowBlocksAndCounts()
 {
     MainWindowState &state = m_w.state();
     const MainWindowViews &views = m_w.views();
@@ -436,12 +439,12 @@ void TSetupForm::ShowBlocksAndCounts()
     views.statusBar->setPanelText(7, counts);
 }
 
-void TSetupForm::tableEdited(int row, int column)
+void ProgramSetupDialog::tableEdited(int row, int column)
 {
     if (m_filling || column == 0)
         return;
     bool ok = false;
-    const int v = AdvStringGrid1->item(row, column)->text().trimmed().toInt(&ok);
+    const int v = groupingTable->item(row, column)->text().trimmed().toInt(&ok);
     CellGroupTable table(m_w.state().inversion.cellgroups);
     if (ok) {
         if (column == 1)
@@ -453,7 +456,7 @@ void TSetupForm::tableEdited(int row, int column)
     FillGroupTable();
 }
 
-void TSetupForm::askWidths(int row)
+void ProgramSetupDialog::askWidths(int row)
 {
     points &g = m_w.state().inversion.cellgroups;
     if (row < 0 || row >= static_cast<int>(g.size()))
@@ -472,7 +475,7 @@ void TSetupForm::askWidths(int row)
     FillGroupTable();
 }
 
-void TSetupForm::askHeights(int row)
+void ProgramSetupDialog::askHeights(int row)
 {
     points &g = m_w.state().inversion.cellgroups;
     if (row < 0 || row >= static_cast<int>(g.size()))
@@ -494,7 +497,7 @@ void TSetupForm::askHeights(int row)
 void WireProgramSetup(TMainForm &w)
 {
     const auto open = [&w] {
-        TSetupForm &d = w.dialogs().get<TSetupForm>(w);
+        ProgramSetupDialog &d = w.dialogs().get<ProgramSetupDialog>(w);
         d.LoadSettings();
         // A table made for another mesh (a new line or a new mesh since) follows this one.
         if (static_cast<int>(w.state().inversion.cellgroups.size()) != d.meshRows())

@@ -42,41 +42,42 @@ QLineEdit *edit(QWidget *parent, const QString &name, const QString &text = {})
 
 } // namespace
 
-Tinffrm::Tinffrm(QWidget *parent) : QDialog(parent)
+InfiniteNodesDialog::InfiniteNodesDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("inffrm"));
     setWindowTitle(tr("Infinite nodes"));
     auto *form = new QFormLayout(this);
-    Edit1 = edit(this, QStringLiteral("Edit1"), QStringLiteral("*"));
-    Edit1->setToolTip(tr("For nodes connected to left and right edges\n* for  automatic choice"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(0, 200);
-    SpinEdit1->setToolTip(
+    horizontalEdit = edit(this, QStringLiteral("Edit1"), QStringLiteral("*"));
+    horizontalEdit->setToolTip(
+        tr("For nodes connected to left and right edges\n* for  automatic choice"));
+    verticalSpin = new QSpinBox(this);
+    verticalSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    verticalSpin->setRange(0, 200);
+    verticalSpin->setToolTip(
         tr("For nodes connected to left and bottom edge\nIn percent of horizontal infinity"));
-    CheckBox1 = new QCheckBox(tr("Infinite mode"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    btn1 = new QPushButton(tr("Apply"), this);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    Button1 = new QPushButton(tr("Close"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    form->addRow(tr("Horizontal infinity, m"), Edit1);
-    form->addRow(tr("Vertical infinity, %"), SpinEdit1);
-    form->addRow(CheckBox1);
-    form->addRow(btn1, Button1);
-    connect(btn1, &QPushButton::clicked, this, &Tinffrm::btn1Click);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    infiniteModeCheck = new QCheckBox(tr("Infinite mode"), this);
+    infiniteModeCheck->setObjectName(QStringLiteral("CheckBox1"));
+    applyButton = new QPushButton(tr("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("btn1"));
+    closeButton = new QPushButton(tr("Close"), this);
+    closeButton->setObjectName(QStringLiteral("Button1"));
+    form->addRow(tr("Horizontal infinity, m"), horizontalEdit);
+    form->addRow(tr("Vertical infinity, %"), verticalSpin);
+    form->addRow(infiniteModeCheck);
+    form->addRow(applyButton, closeButton);
+    connect(applyButton, &QPushButton::clicked, this, &InfiniteNodesDialog::onApplyClicked);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void Tinffrm::btn1Click()
+void InfiniteNodesDialog::onApplyClicked()
 {
-    btn1->setEnabled(false);
+    applyButton->setEnabled(false);
     if (onApply)
         onApply();
-    btn1->setEnabled(true);
+    applyButton->setEnabled(true);
 }
 
-Tprjinf::Tprjinf(QWidget *parent) : QDialog(parent)
+ProjectInfoDialog::ProjectInfoDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("prjinf"));
     setWindowTitle(tr("Project information"));
@@ -104,28 +105,28 @@ Tprjinf::Tprjinf(QWidget *parent) : QDialog(parent)
     }
 }
 
-Tmmfrm::Tmmfrm(QWidget *parent) : QDialog(parent)
+MinMaxValuesDialog::MinMaxValuesDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("mmfrm"));
     setWindowTitle(tr("Set minmax values"));
     auto *form = new QFormLayout(this);
-    Edit3 = edit(this, QStringLiteral("Edit3"));
-    Edit1 = edit(this, QStringLiteral("Edit1"));
-    form->addRow(tr("  Minimal value"), Edit3);
-    form->addRow(tr("  Maximal value"), Edit1);
+    minimumEdit = edit(this, QStringLiteral("Edit3"));
+    maximumEdit = edit(this, QStringLiteral("Edit1"));
+    form->addRow(tr("  Minimal value"), minimumEdit);
+    form->addRow(tr("  Maximal value"), maximumEdit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
-    connect(Edit3, &QLineEdit::textEdited, this, &Tmmfrm::valuesTyped);
-    connect(Edit1, &QLineEdit::textEdited, this, &Tmmfrm::valuesTyped);
+    connect(minimumEdit, &QLineEdit::textEdited, this, &MinMaxValuesDialog::valuesTyped);
+    connect(maximumEdit, &QLineEdit::textEdited, this, &MinMaxValuesDialog::valuesTyped);
 }
 
-void Tmmfrm::valuesTyped()
+void MinMaxValuesDialog::valuesTyped()
 {
     const MinMaxRequest numbers; // real fields without bounds, no missing values
-    const std::string low = Edit3->text().trimmed().toStdString();
-    const std::string high = Edit1->text().trimmed().toStdString();
+    const std::string low = minimumEdit->text().trimmed().toStdString();
+    const std::string high = maximumEdit->text().trimmed().toStdString();
     lowvalue = StrToValue(low);
     highvalue = StrToValue(high);
     if (MinMaxFieldValid(numbers, low) && MinMaxFieldValid(numbers, high) && lowvalue <= highvalue
@@ -133,7 +134,7 @@ void Tmmfrm::valuesTyped()
         OnValuesChange(*this);
 }
 
-Tbgfrm::Tbgfrm(QWidget *parent) : QDialog(parent)
+BouguerDensityDialog::BouguerDensityDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("bgfrm"));
     setWindowTitle(tr("Bouguer&Free air"));
@@ -141,48 +142,48 @@ Tbgfrm::Tbgfrm(QWidget *parent) : QDialog(parent)
     const QString formula = QStringLiteral("Ga = Gm + 0.3086h-0.049           h");
     auto *label = new QLabel(formula, this);
     label->setObjectName(QStringLiteral("Label1"));
-    Edit1 = edit(label, QStringLiteral("Edit1"), QStringLiteral("2500"));
-    Edit1->setToolTip(tr("Density (kg/m^3)"));
+    densityEdit = edit(label, QStringLiteral("Edit1"), QStringLiteral("2500"));
+    densityEdit->setToolTip(tr("Density (kg/m^3)"));
     const QFontMetrics fm(label->font());
     const int gapStart = fm.horizontalAdvance(QStringLiteral("Ga = Gm + 0.3086h-0.049 "));
     const int gapEnd = fm.horizontalAdvance(formula.left(formula.size() - 2));
-    const int height = Edit1->sizeHint().height();
+    const int height = densityEdit->sizeHint().height();
     label->setMinimumHeight(height);
-    Edit1->setGeometry(gapStart, 0, std::max(gapEnd - gapStart, fm.horizontalAdvance(QStringLiteral("00000"))), height);
-    Button1 = new QPushButton(tr("Apply"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    densityEdit->setGeometry(gapStart, 0, std::max(gapEnd - gapStart, fm.horizontalAdvance(QStringLiteral("00000"))), height);
+    applyButton = new QPushButton(tr("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("Button1"));
     auto *all = new QVBoxLayout(this);
     all->addWidget(label);
-    all->addWidget(Button1, 0, Qt::AlignRight);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    all->addWidget(applyButton, 0, Qt::AlignRight);
+    connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-std::optional<double> Tbgfrm::density() const
+std::optional<double> BouguerDensityDialog::density() const
 {
-    const double kgm3 = StrToValue(Edit1->text().trimmed().toStdString());
+    const double kgm3 = StrToValue(densityEdit->text().trimmed().toStdString());
     if (isMissing(kgm3))
         return std::nullopt;
     return kgm3 / 1000.0;
 }
 
-Tstefrm::Tstefrm(QWidget *parent) : QDialog(parent)
+StationPositionsWindow::StationPositionsWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("stefrm"));
     setWindowTitle(tr("Stations positions"));
-    AdvStringGrid1 = new QTableWidget(0, 4, this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setHorizontalHeaderLabels({QStringLiteral("#"), tr("title"), tr("pos"), tr("use")});
-    AdvStringGrid1->verticalHeader()->setVisible(false);
+    stationTable = new QTableWidget(0, 4, this);
+    stationTable->setObjectName(QStringLiteral("AdvStringGrid1"));
+    stationTable->setHorizontalHeaderLabels({QStringLiteral("#"), tr("title"), tr("pos"), tr("use")});
+    stationTable->verticalHeader()->setVisible(false);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *all = new QVBoxLayout(this);
-    all->addWidget(AdvStringGrid1);
+    all->addWidget(stationTable);
     all->addWidget(buttons);
 }
 
-void Tstefrm::fill(const std::vector<Station> &stations)
+void StationPositionsWindow::fill(const std::vector<Station> &stations)
 {
-    AdvStringGrid1->setRowCount(static_cast<int>(stations.size()));
+    stationTable->setRowCount(static_cast<int>(stations.size()));
     for (int i = 0; i < static_cast<int>(stations.size()); ++i) {
         const Station &s = stations[std::size_t(i)];
         const QString texts[3] = {QString::number(i + 1), s.name,
@@ -196,85 +197,91 @@ void Tstefrm::fill(const std::vector<Station> &stations)
                 item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
                 item->setCheckState(Qt::Checked);
             }
-            AdvStringGrid1->setItem(i, c, item);
+            stationTable->setItem(i, c, item);
         }
     }
     // Each column as wide as its longest text, its header's included, and the table as wide as
     // its columns, so that no name or position is cut.
-    AdvStringGrid1->resizeColumnsToContents();
-    int width = 2 * AdvStringGrid1->frameWidth()
-        + AdvStringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AdvStringGrid1);
-    for (int c = 0; c < AdvStringGrid1->columnCount(); ++c)
-        width += AdvStringGrid1->columnWidth(c);
+    stationTable->resizeColumnsToContents();
+    int width = 2 * stationTable->frameWidth()
+        + stationTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, stationTable);
+    for (int c = 0; c < stationTable->columnCount(); ++c)
+        width += stationTable->columnWidth(c);
     if (const QScreen *screen = this->screen())
         width = std::min(width, screen->availableGeometry().width() * 9 / 10);
-    AdvStringGrid1->setMinimumWidth(width);
+    stationTable->setMinimumWidth(width);
 }
 
-std::vector<Tstefrm::Answer> Tstefrm::answers() const
+std::vector<StationPositionsWindow::Answer> StationPositionsWindow::answers() const
 {
     std::vector<Answer> out;
-    for (int i = 0; i < AdvStringGrid1->rowCount(); ++i) {
-        const QTableWidgetItem *pos = AdvStringGrid1->item(i, 2);
-        const QTableWidgetItem *use = AdvStringGrid1->item(i, 3);
+    for (int i = 0; i < stationTable->rowCount(); ++i) {
+        const QTableWidgetItem *pos = stationTable->item(i, 2);
+        const QTableWidgetItem *use = stationTable->item(i, 3);
         out.push_back({pos ? StrToValue(pos->text().trimmed().toStdString()) : kMissing,
                        !use || use->checkState() == Qt::Checked});
     }
     return out;
 }
 
-Tssurv::Tssurv(QWidget *parent) : QDialog(parent)
+SyntheticSurveyDialog::SyntheticSurveyDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ssurv"));
     setWindowTitle(tr("Synthetic survey"));
     auto *form = new QFormLayout(this);
-    Edit1 = edit(this, QStringLiteral("Edit1"), QStringLiteral("0"));
-    Edit2 = edit(this, QStringLiteral("Edit2"), QStringLiteral("300"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(3, 5000);
-    SpinEdit1->setValue(299);
-    CheckBox2 = new QCheckBox(tr("   Gravity"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setChecked(true);
-    CheckBox1 = new QCheckBox(tr("   Magnetic"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(true);
-    abcPicBtn1 = new QPushButton(tr("Apply"), this);
-    abcPicBtn1->setObjectName(QStringLiteral("abcPicBtn1"));
-    form->addRow(tr(" Line's minimum, m"), Edit1);
-    form->addRow(tr(" Line's maximum, m"), Edit2);
-    form->addRow(tr(" Points number"), SpinEdit1);
-    form->addRow(CheckBox2);
-    form->addRow(CheckBox1);
-    form->addRow(abcPicBtn1);
-    connect(abcPicBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    minimumEdit = edit(this, QStringLiteral("Edit1"), QStringLiteral("0"));
+    maximumEdit = edit(this, QStringLiteral("Edit2"), QStringLiteral("300"));
+    pointsSpin = new QSpinBox(this);
+    pointsSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    pointsSpin->setRange(3, 5000);
+    pointsSpin->setValue(299);
+    gravityCheck = new QCheckBox(tr("   Gravity"), this);
+    gravityCheck->setObjectName(QStringLiteral("CheckBox2"));
+    gravityCheck->setChecked(true);
+    magneticCheck = new QCheckBox(tr("   Magnetic"), this);
+    magneticCheck->setObjectName(QStringLiteral("CheckBox1"));
+    magneticCheck->setChecked(true);
+    applyButton = new QPushButton(tr("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("abcPicBtn1"));
+    form->addRow(tr(" Line's minimum, m"), minimumEdit);
+    form->addRow(tr(" Line's maximum, m"), maximumEdit);
+    form->addRow(tr(" Points number"), pointsSpin);
+    form->addRow(gravityCheck);
+    form->addRow(magneticCheck);
+    form->addRow(applyButton);
+    connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-double Tssurv::minimum() const { return StrToValue(Edit1->text().trimmed().toStdString()); }
+double SyntheticSurveyDialog::minimum() const
+{
+    return StrToValue(minimumEdit->text().trimmed().toStdString());
+}
 
-double Tssurv::maximum() const { return StrToValue(Edit2->text().trimmed().toStdString()); }
+double SyntheticSurveyDialog::maximum() const
+{
+    return StrToValue(maximumEdit->text().trimmed().toStdString());
+}
 
-Trectfrm::Trectfrm(QWidget *parent) : QDialog(parent)
+RectangleDialog::RectangleDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("rectfrm"));
     setWindowTitle(tr("Set rectangle"));
     auto *form = new QFormLayout(this);
-    Edit1 = edit(this, QStringLiteral("Edit1"), QStringLiteral("0"));
-    Edit2 = edit(this, QStringLiteral("Edit2"), QStringLiteral("0"));
-    Edit3 = edit(this, QStringLiteral("Edit3"), QStringLiteral("0"));
-    Edit4 = edit(this, QStringLiteral("Edit4"), QStringLiteral("0"));
-    CheckBox2 = new QCheckBox(tr("  Insert topography"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox1 = new QCheckBox(tr("Transparent white"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setVisible(false);
-    form->addRow(tr("  Left"), Edit1);
-    form->addRow(tr("  Top"), Edit2);
-    form->addRow(tr("  Right"), Edit3);
-    form->addRow(tr("  Bottom"), Edit4);
-    form->addRow(CheckBox2);
-    form->addRow(CheckBox1);
+    leftEdit = edit(this, QStringLiteral("Edit1"), QStringLiteral("0"));
+    topEdit = edit(this, QStringLiteral("Edit2"), QStringLiteral("0"));
+    rightEdit = edit(this, QStringLiteral("Edit3"), QStringLiteral("0"));
+    bottomEdit = edit(this, QStringLiteral("Edit4"), QStringLiteral("0"));
+    topographyCheck = new QCheckBox(tr("  Insert topography"), this);
+    topographyCheck->setObjectName(QStringLiteral("CheckBox2"));
+    transparentWhiteCheck = new QCheckBox(tr("Transparent white"), this);
+    transparentWhiteCheck->setObjectName(QStringLiteral("CheckBox1"));
+    transparentWhiteCheck->setVisible(false);
+    form->addRow(tr("  Left"), leftEdit);
+    form->addRow(tr("  Top"), topEdit);
+    form->addRow(tr("  Right"), rightEdit);
+    form->addRow(tr("  Bottom"), bottomEdit);
+    form->addRow(topographyCheck);
+    form->addRow(transparentWhiteCheck);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     // Enter belongs to OnApplyRect, not to a default button.
     for (QAbstractButton *b : buttons->buttons())
@@ -287,16 +294,16 @@ Trectfrm::Trectfrm(QWidget *parent) : QDialog(parent)
     form->addRow(buttons);
 }
 
-std::array<double, 4> Trectfrm::values() const
+std::array<double, 4> RectangleDialog::values() const
 {
     std::array<double, 4> v {};
-    const QLineEdit *edits[4] = {Edit1, Edit2, Edit3, Edit4};
+    const QLineEdit *edits[4] = {leftEdit, topEdit, rightEdit, bottomEdit};
     for (std::size_t i = 0; i < 4; ++i)
         v[i] = StrToValue(edits[i]->text().trimmed().toStdString());
     return v;
 }
 
-void Trectfrm::keyPressEvent(QKeyEvent *event)
+void RectangleDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (OnApplyRect)
@@ -311,23 +318,23 @@ std::optional<std::array<double, 4>> AskRectangle(TMainForm &w, const std::array
                                                   const QString &caption, bool withTopography,
                                                   int decimals)
 {
-    Trectfrm &d = w.dialogs().get<Trectfrm>();
+    RectangleDialog &d = w.dialogs().get<RectangleDialog>();
     const QString title = d.windowTitle();
     if (!caption.isEmpty())
         d.setWindowTitle(caption);
     // The dialog keeps its own caption for its other callers.
     const auto keepTitle = qScopeGuard([&d, title] { d.setWindowTitle(title); });
-    QLineEdit *edits[4] = {d.Edit1, d.Edit2, d.Edit3, d.Edit4};
+    QLineEdit *edits[4] = {d.leftEdit, d.topEdit, d.rightEdit, d.bottomEdit};
     for (std::size_t i = 0; i < 4; ++i) {
         edits[i]->setText(QString::fromStdString(ValueToStr(prefill[i], decimals, true)));
         edits[i]->setStyleSheet({});
     }
-    d.CheckBox2->setVisible(withTopography);
+    d.topographyCheck->setVisible(withTopography);
     for (;;) {
         if (d.exec() != QDialog::Accepted) {
             for (QLineEdit *e : edits)
                 e->setStyleSheet({});
-            d.CheckBox2->setVisible(true);
+            d.topographyCheck->setVisible(true);
             return std::nullopt;
         }
         const std::array<double, 4> v = d.values();
@@ -338,7 +345,7 @@ std::optional<std::array<double, 4>> AskRectangle(TMainForm &w, const std::array
                 bad = edits[i];
         }
         if (!bad) {
-            d.CheckBox2->setVisible(true);
+            d.topographyCheck->setVisible(true);
             return v;
         }
         bad->setStyleSheet(QStringLiteral("background-color: #ffc0c0"));
@@ -357,29 +364,29 @@ void WireSmallDialogs(TMainForm &w)
         // The click toggled the mark; the dialog starts from the setting itself.
         const bool on = s.infinitenodes;
         item->setChecked(on);
-        Tinffrm &d = w.dialogs().get<Tinffrm>();
+        InfiniteNodesDialog &d = w.dialogs().get<InfiniteNodesDialog>();
         arofdoubleM *settings = s.activeline >= 0 && std::size_t(s.activeline) < s.lines.size()
             ? &s.lines[std::size_t(s.activeline)].linesettings
             : nullptr;
-        d.CheckBox1->setChecked(on);
+        d.infiniteModeCheck->setChecked(on);
         double horizontal = kMissing;
         if (on && settings && settings->size() > std::size_t(kSetHorizontalInfinity))
             horizontal = (*settings)[std::size_t(kSetHorizontalInfinity)];
-        d.Edit1->setText(QString::fromStdString(ValueToStr(horizontal, 0, true)));
-        d.SpinEdit1->setValue(int(std::lround(state.vertinfinity * 100.0)));
+        d.horizontalEdit->setText(QString::fromStdString(ValueToStr(horizontal, 0, true)));
+        d.verticalSpin->setValue(int(std::lround(state.vertinfinity * 100.0)));
         d.onApply = [&w, &d, item] {
             MainWindowState &st = w.state();
             survey &sv = st.survdata;
-            item->setChecked(d.CheckBox1->isChecked());
+            item->setChecked(d.infiniteModeCheck->isChecked());
             if (sv.activeline >= 0 && std::size_t(sv.activeline) < sv.lines.size()) {
                 arofdoubleM &ls = sv.lines[std::size_t(sv.activeline)].linesettings;
                 if (ls.size() < std::size_t(kLineSettingsFullCount))
                     ls.resize(kLineSettingsFullCount, kMissing);
                 ls[std::size_t(kSetHorizontalInfinity)] =
-                    StrToValue(d.Edit1->text().trimmed().toStdString());
+                    StrToValue(d.horizontalEdit->text().trimmed().toStdString());
             }
-            sv.infinitenodes = d.CheckBox1->isChecked();
-            st.vertinfinity = d.SpinEdit1->value() / 100.0;
+            sv.infinitenodes = d.infiniteModeCheck->isChecked();
+            st.vertinfinity = d.verticalSpin->value() / 100.0;
             st.forward.matrixdirty = true;
             st.forward.forwardmatrix.clear();
             if (st.dataloaded)
@@ -388,7 +395,7 @@ void WireSmallDialogs(TMainForm &w)
         };
         d.exec();
         // However it was closed, the values are applied.
-        d.btn1Click();
+        d.onApplyClicked();
     });
 
     menus.wire("Projectinformation1", [&w] {
@@ -397,7 +404,7 @@ void WireSmallDialogs(TMainForm &w)
         std::vector<QString> &info = w.data().prjinfo;
         if (info.size() < 10)
             info.resize(10);
-        Tprjinf &d = w.dialogs().get<Tprjinf>();
+        ProjectInfoDialog &d = w.dialogs().get<ProjectInfoDialog>();
         for (int i = 0; i < 10; ++i)
             d.Edit[i]->setText(info[std::size_t(i)]);
         d.exec();

@@ -41,10 +41,10 @@ class PlotSoundings final : public LayeredSoundings
 public:
     explicit PlotSoundings(TMainForm &w) : m_w(w)
     {
-        m_plots[0] = new Tseisfrm(&w);
-        m_plots[1] = new Ttdfrm(&w);
-        m_plots[2] = new Tvesfrm(&w);
-        m_plots[3] = new Tmtfrm(&w);
+        m_plots[0] = new SrtPlotWindow(&w);
+        m_plots[1] = new TdemPlotWindow(&w);
+        m_plots[2] = new VesPlotWindow(&w);
+        m_plots[3] = new MtPlotWindow(&w);
         // The TDEM window keeps the TEM workers running while it exists.
         StartEMThreads();
         for (int k = 0; k < 4; ++k) {
@@ -61,7 +61,7 @@ public:
         };
         for (int k : {1, 3})
             m_plots[std::size_t(k)]->matchScale = [this, &w, k] {
-                SameScaleXAsSection(w.views(), *m_plots[std::size_t(k)]->Chart1);
+                SameScaleXAsSection(w.views(), *m_plots[std::size_t(k)]->chart);
             };
     }
 
@@ -110,7 +110,7 @@ public:
             if (velocities)
                 drawVelocities(m_w.state().velmodel);
         }
-        alignToSection(*p->Chart1);
+        alignToSection(*p->chart);
         p->DrawData();
         p->show();
         p->raise();
@@ -199,7 +199,7 @@ public:
     explicit WindowStationPositions(TMainForm &w) : m_w(w) { }
     std::vector<Answer> confirm(const std::vector<Row> &rows) override
     {
-        TstefrmPositions dialog(m_w.dialogs().get<Tstefrm>());
+        ModalStationPositions dialog(m_w.dialogs().get<StationPositionsWindow>());
         return dialog.confirm(rows);
     }
 
@@ -268,16 +268,17 @@ SoundingHolder &holderOf(TMainForm &w)
 
 } // namespace
 
-std::vector<StationPositionsDialog::Answer> TstefrmPositions::confirm(const std::vector<Row> &rows)
+std::vector<StationPositionsDialog::Answer>
+ModalStationPositions::confirm(const std::vector<Row> &rows)
 {
-    std::vector<Tstefrm::Station> stations;
+    std::vector<StationPositionsWindow::Station> stations;
     stations.reserve(rows.size());
     for (const Row &r : rows)
         stations.push_back({QString::fromStdString(r.name), r.position});
     m_dialog.fill(stations);
     m_dialog.exec();
     std::vector<Answer> out;
-    for (const Tstefrm::Answer &a : m_dialog.answers())
+    for (const StationPositionsWindow::Answer &a : m_dialog.answers())
         out.push_back({a.position, a.use});
     return out;
 }

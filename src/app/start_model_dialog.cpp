@@ -234,72 +234,72 @@ void StartModelPicture::mouseReleaseEvent(QMouseEvent *)
     update();
 }
 
-Tconstrfrm::Tconstrfrm(QWidget *parent) : QDialog(parent)
+StartModelDialog::StartModelDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName("constrfrm");
     setWindowTitle(tr("Start model and constraints"));
     setModal(true);
 
-    Chart1 = new StartModelPicture(this, model);
-    Chart1->setMinimumSize(260, 300);
-    Chart1->edited = [this] { ModelToGrid(); };
-    AdvStringGrid1 = new QTableWidget(0, kColumns, this);
-    AdvStringGrid1->setHorizontalHeaderLabels({"#", "Z", "H", "P", "min", "max"});
-    AdvStringGrid1->verticalHeader()->hide();
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setRange(1, 300);
-    CheckBox1 = new QCheckBox(this);
-    CheckBox1->setChecked(true);
-    Edit1 = new QLineEdit(QStringLiteral("0"), this);
-    CheckBox2 = new QCheckBox(tr("Apply to all lines"), this);
-    SpeedButton1 = new QPushButton(tr("Apply"), this);
+    picture = new StartModelPicture(this, model);
+    picture->setMinimumSize(260, 300);
+    picture->edited = [this] { ModelToGrid(); };
+    layerTable = new QTableWidget(0, kColumns, this);
+    layerTable->setHorizontalHeaderLabels({"#", "Z", "H", "P", "min", "max"});
+    layerTable->verticalHeader()->hide();
+    layersSpin = new QSpinBox(this);
+    layersSpin->setRange(1, 300);
+    limitsCheck = new QCheckBox(this);
+    limitsCheck->setChecked(true);
+    limitWidthEdit = new QLineEdit(QStringLiteral("0"), this);
+    allLinesCheck = new QCheckBox(tr("Apply to all lines"), this);
+    applyButton = new QPushButton(tr("Apply"), this);
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(new QLabel(tr("      Number of layers"), this));
-    controls->addWidget(SpinEdit1);
-    controls->addWidget(CheckBox1);
+    controls->addWidget(layersSpin);
+    controls->addWidget(limitsCheck);
     controls->addWidget(new QLabel(tr("          Set limites +/- "), this));
-    controls->addWidget(Edit1);
+    controls->addWidget(limitWidthEdit);
     auto *right = new QVBoxLayout;
     right->addLayout(controls);
-    right->addWidget(AdvStringGrid1, 1);
+    right->addWidget(layerTable, 1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(CheckBox2);
+    bottom->addWidget(allLinesCheck);
     bottom->addStretch(1);
-    bottom->addWidget(SpeedButton1);
+    bottom->addWidget(applyButton);
     right->addLayout(bottom);
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(Chart1, 1);
+    layout->addWidget(picture, 1);
     layout->addLayout(right, 1);
 
-    connect(AdvStringGrid1, &QTableWidget::cellChanged, this, &Tconstrfrm::cellChanged);
-    AdvStringGrid1->installEventFilter(this);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, &Tconstrfrm::layerCountChanged);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { model.giveLimits = on; });
-    connect(Edit1, &QLineEdit::textEdited, this,
+    connect(layerTable, &QTableWidget::cellChanged, this, &StartModelDialog::cellChanged);
+    layerTable->installEventFilter(this);
+    connect(layersSpin, &QSpinBox::valueChanged, this, &StartModelDialog::layerCountChanged);
+    connect(limitsCheck, &QCheckBox::toggled, this, [this](bool on) { model.giveLimits = on; });
+    connect(limitWidthEdit, &QLineEdit::textEdited, this,
             [this](const QString &t) { model.limitWidth = StrToValue(t.toStdString()); });
-    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(applyButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-bool Tconstrfrm::edit(int method, const arofdoubleM &znodes, const ararofdoubleM &grid,
+bool StartModelDialog::edit(int method, const arofdoubleM &znodes, const ararofdoubleM &grid,
                       bool severalLines)
 {
     model.Configure(method);
-    model.giveLimits = CheckBox1->isChecked();
+    model.giveLimits = limitsCheck->isChecked();
     model.PrepareFromMesh(znodes, grid);
-    Edit1->setText(shown(model.limitWidth));
-    CheckBox2->setVisible(severalLines);
+    limitWidthEdit->setText(shown(model.limitWidth));
+    allLinesCheck->setVisible(severalLines);
     ModelToGrid();
     return exec() == QDialog::Accepted;
 }
 
-bool Tconstrfrm::applyToAllLines() const { return CheckBox2->isVisible() && CheckBox2->isChecked(); }
+bool StartModelDialog::applyToAllLines() const { return allLinesCheck->isVisible() && allLinesCheck->isChecked(); }
 
-void Tconstrfrm::ModelToGrid()
+void StartModelDialog::ModelToGrid()
 {
     m_filling = true;
     const int n = model.count();
-    AdvStringGrid1->setRowCount(n);
+    layerTable->setRowCount(n);
     const arofdoubleM thick = model.thicknesses();
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -317,14 +317,14 @@ void Tconstrfrm::ModelToGrid()
             const bool fixed = c == kNumber || (c == kTop && i == 0) || (c == kThickness && i + 1 == n);
             if (fixed)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            AdvStringGrid1->setItem(i, c, item);
+            layerTable->setItem(i, c, item);
         }
     }
-    SpinEdit1->blockSignals(true);
-    SpinEdit1->setValue(n);
-    SpinEdit1->blockSignals(false);
+    layersSpin->blockSignals(true);
+    layersSpin->setValue(n);
+    layersSpin->blockSignals(false);
     m_filling = false;
-    Chart1->update();
+    picture->update();
 }
 
 namespace {
@@ -343,19 +343,19 @@ bool takeTyped(StartModel &model, int row, int column, const std::string &typed)
 
 } // namespace
 
-void Tconstrfrm::cellChanged(int row, int column)
+void StartModelDialog::cellChanged(int row, int column)
 {
     if (m_filling)
         return;
-    takeTyped(model, row, column, AdvStringGrid1->item(row, column)->text().toStdString());
+    takeTyped(model, row, column, layerTable->item(row, column)->text().toStdString());
     // Accepted or not, the grid shows the model: a refused text gets its old one back.
     ModelToGrid();
 }
 
-bool Tconstrfrm::eventFilter(QObject *watched, QEvent *event)
+bool StartModelDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // Only the grid pastes: elsewhere Ctrl+V is the field's own paste.
-    if (watched == AdvStringGrid1 && event->type() == QEvent::KeyPress
+    if (watched == layerTable && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
         pasteIntoColumn(QGuiApplication::clipboard()->text());
         return true;
@@ -363,11 +363,11 @@ bool Tconstrfrm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Tconstrfrm::pasteIntoColumn(const QString &clipboardText)
+void StartModelDialog::pasteIntoColumn(const QString &clipboardText)
 {
-    const int column = AdvStringGrid1->currentColumn();
-    const int first = AdvStringGrid1->currentRow();
-    const int rows = AdvStringGrid1->rowCount();
+    const int column = layerTable->currentColumn();
+    const int first = layerTable->currentRow();
+    const int rows = layerTable->rowCount();
     if (first < 0 || column <= kNumber || column >= kColumns)
         return;
     // Each line's first field goes into the current column; the other columns and rows beyond
@@ -378,7 +378,7 @@ void Tconstrfrm::pasteIntoColumn(const QString &clipboardText)
     std::vector<std::pair<int, std::string>> pending;
     for (int i = 0; i < lines.size() && first + i < rows; ++i) {
         const int row = first + i;
-        const QTableWidgetItem *cell = AdvStringGrid1->item(row, column);
+        const QTableWidgetItem *cell = layerTable->item(row, column);
         if (!cell || !(cell->flags() & Qt::ItemIsEditable))
             continue;
         QString field = lines[i];
@@ -404,9 +404,9 @@ void Tconstrfrm::pasteIntoColumn(const QString &clipboardText)
     ModelToGrid();
 }
 
-void Tconstrfrm::layerCountChanged(int count)
+void StartModelDialog::layerCountChanged(int count)
 {
-    const int current = AdvStringGrid1->currentRow();
+    const int current = layerTable->currentRow();
     model.SetLayerCount(count, current < 0 ? model.count() - 1 : current);
     ModelToGrid();
 }

@@ -155,7 +155,7 @@ std::optional<std::filesystem::path> ChooseSurferFolder(TMainForm &w)
     return dir;
 }
 
-void DrawSectionsInSurfer(TMainForm &w, Tripifrm &window)
+void DrawSectionsInSurfer(TMainForm &w, GravMagSectionsWindow &window)
 {
     const std::optional<Drawing> d = startDrawing(w, kSectionsWindowRowFactor);
     if (!d)

@@ -102,7 +102,7 @@ bool TopographyCommands::TopographyOperation(int mode)
     topopoints.reserve(positions.size());
     switch (mode) {
     case kTopoImport: {
-        Tcrdfrm &d = m_w.dialogs().get<Tcrdfrm>();
+        TopographyCoordinatesDialog &d = m_w.dialogs().get<TopographyCoordinatesDialog>();
         d.topopoints.clear();
         for (double p : positions)
             d.topopoints.push_back({kMissing, p, kMissing});
@@ -122,7 +122,7 @@ bool TopographyCommands::TopographyOperation(int mode)
             topopoints.push_back({surfaceAt(p), p, p});
             heights.push_back(fromdrawnline ? InterpPoints(drawnline, p) : surfaceAt(p));
         }
-        Ttmedfrm &d = m_w.dialogs().get<Ttmedfrm>();
+        TopographyEditor &d = m_w.dialogs().get<TopographyEditor>();
         d.setRows(positions, heights);
         if (d.exec() != QDialog::Accepted)
             return false;

@@ -35,11 +35,12 @@ QColor qcolor(int c)
 // The scale picture: paints through DrawPaletteScale and hands its mouse to the dialog.
 class ScaleView : public QWidget {
 public:
-    explicit ScaleView(Tgradfrmsetup *dialog) : QWidget(dialog), m_dialog(dialog)
+    explicit ScaleView(GradPaletteDialog *dialog) : QWidget(dialog), m_dialog(dialog)
     {
         setMouseTracking(true);
         setMinimumSize(300, 50);
-        setToolTip(Tgradfrmsetup::tr("Use ctrl+click on colorscale to add or remove color ticks."));
+        setToolTip(
+            GradPaletteDialog::tr("Use ctrl+click on colorscale to add or remove color ticks."));
     }
 
 protected:
@@ -60,7 +61,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override { m_dialog->scaleMouseUp(); }
 
 private:
-    Tgradfrmsetup *m_dialog;
+    GradPaletteDialog *m_dialog;
 };
 
 } // namespace
@@ -125,94 +126,94 @@ void DrawPaletteScale(QPainter &p, int width, int height, TGradPalette &palette,
     p.restore();
 }
 
-Tgradfrmsetup::Tgradfrmsetup(QWidget *parent) : QDialog(parent)
+GradPaletteDialog::GradPaletteDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Color palette"));
-    Image1 = new ScaleView(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    scaleView = new ScaleView(this);
+    scaleView->setObjectName(QStringLiteral("Image1"));
 
-    Chart1 = new plot::Chart(this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setFixedHeight(60);
-    Chart1->leftAxis().Visible = false;
-    Chart1->bottomAxis().Clickable = false; // a value axis here, not a settings target
-    Chart1->data().legend.visible = false;
-    Chart1->AllowZoom = false;
-    Chart1->AllowPanning = false;
-    Chart1->hide();
+    valueAxisChart = new plot::Chart(this);
+    valueAxisChart->setObjectName(QStringLiteral("Chart1"));
+    valueAxisChart->setFixedHeight(60);
+    valueAxisChart->leftAxis().Visible = false;
+    valueAxisChart->bottomAxis().Clickable = false; // a value axis here, not a settings target
+    valueAxisChart->data().legend.visible = false;
+    valueAxisChart->AllowZoom = false;
+    valueAxisChart->AllowPanning = false;
+    valueAxisChart->hide();
 
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setToolTip(tr("Set of predefined color palettes"));
+    presetCombo = new QComboBox(this);
+    presetCombo->setToolTip(tr("Set of predefined color palettes"));
     for (int i = 0; i < kPredefinedPaletteCount; ++i)
-        ComboBox1->addItem(tr(PredefinedPaletteName(i)));
-    ComboBox1->setCurrentIndex(kDefaultPaletteIndex);
+        presetCombo->addItem(tr(PredefinedPaletteName(i)));
+    presetCombo->setCurrentIndex(kDefaultPaletteIndex);
 
-    CheckBox1 = new QCheckBox(tr("Continuous"), this);
-    CheckBox1->setToolTip(tr("Interpolated or stepped palette"));
-    Label1 = new QLabel(tr("N step"), this);
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setToolTip(tr("Number of steps of stepped palette"));
-    SpinEdit1->setRange(2, 256);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setText(tr("Open"));
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setText(tr("Save"));
+    continuousCheck = new QCheckBox(tr("Continuous"), this);
+    continuousCheck->setToolTip(tr("Interpolated or stepped palette"));
+    stepsLabel = new QLabel(tr("N step"), this);
+    stepsSpin = new QSpinBox(this);
+    stepsSpin->setToolTip(tr("Number of steps of stepped palette"));
+    stepsSpin->setRange(2, 256);
+    openButton = new QToolButton(this);
+    openButton->setText(tr("Open"));
+    saveButton = new QToolButton(this);
+    saveButton->setText(tr("Save"));
 
-    AdvStringGrid1 = new QTableWidget(16, 16, this);
-    AdvStringGrid1->setToolTip(tr("Choose color from table for color ticks"));
-    AdvStringGrid1->horizontalHeader()->hide();
-    AdvStringGrid1->verticalHeader()->hide();
-    AdvStringGrid1->horizontalHeader()->setMinimumSectionSize(4);
-    AdvStringGrid1->verticalHeader()->setMinimumSectionSize(4);
-    AdvStringGrid1->horizontalHeader()->setDefaultSectionSize(16);
-    AdvStringGrid1->verticalHeader()->setDefaultSectionSize(12);
-    AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    AdvStringGrid1->setFixedSize(16 * 16 + 4, 16 * 12 + 4);
+    colorTable = new QTableWidget(16, 16, this);
+    colorTable->setToolTip(tr("Choose color from table for color ticks"));
+    colorTable->horizontalHeader()->hide();
+    colorTable->verticalHeader()->hide();
+    colorTable->horizontalHeader()->setMinimumSectionSize(4);
+    colorTable->verticalHeader()->setMinimumSectionSize(4);
+    colorTable->horizontalHeader()->setDefaultSectionSize(16);
+    colorTable->verticalHeader()->setDefaultSectionSize(12);
+    colorTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    colorTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    colorTable->setFixedSize(16 * 16 + 4, 16 * 12 + 4);
     const auto &picker = PickerColors();
     for (int r = 0; r < 16; ++r) {
         for (int c = 0; c < 16; ++c) {
             auto *item = new QTableWidgetItem;
             item->setBackground(qcolor(picker[std::size_t(16 * r + c)]));
-            AdvStringGrid1->setItem(r, c, item);
+            colorTable->setItem(r, c, item);
         }
     }
 
     auto *controls = new QHBoxLayout;
-    controls->addWidget(ComboBox1);
-    controls->addWidget(CheckBox1);
-    controls->addWidget(Label1);
-    controls->addWidget(SpinEdit1);
+    controls->addWidget(presetCombo);
+    controls->addWidget(continuousCheck);
+    controls->addWidget(stepsLabel);
+    controls->addWidget(stepsSpin);
     controls->addStretch();
-    controls->addWidget(SpeedButton1);
-    controls->addWidget(SpeedButton2);
+    controls->addWidget(openButton);
+    controls->addWidget(saveButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Image1);
-    layout->addWidget(Chart1);
+    layout->addWidget(scaleView);
+    layout->addWidget(valueAxisChart);
     layout->addLayout(controls);
-    layout->addWidget(AdvStringGrid1, 0, Qt::AlignHCenter);
+    layout->addWidget(colorTable, 0, Qt::AlignHCenter);
 
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(presetCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_loading || !Palette)
             return;
         Palette->SetPredefined(index);
         DrawScale();
     });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool continuous) {
+    connect(continuousCheck, &QCheckBox::toggled, this, [this](bool continuous) {
         updateStepControls();
         if (m_loading || !Palette)
             return;
         Palette->Stepped = !continuous;
         DrawScale();
     });
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int v) {
+    connect(stepsSpin, &QSpinBox::valueChanged, this, [this](int v) {
         if (m_loading || !Palette)
             return;
         Palette->Steps = v;
         DrawScale();
     });
-    connect(AdvStringGrid1, &QTableWidget::cellClicked, this, &Tgradfrmsetup::pickColor);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+    connect(colorTable, &QTableWidget::cellClicked, this, &GradPaletteDialog::pickColor);
+    connect(openButton, &QToolButton::clicked, this, [this] {
         const QString name = QFileDialog::getOpenFileName(this, tr("Open"), QString(),
                                                           tr("Color scale files (*.csf *.clr)"));
         if (name.isEmpty())
@@ -220,7 +221,7 @@ Tgradfrmsetup::Tgradfrmsetup(QWidget *parent) : QDialog(parent)
         if (const auto r = openFile(name); !r)
             QMessageBox::critical(this, windowTitle(), TranslatedError(r.error()));
     });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+    connect(saveButton, &QToolButton::clicked, this, [this] {
         QString name = QFileDialog::getSaveFileName(this, tr("Save"), QString(),
                                                     tr("Color scale files (*.csf)"));
         if (name.isEmpty())
@@ -230,35 +231,35 @@ Tgradfrmsetup::Tgradfrmsetup(QWidget *parent) : QDialog(parent)
     });
 }
 
-Tgradfrmsetup::~Tgradfrmsetup() = default;
+GradPaletteDialog::~GradPaletteDialog() = default;
 
-void Tgradfrmsetup::updateStepControls()
+void GradPaletteDialog::updateStepControls()
 {
     const bool allowed = !Palette || Palette->SteppedAllowed;
-    const bool stepped = allowed && !CheckBox1->isChecked();
-    CheckBox1->setVisible(allowed);
-    SpinEdit1->setVisible(stepped);
-    Label1->setVisible(stepped);
+    const bool stepped = allowed && !continuousCheck->isChecked();
+    continuousCheck->setVisible(allowed);
+    stepsSpin->setVisible(stepped);
+    stepsLabel->setVisible(stepped);
 }
 
-void Tgradfrmsetup::LoadPalette()
+void GradPaletteDialog::LoadPalette()
 {
     if (!Palette)
         return;
     m_loading = true;
-    CheckBox1->setChecked(!Palette->Stepped);
-    SpinEdit1->setValue(Palette->Steps);
+    continuousCheck->setChecked(!Palette->Stepped);
+    stepsSpin->setValue(Palette->Steps);
     m_loading = false;
     updateStepControls();
     DrawScale();
 }
 
-void Tgradfrmsetup::DrawScale()
+void GradPaletteDialog::DrawScale()
 {
-    Image1->update();
+    scaleView->update();
 }
 
-void Tgradfrmsetup::showEvent(QShowEvent *event)
+void GradPaletteDialog::showEvent(QShowEvent *event)
 {
     updateStepControls();
     if (Palette)
@@ -267,16 +268,16 @@ void Tgradfrmsetup::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void Tgradfrmsetup::done(int result)
+void GradPaletteDialog::done(int result)
 {
     if (Palette) {
-        Palette->Stepped = !CheckBox1->isChecked();
-        Palette->Steps = SpinEdit1->value();
+        Palette->Stepped = !continuousCheck->isChecked();
+        Palette->Steps = stepsSpin->value();
     }
     QDialog::done(result);
 }
 
-void Tgradfrmsetup::keyPressEvent(QKeyEvent *event)
+void GradPaletteDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete) {
         deleteSelected();
@@ -285,10 +286,10 @@ void Tgradfrmsetup::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void Tgradfrmsetup::scaleMouseMove(const QPoint &pos)
+void GradPaletteDialog::scaleMouseMove(const QPoint &pos)
 {
-    const int W = Image1->width();
-    const int H = Image1->height();
+    const int W = scaleView->width();
+    const int H = scaleView->height();
     m_xPercent = W > 20 ? (pos.x() - 10) / double(W - 20) * 100.0 : 0.0;
     m_yPercent = H > 0 ? pos.y() / double(H) * 100.0 : 0.0;
     m_pixel = pos;
@@ -301,7 +302,7 @@ void Tgradfrmsetup::scaleMouseMove(const QPoint &pos)
     DrawScale();
 }
 
-void Tgradfrmsetup::scaleMouseDown(const QPoint &pos, Qt::MouseButton button,
+void GradPaletteDialog::scaleMouseDown(const QPoint &pos, Qt::MouseButton button,
                                    Qt::KeyboardModifiers modifiers)
 {
     if (!Palette || m_pixel.y() > 9)
@@ -309,7 +310,7 @@ void Tgradfrmsetup::scaleMouseDown(const QPoint &pos, Qt::MouseButton button,
     Q_UNUSED(pos);
     TGradPalette &pal = *Palette;
     pal.CheckPositions();
-    const int W = Image1->width();
+    const int W = scaleView->width();
     const int n = int(pal.Colors.size());
     const double x = m_xPercent;
     const bool inside = x >= 0 && x <= 100;
@@ -355,17 +356,17 @@ void Tgradfrmsetup::scaleMouseDown(const QPoint &pos, Qt::MouseButton button,
     const auto it = std::find(picker.begin(), picker.end(), pal.Colors[std::size_t(a)]);
     if (it != picker.end()) {
         const int index = int(it - picker.begin());
-        AdvStringGrid1->setCurrentCell(index / 16, index % 16);
+        colorTable->setCurrentCell(index / 16, index % 16);
     }
     DrawScale();
 }
 
-void Tgradfrmsetup::scaleMouseUp()
+void GradPaletteDialog::scaleMouseUp()
 {
     DraggedTick = -1;
 }
 
-void Tgradfrmsetup::deleteSelected()
+void GradPaletteDialog::deleteSelected()
 {
     if (!Palette)
         return;
@@ -380,7 +381,7 @@ void Tgradfrmsetup::deleteSelected()
     DrawScale();
 }
 
-void Tgradfrmsetup::pickColor(int row, int column)
+void GradPaletteDialog::pickColor(int row, int column)
 {
     if (!Palette || row < 0 || row > 15 || column < 0 || column > 15)
         return;
@@ -390,7 +391,7 @@ void Tgradfrmsetup::pickColor(int row, int column)
     DrawScale();
 }
 
-Expected<void> Tgradfrmsetup::openFile(const QString &fileName)
+Expected<void> GradPaletteDialog::openFile(const QString &fileName)
 {
     if (!Palette)
         return {};
@@ -399,7 +400,7 @@ Expected<void> Tgradfrmsetup::openFile(const QString &fileName)
     return r;
 }
 
-Expected<void> Tgradfrmsetup::saveFile(QString &fileName)
+Expected<void> GradPaletteDialog::saveFile(QString &fileName)
 {
     if (!Palette)
         return {};

@@ -150,27 +150,27 @@ std::vector<std::vector<QString>> TableFromText(const QString &text)
 
 // --- the dialog ----------------------------------------------------------------------------------
 
-Tinfofrm::Tinfofrm(QWidget *parent) : QDialog(parent)
+InfoDialog::InfoDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("infofrm"));
     setWindowTitle(tr("Information"));
-    AdvStringGrid1 = new QTableWidget(kInfoRows, kInfoColumns, this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    styleTable(*AdvStringGrid1);
+    table = new QTableWidget(kInfoRows, kInfoColumns, this);
+    table->setObjectName(QStringLiteral("AdvStringGrid1"));
+    styleTable(*table);
     for (int r = 0; r < kInfoRows; ++r)
         for (int c = 0; c < kInfoColumns; ++c)
-            AdvStringGrid1->setItem(r, c, cell({}));
+            table->setItem(r, c, cell({}));
 
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(tr("Load"));
-    SpeedButton1->setToolTip(tr("Load a table"));
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(tr("Save"));
-    SpeedButton2->setToolTip(tr("Save the table"));
-    connect(SpeedButton1, &QToolButton::clicked, this, &Tinfofrm::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &Tinfofrm::SpeedButton2Click);
+    loadButton = new QToolButton(this);
+    loadButton->setObjectName(QStringLiteral("SpeedButton1"));
+    loadButton->setText(tr("Load"));
+    loadButton->setToolTip(tr("Load a table"));
+    saveButton = new QToolButton(this);
+    saveButton->setObjectName(QStringLiteral("SpeedButton2"));
+    saveButton->setText(tr("Save"));
+    saveButton->setToolTip(tr("Save the table"));
+    connect(loadButton, &QToolButton::clicked, this, &InfoDialog::onLoadClicked);
+    connect(saveButton, &QToolButton::clicked, this, &InfoDialog::onSaveClicked);
 
     const QString filter = tr("Table files") + QStringLiteral(" (*.tbl)");
     chooseOpenFile = [this, filter] {
@@ -182,71 +182,71 @@ Tinfofrm::Tinfofrm(QWidget *parent) : QDialog(parent)
     showError = [this](const QString &text) { QMessageBox::critical(this, windowTitle(), text); };
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(SpeedButton1);
-    buttons->addWidget(SpeedButton2);
+    buttons->addWidget(loadButton);
+    buttons->addWidget(saveButton);
     buttons->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addWidget(AdvStringGrid1, 1);
+    layout->addWidget(table, 1);
     resize(2 * kDefaultColumnWidth + 30, kInfoRows * kDefaultRowHeight + 70);
 }
 
-std::vector<std::vector<QString>> Tinfofrm::tableTexts() const
+std::vector<std::vector<QString>> InfoDialog::tableTexts() const
 {
     std::vector<std::vector<QString>> rows;
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
+    for (int r = 0; r < table->rowCount(); ++r) {
         std::vector<QString> row;
-        for (int c = 0; c < AdvStringGrid1->columnCount(); ++c)
+        for (int c = 0; c < table->columnCount(); ++c)
             row.push_back(cellText(c, r));
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
-void Tinfofrm::setTableTexts(const std::vector<std::vector<QString>> &rows)
+void InfoDialog::setTableTexts(const std::vector<std::vector<QString>> &rows)
 {
     int columns = kInfoColumns;
     for (const auto &row : rows)
         columns = std::max(columns, int(row.size()));
-    AdvStringGrid1->setRowCount(std::max(int(rows.size()), 1));
-    AdvStringGrid1->setColumnCount(columns);
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
+    table->setRowCount(std::max(int(rows.size()), 1));
+    table->setColumnCount(columns);
+    for (int r = 0; r < table->rowCount(); ++r)
         for (int c = 0; c < columns; ++c) {
             const bool has =
                 std::size_t(r) < rows.size() && std::size_t(c) < rows[std::size_t(r)].size();
-            AdvStringGrid1->setItem(r, c,
+            table->setItem(r, c,
                                     cell(has ? rows[std::size_t(r)][std::size_t(c)] : QString()));
         }
 }
 
-QString Tinfofrm::cellText(int column, int row) const
+QString InfoDialog::cellText(int column, int row) const
 {
-    const QTableWidgetItem *item = AdvStringGrid1->item(row, column);
+    const QTableWidgetItem *item = table->item(row, column);
     return item ? item->text() : QString();
 }
 
-void Tinfofrm::setCellText(int column, int row, const QString &text)
+void InfoDialog::setCellText(int column, int row, const QString &text)
 {
-    if (row >= AdvStringGrid1->rowCount())
-        AdvStringGrid1->setRowCount(row + 1);
-    if (column >= AdvStringGrid1->columnCount())
-        AdvStringGrid1->setColumnCount(column + 1);
-    AdvStringGrid1->setItem(row, column, cell(text));
+    if (row >= table->rowCount())
+        table->setRowCount(row + 1);
+    if (column >= table->columnCount())
+        table->setColumnCount(column + 1);
+    table->setItem(row, column, cell(text));
 }
 
-void Tinfofrm::setMisfitLine(const QString &misfit)
+void InfoDialog::setMisfitLine(const QString &misfit)
 {
     setCellText(1, 2, QStringLiteral("RMS error = ") + misfit + QStringLiteral("%"));
 }
 
-Expected<void> Tinfofrm::SaveTable(const QString &fileName) const
+Expected<void> InfoDialog::SaveTable(const QString &fileName) const
 {
     const QByteArray bytes = TableToText(tableTexts()).toUtf8();
     return ReplaceFileContents(QFileInfo(fileName).filesystemAbsoluteFilePath(),
                                std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
-Expected<void> Tinfofrm::LoadTable(const QString &fileName)
+Expected<void> InfoDialog::LoadTable(const QString &fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -261,13 +261,13 @@ Expected<void> Tinfofrm::LoadTable(const QString &fileName)
     return {};
 }
 
-void Tinfofrm::fail(const QString &text)
+void InfoDialog::fail(const QString &text)
 {
     if (showError)
         showError(text);
 }
 
-void Tinfofrm::SpeedButton1Click()
+void InfoDialog::onLoadClicked()
 {
     const QString name = chooseOpenFile ? chooseOpenFile() : QString();
     if (name.isEmpty())
@@ -276,7 +276,7 @@ void Tinfofrm::SpeedButton1Click()
         fail(TranslatedError(loaded.error()));
 }
 
-void Tinfofrm::SpeedButton2Click()
+void InfoDialog::onSaveClicked()
 {
     QString name = chooseSaveFile ? chooseSaveFile() : QString();
     if (name.isEmpty())
@@ -291,34 +291,34 @@ void Tinfofrm::SpeedButton2Click()
         fail(TranslatedError(saved.error()));
 }
 
-void Tinfofrm::showEvent(QShowEvent *event)
+void InfoDialog::showEvent(QShowEvent *event)
 {
     // The table fills the dialog: its columns share the width.
     QDialog::showEvent(event);
-    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
-void Tinfofrm::done(int result)
+void InfoDialog::done(int result)
 {
     // A cell still being edited keeps what was typed: leaving the current cell commits its
     // editor.
-    AdvStringGrid1->setCurrentIndex(QModelIndex());
-    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    AdvStringGrid1->viewport()->update();
+    table->setCurrentIndex(QModelIndex());
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->viewport()->update();
     QDialog::done(result);
 }
 
-void Tinfofrm::EditInfo()
+void InfoDialog::EditInfo()
 {
     exec();
 }
 
-void Tinfofrm::PaintInfoPanel(plot::PreviewPanel &panel)
+void InfoDialog::PaintInfoPanel(plot::PreviewPanel &panel)
 {
     const QRect r = panel.PagePlacement;
     const int width = std::abs(r.width()) + 1;
     const int height = std::abs(r.height()) + 1;
-    QTableWidget &own = *AdvStringGrid1;
+    QTableWidget &own = *table;
     // A copy of the table is sized to the panel, so that the dialog's table keeps its layout.
     QTableWidget t(own.rowCount(), own.columnCount());
     styleTable(t);
@@ -368,7 +368,7 @@ void Tinfofrm::PaintInfoPanel(plot::PreviewPanel &panel)
     panel.Picture = picture;
 }
 
-void Tinfofrm::BuildSectionPage(plot::ChartPreview &preview, const SectionPageLayout &layout,
+void InfoDialog::BuildSectionPage(plot::ChartPreview &preview, const SectionPageLayout &layout,
                                 plot::ChartData &dataChart, QSize dataSize,
                                 plot::ChartData &modelChart, QSize modelSize)
 {
@@ -404,7 +404,7 @@ void Tinfofrm::BuildSectionPage(plot::ChartPreview &preview, const SectionPageLa
     logo.margins = layout.margins[3];
 }
 
-void Tinfofrm::runPreview(QWidget *form, const SectionPageLayout &layout,
+void InfoDialog::runPreview(QWidget *form, const SectionPageLayout &layout,
                           plot::ChartData &dataChart, QSize dataSize, plot::ChartData &modelChart,
                           QSize modelSize)
 {
@@ -422,13 +422,13 @@ void Tinfofrm::runPreview(QWidget *form, const SectionPageLayout &layout,
     }
 }
 
-void Tinfofrm::PreviewSection(QWidget *form, plot::ChartData &dataChart, QSize dataSize,
+void InfoDialog::PreviewSection(QWidget *form, plot::ChartData &dataChart, QSize dataSize,
                               plot::ChartData &modelChart, QSize modelSize)
 {
     runPreview(form, SectionPageStacked(), dataChart, dataSize, modelChart, modelSize);
 }
 
-void Tinfofrm::PreviewSideBySide(QWidget *form, plot::ChartData &dataChart, QSize dataSize,
+void InfoDialog::PreviewSideBySide(QWidget *form, plot::ChartData &dataChart, QSize dataSize,
                                  plot::ChartData &modelChart, QSize modelSize)
 {
     runPreview(form, SectionPageSideBySide(), dataChart, dataSize, modelChart, modelSize);

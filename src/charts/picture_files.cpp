@@ -189,7 +189,7 @@ QString WithPictureExtension(const QString &name, const QString &extension)
 
 // --- the dialog --------------------------------------------------------------------------------
 
-Tprntset::Tprntset(QWidget *parent) : QDialog(parent)
+PictureSettingsDialog::PictureSettingsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("prntset"));
     setWindowTitle(tr("Picture settings"));
@@ -204,58 +204,58 @@ Tprntset::Tprntset(QWidget *parent) : QDialog(parent)
         return e;
     };
     const PictureSettings d;
-    Edit1 = edit("Edit1", tr("Vertical scale           1:"), tr("meters in cm of image"),
-                 d.verticalScale, 0);
-    Edit2 = edit("Edit2", tr("Horizontal scale       1:"), tr("meters in cm of image"),
-                 d.horizontalScale, 1);
-    Edit3 = edit("Edit3", tr("Print resolution"), tr("image DPI"), d.resolution, 2);
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    verticalScaleEdit = edit("Edit1", tr("Vertical scale           1:"),
+                             tr("meters in cm of image"), d.verticalScale, 0);
+    horizontalScaleEdit = edit("Edit2", tr("Horizontal scale       1:"),
+                               tr("meters in cm of image"), d.horizontalScale, 1);
+    resolutionEdit = edit("Edit3", tr("Print resolution"), tr("image DPI"), d.resolution, 2);
+    fontIncreaseSpin = new QSpinBox(this);
+    fontIncreaseSpin->setObjectName(QStringLiteral("SpinEdit1"));
     // The field has no bounds of its own; a font never gets smaller than one point.
-    SpinEdit1->setRange(-1000, 1000);
-    SpinEdit1->setValue(d.fontIncrease);
-    SpinEdit1->setToolTip(tr("Increase font size for imported image"));
+    fontIncreaseSpin->setRange(-1000, 1000);
+    fontIncreaseSpin->setValue(d.fontIncrease);
+    fontIncreaseSpin->setToolTip(tr("Increase font size for imported image"));
     grid->addWidget(new QLabel(tr("Font size                  +"), this), 3, 0);
-    grid->addWidget(SpinEdit1, 3, 1);
-    CheckBox1 = new QCheckBox(tr("Automatic"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setToolTip(tr("Keep image sizes as is  if ON"));
-    grid->addWidget(CheckBox1, 4, 0, 1, 2);
-    BitBtn1 = new QPushButton(tr("Ok"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setToolTip(tr("These settings applied to bmp format only"));
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tprntset::accept);
-    grid->addWidget(BitBtn1, 5, 1);
+    grid->addWidget(fontIncreaseSpin, 3, 1);
+    automaticCheck = new QCheckBox(tr("Automatic"), this);
+    automaticCheck->setObjectName(QStringLiteral("CheckBox1"));
+    automaticCheck->setToolTip(tr("Keep image sizes as is  if ON"));
+    grid->addWidget(automaticCheck, 4, 0, 1, 2);
+    okButton = new QPushButton(tr("Ok"), this);
+    okButton->setObjectName(QStringLiteral("BitBtn1"));
+    okButton->setToolTip(tr("These settings applied to bmp format only"));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &PictureSettingsDialog::accept);
+    grid->addWidget(okButton, 5, 1);
 }
 
-Tprntset &Tprntset::instance(QWidget *parent)
+PictureSettingsDialog &PictureSettingsDialog::instance(QWidget *parent)
 {
-    static QPointer<Tprntset> dialog;
+    static QPointer<PictureSettingsDialog> dialog;
     if (!dialog)
-        dialog = new Tprntset(parent);
+        dialog = new PictureSettingsDialog(parent);
     return *dialog;
 }
 
-PictureSettings Tprntset::settings() const
+PictureSettings PictureSettingsDialog::settings() const
 {
-    return {Edit1->text(), Edit2->text(), Edit3->text(), SpinEdit1->value(),
-            CheckBox1->isChecked()};
+    return {verticalScaleEdit->text(), horizontalScaleEdit->text(), resolutionEdit->text(),
+            fontIncreaseSpin->value(), automaticCheck->isChecked()};
 }
 
-void Tprntset::setSettings(const PictureSettings &s)
+void PictureSettingsDialog::setSettings(const PictureSettings &s)
 {
-    Edit1->setText(s.verticalScale);
-    Edit2->setText(s.horizontalScale);
-    Edit3->setText(s.resolution);
-    SpinEdit1->setValue(s.fontIncrease);
-    CheckBox1->setChecked(s.automatic);
+    verticalScaleEdit->setText(s.verticalScale);
+    horizontalScaleEdit->setText(s.horizontalScale);
+    resolutionEdit->setText(s.resolution);
+    fontIncreaseSpin->setValue(s.fontIncrease);
+    automaticCheck->setChecked(s.automatic);
 }
 
-void Tprntset::accept()
+void PictureSettingsDialog::accept()
 {
     bool ok = true;
-    for (QLineEdit *e : {Edit1, Edit2, Edit3}) {
+    for (QLineEdit *e : {verticalScaleEdit, horizontalScaleEdit, resolutionEdit}) {
         const bool good = positive(e->text()) > 0;
         e->setStyleSheet(good ? QString() : QStringLiteral("background: #ffc0c0"));
         if (!good && ok)
@@ -266,7 +266,7 @@ void Tprntset::accept()
         QDialog::accept();
 }
 
-Expected<void> Tprntset::SaveScaledBitmap(const QString &fileName, plot::Chart &chart)
+Expected<void> PictureSettingsDialog::SaveScaledBitmap(const QString &fileName, plot::Chart &chart)
 {
     const QString name = WithPictureExtension(fileName, QStringLiteral(".bmp"));
     const PictureSettings s = settings();

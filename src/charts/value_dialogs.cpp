@@ -40,12 +40,12 @@ plot::VerticalLineSeries *addLines(plot::Chart &chart, int color, int width = 1)
 
 // --- "Histogram" ---------------------------------------------------------------------------------
 
-Tdistrfrm::Tdistrfrm(QWidget *parent) : QDialog(parent)
+HistogramDialog::HistogramDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("distrfrm"));
     setWindowTitle(tr("Histogram"));
-    Chart1 = makeChart(this);
-    plot::ChartData &d = Chart1->data();
+    chart = makeChart(this);
+    plot::ChartData &d = chart->data();
     d.title.text = tr("Model distribution");
     d.leftAxis().titleCaption = QStringLiteral("<font name=arial>m<font name=arial size=-2>N");
     // The value axis leaves 5 % free on both sides for the limit lines.
@@ -58,88 +58,88 @@ Tdistrfrm::Tdistrfrm(QWidget *parent) : QDialog(parent)
             s[0] = QLatin1Char(' ');
         return s;
     };
-    Chart1->AllowZoom = false;
-    Chart1->AllowPanning = false;
-    Series1 = d.addSeries<plot::AreaSeries>();
-    Series1->color = 0xC08040;
-    Series1->showInLegend = false;
-    ChartTool1 = addLines(*Chart1, plot::kColorBlue, 2);
-    ChartTool2 = addLines(*Chart1, plot::kColorRed, 2);
+    chart->AllowZoom = false;
+    chart->AllowPanning = false;
+    binSeries = d.addSeries<plot::AreaSeries>();
+    binSeries->color = 0xC08040;
+    binSeries->showInLegend = false;
+    lowerLine = addLines(*chart, plot::kColorBlue, 2);
+    upperLine = addLines(*chart, plot::kColorRed, 2);
 
     // A line follows the mouse while it is dragged.
-    connect(Chart1, &plot::Chart::mousePressed, this, [this](plot::ChartMouseEvent *e) {
+    connect(chart, &plot::Chart::mousePressed, this, [this](plot::ChartMouseEvent *e) {
         if (e->button != Qt::LeftButton)
             return;
-        for (plot::VerticalLineSeries *line : {ChartTool1, ChartTool2}) {
+        for (plot::VerticalLineSeries *line : {lowerLine, upperLine}) {
             if (!line->active || line->count() == 0)
                 continue;
-            if (line->hitTest(e->pos, Chart1->data().drawContext(*line)).index >= 0) {
+            if (line->hitTest(e->pos, chart->data().drawContext(*line)).index >= 0) {
                 m_dragged = line;
                 e->handled = true;
                 return;
             }
         }
     });
-    connect(Chart1, &plot::Chart::mouseMoved, this, [this](plot::ChartMouseEvent *e) {
+    connect(chart, &plot::Chart::mouseMoved, this, [this](plot::ChartMouseEvent *e) {
         if (!m_dragged)
             return;
-        m_dragged->setXY(0, Chart1->bottomAxis().pixelToValue(e->pos.x()), 0);
-        Chart1->update();
+        m_dragged->setXY(0, chart->bottomAxis().pixelToValue(e->pos.x()), 0);
+        chart->update();
     });
-    connect(Chart1, &plot::Chart::mouseReleased, this,
+    connect(chart, &plot::Chart::mouseReleased, this,
             [this](plot::ChartMouseEvent *) { m_dragged = nullptr; });
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Chart1, 1);
+    layout->addWidget(chart, 1);
     layout->addWidget(buttons);
     resize(560, 380);
 }
 
-void Tdistrfrm::BuildHistogram()
+void HistogramDialog::BuildHistogram()
 {
     m_histogram = kestrane::BuildHistogram(values, lower, upper);
-    Series1->clear();
+    binSeries->clear();
     for (int k = 0; k < kHistogramBins; ++k)
-        Series1->addXY(m_histogram.binValue(k), m_histogram.counts[std::size_t(k)]);
+        binSeries->addXY(m_histogram.binValue(k), m_histogram.counts[std::size_t(k)]);
     const auto place = [](plot::VerticalLineSeries &line, bool shown, double v) {
         line.clear();
         line.addLine(shown ? v : 0.0);
         line.active = shown;
     };
-    place(*ChartTool1, m_histogram.lowerShown, lower);
-    place(*ChartTool2, m_histogram.upperShown, upper);
-    Chart1->relayout();
-    Chart1->update();
+    place(*lowerLine, m_histogram.lowerShown, lower);
+    place(*upperLine, m_histogram.upperShown, upper);
+    chart->relayout();
+    chart->update();
 }
 
-bool Tdistrfrm::lowerLineShown() const
+bool HistogramDialog::lowerLineShown() const
 {
-    return ChartTool1->active && ChartTool1->count() > 0;
+    return lowerLine->active && lowerLine->count() > 0;
 }
-bool Tdistrfrm::upperLineShown() const
+bool HistogramDialog::upperLineShown() const
 {
-    return ChartTool2->active && ChartTool2->count() > 0;
+    return upperLine->active && upperLine->count() > 0;
 }
-double Tdistrfrm::lowerLineValue() const
+double HistogramDialog::lowerLineValue() const
 {
-    return lowerLineShown() ? ChartTool1->xValue(0) : kMissing;
+    return lowerLineShown() ? lowerLine->xValue(0) : kMissing;
 }
-double Tdistrfrm::upperLineValue() const
+double HistogramDialog::upperLineValue() const
 {
-    return upperLineShown() ? ChartTool2->xValue(0) : kMissing;
+    return upperLineShown() ? upperLine->xValue(0) : kMissing;
 }
 
-void Tdistrfrm::moveLine(int line, double value)
+void HistogramDialog::moveLine(int line, double value)
 {
-    plot::VerticalLineSeries *s = line == 0 ? ChartTool1 : ChartTool2;
+    plot::VerticalLineSeries *s = line == 0 ? lowerLine : upperLine;
     if (s->count() > 0)
         s->setXY(0, value, 0);
-    Chart1->update();
+    chart->update();
 }
 
-void Tdistrfrm::done(int result)
+void HistogramDialog::done(int result)
 {
     LimitsFromLines(lowerLineShown(), lowerLineValue(), upperLineShown(), upperLineValue(), lower,
                     upper);
@@ -149,40 +149,40 @@ void Tdistrfrm::done(int result)
 
 // --- "Set isolines" ------------------------------------------------------------------------------
 
-Tcntfrm::Tcntfrm(QWidget *parent) : QDialog(parent)
+IsolinesDialog::IsolinesDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("cntfrm"));
     setWindowTitle(tr("Set isolines"));
-    Chart1 = makeChart(this);
-    plot::ChartData &d = Chart1->data();
+    chart = makeChart(this);
+    plot::ChartData &d = chart->data();
     d.title.visible = false;
     d.leftAxis().StartPosition = 5;
-    Chart1->AllowZoom = false;
-    Chart1->AllowPanning = false;
+    chart->AllowZoom = false;
+    chart->AllowPanning = false;
 
-    Series1 = d.addSeries<plot::AreaSeries>();
-    Series1->color = 0xF0C8A0; // pale: the levels stand out over it
-    Series1->showInLegend = false;
-    Series2 = addLines(*Chart1, plot::kColorBlack);
-    Series3 = addLines(*Chart1, plot::kColorRed, 2);
-    Series4 = d.addSeries<plot::LineSeries>();
-    Series4->color = plot::kColorGreen;
-    Series4->pointer.visible = false;
-    Series4->NoAutoX = true;
-    Series4->NoAutoY = true;
-    Series4->showInLegend = false;
-    ChartTool1 = addLines(*Chart1, plot::kColorGray);
-    ChartTool1->linePen.style = plot::PenStyle::Dot;
-    ChartTool1->active = false;
-    ChartTool1->addLine(0);
+    scoreSeries = d.addSeries<plot::AreaSeries>();
+    scoreSeries->color = 0xF0C8A0; // pale: the levels stand out over it
+    scoreSeries->showInLegend = false;
+    levelLines = addLines(*chart, plot::kColorBlack);
+    pickedLines = addLines(*chart, plot::kColorRed, 2);
+    histogramSeries = d.addSeries<plot::LineSeries>();
+    histogramSeries->color = plot::kColorGreen;
+    histogramSeries->pointer.visible = false;
+    histogramSeries->NoAutoX = true;
+    histogramSeries->NoAutoY = true;
+    histogramSeries->showInLegend = false;
+    cursorLine = addLines(*chart, plot::kColorGray);
+    cursorLine->linePen.style = plot::PenStyle::Dot;
+    cursorLine->active = false;
+    cursorLine->addLine(0);
 
-    Chart1->setMouseTracking(true);
-    connect(Chart1, &plot::Chart::mouseMoved, this, [this](plot::ChartMouseEvent *e) {
-        ChartTool1->active = Chart1->data().layout().plotRect.contains(e->pos);
-        ChartTool1->setXY(0, pixelValue(e->pos.x()), 0);
-        Chart1->update();
+    chart->setMouseTracking(true);
+    connect(chart, &plot::Chart::mouseMoved, this, [this](plot::ChartMouseEvent *e) {
+        cursorLine->active = chart->data().layout().plotRect.contains(e->pos);
+        cursorLine->setXY(0, pixelValue(e->pos.x()), 0);
+        chart->update();
     });
-    connect(Chart1, &plot::Chart::mousePressed, this, [this](plot::ChartMouseEvent *e) {
+    connect(chart, &plot::Chart::mousePressed, this, [this](plot::ChartMouseEvent *e) {
         if (e->button == Qt::LeftButton)
             PickValue(e->pos.x());
         else if (e->button == Qt::RightButton)
@@ -201,17 +201,18 @@ Tcntfrm::Tcntfrm(QWidget *parent) : QDialog(parent)
     removeAllAction->setObjectName(QStringLiteral("removeAll"));
     applyAction = toolBar->addAction(tr("Apply"));
     applyAction->setObjectName(QStringLiteral("apply"));
-    connect(equidistanceAction, &QAction::triggered, this, &Tcntfrm::RespaceLevels);
-    connect(removeAllAction, &QAction::triggered, this, &Tcntfrm::RemoveAll);
+    connect(equidistanceAction, &QAction::triggered, this, &IsolinesDialog::RespaceLevels);
+    connect(removeAllAction, &QAction::triggered, this, &IsolinesDialog::RemoveAll);
     connect(applyAction, &QAction::triggered, this, &QDialog::accept);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
-    layout->addWidget(Chart1, 1);
+    layout->addWidget(chart, 1);
     resize(640, 400);
 }
 
-void Tcntfrm::fill(const arofdoubleM &contourLevels, bool logScale, const ararofdoubleM &grid)
+void IsolinesDialog::fill(const arofdoubleM &contourLevels, bool logScale,
+                          const ararofdoubleM &grid)
 {
     levels = contourLevels;
     scores = BuildIsolineHistogram(grid, logScale);
@@ -220,46 +221,46 @@ void Tcntfrm::fill(const arofdoubleM &contourLevels, bool logScale, const ararof
     DrawLevels();
 }
 
-void Tcntfrm::DrawLevels()
+void IsolinesDialog::DrawLevels()
 {
-    Chart1->bottomAxis().setLogarithmic(logarithmic);
-    Series1->clear();
+    chart->bottomAxis().setLogarithmic(logarithmic);
+    scoreSeries->clear();
     for (const auto &[level, score] : scores.scores)
-        Series1->addXY(level, score);
-    Series2->clear();
+        scoreSeries->addXY(level, score);
+    levelLines->clear();
     for (double l : levels)
-        Series2->addLine(l);
-    Series4->clear();
+        levelLines->addLine(l);
+    histogramSeries->clear();
     for (const auto &[centre, count] : scores.histogram)
-        Series4->addXY(centre, count);
-    Chart1->relayout();
+        histogramSeries->addXY(centre, count);
+    chart->relayout();
     DrawPicked();
 }
 
-void Tcntfrm::DrawPicked()
+void IsolinesDialog::DrawPicked()
 {
-    Series3->clear();
+    pickedLines->clear();
     for (double p : picked)
-        Series3->addLine(p);
-    Chart1->update();
+        pickedLines->addLine(p);
+    chart->update();
 }
 
-int Tcntfrm::valuePixel(double v) const
+int IsolinesDialog::valuePixel(double v) const
 {
-    return int(std::floor(Chart1->data().drawContext(*Series3).horiz.valueToPixel(v) + 0.5));
+    return int(std::floor(chart->data().drawContext(*pickedLines).horiz.valueToPixel(v) + 0.5));
 }
 
-double Tcntfrm::pixelValue(int x) const
+double IsolinesDialog::pixelValue(int x) const
 {
-    return Chart1->data().drawContext(*Series3).horiz.pixelToValue(x);
+    return chart->data().drawContext(*pickedLines).horiz.pixelToValue(x);
 }
 
-void Tcntfrm::PickValue(int x)
+void IsolinesDialog::PickValue(int x)
 {
     kestrane::PickValue(picked, levels, pixelValue(x), logarithmic);
 }
 
-void Tcntfrm::RemovePicked(int x)
+void IsolinesDialog::RemovePicked(int x)
 {
     std::vector<int> pixels;
     pixels.reserve(picked.size());
@@ -270,12 +271,12 @@ void Tcntfrm::RemovePicked(int x)
         picked.erase(picked.begin() + i);
 }
 
-std::vector<int> Tcntfrm::SelectedLevels()
+std::vector<int> IsolinesDialog::SelectedLevels()
 {
     return kestrane::SelectedLevels(picked, levels, logarithmic);
 }
 
-void Tcntfrm::RespaceLevels()
+void IsolinesDialog::RespaceLevels()
 {
     if (picked.empty())
         return;
@@ -283,14 +284,14 @@ void Tcntfrm::RespaceLevels()
     DrawLevels();
 }
 
-void Tcntfrm::RemoveAll()
+void IsolinesDialog::RemoveAll()
 {
     levels = savedLevels;
     picked.clear();
     DrawLevels();
 }
 
-void Tcntfrm::showEvent(QShowEvent *event)
+void IsolinesDialog::showEvent(QShowEvent *event)
 {
     picked.clear();
     savedLevels = levels;

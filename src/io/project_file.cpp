@@ -120,7 +120,7 @@ void writeViewer3D(ProjectWriter &w, const ProjectViewer3D &v)
     w.d(v.zfactor);
     w.arC(v.colorlimits);
     w.b(v.MSuseext);
-    w.b(v.CheckBox5);
+    w.b(v.drawBoreholes);
     w.i(v.zoom);
     w.d(v.elevation);
     w.d(v.rotation);
@@ -286,7 +286,7 @@ ProjectViewer3D readViewer3D(ProjectReader &r)
     v.zfactor = r.d();
     v.colorlimits = r.arC();
     v.MSuseext = r.b();
-    v.CheckBox5 = r.b();
+    v.drawBoreholes = r.b();
     v.zoom = r.i();
     v.elevation = r.d();
     v.rotation = r.d();

@@ -100,9 +100,9 @@ void AnswerWindows()
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible())
             continue;
-        if (auto *layout = qobject_cast<TFormsurv *>(w)) {
-            layout->SpeedButton4->click();
-        } else if (auto *projection = qobject_cast<Tprfrm1 *>(w)) {
+        if (auto *layout = qobject_cast<LineSettingsWindow *>(w)) {
+            layout->interpretationButton->click();
+        } else if (auto *projection = qobject_cast<DataProjectionDialog *>(w)) {
             projection->reject();
         } else if (auto *d = qobject_cast<QDialog *>(w); d && d->isModal()) {
             d->accept();
@@ -255,7 +255,7 @@ void makeProject(const fs::path &dir)
     project->zipped = false;
     const fs::path file = dir / kProjectFile;
     project->runSaveDialog = [&file](const QString &) { return QString::fromStdString(file.string()); };
-    if (!project->SpeedButton2Click())
+    if (!project->saveFile())
         stop("the project was not saved");
     w.check("saving the project");
     std::fprintf(stderr, "%s: %ju bytes\n", kProjectFile, std::uintmax_t(fs::file_size(file)));
@@ -516,7 +516,7 @@ void makeBackground(const fs::path &dir)
 {
     Window w(dir / kDataFile);
     w.trigger("Graphicsmap1");
-    Tgrfrm1 *map = GraphicsMapWindow(*w.form);
+    GraphicsMap *map = GraphicsMapWindow(*w.form);
     if (!map)
         stop("no graphics map");
     map->resize(1000, 700);

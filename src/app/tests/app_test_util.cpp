@@ -39,8 +39,8 @@ public:
             if (!AutoAcceptLineLayout)
                 return;
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<TFormsurv *>(w); d && d->isVisible())
-                    d->SpeedButton4->click();
+                if (auto *d = qobject_cast<LineSettingsWindow *>(w); d && d->isVisible())
+                    d->interpretationButton->click();
         });
         timer->start();
     }

@@ -208,7 +208,7 @@ TEST(BackgroundPictures, ChangeSizesEditsTheCornersThroughSetRectangle)
     int shown = 0;
     {
         // Without two corners there is nothing to resize.
-        kestrane::test::DialogWatch<Trectfrm> watch([&](Trectfrm &d) {
+        kestrane::test::DialogWatch<RectangleDialog> watch([&](RectangleDialog &d) {
             ++shown;
             d.reject();
         });
@@ -225,16 +225,17 @@ TEST(BackgroundPictures, ChangeSizesEditsTheCornersThroughSetRectangle)
     std::array<QString, 4> texts;
     std::array<double, 4> whileOpen {};
     {
-        kestrane::test::DialogWatch<Trectfrm> watch([&](Trectfrm &d) {
-            texts = {d.Edit1->text(), d.Edit2->text(), d.Edit3->text(), d.Edit4->text()};
-            d.Edit1->setText(QStringLiteral("-50"));
-            d.Edit2->setText(QStringLiteral("30"));   // depth 30 / 2 - 5 = 10
-            d.Edit3->setText(QStringLiteral("1200"));
-            d.Edit4->setText(QStringLiteral("610"));  // 610 / 2 - 5 = 300
-            QTest::keyClick(d.Edit4, Qt::Key_Return); // applies at once
+        kestrane::test::DialogWatch<RectangleDialog> watch([&](RectangleDialog &d) {
+            texts = {d.leftEdit->text(), d.topEdit->text(), d.rightEdit->text(),
+                     d.bottomEdit->text()};
+            d.leftEdit->setText(QStringLiteral("-50"));
+            d.topEdit->setText(QStringLiteral("30")); // depth 30 / 2 - 5 = 10
+            d.rightEdit->setText(QStringLiteral("1200"));
+            d.bottomEdit->setText(QStringLiteral("610")); // 610 / 2 - 5 = 300
+            QTest::keyClick(d.bottomEdit, Qt::Key_Return); // applies at once
             whileOpen = {b.overlayseries->xValue(0), b.overlayseries->yValue(0),
                          b.overlayseries->xValue(1), b.overlayseries->yValue(1)};
-            d.Edit3->setText(QStringLiteral("1300"));
+            d.rightEdit->setText(QStringLiteral("1300"));
             d.reject(); // closing applies once more
         });
         resize->trigger();
@@ -252,8 +253,8 @@ TEST(BackgroundPictures, ChangeSizesEditsTheCornersThroughSetRectangle)
 
     // Text that is no number leaves the corners alone.
     {
-        kestrane::test::DialogWatch<Trectfrm> watch([&](Trectfrm &d) {
-            d.Edit2->setText(QStringLiteral("deep"));
+        kestrane::test::DialogWatch<RectangleDialog> watch([&](RectangleDialog &d) {
+            d.topEdit->setText(QStringLiteral("deep"));
             d.accept();
         });
         resize->trigger();
@@ -417,12 +418,12 @@ QString savePicture(const fs::path &file, QColor c, int width = 80, int height =
     return name;
 }
 
-bool loadWith(Window &w, const QString &file, std::function<void(Trectfrm &)> answer, int *shown = nullptr)
+bool loadWith(Window &w, const QString &file, std::function<void(RectangleDialog &)> answer, int *shown = nullptr)
 {
     int count = 0;
     bool result = false;
     {
-        kestrane::test::DialogWatch<Trectfrm> watch([&](Trectfrm &d) {
+        kestrane::test::DialogWatch<RectangleDialog> watch([&](RectangleDialog &d) {
             ++count;
             answer(d);
         });
@@ -444,9 +445,9 @@ TEST(LoadBackgroundImage, ASectionFileInKilometresFromAnotherComputer)
     std::ofstream(dir / "line.sec", std::ios::binary)
         << "D:\\work\\pictures\\section.png\r\n0 0 5 2 km\r\n";
     QStringList texts;
-    loadWith(w, QString::fromStdString((dir / "line.sec").string()), [&](Trectfrm &d) {
-        texts = {d.Edit1->text(), d.Edit3->text()};
-        EXPECT_TRUE(d.CheckBox2->isVisible() || !d.isVisible());
+    loadWith(w, QString::fromStdString((dir / "line.sec").string()), [&](RectangleDialog &d) {
+        texts = {d.leftEdit->text(), d.rightEdit->text()};
+        EXPECT_TRUE(d.topographyCheck->isVisible() || !d.isVisible());
         d.accept();
     });
     EXPECT_EQ(texts, (QStringList{QStringLiteral("0"), QStringLiteral("5000")}));
@@ -462,7 +463,7 @@ TEST(LoadBackgroundImage, ASectionFileInKilometresFromAnotherComputer)
     // Without its picture anywhere the section file changes nothing, without a message.
     std::ofstream(dir / "lost.sec", std::ios::binary) << "D:\\x\\gone.png\r\n1 2 3 4\r\n";
     int shown = 0;
-    loadWith(w, QString::fromStdString((dir / "lost.sec").string()), [](Trectfrm &d) { d.accept(); }, &shown);
+    loadWith(w, QString::fromStdString((dir / "lost.sec").string()), [](RectangleDialog &d) { d.accept(); }, &shown);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(loadedOf(w).corners, l.corners);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty());
@@ -473,7 +474,7 @@ TEST(LoadBackgroundImage, ABitmapWithTheDialogUnchangedCoversTheVisibleSection)
     Window w;
     TTModelSection2d &b = w.block();
     const QString file = savePicture(scratch(w) / "plain.bmp", Qt::green);
-    loadWith(w, file, [](Trectfrm &d) { d.accept(); });
+    loadWith(w, file, [](RectangleDialog &d) { d.accept(); });
     const Loaded l = loadedOf(w);
     ASSERT_TRUE(l.active);
     const double factor = b.leftAxis().DisplayFactor;
@@ -493,13 +494,13 @@ TEST(LoadBackgroundImage, CancelOrCornersThatAreNoNumbersChangeNothing)
     const Loaded before = loadedOf(w);
     const QString file = savePicture(scratch(w) / "other.png", Qt::yellow);
     int shown = 0;
-    loadWith(w, file, [](Trectfrm &d) { d.reject(); }, &shown);
+    loadWith(w, file, [](RectangleDialog &d) { d.reject(); }, &shown);
     EXPECT_EQ(shown, 1);
     // A corner that is not a number is refused: the dialog comes again, then is cancelled.
     int round = 0;
-    loadWith(w, file, [&](Trectfrm &d) {
+    loadWith(w, file, [&](RectangleDialog &d) {
         if (round++ == 0) {
-            d.Edit2->setText(QStringLiteral("deep"));
+            d.topEdit->setText(QStringLiteral("deep"));
             d.accept();
         } else {
             d.reject();
@@ -513,7 +514,7 @@ TEST(LoadBackgroundImage, CancelOrCornersThatAreNoNumbersChangeNothing)
 
     // A picture that cannot be read is reported and changes nothing.
     std::ofstream(scratch(w) / "broken.png", std::ios::binary) << "not a picture";
-    loadWith(w, QString::fromStdString((scratch(w) / "broken.png").string()), [](Trectfrm &d) { d.accept(); });
+    loadWith(w, QString::fromStdString((scratch(w) / "broken.png").string()), [](RectangleDialog &d) { d.accept(); });
     EXPECT_EQ(w.window.prompter.errors.size(), 1);
     EXPECT_EQ(loadedOf(w).corners, before.corners);
 }
@@ -524,12 +525,12 @@ TEST(LoadBackgroundImage, InsertTopographyLowersTheCornerAndBendsThePicture)
     const MeshModel &m = w.mesh();
     ASSERT_GT(m.reliefdepth, 0.0);
     const QString file = savePicture(scratch(w) / "red.png", Qt::red, 200, 100);
-    loadWith(w, file, [&](Trectfrm &d) {
-        d.Edit1->setText(QString::number(m.xnodes.front()));
-        d.Edit3->setText(QString::number(m.xnodes.back()));
-        d.Edit2->setText(QString::number((0 + w.block().leftAxis().DisplayOffset) * w.block().leftAxis().DisplayFactor));
-        d.Edit4->setText(QString::number((100 + w.block().leftAxis().DisplayOffset) * w.block().leftAxis().DisplayFactor));
-        d.CheckBox2->setChecked(true);
+    loadWith(w, file, [&](RectangleDialog &d) {
+        d.leftEdit->setText(QString::number(m.xnodes.front()));
+        d.rightEdit->setText(QString::number(m.xnodes.back()));
+        d.topEdit->setText(QString::number((0 + w.block().leftAxis().DisplayOffset) * w.block().leftAxis().DisplayFactor));
+        d.bottomEdit->setText(QString::number((100 + w.block().leftAxis().DisplayOffset) * w.block().leftAxis().DisplayFactor));
+        d.topographyCheck->setChecked(true);
         d.accept();
     });
     const Loaded l = loadedOf(w);
@@ -559,7 +560,7 @@ TEST(LoadBackgroundImage, ASegyFileBecomesTheGreyBackground)
     Window w;
     const fs::path segy = fs::path(KESTRANE_TEST_DATA) / "segy" / "ibm_big_endian.sgy";
     ASSERT_TRUE(fs::exists(segy));
-    loadWith(w, QString::fromStdString(segy.string()), [](Trectfrm &d) { d.accept(); });
+    loadWith(w, QString::fromStdString(segy.string()), [](RectangleDialog &d) { d.accept(); });
     const Loaded l = loadedOf(w);
     ASSERT_TRUE(l.active);
     ASSERT_FALSE(l.image.isNull());

@@ -208,8 +208,8 @@ TEST(BoreholeCommands, EditorTakesTheColumnsAndGivesThemBackAsSteps)
 {
     Window w;
     int runs = 0;
-    std::function<void(Tbhfrm1 &)> edit;
-    SetBoreholeEditorRunner(*w.window.form, [&](Tbhfrm1 &ed) {
+    std::function<void(BoreholeEditor &)> edit;
+    SetBoreholeEditorRunner(*w.window.form, [&](BoreholeEditor &ed) {
         ++runs;
         if (edit)
             edit(ed);
@@ -234,14 +234,14 @@ TEST(BoreholeCommands, EditorTakesTheColumnsAndGivesThemBackAsSteps)
     PrepareShownSamples(w->state().shownboreholes);
 
     // Unchanged: the columns come back as they went.
-    edit = [&](Tbhfrm1 &ed) {
+    edit = [&](BoreholeEditor &ed) {
         const BoreholeEditModel &m = ed.model();
         ASSERT_EQ(m.boreholes.size(), 3u);
         EXPECT_EQ(m.boreholes[0].bottoms, (arofdoubleM{100, 250, 400}));
         EXPECT_EQ(m.boreholes[0].labels, (arofstrM{"L0", "L1", "L2"}));
         EXPECT_EQ(m.boreholes[1].colors, (arofintM{kBoreholeRed, kBoreholeRed}));
         EXPECT_EQ(m.boreholes[1].patterns, (arofintM{kPatternClear, kPatternClear}));
-        EXPECT_EQ(ed.AdvStringGrid1->rowCount(), 4); // the first borehole shown
+        EXPECT_EQ(ed.layerTable->rowCount(), 4); // the first borehole shown
         EXPECT_TRUE(ed.background()->active);        // over the section's picture
     };
     w.click("Createboreholedata1");
@@ -257,12 +257,12 @@ TEST(BoreholeCommands, EditorTakesTheColumnsAndGivesThemBackAsSteps)
     EXPECT_EQ(boreholeOverlay(*w.window.form, BoreholeChart::Mesh).size(), 3);
 
     // A layer added after the last one: two more samples, its colour, pattern and label twice.
-    edit = [&](Tbhfrm1 &ed) {
+    edit = [&](BoreholeEditor &ed) {
         ed.ShowBorehole(0);
-        ed.AdvStringGrid1->setCurrentCell(3, 1);
+        ed.layerTable->setCurrentCell(3, 1);
         ed.addLayerAction->trigger();
-        ed.AdvStringGrid1->item(4, 1)->setText("60");
-        ed.AdvStringGrid1->item(4, 4)->setText("sand");
+        ed.layerTable->item(4, 1)->setText("60");
+        ed.layerTable->item(4, 4)->setText("sand");
     };
     w.click("Createboreholedata1");
     ASSERT_EQ(holes[0].samples.size(), 8u);
@@ -292,7 +292,7 @@ TEST(BoreholeCommands, GeologicalEditorTakesTheSectionTheLineModelsAndACopyOfThe
     QAction *item = w.action("Geologicaleditor1");
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
-    Teditboundfrm &ed = geologicalEditor(*w.window.form);
+    GeologicalEditorWindow &ed = geologicalEditor(*w.window.form);
     EXPECT_TRUE(ed.isVisible());
     EXPECT_FALSE(ed.background()->image.isNull());
     ASSERT_EQ(ed.boreholes().size(), 1u);

@@ -145,10 +145,10 @@ TEST(ModelBuffers, OpenShowsTheStoredSlotsInOrderWithOneColourRange)
     w.click("Model51"); // never shown
 
     w.click("Open1");
-    Tbufffrm *window = w->dialogs().find<Tbufffrm>();
+    BufferSectionsWindow *window = w->dialogs().find<BufferSectionsWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->mode, Tbufffrm::SectionsFromBuffer);
+    EXPECT_EQ(window->mode, BufferSectionsWindow::SectionsFromBuffer);
     EXPECT_EQ(window->windowTitle(), "Sections from buffer");
     const auto &p = window->panes;
     EXPECT_FALSE(p[0]->isHidden());
@@ -187,7 +187,7 @@ TEST(ModelBuffers, NothingIsStoredOrShownWithoutLines)
     w.click("Open1");
     w.openBufferMenu();
     EXPECT_TRUE(w.prompter().inputCalls.isEmpty());
-    const Tbufffrm *window = w->dialogs().find<Tbufffrm>();
+    const BufferSectionsWindow *window = w->dialogs().find<BufferSectionsWindow>();
     EXPECT_TRUE(window == nullptr || !window->isVisible());
 }
 
@@ -202,7 +202,7 @@ TEST(SectionsWindow, WithMagneticsActiveTheGravityPaneShowsThePartnerGrid)
     Window::fill(w.mesh().secondgrid, 2.5, 0.0);
 
     w.click("GravityMagneticsections1");
-    Tripifrm *window = w->dialogs().find<Tripifrm>();
+    GravMagSectionsWindow *window = w->dialogs().find<GravMagSectionsWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Gravity and magnetic sections");
@@ -226,7 +226,7 @@ TEST(SectionsWindow, AGravityOnlyLineDoesNothing)
     Window w;
     w.line().hasmag = false;
     w.click("GravityMagneticsections1");
-    EXPECT_EQ(w->dialogs().find<Tripifrm>(), nullptr);
+    EXPECT_EQ(w->dialogs().find<GravMagSectionsWindow>(), nullptr);
 }
 
 TEST(SectionsWindow, ViewIterationsShowsTheStoredIterationsModally)
@@ -242,7 +242,7 @@ TEST(SectionsWindow, ViewIterationsShowsTheStoredIterationsModally)
     QString title;
     std::array<bool, 4> visible {};
     QString firstTitle;
-    test::DialogWatch<Tbufffrm> watch([&](Tbufffrm &d) {
+    test::DialogWatch<BufferSectionsWindow> watch([&](BufferSectionsWindow &d) {
         title = d.windowTitle();
         for (std::size_t k = 0; k < 4; ++k)
             visible[k] = !d.panes[k]->isHidden();

@@ -101,18 +101,18 @@ INSTANTIATE_TEST_SUITE_P(Languages, MainWindowCharts, ::testing::Values(0, 1),
 // Terms of a well-fitting run fall below 0.001: their decades are labelled by their values.
 TEST(ProgressPlotAxis, SmallDecadesAreNotLabelledZero)
 {
-    Tprfrm form;
+    ProgressPlotWindow form;
     InversionProgressPlot &feed = form.feed();
     feed.bottomMin = 1;
     feed.bottomMax = 3;
     feed.series[0] = {{1, 0.4}, {2, 2e-3}, {3, 2e-5}};
     feed.series[1] = {{1, 0.05}, {2, 0.03}, {3, 0.02}};
     feed.inLegend = {true, true, false, false, false, false};
-    form.Chart2->resize(520, 600);
+    form.chart->resize(520, 600);
     form.syncFromFeed();
-    form.Chart2->relayout();
+    form.chart->relayout();
     QStringList texts;
-    for (const plot::AxisLabel &l : form.Chart2->leftAxis().tickLabels())
+    for (const plot::AxisLabel &l : form.chart->leftAxis().tickLabels())
         texts << l.text;
     EXPECT_FALSE(texts.contains(QStringLiteral("0"))) << texts.join(' ').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("1E-5"))) << texts.join(' ').toStdString();

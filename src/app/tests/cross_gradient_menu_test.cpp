@@ -147,11 +147,11 @@ TEST(CrossGradientMenu, MinMaxRangeTakesBothEditsHoweverTheDialogCloses)
     Window w;
     w.settings().options.PartnerRange = {1500.0, kMissing};
     QString shownMin, shownMax;
-    test::DialogWatch<Tmmfrm> watch([&](Tmmfrm &d) {
-        shownMin = d.Edit3->text();
-        shownMax = d.Edit1->text();
-        d.Edit3->setText("1200");
-        d.Edit1->setText("4500,5");
+    test::DialogWatch<MinMaxValuesDialog> watch([&](MinMaxValuesDialog &d) {
+        shownMin = d.minimumEdit->text();
+        shownMax = d.maximumEdit->text();
+        d.minimumEdit->setText("1200");
+        d.maximumEdit->setText("4500,5");
         d.reject();
     });
     w.click("ManMaxrange1");

@@ -92,21 +92,22 @@ TEST(DataImport, ArealTableInDegreesOpensAsNewData)
     w.s().utmzone = 30;
     w.choose(w.write("areal.csv", arealSurvey()));
     ASSERT_TRUE(w.action("Exportfromtextexcel1")->isEnabled());
-    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) {
+    kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) {
         // The header row is not data: the import starts on the first number row.
-        EXPECT_EQ(d.AdvStringGrid1->model()->index(2, 1).data().toString(), "lat");
-        d.AdvStringGrid1->setCurrentIndex(d.AdvStringGrid1->model()->index(3, 1));
-        QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
+        EXPECT_EQ(d.grid->model()->index(2, 1).data().toString(), "lat");
+        d.grid->setCurrentIndex(d.grid->model()->index(3, 1));
+        QTest::mouseClick(d.startButton, Qt::LeftButton);
         d.chooseRole(1, QStringLiteral("Y/Latitude"));
         d.chooseUnit(1, QStringLiteral("degree"));
         d.chooseRole(2, QStringLiteral("X/Longitude"));
         d.chooseUnit(2, QStringLiteral("degree"));
         d.chooseRole(3, QStringLiteral("Grav"));
-        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     // The plan data open the line layout window, left as the user would.
     kestrane::test::AutoAcceptLineLayout = false;
-    kestrane::test::DialogWatch<TFormsurv> layout([](TFormsurv &f) { f.SpeedButton4->click(); });
+    kestrane::test::DialogWatch<LineSettingsWindow> layout(
+        [](LineSettingsWindow &f) { f.interpretationButton->click(); });
     w.action("Exportfromtextexcel1")->trigger();
     kestrane::test::AutoAcceptLineLayout = true;
     EXPECT_EQ(watch.shown, 1);
@@ -145,12 +146,12 @@ TEST(DataImport, TableAddedToTheProject)
     w.choose(w.write("more.txt", "line x y g\n77 500000 6100500 1.5\n77 500010 6100500 1.7\n"
                                  "77 500020 6100500 2.1\n77 500030 6100500 1.9\n"));
     w.window.prompter.answers = {Prompter::Answer::Yes};
-    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) {
+    kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) {
         d.chooseRole(1, QStringLiteral("line"));
         d.chooseRole(2, QStringLiteral("X/Longitude"));
         d.chooseRole(3, QStringLiteral("Y/Latitude"));
         d.chooseRole(4, QStringLiteral("Grav"));
-        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     w.action("Exportfromtextexcel1")->trigger();
     EXPECT_EQ(watch.shown, 1);
@@ -166,21 +167,21 @@ TEST(DataImport, XlsWorkbookOpensAsNewData)
     Window w(false);
     // A binary workbook written by xlwt (tests/data/text_import/survey_workbooks.py).
     w.choose(fs::path(KESTRANE_TEST_DATA) / "text_import" / "survey.xls");
-    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) {
-        QAbstractItemModel &grid = *d.AdvStringGrid1->model();
+    kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) {
+        QAbstractItemModel &grid = *d.grid->model();
         EXPECT_EQ(grid.index(2, 1).data().toString(), "Line");
         EXPECT_EQ(grid.index(3, 6).data().toString(), QStringLiteral("Профиль 1"));
         EXPECT_EQ(grid.index(3, 5).data().toString(), "45426");
         // The first profile's rows: the header row and the second profile left out.
-        d.AdvStringGrid1->setCurrentIndex(grid.index(3, 1));
-        QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
-        d.AdvStringGrid1->setCurrentIndex(grid.index(6, 1));
-        QTest::mouseClick(d.SpeedButton3, Qt::LeftButton);
+        d.grid->setCurrentIndex(grid.index(3, 1));
+        QTest::mouseClick(d.startButton, Qt::LeftButton);
+        d.grid->setCurrentIndex(grid.index(6, 1));
+        QTest::mouseClick(d.endButton, Qt::LeftButton);
         d.chooseRole(1, QStringLiteral("line"));
         d.chooseRole(2, QStringLiteral("ProfPos"));
         d.chooseRole(3, QStringLiteral("Grav"));
         d.chooseRole(4, QStringLiteral("Mag"));
-        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     ASSERT_TRUE(w.action("Exportfromtextexcel1")->isEnabled());
     w.action("Exportfromtextexcel1")->trigger();
@@ -206,10 +207,10 @@ TEST(DataImport, ReplacingAChangedProjectAsksToSaveItFirst)
         return QString::fromStdString(saved.string());
     };
     w.choose(w.write("new.txt", "0 5\n10 6\n20 7\n30 6.5\n"));
-    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) {
+    kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) {
         d.chooseRole(1, QStringLiteral("ProfPos"));
         d.chooseRole(2, QStringLiteral("Grav"));
-        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
     });
     const QString title = w->windowTitle();
     const std::size_t points = w.s().allpoints.size();
@@ -265,7 +266,7 @@ TEST(DataImport, AFileWithoutATableSaysSoAndKeepsTheProject)
     const std::size_t points = w.s().allpoints.size();
     const fs::path file = w.write("semicolons.csv", "Line;Dist;Grav\n1;0;5.5\n1;10;6.5\n");
     w.choose(file);
-    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) { d.accept(); });
+    kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) { d.accept(); });
     w.action("Exportfromtextexcel1")->trigger();
     EXPECT_EQ(watch.shown, 0);
     ASSERT_EQ(w.window.prompter.errors.size(), 1);
@@ -280,7 +281,7 @@ TEST(DataImport, DamagedWorkbookOrCancelChangesNothing)
     Window w(true);
     const std::size_t points = w.s().allpoints.size();
     w.choose(w.write("cut.xlsx", std::string("PK\x03\x04", 4) + "truncated"));
-    kestrane::test::DialogWatch<Texpdfrm> watch([](Texpdfrm &d) { d.reject(); });
+    kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) { d.reject(); });
     w.action("Exportfromtextexcel1")->trigger();
     EXPECT_EQ(watch.shown, 0);
     ASSERT_EQ(w.window.prompter.errors.size(), 1);
@@ -346,9 +347,9 @@ TEST(DataImport, Mod2dParametersOpenWindowsThatFollowTheCursorCell)
     w.choose(w.write("two.mod2d", Mod2dText(in)));
     w.action("Importdata1")->trigger();
     EXPECT_TRUE(w.window.prompter.errors.isEmpty());
-    const std::vector<TImpform *> forms = ImportedSections(w.form());
+    const std::vector<ImportedSectionWindow *> forms = ImportedSections(w.form());
     ASSERT_EQ(forms.size(), 2u);
-    for (TImpform *f : forms) {
+    for (ImportedSectionWindow *f : forms) {
         EXPECT_EQ(f->windowTitle(), "two.mod2d");
         EXPECT_TRUE(f->isVisible());
         EXPECT_TRUE(f->TModelSection2d1->model().passive);
@@ -365,7 +366,7 @@ TEST(DataImport, Mod2dParametersOpenWindowsThatFollowTheCursorCell)
 
     // The main section's cursor cell is outlined on both windows.
     std::vector<QImage> before;
-    for (TImpform *f : forms)
+    for (ImportedSectionWindow *f : forms)
         before.push_back(f->TModelSection2d1->grab().toImage());
     Q_EMIT w->views().blockSection->cursorCell(60, 60, 40, 40, 200, 100);
     for (std::size_t i = 0; i < forms.size(); ++i)
@@ -394,7 +395,7 @@ TEST(DataImport, LayersOpenOneWindowPerKindAndRemoveWaitsForACalculation)
     c.velocity = true;
     w.choose(w.write("model.lay", LayersFileText(layers, c)));
     w.action("Importdata1")->trigger();
-    std::vector<TImpform *> forms = ImportedSections(w.form());
+    std::vector<ImportedSectionWindow *> forms = ImportedSections(w.form());
     ASSERT_EQ(forms.size(), 2u);
     EXPECT_EQ(forms[0]->TModelSection2d1->view().scaletype, 1); // rho, logarithmic
     EXPECT_EQ(forms[0]->TModelSection2d1->view().minvalue, 10.0);

@@ -34,7 +34,7 @@ const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 struct Window {
     kestrane::test::TestMainWindow w;
-    Tmrkfrm *box = nullptr;
+    ElementToolbox *box = nullptr;
     TTModelSection2d *chart = nullptr;
     QPoint origin;
 
@@ -64,7 +64,7 @@ struct Window {
     void add(int kind, std::initializer_list<QPoint> points)
     {
         box->newkind = kind;
-        box->SpeedButton1->click();
+        box->addButton->click();
         const QPoint *last = std::data(points) + points.size() - 1;
         for (const QPoint &p : points)
             click(p, &p == last ? Qt::RightButton : Qt::LeftButton);
@@ -77,8 +77,8 @@ struct Window {
     QStringList entries() const
     {
         QStringList out;
-        for (int i = 0; i < box->ComboBox1->count(); ++i)
-            out << box->ComboBox1->itemText(i);
+        for (int i = 0; i < box->elementCombo->count(); ++i)
+            out << box->elementCombo->itemText(i);
         return out;
     }
 };
@@ -90,8 +90,8 @@ TEST(ElementToolbox, TheCommandOpensTheToolboxOnTheVisibleChart)
     EXPECT_EQ(win.box->chart(), win.chart);
     EXPECT_EQ(win.w->commands().parts().annotations, win.box);
     EXPECT_EQ(win.box->mode(), 0);
-    EXPECT_TRUE(win.box->SpeedButton3->isChecked());
-    EXPECT_FALSE(win.box->SpeedButton4->isVisible());
+    EXPECT_TRUE(win.box->noActionButton->isChecked());
+    EXPECT_FALSE(win.box->lookButton->isVisible());
     // It follows the section type.
     win.w->views().menus->action("Contoursection1")->trigger();
     EXPECT_EQ(win.box->chart(), static_cast<plot::Chart *>(win.w->views().contourSection));
@@ -124,8 +124,8 @@ TEST(ElementToolbox, APolygonKeepsItsCornersWithoutTheClosingCopy)
     EXPECT_EQ(win.box->rubber(), nullptr);
     EXPECT_EQ(win.chart->data().seriesCount(), before + 1);
     EXPECT_EQ(win.box->mode(), 2);
-    EXPECT_TRUE(win.box->SpeedButton2->isChecked());
-    EXPECT_TRUE(win.box->SpeedButton5->isVisible());
+    EXPECT_TRUE(win.box->editButton->isChecked());
+    EXPECT_TRUE(win.box->patternButton->isVisible());
 }
 
 TEST(ElementToolbox, TooFewPointsOrNoTextMakeNothing)
@@ -157,7 +157,7 @@ TEST(ElementToolbox, ElementsAreNumberedPerKindAndTakeTheLookOfTheLastOfTheirKin
     win.add(1, {win.at(6, 5), win.at(9, 6), win.at(11, 7)});
     EXPECT_EQ(win.entries(), (QStringList{"Poly 1", "Poly 2", "Line 1", "Text 1", "Poly 3",
                                           "Line 2"}));
-    EXPECT_TRUE(win.box->ComboBox1->isEnabled());
+    EXPECT_TRUE(win.box->elementCombo->isEnabled());
 
     const ElementSeries &second = *win.box->seriesOf(1);
     EXPECT_EQ(second.color, plot::kColorRed);
@@ -175,20 +175,20 @@ TEST(ElementToolbox, ElementsAreNumberedPerKindAndTakeTheLookOfTheLastOfTheirKin
     EXPECT_EQ(win.box->seriesOf(3)->label(0), QStringLiteral("Fault"));
     // The last element is active: a line shows "Line" and no pattern or text.
     EXPECT_EQ(win.box->active(), 5);
-    EXPECT_TRUE(win.box->SpeedButton4->isVisible());
-    EXPECT_EQ(win.box->SpeedButton4->text(), QStringLiteral("Line"));
-    EXPECT_FALSE(win.box->SpeedButton5->isVisible());
+    EXPECT_TRUE(win.box->lookButton->isVisible());
+    EXPECT_EQ(win.box->lookButton->text(), QStringLiteral("Line"));
+    EXPECT_FALSE(win.box->patternButton->isVisible());
 
     // Removing the selected one renumbers the rest.
-    win.box->ComboBox1->setCurrentIndex(1);
-    win.box->SpeedButton6->click();
+    win.box->elementCombo->setCurrentIndex(1);
+    win.box->removeButton->click();
     EXPECT_EQ(win.entries(), (QStringList{"Poly 1", "Line 1", "Text 1", "Poly 2", "Line 2"}));
     // Hiding affects the elements present.
-    win.box->SpeedButton8->click();
+    win.box->visibilityButton->click();
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(win.box->seriesOf(i)->active) << i;
-    win.box->SpeedButton8->click();
-    win.box->SpeedButton7->click();
+    win.box->visibilityButton->click();
+    win.box->removeAllButton->click();
     EXPECT_TRUE(win.box->elements().empty());
     EXPECT_EQ(win.box->mode(), 0);
 }
@@ -225,7 +225,7 @@ TEST(ElementToolbox, APressNearACornerDragsItFartherTheWholePolygon)
     EXPECT_NEAR(p[1].re, b1.re + shift.re, 1e-6);
     (void)b0;
     // Mode 0 gives the chart its own mouse handling back.
-    win.box->SpeedButton3->click();
+    win.box->noActionButton->click();
     EXPECT_EQ(win.box->mode(), 0);
     EXPECT_FALSE(win.box->seriesOf(0)->pointer.visible);
 }

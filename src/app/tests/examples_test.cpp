@@ -149,8 +149,10 @@ struct LayeredExample : Window {
         SetSoundingFileChooser(*w.form, [path](const QString &, bool) {
             return QStringList {QString::fromStdString(path.string())};
         });
-        test::DialogWatch<Tstefrm> review([](Tstefrm &d) { d.accept(); });
-        test::DialogWatch<Tprfrm1> projection([](Tprfrm1 &d) { d.reject(); });
+        test::DialogWatch<StationPositionsWindow> review(
+            [](StationPositionsWindow &d) { d.accept(); });
+        test::DialogWatch<DataProjectionDialog> projection(
+            [](DataProjectionDialog &d) { d.reject(); });
         action(item)->trigger();
     }
 };
@@ -222,9 +224,9 @@ TEST(Examples, TheBoreholesAndThePlanBackgroundLoad)
         EXPECT_FALSE(b.samples.empty());
     }
 
-    test::DialogWatch<Tcompfrm> component([](Tcompfrm &d) { d.accept(); });
+    test::DialogWatch<ComponentDialog> component([](ComponentDialog &d) { d.accept(); });
     w.action("Graphicsmap1")->trigger();
-    Tgrfrm1 *map = GraphicsMapWindow(*w.w.form);
+    GraphicsMap *map = GraphicsMapWindow(*w.w.form);
     ASSERT_NE(map, nullptr);
     map->LoadBackgroundFile(QString::fromStdString((kExamples / kBackgroundFile).string()));
     EXPECT_TRUE(w.said().isEmpty()) << w.said().join("|").toStdString();

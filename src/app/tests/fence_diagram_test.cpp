@@ -143,12 +143,12 @@ TEST(FenceDiagram, MenuCommandOpensTheViewerOnTheExample)
     const bool magnetics = s.method == kMagnetics;
     int rows = -1, tableRows = -1, shownParam = -1;
     QStringList params;
-    test::DialogWatch<Tsect3dfrm> watch([&](Tsect3dfrm &d) {
+    test::DialogWatch<Sect3dWindow> watch([&](Sect3dWindow &d) {
         rows = int(d.state.rows.size());
-        tableRows = d.AdvStringGrid1->rowCount();
-        shownParam = d.ComboBox1->currentIndex();
-        for (int i = 0; i < d.ComboBox1->count(); ++i)
-            params << d.ComboBox1->itemText(i);
+        tableRows = d.linesTable->rowCount();
+        shownParam = d.parameterCombo->currentIndex();
+        for (int i = 0; i < d.parameterCombo->count(); ++i)
+            params << d.parameterCombo->itemText(i);
         d.reject();
     });
     item->trigger();
@@ -167,7 +167,7 @@ TEST(FenceDiagram, ViewerButtonsOpenTheLineSectionsAndThePrintPreview)
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     int sectionsMode = -1;
     const Sect3dState *sectionsViewer = nullptr;
-    test::DialogWatch<Tbufffrm> sections([&](Tbufffrm &d) {
+    test::DialogWatch<BufferSectionsWindow> sections([&](BufferSectionsWindow &d) {
         sectionsMode = d.mode;
         sectionsViewer = d.viewer;
         d.reject();
@@ -180,18 +180,18 @@ TEST(FenceDiagram, ViewerButtonsOpenTheLineSectionsAndThePrintPreview)
             margins.push_back(p->margins);
         d.reject();
     });
-    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
-        d.SpeedButton16->click();
-        d.SpeedButton2->click();
+    test::DialogWatch<Sect3dWindow> viewer([&](Sect3dWindow &d) {
+        d.multiSectionsButton->click();
+        d.printButton->click();
         d.reject();
     });
     w->views().menus->action("N3Dsections1")->trigger();
     EXPECT_EQ(viewer.shown, 1);
     EXPECT_EQ(sections.shown, 1);
-    EXPECT_EQ(sectionsMode, int(Tbufffrm::LinesSections));
+    EXPECT_EQ(sectionsMode, int(BufferSectionsWindow::LinesSections));
     EXPECT_EQ(sectionsViewer, &w->sect3d());
     // The viewer lends its rows only while the sections window is open.
-    EXPECT_EQ(w->dialogs().get<Tbufffrm>().viewer, nullptr);
+    EXPECT_EQ(w->dialogs().get<BufferSectionsWindow>().viewer, nullptr);
     EXPECT_EQ(preview.shown, 1);
     EXPECT_EQ(title, QStringLiteral("Print preview"));
     ASSERT_EQ(margins.size(), 2u);
@@ -218,9 +218,9 @@ TEST(FenceDiagram, SaveDataWritesTheChosenTypeThroughItsDialog)
         d.selectFile(chosen);
         static_cast<QDialog &>(d).accept();
     });
-    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
-        EXPECT_TRUE(d.SpeedButton5->isEnabled());
-        d.SpeedButton5->click();
+    test::DialogWatch<Sect3dWindow> viewer([&](Sect3dWindow &d) {
+        EXPECT_TRUE(d.saveDataButton->isEnabled());
+        d.saveDataButton->click();
         d.reject();
     });
     w->views().menus->action("N3Dsections1")->trigger();
@@ -254,8 +254,8 @@ TEST(FenceDiagram, SurferSlicesAreHandedOverToAFolder)
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     QTemporaryDir dir;
     int rows = 0;
-    test::DialogWatch<Tsrffrm> slices([&](Tsrffrm &d) { d.Button1->click(); });
-    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
+    test::DialogWatch<SliceDialog> slices([&](SliceDialog &d) { d.buildButton->click(); });
+    test::DialogWatch<Sect3dWindow> viewer([&](Sect3dWindow &d) {
         // A second line row beside the example's: a copy of the first, shifted in plan.
         ASSERT_GE(d.state.rows.size(), 2u);
         if (d.state.rows.size() < 3) {
@@ -266,8 +266,8 @@ TEST(FenceDiagram, SurferSlicesAreHandedOverToAFolder)
         }
         rows = int(d.state.rows.size());
         d.chooseHandOverFolder = [&](const QString &) { return dir.path(); };
-        EXPECT_TRUE(d.SpeedButton14->isEnabled());
-        d.SpeedButton14->click();
+        EXPECT_TRUE(d.surferButton->isEnabled());
+        d.surferButton->click();
         d.reject();
     });
     w->views().menus->action("N3Dsections1")->trigger();
@@ -292,7 +292,7 @@ TEST(FenceDiagram, SurferSlicesAreHandedOverToAFolder)
     c.threads = 1;
     c.terminate = [] {};
     w.form = std::make_unique<TMainForm>(std::move(c));
-    EXPECT_EQ(w->dialogs().get<Tsect3dfrm>(w->sect3d()).handOverFolder, dir.path());
+    EXPECT_EQ(w->dialogs().get<Sect3dWindow>(w->sect3d()).handOverFolder, dir.path());
 }
 
 // "Copy slice to map" with the "Graphics map" shown lays the slice picture on that map too.
@@ -300,13 +300,13 @@ TEST(FenceDiagram, SliceCopiedOntoTheGraphicsMap)
 {
     test::TestMainWindow w;
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
-    test::DialogWatch<Tcompfrm> component([](Tcompfrm &d) { d.accept(); });
+    test::DialogWatch<ComponentDialog> component([](ComponentDialog &d) { d.accept(); });
     w->views().menus->action("Graphicsmap1")->trigger();
-    Tgrfrm1 *map = GraphicsMapWindow(*w.form);
+    GraphicsMap *map = GraphicsMapWindow(*w.form);
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(map->isVisible());
     bool copied = false;
-    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
+    test::DialogWatch<Sect3dWindow> viewer([&](Sect3dWindow &d) {
         // A second curtain beside the example's one, so that the slice has an area.
         ASSERT_GE(d.state.rows.size(), 2u);
         fdata copy = d.state.rows[1];
@@ -315,10 +315,10 @@ TEST(FenceDiagram, SliceCopiedOntoTheGraphicsMap)
         d.state.rows.push_back(copy);
         const arofdoubleM &z = d.state.rows[1].znodes;
         ASSERT_GE(z.size(), 2u);
-        d.Edit1->setText(QString::number(z[z.size() / 2]));
+        d.depthEdit->setText(QString::number(z[z.size() / 2]));
         ASSERT_TRUE(d.copySliceAction->isEnabled());
         d.copySliceAction->trigger();
-        copied = d.Chart1->slice.active;
+        copied = d.linesPlan->slice.active;
         d.reject();
     });
     w->views().menus->action("N3Dsections1")->trigger();

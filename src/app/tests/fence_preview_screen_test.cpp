@@ -51,13 +51,13 @@ TEST(FencePreviewScreen, ThePictureOfTheViewLiesInsideItsPlaceOnThePage)
             }
         d.reject();
     });
-    test::DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
+    test::DialogWatch<Sect3dWindow> viewer([&](Sect3dWindow &d) {
         d.resize(1400, 900);
-        d.PageControl1->setCurrentIndex(1);
+        d.tabs->setCurrentIndex(1);
         if (QTest::qWaitForWindowExposed(&d, 10000)) {
             QTest::qWait(100);
-            shot = d.Chart3->size();
-            d.SpeedButton2->click(); // "Print preview"
+            shot = d.view3d->size();
+            d.printButton->click(); // "Print preview"
         }
         d.reject();
     });

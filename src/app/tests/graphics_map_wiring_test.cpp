@@ -37,7 +37,7 @@ TEST(GraphicsMapMenu, FillsTheMapAndAClickOnALineMakesItActive)
     QAction *item = w->views().menus->action("Graphicsmap1");
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
-    Tgrfrm1 *map = GraphicsMapWindow(*w.form);
+    GraphicsMap *map = GraphicsMapWindow(*w.form);
     ASSERT_NE(map, nullptr);
     EXPECT_FALSE(map->isVisible());
 
@@ -48,9 +48,9 @@ TEST(GraphicsMapMenu, FillsTheMapAndAClickOnALineMakesItActive)
 
     // The plan survey asks for the component: the example's gravity is all "Grav".
     QStringList offered;
-    test::DialogWatch<Tcompfrm> watch([&](Tcompfrm &d) {
-        for (int i = 0; i < d.ComboBox1->count(); ++i)
-            offered << d.ComboBox1->itemText(i);
+    test::DialogWatch<ComponentDialog> watch([&](ComponentDialog &d) {
+        for (int i = 0; i < d.componentCombo->count(); ++i)
+            offered << d.componentCombo->itemText(i);
         d.accept();
     });
     item->trigger();

@@ -56,9 +56,9 @@ TEST(LineLayoutWiring, OpeningAnArealFileFindsTheLinesAndShowsThem)
     ASSERT_TRUE(w->views().menus->action("Setsurveylines1")->isEnabled());
     ManualLayout manual;
     std::size_t shownLines = 0;
-    test::DialogWatch<TFormsurv> watch([&](TFormsurv &d) {
+    test::DialogWatch<LineSettingsWindow> watch([&](LineSettingsWindow &d) {
         shownLines = d.layout().s.lines.size();
-        d.SpeedButton4->click();
+        d.interpretationButton->click();
     });
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kAreal.string())));
     EXPECT_EQ(watch.shown, 1);
@@ -84,12 +84,12 @@ TEST(LineLayoutWiring, ACancelledLayoutLeavesTheLinesAsTheyWere)
     ASSERT_EQ(before.lines.size(), 4u);
 
     ManualLayout manual;
-    test::DialogWatch<TFormsurv> watch([](TFormsurv &d) {
+    test::DialogWatch<LineSettingsWindow> watch([](LineSettingsWindow &d) {
         // Every kind of change, then Cancel.
         d.invertLine();
-        d.SpeedButton3->click();
+        d.selectButton->click();
         d.layout().s.allpoints[0].active = !d.layout().s.allpoints[0].active;
-        d.SpeedButton7->click();
+        d.removeButton->click();
         d.reject();
     });
     w->views().menus->action("Setsurveylines1")->trigger();
@@ -108,7 +108,7 @@ TEST(LineLayoutWiring, ACancelledLayoutLeavesTheLinesAsTheyWere)
 TEST(LineLayoutWiring, LineCoordinatesMustBeNumbers)
 {
     test::TestMainWindow w;
-    TFormsurv *layout = LineLayoutWindow(*w.form);
+    LineSettingsWindow *layout = LineLayoutWindow(*w.form);
     ASSERT_NE(layout, nullptr);
     survey s;
     s.areal = true;
@@ -123,12 +123,12 @@ TEST(LineLayoutWiring, LineCoordinatesMustBeNumbers)
 
     int step = 0;
     QString caption;
-    test::DialogWatch<Trectfrm> watch([&](Trectfrm &d) {
+    test::DialogWatch<RectangleDialog> watch([&](RectangleDialog &d) {
         caption = d.windowTitle();
         ++step;
         if (step == 1) {
-            EXPECT_EQ(d.Edit1->text(), QStringLiteral("0"));
-            d.Edit1->setText(QStringLiteral("west"));
+            EXPECT_EQ(d.leftEdit->text(), QStringLiteral("0"));
+            d.leftEdit->setText(QStringLiteral("west"));
             d.accept();
         } else {
             d.reject();
@@ -141,7 +141,7 @@ TEST(LineLayoutWiring, LineCoordinatesMustBeNumbers)
     EXPECT_EQ(watch.shown, 2);
     EXPECT_TRUE(layout->drawing());
     EXPECT_TRUE(layout->layout().polylines.back().empty());
-    EXPECT_EQ(w->dialogs().get<Trectfrm>().windowTitle(), QStringLiteral("Set rectangle"));
+    EXPECT_EQ(w->dialogs().get<RectangleDialog>().windowTitle(), QStringLiteral("Set rectangle"));
 }
 
 // The online map on the loopback: every picture request gets a green PNG, the area asked for lies
@@ -183,15 +183,15 @@ TEST(LineLayoutWiring, TheAerialPictureFromTheServiceFillsTheVisiblePlan)
 
     ManualLayout manual;
     bool filled = false;
-    test::DialogWatch<Tutmfrm> zoneWatch([&](Tutmfrm &d) {
-        d.SpinEdit1->setValue(zone);
+    test::DialogWatch<UtmZoneDialog> zoneWatch([&](UtmZoneDialog &d) {
+        d.zoneSpin->setValue(zone);
         d.accept();
     });
-    test::DialogWatch<TFormsurv> watch([&](TFormsurv &d) {
-        QTest::mouseClick(d.SpeedButton10, Qt::LeftButton);
+    test::DialogWatch<LineSettingsWindow> watch([&](LineSettingsWindow &d) {
+        QTest::mouseClick(d.aerialButton, Qt::LeftButton);
         const plot::ImageItem *bg = d.background();
         if (bg && bg->active && !bg->image.isNull()) {
-            plot::Chart &c = *d.Chart1;
+            plot::Chart &c = *d.plan;
             const QRectF plot = c.data().layout().plotRect;
             filled = std::abs(bg->x1 - c.bottomAxis().pixelToValue(plot.left())) < 1e-6
                      && std::abs(bg->x2 - c.bottomAxis().pixelToValue(plot.right())) < 1e-6
@@ -201,7 +201,7 @@ TEST(LineLayoutWiring, TheAerialPictureFromTheServiceFillsTheVisiblePlan)
             filled = filled && bg->image.pixelColor(bg->image.width() / 2, bg->image.height() / 2)
                                    == QColor(Qt::green);
         }
-        d.SpeedButton4->click();
+        d.interpretationButton->click();
     });
     w->views().menus->action("Setsurveylines1")->trigger();
     qunsetenv("KESTRANE_MAP_SERVICE_BASE");

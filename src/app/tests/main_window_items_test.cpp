@@ -72,7 +72,7 @@ struct Window {
         project().runSaveDialog = [file](const QString &) {
             return QString::fromStdString(file.string());
         };
-        return project().SpeedButton2Click();
+        return project().saveFile();
     }
 };
 

@@ -264,19 +264,20 @@ TEST(MagData, TheObservationSettingsButtonPrefillsAndShowsTheAnswer)
 
     QString latitude, inclination, declination, intensity;
     int year = 0;
-    DialogWatch<Tmagfrm> mag([&](Tmagfrm &d) {
-        latitude = d.Edit1->text();
-        year = d.SpinEdit1->value();
-        QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    DialogWatch<MagDataDialog> mag([&](MagDataDialog &d) {
+        latitude = d.latitudeEdit->text();
+        year = d.yearSpin->value();
+        QTest::mouseClick(d.getButton, Qt::LeftButton);
     });
-    DialogWatch<TFMsetup> setup([&](TFMsetup &d) {
-        EXPECT_TRUE(d.SpeedButton1->isEnabled());
-        EXPECT_EQ(d.SpeedButton1->toolTip(), "Takes  actual  magnetic parameters  from website");
-        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
-        inclination = d.Edit5->text();
-        declination = d.Edit6->text();
-        intensity = d.Edit1->text();
-        QTest::mouseClick(d.abcPicBtn1, Qt::LeftButton);
+    DialogWatch<ObservationSettingsWindow> setup([&](ObservationSettingsWindow &d) {
+        EXPECT_TRUE(d.geomagneticButton->isEnabled());
+        EXPECT_EQ(d.geomagneticButton->toolTip(),
+                  "Takes  actual  magnetic parameters  from website");
+        QTest::mouseClick(d.geomagneticButton, Qt::LeftButton);
+        inclination = d.inclinationEdit->text();
+        declination = d.declinationEdit->text();
+        intensity = d.intensityEdit->text();
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
     w.action("Linefieldsettings1")->trigger();
     ASSERT_EQ(setup.shown, 1);
@@ -310,22 +311,22 @@ TEST(MagData, BadCoordinatesSendNothingAndAFailureChangesNothing)
     Window w;
     ASSERT_TRUE(w.open(kExample));
     survey &s = w.data();
-    Tmagfrm &d = w->dialogs().get<Tmagfrm>();
+    MagDataDialog &d = w->dialogs().get<MagDataDialog>();
     const arofdoubleM before = s.lines[std::size_t(s.activeline)].linesettings;
 
     // "abc": refused, nothing sent, the dialog stays.
-    d.Edit1->setText(QStringLiteral("abc"));
-    d.Edit2->setText(QStringLiteral("37 30"));
+    d.latitudeEdit->setText(QStringLiteral("abc"));
+    d.longitudeEdit->setText(QStringLiteral("37 30"));
     d.show();
-    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(d.getButton, Qt::LeftButton);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(w.window.prompter.errors.size(), 1);
 
     // A refusal by the service: a message naming the status, the settings as they were.
     status = 403;
-    d.Edit1->setText(QStringLiteral("-0 30"));
-    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    d.latitudeEdit->setText(QStringLiteral("-0 30"));
+    QTest::mouseClick(d.getButton, Qt::LeftButton);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(StrToValue(server.requests()[0].queryValue("lat1").toStdString()), -0.5);
     EXPECT_EQ(StrToValue(server.requests()[0].queryValue("lon1").toStdString()), 37.5);
@@ -341,10 +342,10 @@ TEST(MagData, WithoutAKeyNothingIsSent)
     const EnvScope base("KESTRANE_GEOMAG_BASE", server.url().toUtf8());
     Window w;
     ASSERT_TRUE(w.open(kExample));
-    Tmagfrm &d = w->dialogs().get<Tmagfrm>();
-    d.Edit1->setText(QStringLiteral("55"));
-    d.Edit2->setText(QStringLiteral("37"));
-    d.BitBtn1Click();
+    MagDataDialog &d = w->dialogs().get<MagDataDialog>();
+    d.latitudeEdit->setText(QStringLiteral("55"));
+    d.longitudeEdit->setText(QStringLiteral("37"));
+    d.onGetClicked();
     EXPECT_TRUE(server.requests().empty());
     ASSERT_EQ(w.window.prompter.errors.size(), 1);
     EXPECT_TRUE(w.window.prompter.errors[0].contains("geomagkey"));
@@ -380,9 +381,9 @@ TEST(MapServiceSettings, TheFileNamesTheServicesAndTheEnvironmentOverridesIt)
 TEST(UtmZoneDialog, RightClicksOnTheMapChooseTheZone)
 {
     Window w;
-    Tutmfrm &d = w->dialogs().get<Tutmfrm>();
+    UtmZoneDialog &d = w->dialogs().get<UtmZoneDialog>();
     // 10 pixels a zone and 2 a degree: the points below fall on whole pixels.
-    d.Chart1->resize(618, 416);
+    d.zoneMap->resize(618, 416);
     struct Case {
         double x, y;
         Qt::MouseButton button;
@@ -395,49 +396,49 @@ TEST(UtmZoneDialog, RightClicksOnTheMapChooseTheZone)
         {20, -0.5, Qt::RightButton, -20}, {45, 30, Qt::LeftButton, -20},
     };
     for (const Case &c : cases) {
-        const QPointF at = d.Chart1->pixelOf(c.x, c.y);
+        const QPointF at = d.zoneMap->pixelOf(c.x, c.y);
         ASSERT_EQ(at, at.toPoint()) << c.x;
-        QTest::mouseClick(d.Chart1, c.button, {}, at.toPoint());
-        EXPECT_EQ(d.SpinEdit1->value(), c.zone) << c.x << " " << c.y;
+        QTest::mouseClick(d.zoneMap, c.button, {}, at.toPoint());
+        EXPECT_EQ(d.zoneSpin->value(), c.zone) << c.x << " " << c.y;
     }
 }
 
 TEST(UtmZoneDialog, CountriesGiveTheirZoneAndNotAvailableKeepsIt)
 {
     Window w;
-    Tutmfrm &d = w->dialogs().get<Tutmfrm>();
-    ASSERT_EQ(d.ComboBox1->count(), 171);
-    EXPECT_EQ(d.ComboBox1->itemText(0), "Not available");
-    EXPECT_FALSE(d.CheckBox1->isChecked());
-    EXPECT_EQ(d.SpinEdit1->value(), 30);
+    UtmZoneDialog &d = w->dialogs().get<UtmZoneDialog>();
+    ASSERT_EQ(d.countryCombo->count(), 171);
+    EXPECT_EQ(d.countryCombo->itemText(0), "Not available");
+    EXPECT_FALSE(d.kilometresCheck->isChecked());
+    EXPECT_EQ(d.zoneSpin->value(), 30);
     const auto choose = [&](const QString &name) {
-        const int index = d.ComboBox1->findText(name);
+        const int index = d.countryCombo->findText(name);
         ASSERT_GE(index, 0) << name.toStdString();
         // The user moves to the item with the keyboard.
         if (index > 0) {
-            d.ComboBox1->setCurrentIndex(index - 1);
-            QTest::keyClick(d.ComboBox1, Qt::Key_Down);
+            d.countryCombo->setCurrentIndex(index - 1);
+            QTest::keyClick(d.countryCombo, Qt::Key_Down);
         } else {
-            d.ComboBox1->setCurrentIndex(1);
-            QTest::keyClick(d.ComboBox1, Qt::Key_Up);
+            d.countryCombo->setCurrentIndex(1);
+            QTest::keyClick(d.countryCombo, Qt::Key_Up);
         }
-        ASSERT_EQ(d.ComboBox1->currentIndex(), index);
+        ASSERT_EQ(d.countryCombo->currentIndex(), index);
     };
     choose("New Zealand");
-    EXPECT_EQ(d.SpinEdit1->value(), -60);
+    EXPECT_EQ(d.zoneSpin->value(), -60);
     choose("Samoa");
-    EXPECT_EQ(d.SpinEdit1->value(), -2);
+    EXPECT_EQ(d.zoneSpin->value(), -2);
     choose("Not available");
-    EXPECT_EQ(d.SpinEdit1->value(), -2);
+    EXPECT_EQ(d.zoneSpin->value(), -2);
     choose("Russia");
-    EXPECT_EQ(d.SpinEdit1->value(), 37);
+    EXPECT_EQ(d.zoneSpin->value(), 37);
 
     // The caller's zone goes in and the chosen one comes back, however the dialog is closed.
-    DialogWatch<Tutmfrm> watch([](Tutmfrm &dialog) {
-        EXPECT_EQ(dialog.SpinEdit1->value(), -37);
-        dialog.Chart1->resize(618, 416);
-        QTest::mouseClick(dialog.Chart1, Qt::RightButton, {},
-                          dialog.Chart1->pixelOf(12, 40).toPoint());
+    DialogWatch<UtmZoneDialog> watch([](UtmZoneDialog &dialog) {
+        EXPECT_EQ(dialog.zoneSpin->value(), -37);
+        dialog.zoneMap->resize(618, 416);
+        QTest::mouseClick(dialog.zoneMap, Qt::RightButton, {},
+                          dialog.zoneMap->pixelOf(12, 40).toPoint());
         dialog.reject();
     });
     EXPECT_EQ(AskUtmZone(d, -37), 12);
@@ -447,14 +448,14 @@ TEST(UtmZoneDialog, CountriesGiveTheirZoneAndNotAvailableKeepsIt)
 TEST(UtmZoneDialog, TheMapShowsLandAndSea)
 {
     Window w;
-    Tutmfrm &d = w->dialogs().get<Tutmfrm>();
-    d.Chart1->resize(618, 416);
-    const QImage picture = d.Chart1->grab().toImage();
+    UtmZoneDialog &d = w->dialogs().get<UtmZoneDialog>();
+    d.zoneMap->resize(618, 416);
+    const QImage picture = d.zoneMap->grab().toImage();
     if (qEnvironmentVariableIsSet("KESTRANE_SAVE_MAP"))
         picture.save(qEnvironmentVariable("KESTRANE_SAVE_MAP"));
     // Zone axis of a longitude: (lon + 180) / 6 + 0.5.
     const auto colourAt = [&](double lon, double lat) {
-        return QColor(picture.pixel(d.Chart1->pixelOf((lon + 180) / 6 + 0.5, lat).toPoint()));
+        return QColor(picture.pixel(d.zoneMap->pixelOf((lon + 180) / 6 + 0.5, lat).toPoint()));
     };
     const QColor land(0xd8, 0xcf, 0xa8), sea(0xcf, 0xe3, 0xf3);
     EXPECT_EQ(colourAt(20, 5), land);     // central Africa

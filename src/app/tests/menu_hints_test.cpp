@@ -35,7 +35,7 @@ namespace KESTRANE_UNITY_ID {
 
 struct Window : test::TestMainWindow {
     MainMenus &menus() const { return *form->views().menus; }
-    Thlpfrm *help() const { return form->dialogs().find<Thlpfrm>(); }
+    HelpWindow *help() const { return form->dialogs().find<HelpWindow>(); }
 };
 
 // Opens a submenu on its own, as it shows when its parent item is hovered.
@@ -184,7 +184,7 @@ TEST(MenuHints, RightClickShowsTheHintAndChangesNothing)
     EXPECT_EQ(w.help()->windowTitle(), "Help info");
     EXPECT_EQ(w.help()->text(), NormaliseHint(start->whatsThis()));
     EXPECT_FALSE(w.help()->text().isEmpty());
-    EXPECT_TRUE(w.help()->RichEdit1->isReadOnly());
+    EXPECT_TRUE(w.help()->hintText->isReadOnly());
     EXPECT_TRUE(w.help()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // Nothing ran: the reference model and its setting are as they were, the menu is open.
     EXPECT_TRUE(median->isChecked());
@@ -314,7 +314,7 @@ TEST(MenuHints, HelpInfoStaysBelowAnApplicationModalDialog)
     Window w;
     w->show();
     w->ShowMenuHint(w.menus().action("Median1"));
-    Thlpfrm *help = w.help();
+    HelpWindow *help = w.help();
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(help->isVisible());
     ASSERT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

@@ -149,7 +149,7 @@ struct Walk {
         ProjectCommands &commands = *form().findChild<ProjectCommands *>(QStringLiteral("ProjectCommands"));
         commands.saveType = ProjectCommands::kSaveProject;
         commands.runSaveDialog = [project](const QString &) { return QString::fromStdString(project.string()); };
-        EXPECT_TRUE(commands.SpeedButton2Click());
+        EXPECT_TRUE(commands.saveFile());
         window = std::make_unique<test::TestMainWindow>();
         EXPECT_TRUE(open(project));
     }

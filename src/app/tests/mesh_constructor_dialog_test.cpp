@@ -52,10 +52,10 @@ void retype(QLineEdit *edit, const QString &text)
 }
 
 // Runs `handle` on the dialog while `maker` is shown in it; the handler must close it.
-bool runDialog(TModConstr &d, MeshConstructor &maker, bool zEnabled,
-               std::function<void(TModConstr &)> handle)
+bool runDialog(MeshConstructorWindow &d, MeshConstructor &maker, bool zEnabled,
+               std::function<void(MeshConstructorWindow &)> handle)
 {
-    kestrane::test::DialogWatch<TModConstr> watch(std::move(handle));
+    kestrane::test::DialogWatch<MeshConstructorWindow> watch(std::move(handle));
     const bool applied = d.exec(maker, zEnabled);
     EXPECT_EQ(watch.shown, 1);
     return applied;
@@ -63,36 +63,36 @@ bool runDialog(TModConstr &d, MeshConstructor &maker, bool zEnabled,
 
 TEST(MeshConstructorDialog, TypingOutsideTheBoundsKeepsTheSetting)
 {
-    TModConstr d(nullptr);
+    MeshConstructorWindow d(nullptr);
     MeshConstructor maker = surfaceLine();
     const double height = maker.meshsettings[kMsFirstLayer];
     const double factor = maker.meshsettings[kMsFactor];
-    ASSERT_TRUE(runDialog(d, maker, true, [&](TModConstr &dlg) {
-        EXPECT_FALSE(dlg.CheckBox4->isChecked());
+    ASSERT_TRUE(runDialog(d, maker, true, [&](MeshConstructorWindow &dlg) {
+        EXPECT_FALSE(dlg.zInPointsCheck->isChecked());
         // The texts as shown read back to the settings the dialog holds.
         const double shownHeight = dlg.maker.meshsettings[kMsFirstLayer];
         const double shownFactor = dlg.maker.meshsettings[kMsFactor];
         for (const char *typed : {"0.005", "2000", "abc"}) {
-            retype(dlg.Edit8, typed);
+            retype(dlg.zFirstEdit, typed);
             EXPECT_EQ(dlg.maker.meshsettings[kMsFirstLayer], shownHeight) << typed;
         }
-        retype(dlg.Edit9, "3.5");
+        retype(dlg.zSecondEdit, "3.5");
         EXPECT_EQ(dlg.maker.meshsettings[kMsFactor], shownFactor);
         // Typed key by key, each text on the way counts: "20" is taken before "200" is not.
-        dlg.Edit8->selectAll();
-        QTest::keyClicks(dlg.Edit8, "200");
+        dlg.zFirstEdit->selectAll();
+        QTest::keyClicks(dlg.zFirstEdit, "200");
         EXPECT_EQ(dlg.maker.meshsettings[kMsFirstLayer], 200.0);
-        retype(dlg.Edit8, "7");
+        retype(dlg.zFirstEdit, "7");
         EXPECT_EQ(dlg.maker.meshsettings[kMsFirstLayer], 7.0);
-        retype(dlg.Edit9, "1.5");
+        retype(dlg.zSecondEdit, "1.5");
         EXPECT_EQ(dlg.maker.meshsettings[kMsFactor], 1.5);
         // A node count below two is not offered.
-        dlg.SpinEdit4->setValue(1);
-        EXPECT_EQ(dlg.SpinEdit4->value(), 2);
-        dlg.SpinEdit1->setValue(1);
-        EXPECT_EQ(dlg.SpinEdit1->value(), 2);
-        dlg.SpinEdit4->setValue(4);
-        EXPECT_TRUE(dlg.Label1->text().startsWith("Zmax="));
+        dlg.zNodesSpin->setValue(1);
+        EXPECT_EQ(dlg.zNodesSpin->value(), 2);
+        dlg.xNodesSpin->setValue(1);
+        EXPECT_EQ(dlg.xNodesSpin->value(), 2);
+        dlg.zNodesSpin->setValue(4);
+        EXPECT_TRUE(dlg.zMaxLabel->text().startsWith("Zmax="));
         QTest::mouseClick(dlg.applyButton, Qt::LeftButton);
     }));
     EXPECT_NE(height, 7.0);
@@ -106,23 +106,23 @@ TEST(MeshConstructorDialog, TypingOutsideTheBoundsKeepsTheSetting)
 
 TEST(MeshConstructorDialog, OneXNodeCannotCloseAndThePreviewDrawsEveryCell)
 {
-    TModConstr d(nullptr);
+    MeshConstructorWindow d(nullptr);
     MeshConstructor maker;
     maker.positions = {50.0};
     maker.depths = {0.0};
     maker.DefaultSettings();
     maker.meshsettings[kMsXInPoints] = 1.0; // one station: one X node
-    const bool applied = runDialog(d, maker, false, [](TModConstr &dlg) {
+    const bool applied = runDialog(d, maker, false, [](MeshConstructorWindow &dlg) {
         QTest::mouseClick(dlg.applyButton, Qt::LeftButton);
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_FALSE(dlg.refusal->text().isEmpty());
         dlg.reject();
         EXPECT_TRUE(dlg.isVisible()); // not even cancelled
         // Nodes spread between the edges instead: the dialog may close.
-        dlg.CheckBox3->click();
-        EXPECT_FALSE(dlg.CheckBox3->isChecked());
-        dlg.SpinEdit1->setValue(6);
-        dlg.SpinEdit4->setValue(5);
+        dlg.xInPointsCheck->click();
+        EXPECT_FALSE(dlg.xInPointsCheck->isChecked());
+        dlg.xNodesSpin->setValue(6);
+        dlg.zNodesSpin->setValue(5);
         dlg.pages->setCurrentIndex(1);
         // Drawn into a picture: a repaint is not drawn while the window is not exposed yet.
         (void)dlg.preview->grab();
@@ -163,7 +163,8 @@ TEST(MeshConstructorDialog, TheMenuCommandAppliesTheNodesAndEmptiesTheLinesModel
     // Cancel: the mesh stays, the field is calculated again.
     w->state().modelchanged = false;
     {
-        kestrane::test::DialogWatch<TModConstr> watch([](TModConstr &d) { d.reject(); });
+        kestrane::test::DialogWatch<MeshConstructorWindow> watch(
+            [](MeshConstructorWindow &d) { d.reject(); });
         w->state().modelchanged = true;
         w->state().forward.forwardmatrix.clear();
         item->trigger();
@@ -174,10 +175,10 @@ TEST(MeshConstructorDialog, TheMenuCommandAppliesTheNodesAndEmptiesTheLinesModel
     EXPECT_FALSE(w->state().forward.forwardmatrix.empty());
 
     {
-        kestrane::test::DialogWatch<TModConstr> watch([](TModConstr &d) {
-            if (d.CheckBox3->isChecked())
-                d.CheckBox3->click();
-            d.SpinEdit1->setValue(7);
+        kestrane::test::DialogWatch<MeshConstructorWindow> watch([](MeshConstructorWindow &d) {
+            if (d.xInPointsCheck->isChecked())
+                d.xInPointsCheck->click();
+            d.xNodesSpin->setValue(7);
             QTest::mouseClick(d.applyButton, Qt::LeftButton);
         });
         item->trigger();
@@ -195,10 +196,10 @@ TEST(MeshConstructorDialog, TheMenuCommandAppliesTheNodesAndEmptiesTheLinesModel
 TEST(MeshConstructorDialog, ANewLinesFirstVisitShowsTheDialog)
 {
     Window w;
-    w->commands().parts().meshConstructor = &w->dialogs().get<TModConstr>();
+    w->commands().parts().meshConstructor = &w->dialogs().get<MeshConstructorWindow>();
     int shown = 0;
     {
-        kestrane::test::DialogWatch<TModConstr> watch([&](TModConstr &d) {
+        kestrane::test::DialogWatch<MeshConstructorWindow> watch([&](MeshConstructorWindow &d) {
             ++shown;
             QTest::mouseClick(d.applyButton, Qt::LeftButton);
         });

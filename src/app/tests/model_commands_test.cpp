@@ -182,23 +182,23 @@ TEST(StartModelDialog, SetOneDModelAppliesTheEditedLayerToEveryCell)
     ASSERT_TRUE(item->isEnabled());
     MeshModel &mesh = w->state().mesh;
     {
-        kestrane::test::DialogWatch<Tconstrfrm> watch([](Tconstrfrm &d) {
-            ASSERT_EQ(d.AdvStringGrid1->rowCount(), 1);
+        kestrane::test::DialogWatch<StartModelDialog> watch([](StartModelDialog &d) {
+            ASSERT_EQ(d.layerTable->rowCount(), 1);
             // A value outside the range is refused and its text comes back.
-            const QString before = d.AdvStringGrid1->item(0, 3)->text();
-            d.AdvStringGrid1->item(0, 3)->setText("50");
-            EXPECT_EQ(d.AdvStringGrid1->item(0, 3)->text(), before);
+            const QString before = d.layerTable->item(0, 3)->text();
+            d.layerTable->item(0, 3)->setText("50");
+            EXPECT_EQ(d.layerTable->item(0, 3)->text(), before);
             // Two layers, the lower one at 2.6 without limits.
-            d.SpinEdit1->setValue(2);
-            ASSERT_EQ(d.AdvStringGrid1->rowCount(), 2);
-            d.AdvStringGrid1->item(1, 4)->setText("x");
-            EXPECT_EQ(d.AdvStringGrid1->item(1, 5)->text(), "*");
-            d.AdvStringGrid1->item(1, 3)->setText("2.6");
-            d.AdvStringGrid1->item(0, 3)->setText("2.2");
+            d.layersSpin->setValue(2);
+            ASSERT_EQ(d.layerTable->rowCount(), 2);
+            d.layerTable->item(1, 4)->setText("x");
+            EXPECT_EQ(d.layerTable->item(1, 5)->text(), "*");
+            d.layerTable->item(1, 3)->setText("2.6");
+            d.layerTable->item(0, 3)->setText("2.2");
             // Drawn into a picture: a repaint is not drawn while the window is not exposed yet.
-            (void)d.Chart1->grab();
-            EXPECT_EQ(d.Chart1->stepsDrawn, 2);
-            QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+            (void)d.picture->grab();
+            EXPECT_EQ(d.picture->stepsDrawn, 2);
+            QTest::mouseClick(d.applyButton, Qt::LeftButton);
         });
         item->trigger();
         EXPECT_EQ(watch.shown, 1);
@@ -282,7 +282,8 @@ TEST(LayeredMode, ForwardProblemComputesTheLayersGravityAndMagnetics)
 {
     // The window's own layered-model dialog.
     kestrane::test::TestMainWindow window;
-    ASSERT_NE(dynamic_cast<Tkmpvset *>(window->commands().parts().layeredModel), nullptr);
+    ASSERT_NE(dynamic_cast<LayeredModelSettingsDialog *>(window->commands().parts().layeredModel),
+              nullptr);
     ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
     MainMenus &menus = *window->views().menus;
     menus.action("SpeedButton21")->trigger();
@@ -513,10 +514,10 @@ TEST(LayeredMode, ModelConstructorOkKeepsAnInvertedModelBitForBit)
 
     {
         QStringList shown;
-        test::DialogWatch<Tkmpvset> watch([&](Tkmpvset &d) {
+        test::DialogWatch<LayeredModelSettingsDialog> watch([&](LayeredModelSettingsDialog &d) {
             EXPECT_EQ(d.ParameterKind(), 0);
             for (int row = 1; row <= 3; ++row)
-                shown << d.AdvStringGrid1->item(row, 1)->text();
+                shown << d.layerGrid->item(row, 1)->text();
             auto *box = d.findChild<QDialogButtonBox *>();
             ASSERT_NE(box, nullptr);
             QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -529,9 +530,9 @@ TEST(LayeredMode, ModelConstructorOkKeepsAnInvertedModelBitForBit)
     }
 
     // A typed value is taken as typed; the other layers keep theirs.
-    test::DialogWatch<Tkmpvset> edit([&](Tkmpvset &d) {
-        EXPECT_TRUE(d.AdvStringGrid1CellValidate(1, 3, "0.06"));
-        EXPECT_EQ(d.AdvStringGrid1->item(3, 1)->text(), "0.06");
+    test::DialogWatch<LayeredModelSettingsDialog> edit([&](LayeredModelSettingsDialog &d) {
+        EXPECT_TRUE(d.validateCell(1, 3, "0.06"));
+        EXPECT_EQ(d.layerGrid->item(3, 1)->text(), "0.06");
         d.accept();
     });
     menus.action("Modelconstructor1")->trigger();
@@ -566,7 +567,7 @@ TEST(LayeredMode, OpeningDataLeavesTheLayeredView)
 
 // Three layers with tops 0, 10 and 20 and values 2.0, 2.5 and 2.2 in the open dialog, over a
 // mesh 40 m deep without row bands.
-void threeLayers(Tconstrfrm &d)
+void threeLayers(StartModelDialog &d)
 {
     d.model.znodes = {0.0, 40.0};
     for (arofdoubleM *rows : {&d.model.rowmean, &d.model.rowmin, &d.model.rowmax,
@@ -589,9 +590,9 @@ void sendMouse(QWidget *w, QEvent::Type type, const QPointF &at)
 TEST(StartModelDialog, ABoundaryIsDraggedOnThePictureButNotPastTheNextTop)
 {
     Window w;
-    kestrane::test::DialogWatch<Tconstrfrm> watch([](Tconstrfrm &d) {
+    kestrane::test::DialogWatch<StartModelDialog> watch([](StartModelDialog &d) {
         threeLayers(d);
-        StartModelPicture *chart = d.Chart1;
+        StartModelPicture *chart = d.picture;
         ASSERT_GT(chart->height(), 100);
         // The step onto layer 1 at depth 10, pressed 2 pixels off it; hovering it shows the
         // north-south cursor, a value's step the west-east one, elsewhere the arrow.
@@ -616,7 +617,7 @@ TEST(StartModelDialog, ABoundaryIsDraggedOnThePictureButNotPastTheNextTop)
         sendMouse(chart, QEvent::MouseMove, chart->toPixel(2.2, 15.0));
         const double dragged = d.model.layertops[1];
         EXPECT_NEAR(dragged, 15.0, 0.3);
-        EXPECT_EQ(d.AdvStringGrid1->item(1, 1)->text().toStdString(),
+        EXPECT_EQ(d.layerTable->item(1, 1)->text().toStdString(),
                   ValueToStr(dragged, 1, true));
         // Past the next top (20): ignored, the boundary stays where it was.
         sendMouse(chart, QEvent::MouseMove, chart->toPixel(2.2, 25.0));
@@ -643,9 +644,9 @@ TEST(StartModelDialog, ABoundaryIsDraggedOnThePictureButNotPastTheNextTop)
 TEST(StartModelDialog, CtrlVPastesIntoTheGridsColumnOnly)
 {
     Window w;
-    kestrane::test::DialogWatch<Tconstrfrm> watch([](Tconstrfrm &d) {
+    kestrane::test::DialogWatch<StartModelDialog> watch([](StartModelDialog &d) {
         threeLayers(d);
-        QTableWidget *grid = d.AdvStringGrid1;
+        QTableWidget *grid = d.layerTable;
         // Tops moved down past the present next top: taken, as the paste moves that one too.
         grid->setCurrentCell(1, 1);
         QGuiApplication::clipboard()->setText("25\t9\r\n35\t9\r\n45\r\n");
@@ -661,9 +662,9 @@ TEST(StartModelDialog, CtrlVPastesIntoTheGridsColumnOnly)
         EXPECT_EQ(grid->item(1, 3)->text().toStdString(), ValueToStr(2.5, 1, true));
         // Ctrl+V in the limit width field is the field's own paste.
         QGuiApplication::clipboard()->setText("0.5");
-        d.Edit1->clear();
-        QTest::keyClick(d.Edit1, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(d.Edit1->text(), "0.5");
+        d.limitWidthEdit->clear();
+        QTest::keyClick(d.limitWidthEdit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.limitWidthEdit->text(), "0.5");
         EXPECT_EQ(d.model.layervalues, (arofdoubleM {2.1, 2.5, 2.3}));
         d.reject();
     });
@@ -709,7 +710,8 @@ TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
 {
     kestrane::test::TestMainWindow window;
     MainMenus &menus = *window->views().menus;
-    ASSERT_NE(dynamic_cast<Tkmpvset *>(window->commands().parts().layeredModel), nullptr);
+    ASSERT_NE(dynamic_cast<LayeredModelSettingsDialog *>(window->commands().parts().layeredModel),
+              nullptr);
     ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(kExample.string())));
     ASSERT_EQ(window->state().survdata.method, 0);
     MeshModel &mesh = window->state().mesh;
@@ -722,13 +724,13 @@ TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
                   0.1 * mesh.znodes.back() - 1e-9);
 
     // "Model constructor": an accepted cell reaches the section at once; more layers on closing.
-    test::DialogWatch<Tkmpvset> watch([&](Tkmpvset &d) {
+    test::DialogWatch<LayeredModelSettingsDialog> watch([&](LayeredModelSettingsDialog &d) {
         EXPECT_EQ(d.windowTitle(), "Settings");
-        EXPECT_FALSE(d.AdvStringGrid1CellValidate(1, 1, "12"));
-        EXPECT_TRUE(d.AdvStringGrid1CellValidate(1, 1, "0.25"));
+        EXPECT_FALSE(d.validateCell(1, 1, "12"));
+        EXPECT_TRUE(d.validateCell(1, 1, "0.25"));
         for (double v : mesh.layers[0].params[0])
             EXPECT_EQ(v, 0.25);
-        d.SpinEdit1->setValue(4);
+        d.layersSpin->setValue(4);
         d.accept();
     });
     menus.action("Modelconstructor1")->trigger();
@@ -760,7 +762,7 @@ TEST(LayeredMode, TheWindowsDialogBuildsEditsConvertsAndExports)
 
     // "Export model to DXF" in the layered mode, after the output scales.
     dxfFileChooser(*window.form) = [&] { return QString::fromStdString((dir / "model").string()); };
-    test::DialogWatch<Tcadoutp> scales([](Tcadoutp &d) { d.accept(); });
+    test::DialogWatch<OutputScalesDialog> scales([](OutputScalesDialog &d) { d.accept(); });
     Q_EMIT menus.menu("ImportExport1")->aboutToShow();
     ASSERT_TRUE(menus.action("ExporttoDXF1")->isEnabled());
     menus.action("ExporttoDXF1")->trigger();

@@ -82,11 +82,11 @@ TEST(ModelExports, SegyAndSpreadsheetThroughTheMenu)
     ASSERT_GE(mesh.xnodes.size(), 2u);
 
     // SEG-Y: the dialog asks for the step, then the file.
-    Tsgyfrm &segy = segyDialog(w.form());
+    SegyDialog &segy = segyDialog(w.form());
     segy.chooseFile = [&] { return QString::fromStdString((w.dir / "model").string()); };
-    test::DialogWatch<Tsgyfrm> watch([](Tsgyfrm &d) {
-        d.Edit1->setText(QStringLiteral("5"));
-        d.Button1->click();
+    test::DialogWatch<SegyDialog> watch([](SegyDialog &d) {
+        d.depthStepEdit->setText(QStringLiteral("5"));
+        d.okButton->click();
     });
     ASSERT_TRUE(w.action("ExportmodeltoSEGY1")->isEnabled());
     w.action("ExportmodeltoSEGY1")->trigger();
@@ -110,10 +110,10 @@ TEST(ModelExports, PictureSettingsAndThePictureChoicesOfSave)
 {
     Window w;
     // "Bitmap output settings" shows the dialog; its fields stay for the next pictures.
-    test::DialogWatch<Tprntset> settings([](Tprntset &d) {
-        d.Edit1->setText(QStringLiteral("100"));
-        d.Edit2->setText(QStringLiteral("100"));
-        d.BitBtn1->click();
+    test::DialogWatch<PictureSettingsDialog> settings([](PictureSettingsDialog &d) {
+        d.verticalScaleEdit->setText(QStringLiteral("100"));
+        d.horizontalScaleEdit->setText(QStringLiteral("100"));
+        d.okButton->click();
     });
     ASSERT_TRUE(w.action("Outputsettings1")->isEnabled());
     w.action("Outputsettings1")->trigger();
@@ -182,7 +182,7 @@ TEST(ModelExports, MeshDxfThroughTheMenuWithTheViewBroughtBack)
     Window w;
     w.action("Smoothsection1")->trigger();
     ASSERT_EQ(w.form().common().ModelType, 1);
-    test::DialogWatch<Tcadoutp> scales([](Tcadoutp &d) { d.accept(); });
+    test::DialogWatch<OutputScalesDialog> scales([](OutputScalesDialog &d) { d.accept(); });
     dxfFileChooser(w.form()) = [&] { return QString::fromStdString((w.dir / "mesh.txt").string()); };
     ASSERT_TRUE(w.action("ExporttoDXF1")->isEnabled());
     w.action("ExporttoDXF1")->trigger();

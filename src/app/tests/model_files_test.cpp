@@ -191,8 +191,8 @@ TEST(ModelFiles, FocusedFilterLoadsTheChosenParameter)
     w.choose(file);
     kestrane::test::DialogWatch<ParameterPicker> watch([](ParameterPicker &d) {
         EXPECT_EQ(d.windowTitle(), "Parameters");
-        EXPECT_EQ(d.ComboBox1->count(), 3);
-        EXPECT_EQ(d.ComboBox1->itemText(0), "ro");
+        EXPECT_EQ(d.parameterCombo->count(), 3);
+        EXPECT_EQ(d.parameterCombo->itemText(0), "ro");
         d.close();
     });
     w.action("Load1")->trigger();
@@ -262,13 +262,13 @@ TEST(ModelFiles, LogExtractedAndLoadedWithTheDistanceDialog)
                                : static_cast<plot::Chart &>(*w->views().contourSection);
     const int seriesBefore = section.data().seriesCount();
     int bandTransparency = -1;
-    kestrane::test::DialogWatch<Tmmfrm> watch([&](Tmmfrm &d) {
+    kestrane::test::DialogWatch<MinMaxValuesDialog> watch([&](MinMaxValuesDialog &d) {
         EXPECT_EQ(d.windowTitle(), "Set min/max distanse, m");
         EXPECT_EQ(section.data().seriesCount(), seriesBefore + 1);
-        d.Edit3->clear();
-        QTest::keyClicks(d.Edit3, low);
-        d.Edit1->clear();
-        QTest::keyClicks(d.Edit1, high);
+        d.minimumEdit->clear();
+        QTest::keyClicks(d.minimumEdit, low);
+        d.maximumEdit->clear();
+        QTest::keyClicks(d.maximumEdit, high);
         if (auto *band = dynamic_cast<plot::MapSeries *>(
                 section.data().series(section.data().seriesCount() - 1))) {
             bandTransparency = band->transparency;
@@ -339,7 +339,8 @@ TEST(ModelFiles, PolygonFilesAndTheCadDrawing)
     EXPECT_EQ(pc.model().nodelist.size(), nodes);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty());
 
-    kestrane::test::DialogWatch<Tcadoutp> watch([](Tcadoutp &d) { d.accept(); });
+    kestrane::test::DialogWatch<OutputScalesDialog> watch(
+        [](OutputScalesDialog &d) { d.accept(); });
     w.choose(w.dir / "drawing");
     w.action("ExporttoCAD1")->trigger();
     EXPECT_EQ(watch.shown, 1);

@@ -49,7 +49,7 @@ fs::path withoutFieldSettings(const fs::path &dir)
     return out;
 }
 
-using DialogWatcher = kestrane::test::DialogWatch<TFMsetup>;
+using DialogWatcher = kestrane::test::DialogWatch<ObservationSettingsWindow>;
 
 struct Window {
     kestrane::test::TestMainWindow window;
@@ -65,7 +65,8 @@ struct Window {
 TEST(ObservationDialog, ForwardOnAMagneticLineWithoutSettingsAsksForThem)
 {
     Window w;
-    DialogWatcher watcher([](TFMsetup &d) { QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton); });
+    DialogWatcher watcher(
+        [](ObservationSettingsWindow &d) { QTest::mouseClick(d.applyButton, Qt::LeftButton); });
     ASSERT_TRUE(w->commands().OpenData(
         QString::fromStdString(withoutFieldSettings(w.window.settings.dir()).string())));
     w.action("SpeedButton3")->trigger(); // magnetics
@@ -94,12 +95,12 @@ TEST(ObservationDialog, MenuItemAppliesAndRefusesANonNumberHeight)
     const survey before = w.data();
 
     // "abc" as the gravimeter height: refused with a message, the dialog stays; Cancel then.
-    DialogWatcher refuse([&](TFMsetup &d) {
-        EXPECT_FALSE(d.CheckBox7->isHidden()); // two lines
-        d.Edit2->setText(QStringLiteral("abc"));
-        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton);
+    DialogWatcher refuse([&](ObservationSettingsWindow &d) {
+        EXPECT_FALSE(d.copyToOtherLinesCheck->isHidden()); // two lines
+        d.gravHeightEdit->setText(QStringLiteral("abc"));
+        QTest::mouseClick(d.applyButton, Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());
-        QTest::mouseClick(d.abcPicBtn1, Qt::LeftButton);
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
     w.action("Linefieldsettings1")->trigger();
     EXPECT_EQ(refuse.shown, 1);
@@ -112,10 +113,10 @@ TEST(ObservationDialog, InclinationAppliedAndCopiedToOtherLines)
 {
     Window w;
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
-    DialogWatcher apply([](TFMsetup &d) {
-        d.Edit5->setText(QStringLiteral("61.5"));
-        d.CheckBox7->setChecked(true);
-        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton);
+    DialogWatcher apply([](ObservationSettingsWindow &d) {
+        d.inclinationEdit->setText(QStringLiteral("61.5"));
+        d.copyToOtherLinesCheck->setChecked(true);
+        QTest::mouseClick(d.applyButton, Qt::LeftButton);
     });
     w.action("Linefieldsettings1")->trigger();
     ASSERT_EQ(apply.shown, 1);
@@ -137,9 +138,9 @@ TEST(ObservationDialog, BackgroundDensityFillsTheMeshAsOneUndoStep)
     };
     for (const Case c : {Case{"0", false}, Case{"11", false}, Case{"2.67", true}}) {
         w.window.prompter.inputs = {QString::fromLatin1(c.answer)};
-        DialogWatcher find([](TFMsetup &d) {
-            QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
-            QTest::mouseClick(d.abcPicBtn1, Qt::LeftButton);
+        DialogWatcher find([](ObservationSettingsWindow &d) {
+            QTest::mouseClick(d.backgroundDensityButton, Qt::LeftButton);
+            QTest::mouseClick(d.cancelButton, Qt::LeftButton);
         });
         w.action("Linefieldsettings1")->trigger();
         ASSERT_EQ(find.shown, 1);

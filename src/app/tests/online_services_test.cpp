@@ -455,21 +455,21 @@ void typeText(QWidget *w, const QString &text)
 std::function<int(QDialog &)> typeAndSend(Typed t, int *shown = nullptr)
 {
     return [t, shown](QDialog &d) {
-        auto &m = static_cast<Tmsjfrm &>(d);
+        auto &m = static_cast<MessageDialog &>(d);
         if (shown)
             ++*shown;
-        for (const auto &[edit, value] : {std::pair {m.Edit1, t.name}, std::pair {m.Edit2, t.company},
-                                          std::pair {m.Edit3, t.email}}) {
+        for (const auto &[edit, value] : {std::pair {m.nameEdit, t.name}, std::pair {m.companyEdit, t.company},
+                                          std::pair {m.emailEdit, t.email}}) {
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
             typeText(edit, value);
         }
-        m.Memo1->clear();
+        m.messageText->clear();
         const QStringList lines = t.memo.split('\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                QTest::keyClick(m.Memo1, Qt::Key_Return);
-            typeText(m.Memo1, lines[i]);
+                QTest::keyClick(m.messageText, Qt::Key_Return);
+            typeText(m.messageText, lines[i]);
         }
         if (t.send)
             QTest::mouseClick(m.sendButton, Qt::LeftButton);
@@ -511,12 +511,12 @@ TEST(OnlineMessage, AddressWithoutADotIsRefusedAndTheFieldsAreKept)
               (MessagingSettings {"Ann", "Geo Co", "a@b"}));
 
     // The next time the dialog shows what was stored.
-    Tmsjfrm *dialog = w->dialogs().find<Tmsjfrm>();
+    MessageDialog *dialog = w->dialogs().find<MessageDialog>();
     ASSERT_NE(dialog, nullptr);
     w.online().runDialog = [](QDialog &) { return int(QDialog::Rejected); };
     send->trigger();
-    EXPECT_EQ(dialog->Edit1->text(), "Ann");
-    EXPECT_EQ(dialog->Edit3->text(), "a@b");
+    EXPECT_EQ(dialog->nameEdit->text(), "Ann");
+    EXPECT_EQ(dialog->emailEdit->text(), "a@b");
 }
 
 TEST(OnlineMessage, EveryLineArrivesInOrderAndIntact)

@@ -121,11 +121,11 @@ TEST(OperationsWiring, BouguerDialogRefusesTextAndApplies)
     ASSERT_TRUE(w.open());
     const std::vector<double> read = w.gravity();
     QString density = QStringLiteral("abc");
-    kestrane::test::DialogWatch<Tbgfrm> watch([&](Tbgfrm &d) {
+    kestrane::test::DialogWatch<BouguerDensityDialog> watch([&](BouguerDensityDialog &d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Bouguer&Free air"));
-        EXPECT_EQ(d.Edit1->toolTip(), QStringLiteral("Density (kg/m^3)"));
-        d.Edit1->setText(density);
-        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        EXPECT_EQ(d.densityEdit->toolTip(), QStringLiteral("Density (kg/m^3)"));
+        d.densityEdit->setText(density);
+        QTest::mouseClick(d.applyButton, Qt::LeftButton);
     });
     w.action("Boug1")->trigger();
     EXPECT_EQ(watch.shown, 1);

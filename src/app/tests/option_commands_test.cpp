@@ -180,11 +180,11 @@ TEST(OptionCommands, LayeredTermDialogIsTakenHoweverClosed)
                           {"-5", true, -5.0}};
     for (const Case &c : cases) {
         Window w;
-        kestrane::test::DialogWatch<Thrzsm> watch([&](Thrzsm &d) {
-            d.CheckBox1->setChecked(true);
-            d.Edit6->setText(QString::fromLatin1(c.push));
-            d.SpinEdit1->setValue(5);
-            d.SpinEdit2->setValue(1);
+        kestrane::test::DialogWatch<ExtraLayeredTermDialog> watch([&](ExtraLayeredTermDialog &d) {
+            d.enableCheck->setChecked(true);
+            d.pushingFactorEdit->setText(QString::fromLatin1(c.push));
+            d.topLayersOffSpin->setValue(5);
+            d.windowSizeSpin->setValue(1);
             c.reject ? d.reject() : d.accept();
         });
         w.click("Layeredterm1");

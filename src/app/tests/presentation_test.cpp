@@ -160,8 +160,8 @@ TEST_F(PresentationTest, BadAndGoodPointFromThePointMenu)
     makeLine();
     click(3, Qt::RightButton, Qt::NoModifier);
     EXPECT_EQ(w->views().graphs->pickedPoint, 3);
-    EXPECT_TRUE(w->views().graphs->PopupMenu3->isVisible());
-    w->views().graphs->PopupMenu3->hide();
+    EXPECT_TRUE(w->views().graphs->pointMenu->isVisible());
+    w->views().graphs->pointMenu->hide();
     w->views().graphs->Add1->trigger();
     EXPECT_EQ(weight(3), 0.0);
     EXPECT_EQ(weight(2), 1.0);

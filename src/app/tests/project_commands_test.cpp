@@ -198,7 +198,7 @@ TEST(ProjectCommands, ASavedProjectOpensAsItWasSavedAndSavesTheSameBytes)
     ASSERT_TRUE(w.state().modelchanged);
     w.form().data().prjinfo[0] = QStringLiteral("Профиль 1");
     // The plan map's graph settings go with the project.
-    Tgrfrm1 *map = GraphicsMapWindow(w.form());
+    GraphicsMap *map = GraphicsMapWindow(w.form());
     ASSERT_NE(map, nullptr);
     map->graphs().data().transparency = 35;
     map->graphs().data().keycolors[5] = 0x00FF00;
@@ -249,7 +249,7 @@ TEST(ProjectCommands, TheLayeredSwitchesAndStartSettingsGoWithTheProject)
     Window w;
     w.form().show();
     ASSERT_TRUE(w.open(kExample));
-    auto *dialog = dynamic_cast<Tkmpvset *>(w.commands.parts().layeredModel);
+    auto *dialog = dynamic_cast<LayeredModelSettingsDialog *>(w.commands.parts().layeredModel);
     ASSERT_NE(dialog, nullptr);
     // Each switch clicked away from its state at start; the start model's settings changed.
     const char *switches[] = {"InvertTDEMdata1", "InvertSRTdata1", "Invertboundaries1",
@@ -281,7 +281,8 @@ TEST(ProjectCommands, TheLayeredSwitchesAndStartSettingsGoWithTheProject)
     EXPECT_EQ(view.drawLabels, clicked["Drawlabels1"]);
     EXPECT_EQ(view.transparent, clicked["ransparent1"]);
     EXPECT_EQ(view.editMarks, clicked["Editmode1"]);
-    const auto *reopened = dynamic_cast<Tkmpvset *>(r.commands.parts().layeredModel);
+    const auto *reopened =
+        dynamic_cast<LayeredModelSettingsDialog *>(r.commands.parts().layeredModel);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->model().startThickness, 37.25);
     EXPECT_EQ(reopened->model().thicknessFactor, 1.75);
@@ -309,7 +310,7 @@ TEST(ProjectCommands, ARefusedFileKeepsTheOpenProject)
     w.state().modelchanged = true;
     const fs::path project = w.dir() / "p.gmp";
     w.project.runSaveDialog = [&](const QString &) { return QString::fromStdString(project.string()); };
-    ASSERT_TRUE(w.project.SpeedButton2Click());
+    ASSERT_TRUE(w.project.saveFile());
     w.state().modelchanged = false;
     // "GMP" in capitals is a project too.
     const fs::path capitals = w.dir() / "P2.GMP";
@@ -344,7 +345,7 @@ TEST(ProjectCommands, HostileProjectsAreRefusedThroughOpenFile)
     ASSERT_TRUE(w.open(kExample));
     const fs::path project = w.dir() / "p.gmp";
     w.project.runSaveDialog = [&](const QString &) { return QString::fromStdString(project.string()); };
-    ASSERT_TRUE(w.project.SpeedButton2Click());
+    ASSERT_TRUE(w.project.saveFile());
     w.state().modelchanged = false;
 
     auto stored = ReadProjectFile(project.string());
@@ -475,7 +476,7 @@ TEST(ProjectCommands, TheSaveOfferGoesOnOnlyAfterASave)
 
     // "Save data as text" writes the observed data as a data file that opens again.
     answer = QString::fromStdString((w.dir() / "text.gmp").string());
-    ASSERT_TRUE(w.project.SpeedButton2Click());
+    ASSERT_TRUE(w.project.saveFile());
     EXPECT_FALSE(fs::exists(w.dir() / "text.gmp"));
     const std::size_t points = w.state().survdata.allpoints.size();
     ASSERT_TRUE(w.open(w.dir() / "text.gm"));
@@ -566,7 +567,7 @@ TEST(ProjectCommands, ExitWithYesProposesTheProjectNameAndAZippedSaveShowsItsFil
         d.findChild<QCheckBox *>(QStringLiteral("chb"))->setChecked(true);
         static_cast<QDialog &>(d).accept();
     });
-    ASSERT_TRUE(w.project.SpeedButton2Click());
+    ASSERT_TRUE(w.project.saveFile());
     EXPECT_EQ(save.shown, 1);
     EXPECT_TRUE(fs::exists(w.dir() / "two_lines.zgmp"));
     EXPECT_FALSE(fs::exists(w.dir() / "two_lines.gmp"));
@@ -584,7 +585,7 @@ TEST(ProjectCommands, AProjectOpenedThroughTheOpenDialogIsARecentFileAfterAResta
         w.project.runSaveDialog = [&, name](const QString &) {
             return QString::fromStdString((w.dir() / name).string());
         };
-        ASSERT_TRUE(w.project.SpeedButton2Click());
+        ASSERT_TRUE(w.project.saveFile());
     }
     w.state().modelchanged = false;
     QStringList recent;
@@ -627,9 +628,9 @@ TEST(ProjectCommands, TheCommandLineOpensAProjectAndIgnoresAZippedOne)
         return QString::fromStdString((source.dir() / "cl.gmp").string());
     };
     source.project.zipped = false;
-    ASSERT_TRUE(source.project.SpeedButton2Click());
+    ASSERT_TRUE(source.project.saveFile());
     source.project.zipped = true;
-    ASSERT_TRUE(source.project.SpeedButton2Click());
+    ASSERT_TRUE(source.project.saveFile());
     ASSERT_TRUE(fs::exists(source.dir() / "cl.zgmp"));
 
     for (const char *name : {"cl.gmp", "cl.zgmp"}) {
@@ -653,7 +654,7 @@ TEST(ProjectCommands, AddToProjectAddsTheLinesOfADataFileOnly)
     w.project.runSaveDialog = [&](const QString &) {
         return QString::fromStdString((w.dir() / "p.gmp").string());
     };
-    ASSERT_TRUE(w.project.SpeedButton2Click());
+    ASSERT_TRUE(w.project.saveFile());
     const std::vector<tlinesd> before = w.state().survdata.lines;
     const std::size_t points = w.state().survdata.allpoints.size();
 
@@ -686,20 +687,20 @@ void clickSyntheticSurvey(Window &w, const SurveyAnswer &a)
 {
     int shown = 0;
     DialogWatch<QDialog> watch([&](QDialog &dialog) {
-        auto *d = qobject_cast<Tssurv *>(&dialog);
+        auto *d = qobject_cast<SyntheticSurveyDialog *>(&dialog);
         if (!d) {
             // A new line without field settings asks for them before its magnetic field: as given.
-            EXPECT_NE(qobject_cast<TFMsetup *>(&dialog), nullptr);
+            EXPECT_NE(qobject_cast<ObservationSettingsWindow *>(&dialog), nullptr);
             dialog.accept();
             return;
         }
         ++shown;
-        d->Edit1->setText(a.minimum);
-        d->Edit2->setText(a.maximum);
-        d->SpinEdit1->setValue(a.points);
-        d->CheckBox2->setChecked(a.gravity);
-        d->CheckBox1->setChecked(a.magnetics);
-        d->abcPicBtn1->click();
+        d->minimumEdit->setText(a.minimum);
+        d->maximumEdit->setText(a.maximum);
+        d->pointsSpin->setValue(a.points);
+        d->gravityCheck->setChecked(a.gravity);
+        d->magneticCheck->setChecked(a.magnetics);
+        d->applyButton->click();
     });
     w.action("Synteticsurvey1")->trigger();
     EXPECT_EQ(shown, 1);

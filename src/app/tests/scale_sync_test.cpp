@@ -189,11 +189,11 @@ TEST(ScaleSync, ImportedSectionsMatchTheVisibleSectionAndCloseOneByOne)
 {
     Window w;
     EXPECT_EQ(VisibleSectionChart(w.views()), w.views().blockSection);
-    TImpform *a = NewImportedSection(w.form(), "a.mod");
-    TImpform *b = NewImportedSection(w.form(), "b.mod");
+    ImportedSectionWindow *a = NewImportedSection(w.form(), "a.mod");
+    ImportedSectionWindow *b = NewImportedSection(w.form(), "b.mod");
     EXPECT_EQ(a->windowTitle(), "a.mod");
     ASSERT_EQ(ImportedSections(w.form()).size(), 2u);
-    for (TImpform *f : {a, b}) {
+    for (ImportedSectionWindow *f : {a, b}) {
         // Wider than the window shows at the section's scale: it grows to match.
         f->TModelSection2d1->SetMesh({0, 1000, 2000}, {0, 50, 100}, {}, 0);
         f->resize(300, 200);
@@ -208,7 +208,7 @@ TEST(ScaleSync, ImportedSectionsMatchTheVisibleSectionAndCloseOneByOne)
     EXPECT_NEAR(perPixel(c.bottomAxis()), ref, 0.02 * ref);
 
     // The user closes one: the other stays, and removing all later frees only that one.
-    QPointer<TImpform> first(a), second(b);
+    QPointer<ImportedSectionWindow> first(a), second(b);
     a->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());

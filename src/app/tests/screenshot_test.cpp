@@ -214,20 +214,20 @@ TEST(ScreenshotTest, FenceDiagramShowsTheCurtains)
         poll.setInterval(50);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
-                auto *viewer = qobject_cast<Tsect3dfrm *>(top);
+                auto *viewer = qobject_cast<Sect3dWindow *>(top);
                 if (!viewer || !viewer->isVisible())
                     continue;
                 poll.stop();
                 rows = int(viewer->state.rows.size()) - 1;
-                viewer->PageControl1->setCurrentIndex(1);
+                viewer->tabs->setCurrentIndex(1);
                 exposed = QTest::qWaitForWindowExposed(viewer, 20000);
                 // A loaded X server shows the frame some time after it is drawn: grab until the
                 // screen agrees with the framebuffer or the wait ends; the checks below judge
                 // the last grab.
                 (void)QTest::qWaitFor(
                     [&] {
-                        chart = viewer->Chart3->grabFramebuffer();
-                        at = screenRect(viewer->Chart3);
+                        chart = viewer->view3d->grabFramebuffer();
+                        at = screenRect(viewer->view3d);
                         screen = viewer->screen()->grabWindow(0).toImage();
                         return screen.rect().contains(at) && agreement(screen, at, chart) > 0.9;
                     },

@@ -66,11 +66,11 @@ TEST(SectionDialogs, ModelHistogramCountsTheCellsAndSetsTheColourRange)
     block.SetRange(1, 5, -5);
 
     ValueHistogram seen;
-    test::DialogWatch<Tdistrfrm> watch([&](Tdistrfrm &d) {
+    test::DialogWatch<HistogramDialog> watch([&](HistogramDialog &d) {
         seen = d.histogram();
         EXPECT_TRUE(d.lowerLineShown());
         EXPECT_TRUE(d.upperLineShown());
-        EXPECT_FALSE(d.Chart1->bottomAxis().Logarithmic);
+        EXPECT_FALSE(d.chart->bottomAxis().Logarithmic);
         d.moveLine(0, -2);
         d.moveLine(1, 4);
         d.accept();
@@ -92,7 +92,7 @@ TEST(SectionDialogs, ModelHistogramCountsTheCellsAndSetsTheColourRange)
 TEST(SectionDialogs, ModelHistogramWaitsForDataOrAModelChange)
 {
     SectionWindow w(false);
-    test::DialogWatch<Tdistrfrm> watch([](Tdistrfrm &d) { d.reject(); });
+    test::DialogWatch<HistogramDialog> watch([](HistogramDialog &d) { d.reject(); });
     w.action("Modelhistogram1")->trigger();
     EXPECT_EQ(watch.shown, 0);
 }
@@ -115,7 +115,8 @@ TEST(SectionDialogs, UserIsolinesShowOnlyThePickedLevels)
 
     // Confirmed without a pick: nothing changes.
     {
-        test::DialogWatch<Tcntfrm> watch([](Tcntfrm &d) { d.applyAction->trigger(); });
+        test::DialogWatch<IsolinesDialog> watch(
+            [](IsolinesDialog &d) { d.applyAction->trigger(); });
         w.action("Setuserisolines1")->trigger();
         ASSERT_EQ(watch.shown, 1);
         EXPECT_EQ(s.levels, before);
@@ -123,13 +124,13 @@ TEST(SectionDialogs, UserIsolinesShowOnlyThePickedLevels)
     }
 
     // Two picks: clicks near levels 3 and 9.
-    test::DialogWatch<Tcntfrm> watch([&](Tcntfrm &d) {
+    test::DialogWatch<IsolinesDialog> watch([&](IsolinesDialog &d) {
         EXPECT_EQ(d.levels, before);
         EXPECT_EQ(d.scores.scores.size(), 50u);
-        d.Chart1->relayout();
-        const int y = int(d.Chart1->data().layout().plotRect.center().y());
-        QTest::mouseClick(d.Chart1, Qt::LeftButton, {}, QPoint(d.valuePixel(before[3]), y));
-        QTest::mouseClick(d.Chart1, Qt::LeftButton, {}, QPoint(d.valuePixel(before[9]), y));
+        d.chart->relayout();
+        const int y = int(d.chart->data().layout().plotRect.center().y());
+        QTest::mouseClick(d.chart, Qt::LeftButton, {}, QPoint(d.valuePixel(before[3]), y));
+        QTest::mouseClick(d.chart, Qt::LeftButton, {}, QPoint(d.valuePixel(before[9]), y));
         d.applyAction->trigger();
     });
     w.action("Setuserisolines1")->trigger();
@@ -176,7 +177,7 @@ TEST(SectionDialogs, PrintPreviewLaysOutThePageAndRestoresTheCharts)
         // The axis notification draws the boreholes while the preview is open.
         v.blockSection->bottomAxis().OnChange(v.blockSection->bottomAxis());
         EXPECT_EQ(drawn, 1);
-        Tinfofrm &info = w.dialogs().infoDialog();
+        InfoDialog &info = w.dialogs().infoDialog();
         EXPECT_EQ(info.cellText(1, 2), QStringLiteral("RMS error = 3.25%"));
         // The map picture comes from the aerial source.
         ASSERT_TRUE(info.pictures.mapProvider);

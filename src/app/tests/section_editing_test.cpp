@@ -138,7 +138,7 @@ TEST(SectionEditing, ModelSmoothRasterAppliesThePreviewAsOneUndoStep)
     mesh.grids[0][1][0] = before[1][0] + 1.0; // a spike to smooth
     mesh.SaveUndo();
 
-    kestrane::test::DialogWatch<Tredeskrform> watch([](Tredeskrform &d) {
+    kestrane::test::DialogWatch<CellsSummarizationDialog> watch([](CellsSummarizationDialog &d) {
         EXPECT_EQ(d.operation->currentIndex(), 1); // "Smooth"
         QTest::mouseClick(d.applyButton, Qt::LeftButton);
         d.accept();
@@ -158,7 +158,7 @@ TEST(SectionEditing, SetupApplyGivesTheContourSectionTheMargins)
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
         << w.prompter.errors.join("|").toStdString();
     TTModelSection2d &section = *w->views().blockSection;
-    kestrane::test::DialogWatch<TSetupfrm> watch([](TSetupfrm &d) {
+    kestrane::test::DialogWatch<ModelSetupDialog> watch([](ModelSetupDialog &d) {
         d.leftEdit->setValue(40);
         QTest::mouseClick(d.applyButton, Qt::LeftButton);
         d.reject();

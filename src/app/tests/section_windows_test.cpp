@@ -67,12 +67,12 @@ TEST(FourPaneWindow, StartIndexOfThePreviousAndNextButtons)
         int next, previous;
     };
     const Case cases[] = {
-        {Tbufffrm::Iterations, 0, 2, 0, 0}, // three iterations: the start stays
-        {Tbufffrm::Iterations, 1, 5, 2, 0},
-        {Tbufffrm::Iterations, 2, 5, 2, 1}, // six: the last four are shown from 2
-        {Tbufffrm::LinesSections, 5, 6, 3, 4}, // rows 1 … 6
-        {Tbufffrm::LinesSections, 1, 3, 1, 1}, // three rows: never below row 1
-        {Tbufffrm::SectionsFromBuffer, 2, 9, 2, 2},
+        {BufferSectionsWindow::Iterations, 0, 2, 0, 0}, // three iterations: the start stays
+        {BufferSectionsWindow::Iterations, 1, 5, 2, 0},
+        {BufferSectionsWindow::Iterations, 2, 5, 2, 1}, // six: the last four are shown from 2
+        {BufferSectionsWindow::LinesSections, 5, 6, 3, 4}, // rows 1 … 6
+        {BufferSectionsWindow::LinesSections, 1, 3, 1, 1}, // three rows: never below row 1
+        {BufferSectionsWindow::SectionsFromBuffer, 2, 9, 2, 2},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(NextStart(c.mode, c.start, c.last), c.next) << c.mode << ' ' << c.start;
@@ -112,8 +112,8 @@ TEST(FourPaneWindow, LineSectionsMoveTheStartBackToShowFour)
 {
     Sect3dState viewer;
     addViewerRows(viewer, 6);
-    Tbufffrm d(nullptr);
-    d.mode = Tbufffrm::LinesSections;
+    BufferSectionsWindow d(nullptr);
+    d.mode = BufferSectionsWindow::LinesSections;
     d.viewer = &viewer;
     d.depthFactor = 2;
     EXPECT_EQ(d.ShowLineSections(5), 4);
@@ -180,7 +180,7 @@ TEST(FourPaneWindow, NextAndPreviousStepThroughTheIterations)
     }
     std::vector<int> starts;
     QString lastTitle;
-    test::DialogWatch<Tbufffrm> watch([&](Tbufffrm &d) {
+    test::DialogWatch<BufferSectionsWindow> watch([&](BufferSectionsWindow &d) {
         EXPECT_FALSE(d.toolBar->isHidden());
         starts.push_back(d.position);
         for (int k = 0; k < 3; ++k) {
@@ -216,11 +216,11 @@ TEST(FourPaneWindow, TheSelectorShowsThePartnersIterations)
     }
     QStringList items;
     QString before, after, unit;
-    test::DialogWatch<Tbufffrm> watch([&](Tbufffrm &d) {
-        for (int i = 0; i < d.ComboBox1->count(); ++i)
-            items << d.ComboBox1->itemText(i);
+    test::DialogWatch<BufferSectionsWindow> watch([&](BufferSectionsWindow &d) {
+        for (int i = 0; i < d.quantityCombo->count(); ++i)
+            items << d.quantityCombo->itemText(i);
         before = d.panes[0]->data().title.text;
-        d.ComboBox1->setCurrentIndex(1);
+        d.quantityCombo->setCurrentIndex(1);
         after = d.panes[0]->data().title.text;
         unit = d.panes[0]->colorbartitle;
         d.reject();
@@ -252,7 +252,7 @@ TEST(FourPaneWindow, DoubleClickAveragesTheBufferSections)
     w.click("Model11");
     w.click("Model21");
     w.click("Open1");
-    Tbufffrm *d = w.window->dialogs().find<Tbufffrm>();
+    BufferSectionsWindow *d = w.window->dialogs().find<BufferSectionsWindow>();
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(d->isVisible());
     EXPECT_TRUE(d->toolBar->isHidden());
@@ -316,7 +316,7 @@ TEST(SectionsWindowTools, UseAsBackgroundLaysTheActiveMethodsPaneUnderTheModel)
     for (std::size_t i = 0; i < w.mesh().secondgrid.size(); ++i)
         w.mesh().secondgrid[i].assign(w.mesh().secondgrid[i].size(), 2.0 + 0.05 * double(i));
     w.click("GravityMagneticsections1");
-    Tripifrm *window = w.window->dialogs().find<Tripifrm>();
+    GravMagSectionsWindow *window = w.window->dialogs().find<GravMagSectionsWindow>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->surferAction->isEnabled());
     EXPECT_EQ(window->surferAction->toolTip(), "Draw in surfer");
@@ -364,7 +364,7 @@ TEST(SectionsWindowTools, PrintPreviewShowsBothPanes)
 {
     PaneWindow w;
     w.click("GravityMagneticsections1");
-    Tripifrm *window = w.window->dialogs().find<Tripifrm>();
+    GravMagSectionsWindow *window = w.window->dialogs().find<GravMagSectionsWindow>();
     ASSERT_NE(window, nullptr);
     test::DialogWatch<plot::ChartPreview> watch([&](plot::ChartPreview &p) {
         ASSERT_EQ(p.page().panelCount(), 4);

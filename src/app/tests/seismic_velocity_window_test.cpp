@@ -134,7 +134,7 @@ TEST(SeismicVelocityWindow, ACoupledRunDrawsItsVelocitiesUnderTheCurvesAndThePro
     auto &commands = *w->findChild<ProjectCommands *>(QStringLiteral("ProjectCommands"));
     commands.saveType = ProjectCommands::kSaveProject;
     commands.runSaveDialog = [&](const QString &) { return QString::fromStdString(project.string()); };
-    ASSERT_TRUE(commands.SpeedButton2Click());
+    ASSERT_TRUE(commands.saveFile());
     {
         test::TestMainWindow reopened;
         ASSERT_TRUE(reopened->commands().OpenData(QString::fromStdString(project.string())));

@@ -39,9 +39,9 @@ namespace fs = std::filesystem;
 const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
 // Runs `handle` on the dialog that `item` opens.
-void runSetup(QAction *item, std::function<void(TSetupForm &)> handle)
+void runSetup(QAction *item, std::function<void(ProgramSetupDialog &)> handle)
 {
-    kestrane::test::DialogWatch<TSetupForm> watch(std::move(handle));
+    kestrane::test::DialogWatch<ProgramSetupDialog> watch(std::move(handle));
     item->trigger();
     EXPECT_EQ(watch.shown, 1);
 }
@@ -59,28 +59,28 @@ TEST(SetupForm, ApplyKeepsValuesOutOfRangeAndShowsThemAgain)
     ASSERT_TRUE(w.action("Programsetup1")->isEnabled());
     ASSERT_TRUE(w.action("SpeedButton4")->isEnabled());
     const double rms = w.settings().minRMS;
-    runSetup(w.action("Programsetup1"), [](TSetupForm &d) {
-        d.ComboBox3->setEditText(QStringLiteral("0.0001"));
-        d.Edit1->setText(QStringLiteral("-0.5"));
-        d.SpinEdit3->setValue(7);
-        QTest::mouseClick(d.abcPicBtn1, Qt::LeftButton);
+    runSetup(w.action("Programsetup1"), [](ProgramSetupDialog &d) {
+        d.rmsCombo->setEditText(QStringLiteral("0.0001"));
+        d.sharpnessEdit->setText(QStringLiteral("-0.5"));
+        d.iterationsSpin->setValue(7);
+        QTest::mouseClick(d.applyButton, Qt::LeftButton);
     });
     EXPECT_EQ(w.settings().minRMS, rms);
     EXPECT_EQ(w.settings().options.sharpness, -0.5);
     EXPECT_EQ(w.settings().IterNumb, 7);
 
-    runSetup(w.action("SpeedButton4"), [&](TSetupForm &d) {
-        EXPECT_EQ(d.ComboBox3->currentText().toStdString(), SetupNumberText(rms, 0));
-        d.Edit1->setText(QStringLiteral("1.5"));
-        QTest::mouseClick(d.abcPicBtn1, Qt::LeftButton);
-        EXPECT_EQ(d.Edit1->text(), QStringLiteral("-0.50"));
+    runSetup(w.action("SpeedButton4"), [&](ProgramSetupDialog &d) {
+        EXPECT_EQ(d.rmsCombo->currentText().toStdString(), SetupNumberText(rms, 0));
+        d.sharpnessEdit->setText(QStringLiteral("1.5"));
+        QTest::mouseClick(d.applyButton, Qt::LeftButton);
+        EXPECT_EQ(d.sharpnessEdit->text(), QStringLiteral("-0.50"));
     });
     EXPECT_EQ(w.settings().options.sharpness, -0.5);
 
     // Cancel takes nothing.
-    runSetup(w.action("Programsetup1"), [](TSetupForm &d) {
-        d.SpinEdit3->setValue(9);
-        QTest::mouseClick(d.abcPicBtn2, Qt::LeftButton);
+    runSetup(w.action("Programsetup1"), [](ProgramSetupDialog &d) {
+        d.iterationsSpin->setValue(9);
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
     });
     EXPECT_EQ(w.settings().IterNumb, 7);
 }
@@ -89,19 +89,19 @@ TEST(SetupForm, FocusedChosenRaisesASmallSmoothingFactor)
 {
     Window w;
     w.settings().DampingFac = 0.05;
-    runSetup(w.action("Programsetup1"), [](TSetupForm &d) {
-        d.ComboBox10->setFocus();
-        d.ComboBox10->setCurrentIndex(4);
-        Q_EMIT d.ComboBox10->activated(4);
-        EXPECT_EQ(d.ComboBox6->currentText(), QStringLiteral("0.2"));
+    runSetup(w.action("Programsetup1"), [](ProgramSetupDialog &d) {
+        d.methodCombo->setFocus();
+        d.methodCombo->setCurrentIndex(4);
+        Q_EMIT d.methodCombo->activated(4);
+        EXPECT_EQ(d.smoothingCombo->currentText(), QStringLiteral("0.2"));
         d.reject();
     });
     // The method is taken at once; the factor only with "Apply".
     EXPECT_EQ(w.settings().InversionStyle, 4);
     EXPECT_EQ(w.settings().DampingFac, 0.05);
 
-    runSetup(w.action("Programsetup1"), [](TSetupForm &d) {
-        EXPECT_EQ(d.ComboBox6->currentText(), QStringLiteral("0.05"));
+    runSetup(w.action("Programsetup1"), [](ProgramSetupDialog &d) {
+        EXPECT_EQ(d.smoothingCombo->currentText(), QStringLiteral("0.05"));
         d.reject();
     });
 }
@@ -115,25 +115,25 @@ TEST(SetupForm, DefaultAndTheGroupingTable)
     w.settings().IterNumb = 3;
     const bool mesh = w->views().blockSection->showmesh;
     w.window.prompter.inputs = {QStringLiteral("x"), QStringLiteral("0"), QStringLiteral("2")};
-    runSetup(w.action("Programsetup1"), [&](TSetupForm &d) {
-        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton); // "Default"
-        EXPECT_EQ(d.SpinEdit3->value(), InversionSettings{}.IterNumb);
-        EXPECT_TRUE(d.CheckBox15->isChecked());
-        EXPECT_EQ(d.AdvStringGrid1->rowCount(), rows);
-        EXPECT_EQ(d.AdvStringGrid1->item(1, 1)->text(), QStringLiteral("2"));
+    runSetup(w.action("Programsetup1"), [&](ProgramSetupDialog &d) {
+        QTest::mouseClick(d.defaultButton, Qt::LeftButton); // "Default"
+        EXPECT_EQ(d.iterationsSpin->value(), InversionSettings{}.IterNumb);
+        EXPECT_TRUE(d.groupingCheck->isChecked());
+        EXPECT_EQ(d.groupingTable->rowCount(), rows);
+        EXPECT_EQ(d.groupingTable->item(1, 1)->text(), QStringLiteral("2"));
         // "Set heights" on the second row: "x" and "0" ask again, 2 is taken.
         EXPECT_FALSE(w->views().blockSection->showmesh);
         d.askHeights(1);
-        EXPECT_EQ(d.AdvStringGrid1->item(2, 2)->text(), QStringLiteral("2"));
-        EXPECT_EQ(d.AdvStringGrid1->item(3, 2)->text(), QStringLiteral("3"));
+        EXPECT_EQ(d.groupingTable->item(2, 2)->text(), QStringLiteral("2"));
+        EXPECT_EQ(d.groupingTable->item(3, 2)->text(), QStringLiteral("3"));
         // Cancel in "Set widths" changes nothing.
         const points before = w.settings().cellgroups;
         d.askWidths(1);
         EXPECT_EQ(w.settings().cellgroups, before);
         // A refused group in the table springs back.
-        d.AdvStringGrid1->item(1, 2)->setText(QStringLiteral("9"));
-        EXPECT_EQ(d.AdvStringGrid1->item(1, 2)->text(), QStringLiteral("2"));
-        QTest::mouseClick(d.abcPicBtn1, Qt::LeftButton);
+        d.groupingTable->item(1, 2)->setText(QStringLiteral("9"));
+        EXPECT_EQ(d.groupingTable->item(1, 2)->text(), QStringLiteral("2"));
+        QTest::mouseClick(d.applyButton, Qt::LeftButton);
     });
     EXPECT_EQ(w.window.prompter.inputCalls.size(), 4);
     EXPECT_TRUE(w.settings().cellgrouping);
@@ -165,13 +165,13 @@ TEST(SetupForm, TheTableShowsItsBlocksAndTheirCount)
     const QString points = QString::number(w->state().survdata.linepoints.size());
     int withoutGrouping = 0;
     int withDefault = 0;
-    runSetup(w.action("Programsetup1"), [&](TSetupForm &d) {
+    runSetup(w.action("Programsetup1"), [&](ProgramSetupDialog &d) {
         // No grouping: one block per cell.
         EXPECT_EQ(w->views().statusBar->panelText(7),
                   points + QStringLiteral(" points,  %1 blocks").arg(columns * rows));
         withoutGrouping = blackPixels();
         // "Default": the top row cell by cell, the others two cells wide.
-        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton);
+        QTest::mouseClick(d.defaultButton, Qt::LeftButton);
         const int blocks = columns + (rows - 1) * ((columns + 1) / 2);
         EXPECT_EQ(w->engine().ParamCount, blocks);
         EXPECT_EQ(w->views().statusBar->panelText(7),
@@ -192,7 +192,7 @@ TEST(SetupForm, TheTableShowsItsBlocksAndTheirCount)
 TEST(SetupForm, SmoothnessRatioEllipse)
 {
     Window w;
-    runSetup(w.action("Programsetup1"), [](TSetupForm &d) {
+    runSetup(w.action("Programsetup1"), [](ProgramSetupDialog &d) {
         struct Case {
             const char *text;
             QSize ellipse;
@@ -202,8 +202,8 @@ TEST(SetupForm, SmoothnessRatioEllipse)
                               {"abc", {2, 20}},   {"1000", {2, 20}}, {"0.025", {20, 0}},
                               {"1", {20, 20}}};
         for (const Case &c : cases) {
-            d.ComboBox4->setEditText(QString::fromLatin1(c.text));
-            EXPECT_EQ(d.Shape1->ellipse, c.ellipse) << c.text;
+            d.smoothnessRatioCombo->setEditText(QString::fromLatin1(c.text));
+            EXPECT_EQ(d.smoothnessEllipse->ellipse, c.ellipse) << c.text;
         }
         d.reject();
     });
@@ -215,11 +215,11 @@ TEST(SetupForm, GroupTableSpinEditorsAndGroupLines)
     Window w;
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
     w.window.prompter.inputs = {QStringLiteral("2")};
-    runSetup(w.action("Programsetup1"), [&](TSetupForm &d) {
+    runSetup(w.action("Programsetup1"), [&](ProgramSetupDialog &d) {
         // Without grouping the table is closed; "Default" switches it on with data loaded.
-        EXPECT_FALSE(d.AdvStringGrid1->isEnabled());
-        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton); // every row its own group
-        QTableWidget &grid = *d.AdvStringGrid1;
+        EXPECT_FALSE(d.groupingTable->isEnabled());
+        QTest::mouseClick(d.defaultButton, Qt::LeftButton); // every row its own group
+        QTableWidget &grid = *d.groupingTable;
         EXPECT_TRUE(grid.isEnabled());
         d.findChild<QTabWidget *>()->setCurrentIndex(1); // "Options"
         d.askHeights(1); // groups 0, 1, 1, 2, 2, 3 ...
@@ -270,9 +270,9 @@ TEST(SetupForm, TableOfAnotherMeshFollowsTheMeshWhenOpened)
     ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
     MeshModel &mesh = w->views().blockSection->model();
     const int rows = int(mesh.znodes.size()) - 1;
-    runSetup(w.action("Programsetup1"), [](TSetupForm &d) {
-        QTest::mouseClick(d.abcPicBtn3, Qt::LeftButton); // "Default": grouping on, one row per mesh row
-        QTest::mouseClick(d.abcPicBtn1, Qt::LeftButton);
+    runSetup(w.action("Programsetup1"), [](ProgramSetupDialog &d) {
+        QTest::mouseClick(d.defaultButton, Qt::LeftButton); // "Default": grouping on, one row per mesh row
+        QTest::mouseClick(d.applyButton, Qt::LeftButton);
     });
     ASSERT_EQ(int(w.settings().cellgroups.size()), rows);
     // A new mesh of three more rows.
@@ -280,8 +280,8 @@ TEST(SetupForm, TableOfAnotherMeshFollowsTheMeshWhenOpened)
     for (int k = 0; k < 3; ++k)
         z.push_back(z.back() + (z.back() - z[z.size() - 2]));
     mesh.SetMesh(arofdoubleM(mesh.xnodes), z, {}, 0.0);
-    runSetup(w.action("Programsetup1"), [&](TSetupForm &d) {
-        EXPECT_EQ(d.AdvStringGrid1->rowCount(), rows + 3);
+    runSetup(w.action("Programsetup1"), [&](ProgramSetupDialog &d) {
+        EXPECT_EQ(d.groupingTable->rowCount(), rows + 3);
         d.reject();
     });
     ASSERT_EQ(int(w.settings().cellgroups.size()), rows + 3);

@@ -436,7 +436,7 @@ TEST(ShownModel, ModalDialogsLeaveTheSectionPictureAsItWas)
         const char *item;
         std::function<void(QMessageBox &)> box;
         std::function<void(QFileDialog &)> file;
-        std::function<void(TSetupForm &)> setup;
+        std::function<void(ProgramSetupDialog &)> setup;
     };
     const auto cancel = [](auto &d) { d.reject(); };
     const auto yes = [](QMessageBox &m) { m.button(QMessageBox::Yes)->click(); };
@@ -444,8 +444,8 @@ TEST(ShownModel, ModalDialogsLeaveTheSectionPictureAsItWas)
     const Case cases[] = {
         {"save dialog, saved", "SpeedButton2", {}, saveAs, {}},
         {"save dialog, cancelled", "Savefile1", {}, cancel, {}},
-        {"Program setup, applied", "SpeedButton4", {}, {}, [](TSetupForm &d) {
-             d.abcPicBtn1->click();
+        {"Program setup, applied", "SpeedButton4", {}, {}, [](ProgramSetupDialog &d) {
+             d.applyButton->click();
              if (d.isVisible())
                  d.accept();
          }},
@@ -468,7 +468,7 @@ TEST(ShownModel, ModalDialogsLeaveTheSectionPictureAsItWas)
         };
         DialogWatch<QMessageBox> boxes(count(c.box));
         DialogWatch<QFileDialog> files(count(c.file));
-        DialogWatch<TSetupForm> setups(count(c.setup));
+        DialogWatch<ProgramSetupDialog> setups(count(c.setup));
         w.action(c.item)->trigger();
         EXPECT_GE(shown, 1);
         EXPECT_TRUE(w.form->isVisible());
@@ -534,9 +534,9 @@ TEST(ShownModel, BothLinesReachTheFenceDiagramAfterSaveReopenAndSwitch)
         Q_EMIT lines->activated(line);
     }
     QStringList shown;
-    DialogWatch<Tsect3dfrm> viewer([&](Tsect3dfrm &d) {
-        for (int r = 0; r < d.AdvStringGrid1->rowCount(); ++r)
-            shown << (d.AdvStringGrid1->item(r, 1) ? d.AdvStringGrid1->item(r, 1)->text() : QString());
+    DialogWatch<Sect3dWindow> viewer([&](Sect3dWindow &d) {
+        for (int r = 0; r < d.linesTable->rowCount(); ++r)
+            shown << (d.linesTable->item(r, 1) ? d.linesTable->item(r, 1)->text() : QString());
         d.reject();
     });
     again->views().menus->action("N3Dsections1")->trigger();

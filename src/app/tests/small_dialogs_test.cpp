@@ -75,12 +75,12 @@ TEST(SmallDialogs, InfiniteNodesAppliedHoweverClosed)
         {"2500", 10, false, false, 2500, "Infinite borders"},
     };
     for (const Case &c : cases) {
-        run<Tinffrm>(w.action("Infiniteborders1"), [&](Tinffrm &d) {
-            d.Edit1->setText(QString::fromLatin1(c.horizontal));
-            d.SpinEdit1->setValue(c.percent);
-            d.CheckBox1->setChecked(c.mode);
+        run<InfiniteNodesDialog>(w.action("Infiniteborders1"), [&](InfiniteNodesDialog &d) {
+            d.horizontalEdit->setText(QString::fromLatin1(c.horizontal));
+            d.verticalSpin->setValue(c.percent);
+            d.infiniteModeCheck->setChecked(c.mode);
             if (c.close)
-                QTest::mouseClick(d.Button1, Qt::LeftButton);
+                QTest::mouseClick(d.closeButton, Qt::LeftButton);
             else
                 d.reject();
         });
@@ -93,10 +93,10 @@ TEST(SmallDialogs, InfiniteNodesAppliedHoweverClosed)
     }
     // The next opening shows the stored values: the mode off shows "*".
     w->state().survdata.infinitenodes = true;
-    run<Tinffrm>(w.action("Infiniteborders1"), [](Tinffrm &d) {
-        EXPECT_EQ(d.SpinEdit1->value(), 10);
-        EXPECT_EQ(d.Edit1->text(), QStringLiteral("2500"));
-        EXPECT_TRUE(d.CheckBox1->isChecked());
+    run<InfiniteNodesDialog>(w.action("Infiniteborders1"), [](InfiniteNodesDialog &d) {
+        EXPECT_EQ(d.verticalSpin->value(), 10);
+        EXPECT_EQ(d.horizontalEdit->text(), QStringLiteral("2500"));
+        EXPECT_TRUE(d.infiniteModeCheck->isChecked());
         d.accept();
     });
 }
@@ -105,12 +105,12 @@ TEST(SmallDialogs, ProjectInformationKeptAndTypingMirrored)
 {
     Window w;
     w->data().prjinfo[0] = QStringLiteral("Old company");
-    Tprjinf &d = w->dialogs().get<Tprjinf>();
+    ProjectInfoDialog &d = w->dialogs().get<ProjectInfoDialog>();
     QList<QString> mirrored;
     d.onMirror = [&](int column, int row, const QString &t) {
         mirrored << QStringLiteral("%1,%2:%3").arg(column).arg(row).arg(t);
     };
-    run<Tprjinf>(w.action("Projectinformation1"), [](Tprjinf &dialog) {
+    run<ProjectInfoDialog>(w.action("Projectinformation1"), [](ProjectInfoDialog &dialog) {
         EXPECT_EQ(dialog.Edit[0]->text(), QStringLiteral("Old company"));
         dialog.Edit[0]->clear();
         QTest::keyClicks(dialog.Edit[0], QStringLiteral("Ab"));
@@ -126,9 +126,9 @@ TEST(SmallDialogs, ProjectInformationKeptAndTypingMirrored)
 
 TEST(SmallDialogs, MinMaxPreviewOnlyForOrderedNumbers)
 {
-    Tmmfrm d(nullptr);
+    MinMaxValuesDialog d(nullptr);
     int calls = 0;
-    d.OnValuesChange = [&](Tmmfrm &) { ++calls; };
+    d.OnValuesChange = [&](MinMaxValuesDialog &) { ++calls; };
     struct Case {
         const char *low, *high;
         int calls;
@@ -136,8 +136,8 @@ TEST(SmallDialogs, MinMaxPreviewOnlyForOrderedNumbers)
     for (const Case &c : {Case{"5", "3", 0}, Case{"3", "5", 1}, Case{"3", "", 0},
                           Case{"3", "3", 1}, Case{"abc", "3", 0}}) {
         calls = 0;
-        d.Edit3->setText(QString::fromLatin1(c.low));
-        d.Edit1->setText(QString::fromLatin1(c.high));
+        d.minimumEdit->setText(QString::fromLatin1(c.low));
+        d.maximumEdit->setText(QString::fromLatin1(c.high));
         EXPECT_EQ(calls, 0); // set by the program: no preview
         d.valuesTyped();
         EXPECT_EQ(calls, c.calls) << c.low << " " << c.high;
@@ -157,21 +157,21 @@ template<typename D> int showModal(D &d, std::function<void(D &)> handle)
 TEST(SmallDialogs, BouguerDensityShownInKilogramsUsedInGrams)
 {
     Window w;
-    Tbgfrm &d = w->dialogs().get<Tbgfrm>();
-    EXPECT_EQ(&d, &w->dialogs().get<Tbgfrm>()); // one instance, kept
-    EXPECT_EQ(d.Edit1->text(), QStringLiteral("2500"));
+    BouguerDensityDialog &d = w->dialogs().get<BouguerDensityDialog>();
+    EXPECT_EQ(&d, &w->dialogs().get<BouguerDensityDialog>()); // one instance, kept
+    EXPECT_EQ(d.densityEdit->text(), QStringLiteral("2500"));
     EXPECT_EQ(d.density(), 2.5);
-    const int result = showModal<Tbgfrm>(d, [](Tbgfrm &dialog) {
-        dialog.Edit1->clear();
-        QTest::keyClicks(dialog.Edit1, QStringLiteral("2670"));
-        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    const int result = showModal<BouguerDensityDialog>(d, [](BouguerDensityDialog &dialog) {
+        dialog.densityEdit->clear();
+        QTest::keyClicks(dialog.densityEdit, QStringLiteral("2670"));
+        QTest::mouseClick(dialog.applyButton, Qt::LeftButton);
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_DOUBLE_EQ(*d.density(), 2.67);
     // The text is kept for the next showing; a non-number gives no density.
-    EXPECT_EQ(d.Edit1->text(), QStringLiteral("2670"));
+    EXPECT_EQ(d.densityEdit->text(), QStringLiteral("2670"));
     for (const char *bad : {"abc", "", "2,5e"}) {
-        d.Edit1->setText(QString::fromLatin1(bad));
+        d.densityEdit->setText(QString::fromLatin1(bad));
         EXPECT_FALSE(d.density().has_value()) << bad;
     }
 }
@@ -179,22 +179,22 @@ TEST(SmallDialogs, BouguerDensityShownInKilogramsUsedInGrams)
 TEST(SmallDialogs, StationsPositionsReadBackNumbersAndBoxes)
 {
     Window w;
-    Tstefrm &d = w->dialogs().get<Tstefrm>();
+    StationPositionsWindow &d = w->dialogs().get<StationPositionsWindow>();
     d.fill({{QStringLiteral("MT01"), 0.0}, {QStringLiteral("MT02"), 150.25}, {QStringLiteral("MT03"), 1e3}});
-    QTableWidget &grid = *d.AdvStringGrid1;
+    QTableWidget &grid = *d.stationTable;
     ASSERT_EQ(grid.rowCount(), 3);
     EXPECT_EQ(grid.item(1, 0)->text(), QStringLiteral("2"));
     EXPECT_EQ(grid.item(1, 1)->text(), QStringLiteral("MT02"));
     EXPECT_EQ(StrToValue(grid.item(1, 2)->text().toStdString()), 150.25);
     EXPECT_EQ(grid.item(1, 2)->textAlignment(), int(Qt::AlignCenter));
     EXPECT_FALSE(grid.item(1, 0)->flags() & Qt::ItemIsEditable);
-    showModal<Tstefrm>(d, [](Tstefrm &dialog) {
-        dialog.AdvStringGrid1->item(0, 2)->setText(QStringLiteral("12.5"));
-        dialog.AdvStringGrid1->item(1, 2)->setText(QStringLiteral("abc"));
-        dialog.AdvStringGrid1->item(2, 3)->setCheckState(Qt::Unchecked);
+    showModal<StationPositionsWindow>(d, [](StationPositionsWindow &dialog) {
+        dialog.stationTable->item(0, 2)->setText(QStringLiteral("12.5"));
+        dialog.stationTable->item(1, 2)->setText(QStringLiteral("abc"));
+        dialog.stationTable->item(2, 3)->setCheckState(Qt::Unchecked);
         dialog.accept();
     });
-    const std::vector<Tstefrm::Answer> a = d.answers();
+    const std::vector<StationPositionsWindow::Answer> a = d.answers();
     ASSERT_EQ(a.size(), 3u);
     EXPECT_EQ(a[0].position, 12.5);
     EXPECT_TRUE(a[0].use);
@@ -211,54 +211,54 @@ TEST(SmallDialogs, StationsPositionsReadBackNumbersAndBoxes)
 TEST(SmallDialogs, SyntheticSurveyReadsBackItsLayout)
 {
     Window w;
-    Tssurv &d = w->dialogs().get<Tssurv>();
-    EXPECT_EQ(&d, &w->dialogs().get<Tssurv>());
+    SyntheticSurveyDialog &d = w->dialogs().get<SyntheticSurveyDialog>();
+    EXPECT_EQ(&d, &w->dialogs().get<SyntheticSurveyDialog>());
     EXPECT_EQ(d.minimum(), 0.0);
     EXPECT_EQ(d.maximum(), 300.0);
-    EXPECT_EQ(d.SpinEdit1->value(), 299);
-    EXPECT_TRUE(d.CheckBox2->isChecked());
-    EXPECT_TRUE(d.CheckBox1->isChecked());
-    const int result = showModal<Tssurv>(d, [](Tssurv &dialog) {
-        dialog.Edit1->setText(QStringLiteral("-50"));
-        dialog.Edit2->setText(QStringLiteral("abc"));
+    EXPECT_EQ(d.pointsSpin->value(), 299);
+    EXPECT_TRUE(d.gravityCheck->isChecked());
+    EXPECT_TRUE(d.magneticCheck->isChecked());
+    const int result = showModal<SyntheticSurveyDialog>(d, [](SyntheticSurveyDialog &dialog) {
+        dialog.minimumEdit->setText(QStringLiteral("-50"));
+        dialog.maximumEdit->setText(QStringLiteral("abc"));
         // The count keeps to its range whatever is typed.
-        dialog.SpinEdit1->clear();
-        QTest::keyClicks(dialog.SpinEdit1, QStringLiteral("9999"));
-        dialog.SpinEdit1->interpretText();
-        QTest::keyClick(dialog.CheckBox1, Qt::Key_Space);
-        QTest::mouseClick(dialog.abcPicBtn1, Qt::LeftButton);
+        dialog.pointsSpin->clear();
+        QTest::keyClicks(dialog.pointsSpin, QStringLiteral("9999"));
+        dialog.pointsSpin->interpretText();
+        QTest::keyClick(dialog.magneticCheck, Qt::Key_Space);
+        QTest::mouseClick(dialog.applyButton, Qt::LeftButton);
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(d.minimum(), -50.0);
     EXPECT_TRUE(isMissing(d.maximum()));
-    EXPECT_GE(d.SpinEdit1->value(), 3);
-    EXPECT_LE(d.SpinEdit1->value(), 5000);
-    EXPECT_TRUE(d.CheckBox2->isChecked());
-    EXPECT_FALSE(d.CheckBox1->isChecked());
+    EXPECT_GE(d.pointsSpin->value(), 3);
+    EXPECT_LE(d.pointsSpin->value(), 5000);
+    EXPECT_TRUE(d.gravityCheck->isChecked());
+    EXPECT_FALSE(d.magneticCheck->isChecked());
 }
 
 TEST(SmallDialogs, SetRectangleEnterAppliesOnlyThroughTheCallback)
 {
     Window w;
-    Trectfrm &d = w->dialogs().get<Trectfrm>();
-    for (QLineEdit *e : {d.Edit1, d.Edit2, d.Edit3, d.Edit4})
+    RectangleDialog &d = w->dialogs().get<RectangleDialog>();
+    for (QLineEdit *e : {d.leftEdit, d.topEdit, d.rightEdit, d.bottomEdit})
         EXPECT_EQ(e->text(), QStringLiteral("0"));
-    EXPECT_TRUE(d.CheckBox1->isHidden());
+    EXPECT_TRUE(d.transparentWhiteCheck->isHidden());
     int applied = 0;
     std::array<double, 4> seen {};
-    const int result = showModal<Trectfrm>(d, [&](Trectfrm &dialog) {
-        dialog.Edit1->setText(QStringLiteral("-100"));
-        dialog.Edit2->setText(QStringLiteral("5"));
-        dialog.Edit3->setText(QStringLiteral("1100"));
-        dialog.Edit4->setText(QStringLiteral("abc"));
+    const int result = showModal<RectangleDialog>(d, [&](RectangleDialog &dialog) {
+        dialog.leftEdit->setText(QStringLiteral("-100"));
+        dialog.topEdit->setText(QStringLiteral("5"));
+        dialog.rightEdit->setText(QStringLiteral("1100"));
+        dialog.bottomEdit->setText(QStringLiteral("abc"));
         // Without a callback Enter does nothing: the dialog stays open.
-        QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+        QTest::keyClick(dialog.leftEdit, Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible());
         dialog.OnApplyRect = [&] {
             ++applied;
             seen = dialog.values();
         };
-        QTest::keyClick(dialog.Edit3, Qt::Key_Enter);
+        QTest::keyClick(dialog.rightEdit, Qt::Key_Enter);
         EXPECT_TRUE(dialog.isVisible());
         dialog.OnApplyRect = nullptr;
         dialog.accept();

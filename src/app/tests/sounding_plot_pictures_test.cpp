@@ -45,7 +45,7 @@ struct LayeredExample {
     TestMainWindow window;
     std::string file;
     // The review of the station positions: as read, or every station moved into the model.
-    DialogWatch<Tstefrm> review{[](Tstefrm &d) { d.accept(); }};
+    DialogWatch<StationPositionsWindow> review{[](StationPositionsWindow &d) { d.accept(); }};
 
     LayeredExample()
     {
@@ -70,7 +70,7 @@ struct LayeredExample {
 // value printed above the highest point under the top frame. Returns the points checked.
 int expectAllPointsInside(SoundingPlotWindow &w)
 {
-    plot::Chart &chart = *w.Chart1;
+    plot::Chart &chart = *w.chart;
     const QImage img = chart.grab().toImage();
     const QRectF plot = chart.data().layout().plotRect;
     int points = 0;
@@ -123,7 +123,7 @@ TEST(SoundingPlotPictures, MTAndVESFixturesInsideTheirPlots)
     mt.DrawData();
     EXPECT_GE(expectAllPointsInside(mt), 8);
     // The phases ("f"): another axis, the same rule.
-    QTest::mouseClick(mt.SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(mt.phaseButton, Qt::LeftButton);
     ASSERT_TRUE(mt.showsPhase());
     EXPECT_GE(expectAllPointsInside(mt), 8);
     SoundingPlotWindow &ves = e.plot(SoundingPlot::Ves);
@@ -196,7 +196,7 @@ TEST(SoundingPlotPictures, BoreholeEditorDrawsTheSectionAtItsOwnSize)
     column.labels = {"clay", "clay"};
     window->state().shownboreholes = {column};
     QSize drawn, area;
-    SetBoreholeEditorRunner(*window.form, [&](Tbhfrm1 &ed) {
+    SetBoreholeEditorRunner(*window.form, [&](BoreholeEditor &ed) {
         ed.resize(1300, 800);
         ed.show();
         QTest::qWait(30);
@@ -228,7 +228,7 @@ TEST(SoundingPlotPictures, GetFromLayeredModeTellsWhyNothingCame)
     TestMainWindow window;
     ASSERT_TRUE(window->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     window->views().menus->action("Geologicaleditor1")->trigger();
-    Teditboundfrm &ed = geologicalEditor(*window.form);
+    GeologicalEditorWindow &ed = geologicalEditor(*window.form);
     const std::size_t before = ed.chart().model().polymodel.size();
     ed.layeredAction->trigger();
     EXPECT_EQ(ed.chart().model().polymodel.size(), before);

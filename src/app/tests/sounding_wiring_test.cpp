@@ -81,11 +81,11 @@ TEST(SoundingWiring, LineSwitchMakesTheLinesStationsCurrent)
 TEST(SoundingWiring, StationsDialogAnswersTheReaders)
 {
     TestMainWindow window;
-    Tstefrm &dialog = window->dialogs().get<Tstefrm>();
-    TstefrmPositions positions(dialog);
-    DialogWatch<Tstefrm> watch([](Tstefrm &d) {
-        d.AdvStringGrid1->item(0, 2)->setText(QStringLiteral("12.5"));
-        d.AdvStringGrid1->item(1, 3)->setCheckState(Qt::Unchecked);
+    StationPositionsWindow &dialog = window->dialogs().get<StationPositionsWindow>();
+    ModalStationPositions positions(dialog);
+    DialogWatch<StationPositionsWindow> watch([](StationPositionsWindow &d) {
+        d.stationTable->item(0, 2)->setText(QStringLiteral("12.5"));
+        d.stationTable->item(1, 3)->setCheckState(Qt::Unchecked);
         d.accept();
     });
     const std::vector<StationPositionsDialog::Answer> a = positions.confirm({{"VES 1", 10.0}, {"VES 2", 20.0}});
@@ -94,7 +94,7 @@ TEST(SoundingWiring, StationsDialogAnswersTheReaders)
     EXPECT_TRUE(a[0].use);
     EXPECT_EQ(a[1].position, 20.0);
     EXPECT_FALSE(a[1].use);
-    EXPECT_EQ(dialog.AdvStringGrid1->item(1, 1)->text(), QStringLiteral("VES 2"));
+    EXPECT_EQ(dialog.stationTable->item(1, 1)->text(), QStringLiteral("VES 2"));
 }
 
 // The window in the layered mode with two VES stations and an MT station on its active line,
@@ -184,7 +184,8 @@ TEST(LayeredSoundingsInTheWindow, RunInversionFitsTheVESData)
         for (const vesreading &r : st.readings)
             misfitAfter += std::pow(std::log(r.rhocalc / 30.0), 2);
     EXPECT_LT(misfitAfter, misfitBefore / 2);
-    auto *dialog = dynamic_cast<Tkmpvset *>(w.window->commands().parts().layeredModel);
+    auto *dialog =
+        dynamic_cast<LayeredModelSettingsDialog *>(w.window->commands().parts().layeredModel);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->joint().iteration, 2);
     EXPECT_GT(dialog->joint().nves, 0);
@@ -212,7 +213,8 @@ TEST(LayeredSoundingsInTheWindow, RunInversionOnDataTheModelFitsSaysTheMisfitCan
     menus.action("abcToolbarButton1")->trigger();
     ASSERT_EQ(w.window.prompter.errors.size(), 1) << w.window.prompter.errors.join("|").toStdString();
     EXPECT_EQ(w.window.prompter.errors[0], QStringLiteral("No further decrease of misfit"));
-    auto *dialog = dynamic_cast<Tkmpvset *>(w.window->commands().parts().layeredModel);
+    auto *dialog =
+        dynamic_cast<LayeredModelSettingsDialog *>(w.window->commands().parts().layeredModel);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->joint().iteration, 1);
     EXPECT_FALSE(w.window->commands().parts().engine->InCalc);
@@ -244,8 +246,8 @@ TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
     EXPECT_TRUE(plot->windowTitle().startsWith(QStringLiteral("VES plot ")));
     // The plot lines up with the section.
     plot::Chart &section = *w.window->views().blockSection;
-    EXPECT_EQ(plot->Chart1->bottomAxis().Minimum, section.bottomAxis().Minimum);
-    EXPECT_EQ(plot->Chart1->data().MarginLeft, section.data().MarginLeft);
+    EXPECT_EQ(plot->chart->bottomAxis().Minimum, section.bottomAxis().Minimum);
+    EXPECT_EQ(plot->chart->data().MarginLeft, section.data().MarginLeft);
 
     // The user's choice of curves, then a layer edit of the resistivities and the double click.
     plot->observed.curves[4]->active = plot->computed.curves[4]->active = false;
@@ -253,10 +255,10 @@ TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
     for (layer &l : w.window->state().mesh.layers)
         for (double &v : l.params[3])
             v *= 4.0;
-    plot->Chart1->relayout();
-    const QPoint inside = plot->Chart1->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2);
-    QTest::mouseDClick(plot->Chart1, Qt::LeftButton, {}, inside);
-    QTest::mouseRelease(plot->Chart1, Qt::LeftButton, {}, inside);
+    plot->chart->relayout();
+    const QPoint inside = plot->chart->data().layout().plotRect.topLeft().toPoint() + QPoint(2, 2);
+    QTest::mouseDClick(plot->chart, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(plot->chart, Qt::LeftButton, {}, inside);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
     const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];
     const double after = plot->computed.curves[0]->yValue(0);
@@ -266,7 +268,7 @@ TEST(SoundingPlotsInTheWindow, ShowVESPlotAndDoubleClickAfterALayerEdit)
     EXPECT_FALSE(plot->computed.curves[4]->active);
 
     // The mouse over the chart reads out in panel 1.
-    QTest::mouseMove(plot->Chart1, plot->Chart1->data().layout().plotRect.center().toPoint());
+    QTest::mouseMove(plot->chart, plot->chart->data().layout().plotRect.center().toPoint());
     EXPECT_FALSE(w.window->views().statusBar->panelText(1).isEmpty());
 }
 
@@ -302,10 +304,10 @@ TEST(SoundingPlotsInTheWindow, HiddenTDEMChannelGetsNoWeightWhileThePlotIsShown)
     ASSERT_TRUE(plot->isVisible());
     ASSERT_EQ(plot->observed.curves.size(), 3u);
     // Unticking channel 2 in the legend.
-    plot->Chart1->relayout();
-    const auto &items = plot->Chart1->data().layout().legendItems;
+    plot->chart->relayout();
+    const auto &items = plot->chart->data().layout().legendItems;
     ASSERT_EQ(items.size(), 3u);
-    QTest::mouseClick(plot->Chart1, Qt::LeftButton, {}, items[1].checkBox.center().toPoint());
+    QTest::mouseClick(plot->chart, Qt::LeftButton, {}, items[1].checkBox.center().toPoint());
     EXPECT_FALSE(plot->computed.curves[1]->active);
     EXPECT_FALSE(engines->temChannelHidden(0));
     EXPECT_TRUE(engines->temChannelHidden(1));
@@ -327,10 +329,10 @@ TEST(SoundingCommandsInTheWindow, LoadTDEMDataReadsATDFFileAndShowsThePlot)
         return QStringList{QString::fromStdString(std::string(KESTRANE_TEST_DATA) + "/tdf/central_loop.tdf")};
     });
     // The plan points are not projected; the review puts the stations into the model.
-    DialogWatch<Tprfrm1> projection([](Tprfrm1 &d) { d.reject(); });
-    DialogWatch<Tstefrm> review([&](Tstefrm &d) {
-        d.AdvStringGrid1->item(0, 2)->setText(QString::number(x0 + 0.6 * (x1 - x0)));
-        d.AdvStringGrid1->item(1, 2)->setText(QString::number(x0 + 0.2 * (x1 - x0)));
+    DialogWatch<DataProjectionDialog> projection([](DataProjectionDialog &d) { d.reject(); });
+    DialogWatch<StationPositionsWindow> review([&](StationPositionsWindow &d) {
+        d.stationTable->item(0, 2)->setText(QString::number(x0 + 0.6 * (x1 - x0)));
+        d.stationTable->item(1, 2)->setText(QString::number(x0 + 0.2 * (x1 - x0)));
         d.accept();
     });
     QAction *load = w.window->views().menus->action("LoadTDEMdata1");
@@ -383,11 +385,11 @@ TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
         EXPECT_FALSE(several);
         return file.empty() ? QStringList() : QStringList{QString::fromStdString(file)};
     });
-    DialogWatch<Tprfrm1> projection([](Tprfrm1 &d) { d.reject(); });
+    DialogWatch<DataProjectionDialog> projection([](DataProjectionDialog &d) { d.reject(); });
     // Every station of the review is put in the middle of the model.
-    DialogWatch<Tstefrm> review([&](Tstefrm &d) {
-        for (int r = 0; r < d.AdvStringGrid1->rowCount(); ++r)
-            if (QTableWidgetItem *cell = d.AdvStringGrid1->item(r, 2))
+    DialogWatch<StationPositionsWindow> review([&](StationPositionsWindow &d) {
+        for (int r = 0; r < d.stationTable->rowCount(); ++r)
+            if (QTableWidgetItem *cell = d.stationTable->item(r, 2))
                 cell->setText(QString::number(mid + r));
         d.accept();
     });

@@ -198,7 +198,7 @@ TEST(DrawModelInSurfer, TheFolderIsSharedWithTheViewerAndKeptForTheNextRun)
     c.threads = 1;
     c.terminate = [] {};
     w.window.form = std::make_unique<TMainForm>(std::move(c));
-    EXPECT_EQ(w.window->dialogs().get<Tsect3dfrm>(w.window->sect3d()).handOverFolder, w.folder);
+    EXPECT_EQ(w.window->dialogs().get<Sect3dWindow>(w.window->sect3d()).handOverFolder, w.folder);
     ASSERT_TRUE(
         w.window->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     QStringList presets;
@@ -228,7 +228,7 @@ TEST(SectionsWindowSurfer, DrawInSurferWritesBothPanesAndTheTwoSectionProgram)
 {
     SurferWindow w;
     w.click("GravityMagneticsections1");
-    Tripifrm *window = w.window->dialogs().find<Tripifrm>();
+    GravMagSectionsWindow *window = w.window->dialogs().find<GravMagSectionsWindow>();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->surferAction->isEnabled());
     const int typeBefore = w.window->common().ModelType;

@@ -103,15 +103,15 @@ TEST_P(TextsFit, InputDialogsAreAsWideAsTheirTitles)
 TEST_P(TextsFit, StationsPositionsColumnsShowTheirLongestTexts)
 {
     QWidget owner;
-    Tstefrm d(&owner);
-    const std::vector<Tstefrm::Station> stations = {
+    StationPositionsWindow d(&owner);
+    const std::vector<StationPositionsWindow::Station> stations = {
         {QStringLiteral("VES 1"), 12.5},
         {QString::fromUtf8("Северный профиль, точка 117-бис"), -123456.78},
         {QStringLiteral("S3"), 98765432.25},
     };
     d.fill(stations);
     d.show();
-    QTableWidget &t = *d.AdvStringGrid1;
+    QTableWidget &t = *d.stationTable;
     const QFontMetrics cells(t.font());
     const QFontMetrics header(t.horizontalHeader()->font());
     int columns = 0;

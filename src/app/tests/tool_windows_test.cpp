@@ -60,7 +60,7 @@ TEST(ToolWindows, OpenCentredOnTheMainWindowAndAgainWhereTheUserLeftThem)
 {
     ScreenWideWindow s;
     TMainForm &w = *s.w.form;
-    test::DialogWatch<Tcompfrm> component([](Tcompfrm &d) { d.accept(); });
+    test::DialogWatch<ComponentDialog> component([](ComponentDialog &d) { d.accept(); });
     struct Case {
         const char *what;
         std::function<QWidget *()> open; // through the user's item; the window shown

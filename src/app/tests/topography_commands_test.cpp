@@ -129,12 +129,13 @@ TEST(TopographyCommands, ImportedTableBecomesTheSurfaceAndTheMeshRelief)
     w.addPolygonGroup();
     int shown = 0;
     {
-        kestrane::test::DialogWatch<Tcrdfrm> watch([&](Tcrdfrm &d) {
-            ++shown;
-            d.setRole(3, QStringLiteral("X"));
-            d.setRole(4, QStringLiteral("Alt"));
-            QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
-        });
+        kestrane::test::DialogWatch<TopographyCoordinatesDialog> watch(
+            [&](TopographyCoordinatesDialog &d) {
+                ++shown;
+                d.setRole(3, QStringLiteral("X"));
+                d.setRole(4, QStringLiteral("Alt"));
+                QTest::mouseClick(d.insertButton, Qt::LeftButton);
+            });
         w.action("Importtopography2")->trigger();
     }
     EXPECT_EQ(shown, 1);
@@ -170,15 +171,16 @@ TEST(TopographyCommands, CancelledImportOrEditorChangesNothing)
     const arofdoubleM heights = w.heights();
     const arofdoubleM relief = w.mesh().relief;
     {
-        kestrane::test::DialogWatch<Tcrdfrm> watch([](Tcrdfrm &d) { d.reject(); });
+        kestrane::test::DialogWatch<TopographyCoordinatesDialog> watch(
+            [](TopographyCoordinatesDialog &d) { d.reject(); });
         w.action("Importtopography2")->trigger();
         // The open dialog cancelled.
         w.topo().chooseTableFile = [] { return QString(); };
         w.action("Importtopography2")->trigger();
     }
     {
-        kestrane::test::DialogWatch<Ttmedfrm> watch([](Ttmedfrm &d) {
-            d.AdvStringGrid1->item(0, 2)->setText(QStringLiteral("999"));
+        kestrane::test::DialogWatch<TopographyEditor> watch([](TopographyEditor &d) {
+            d.table->item(0, 2)->setText(QStringLiteral("999"));
             d.reject();
         });
         w.action("Edittopography1")->trigger();
@@ -193,11 +195,11 @@ TEST(TopographyCommands, EditorTakesTypedAltitudes)
     Window w;
     const arofdoubleM positions = distinctPositions(w.s());
     {
-        kestrane::test::DialogWatch<Ttmedfrm> watch([](Ttmedfrm &d) {
-            EXPECT_EQ(d.AdvStringGrid1->horizontalHeaderItem(1)->text(), QStringLiteral("Position, m"));
-            d.AdvStringGrid1->item(0, 2)->setText(QStringLiteral("250"));
-            d.AdvStringGrid1->item(1, 2)->setText(QStringLiteral("not a height")); // refused
-            QTest::mouseClick(d.Button1, Qt::LeftButton);
+        kestrane::test::DialogWatch<TopographyEditor> watch([](TopographyEditor &d) {
+            EXPECT_EQ(d.table->horizontalHeaderItem(1)->text(), QStringLiteral("Position, m"));
+            d.table->item(0, 2)->setText(QStringLiteral("250"));
+            d.table->item(1, 2)->setText(QStringLiteral("not a height")); // refused
+            QTest::mouseClick(d.okButton, Qt::LeftButton);
         });
         w.action("Edittopography1")->trigger();
     }
@@ -214,11 +216,11 @@ TEST(TopographyCommands, SmoothAndDenoiseChangeTheSurfaceFromTheirItems)
     Window w;
     // A spike at one station, for both to work on.
     {
-        kestrane::test::DialogWatch<Ttmedfrm> watch([](Ttmedfrm &d) {
-            const int mid = d.AdvStringGrid1->rowCount() / 2;
+        kestrane::test::DialogWatch<TopographyEditor> watch([](TopographyEditor &d) {
+            const int mid = d.table->rowCount() / 2;
             const double h = d.altitudes()[std::size_t(mid)];
-            d.AdvStringGrid1->item(mid, 2)->setText(QString::number(h + 40));
-            QTest::mouseClick(d.Button1, Qt::LeftButton);
+            d.table->item(mid, 2)->setText(QString::number(h + 40));
+            QTest::mouseClick(d.okButton, Qt::LeftButton);
         });
         w.action("Edittopography1")->trigger();
     }
@@ -281,7 +283,7 @@ TEST(TopographyCommands, ADrawnLineProposesHeightsFromItsDepths)
     line->addXY(positions[1], 30);
     arofdoubleM proposed;
     {
-        kestrane::test::DialogWatch<Ttmedfrm> watch([&](Ttmedfrm &d) {
+        kestrane::test::DialogWatch<TopographyEditor> watch([&](TopographyEditor &d) {
             proposed = d.altitudes();
             d.reject();
         });

@@ -257,7 +257,7 @@ TEST(TransformsWiring, DownwardContinuationFillsBothPanes)
     QAction *standard = w.action("Standart1");
     ASSERT_TRUE(standard->isEnabled());
     standard->trigger();
-    auto *window = w->findChild<Tripifrm *>();
+    auto *window = w->findChild<GravMagSectionsWindow *>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     for (TPseudoSection2d *pane : {window->gravityPane, window->magneticPane}) {

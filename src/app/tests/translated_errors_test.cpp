@@ -533,7 +533,7 @@ TEST(TranslatedErrors, ABadLevelFileAndABadProjectAreReportedInRussian)
     // A folder with the level files' extension: the level reader's failure, its name put in.
     const fs::path folder = settings.dir() / "levels.lvl";
     fs::create_directory(folder);
-    Tcontsetfrm editor;
+    ContourLevelEditor editor;
     const auto loaded = editor.LoadLevels(QString::fromStdString(folder.string()));
     ASSERT_FALSE(loaded);
     EXPECT_EQ(TranslatedError(loaded.error()).toStdString(),

@@ -93,10 +93,10 @@ TEST(RecentFilesMenu, ItemsFollowTheListAndOpenTheirFile)
 
 TEST(ProgressPlot, SixSeriesWithGreekTitlesOnALogarithmicAxis)
 {
-    Tprfrm form;
-    ASSERT_EQ(form.Chart2->data().seriesCount(), InversionProgressPlot::kSeriesCount);
-    EXPECT_TRUE(form.Chart2->leftAxis().Logarithmic);
-    EXPECT_TRUE(form.Chart2->leftAxis().RoundedLimits);
+    ProgressPlotWindow form;
+    ASSERT_EQ(form.chart->data().seriesCount(), InversionProgressPlot::kSeriesCount);
+    EXPECT_TRUE(form.chart->leftAxis().Logarithmic);
+    EXPECT_TRUE(form.chart->leftAxis().RoundedLimits);
     const QStringList plain = [&] {
         QStringList out;
         for (plot::LineSeries *s : form.series)
@@ -121,12 +121,12 @@ TEST(ProgressPlot, SixSeriesWithGreekTitlesOnALogarithmicAxis)
     EXPECT_EQ(form.series[2]->count(), 0);
     EXPECT_TRUE(form.series[1]->showInLegend);
     EXPECT_FALSE(form.series[4]->showInLegend);
-    EXPECT_EQ(form.Chart2->bottomAxis().Maximum, 10);
+    EXPECT_EQ(form.chart->bottomAxis().Maximum, 10);
     // The next run clears and refills.
     feed.series[0] = {{1, 3.0}};
     feed.repaint();
     EXPECT_EQ(form.series[0]->count(), 1);
-    const QImage picture = form.Chart2->grab().toImage();
+    const QImage picture = form.chart->grab().toImage();
     EXPECT_FALSE(picture.isNull());
 }
 

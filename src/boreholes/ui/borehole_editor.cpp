@@ -172,7 +172,7 @@ void PatternPicker::showSwatch()
     m_swatch->setPixmap(pix);
 }
 
-Tbhfrm1::Tbhfrm1(QWidget *parent) : QDialog(parent)
+BoreholeEditor::BoreholeEditor(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("bhfrm1"));
     setWindowTitle(tr("Add borehole data"));
@@ -217,9 +217,9 @@ Tbhfrm1::Tbhfrm1(QWidget *parent) : QDialog(parent)
     fillTable();
 }
 
-Tbhfrm1::~Tbhfrm1() = default;
+BoreholeEditor::~BoreholeEditor() = default;
 
-void Tbhfrm1::buildActions()
+void BoreholeEditor::buildActions()
 {
     auto make = [this](const char *name, const QString &text, auto handler) {
         auto *a = new QAction(text, this);
@@ -323,7 +323,7 @@ void Tbhfrm1::buildActions()
     loggingAction->setCheckable(true);
 }
 
-void Tbhfrm1::buildLayout()
+void BoreholeEditor::buildLayout()
 {
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QMenuBar(this);
@@ -391,21 +391,21 @@ void Tbhfrm1::buildLayout()
     positionBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(positionBox, &QWidget::customContextMenuRequested, this, [this] { onPositionPlan(); });
 
-    AdvStringGrid1 = new QTableWidget(2, 5, left);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setToolTip(tr("Click on cells of \"C\" column to change layer pattern."));
-    AdvStringGrid1->horizontalHeader()->hide();
-    AdvStringGrid1->verticalHeader()->hide();
+    layerTable = new QTableWidget(2, 5, left);
+    layerTable->setObjectName(QStringLiteral("AdvStringGrid1"));
+    layerTable->setToolTip(tr("Click on cells of \"C\" column to change layer pattern."));
+    layerTable->horizontalHeader()->hide();
+    layerTable->verticalHeader()->hide();
     // The five columns share the panel's width, so the pattern and label columns stay in view.
-    AdvStringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    AdvStringGrid1->horizontalHeader()->setMinimumSectionSize(24);
-    AdvStringGrid1->verticalHeader()->setDefaultSectionSize(24);
-    AdvStringGrid1->setMinimumHeight(4 * 24 + 4);
-    AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    AdvStringGrid1->viewport()->installEventFilter(this);
-    connect(AdvStringGrid1, &QTableWidget::cellChanged, this,
+    layerTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    layerTable->horizontalHeader()->setMinimumSectionSize(24);
+    layerTable->verticalHeader()->setDefaultSectionSize(24);
+    layerTable->setMinimumHeight(4 * 24 + 4);
+    layerTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    layerTable->viewport()->installEventFilter(this);
+    connect(layerTable, &QTableWidget::cellChanged, this,
             [this](int r, int c) { onCellChanged(r, c); });
-    side->addWidget(AdvStringGrid1, 1);
+    side->addWidget(layerTable, 1);
 
     paletteGrid = new QTableWidget(1, kPaletteSlots, left);
     paletteGrid->setObjectName(QStringLiteral("paletteGrid"));
@@ -449,7 +449,7 @@ void Tbhfrm1::buildLayout()
     resize(900, 600);
 }
 
-void Tbhfrm1::setBoreholes(arcar boreholes)
+void BoreholeEditor::setBoreholes(arcar boreholes)
 {
     for (carotagedata &b : boreholes) {
         StepsToLayerTable(b);
@@ -462,7 +462,7 @@ void Tbhfrm1::setBoreholes(arcar boreholes)
     redrawAll(false);
 }
 
-void Tbhfrm1::setAxes(double left, double right, double displayFactor, double displayOffset)
+void BoreholeEditor::setAxes(double left, double right, double displayFactor, double displayOffset)
 {
     plot::Axis &h = chart->bottomAxis();
     h.Automatic = false;
@@ -474,13 +474,13 @@ void Tbhfrm1::setAxes(double left, double right, double displayFactor, double di
     ShowBorehole(m_model.current);
 }
 
-void Tbhfrm1::setBackground(const QImage &picture, const SectionCorners &corners)
+void BoreholeEditor::setBackground(const QImage &picture, const SectionCorners &corners)
 {
     m_renderBackground = nullptr;
     applyBackground(picture, corners);
 }
 
-void Tbhfrm1::setBackgroundSource(std::function<QImage(QSize)> render,
+void BoreholeEditor::setBackgroundSource(std::function<QImage(QSize)> render,
                                   const SectionCorners &corners)
 {
     m_renderBackground = std::move(render);
@@ -488,7 +488,7 @@ void Tbhfrm1::setBackgroundSource(std::function<QImage(QSize)> render,
     refreshBackground();
 }
 
-void Tbhfrm1::refreshBackground()
+void BoreholeEditor::refreshBackground()
 {
     m_refreshQueued = false;
     if (!m_renderBackground || !m_hasBackground)
@@ -509,7 +509,7 @@ void Tbhfrm1::refreshBackground()
     chart->update();
 }
 
-void Tbhfrm1::applyBackground(const QImage &picture, const SectionCorners &corners)
+void BoreholeEditor::applyBackground(const QImage &picture, const SectionCorners &corners)
 {
     m_background->image = picture;
     m_background->setArea(corners.x1, corners.z1, corners.x2, corners.z2);
@@ -519,48 +519,48 @@ void Tbhfrm1::applyBackground(const QImage &picture, const SectionCorners &corne
     redrawAll(false);
 }
 
-int Tbhfrm1::currentLayer() const
+int BoreholeEditor::currentLayer() const
 {
-    const int row = AdvStringGrid1->currentRow();
+    const int row = layerTable->currentRow();
     return std::clamp(row - 1, 0, std::max(0, m_model.layerCount() - 1));
 }
 
-void Tbhfrm1::fillTable()
+void BoreholeEditor::fillTable()
 {
     m_filling = true;
     const carotagedata *b = m_model.currentBorehole();
     const int layers = b ? int(b->bottoms.size()) : 0;
-    AdvStringGrid1->clearContents();
-    AdvStringGrid1->setRowCount(std::max(2, layers + 1));
-    AdvStringGrid1->setItem(0, 1, centred(QStringLiteral("H")));
-    AdvStringGrid1->setItem(0, 2, centred(QStringLiteral("Z")));
-    AdvStringGrid1->setItem(0, 3, centred(QStringLiteral("C")));
+    layerTable->clearContents();
+    layerTable->setRowCount(std::max(2, layers + 1));
+    layerTable->setItem(0, 1, centred(QStringLiteral("H")));
+    layerTable->setItem(0, 2, centred(QStringLiteral("Z")));
+    layerTable->setItem(0, 3, centred(QStringLiteral("C")));
     for (int c = 0; c < 5; ++c)
-        if (!AdvStringGrid1->item(0, c))
-            AdvStringGrid1->setItem(0, c, centred(QString()));
+        if (!layerTable->item(0, c))
+            layerTable->setItem(0, c, centred(QString()));
     for (int c = 0; c < 5; ++c)
-        AdvStringGrid1->item(0, c)->setFlags(Qt::ItemIsEnabled);
+        layerTable->item(0, c)->setFlags(Qt::ItemIsEnabled);
     for (int j = 0; j < layers; ++j) {
         const int row = j + 1;
         auto *number = centred(QString::number(j + 1));
         number->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        AdvStringGrid1->setItem(row, 0, number);
-        AdvStringGrid1->setItem(row, 1, centred(qs(m_model.lengthText(b->thicknesses[j]))));
-        AdvStringGrid1->setItem(row, 2, centred(qs(m_model.lengthText(b->bottoms[j]))));
+        layerTable->setItem(row, 0, number);
+        layerTable->setItem(row, 1, centred(qs(m_model.lengthText(b->thicknesses[j]))));
+        layerTable->setItem(row, 2, centred(qs(m_model.lengthText(b->bottoms[j]))));
         auto *swatch = centred(QString());
         const int pattern = j < int(b->patterns.size()) ? b->patterns[j] : 0;
         const int color = j < int(b->colors.size()) ? b->colors[j] : 0;
         swatch->setBackground(swatchBrush(pattern, color));
         swatch->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        AdvStringGrid1->setItem(row, 3, swatch);
-        AdvStringGrid1->setItem(row, 4,
+        layerTable->setItem(row, 3, swatch);
+        layerTable->setItem(row, 4,
                                 centred(j < int(b->labels.size()) ? qs(b->labels[j]) : QString()));
     }
-    AdvStringGrid1->setEnabled(b && b->kind != 1 && b->kind != 3);
+    layerTable->setEnabled(b && b->kind != 1 && b->kind != 3);
     m_filling = false;
 }
 
-void Tbhfrm1::fillPalette()
+void BoreholeEditor::fillPalette()
 {
     for (int i = 0; i < kPaletteSlots; ++i) {
         auto *item = new QTableWidgetItem;
@@ -569,7 +569,7 @@ void Tbhfrm1::fillPalette()
     }
 }
 
-void Tbhfrm1::ShowBorehole(int index)
+void BoreholeEditor::ShowBorehole(int index)
 {
     if (index >= 0 && index < int(m_model.boreholes.size()))
         m_model.current = index;
@@ -584,22 +584,22 @@ void Tbhfrm1::ShowBorehole(int index)
         SetMode(b->kind == 0 ? 1 : 0);
 }
 
-void Tbhfrm1::SetMode(int mode)
+void BoreholeEditor::SetMode(int mode)
 {
     m_mode = mode;
     lithologyAction->setChecked(mode == 0);
     loggingAction->setChecked(mode == 1);
     addLayerAction->setEnabled(mode == 0);
     deleteLayerAction->setEnabled(mode == 0);
-    AdvStringGrid1->setVisible(mode == 0);
+    layerTable->setVisible(mode == 0);
 }
 
-void Tbhfrm1::onCellChanged(int row, int column)
+void BoreholeEditor::onCellChanged(int row, int column)
 {
     if (m_filling || row < 1)
         return;
     const int layer = row - 1;
-    const std::string text = ss(AdvStringGrid1->item(row, column)->text());
+    const std::string text = ss(layerTable->item(row, column)->text());
     bool accepted = false;
     if (column == 1)
         accepted = m_model.SetThicknessText(layer, text);
@@ -611,14 +611,14 @@ void Tbhfrm1::onCellChanged(int row, int column)
     }
     // A refused edit shows the old value again.
     fillTable();
-    AdvStringGrid1->setCurrentCell(row, column);
+    layerTable->setCurrentCell(row, column);
     if (accepted)
         redrawAll(false);
 }
 
-void Tbhfrm1::pasteThicknesses(const QString &clipboard)
+void BoreholeEditor::pasteThicknesses(const QString &clipboard)
 {
-    if (m_mode != 0 || AdvStringGrid1->currentColumn() != 1 || AdvStringGrid1->currentRow() < 1)
+    if (m_mode != 0 || layerTable->currentColumn() != 1 || layerTable->currentRow() < 1)
         return;
     std::vector<std::string> texts;
     QString text = clipboard;
@@ -628,12 +628,12 @@ void Tbhfrm1::pasteThicknesses(const QString &clipboard)
         texts.push_back(ss(line.section(QLatin1Char('\t'), 0, 0).trimmed()));
     while (!texts.empty() && texts.back().empty())
         texts.pop_back();
-    m_model.PasteThicknesses(AdvStringGrid1->currentRow() - 1, texts);
+    m_model.PasteThicknesses(layerTable->currentRow() - 1, texts);
     fillTable();
     redrawAll(false);
 }
 
-void Tbhfrm1::onBoxEdited(QLineEdit *s)
+void BoreholeEditor::onBoxEdited(QLineEdit *s)
 {
     if (m_filling)
         return;
@@ -652,7 +652,7 @@ void Tbhfrm1::onBoxEdited(QLineEdit *s)
     redrawAll(false);
 }
 
-void Tbhfrm1::onPositionPlan()
+void BoreholeEditor::onPositionPlan()
 {
     carotagedata *b = m_model.currentBorehole();
     if (!b)
@@ -668,7 +668,7 @@ void Tbhfrm1::onPositionPlan()
         m_model.SetPlanText(ss(*answer));
 }
 
-void Tbhfrm1::onSetWidth()
+void BoreholeEditor::onSetWidth()
 {
     const double w = m_model.defaultWidth;
     const auto answer = inputText(tr("Set borehole width"), tr("Percent"),
@@ -677,7 +677,7 @@ void Tbhfrm1::onSetWidth()
         redrawAll(false);
 }
 
-void Tbhfrm1::onPatternCellClicked(int row, Qt::MouseButton button)
+void BoreholeEditor::onPatternCellClicked(int row, Qt::MouseButton button)
 {
     const int layer = row - 1;
     carotagedata *b = m_model.currentBorehole();
@@ -692,18 +692,18 @@ void Tbhfrm1::onPatternCellClicked(int row, Qt::MouseButton button)
     }
     if (row != m_lastRow) {
         m_lastRow = row;
-        AdvStringGrid1->setCurrentCell(row, 3);
+        layerTable->setCurrentCell(row, 3);
         return;
     }
     if (const auto chosen = choosePattern(here)) {
         m_model.SetPatternAndColor(layer, chosen->pattern & 0x7F, chosen->color);
         fillTable();
-        AdvStringGrid1->setCurrentCell(row, 3);
+        layerTable->setCurrentCell(row, 3);
         redrawAll(false);
     }
 }
 
-void Tbhfrm1::onExchange(int which)
+void BoreholeEditor::onExchange(int which)
 {
     const auto chosen = choosePattern(m_rightClicked);
     if (!chosen)
@@ -719,21 +719,21 @@ void Tbhfrm1::onExchange(int which)
     redrawAll(false);
 }
 
-void Tbhfrm1::onPaletteClicked(int slot, Qt::MouseButton button)
+void BoreholeEditor::onPaletteClicked(int slot, Qt::MouseButton button)
 {
     const int layer = currentLayer();
     if (button == Qt::RightButton) {
         if (m_model.StoreSlot(slot, layer))
             fillPalette();
     } else if (m_model.ApplySlot(slot, layer)) {
-        const int row = AdvStringGrid1->currentRow();
+        const int row = layerTable->currentRow();
         fillTable();
-        AdvStringGrid1->setCurrentCell(row, 3);
+        layerTable->setCurrentCell(row, 3);
         redrawAll(false);
     }
 }
 
-bool Tbhfrm1::eventFilter(QObject *watched, QEvent *event)
+bool BoreholeEditor::eventFilter(QObject *watched, QEvent *event)
 {
     // The section under the boreholes is drawn again at the chart's new size, once the resize
     // (a window resize or a splitter drag) has settled.
@@ -744,8 +744,8 @@ bool Tbhfrm1::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (watched == AdvStringGrid1->viewport()) {
-            const QModelIndex index = AdvStringGrid1->indexAt(me->position().toPoint());
+        if (watched == layerTable->viewport()) {
+            const QModelIndex index = layerTable->indexAt(me->position().toPoint());
             if (index.isValid() && index.column() == 3 && m_mode == 0) {
                 onPatternCellClicked(index.row(), me->button());
                 return true;
@@ -763,7 +763,7 @@ bool Tbhfrm1::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Tbhfrm1::onLogging()
+void BoreholeEditor::onLogging()
 {
     carotagedata *b = m_model.currentBorehole();
     if (!b || b->kind == 1 || b->kind == 3) {
@@ -771,7 +771,7 @@ void Tbhfrm1::onLogging()
         return;
     }
     auto showSettings = [this](carotagedata &hole, bool depthUnits) {
-        Tcrsett settings(this);
+        CurveSettingsDialog settings(this);
         CurveSettings s;
         s.logscale = hole.logscale;
         s.norming = hole.norming;
@@ -805,7 +805,7 @@ void Tbhfrm1::onLogging()
         const QString stem = QFileInfo(c.name).completeBaseName();
         if (QFileInfo(c.name).suffix().toLower().contains(QStringLiteral("las"))) {
             const double nullValue = LasNullValue(*bytes);
-            Texpdfrmlog table(this);
+            CurveImportDialog table(this);
             table.LoadText(*bytes);
             if (execDialog(table) != QDialog::Accepted) {
                 SetMode(m_mode);
@@ -856,7 +856,7 @@ void Tbhfrm1::onLogging()
     redrawAll(false);
 }
 
-void Tbhfrm1::redrawAll(bool fromButton)
+void BoreholeEditor::redrawAll(bool fromButton)
 {
     if (m_model.boreholes.empty() && !m_hasBackground)
         return;
@@ -882,7 +882,7 @@ void Tbhfrm1::redrawAll(bool fromButton)
     Redraw();
 }
 
-void Tbhfrm1::Redraw()
+void BoreholeEditor::Redraw()
 {
     m_drawn = m_model.boreholes;
     for (carotagedata &b : m_drawn)
@@ -925,7 +925,7 @@ void Tbhfrm1::Redraw()
     chart->update();
 }
 
-void Tbhfrm1::LayerClick(plot::ChartMouseEvent *e)
+void BoreholeEditor::LayerClick(plot::ChartMouseEvent *e)
 {
     const plot::Axis &h = chart->bottomAxis();
     const plot::Axis &v = chart->leftAxis();
@@ -943,7 +943,7 @@ void Tbhfrm1::LayerClick(plot::ChartMouseEvent *e)
         const int layer = m_model.LayerAtDepth(i, depth);
         if (layer < 0)
             return;
-        AdvStringGrid1->setCurrentCell(layer + 1, 3);
+        layerTable->setCurrentCell(layer + 1, 3);
         m_lastRow = layer + 1;
         if (e->button == Qt::RightButton && m_model.layersEditable()) {
             e->handled = true;
@@ -953,7 +953,7 @@ void Tbhfrm1::LayerClick(plot::ChartMouseEvent *e)
             if (const auto chosen = choosePattern(here)) {
                 m_model.SetPatternAndColor(layer, chosen->pattern & 0x7F, chosen->color);
                 fillTable();
-                AdvStringGrid1->setCurrentCell(layer + 1, 3);
+                layerTable->setCurrentCell(layer + 1, 3);
                 redrawAll(false);
             }
         }
@@ -961,7 +961,7 @@ void Tbhfrm1::LayerClick(plot::ChartMouseEvent *e)
     }
 }
 
-bool Tbhfrm1::OpenCrtFile(const QString &file)
+bool BoreholeEditor::OpenCrtFile(const QString &file)
 {
     CrtReadContext context;
     context.unit = unit;
@@ -982,7 +982,7 @@ bool Tbhfrm1::OpenCrtFile(const QString &file)
     return true;
 }
 
-bool Tbhfrm1::LoadSectionFile(const QString &file)
+bool BoreholeEditor::LoadSectionFile(const QString &file)
 {
     const auto section = ReadSectionFile(file.toStdString());
     if (!section)
@@ -1001,7 +1001,7 @@ bool Tbhfrm1::LoadSectionFile(const QString &file)
     return true;
 }
 
-bool Tbhfrm1::SaveCrtFile(const QString &file)
+bool BoreholeEditor::SaveCrtFile(const QString &file)
 {
     QString name = file;
     if (!name.endsWith(QStringLiteral(".crt"), Qt::CaseInsensitive))
@@ -1027,7 +1027,7 @@ bool Tbhfrm1::SaveCrtFile(const QString &file)
     return true;
 }
 
-QStringList Tbhfrm1::SaveBitmapsArray(const QString &folder)
+QStringList BoreholeEditor::SaveBitmapsArray(const QString &folder)
 {
     QStringList written;
     const auto names = BitmapArrayNames(m_model.boreholes);
@@ -1043,7 +1043,7 @@ QStringList Tbhfrm1::SaveBitmapsArray(const QString &folder)
     return written;
 }
 
-bool Tbhfrm1::LoadPalette(const QString &file)
+bool BoreholeEditor::LoadPalette(const QString &file)
 {
     const auto bytes = fileBytes(file);
     if (!bytes)
@@ -1053,7 +1053,7 @@ bool Tbhfrm1::LoadPalette(const QString &file)
     return true;
 }
 
-bool Tbhfrm1::SavePalette(QString file)
+bool BoreholeEditor::SavePalette(QString file)
 {
     if (!file.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
         file = QFileInfo(file).path() + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
@@ -1062,7 +1062,7 @@ bool Tbhfrm1::SavePalette(QString file)
     return bool(ReplaceFileContents(file.toStdString(), PaletteFileText(m_model.palette)));
 }
 
-void Tbhfrm1::onOpen()
+void BoreholeEditor::onOpen()
 {
     const FileChoice c =
         chooseFile(false, tr("Carotage file (*.crt);;Section file (*.sec)"));
@@ -1074,7 +1074,7 @@ void Tbhfrm1::onOpen()
         OpenCrtFile(c.name);
 }
 
-void Tbhfrm1::onSave()
+void BoreholeEditor::onSave()
 {
     const FileChoice c = chooseFile(true, tr("Carotage file (*.crt);;Bitmaps array (*.bmp)"));
     if (c.name.isEmpty())

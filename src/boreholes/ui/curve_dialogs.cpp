@@ -30,7 +30,7 @@ QStringList choices(const std::vector<std::string> &list)
 
 } // namespace
 
-Texpdfrmlog::Texpdfrmlog(QWidget *parent) : QDialog(parent)
+CurveImportDialog::CurveImportDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Export text data"));
     m_grid = new QTableWidget(this);
@@ -50,8 +50,8 @@ Texpdfrmlog::Texpdfrmlog(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     layout->addLayout(buttons);
-    connect(startButton, &QPushButton::clicked, this, &Texpdfrmlog::onStart);
-    connect(endButton, &QPushButton::clicked, this, &Texpdfrmlog::onEnd);
+    connect(startButton, &QPushButton::clicked, this, &CurveImportDialog::onStart);
+    connect(endButton, &QPushButton::clicked, this, &CurveImportDialog::onEnd);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     // Data rows are picked whole, the header rows by cell.
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) {
@@ -62,23 +62,23 @@ Texpdfrmlog::Texpdfrmlog(QWidget *parent) : QDialog(parent)
     resize(640, 420);
 }
 
-void Texpdfrmlog::LoadText(std::string_view text)
+void CurveImportDialog::LoadText(std::string_view text)
 {
     m_table = LoadImportTable(text);
     fillGrid();
 }
 
-QComboBox *Texpdfrmlog::roleBox(int column) const
+QComboBox *CurveImportDialog::roleBox(int column) const
 {
     return qobject_cast<QComboBox *>(m_grid->cellWidget(0, column));
 }
 
-QComboBox *Texpdfrmlog::unitBox(int column) const
+QComboBox *CurveImportDialog::unitBox(int column) const
 {
     return qobject_cast<QComboBox *>(m_grid->cellWidget(1, column));
 }
 
-void Texpdfrmlog::fillGrid()
+void CurveImportDialog::fillGrid()
 {
     m_grid->clear();
     m_grid->setRowCount(m_table.rowCount());
@@ -110,7 +110,7 @@ void Texpdfrmlog::fillGrid()
     colourRows();
 }
 
-void Texpdfrmlog::fillUnits(int column)
+void CurveImportDialog::fillUnits(int column)
 {
     QComboBox *unit = unitBox(column);
     if (!unit)
@@ -124,7 +124,7 @@ void Texpdfrmlog::fillUnits(int column)
     unit->setCurrentText(q(chosen));
 }
 
-void Texpdfrmlog::colourRows()
+void CurveImportDialog::colourRows()
 {
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         QColor colour = Qt::white;
@@ -140,12 +140,12 @@ void Texpdfrmlog::colourRows()
     }
 }
 
-int Texpdfrmlog::selectedRow() const
+int CurveImportDialog::selectedRow() const
 {
     return m_grid->currentRow();
 }
 
-void Texpdfrmlog::onStart()
+void CurveImportDialog::onStart()
 {
     const int row = selectedRow();
     if (row > 1) {
@@ -154,7 +154,7 @@ void Texpdfrmlog::onStart()
     }
 }
 
-void Texpdfrmlog::onEnd()
+void CurveImportDialog::onEnd()
 {
     const int row = selectedRow();
     if (row > 0) {
@@ -163,12 +163,12 @@ void Texpdfrmlog::onEnd()
     }
 }
 
-std::vector<ImportedCurve> Texpdfrmlog::BuildCurves(double nullValue, LengthUnit unit) const
+std::vector<ImportedCurve> CurveImportDialog::BuildCurves(double nullValue, LengthUnit unit) const
 {
     return kestrane::BuildCurves(m_table, nullValue, selectedRow(), unit);
 }
 
-Tcrsett::Tcrsett(QWidget *parent) : QDialog(parent)
+CurveSettingsDialog::CurveSettingsDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Settings"));
     logBox = new QCheckBox(tr("To logarithm"), this);
@@ -189,11 +189,11 @@ Tcrsett::Tcrsett(QWidget *parent) : QDialog(parent)
     form->addRow(tr("Title"), titleEdit);
     form->addRow(tr("Depth units"), depthUnitBox);
     form->addRow(closeButton);
-    connect(colorButton, &QPushButton::clicked, this, &Tcrsett::showColor);
+    connect(colorButton, &QPushButton::clicked, this, &CurveSettingsDialog::showColor);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void Tcrsett::setSettings(const CurveSettings &s)
+void CurveSettingsDialog::setSettings(const CurveSettings &s)
 {
     logBox->setChecked(s.logscale);
     normingBox->setCurrentIndex(s.norming >= 0 && s.norming <= 2 ? s.norming : 0);
@@ -203,7 +203,7 @@ void Tcrsett::setSettings(const CurveSettings &s)
     depthUnitBox->setCurrentText(q(s.depthUnit));
 }
 
-CurveSettings Tcrsett::settings() const
+CurveSettings CurveSettingsDialog::settings() const
 {
     CurveSettings s;
     s.logscale = logBox->isChecked();
@@ -215,14 +215,14 @@ CurveSettings Tcrsett::settings() const
     return s;
 }
 
-void Tcrsett::setDepthUnitsEnabled(bool on)
+void CurveSettingsDialog::setDepthUnitsEnabled(bool on)
 {
     depthUnitBox->setEnabled(on);
     if (!on)
         depthUnitBox->setCurrentText(QStringLiteral("m"));
 }
 
-void Tcrsett::showColor()
+void CurveSettingsDialog::showColor()
 {
     const Rgb rgb = WindowsColor(m_color);
     const QColor chosen = QColorDialog::getColor(QColor(rgb.r, rgb.g, rgb.b), this);

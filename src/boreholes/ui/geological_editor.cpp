@@ -105,7 +105,7 @@ std::optional<ModelBox> frameBox(const PolygonSection &m)
 
 } // namespace
 
-Teditboundfrm::Teditboundfrm(QWidget *parent) : QMainWindow(parent)
+GeologicalEditorWindow::GeologicalEditorWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("editboundfrm"));
     setWindowTitle(tr("Geological editor"));
@@ -135,11 +135,13 @@ Teditboundfrm::Teditboundfrm(QWidget *parent) : QMainWindow(parent)
             return std::nullopt;
         return std::array<QString, 3>{edits[0]->text(), edits[1]->text(), edits[2]->text()};
     };
-    outputSettings = [this] { Tprntset::instance(this).exec(); };
+    outputSettings = [this] { PictureSettingsDialog::instance(this).exec(); };
     saveScaledBitmap = [this](const QString &file) {
-        return bool(Tprntset::instance(this).SaveScaledBitmap(file, *PolygonChart1));
+        return bool(PictureSettingsDialog::instance(this).SaveScaledBitmap(file, *PolygonChart1));
     };
-    automaticPicture = [this] { return Tprntset::instance(this).settings().automatic; };
+    automaticPicture = [this] {
+        return PictureSettingsDialog::instance(this).settings().automatic;
+    };
     runPreview = [](QPrintPreviewDialog &d) { d.exec(); };
     inform = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
 
@@ -161,9 +163,9 @@ Teditboundfrm::Teditboundfrm(QWidget *parent) : QMainWindow(parent)
     resize(900, 600);
 }
 
-Teditboundfrm::~Teditboundfrm() = default;
+GeologicalEditorWindow::~GeologicalEditorWindow() = default;
 
-void Teditboundfrm::buildActions()
+void GeologicalEditorWindow::buildActions()
 {
     toolBar = addToolBar(tr("Tools"));
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
@@ -277,7 +279,7 @@ void Teditboundfrm::buildActions()
         options->addAction(a);
 }
 
-QAction *Teditboundfrm::toolAction(int code) const
+QAction *GeologicalEditorWindow::toolAction(int code) const
 {
     for (const auto &[a, c] : m_codes)
         if (c == code)
@@ -285,9 +287,9 @@ QAction *Teditboundfrm::toolAction(int code) const
     return nullptr;
 }
 
-int Teditboundfrm::tool() const { return PolygonChart1->view().tool; }
+int GeologicalEditorWindow::tool() const { return PolygonChart1->view().tool; }
 
-QString Teditboundfrm::ToolHintText(int code)
+QString GeologicalEditorWindow::ToolHintText(int code)
 {
     switch (code) {
     case -1: return {};
@@ -297,7 +299,7 @@ QString Teditboundfrm::ToolHintText(int code)
     }
 }
 
-void Teditboundfrm::toolToggled(QAction *action, bool on)
+void GeologicalEditorWindow::toolToggled(QAction *action, bool on)
 {
     if (on) {
         PolygonChart1->view().tool = m_codes.at(action);
@@ -311,7 +313,7 @@ void Teditboundfrm::toolToggled(QAction *action, bool on)
     PolygonChart1->update();
 }
 
-void Teditboundfrm::undoClicked(Qt::MouseButton button)
+void GeologicalEditorWindow::undoClicked(Qt::MouseButton button)
 {
     TPolygonChart &pc = *PolygonChart1;
     if (pc.view().editpending) {
@@ -326,7 +328,7 @@ void Teditboundfrm::undoClicked(Qt::MouseButton button)
     pc.update();
 }
 
-bool Teditboundfrm::eventFilter(QObject *watched, QEvent *event)
+bool GeologicalEditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // A new size of the chart: its scale, and the boreholes' bands on the new axes, once the
     // resize is done.
@@ -346,7 +348,7 @@ bool Teditboundfrm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Teditboundfrm::keyPressEvent(QKeyEvent *event)
+void GeologicalEditorWindow::keyPressEvent(QKeyEvent *event)
 {
     // Escape ends the edit in progress and keeps the chosen tool.
     if (event->key() == Qt::Key_Escape) {
@@ -359,7 +361,7 @@ void Teditboundfrm::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-void Teditboundfrm::closeEvent(QCloseEvent *event)
+void GeologicalEditorWindow::closeEvent(QCloseEvent *event)
 {
     // Each drawn line keeps the look its series has now.
     TPolygonChart &pc = *PolygonChart1;
@@ -371,7 +373,7 @@ void Teditboundfrm::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void Teditboundfrm::newModel(const ModelBox &box, const arofcomplexM &relief)
+void GeologicalEditorWindow::newModel(const ModelBox &box, const arofcomplexM &relief)
 {
     TPolygonChart &pc = *PolygonChart1;
     pc.model().nodelist.clear();
@@ -383,7 +385,7 @@ void Teditboundfrm::newModel(const ModelBox &box, const arofcomplexM &relief)
     pc.update();
 }
 
-void Teditboundfrm::TakeModelFromMainWindow(const GeologicalSource &s)
+void GeologicalEditorWindow::TakeModelFromMainWindow(const GeologicalSource &s)
 {
     TPolygonChart &pc = *PolygonChart1;
     ModelBox box = s.box;
@@ -423,7 +425,8 @@ void Teditboundfrm::TakeModelFromMainWindow(const GeologicalSource &s)
     pc.update();
 }
 
-void Teditboundfrm::takePolygons(const std::optional<LinePolygons> &from, const QString &whyNot)
+void GeologicalEditorWindow::takePolygons(const std::optional<LinePolygons> &from,
+                                          const QString &whyNot)
 {
     if (!from) {
         if (inform)
@@ -439,19 +442,19 @@ void Teditboundfrm::takePolygons(const std::optional<LinePolygons> &from, const 
     pc.update();
 }
 
-void Teditboundfrm::GetFromModeling()
+void GeologicalEditorWindow::GetFromModeling()
 {
     if (modelingPolygons)
         takePolygons(modelingPolygons(), tr("The active line has no polygon model."));
 }
 
-void Teditboundfrm::GetFromLayeredMode()
+void GeologicalEditorWindow::GetFromLayeredMode()
 {
     if (layeredPolygons)
         takePolygons(layeredPolygons(), tr("The active line has no polygons of the layered mode."));
 }
 
-void Teditboundfrm::RemoveAllPolygons()
+void GeologicalEditorWindow::RemoveAllPolygons()
 {
     TPolygonChart &pc = *PolygonChart1;
     const ModelBox box = pc.model().box();
@@ -459,7 +462,8 @@ void Teditboundfrm::RemoveAllPolygons()
     newModel(box, m_relief);
 }
 
-bool Teditboundfrm::SetModelSize(const QString &left, const QString &right, const QString &bottom)
+bool GeologicalEditorWindow::SetModelSize(const QString &left, const QString &right,
+                                          const QString &bottom)
 {
     const double l = StrToValue(left.toStdString());
     const double r = StrToValue(right.toStdString());
@@ -476,7 +480,7 @@ bool Teditboundfrm::SetModelSize(const QString &left, const QString &right, cons
     return done;
 }
 
-bool Teditboundfrm::OpenSectionFile(const QString &file)
+bool GeologicalEditorWindow::OpenSectionFile(const QString &file)
 {
     const auto section = ReadSectionFile(file.toStdString());
     if (!section)
@@ -510,7 +514,7 @@ bool Teditboundfrm::OpenSectionFile(const QString &file)
     return true;
 }
 
-bool Teditboundfrm::SaveFile(const QString &file)
+bool GeologicalEditorWindow::SaveFile(const QString &file)
 {
     const QString name = withExtension(file, QStringLiteral(".sec"));
     const QString picture = withExtension(file, QStringLiteral(".bmp"));
@@ -536,7 +540,7 @@ bool Teditboundfrm::SaveFile(const QString &file)
     return true;
 }
 
-bool Teditboundfrm::SaveMFFile(const QString &file)
+bool GeologicalEditorWindow::SaveMFFile(const QString &file)
 {
     const bool vector = file.endsWith(QStringLiteral(".emf"), Qt::CaseInsensitive) ||
                         file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
@@ -555,7 +559,7 @@ bool Teditboundfrm::SaveMFFile(const QString &file)
                                withExtension(file, QStringLiteral(".svg"))));
 }
 
-void Teditboundfrm::onLoadPolygons()
+void GeologicalEditorWindow::onLoadPolygons()
 {
     const FileChoice c =
         chooseFile(false, tr("Section files [*.sec] (*.sec);;Polygon files[*.plg] (*.plg)"));
@@ -570,7 +574,7 @@ void Teditboundfrm::onLoadPolygons()
     }
 }
 
-void Teditboundfrm::onSavePolygons()
+void GeologicalEditorWindow::onSavePolygons()
 {
     if (!PolygonChart1->isVisibleTo(this))
         return;
@@ -586,7 +590,7 @@ void Teditboundfrm::onSavePolygons()
         PolygonChart1->SavePolygons(withExtension(c.name, QStringLiteral(".plg")).toStdString(), 0);
 }
 
-void Teditboundfrm::setBoreholes(const arcar &boreholes)
+void GeologicalEditorWindow::setBoreholes(const arcar &boreholes)
 {
     m_boreholes = boreholes;
     for (carotagedata &b : m_boreholes)
@@ -596,7 +600,7 @@ void Teditboundfrm::setBoreholes(const arcar &boreholes)
     DrawBoreholes();
 }
 
-bool Teditboundfrm::LoadBoreholeFile(const QString &file)
+bool GeologicalEditorWindow::LoadBoreholeFile(const QString &file)
 {
     CrtReadContext context;
     const auto read = ReadCrtFile(file.toStdString(), context);
@@ -606,7 +610,7 @@ bool Teditboundfrm::LoadBoreholeFile(const QString &file)
     return true;
 }
 
-void Teditboundfrm::DrawBoreholes()
+void GeologicalEditorWindow::DrawBoreholes()
 {
     if (m_boreholes.empty()) {
         m_overlay->clear();
@@ -627,7 +631,7 @@ void Teditboundfrm::DrawBoreholes()
     pc.update();
 }
 
-void Teditboundfrm::PrintChart(QPrinter &printer)
+void GeologicalEditorWindow::PrintChart(QPrinter &printer)
 {
     QPainter p(&printer);
     const QRect page = p.viewport();
@@ -641,7 +645,7 @@ void Teditboundfrm::PrintChart(QPrinter &printer)
     PolygonChart1->render(&p);
 }
 
-void Teditboundfrm::showCursor()
+void GeologicalEditorWindow::showCursor()
 {
     const PolygonView &v = PolygonChart1->view();
     const plot::Axis &h = PolygonChart1->bottomAxis();

@@ -45,7 +45,7 @@ void markRefused(QLineEdit *edit, bool refused)
 
 } // namespace
 
-TPseudosetupForm::TPseudosetupForm(QWidget *parent) : QDialog(parent)
+ContourSetupDialog::ContourSetupDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PseudosetupForm"));
     setWindowTitle(tr("Contour-section setup"));
@@ -75,12 +75,12 @@ TPseudosetupForm::TPseudosetupForm(QWidget *parent) : QDialog(parent)
     PSLinesVisible = new QCheckBox(tr("Isolines"), this);
     PSLinesVisible->setObjectName(QStringLiteral("PSLinesVisible"));
     PSLinesVisible->setToolTip(tr("This turns on or off the contour \nlines on a color contour image."));
-    CheckBox2 = new QCheckBox(tr("  Labels"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setToolTip(tr("This turns on or off the labels\non  isolines."));
-    CheckBox1 = new QCheckBox(tr("Fixed"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setToolTip(tr("Lock colorscale graphic settings"));
+    labelsCheck = new QCheckBox(tr("  Labels"), this);
+    labelsCheck->setObjectName(QStringLiteral("CheckBox2"));
+    labelsCheck->setToolTip(tr("This turns on or off the labels\non  isolines."));
+    fixedCheck = new QCheckBox(tr("Fixed"), this);
+    fixedCheck->setObjectName(QStringLiteral("CheckBox1"));
+    fixedCheck->setToolTip(tr("Lock colorscale graphic settings"));
     PSuseExternal = new QCheckBox(tr("User data limits"), this);
     PSuseExternal->setObjectName(QStringLiteral("PSuseExternal"));
     PSuseExternal->setToolTip(tr("Check it ON if minimum and maximum will be user defined"));
@@ -90,62 +90,62 @@ TPseudosetupForm::TPseudosetupForm(QWidget *parent) : QDialog(parent)
     PSExtMax = new QLineEdit(this);
     PSExtMax->setObjectName(QStringLiteral("PSExtMax"));
     PSExtMax->setToolTip(tr("Sets maximal isoline value "));
-    BitBtn1 = new QPushButton(tr("Settings"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setToolTip(tr("Colorscale settings"));
-    Button1 = new QPushButton(tr("Font"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setToolTip(tr("Colorscale font settings"));
-    abcPicBtn3 = new QPushButton(tr("Apply"), this);
-    abcPicBtn3->setObjectName(QStringLiteral("abcPicBtn3"));
-    abcPicBtn4 = new QPushButton(tr("Cancel"), this);
-    abcPicBtn4->setObjectName(QStringLiteral("abcPicBtn4"));
+    colorScaleButton = new QPushButton(tr("Settings"), this);
+    colorScaleButton->setObjectName(QStringLiteral("BitBtn1"));
+    colorScaleButton->setToolTip(tr("Colorscale settings"));
+    fontButton = new QPushButton(tr("Font"), this);
+    fontButton->setObjectName(QStringLiteral("Button1"));
+    fontButton->setToolTip(tr("Colorscale font settings"));
+    applyButton = new QPushButton(tr("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("abcPicBtn3"));
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("abcPicBtn4"));
 
     auto *form = new QFormLayout;
     form->addRow(tr("Number of contours"), PSLevNum);
     auto *lines = new QHBoxLayout;
     lines->addWidget(PSLinesVisible);
-    lines->addWidget(CheckBox2);
+    lines->addWidget(labelsCheck);
     lines->addStretch(1);
     form->addRow(lines);
-    form->addRow(CheckBox1);
+    form->addRow(fixedCheck);
     form->addRow(PSuseExternal);
     form->addRow(tr("Minimum"), PSExtMin);
     form->addRow(tr("Maximum"), PSExtMax);
     auto *scale = new QHBoxLayout;
-    scale->addWidget(BitBtn1);
-    scale->addWidget(Button1);
+    scale->addWidget(colorScaleButton);
+    scale->addWidget(fontButton);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(abcPicBtn3);
-    buttons->addWidget(abcPicBtn4);
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(marginsBox);
     layout->addLayout(form);
     layout->addLayout(scale);
     layout->addLayout(buttons);
 
-    connect(PSLinesVisible, &QCheckBox::toggled, this, &TPseudosetupForm::updateEnabled);
-    connect(PSuseExternal, &QCheckBox::toggled, this, &TPseudosetupForm::updateEnabled);
-    connect(abcPicBtn3, &QPushButton::clicked, this, &TPseudosetupForm::applyClicked);
-    connect(abcPicBtn4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn1, &QPushButton::clicked, this, &TPseudosetupForm::settingsClicked);
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(PSLinesVisible, &QCheckBox::toggled, this, &ContourSetupDialog::updateEnabled);
+    connect(PSuseExternal, &QCheckBox::toggled, this, &ContourSetupDialog::updateEnabled);
+    connect(applyButton, &QPushButton::clicked, this, &ContourSetupDialog::applyClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(colorScaleButton, &QPushButton::clicked, this, &ContourSetupDialog::settingsClicked);
+    connect(fontButton, &QPushButton::clicked, this, [this] {
         if (m_section && plot::FontEditor::edit(m_section->colorbarfont, this))
             m_section->update();
     });
 }
 
-TPseudosetupForm::~TPseudosetupForm() = default;
+ContourSetupDialog::~ContourSetupDialog() = default;
 
-void TPseudosetupForm::updateEnabled()
+void ContourSetupDialog::updateEnabled()
 {
-    CheckBox2->setEnabled(PSLinesVisible->isChecked());
+    labelsCheck->setEnabled(PSLinesVisible->isChecked());
     PSExtMin->setEnabled(PSuseExternal->isChecked());
     PSExtMax->setEnabled(PSuseExternal->isChecked());
 }
 
-void TPseudosetupForm::ShowSection(TPseudoSection2d &section)
+void ContourSetupDialog::ShowSection(TPseudoSection2d &section)
 {
     m_section = &section;
     const ContourSection &s = section.section();
@@ -156,9 +156,9 @@ void TPseudosetupForm::ShowSection(TPseudoSection2d &section)
     PSBottomval->setValue(d.MarginBottom);
     PSLevNum->setValue(s.levelcount);
     PSLinesVisible->setChecked(s.showisolines);
-    CheckBox2->setChecked(s.showlabels);
-    CheckBox2->setVisible(section.offerslabels);
-    CheckBox1->setChecked(s.fixedlevels);
+    labelsCheck->setChecked(s.showlabels);
+    labelsCheck->setVisible(section.offerslabels);
+    fixedCheck->setChecked(s.fixedlevels);
     PSuseExternal->setChecked(s.userrange);
     PSExtMin->setText(limitText(s.usermin));
     PSExtMax->setText(limitText(s.usermax));
@@ -167,7 +167,7 @@ void TPseudosetupForm::ShowSection(TPseudoSection2d &section)
     updateEnabled();
 }
 
-bool TPseudosetupForm::ApplyToSection()
+bool ContourSetupDialog::ApplyToSection()
 {
     if (!m_section)
         return false;
@@ -190,8 +190,8 @@ bool TPseudosetupForm::ApplyToSection()
     s.levelcount = PSLevNum->value();
     s.showisolines = PSLinesVisible->isChecked();
     if (c.offerslabels)
-        s.showlabels = CheckBox2->isChecked();
-    s.fixedlevels = CheckBox1->isChecked();
+        s.showlabels = labelsCheck->isChecked();
+    s.fixedlevels = fixedCheck->isChecked();
     s.userrange = user;
     s.usermin = mn;
     s.usermax = mx;
@@ -201,7 +201,7 @@ bool TPseudosetupForm::ApplyToSection()
     return true;
 }
 
-void TPseudosetupForm::applyClicked()
+void ContourSetupDialog::applyClicked()
 {
     if (!ApplyToSection())
         return;
@@ -214,14 +214,14 @@ void TPseudosetupForm::applyClicked()
     c.update();
 }
 
-Tcontsetfrm &TPseudosetupForm::levelEditor()
+ContourLevelEditor &ContourSetupDialog::levelEditor()
 {
     if (!m_editor)
-        m_editor = new Tcontsetfrm(this);
+        m_editor = new ContourLevelEditor(this);
     return *m_editor;
 }
 
-void TPseudosetupForm::settingsClicked()
+void ContourSetupDialog::settingsClicked()
 {
     if (!m_section)
         return;
@@ -234,9 +234,9 @@ void TPseudosetupForm::settingsClicked()
     // Edited levels and colours stay as they are made.
     s.userrange = true;
     s.fixedlevels = true;
-    CheckBox1->setChecked(true);
+    fixedCheck->setChecked(true);
 
-    Tcontsetfrm &e = levelEditor();
+    ContourLevelEditor &e = levelEditor();
     if (s.lineshown.size() != s.levels.size())
         s.lineshown.assign(s.levels.size(), true);
     e.Levels = s.levels;

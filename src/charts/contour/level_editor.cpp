@@ -57,7 +57,7 @@ void spreadKeyColors(TGradPalette &palette, const arofintM &colors)
 // middle.
 class LevelColorDelegate : public QStyledItemDelegate {
 public:
-    LevelColorDelegate(Tcontsetfrm &editor, QObject *parent) : QStyledItemDelegate(parent), m_editor(editor) {}
+    LevelColorDelegate(ContourLevelEditor &editor, QObject *parent) : QStyledItemDelegate(parent), m_editor(editor) {}
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -87,13 +87,13 @@ public:
     }
 
 private:
-    Tcontsetfrm &m_editor;
+    ContourLevelEditor &m_editor;
 };
 
 // Mouse presses on the table's cells: right buttons anywhere, the left button on the header row.
 class TablePresses : public QObject {
 public:
-    TablePresses(Tcontsetfrm &editor, QTableWidget &table) : QObject(&table), m_editor(editor), m_table(table) {}
+    TablePresses(ContourLevelEditor &editor, QTableWidget &table) : QObject(&table), m_editor(editor), m_table(table) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -114,7 +114,7 @@ protected:
     }
 
 private:
-    Tcontsetfrm &m_editor;
+    ContourLevelEditor &m_editor;
     QTableWidget &m_table;
 };
 
@@ -122,7 +122,7 @@ private:
 
 // --- "Automatic" -------------------------------------------------------------------------------
 
-Tmimalevfrm::Tmimalevfrm(QWidget *parent) : QDialog(parent)
+AutomaticLevelsDialog::AutomaticLevelsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("mimalevfrm"));
     setWindowTitle(tr("Automatic"));
@@ -143,7 +143,7 @@ Tmimalevfrm::Tmimalevfrm(QWidget *parent) : QDialog(parent)
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
 }
 
-void Tmimalevfrm::ShowLevels(const arofdoubleM &levels)
+void AutomaticLevelsDialog::ShowLevels(const arofdoubleM &levels)
 {
     minEdit->setText(levels.empty() ? QString() : levelText(levels.front()));
     maxEdit->setText(levels.empty() ? QString() : levelText(levels.back()));
@@ -151,7 +151,7 @@ void Tmimalevfrm::ShowLevels(const arofdoubleM &levels)
     markRefused(maxEdit, false);
 }
 
-bool Tmimalevfrm::apply()
+bool AutomaticLevelsDialog::apply()
 {
     const double mn = StrToValue(minEdit->text().toStdString());
     const double mx = StrToValue(maxEdit->text().toStdString());
@@ -165,29 +165,29 @@ bool Tmimalevfrm::apply()
     return true;
 }
 
-bool Tmimalevfrm::logarithmic() const
+bool AutomaticLevelsDialog::logarithmic() const
 {
     return logCheck->isChecked();
 }
 
 // --- the level editor --------------------------------------------------------------------------
 
-Tcontsetfrm::Tcontsetfrm(QWidget *parent) : QDialog(parent)
+ContourLevelEditor::ContourLevelEditor(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("contsetfrm"));
     setWindowTitle(tr("Edit levels"));
-    AdvStringGrid1 = new QTableWidget(this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setColumnCount(5);
-    AdvStringGrid1->horizontalHeader()->hide();
-    AdvStringGrid1->verticalHeader()->hide();
-    AdvStringGrid1->setSelectionMode(QAbstractItemView::NoSelection);
-    AdvStringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+    levelTable = new QTableWidget(this);
+    levelTable->setObjectName(QStringLiteral("AdvStringGrid1"));
+    levelTable->setColumnCount(5);
+    levelTable->horizontalHeader()->hide();
+    levelTable->verticalHeader()->hide();
+    levelTable->setSelectionMode(QAbstractItemView::NoSelection);
+    levelTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                     | QAbstractItemView::AnyKeyPressed);
-    AdvStringGrid1->setToolTip(tr("Use right click on table to change contour colors"));
-    AdvStringGrid1->setItemDelegate(new LevelColorDelegate(*this, AdvStringGrid1));
-    AdvStringGrid1->viewport()->installEventFilter(new TablePresses(*this, *AdvStringGrid1));
-    connect(AdvStringGrid1, &QTableWidget::itemChanged, this, &Tcontsetfrm::itemChanged);
+    levelTable->setToolTip(tr("Use right click on table to change contour colors"));
+    levelTable->setItemDelegate(new LevelColorDelegate(*this, levelTable));
+    levelTable->viewport()->installEventFilter(new TablePresses(*this, *levelTable));
+    connect(levelTable, &QTableWidget::itemChanged, this, &ContourLevelEditor::itemChanged);
 
     loadButton = new QToolButton(this);
     loadButton->setObjectName(QStringLiteral("loadButton"));
@@ -197,8 +197,8 @@ Tcontsetfrm::Tcontsetfrm(QWidget *parent) : QDialog(parent)
     saveButton->setObjectName(QStringLiteral("saveButton"));
     saveButton->setText(tr("Save levels to file"));
     saveButton->setToolTip(tr("Save levels to file"));
-    connect(loadButton, &QToolButton::clicked, this, &Tcontsetfrm::loadWithDialog);
-    connect(saveButton, &QToolButton::clicked, this, &Tcontsetfrm::saveWithDialog);
+    connect(loadButton, &QToolButton::clicked, this, &ContourLevelEditor::loadWithDialog);
+    connect(saveButton, &QToolButton::clicked, this, &ContourLevelEditor::saveWithDialog);
     auto *ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -210,7 +210,7 @@ Tcontsetfrm::Tcontsetfrm(QWidget *parent) : QDialog(parent)
     tools->addWidget(ok);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tools);
-    layout->addWidget(AdvStringGrid1, 1);
+    layout->addWidget(levelTable, 1);
     resize(360, 480);
 
     chooseColor = [this](int initial) -> std::optional<int> {
@@ -221,12 +221,12 @@ Tcontsetfrm::Tcontsetfrm(QWidget *parent) : QDialog(parent)
     };
 }
 
-Tcontsetfrm::~Tcontsetfrm() = default;
+ContourLevelEditor::~ContourLevelEditor() = default;
 
-void Tcontsetfrm::RefreshTable()
+void ContourLevelEditor::RefreshTable()
 {
     m_refreshing = true;
-    QTableWidget &t = *AdvStringGrid1;
+    QTableWidget &t = *levelTable;
     const int n = int(Levels.size());
     t.setRowCount(n + 1);
     const auto fixed = [](const QString &text) {
@@ -265,7 +265,7 @@ void Tcontsetfrm::RefreshTable()
     m_refreshing = false;
 }
 
-void Tcontsetfrm::itemChanged(QTableWidgetItem *item)
+void ContourLevelEditor::itemChanged(QTableWidgetItem *item)
 {
     if (m_refreshing || item->row() < 1)
         return;
@@ -280,7 +280,7 @@ void Tcontsetfrm::itemChanged(QTableWidgetItem *item)
     }
 }
 
-bool Tcontsetfrm::setLevelText(int level, const QString &text)
+bool ContourLevelEditor::setLevelText(int level, const QString &text)
 {
     if (level < 0 || std::size_t(level) >= Levels.size())
         return false;
@@ -291,7 +291,7 @@ bool Tcontsetfrm::setLevelText(int level, const QString &text)
         LevelsChanged = true;
     }
     // A refused text gives way to the old value.
-    if (QTableWidgetItem *item = AdvStringGrid1->item(level + 1, kLevelValue); item && !ok) {
+    if (QTableWidgetItem *item = levelTable->item(level + 1, kLevelValue); item && !ok) {
         m_refreshing = true;
         item->setText(levelText(Levels[std::size_t(level)]));
         m_refreshing = false;
@@ -299,7 +299,7 @@ bool Tcontsetfrm::setLevelText(int level, const QString &text)
     return ok;
 }
 
-void Tcontsetfrm::cellPressed(int row, int column, Qt::MouseButton button, bool upperHalf)
+void ContourLevelEditor::cellPressed(int row, int column, Qt::MouseButton button, bool upperHalf)
 {
     if (row == 0) {
         if (column == kLevelFlag && (button == Qt::LeftButton || button == Qt::RightButton)) {
@@ -333,17 +333,17 @@ void Tcontsetfrm::cellPressed(int row, int column, Qt::MouseButton button, bool 
     }
 }
 
-arofintM Tcontsetfrm::histogram() const
+arofintM ContourLevelEditor::histogram() const
 {
     return LevelHistogram(Levels, HistogramValues, HistogramLog);
 }
 
-void Tcontsetfrm::editPalette(bool lines)
+void ContourLevelEditor::editPalette(bool lines)
 {
     TGradPalette *palette = lines ? LinePalette : FillPalette;
     if (!palette)
         return;
-    Tgradfrmsetup d(this);
+    GradPaletteDialog d(this);
     d.Palette = palette;
     d.PaletteHistogram = histogram();
     d.LoadPalette();
@@ -354,10 +354,10 @@ void Tcontsetfrm::editPalette(bool lines)
     RefreshTable();
 }
 
-void Tcontsetfrm::automaticLevels()
+void ContourLevelEditor::automaticLevels()
 {
     if (!m_automatic)
-        m_automatic = new Tmimalevfrm(this);
+        m_automatic = new AutomaticLevelsDialog(this);
     m_automatic->ShowLevels(Levels);
     if (m_automatic->exec() != QDialog::Accepted)
         return;
@@ -368,7 +368,7 @@ void Tcontsetfrm::automaticLevels()
     }
 }
 
-Expected<bool> Tcontsetfrm::LoadLevels(const QString &fileName, QString *note)
+Expected<bool> ContourLevelEditor::LoadLevels(const QString &fileName, QString *note)
 {
     if (note)
         note->clear();
@@ -407,7 +407,7 @@ Expected<bool> Tcontsetfrm::LoadLevels(const QString &fileName, QString *note)
     return true;
 }
 
-Expected<void> Tcontsetfrm::SaveLevels(QString &fileName)
+Expected<void> ContourLevelEditor::SaveLevels(QString &fileName)
 {
     const QFileInfo info(fileName);
     fileName = QFileInfo(info.dir(), info.completeBaseName() + QStringLiteral(".lvl")).filePath();
@@ -419,7 +419,7 @@ Expected<void> Tcontsetfrm::SaveLevels(QString &fileName)
     return SaveLevelFile(std::filesystem::path(fileName.toStdString()), s);
 }
 
-void Tcontsetfrm::loadWithDialog()
+void ContourLevelEditor::loadWithDialog()
 {
     const QString name = QFileDialog::getOpenFileName(this, tr("Load levels from file"), QString(),
                                                       tr("Level files[*.lvl, *.clr] (*.lvl *.clr)"));
@@ -437,7 +437,7 @@ void Tcontsetfrm::loadWithDialog()
         QMessageBox::information(this, windowTitle(), note);
 }
 
-void Tcontsetfrm::saveWithDialog()
+void ContourLevelEditor::saveWithDialog()
 {
     QString name = QFileDialog::getSaveFileName(this, tr("Save levels to file"), QString(),
                                                 tr("Levels files (*.lvl)"));

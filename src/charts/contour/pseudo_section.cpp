@@ -742,7 +742,7 @@ void TPseudoSection2d::PopupMenuClick(int index)
         update();
         break;
     case ContourMenuItem::Setup: {
-        TPseudosetupForm &d = setupDialog();
+        ContourSetupDialog &d = setupDialog();
         d.ShowSection(*this);
         d.exec();
         break;
@@ -777,10 +777,10 @@ void TPseudoSection2d::PopupMenuClick(int index)
     Q_EMIT settingsChanged();
 }
 
-TPseudosetupForm &TPseudoSection2d::setupDialog()
+ContourSetupDialog &TPseudoSection2d::setupDialog()
 {
     if (!m_setup)
-        m_setup = new TPseudosetupForm(this);
+        m_setup = new ContourSetupDialog(this);
     return *m_setup;
 }
 

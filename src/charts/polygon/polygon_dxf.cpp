@@ -23,7 +23,7 @@ namespace kestrane {
 
 // --- the output scales ------------------------------------------------------------------------
 
-Tcadoutp::Tcadoutp(QWidget *parent) : QDialog(parent)
+OutputScalesDialog::OutputScalesDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("cadoutp"));
     setWindowTitle(tr("Output scales"));
@@ -31,7 +31,7 @@ Tcadoutp::Tcadoutp(QWidget *parent) : QDialog(parent)
     const std::array<QString, 3> captions = {tr("Horizontal scale      1 unit : "),
                                              tr("Vertical scale          1 unit : "),
                                              tr("Scale                      1 meter : ")};
-    std::array<QLineEdit **, 3> edits = {&Edit1, &Edit2, &Edit3};
+    std::array<QLineEdit **, 3> edits = {&horizontalScaleEdit, &verticalScaleEdit, &metreScaleEdit};
     for (int i = 0; i < 3; ++i) {
         auto *edit = new QLineEdit(QStringLiteral("1"), this);
         edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
@@ -42,23 +42,24 @@ Tcadoutp::Tcadoutp(QWidget *parent) : QDialog(parent)
             grid->addWidget(new QLabel(tr("unit"), this), i, 2);
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &Tcadoutp::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &Tcadoutp::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &OutputScalesDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &OutputScalesDialog::reject);
     grid->addWidget(buttons, 3, 0, 1, 3);
 }
 
-Tcadoutp &Tcadoutp::instance(QWidget *parent)
+OutputScalesDialog &OutputScalesDialog::instance(QWidget *parent)
 {
-    static QPointer<Tcadoutp> dialog;
+    static QPointer<OutputScalesDialog> dialog;
     if (!dialog)
-        dialog = new Tcadoutp(parent);
+        dialog = new OutputScalesDialog(parent);
     return *dialog;
 }
 
-bool Tcadoutp::read(OutputScales &scales)
+bool OutputScalesDialog::read(OutputScales &scales)
 {
     std::array<double, 3> v {};
-    const std::array<QLineEdit *, 3> edits = {Edit1, Edit2, Edit3};
+    const std::array<QLineEdit *, 3> edits = {horizontalScaleEdit, verticalScaleEdit,
+                                              metreScaleEdit};
     bool ok = true;
     for (std::size_t i = 0; i < 3; ++i) {
         v[i] = StrToValue(edits[i]->text().trimmed().toStdString());
@@ -73,14 +74,14 @@ bool Tcadoutp::read(OutputScales &scales)
     return ok;
 }
 
-void Tcadoutp::accept()
+void OutputScalesDialog::accept()
 {
     OutputScales s;
     if (read(s))
         QDialog::accept();
 }
 
-bool Tcadoutp::edit(OutputScales &scales)
+bool OutputScalesDialog::edit(OutputScales &scales)
 {
     if (exec() != QDialog::Accepted)
         return false;
@@ -107,7 +108,7 @@ double rounded(double v)
 Expected<bool> TPolygonChart::ExportDXF(const std::string &fileName)
 {
     OutputScales scales;
-    if (!Tcadoutp::instance(window()).edit(scales))
+    if (!OutputScalesDialog::instance(window()).edit(scales))
         return false;
     if (auto written = ExportDXF(fileName, scales); !written)
         return fail(written.error());

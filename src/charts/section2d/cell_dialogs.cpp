@@ -54,7 +54,7 @@ bool limitText(const QString &text, double &v)
 
 // --- Cell setup --------------------------------------------------------------------------------
 
-TCellSetup::TCellSetup(QWidget *parent) : QDialog(parent)
+CellSetupDialog::CellSetupDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CellSetup"));
     setWindowTitle(tr("Cell setup"));
@@ -98,7 +98,7 @@ TCellSetup::TCellSetup(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-void TCellSetup::LoadCell()
+void CellSetupDialog::LoadCell()
 {
     for (QLineEdit *e : {valueEdit, minEdit, maxEdit})
         mark(e, false);
@@ -123,7 +123,7 @@ void TCellSetup::LoadCell()
     }
 }
 
-bool TCellSetup::ApplySettings()
+bool CellSetupDialog::ApplySettings()
 {
     if (!Section)
         return false;
@@ -188,7 +188,7 @@ bool TCellSetup::ApplySettings()
 
 // --- Cells summarization -----------------------------------------------------------------------
 
-Tredeskrform::Tredeskrform(QWidget *parent) : QDialog(parent)
+CellsSummarizationDialog::CellsSummarizationDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("redeskrform"));
     setWindowTitle(tr("Cells summarization"));
@@ -227,7 +227,7 @@ Tredeskrform::Tredeskrform(QWidget *parent) : QDialog(parent)
     layout->addWidget(bar);
     layout->addWidget(preview, 1);
 
-    connect(applyButton, &QToolButton::clicked, this, &Tredeskrform::ApplyToSource);
+    connect(applyButton, &QToolButton::clicked, this, &CellsSummarizationDialog::ApplyToSource);
     connect(factorEdit, &QSpinBox::valueChanged, this, [this](int v) {
         if (v >= 1 && v <= 100)
             Summarize(v);
@@ -237,22 +237,23 @@ Tredeskrform::Tredeskrform(QWidget *parent) : QDialog(parent)
     operation->setCurrentIndex(1);
     factorLabel->setText(tr("Smooth factor"));
     layerLabel->setText(tr("End layer"));
-    connect(operation, &QComboBox::currentIndexChanged, this, &Tredeskrform::operationChanged);
+    connect(operation, &QComboBox::currentIndexChanged, this,
+            &CellsSummarizationDialog::operationChanged);
 }
 
-int Tredeskrform::cellRows() const
+int CellsSummarizationDialog::cellRows() const
 {
     return Source ? int(Source->model().znodes.size()) - 1 : 0;
 }
 
-void Tredeskrform::showEvent(QShowEvent *event)
+void CellsSummarizationDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     const QSignalBlocker block(layerEdit);
     layerEdit->setMaximum(std::max(cellRows(), 0));
 }
 
-void Tredeskrform::operationChanged()
+void CellsSummarizationDialog::operationChanged()
 {
     Summarize(factorEdit->value());
     const bool blocks = operation->currentIndex() == 0;
@@ -261,7 +262,7 @@ void Tredeskrform::operationChanged()
     layerEdit->setValue(blocks ? 0 : std::max(cellRows(), 0));
 }
 
-void Tredeskrform::SetSection(TTModelSection2d &source)
+void CellsSummarizationDialog::SetSection(TTModelSection2d &source)
 {
     Source = &source;
     const MeshModel &s = source.model();
@@ -313,7 +314,7 @@ void Tredeskrform::SetSection(TTModelSection2d &source)
     p.Redraw();
 }
 
-void Tredeskrform::Summarize(int factor)
+void CellsSummarizationDialog::Summarize(int factor)
 {
     if (!Source || ValueMin == ValueMax)
         return;
@@ -337,7 +338,7 @@ void Tredeskrform::Summarize(int factor)
     preview->Redraw();
 }
 
-void Tredeskrform::ApplyToSource()
+void CellsSummarizationDialog::ApplyToSource()
 {
     if (!Source)
         return;

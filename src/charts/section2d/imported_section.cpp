@@ -10,7 +10,7 @@
 
 namespace kestrane {
 
-TImpform::TImpform(QWidget *mainWindow)
+ImportedSectionWindow::ImportedSectionWindow(QWidget *mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint), m_main(mainWindow)
 {
     setObjectName(QStringLiteral("Impform"));
@@ -24,9 +24,9 @@ TImpform::TImpform(QWidget *mainWindow)
     FormCreate();
 }
 
-TImpform::~TImpform() = default;
+ImportedSectionWindow::~ImportedSectionWindow() = default;
 
-void TImpform::FormCreate()
+void ImportedSectionWindow::FormCreate()
 {
     TTModelSection2d &c = *TModelSection2d1;
     c.model().passive = true;
@@ -39,7 +39,7 @@ void TImpform::FormCreate()
             [this](plot::ChartMouseEvent *e) { ModelSectionMouseUp(e->modifiers); });
 }
 
-void TImpform::ClipToOutline(QPainter &p)
+void ImportedSectionWindow::ClipToOutline(QPainter &p)
 {
     m_clipped = false;
     if (outline.empty())
@@ -57,14 +57,14 @@ void TImpform::ClipToOutline(QPainter &p)
     m_clipped = true;
 }
 
-void TImpform::Unclip(QPainter &p)
+void ImportedSectionWindow::Unclip(QPainter &p)
 {
     if (m_clipped)
         p.restore();
     m_clipped = false;
 }
 
-void TImpform::ModelSectionMouseUp(Qt::KeyboardModifiers modifiers)
+void ImportedSectionWindow::ModelSectionMouseUp(Qt::KeyboardModifiers modifiers)
 {
     // Ctrl with Shift is the Alt gesture, not this one.
     if (!modifiers.testFlag(Qt::ControlModifier) || AltGesture(modifiers) || !referenceChart)
@@ -73,7 +73,7 @@ void TImpform::ModelSectionMouseUp(Qt::KeyboardModifiers modifiers)
         samescale(*reference, *TModelSection2d1);
 }
 
-void TImpform::showCentred()
+void ImportedSectionWindow::showCentred()
 {
     if (!m_placed && m_main) {
         const QRect r = m_main->frameGeometry();

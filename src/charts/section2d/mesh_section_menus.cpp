@@ -271,7 +271,7 @@ void TTModelSection2d::CellMenuClick(int index)
         const int c = m_view.cursorcol, r = m_view.cursorrow;
         if (!validCell(c, r))
             return;
-        TCellSetup &d = cellDialog();
+        CellSetupDialog &d = cellDialog();
         d.Section = this;
         d.CellColumn = c;
         d.CellRow = r;
@@ -627,17 +627,17 @@ void TTModelSection2d::CommonMenuClick(int index)
     Redraw();
 }
 
-TSetupfrm &TTModelSection2d::setupDialog()
+ModelSetupDialog &TTModelSection2d::setupDialog()
 {
     if (!m_setup)
-        m_setup = new TSetupfrm(this);
+        m_setup = new ModelSetupDialog(this);
     return *m_setup;
 }
 
-TCellSetup &TTModelSection2d::cellDialog()
+CellSetupDialog &TTModelSection2d::cellDialog()
 {
     if (!m_cellSetup)
-        m_cellSetup = new TCellSetup(this);
+        m_cellSetup = new CellSetupDialog(this);
     return *m_cellSetup;
 }
 

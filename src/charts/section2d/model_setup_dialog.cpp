@@ -38,7 +38,7 @@ plot::ColorButton *colorButton(QWidget *parent, const char *name, const QString 
 
 } // namespace
 
-TSetupfrm::TSetupfrm(QWidget *parent) : QDialog(parent)
+ModelSetupDialog::ModelSetupDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Setupfrm"));
     setWindowTitle(tr("Model setup"));
@@ -68,7 +68,7 @@ TSetupfrm::TSetupfrm(QWidget *parent) : QDialog(parent)
     paletteButton = new QPushButton(tr("Palette"), colors);
     paletteButton->setObjectName(QStringLiteral("BitBtn1"));
     paletteButton->setToolTip(tr("Colorscale settings"));
-    connect(paletteButton, &QPushButton::clicked, this, &TSetupfrm::EditPalette);
+    connect(paletteButton, &QPushButton::clicked, this, &ModelSetupDialog::EditPalette);
     auto *colorsLayout = new QVBoxLayout(colors);
     colorsLayout->addWidget(other);
     colorsLayout->addWidget(paletteButton);
@@ -105,7 +105,7 @@ TSetupfrm::TSetupfrm(QWidget *parent) : QDialog(parent)
     fontButton = new QPushButton(tr("Font"), options);
     fontButton->setObjectName(QStringLiteral("Button1"));
     fontButton->setToolTip(tr("Colorscale font settings"));
-    connect(fontButton, &QPushButton::clicked, this, &TSetupfrm::EditFont);
+    connect(fontButton, &QPushButton::clicked, this, &ModelSetupDialog::EditFont);
     auto *optionsForm = new QFormLayout(options);
     optionsForm->addRow(tr("  Object difference, %"), contrastEdit);
     optionsForm->addRow(tr("  Selection admissibility, %"), wandEdit);
@@ -121,9 +121,9 @@ TSetupfrm::TSetupfrm(QWidget *parent) : QDialog(parent)
     cancelButton->setObjectName(QStringLiteral("abcPicBtn4"));
     defaultButton = new QPushButton(tr("Default"), this);
     defaultButton->setObjectName(QStringLiteral("abcPicBtn1"));
-    connect(applyButton, &QPushButton::clicked, this, &TSetupfrm::Apply);
+    connect(applyButton, &QPushButton::clicked, this, &ModelSetupDialog::Apply);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(defaultButton, &QPushButton::clicked, this, &TSetupfrm::Default);
+    connect(defaultButton, &QPushButton::clicked, this, &ModelSetupDialog::Default);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(defaultButton);
     buttons->addStretch();
@@ -134,7 +134,7 @@ TSetupfrm::TSetupfrm(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-void TSetupfrm::LoadFromChart(TTModelSection2d &chart)
+void ModelSetupDialog::LoadFromChart(TTModelSection2d &chart)
 {
     m_chart = &chart;
     transparencyEdit->setValue(chart.transparency);
@@ -152,7 +152,7 @@ void TSetupfrm::LoadFromChart(TTModelSection2d &chart)
     alterEdit->setValue(chart.alterpct);
 }
 
-void TSetupfrm::SaveToChart()
+void ModelSetupDialog::SaveToChart()
 {
     if (!m_chart)
         return;
@@ -173,7 +173,7 @@ void TSetupfrm::SaveToChart()
     c.alterpct = alterEdit->value();
 }
 
-void TSetupfrm::Apply()
+void ModelSetupDialog::Apply()
 {
     if (!m_chart)
         return;
@@ -184,7 +184,7 @@ void TSetupfrm::Apply()
         h->modelMarginsApplied(m_chart->data().MarginLeft, m_chart->data().MarginRight);
 }
 
-void TSetupfrm::Default()
+void ModelSetupDialog::Default()
 {
     if (!m_chart)
         return;
@@ -193,7 +193,7 @@ void TSetupfrm::Default()
     LoadFromChart(*m_chart);
 }
 
-void TSetupfrm::EditFont()
+void ModelSetupDialog::EditFont()
 {
     if (!m_chart)
         return;
@@ -201,14 +201,14 @@ void TSetupfrm::EditFont()
     m_chart->update();
 }
 
-void TSetupfrm::EditPalette()
+void ModelSetupDialog::EditPalette()
 {
     if (!m_chart)
         return;
     TTModelSection2d &c = *m_chart;
     const MeshView &v = c.view();
-    Tgradfrmsetup d(this);
-    plot::Axis &axis = d.Chart1->bottomAxis();
+    GradPaletteDialog d(this);
+    plot::Axis &axis = d.valueAxisChart->bottomAxis();
     axis.setAutomatic(false);
     axis.setLogarithmic(v.scaletype == 1);
     axis.setMinMax(v.minvalue, v.maxvalue);

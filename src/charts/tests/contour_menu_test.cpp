@@ -293,9 +293,9 @@ TEST_F(ContourMenu, ThePictureIsSavedAsSvgAndThePointsAsXyz)
 TEST_F(ContourMenu, SetupAndPrintPreviewOpenTheirWindows)
 {
     makeRamp(c, 0, 40, 3);
-    TPseudosetupForm *setup = nullptr;
+    ContourSetupDialog *setup = nullptr;
     QTimer::singleShot(0, [&] {
-        setup = qobject_cast<TPseudosetupForm *>(QApplication::activeModalWidget());
+        setup = qobject_cast<ContourSetupDialog *>(QApplication::activeModalWidget());
         if (setup)
             setup->reject();
     });

@@ -23,22 +23,22 @@ namespace KESTRANE_UNITY_ID {
 // 250, 330 and 410.
 struct Fixture : ::testing::Test {
     TGradPalette palette;
-    Tgradfrmsetup dialog;
+    GradPaletteDialog dialog;
 
     void SetUp() override
     {
         palette.SetDefault();
         dialog.Palette = &palette;
         dialog.LoadPalette();
-        dialog.Image1->resize(420, 50);
+        dialog.scaleView->resize(420, 50);
     }
     static int px(double percent) { return int(10 + 4 * percent); }
     void press(int x, Qt::KeyboardModifiers mods = {}, int y = 5)
     {
-        QTest::mouseMove(dialog.Image1, QPoint(x, y));
-        QTest::mousePress(dialog.Image1, Qt::LeftButton, mods, QPoint(x, y));
+        QTest::mouseMove(dialog.scaleView, QPoint(x, y));
+        QTest::mousePress(dialog.scaleView, Qt::LeftButton, mods, QPoint(x, y));
     }
-    void release(int x, int y = 5) { QTest::mouseRelease(dialog.Image1, Qt::LeftButton, {}, QPoint(x, y)); }
+    void release(int x, int y = 5) { QTest::mouseRelease(dialog.scaleView, Qt::LeftButton, {}, QPoint(x, y)); }
     void click(int x, Qt::KeyboardModifiers mods = {}, int y = 5)
     {
         press(x, mods, y);
@@ -72,10 +72,10 @@ TEST_F(PaletteDialog, DraggingMovesInnerMarksOnly)
 {
     press(px(20));
     EXPECT_EQ(dialog.DraggedTick, 1);
-    QTest::mouseMove(dialog.Image1, QPoint(px(25), 5));
+    QTest::mouseMove(dialog.scaleView, QPoint(px(25), 5));
     EXPECT_DOUBLE_EQ(palette.Positions[1], 25);
     // Past its neighbour the mark changes places and stays the dragged one.
-    QTest::mouseMove(dialog.Image1, QPoint(px(45), 5));
+    QTest::mouseMove(dialog.scaleView, QPoint(px(45), 5));
     EXPECT_DOUBLE_EQ(palette.Positions[2], 45);
     EXPECT_EQ(dialog.DraggedTick, 2);
     EXPECT_EQ(palette.Colors[2], 16733989);
@@ -84,7 +84,7 @@ TEST_F(PaletteDialog, DraggingMovesInnerMarksOnly)
 
     press(px(0));
     EXPECT_EQ(dialog.DraggedTick, -1);
-    QTest::mouseMove(dialog.Image1, QPoint(px(10), 5));
+    QTest::mouseMove(dialog.scaleView, QPoint(px(10), 5));
     release(px(10));
     EXPECT_DOUBLE_EQ(palette.Positions[0], 0);
 }
@@ -116,22 +116,22 @@ TEST_F(PaletteDialog, DeleteKeyAndColourTable)
     // Selecting a colour of the table moves the table's current cell to it.
     click(px(80));
     click(px(60));
-    EXPECT_EQ(dialog.AdvStringGrid1->currentRow(), 1);
-    EXPECT_EQ(dialog.AdvStringGrid1->currentColumn(), 3);
+    EXPECT_EQ(dialog.colorTable->currentRow(), 1);
+    EXPECT_EQ(dialog.colorTable->currentColumn(), 3);
 }
 
 TEST_F(PaletteDialog, ControlsAndClosing)
 {
-    EXPECT_TRUE(dialog.CheckBox1->isChecked()); // continuous
-    EXPECT_FALSE(dialog.SpinEdit1->isVisibleTo(&dialog));
-    dialog.ComboBox1->setCurrentIndex(2);
+    EXPECT_TRUE(dialog.continuousCheck->isChecked()); // continuous
+    EXPECT_FALSE(dialog.stepsSpin->isVisibleTo(&dialog));
+    dialog.presetCombo->setCurrentIndex(2);
     EXPECT_EQ(palette.Colors, (arofintM{0xFFFFFF, 0x000000}));
 
-    dialog.CheckBox1->setChecked(false);
+    dialog.continuousCheck->setChecked(false);
     EXPECT_TRUE(palette.Stepped);
-    EXPECT_TRUE(dialog.SpinEdit1->isVisibleTo(&dialog));
-    EXPECT_TRUE(dialog.Label1->isVisibleTo(&dialog));
-    dialog.SpinEdit1->setValue(5);
+    EXPECT_TRUE(dialog.stepsSpin->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.stepsLabel->isVisibleTo(&dialog));
+    dialog.stepsSpin->setValue(5);
     EXPECT_EQ(palette.Steps, 5);
 
     palette.Stepped = false;
@@ -146,13 +146,13 @@ TEST(PaletteDialogShow, SteppedControlsOnlyWhenAllowed)
     TGradPalette palette;
     palette.SetDefault();
     palette.SteppedAllowed = false;
-    Tgradfrmsetup dialog;
+    GradPaletteDialog dialog;
     dialog.Palette = &palette;
     dialog.LoadPalette();
     dialog.SelectedTick = 3;
     dialog.show();
-    EXPECT_FALSE(dialog.CheckBox1->isVisible());
-    EXPECT_FALSE(dialog.SpinEdit1->isVisible());
+    EXPECT_FALSE(dialog.continuousCheck->isVisible());
+    EXPECT_FALSE(dialog.stepsSpin->isVisible());
     EXPECT_EQ(dialog.SelectedTick, 0);
     dialog.close();
 }

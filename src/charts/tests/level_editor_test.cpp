@@ -29,7 +29,7 @@ QString fixture(const char *name)
 
 class LevelEditor : public ::testing::Test {
 protected:
-    Tcontsetfrm e;
+    ContourLevelEditor e;
     TGradPalette fill, line;
 
     void SetUp() override
@@ -48,7 +48,7 @@ protected:
 
     void click(int row, int column, Qt::MouseButton button, bool upper = true)
     {
-        QTableWidget &t = *e.AdvStringGrid1;
+        QTableWidget &t = *e.levelTable;
         const QRect r = t.visualRect(t.model()->index(row, column));
         const QPoint at(r.center().x(), upper ? r.top() + 2 : r.bottom() - 2);
         QTest::mouseClick(t.viewport(), button, Qt::NoModifier, at);
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(LevelEditor, ALevelThatIsNoNumberIsRefused)
 {
-    QTableWidgetItem *item = e.AdvStringGrid1->item(2, kLevelValue);
+    QTableWidgetItem *item = e.levelTable->item(2, kLevelValue);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("2"));
     item->setText(QStringLiteral("two"));
@@ -68,17 +68,17 @@ TEST_F(LevelEditor, ALevelThatIsNoNumberIsRefused)
     EXPECT_EQ(e.Levels[1], 2.5);
     EXPECT_TRUE(e.LevelsChanged);
     // The other columns are not edited in place.
-    EXPECT_FALSE(e.AdvStringGrid1->item(2, kLevelNumber)->flags() & Qt::ItemIsEditable);
-    EXPECT_FALSE(e.AdvStringGrid1->item(2, kLevelLine)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(e.levelTable->item(2, kLevelNumber)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(e.levelTable->item(2, kLevelLine)->flags() & Qt::ItemIsEditable);
 }
 
 TEST_F(LevelEditor, TheFlagColumnAndItsHeader)
 {
-    e.AdvStringGrid1->item(2, kLevelFlag)->setCheckState(Qt::Unchecked);
+    e.levelTable->item(2, kLevelFlag)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(e.LevelFlags, (arofboolM{true, false, true}));
     click(0, kLevelFlag, Qt::RightButton);
     EXPECT_EQ(e.LevelFlags, (arofboolM{false, false, false}));
-    EXPECT_EQ(e.AdvStringGrid1->item(1, kLevelFlag)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(e.levelTable->item(1, kLevelFlag)->checkState(), Qt::Unchecked);
     click(0, kLevelFlag, Qt::LeftButton);
     EXPECT_EQ(e.LevelFlags, (arofboolM{true, true, true}));
 }
@@ -100,9 +100,9 @@ TEST_F(LevelEditor, ARightClickOnAColourCellPicksThatColour)
     EXPECT_EQ(e.LineColors[2], rgbColor(9, 9, 9));
     EXPECT_EQ(e.FillColors[0], rgbColor(1, 0, 0));
     // Hints over the colour columns.
-    EXPECT_EQ(e.AdvStringGrid1->item(0, kLevelBands)->toolTip(),
+    EXPECT_EQ(e.levelTable->item(0, kLevelBands)->toolTip(),
               QStringLiteral("Use right click for palette setup"));
-    EXPECT_EQ(e.AdvStringGrid1->item(1, kLevelLine)->toolTip(),
+    EXPECT_EQ(e.levelTable->item(1, kLevelLine)->toolTip(),
               QStringLiteral("Use right click to set specific color"));
 }
 
@@ -112,7 +112,7 @@ TEST_F(LevelEditor, AutomaticSpreadsTheLevels)
     e.RefreshTable();
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<Tmimalevfrm *>(QApplication::activeModalWidget());
+        auto *d = qobject_cast<AutomaticLevelsDialog *>(QApplication::activeModalWidget());
         if (!d)
             return;
         seen = true;
@@ -127,7 +127,7 @@ TEST_F(LevelEditor, AutomaticSpreadsTheLevels)
     EXPECT_TRUE(seen);
     EXPECT_EQ(e.Levels, (arofdoubleM{-100, -50, 0, 50, 100}));
     EXPECT_TRUE(e.LevelsChanged);
-    EXPECT_EQ(e.AdvStringGrid1->item(1, kLevelValue)->text(), QStringLiteral("-100"));
+    EXPECT_EQ(e.levelTable->item(1, kLevelValue)->text(), QStringLiteral("-100"));
 }
 
 TEST_F(LevelEditor, LevelFilesLoadAndSave)
@@ -140,7 +140,7 @@ TEST_F(LevelEditor, LevelFilesLoadAndSave)
     EXPECT_EQ(e.Levels, (arofdoubleM{10, 20}));
     EXPECT_EQ(e.LevelFlags, (arofboolM{true, false}));
     EXPECT_EQ(e.LevelCount, 2);
-    EXPECT_EQ(e.AdvStringGrid1->rowCount(), 3);
+    EXPECT_EQ(e.levelTable->rowCount(), 3);
     // The palettes take the colours, evenly spaced.
     EXPECT_EQ(fill.Colors, e.FillColors);
     EXPECT_EQ(fill.Positions, (arofdoubleM{0, 50, 100}));
@@ -210,7 +210,7 @@ TEST(ContourSetup, ApplyWritesTheControlsIntoTheChart)
     TPseudoSection2d c;
     c.resize(800, 400);
     makeRamp(c);
-    TPseudosetupForm d;
+    ContourSetupDialog d;
     d.ShowSection(c);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Contour-section setup"));
     EXPECT_EQ(d.PSLevNum->value(), 3);
@@ -248,12 +248,12 @@ TEST(ContourSetup, SettingsHandsTheLevelsToTheEditorAndBack)
     TPseudoSection2d c;
     c.resize(800, 400);
     makeRamp(c);
-    TPseudosetupForm d;
+    ContourSetupDialog d;
     d.ShowSection(c);
     d.PSLevNum->setValue(4);
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto *e = qobject_cast<Tcontsetfrm *>(QApplication::activeModalWidget());
+        auto *e = qobject_cast<ContourLevelEditor *>(QApplication::activeModalWidget());
         if (!e)
             return;
         seen = true;
@@ -266,7 +266,7 @@ TEST(ContourSetup, SettingsHandsTheLevelsToTheEditorAndBack)
     d.settingsClicked();
     ASSERT_TRUE(seen);
     const ContourSection &s = c.section();
-    EXPECT_TRUE(d.CheckBox1->isChecked());
+    EXPECT_TRUE(d.fixedCheck->isChecked());
     EXPECT_TRUE(d.PSuseExternal->isChecked());
     EXPECT_EQ(d.PSExtMin->text(), QStringLiteral("-7"));
     EXPECT_EQ(s.levels.size(), 4u);

@@ -569,7 +569,7 @@ TEST(MeshSectionMenus, ModelSetupDialog)
     c.selectcolor = plot::kColorRed;
 
     // "Inverted" and a left margin of 40, applied; the contour section takes the margins.
-    whenModal<TSetupfrm>([](TSetupfrm &d) {
+    whenModal<ModelSetupDialog>([](ModelSetupDialog &d) {
         EXPECT_EQ(d.selectColor->color(), plot::kColorRed);
         QTest::mouseClick(d.invertedButton, Qt::LeftButton);
         d.leftEdit->setValue(40);
@@ -590,7 +590,7 @@ TEST(MeshSectionMenus, ModelSetupDialog)
     TTModelSection2d fresh;
     c.palettetext = MeshSettingsToStr(fresh);
     c.histcolors = true;
-    whenModal<TSetupfrm>([&c](TSetupfrm &d) {
+    whenModal<ModelSetupDialog>([&c](ModelSetupDialog &d) {
         EXPECT_EQ(d.selectColor->color(), plot::kColorWhite);
         QTest::mouseClick(d.defaultButton, Qt::LeftButton);
         EXPECT_EQ(c.data().MarginLeft, 35);
@@ -608,10 +608,10 @@ TEST(MeshSectionMenus, PaletteHistogramOfTheSetup)
     fillAll(c, 5);
     c.model().grids[0][0][0] = 0;
     c.model().grids[0][2][2] = 10;
-    TSetupfrm &s = c.setupDialog();
+    ModelSetupDialog &s = c.setupDialog();
     s.LoadFromChart(c);
     bool shown = false;
-    whenModal<Tgradfrmsetup>([&](Tgradfrmsetup &g) {
+    whenModal<GradPaletteDialog>([&](GradPaletteDialog &g) {
         shown = true;
         EXPECT_EQ(g.Palette, &c.palette);
         EXPECT_EQ(g.PaletteHistogram.size(), 50u);
@@ -633,7 +633,7 @@ TEST(MeshSectionMenus, CellSetupDialog)
     hover(c, cellCentre(c, 1, 1));
 
     // "Apply" without changes keeps the value and no limits.
-    whenModal<TCellSetup>([](TCellSetup &d) {
+    whenModal<CellSetupDialog>([](CellSetupDialog &d) {
         EXPECT_EQ(d.valueEdit->text(), QStringLiteral("2.50"));
         EXPECT_EQ(d.minEdit->text(), QStringLiteral("*"));
         EXPECT_EQ(d.maxEdit->text(), QStringLiteral("*"));
@@ -647,7 +647,7 @@ TEST(MeshSectionMenus, CellSetupDialog)
     EXPECT_EQ(m.limits[1][1].im, 0);
 
     // A minimum above the maximum: fixed flag and value, not the limits.
-    whenModal<TCellSetup>([](TCellSetup &d) {
+    whenModal<CellSetupDialog>([](CellSetupDialog &d) {
         d.valueEdit->setText(QStringLiteral("4"));
         d.fixedBox->setChecked(true);
         d.minEdit->setText(QStringLiteral("5"));
@@ -666,7 +666,7 @@ TEST(MeshSectionMenus, CellSetupDialog)
     ASSERT_TRUE(m.Redo());
 
     // Text that is no number is refused: nothing written, the dialog stays until Cancel.
-    whenModal<TCellSetup>([](TCellSetup &d) {
+    whenModal<CellSetupDialog>([](CellSetupDialog &d) {
         d.valueEdit->setText(QStringLiteral("abc"));
         d.fixedBox->setChecked(false);
         d.minEdit->setText(QStringLiteral("1"));
@@ -685,7 +685,7 @@ TEST(MeshSectionMenus, CellSetupDialog)
     // A selection with "Value" ticked: every selected cell whose text differs.
     m.selected[0][0] = m.selected[1][1] = m.selected[2][0] = true;
     m.grids[0][2][0] = 7;
-    TCellSetup &d = c.cellDialog();
+    CellSetupDialog &d = c.cellDialog();
     d.Section = &c;
     d.CellColumn = 1;
     d.CellRow = 1;
@@ -709,7 +709,7 @@ TEST(MeshSectionMenus, CellsSummarizationDialog)
 {
     TTModelSection2d c;
     setup(c, 4, 2);
-    Tredeskrform f;
+    CellsSummarizationDialog f;
     EXPECT_EQ(f.layerEdit->value(), 20);
     EXPECT_EQ(f.factorEdit->value(), 20);
     // All equal: nothing to summarize, the preview shows the model unchanged.
@@ -743,7 +743,7 @@ TEST(MeshSectionMenus, SetupFontEditsTheColourBarFont)
 {
     TTModelSection2d c;
     setup(c, 3);
-    TSetupfrm &s = c.setupDialog();
+    ModelSetupDialog &s = c.setupDialog();
     s.LoadFromChart(c);
     const int size = c.colorbarfont.size;
     whenModal<plot::FontEditor>([size](plot::FontEditor &e) {

@@ -65,10 +65,10 @@ TEST(PictureFiles, ScaledBitmapGivesThePlotTheScaledSizeAndTheResolution)
 {
     QTemporaryDir dir;
     SectionChart c;
-    Tprntset dialog;
-    dialog.Edit1->setText(QStringLiteral("20"));
-    dialog.Edit2->setText(QStringLiteral("50"));
-    dialog.Edit3->setText(QStringLiteral("100"));
+    PictureSettingsDialog dialog;
+    dialog.verticalScaleEdit->setText(QStringLiteral("20"));
+    dialog.horizontalScaleEdit->setText(QStringLiteral("50"));
+    dialog.resolutionEdit->setText(QStringLiteral("100"));
     ASSERT_TRUE(dialog.SaveScaledBitmap(dir.filePath(QStringLiteral("section.png")), c.chart));
     const QString file = dir.filePath(QStringLiteral("section.bmp"));
     const QImage image(file);
@@ -95,9 +95,9 @@ TEST(PictureFiles, FontIncreaseEnlargesThePictureTextButNotTheChartFonts)
     const plot::Font labels = c.chart.bottomAxis().labelsFont;
     const plot::Font title = c.chart.bottomAxis().titleFont;
     const plot::Font legend = c.chart.data().legend.font;
-    Tprntset dialog;
+    PictureSettingsDialog dialog;
     ASSERT_TRUE(dialog.SaveScaledBitmap(dir.filePath(QStringLiteral("plain")), c.chart));
-    dialog.SpinEdit1->setValue(4);
+    dialog.fontIncreaseSpin->setValue(4);
     ASSERT_TRUE(dialog.SaveScaledBitmap(dir.filePath(QStringLiteral("large")), c.chart));
     EXPECT_EQ(c.chart.bottomAxis().labelsFont, labels);
     EXPECT_EQ(c.chart.bottomAxis().titleFont, title);
@@ -116,14 +116,14 @@ TEST(PictureFiles, AutomaticKeepsTheScreenSizeAndBadSettingsAreRefused)
 {
     QTemporaryDir dir;
     SectionChart c;
-    Tprntset dialog;
-    dialog.Edit1->setText(QStringLiteral("1"));
-    dialog.SpinEdit1->setValue(10);
-    dialog.CheckBox1->setChecked(true);
+    PictureSettingsDialog dialog;
+    dialog.verticalScaleEdit->setText(QStringLiteral("1"));
+    dialog.fontIncreaseSpin->setValue(10);
+    dialog.automaticCheck->setChecked(true);
     ASSERT_TRUE(dialog.SaveScaledBitmap(dir.filePath(QStringLiteral("auto.bmp")), c.chart));
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("auto.bmp"))).size(), QSize(600, 400));
-    dialog.CheckBox1->setChecked(false);
-    dialog.SpinEdit1->setValue(0);
+    dialog.automaticCheck->setChecked(false);
+    dialog.fontIncreaseSpin->setValue(0);
     struct Case {
         const char *vertical, *horizontal, *dpi, *what;
     } cases[] = {{"abc", "50", "100", "not a number"},
@@ -131,23 +131,23 @@ TEST(PictureFiles, AutomaticKeepsTheScreenSizeAndBadSettingsAreRefused)
                  {"20", "50", "-3", "negative"},
                  {"0.001", "50", "100", "over 20,000 pixels"}};
     for (const Case &k : cases) {
-        dialog.Edit1->setText(QString::fromLatin1(k.vertical));
-        dialog.Edit2->setText(QString::fromLatin1(k.horizontal));
-        dialog.Edit3->setText(QString::fromLatin1(k.dpi));
+        dialog.verticalScaleEdit->setText(QString::fromLatin1(k.vertical));
+        dialog.horizontalScaleEdit->setText(QString::fromLatin1(k.horizontal));
+        dialog.resolutionEdit->setText(QString::fromLatin1(k.dpi));
         const QString file = dir.filePath(QStringLiteral("refused.bmp"));
         const Expected<void> saved = dialog.SaveScaledBitmap(file, c.chart);
         EXPECT_FALSE(saved) << k.what;
         EXPECT_FALSE(QFile::exists(file)) << k.what;
     }
     // The dialog's Ok refuses the text too, and stays open.
-    dialog.Edit1->setText(QStringLiteral("x"));
+    dialog.verticalScaleEdit->setText(QStringLiteral("x"));
     dialog.show();
-    dialog.BitBtn1->click();
+    dialog.okButton->click();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 0);
-    dialog.Edit1->setText(QStringLiteral("20"));
-    dialog.Edit3->setText(QStringLiteral("100"));
-    dialog.BitBtn1->click();
+    dialog.verticalScaleEdit->setText(QStringLiteral("20"));
+    dialog.resolutionEdit->setText(QStringLiteral("100"));
+    dialog.okButton->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }

@@ -123,9 +123,9 @@ TEST(PolygonDxf, ScalesMultiplyAndAnUnwritableFileIsAnError)
 
 TEST(PolygonDxf, OutputScalesDialogRefusesValuesNotAboveZero)
 {
-    Tcadoutp d;
+    OutputScalesDialog d;
     EXPECT_EQ(d.windowTitle(), "Output scales");
-    for (QLineEdit *e : {d.Edit1, d.Edit2, d.Edit3})
+    for (QLineEdit *e : {d.horizontalScaleEdit, d.verticalScaleEdit, d.metreScaleEdit})
         EXPECT_EQ(e->text(), "1");
     struct Case {
         QString h, v, s;
@@ -133,9 +133,9 @@ TEST(PolygonDxf, OutputScalesDialogRefusesValuesNotAboveZero)
     } cases[] = {{"2", "3", "0,5", true}, {"0", "1", "1", false}, {"1", "-2", "1", false},
                  {"1", "1", "abc", false}, {"1", "1", "", false}};
     for (const Case &k : cases) {
-        d.Edit1->setText(k.h);
-        d.Edit2->setText(k.v);
-        d.Edit3->setText(k.s);
+        d.horizontalScaleEdit->setText(k.h);
+        d.verticalScaleEdit->setText(k.v);
+        d.metreScaleEdit->setText(k.s);
         d.open();
         d.accept();
         EXPECT_EQ(d.isVisible(), !k.accepted) << k.h.toStdString() << k.v.toStdString()
@@ -143,9 +143,9 @@ TEST(PolygonDxf, OutputScalesDialogRefusesValuesNotAboveZero)
         d.hide();
     }
     OutputScales s;
-    d.Edit1->setText("2");
-    d.Edit2->setText("3");
-    d.Edit3->setText("0,5");
+    d.horizontalScaleEdit->setText("2");
+    d.verticalScaleEdit->setText("3");
+    d.metreScaleEdit->setText("0,5");
     ASSERT_TRUE(d.read(s));
     EXPECT_EQ(s.H, 2);
     EXPECT_EQ(s.V, 3);

@@ -210,7 +210,7 @@ TEST(PolygonChartWheel, AltZoomsDepthTowardsTheMouseAndCtrlZoomsX)
 }
 
 // A 4 x 2 mesh of black cells over 0..400 by 0..200.
-void blackSection(TImpform &f)
+void blackSection(ImportedSectionWindow &f)
 {
     TTModelSection2d &c = *f.TModelSection2d1;
     c.palette.Colors = {0x000000, 0xFFFFFF};
@@ -233,7 +233,7 @@ QColor pixel(TTModelSection2d &c, const QImage &shot, double x, double z)
 
 TEST(ImportedSection, OutlineClipsThePictureAndAnEmptyOneDrawsItAll)
 {
-    TImpform f;
+    ImportedSectionWindow f;
     f.show();
     blackSection(f);
     TTModelSection2d &c = *f.TModelSection2d1;
@@ -266,7 +266,7 @@ TEST(ImportedSection, CtrlMouseUpMatchesTheReferenceScalesAndAPlainOneDoesNot)
     fixAxes(reference, 0, 1000, 0, 400);
     reference.relayout();
 
-    TImpform f;
+    ImportedSectionWindow f;
     f.referenceChart = [&reference] { return &reference; };
     f.resize(300, 200);
     f.show();
@@ -288,8 +288,8 @@ TEST(ImportedSection, CtrlMouseUpMatchesTheReferenceScalesAndAPlainOneDoesNot)
 
 TEST(ImportedSection, ClosingTheWindowFreesIt)
 {
-    auto *f = new TImpform;
-    QPointer<TImpform> watch(f);
+    auto *f = new ImportedSectionWindow;
+    QPointer<ImportedSectionWindow> watch(f);
     f->show();
     f->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -92,31 +92,31 @@ TEST(ValueHistogram, LinesHandBackOrderedLimits)
 
 TEST(HistogramDialog, DragsALimitLineAndHandsItBack)
 {
-    Tdistrfrm d;
+    HistogramDialog d;
     d.values = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     d.lower = 2;
     d.upper = kMissing;
     d.BuildHistogram();
     d.show();
     QApplication::processEvents();
-    d.Chart1->relayout();
+    d.chart->relayout();
     EXPECT_TRUE(d.lowerLineShown());
     EXPECT_FALSE(d.upperLineShown());
-    EXPECT_EQ(d.Series1->count(), kHistogramBins);
-    EXPECT_EQ(d.Chart1->data().title.text, QStringLiteral("Model distribution"));
+    EXPECT_EQ(d.binSeries->count(), kHistogramBins);
+    EXPECT_EQ(d.chart->data().title.text, QStringLiteral("Model distribution"));
     // A negative count label shows no minus sign.
-    EXPECT_EQ(d.Chart1->leftAxis().LabelFormatter(-2), QStringLiteral(" 2"));
+    EXPECT_EQ(d.chart->leftAxis().LabelFormatter(-2), QStringLiteral(" 2"));
 
     // Press on the line, move, release: the line follows the mouse.
-    const plot::Axis &axis = d.Chart1->bottomAxis();
-    const int y = int(d.Chart1->data().layout().plotRect.center().y());
+    const plot::Axis &axis = d.chart->bottomAxis();
+    const int y = int(d.chart->data().layout().plotRect.center().y());
     const QPoint from(axis.calcPosValue(2), y);
     const QPoint to(axis.calcPosValue(6), y);
-    QTest::mousePress(d.Chart1, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), d.Chart1->mapToGlobal(QPointF(to)),
+    QTest::mousePress(d.chart, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), d.chart->mapToGlobal(QPointF(to)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(d.Chart1, &move);
-    QTest::mouseRelease(d.Chart1, Qt::LeftButton, {}, to);
+    QApplication::sendEvent(d.chart, &move);
+    QTest::mouseRelease(d.chart, Qt::LeftButton, {}, to);
     EXPECT_NEAR(d.lowerLineValue(), 6, 0.1);
     d.accept();
     EXPECT_NEAR(d.lower, 6, 0.1);
@@ -260,40 +260,40 @@ TEST(IsolineLevels, ThreePicksOnTwentyLevelsRespace)
 
 TEST(IsolinesDialog, ClicksPickRemoveRespaceAndRestore)
 {
-    Tcntfrm d;
+    IsolinesDialog d;
     ararofdoubleM grid(4, arofdoubleM(5, 0.0));
     grid[2].assign(5, 19.0);
     grid[3].assign(5, 19.0);
     d.fill(twentyLevels(), false, grid);
     d.show();
     QApplication::processEvents();
-    d.Chart1->relayout();
-    EXPECT_EQ(d.Series2->count(), 20);
-    EXPECT_EQ(d.Series1->count(), 50);
-    EXPECT_EQ(d.Series4->count(), 49);
+    d.chart->relayout();
+    EXPECT_EQ(d.levelLines->count(), 20);
+    EXPECT_EQ(d.scoreSeries->count(), 50);
+    EXPECT_EQ(d.histogramSeries->count(), 49);
     EXPECT_TRUE(d.picked.empty());
     EXPECT_EQ(d.savedLevels, twentyLevels());
 
-    const int y = int(d.Chart1->data().layout().plotRect.center().y());
+    const int y = int(d.chart->data().layout().plotRect.center().y());
     // Two left clicks near level 5 keep the second; one near level 12.
-    QTest::mouseClick(d.Chart1, Qt::LeftButton, {}, QPoint(d.valuePixel(5.3), y));
-    QTest::mouseClick(d.Chart1, Qt::LeftButton, {}, QPoint(d.valuePixel(4.8), y));
-    QTest::mouseClick(d.Chart1, Qt::LeftButton, {}, QPoint(d.valuePixel(12.2), y));
+    QTest::mouseClick(d.chart, Qt::LeftButton, {}, QPoint(d.valuePixel(5.3), y));
+    QTest::mouseClick(d.chart, Qt::LeftButton, {}, QPoint(d.valuePixel(4.8), y));
+    QTest::mouseClick(d.chart, Qt::LeftButton, {}, QPoint(d.valuePixel(12.2), y));
     ASSERT_EQ(d.picked.size(), 2u);
     EXPECT_NEAR(d.picked[0], 4.8, 0.1);
-    EXPECT_EQ(d.Series3->count(), 2);
+    EXPECT_EQ(d.pickedLines->count(), 2);
     // A right click 3 pixels off removes nothing, 2 pixels off removes the line.
     const int at = d.valuePixel(d.picked[1]);
-    QTest::mouseClick(d.Chart1, Qt::RightButton, {}, QPoint(at + 3, y));
+    QTest::mouseClick(d.chart, Qt::RightButton, {}, QPoint(at + 3, y));
     EXPECT_EQ(d.picked.size(), 2u);
-    QTest::mouseClick(d.Chart1, Qt::RightButton, {}, QPoint(at - 2, y));
+    QTest::mouseClick(d.chart, Qt::RightButton, {}, QPoint(at - 2, y));
     ASSERT_EQ(d.picked.size(), 1u);
 
     // "Equidistance between lines" moves level 5 to the pick; "Remove all isolines" undoes it.
     d.equidistanceAction->trigger();
     EXPECT_NEAR(d.levels[5], d.picked[0], 1e-12);
     EXPECT_NEAR(d.levels[1], d.picked[0] / 5, 1e-12);
-    EXPECT_EQ(d.Series2->xValue(5), d.levels[5]);
+    EXPECT_EQ(d.levelLines->xValue(5), d.levels[5]);
     d.removeAllAction->trigger();
     EXPECT_EQ(d.levels, twentyLevels());
     EXPECT_TRUE(d.picked.empty());
@@ -309,7 +309,7 @@ TEST(InformationPanel, FourEqualRowsFillANinetyPixelPanel)
     EXPECT_EQ(ScaledSizes({250, 250}, 401, 2), (std::vector<int> {198, 198}));
     EXPECT_EQ(ScaledSizes({10, 30}, 8, 3), (std::vector<int> {3, 3})); // never below 3
 
-    Tinfofrm d;
+    InfoDialog d;
     plot::PreviewPanel panel;
     panel.PagePlacement = QRect(10, 20, 400, 90);
     d.PaintInfoPanel(panel);
@@ -331,26 +331,26 @@ TEST(InformationPanel, FourEqualRowsFillANinetyPixelPanel)
     d.PaintInfoPanel(panel);
     EXPECT_GT(opaque(panel.Picture), empty + 50);
     // The dialog's own table keeps its sizes.
-    EXPECT_EQ(d.AdvStringGrid1->rowHeight(0), 30);
-    EXPECT_EQ(d.AdvStringGrid1->columnWidth(0), 250);
+    EXPECT_EQ(d.table->rowHeight(0), 30);
+    EXPECT_EQ(d.table->columnWidth(0), 250);
 }
 
 TEST(InformationPanel, TableFilesRoundTrip)
 {
     QTemporaryDir dir;
-    Tinfofrm a;
+    InfoDialog a;
     a.setCellText(0, 0, QStringLiteral("Объект"));
     a.setCellText(1, 0, QStringLiteral("tab\there, back\\slash"));
     a.setCellText(0, 3, QStringLiteral("two\nlines\r"));
     a.setCellText(1, 3, QStringLiteral("ends in \\"));
     a.chooseSaveFile = [&] { return dir.filePath(QStringLiteral("info.txt")); };
-    a.SpeedButton2->click();
+    a.saveButton->click();
     const QString file = dir.filePath(QStringLiteral("info.tbl")); // the extension is forced
     ASSERT_TRUE(QFile::exists(file));
 
-    Tinfofrm b;
+    InfoDialog b;
     b.chooseOpenFile = [&] { return file; };
-    b.SpeedButton1->click();
+    b.loadButton->click();
     EXPECT_EQ(b.tableTexts(), a.tableTexts());
 
     // Text that no table of ours wrote reads as some table, which then writes and reads back
@@ -364,17 +364,17 @@ TEST(InformationPanel, TableFilesRoundTrip)
     QStringList errors;
     b.showError = [&](const QString &t) { errors << t; };
     b.chooseOpenFile = [&] { return dir.filePath(QStringLiteral("gone.tbl")); };
-    b.SpeedButton1->click();
+    b.loadButton->click();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(b.tableTexts(), a.tableTexts());
 }
 
 TEST(InformationPanel, ClosingWhileEditingKeepsTheText)
 {
-    Tinfofrm d;
+    InfoDialog d;
     d.show();
     QApplication::processEvents();
-    QTableWidget &t = *d.AdvStringGrid1;
+    QTableWidget &t = *d.table;
     t.setCurrentCell(1, 0);
     t.editItem(t.item(1, 0));
     QApplication::processEvents();
@@ -390,7 +390,7 @@ TEST(SectionPages, LayoutsOfBothKeysRoundTripThroughTheSettingsFile)
     QTemporaryDir dir;
     const std::filesystem::path ini = dir.filePath(QStringLiteral("kestrane.in")).toStdString();
     plot::ChartData data, model;
-    Tinfofrm d;
+    InfoDialog d;
     for (const SectionPageLayout *layout : {&SectionPageStacked(), &SectionPageSideBySide()}) {
         // First use: the page in its default layout; the user moves the model chart.
         IniFile file(ini);
@@ -453,7 +453,7 @@ TEST(SectionPages, LayoutsOfBothKeysRoundTripThroughTheSettingsFile)
 TEST(SectionPages, TheInformationPanelEditsAndPaintsTheTable)
 {
     plot::ChartData data, model;
-    Tinfofrm d;
+    InfoDialog d;
     bool edited = false;
     QImage painted;
     QTimer::singleShot(0, [&] {

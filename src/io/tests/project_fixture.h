@@ -319,7 +319,7 @@ inline ProjectFile FullProject()
     v.zfactor = 3.0;
     v.colorlimits = {{-1, 1}, {0, 100}, {2, 3}, {kMissing, kMissing}, {5, 6}};
     v.MSuseext = false;
-    v.CheckBox5 = true;
+    v.drawBoreholes = true;
     v.zoom = 35;
     v.elevation = 315.0;
     v.rotation = 20.5;

@@ -13,7 +13,7 @@
 
 namespace kestrane {
 
-Tprfrm1::Tprfrm1(DataProjectionSource source, QWidget *parent)
+DataProjectionDialog::DataProjectionDialog(DataProjectionSource source, QWidget *parent)
     : QDialog(parent), m_source(std::move(source))
 {
     setObjectName(QStringLiteral("prfrm1"));
@@ -21,82 +21,82 @@ Tprfrm1::Tprfrm1(DataProjectionSource source, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QToolBar(this);
-    SpeedButton1 = new QToolButton(bar);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(tr("Apply"));
-    SpeedButton1->setToolTip(tr("Apply projections and recalculate line's distances.\n"
+    applyButton = new QToolButton(bar);
+    applyButton->setObjectName(QStringLiteral("SpeedButton1"));
+    applyButton->setText(tr("Apply"));
+    applyButton->setToolTip(tr("Apply projections and recalculate line's distances.\n"
                                 "If you just close the window new positions does not\n"
                                 "apply."));
-    SpeedButton7 = new QToolButton(bar);
-    SpeedButton7->setObjectName(QStringLiteral("SpeedButton7"));
-    SpeedButton7->setText(tr("Map"));
-    SpeedButton7->setToolTip(tr("Load bing map.\nCoordinates should be in UTM."));
-    bar->addWidget(SpeedButton1);
-    bar->addWidget(SpeedButton7);
+    mapButton = new QToolButton(bar);
+    mapButton->setObjectName(QStringLiteral("SpeedButton7"));
+    mapButton->setText(tr("Map"));
+    mapButton->setToolTip(tr("Load bing map.\nCoordinates should be in UTM."));
+    bar->addWidget(applyButton);
+    bar->addWidget(mapButton);
     layout->addWidget(bar);
-    connect(SpeedButton1, &QToolButton::clicked, this, &QDialog::accept);
+    connect(applyButton, &QToolButton::clicked, this, &QDialog::accept);
     // The map button acts on the press and tells the buttons apart.
-    SpeedButton7->installEventFilter(this);
+    mapButton->installEventFilter(this);
 
-    Chart1 = new plot::Chart(this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setToolTip(tr("Black points - original\nRed points - projected to profile line\n"
+    chart = new plot::Chart(this);
+    chart->setObjectName(QStringLiteral("Chart1"));
+    chart->setToolTip(tr("Black points - original\nRed points - projected to profile line\n"
                           "Black line - profile line"));
-    layout->addWidget(Chart1, 1);
-    plot::ChartData &d = Chart1->data();
+    layout->addWidget(chart, 1);
+    plot::ChartData &d = chart->data();
     d.legend.visible = false;
-    Series1 = d.addSeries<plot::LineSeries>();
-    Series1->color = plot::kColorBlack;
-    Series1->linePen.color = plot::kColorBlack;
-    Series1->pointer.visible = false;
-    Series2 = d.addSeries<plot::PointSeries>();
-    Series2->color = plot::kColorBlack;
-    Series3 = d.addSeries<plot::PointSeries>();
-    Series3->color = plot::kColorRed;
+    lineSeries = d.addSeries<plot::LineSeries>();
+    lineSeries->color = plot::kColorBlack;
+    lineSeries->linePen.color = plot::kColorBlack;
+    lineSeries->pointer.visible = false;
+    pointSeries = d.addSeries<plot::PointSeries>();
+    pointSeries->color = plot::kColorBlack;
+    footSeries = d.addSeries<plot::PointSeries>();
+    footSeries->color = plot::kColorRed;
     // Series keep their points in the order given: the line's vertices are drawn as listed.
-    Chart1->leftAxis().titleCaption = QStringLiteral("<font name=arial>Y");
-    Chart1->bottomAxis().titleCaption = QStringLiteral("<font name=arial>X");
-    Chart1->leftAxis().TitlePlacement = true;
-    Chart1->leftAxis().TitlePlacementCode = 1;
-    Chart1->bottomAxis().TitlePlacement = true;
-    Chart1->bottomAxis().TitlePlacementCode = 3;
+    chart->leftAxis().titleCaption = QStringLiteral("<font name=arial>Y");
+    chart->bottomAxis().titleCaption = QStringLiteral("<font name=arial>X");
+    chart->leftAxis().TitlePlacement = true;
+    chart->leftAxis().TitlePlacementCode = 1;
+    chart->bottomAxis().TitlePlacement = true;
+    chart->bottomAxis().TitlePlacementCode = 3;
     // Metres have one length on screen in X and Y.
-    Chart1->leftAxis().EqualScale = 1;
-    Chart1->RubberLineOn = true;
+    chart->leftAxis().EqualScale = 1;
+    chart->RubberLineOn = true;
     resize(640, 520);
 }
 
-Tprfrm1::~Tprfrm1() = default;
+DataProjectionDialog::~DataProjectionDialog() = default;
 
-bool Tprfrm1::CanProject() const
+bool DataProjectionDialog::CanProject() const
 {
     return kestrane::CanProject(projtable, m_source.activePolyline ? m_source.activePolyline()
                                                                    : arofcomplexM());
 }
 
-void Tprfrm1::ProjectPoints()
+void DataProjectionDialog::ProjectPoints()
 {
     kestrane::ProjectPoints(projtable, m_source.activePolyline ? m_source.activePolyline()
                                                                : arofcomplexM());
 }
 
-void Tprfrm1::DrawProjection()
+void DataProjectionDialog::DrawProjection()
 {
-    Series1->clear();
-    Series2->clear();
-    Series3->clear();
+    lineSeries->clear();
+    pointSeries->clear();
+    footSeries->clear();
     if (m_source.activePolyline)
         for (const complexM &v : m_source.activePolyline())
-            Series1->addXY(v.re, v.im);
+            lineSeries->addXY(v.re, v.im);
     for (const ar3a &row : projtable) {
-        Series2->addXY(row[kProjX], row[kProjY]);
-        Series3->addXY(row[kProjFootX], row[kProjFootY]);
+        pointSeries->addXY(row[kProjX], row[kProjY]);
+        footSeries->addXY(row[kProjFootX], row[kProjFootY]);
     }
-    Chart1->relayout();
-    Chart1->update();
+    chart->relayout();
+    chart->update();
 }
 
-complexM Tprfrm1::LinePosToXY(double position) const
+complexM DataProjectionDialog::LinePosToXY(double position) const
 {
     if (!m_source.activePolyline || !m_source.meshXRange)
         return {kMissing, kMissing};
@@ -104,12 +104,12 @@ complexM Tprfrm1::LinePosToXY(double position) const
     return kestrane::LinePosToXY(m_source.activePolyline(), x0, xn, position);
 }
 
-complexM Tprfrm1::PolylinePointAt(const arofcomplexM &polyline, double fraction)
+complexM DataProjectionDialog::PolylinePointAt(const arofcomplexM &polyline, double fraction)
 {
     return kestrane::PolylinePointAt(polyline, fraction);
 }
 
-std::optional<arofdoubleM> Tprfrm1::projectAndConfirm()
+std::optional<arofdoubleM> DataProjectionDialog::projectAndConfirm()
 {
     if (projtable.empty() || !CanProject())
         return std::nullopt;
@@ -124,23 +124,23 @@ std::optional<arofdoubleM> Tprfrm1::projectAndConfirm()
     return positions;
 }
 
-std::optional<arofdoubleM> Tprfrm1::projectAndConfirm(const ProjectionTable &table)
+std::optional<arofdoubleM> DataProjectionDialog::projectAndConfirm(const ProjectionTable &table)
 {
     projtable = table;
     return projectAndConfirm();
 }
 
-bool Tprfrm1::mapShown() const
+bool DataProjectionDialog::mapShown() const
 {
     return m_map && m_map->active && !m_map->image.isNull();
 }
 
-void Tprfrm1::SpeedButton7MouseDown(Qt::MouseButton button)
+void DataProjectionDialog::onMapButtonPressed(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton) {
         if (m_map) {
             m_map->active = false;
-            Chart1->update();
+            chart->update();
         }
         return;
     }
@@ -152,15 +152,15 @@ void Tprfrm1::SpeedButton7MouseDown(Qt::MouseButton button)
     if (setProgramZone)
         setProgramZone(choice->zone);
     if (!m_map) {
-        m_map = Chart1->data().addImage();
-        Chart1->data().moveImage(m_map, 0);
+        m_map = chart->data().addImage();
+        chart->data().moveImage(m_map, 0);
         m_map->active = false;
     }
     // Stretched over the plot area as it stands.
-    Chart1->relayout();
-    const QRectF plotRect = Chart1->data().layout().plotRect;
-    const plot::Axis &h = Chart1->bottomAxis();
-    const plot::Axis &v = Chart1->leftAxis();
+    chart->relayout();
+    const QRectF plotRect = chart->data().layout().plotRect;
+    const plot::Axis &h = chart->bottomAxis();
+    const plot::Axis &v = chart->leftAxis();
     const double x1 = h.pixelToValue(plotRect.left()), y1 = v.pixelToValue(plotRect.top());
     const double x2 = h.pixelToValue(plotRect.right()), y2 = v.pixelToValue(plotRect.bottom());
     const double unit = choice->km ? 1000.0 : 1.0;
@@ -175,13 +175,13 @@ void Tprfrm1::SpeedButton7MouseDown(Qt::MouseButton button)
     m_map->setArea(x1, y1, x2, y2);
     m_map->image = fetchAerialMap(request);
     m_map->active = !m_map->image.isNull();
-    Chart1->update();
+    chart->update();
 }
 
-bool Tprfrm1::eventFilter(QObject *watched, QEvent *event)
+bool DataProjectionDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == SpeedButton7 && event->type() == QEvent::MouseButtonPress) {
-        SpeedButton7MouseDown(static_cast<QMouseEvent *>(event)->button());
+    if (watched == mapButton && event->type() == QEvent::MouseButtonPress) {
+        onMapButtonPressed(static_cast<QMouseEvent *>(event)->button());
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -57,7 +57,7 @@ QString number(double v) { return QString::fromStdString(ValueToStr(v, 0, true))
 class FormsurvDialog : public LineLayoutDialog
 {
 public:
-    explicit FormsurvDialog(TFormsurv &w) : m_w(w) {}
+    explicit FormsurvDialog(LineSettingsWindow &w) : m_w(w) {}
     void load(const survey &s, int activeLine) override { m_w.load(s, activeLine); }
     void createLinesAuto() override { m_w.createLinesAuto(); }
     bool exec() override { return m_w.showModal(); }
@@ -66,12 +66,12 @@ public:
     survey takeSurvey() override { return m_w.takeSurvey(); }
 
 private:
-    TFormsurv &m_w;
+    LineSettingsWindow &m_w;
 };
 
 } // namespace
 
-TFormsurv::TFormsurv(QWidget *parent, LineLayoutServices s)
+LineSettingsWindow::LineSettingsWindow(QWidget *parent, LineLayoutServices s)
     : QDialog(parent), services(std::move(s)), m_layout(std::make_unique<LineLayout>()),
       m_w(*m_layout), m_dialog(std::make_unique<FormsurvDialog>(*this))
 {
@@ -80,114 +80,114 @@ TFormsurv::TFormsurv(QWidget *parent, LineLayoutServices s)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QToolBar(this);
-    SpeedButton8 = toolButton(bar, "SpeedButton8", tr("Map"),
+    mapButton = toolButton(bar, "SpeedButton8", tr("Map"),
                               tr("Load map as background, or hide map (right click)"));
-    SpeedButton10 = toolButton(bar, "SpeedButton10", tr("Bing"),
+    aerialButton = toolButton(bar, "SpeedButton10", tr("Bing"),
                                tr("Load bing map.") + QLatin1Char('\n')
                                    + tr("Coordinates should be in UTM."));
-    SpeedButton1 = toolButton(
+    newLineButton = toolButton(
         bar, "SpeedButton1", tr("New line"),
         tr("Add new line. Use left mouse button on plot to add line point") + QLatin1Char('\n')
             + tr("and right button to close line.") + QLatin1Char('\n')
             + tr("Use Right click on button for extra options."));
-    SpeedButton1->setCheckable(true);
-    SpeedButton3 = toolButton(
+    newLineButton->setCheckable(true);
+    selectButton = toolButton(
         bar, "SpeedButton3", tr("Select"),
         tr("Activate points in selection rectangle. Points will belong to current line. Click on "
            "point allow to")
             + QLatin1Char('\n') + tr("add or remove to/ from current line."));
-    SpeedButton7 = toolButton(bar, "SpeedButton7", tr("Remove"), tr("Remove active line"));
-    SpeedButton2 = toolButton(bar, "SpeedButton2", tr("Remove all"), tr("Remove all lines"));
-    SpinEdit2 = new QSpinBox(bar);
-    SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
-    SpinEdit2->setToolTip(tr("Active line index"));
-    SpinEdit2->setRange(0, 0);
-    bar->addWidget(SpinEdit2);
-    SpeedButton9 = toolButton(bar, "SpeedButton9", tr("Table"), tr("Set coordinates in table"));
-    SpeedButton6 = toolButton(bar, "SpeedButton6", tr("1:1"),
+    removeButton = toolButton(bar, "SpeedButton7", tr("Remove"), tr("Remove active line"));
+    removeAllButton = toolButton(bar, "SpeedButton2", tr("Remove all"), tr("Remove all lines"));
+    activeLineSpin = new QSpinBox(bar);
+    activeLineSpin->setObjectName(QStringLiteral("SpinEdit2"));
+    activeLineSpin->setToolTip(tr("Active line index"));
+    activeLineSpin->setRange(0, 0);
+    bar->addWidget(activeLineSpin);
+    tableButton = toolButton(bar, "SpeedButton9", tr("Table"), tr("Set coordinates in table"));
+    scaleButton = toolButton(bar, "SpeedButton6", tr("1:1"),
                               tr("Choose  plot scale 1:1 or for  best fitting"));
     auto *perc = new QLabel(tr("perc"), bar);
     bar->addWidget(perc);
-    SpinEdit1 = new QSpinBox(bar);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setToolTip(tr("Wideness of selection rectangle,%"));
-    SpinEdit1->setRange(1, 100);
-    SpinEdit1->setValue(15);
-    bar->addWidget(SpinEdit1);
-    Edit1 = new QLineEdit(bar);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setToolTip(tr("Line name"));
-    bar->addWidget(Edit1);
-    SpeedButton4 = toolButton(bar, "SpeedButton4", tr("Interpretation"),
+    bandWidthSpin = new QSpinBox(bar);
+    bandWidthSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    bandWidthSpin->setToolTip(tr("Wideness of selection rectangle,%"));
+    bandWidthSpin->setRange(1, 100);
+    bandWidthSpin->setValue(15);
+    bar->addWidget(bandWidthSpin);
+    lineNameEdit = new QLineEdit(bar);
+    lineNameEdit->setObjectName(QStringLiteral("Edit1"));
+    lineNameEdit->setToolTip(tr("Line name"));
+    bar->addWidget(lineNameEdit);
+    interpretationButton = toolButton(bar, "SpeedButton4", tr("Interpretation"),
                               tr("Goto Interpretation mode"));
     layout->addWidget(bar);
 
-    Chart1 = new plot::Chart(this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setFocusPolicy(Qt::StrongFocus);
-    Chart1->setMouseTracking(true);
-    layout->addWidget(Chart1, 1);
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    layout->addWidget(StatusBar1);
+    plan = new plot::Chart(this);
+    plan->setObjectName(QStringLiteral("Chart1"));
+    plan->setFocusPolicy(Qt::StrongFocus);
+    plan->setMouseTracking(true);
+    layout->addWidget(plan, 1);
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("StatusBar1"));
+    layout->addWidget(statusLabel);
 
-    plot::ChartData &d = Chart1->data();
+    plot::ChartData &d = plan->data();
     d.legend.visible = false;
-    Series1 = d.addSeries<plot::PointSeries>();
-    Series1->colorEachPoint = true;
-    Series1->marks.visible = true;
+    stationSeries = d.addSeries<plot::PointSeries>();
+    stationSeries->colorEachPoint = true;
+    stationSeries->marks.visible = true;
     // Dense stations would print their labels into one band: the ones in the way are left out.
     d.MarksNoOverlap = true;
-    Series1->pointer.style = plot::PointerStyle::Circle;
-    Series1->pointer.horizSize = Series1->pointer.vertSize = 3;
-    Series2 = d.addSeries<plot::LineSeries>();
-    Series2->colorEachPoint = true;
-    Series2->marks.visible = true;
-    Series2->pointer.visible = true;
-    Series2->pointer.horizSize = Series2->pointer.vertSize = 2;
-    Series2->linePen.color = plot::kColorBlack;
-    Series3 = d.addSeries<plot::PointSeries>();
-    Series3->color = kLime;
-    Series3->pointer.horizSize = Series3->pointer.vertSize = 2;
-    Series4 = d.addSeries<plot::LineSeries>();
-    Series4->color = plot::kColorRed;
-    Series4->linePen.color = plot::kColorRed;
-    Series4->pointer.visible = false;
-    Series5 = d.addSeries<plot::LineSeries>();
-    Series5->color = plot::kColorBlack;
-    Series5->linePen.color = plot::kColorBlack;
-    Series5->pointer.visible = false;
-    for (plot::Series *series : {static_cast<plot::Series *>(Series1),
-                                 static_cast<plot::Series *>(Series2),
-                                 static_cast<plot::Series *>(Series3),
-                                 static_cast<plot::Series *>(Series4),
-                                 static_cast<plot::Series *>(Series5)}) {
+    stationSeries->pointer.style = plot::PointerStyle::Circle;
+    stationSeries->pointer.horizSize = stationSeries->pointer.vertSize = 3;
+    lineSeries = d.addSeries<plot::LineSeries>();
+    lineSeries->colorEachPoint = true;
+    lineSeries->marks.visible = true;
+    lineSeries->pointer.visible = true;
+    lineSeries->pointer.horizSize = lineSeries->pointer.vertSize = 2;
+    lineSeries->linePen.color = plot::kColorBlack;
+    footSeries = d.addSeries<plot::PointSeries>();
+    footSeries->color = kLime;
+    footSeries->pointer.horizSize = footSeries->pointer.vertSize = 2;
+    rubberSeries = d.addSeries<plot::LineSeries>();
+    rubberSeries->color = plot::kColorRed;
+    rubberSeries->linePen.color = plot::kColorRed;
+    rubberSeries->pointer.visible = false;
+    bandSeries = d.addSeries<plot::LineSeries>();
+    bandSeries->color = plot::kColorBlack;
+    bandSeries->linePen.color = plot::kColorBlack;
+    bandSeries->pointer.visible = false;
+    for (plot::Series *series : {static_cast<plot::Series *>(stationSeries),
+                                 static_cast<plot::Series *>(lineSeries),
+                                 static_cast<plot::Series *>(footSeries),
+                                 static_cast<plot::Series *>(rubberSeries),
+                                 static_cast<plot::Series *>(bandSeries)}) {
         series->showInLegend = false;
         series->NoSettings = true;
     }
     // The rubber line and the band do not widen the plan.
-    Series4->NoAutoX = Series4->NoAutoY = true;
-    Series5->NoAutoX = Series5->NoAutoY = true;
-    Chart1->leftAxis().titleCaption =
+    rubberSeries->NoAutoX = rubberSeries->NoAutoY = true;
+    bandSeries->NoAutoX = bandSeries->NoAutoY = true;
+    plan->leftAxis().titleCaption =
         QStringLiteral("<font name=arial>Y<font name=arial size=-2>m");
-    Chart1->bottomAxis().titleCaption =
+    plan->bottomAxis().titleCaption =
         QStringLiteral("<font name=arial>X<font name=arial size=-2>m");
-    Chart1->leftAxis().EqualScale = 1;
+    plan->leftAxis().EqualScale = 1;
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->addAction(tr("Map"), this, &TFormsurv::LoadMapBackground);
-    PopupMenu1->addAction(tr("Topography"), this, [this] { MapFromValues(0); });
-    PopupMenu1->addAction(tr("Gravity"), this, [this] { MapFromValues(1); });
-    PopupMenu1->addAction(tr("Magnetic"), this, [this] { MapFromValues(2); });
+    backgroundMenu = new QMenu(this);
+    backgroundMenu->addAction(tr("Map"), this, &LineSettingsWindow::LoadMapBackground);
+    backgroundMenu->addAction(tr("Topography"), this, [this] { MapFromValues(0); });
+    backgroundMenu->addAction(tr("Gravity"), this, [this] { MapFromValues(1); });
+    backgroundMenu->addAction(tr("Magnetic"), this, [this] { MapFromValues(2); });
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->addAction(tr("Set line coordinates"), this, &TFormsurv::setLineCoordinates);
-    Cursortonearpoint1 = PopupMenu2->addAction(tr("Cursor to near point"));
-    Cursortonearpoint1->setCheckable(true);
-    Cursortonearpoint1->setChecked(true);
-    PopupMenu2->addAction(tr("Invert line "), this, &TFormsurv::invertLine);
-    PopupMenu2->addAction(tr("Create lines auto"), this, &TFormsurv::createLinesAuto);
-    QMenu *selector = PopupMenu2->addMenu(tr("Selector"));
+    lineMenu = new QMenu(this);
+    lineMenu->addAction(tr("Set line coordinates"), this, &LineSettingsWindow::setLineCoordinates);
+    nearPointAction = lineMenu->addAction(tr("Cursor to near point"));
+    nearPointAction->setCheckable(true);
+    nearPointAction->setChecked(true);
+    lineMenu->addAction(tr("Invert line "), this, &LineSettingsWindow::invertLine);
+    lineMenu->addAction(tr("Create lines auto"), this, &LineSettingsWindow::createLinesAuto);
+    QMenu *selector = lineMenu->addMenu(tr("Selector"));
     SelectorLines = selector->addAction(tr("Lines"), this, [this] { setSelector(Lines); });
     SelectorP2P = selector->addAction(tr("Cursor p2p"), this, [this] { setSelector(CursorP2P); });
     SelectorSE = selector->addAction(tr("Cursor se"), this, [this] { setSelector(CursorSE); });
@@ -200,28 +200,29 @@ TFormsurv::TFormsurv(QWidget *parent, LineLayoutServices s)
     });
 
     // The background buttons and the drawing button tell the mouse buttons apart.
-    for (QToolButton *b : {SpeedButton8, SpeedButton10, SpeedButton1})
+    for (QToolButton *b : {mapButton, aerialButton, newLineButton})
         b->installEventFilter(this);
-    Chart1->installEventFilter(this);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TFormsurv::bandSelection);
-    connect(SpeedButton7, &QToolButton::clicked, this, &TFormsurv::removeActiveLine);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TFormsurv::removeAllLines);
-    connect(SpeedButton9, &QToolButton::clicked, this, &TFormsurv::EditStationTable);
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] {
-        Chart1->leftAxis().EqualScale = Chart1->leftAxis().EqualScale ? 0 : 1;
-        Chart1->relayout();
-        Chart1->update();
+    plan->installEventFilter(this);
+    connect(selectButton, &QToolButton::clicked, this, &LineSettingsWindow::bandSelection);
+    connect(removeButton, &QToolButton::clicked, this, &LineSettingsWindow::removeActiveLine);
+    connect(removeAllButton, &QToolButton::clicked, this, &LineSettingsWindow::removeAllLines);
+    connect(tableButton, &QToolButton::clicked, this, &LineSettingsWindow::EditStationTable);
+    connect(scaleButton, &QToolButton::clicked, this, [this] {
+        plan->leftAxis().EqualScale = plan->leftAxis().EqualScale ? 0 : 1;
+        plan->relayout();
+        plan->update();
     });
-    connect(SpeedButton4, &QToolButton::clicked, this, &TFormsurv::gotoInterpretationMode);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { RedrawPlan(); });
-    connect(SpinEdit2, &QSpinBox::valueChanged, this, &TFormsurv::spinChanged);
-    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int line = SpinEdit2->value() - 1;
+    connect(interpretationButton, &QToolButton::clicked, this,
+            &LineSettingsWindow::gotoInterpretationMode);
+    connect(bandWidthSpin, &QSpinBox::valueChanged, this, [this] { RedrawPlan(); });
+    connect(activeLineSpin, &QSpinBox::valueChanged, this, &LineSettingsWindow::spinChanged);
+    connect(lineNameEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int line = activeLineSpin->value() - 1;
         if (line >= 0 && std::size_t(line) < m_w.s.lines.size())
             m_w.s.lines[std::size_t(line)].name = text.toStdString();
     });
     // The brush is a circle around the mouse.
-    Chart1->data().OnAfterDraw = [this](QPainter &p, plot::ChartData &) {
+    plan->data().OnAfterDraw = [this](QPainter &p, plot::ChartData &) {
         if (!m_brush || m_mouse.x() < 0)
             return;
         p.save();
@@ -230,54 +231,54 @@ TFormsurv::TFormsurv(QWidget *parent, LineLayoutServices s)
         p.drawEllipse(QPointF(m_mouse), m_radius, m_radius);
         p.restore();
     };
-    m_bg = std::make_unique<PlanBackground>(*Chart1);
-    connect(Chart1, &plot::Chart::mousePressed, this, &TFormsurv::onPress);
-    connect(Chart1, &plot::Chart::mouseMoved, this, &TFormsurv::onMove);
-    connect(Chart1, &plot::Chart::mouseReleased, this, &TFormsurv::onRelease);
+    m_bg = std::make_unique<PlanBackground>(*plan);
+    connect(plan, &plot::Chart::mousePressed, this, &LineSettingsWindow::onPress);
+    connect(plan, &plot::Chart::mouseMoved, this, &LineSettingsWindow::onMove);
+    connect(plan, &plot::Chart::mouseReleased, this, &LineSettingsWindow::onRelease);
     resize(900, 700);
 }
 
-TFormsurv::~TFormsurv() = default;
+LineSettingsWindow::~LineSettingsWindow() = default;
 
-int TFormsurv::activeIndex() const { return std::max(0, SpinEdit2->value() - 1); }
+int LineSettingsWindow::activeIndex() const { return std::max(0, activeLineSpin->value() - 1); }
 
 // --- The road in and out ------------------------------------------------------------------
 
-void TFormsurv::load(const survey &s, int activeLine)
+void LineSettingsWindow::load(const survey &s, int activeLine)
 {
     m_w = LineLayout{};
     m_w.s = s;
     for (const tlinesd &line : s.lines)
         m_w.polylines.push_back(line.polyline);
     m_drawing = false;
-    SpeedButton1->setChecked(false);
+    newLineButton->setChecked(false);
     SetActiveLine(std::max(activeLine, 0));
     RefreshPlan(false);
     m_loadedPolylines = m_w.polylines;
 }
 
-void TFormsurv::createLinesAuto()
+void LineSettingsWindow::createLinesAuto()
 {
     CreateLinesAuto(m_w);
     m_drawing = false;
-    SpeedButton1->setChecked(false);
+    newLineButton->setChecked(false);
     const int count = int(m_w.polylines.size());
-    const QSignalBlocker block(SpinEdit2);
-    SpinEdit2->setRange(count > 0 ? 1 : 0, count);
-    SpinEdit2->setValue(count);
+    const QSignalBlocker block(activeLineSpin);
+    activeLineSpin->setRange(count > 0 ? 1 : 0, count);
+    activeLineSpin->setValue(count);
     setEnabledSpin();
     ProjectOnActiveLine();
     RedrawPlan();
 }
 
-bool TFormsurv::showModal()
+bool LineSettingsWindow::showModal()
 {
     const int count = int(m_w.polylines.size());
     {
-        const QSignalBlocker block(SpinEdit2);
-        if (SpinEdit2->value() == 0 && count == 1)
-            SpinEdit2->setRange(0, 1), SpinEdit2->setValue(1);
-        SpinEdit2->setRange(count > 0 ? 1 : 0, count);
+        const QSignalBlocker block(activeLineSpin);
+        if (activeLineSpin->value() == 0 && count == 1)
+            activeLineSpin->setRange(0, 1), activeLineSpin->setValue(1);
+        activeLineSpin->setRange(count > 0 ? 1 : 0, count);
     }
     setEnabledSpin();
     ProjectOnActiveLine();
@@ -287,8 +288,8 @@ bool TFormsurv::showModal()
     // Every line's stations projected on it, the first line last.
     for (int line = int(m_w.s.lines.size()) - 1; line >= 0; --line) {
         {
-            const QSignalBlocker block(SpinEdit2);
-            SpinEdit2->setValue(line + 1);
+            const QSignalBlocker block(activeLineSpin);
+            activeLineSpin->setValue(line + 1);
         }
         markLineStations(line);
         ProjectOnActiveLine();
@@ -299,14 +300,14 @@ bool TFormsurv::showModal()
     return true;
 }
 
-void TFormsurv::restore()
+void LineSettingsWindow::restore()
 {
     m_w.activeLineIndex = activeIndex();
     AssignStationsToLine(m_w, false);
     m_w.polylines = m_loadedPolylines;
 }
 
-void TFormsurv::gotoInterpretationMode()
+void LineSettingsWindow::gotoInterpretationMode()
 {
     ProjectOnActiveLine();
     m_w.activeLineIndex = activeIndex();
@@ -327,35 +328,35 @@ void TFormsurv::gotoInterpretationMode()
         done(QDialog::Accepted);
 }
 
-survey TFormsurv::takeSurvey() { return m_w.s; }
+survey LineSettingsWindow::takeSurvey() { return m_w.s; }
 
-bool TFormsurv::canClose() const
+bool LineSettingsWindow::canClose() const
 {
     return std::any_of(m_w.polylines.begin(), m_w.polylines.end(),
                        [](const arofcomplexM &p) { return !p.empty(); });
 }
 
-void TFormsurv::done(int result)
+void LineSettingsWindow::done(int result)
 {
     // A survey whose lines have no vertex yet cannot be left.
     if (!canClose())
         return;
     m_drawing = false;
-    SpeedButton1->setChecked(false);
+    newLineButton->setChecked(false);
     QDialog::done(result);
 }
 
 // --- The active line ----------------------------------------------------------------------
 
-void TFormsurv::setEnabledSpin()
+void LineSettingsWindow::setEnabledSpin()
 {
-    const bool any = SpinEdit2->maximum() > 0;
-    SpinEdit2->setEnabled(any);
-    const QSignalBlocker block(SpinEdit2);
-    SpinEdit2->setMinimum(any ? 1 : 0);
+    const bool any = activeLineSpin->maximum() > 0;
+    activeLineSpin->setEnabled(any);
+    const QSignalBlocker block(activeLineSpin);
+    activeLineSpin->setMinimum(any ? 1 : 0);
 }
 
-void TFormsurv::markLineStations(int line)
+void LineSettingsWindow::markLineStations(int line)
 {
     for (obs &o : m_w.s.allpoints)
         o.active = false;
@@ -366,33 +367,33 @@ void TFormsurv::markLineStations(int line)
             m_w.s.allpoints[std::size_t(i)].active = true;
 }
 
-void TFormsurv::SetActiveLine(int index)
+void LineSettingsWindow::SetActiveLine(int index)
 {
     const int count = int(m_w.polylines.size());
-    const QSignalBlocker block(SpinEdit2);
-    SpinEdit2->setRange(0, count);
-    SpinEdit2->setValue(std::min(count, index + 1));
+    const QSignalBlocker block(activeLineSpin);
+    activeLineSpin->setRange(0, count);
+    activeLineSpin->setValue(std::min(count, index + 1));
     markLineStations(index);
 }
 
-void TFormsurv::spinChanged(int value)
+void LineSettingsWindow::spinChanged(int value)
 {
     const int count = int(m_w.polylines.size());
-    const QSignalBlocker block(SpinEdit2);
+    const QSignalBlocker block(activeLineSpin);
     if (value <= 0) {
-        SpinEdit2->setValue(std::min(1, count));
+        activeLineSpin->setValue(std::min(1, count));
         return;
     }
-    SpinEdit2->setRange(count > 0 ? 1 : 0, count);
-    markLineStations(SpinEdit2->value() - 1);
+    activeLineSpin->setRange(count > 0 ? 1 : 0, count);
+    markLineStations(activeLineSpin->value() - 1);
     ProjectOnActiveLine();
     RedrawPlan();
 }
 
-void TFormsurv::RefreshPlan(bool newLine)
+void LineSettingsWindow::RefreshPlan(bool newLine)
 {
-    for (plot::Axis *a : {&Chart1->leftAxis(), &Chart1->rightAxis(), &Chart1->topAxis(),
-                          &Chart1->bottomAxis()})
+    for (plot::Axis *a : {&plan->leftAxis(), &plan->rightAxis(), &plan->topAxis(),
+                          &plan->bottomAxis()})
         a->setAutomatic(true);
     ProjectOnActiveLine();
     RedrawPlan();
@@ -400,28 +401,29 @@ void TFormsurv::RefreshPlan(bool newLine)
     AssignStationsToLine(m_w, newLine);
 }
 
-void TFormsurv::ProjectOnActiveLine()
+void LineSettingsWindow::ProjectOnActiveLine()
 {
     if (m_w.s.lines.empty())
         return;
-    const int line = std::clamp(SpinEdit2->value() - 1, 0, int(m_w.s.lines.size()) - 1);
+    const int line = std::clamp(activeLineSpin->value() - 1, 0, int(m_w.s.lines.size()) - 1);
     ProjectStations(m_w.s, line);
 }
 
-void TFormsurv::RedrawPlan()
+void LineSettingsWindow::RedrawPlan()
 {
-    Series1->clear();
-    Series2->clear();
-    Series3->clear();
-    Series5->clear();
+    stationSeries->clear();
+    lineSeries->clear();
+    footSeries->clear();
+    bandSeries->clear();
     m_vertexOfPoint.clear();
     const adata &st = m_w.s.allpoints;
     for (const obs &o : st)
-        Series1->addXY(o.x, o.y, QString::fromStdString(o.label.str()), o.active ? kBlue : kWhite);
-    const int spin = SpinEdit2->value();
+        stationSeries->addXY(o.x, o.y, QString::fromStdString(o.label.str()),
+                             o.active ? kBlue : kWhite);
+    const int spin = activeLineSpin->value();
     for (const obs &o : st)
         if (o.active && !isMissing(o.footx) && o.dlgline + 1 == spin)
-            Series3->addXY(o.footx, o.footy);
+            footSeries->addXY(o.footx, o.footy);
     const int active = spin - 1;
     for (std::size_t i = 0; i < m_w.polylines.size(); ++i) {
         const arofcomplexM &p = m_w.polylines[i];
@@ -429,7 +431,8 @@ void TFormsurv::RedrawPlan()
             continue;
         const int colour = int(i) == active ? plot::kColorRed : plot::kColorBlack;
         for (std::size_t k = 0; k < p.size(); ++k) {
-            Series2->addXY(p[k].re, p[k].im, k == 0 ? QString::number(i + 1) : QString(), colour);
+            lineSeries->addXY(p[k].re, p[k].im, k == 0 ? QString::number(i + 1) : QString(),
+                              colour);
             m_vertexOfPoint.push_back({int(i), int(k)});
         }
         QString name;
@@ -437,42 +440,42 @@ void TFormsurv::RedrawPlan()
             name = QString::fromStdString(m_w.s.lines[i].name);
         if (name.isEmpty())
             name = QString::number(i + 1);
-        Series2->addXY(p.back().re, p.back().im, name + QLatin1Char('*'), plot::kColorNone);
+        lineSeries->addXY(p.back().re, p.back().im, name + QLatin1Char('*'), plot::kColorNone);
         m_vertexOfPoint.push_back({-1, -1});
     }
     if (!m_w.polylines.empty()) {
         const int line = std::clamp(active, 0, int(m_w.polylines.size()) - 1);
         const arofcomplexM &p = m_w.polylines[std::size_t(line)];
         if (p.size() >= 2) {
-            Chart1->relayout();
-            const plot::Axis &h = Chart1->bottomAxis();
-            const plot::Axis &v = Chart1->leftAxis();
+            plan->relayout();
+            const plot::Axis &h = plan->bottomAxis();
+            const plot::Axis &v = plan->leftAxis();
             const double diagonal = std::hypot(h.Maximum - h.Minimum, v.Maximum - v.Minimum);
             for (const complexM &c : BuildSelectionBand(
-                     p, SelectionBandHalfWidth(diagonal, SpinEdit1->value())))
-                Series5->addXY(c.re, c.im);
+                     p, SelectionBandHalfWidth(diagonal, bandWidthSpin->value())))
+                bandSeries->addXY(c.re, c.im);
         }
     }
     {
-        const QSignalBlocker block(Edit1);
+        const QSignalBlocker block(lineNameEdit);
         if (active >= 0 && std::size_t(active) < m_w.s.lines.size())
-            Edit1->setText(QString::fromStdString(m_w.s.lines[std::size_t(active)].name));
+            lineNameEdit->setText(QString::fromStdString(m_w.s.lines[std::size_t(active)].name));
         else
-            Edit1->clear();
+            lineNameEdit->clear();
     }
-    Chart1->relayout();
-    Chart1->update();
+    plan->relayout();
+    plan->update();
 }
 
-void TFormsurv::RecolourStations()
+void LineSettingsWindow::RecolourStations()
 {
     const adata &st = m_w.s.allpoints;
-    for (int i = 0; i < Series1->count() && std::size_t(i) < st.size(); ++i)
-        Series1->setPointColor(i, st[std::size_t(i)].active ? kBlue : kWhite);
-    Chart1->update();
+    for (int i = 0; i < stationSeries->count() && std::size_t(i) < st.size(); ++i)
+        stationSeries->setPointColor(i, st[std::size_t(i)].active ? kBlue : kWhite);
+    plan->update();
 }
 
-QString TFormsurv::MarksTipText(int station) const
+QString LineSettingsWindow::MarksTipText(int station) const
 {
     if (station < 0 || std::size_t(station) >= m_w.s.allpoints.size())
         return {};
@@ -483,10 +486,10 @@ QString TFormsurv::MarksTipText(int station) const
 
 // --- Commands -----------------------------------------------------------------------------
 
-void TFormsurv::drawingClick()
+void LineSettingsWindow::drawingClick()
 {
     m_drawing = !m_drawing;
-    SpeedButton1->setChecked(m_drawing);
+    newLineButton->setChecked(m_drawing);
     if (!m_w.s.lines.empty() && !m_w.polylines.empty() && m_w.polylines.front().empty())
         return;
     if (m_drawing) {
@@ -497,27 +500,27 @@ void TFormsurv::drawingClick()
     }
     const int count = int(m_w.polylines.size());
     {
-        const QSignalBlocker block(SpinEdit2);
-        SpinEdit2->setRange(0, count);
-        SpinEdit2->setValue(count);
+        const QSignalBlocker block(activeLineSpin);
+        activeLineSpin->setRange(0, count);
+        activeLineSpin->setValue(count);
     }
-    SpinEdit2->setFocus();
+    activeLineSpin->setFocus();
     setEnabledSpin();
     ProjectOnActiveLine();
     RedrawPlan();
 }
 
-void TFormsurv::bandSelection()
+void LineSettingsWindow::bandSelection()
 {
     if (m_drawing || m_w.polylines.empty())
         return;
     const int line = std::min(activeIndex(), int(m_w.polylines.size()) - 1);
-    Chart1->relayout();
-    const plot::Axis &h = Chart1->bottomAxis();
-    const plot::Axis &v = Chart1->leftAxis();
+    plan->relayout();
+    const plot::Axis &h = plan->bottomAxis();
+    const plot::Axis &v = plan->leftAxis();
     const double diagonal = std::hypot(h.Maximum - h.Minimum, v.Maximum - v.Minimum);
     const arofcomplexM band = BuildSelectionBand(
-        m_w.polylines[std::size_t(line)], SelectionBandHalfWidth(diagonal, SpinEdit1->value()));
+        m_w.polylines[std::size_t(line)], SelectionBandHalfWidth(diagonal, bandWidthSpin->value()));
     for (obs &o : m_w.s.allpoints)
         o.active = PointInPolygon({o.x, o.y}, band, VertexRule::HalfOpen);
     m_w.activeLineIndex = line;
@@ -525,7 +528,7 @@ void TFormsurv::bandSelection()
     RedrawPlan();
 }
 
-void TFormsurv::removeActiveLine()
+void LineSettingsWindow::removeActiveLine()
 {
     if (m_drawing)
         return;
@@ -533,7 +536,7 @@ void TFormsurv::removeActiveLine()
     ResetStationOrder(m_w.s.allpoints);
 }
 
-void TFormsurv::RemoveLine(int index)
+void LineSettingsWindow::RemoveLine(int index)
 {
     if (m_w.polylines.empty())
         return;
@@ -541,8 +544,8 @@ void TFormsurv::RemoveLine(int index)
         m_w.polylines.clear();
         m_w.s.lines.clear();
         {
-            const QSignalBlocker block(SpinEdit2);
-            SpinEdit2->setRange(0, 0);
+            const QSignalBlocker block(activeLineSpin);
+            activeLineSpin->setRange(0, 0);
         }
         m_drawing = false;
         drawingClick();
@@ -555,49 +558,49 @@ void TFormsurv::RemoveLine(int index)
         m_w.s.lines.erase(m_w.s.lines.begin() + index);
     const int count = int(m_w.polylines.size());
     {
-        const QSignalBlocker block(SpinEdit2);
-        SpinEdit2->setRange(1, count);
+        const QSignalBlocker block(activeLineSpin);
+        activeLineSpin->setRange(1, count);
     }
-    SpinEdit2->setFocus();
-    markLineStations(SpinEdit2->value() - 1);
+    activeLineSpin->setFocus();
+    markLineStations(activeLineSpin->value() - 1);
     ProjectOnActiveLine();
     RedrawPlan();
 }
 
-void TFormsurv::removeAllLines()
+void LineSettingsWindow::removeAllLines()
 {
     if (m_drawing)
         return;
     m_w.polylines.clear();
     m_w.s.lines.clear();
-    Series2->clear();
+    lineSeries->clear();
     drawingClick();
     const int count = int(m_w.polylines.size());
     {
-        const QSignalBlocker block(SpinEdit2);
-        SpinEdit2->setRange(1, std::max(1, count));
-        SpinEdit2->setValue(count);
+        const QSignalBlocker block(activeLineSpin);
+        activeLineSpin->setRange(1, std::max(1, count));
+        activeLineSpin->setValue(count);
     }
     ResetStationOrder(m_w.s.allpoints);
 }
 
-void TFormsurv::EditStationTable()
+void LineSettingsWindow::EditStationTable()
 {
     for (obs &o : m_w.s.allpoints)
         o.active = true;
     if (m_w.s.allpoints.size() >= 2 && services.editStations)
         services.editStations(m_w.s.allpoints);
-    for (plot::Axis *a : {&Chart1->leftAxis(), &Chart1->bottomAxis()})
+    for (plot::Axis *a : {&plan->leftAxis(), &plan->bottomAxis()})
         a->setAutomatic(true);
     ProjectOnActiveLine();
     RedrawPlan();
 }
 
-void TFormsurv::invertLine()
+void LineSettingsWindow::invertLine()
 {
-    if (m_drawing || SpinEdit2->value() == 0)
+    if (m_drawing || activeLineSpin->value() == 0)
         return;
-    const int line = SpinEdit2->value() - 1;
+    const int line = activeLineSpin->value() - 1;
     if (std::size_t(line) >= m_w.polylines.size() || m_w.polylines[std::size_t(line)].empty())
         return;
     arofcomplexM &p = m_w.polylines[std::size_t(line)];
@@ -608,7 +611,7 @@ void TFormsurv::invertLine()
     RedrawPlan();
 }
 
-void TFormsurv::setLineCoordinates()
+void LineSettingsWindow::setLineCoordinates()
 {
     if (!m_drawing || !services.askRectangle)
         return;
@@ -623,15 +626,15 @@ void TFormsurv::setLineCoordinates()
     p.push_back({(*r)[0], (*r)[1]});
     p.push_back({(*r)[2], (*r)[3]});
     m_drawing = false;
-    SpeedButton1->setChecked(false);
-    Series4->clear();
+    newLineButton->setChecked(false);
+    rubberSeries->clear();
     if (m_w.s.lines.size() >= m_w.polylines.size())
         m_w.s.lines[m_w.polylines.size() - 1].polyline = p;
     ProjectOnActiveLine();
     RedrawPlan();
 }
 
-void TFormsurv::setSelector(Selector mode)
+void LineSettingsWindow::setSelector(Selector mode)
 {
     m_mode = mode;
     m_brush = mode != Lines;
@@ -641,24 +644,24 @@ void TFormsurv::setSelector(Selector mode)
 
 // --- The mouse and the keys ---------------------------------------------------------------
 
-complexM TFormsurv::toPlan(const QPoint &pos) const
+complexM LineSettingsWindow::toPlan(const QPoint &pos) const
 {
-    return {Chart1->bottomAxis().pixelToValue(pos.x()), Chart1->leftAxis().pixelToValue(pos.y())};
+    return {plan->bottomAxis().pixelToValue(pos.x()), plan->leftAxis().pixelToValue(pos.y())};
 }
 
-QPointF TFormsurv::toScreen(double x, double y) const
+QPointF LineSettingsWindow::toScreen(double x, double y) const
 {
-    return {double(Chart1->bottomAxis().calcPosValue(x)),
-            double(Chart1->leftAxis().calcPosValue(y))};
+    return {double(plan->bottomAxis().calcPosValue(x)),
+            double(plan->leftAxis().calcPosValue(y))};
 }
 
-void TFormsurv::addVertex(const QPoint &pos)
+void LineSettingsWindow::addVertex(const QPoint &pos)
 {
     if (m_w.polylines.empty())
         m_w.polylines.emplace_back();
     arofcomplexM &p = m_w.polylines.back();
     complexM at = toPlan(pos);
-    if (Cursortonearpoint1->isChecked()) {
+    if (nearPointAction->isChecked()) {
         // The station nearest on the screen, the first of equally near ones.
         double best = 1e300;
         for (const obs &o : m_w.s.allpoints) {
@@ -673,7 +676,7 @@ void TFormsurv::addVertex(const QPoint &pos)
     p.push_back(at);
 }
 
-bool TFormsurv::brushPaint(const QPoint &pos, bool activate)
+bool LineSettingsWindow::brushPaint(const QPoint &pos, bool activate)
 {
     bool changed = false;
     for (obs &o : m_w.s.allpoints) {
@@ -686,7 +689,7 @@ bool TFormsurv::brushPaint(const QPoint &pos, bool activate)
     return changed;
 }
 
-void TFormsurv::collectUnderBrush(const QPoint &pos)
+void LineSettingsWindow::collectUnderBrush(const QPoint &pos)
 {
     for (std::size_t i = 0; i < m_w.s.allpoints.size(); ++i) {
         const obs &o = m_w.s.allpoints[i];
@@ -697,7 +700,7 @@ void TFormsurv::collectUnderBrush(const QPoint &pos)
     }
 }
 
-void TFormsurv::onPress(plot::ChartMouseEvent *e)
+void LineSettingsWindow::onPress(plot::ChartMouseEvent *e)
 {
     const bool shiftCtrl = (e->modifiers & Qt::ShiftModifier) && (e->modifiers & Qt::ControlModifier);
     if (m_brush && !m_drawing) {
@@ -720,8 +723,8 @@ void TFormsurv::onPress(plot::ChartMouseEvent *e)
         m_stroking = !m_collected.empty();
         m_strokeOrdered = false;
         if (m_stroking) {
-            Chart1->AllowZoom = false;
-            Chart1->AllowPanning = false;
+            plan->AllowZoom = false;
+            plan->AllowPanning = false;
             e->handled = true;
         }
         return;
@@ -732,8 +735,8 @@ void TFormsurv::onPress(plot::ChartMouseEvent *e)
         addVertex(e->pos);
         if (e->button == Qt::RightButton) {
             m_drawing = false;
-            SpeedButton1->setChecked(false);
-            Series4->clear();
+            newLineButton->setChecked(false);
+            rubberSeries->clear();
             const std::size_t last = m_w.polylines.size() - 1;
             if (last < m_w.s.lines.size())
                 m_w.s.lines[last].polyline = m_w.polylines[last];
@@ -744,10 +747,10 @@ void TFormsurv::onPress(plot::ChartMouseEvent *e)
         return;
     }
     // A vertex under the mouse is dragged; a station under it is clicked.
-    for (int i = 0; i < Series2->count(); ++i) {
+    for (int i = 0; i < lineSeries->count(); ++i) {
         if (std::size_t(i) >= m_vertexOfPoint.size() || m_vertexOfPoint[std::size_t(i)].first < 0)
             continue;
-        const QPointF q = toScreen(Series2->xValue(i), Series2->yValue(i));
+        const QPointF q = toScreen(lineSeries->xValue(i), lineSeries->yValue(i));
         if (e->button == Qt::LeftButton
             && std::hypot(q.x() - e->pos.x(), q.y() - e->pos.y()) <= kHitPixels) {
             m_dragLine = m_vertexOfPoint[std::size_t(i)].first;
@@ -775,17 +778,17 @@ void TFormsurv::onPress(plot::ChartMouseEvent *e)
     }
 }
 
-void TFormsurv::onMove(plot::ChartMouseEvent *e)
+void LineSettingsWindow::onMove(plot::ChartMouseEvent *e)
 {
-    Chart1->setFocus();
+    plan->setFocus();
     m_mouse = e->pos;
     if (m_brush)
-        Chart1->update();
+        plan->update();
     const complexM at = toPlan(e->pos);
-    StatusBar1->setText(QStringLiteral("x: ")
-                        + number(Chart1->bottomAxis().displayValue(at.re))
+    statusLabel->setText(QStringLiteral("x: ")
+                        + number(plan->bottomAxis().displayValue(at.re))
                         + QStringLiteral(", y: ")
-                        + number(Chart1->leftAxis().displayValue(at.im)));
+                        + number(plan->leftAxis().displayValue(at.im)));
     if (m_stroking) {
         collectUnderBrush(e->pos);
         m_strokeEnd = at;
@@ -798,24 +801,25 @@ void TFormsurv::onMove(plot::ChartMouseEvent *e)
             m_strokeStart = m_strokeEnd;
             m_strokeOrdered = true;
             const adata &st = m_w.s.allpoints;
-            for (int i = 0; i < Series1->count() && std::size_t(i) < st.size(); ++i)
-                Series1->setPointColor(i, st[std::size_t(i)].dlgline == line ? kBlue : kWhite);
-            Chart1->update();
+            for (int i = 0; i < stationSeries->count() && std::size_t(i) < st.size(); ++i)
+                stationSeries->setPointColor(i,
+                                             st[std::size_t(i)].dlgline == line ? kBlue : kWhite);
+            plan->update();
         }
         return;
     }
     if (m_drawing && m_mode == Lines) {
-        Chart1->setToolTip(
+        plan->setToolTip(
             m_w.polylines.empty() || m_w.polylines.back().empty()
                 ? tr("Use mouse left click to add lines nodes. Use right click to close line")
                 : tr("Add point to line or close line by right click"));
-        Series4->clear();
+        rubberSeries->clear();
         if (!m_w.polylines.empty() && !m_w.polylines.back().empty()) {
             const complexM last = m_w.polylines.back().back();
-            Series4->addXY(last.re, last.im);
-            Series4->addXY(at.re, at.im);
+            rubberSeries->addXY(last.re, last.im);
+            rubberSeries->addXY(at.re, at.im);
         }
-        Chart1->update();
+        plan->update();
         return;
     }
     if (m_brush && !m_drawing && (e->buttons & Qt::LeftButton)) {
@@ -834,17 +838,17 @@ void TFormsurv::onMove(plot::ChartMouseEvent *e)
                 break;
             }
         }
-        Chart1->setToolTip(tip);
+        plan->setToolTip(tip);
     }
 }
 
-void TFormsurv::onRelease(plot::ChartMouseEvent *e)
+void LineSettingsWindow::onRelease(plot::ChartMouseEvent *e)
 {
     if (m_stroking) {
         onMove(e);
         m_stroking = false;
-        Chart1->AllowZoom = true;
-        Chart1->AllowPanning = true;
+        plan->AllowZoom = true;
+        plan->AllowPanning = true;
         // A stroke too short to give a direction leaves the line as it was.
         if (!m_strokeOrdered) {
             m_collected.clear();
@@ -854,8 +858,8 @@ void TFormsurv::onRelease(plot::ChartMouseEvent *e)
         LineFromOrderedStations(m_w, activeIndex(), m_mode == CursorP2P);
         m_collected.clear();
         m_strokeStart = m_strokeEnd = {kMissing, kMissing};
-        Chart1->AllowZoom = true;
-        Chart1->AllowPanning = true;
+        plan->AllowZoom = true;
+        plan->AllowPanning = true;
         ProjectOnActiveLine();
         const int line = activeIndex();
         if (std::size_t(line) < m_w.s.lines.size()) {
@@ -888,7 +892,7 @@ void TFormsurv::onRelease(plot::ChartMouseEvent *e)
     }
 }
 
-void TFormsurv::editStation(int station)
+void LineSettingsWindow::editStation(int station)
 {
     if (!services.askText)
         return;
@@ -909,15 +913,15 @@ void TFormsurv::editStation(int station)
     RedrawPlan();
 }
 
-bool TFormsurv::eventFilter(QObject *watched, QEvent *event)
+bool LineSettingsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress
-        && (watched == SpeedButton8 || watched == SpeedButton10 || watched == SpeedButton1)) {
+        && (watched == mapButton || watched == aerialButton || watched == newLineButton)) {
         const auto *m = static_cast<QMouseEvent *>(event);
         const QPoint global = m->globalPosition().toPoint();
-        if (watched == SpeedButton1) {
+        if (watched == newLineButton) {
             if (m->button() == Qt::RightButton) {
-                PopupMenu2->popup(global);
+                lineMenu->popup(global);
                 return true;
             }
             if (m->button() == Qt::LeftButton) {
@@ -931,15 +935,15 @@ bool TFormsurv::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (m->button() == Qt::LeftButton) {
-            if (watched == SpeedButton8)
-                PopupMenu1->popup(global);
+            if (watched == mapButton)
+                backgroundMenu->popup(global);
             else
                 AerialBackground();
             return true;
         }
         return false;
     }
-    if (watched == Chart1) {
+    if (watched == plan) {
         if (event->type() == QEvent::KeyPress) {
             const auto *k = static_cast<QKeyEvent *>(event);
             const bool ctrlShift = (k->key() == Qt::Key_Shift && (k->modifiers() & Qt::ControlModifier))
@@ -963,7 +967,7 @@ bool TFormsurv::eventFilter(QObject *watched, QEvent *event)
             const auto *w = static_cast<QWheelEvent *>(event);
             const int step = w->angleDelta().y() > 0 ? 1 : (w->angleDelta().y() < 0 ? -1 : 0);
             m_radius = std::clamp(m_radius + step, 5, 150);
-            Chart1->update();
+            plan->update();
             return true;
         }
     }
@@ -972,11 +976,11 @@ bool TFormsurv::eventFilter(QObject *watched, QEvent *event)
 
 // --- Backgrounds --------------------------------------------------------------------------
 
-plot::ImageItem *TFormsurv::background() const { return m_bg->image(); }
+plot::ImageItem *LineSettingsWindow::background() const { return m_bg->image(); }
 
-void TFormsurv::hideBackground() { m_bg->hide(); }
+void LineSettingsWindow::hideBackground() { m_bg->hide(); }
 
-void TFormsurv::LoadMapBackground()
+void LineSettingsWindow::LoadMapBackground()
 {
     if (!services.chooseBackground)
         return;
@@ -985,7 +989,7 @@ void TFormsurv::LoadMapBackground()
         LoadMapBackgroundFile(file);
 }
 
-void TFormsurv::LoadMapBackgroundFile(const QString &file)
+void LineSettingsWindow::LoadMapBackgroundFile(const QString &file)
 {
     const auto ask = [this](const std::array<double, 4> &prefill) {
         return services.askRectangle ? services.askRectangle(tr("Set rectangle"), prefill)
@@ -1002,7 +1006,7 @@ void TFormsurv::LoadMapBackgroundFile(const QString &file)
         services.error(tr("The picture cannot be read."));
 }
 
-void TFormsurv::MapFromValues(int kind)
+void LineSettingsWindow::MapFromValues(int kind)
 {
     m_mapKind = kind;
     ar3d pts;
@@ -1020,12 +1024,12 @@ void TFormsurv::MapFromValues(int kind)
             SetPlanValuePalette(s, m_mapKind == 0);
         };
     }
-    m_isolines->MakeIsolineImage(*Chart1, pts);
+    m_isolines->MakeIsolineImage(*plan, pts);
     // The contour picture becomes the window's one background.
     m_bg->takeIsolinePicture(*m_isolines);
 }
 
-void TFormsurv::AerialBackground()
+void LineSettingsWindow::AerialBackground()
 {
     int zone = services.programZone ? services.programZone() : 0;
     bool km = false;

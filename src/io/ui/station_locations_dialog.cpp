@@ -34,28 +34,28 @@ double &coordinate(obs &o, int column)
 
 } // namespace
 
-Tlocfrm::Tlocfrm(QWidget *parent) : QDialog(parent)
+StationLocationsDialog::StationLocationsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("locfrm"));
     setWindowTitle(tr("Stations locations"));
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    SpeedButton1 = new QToolButton(bar);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(tr("Load coordinates"));
-    bar->addWidget(SpeedButton1);
+    loadButton = new QToolButton(bar);
+    loadButton->setObjectName(QStringLiteral("SpeedButton1"));
+    loadButton->setText(tr("Load coordinates"));
+    bar->addWidget(loadButton);
     layout->addWidget(bar);
-    connect(SpeedButton1, &QToolButton::clicked, this, &Tlocfrm::SpeedButton1Click);
+    connect(loadButton, &QToolButton::clicked, this, &StationLocationsDialog::onLoadClicked);
 
-    AdvStringGrid1 = new QTableWidget(0, kColumns, this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setHorizontalHeaderLabels({QStringLiteral("name"), QStringLiteral("X"),
+    table = new QTableWidget(0, kColumns, this);
+    table->setObjectName(QStringLiteral("AdvStringGrid1"));
+    table->setHorizontalHeaderLabels({QStringLiteral("name"), QStringLiteral("X"),
                                                QStringLiteral("Y"), QStringLiteral("Z"),
                                                QStringLiteral("v")});
-    AdvStringGrid1->verticalHeader()->setVisible(false);
-    AdvStringGrid1->installEventFilter(this);
-    layout->addWidget(AdvStringGrid1, 1);
-    connect(AdvStringGrid1, &QTableWidget::itemChanged, this, &Tlocfrm::onItemChanged);
+    table->verticalHeader()->setVisible(false);
+    table->installEventFilter(this);
+    layout->addWidget(table, 1);
+    connect(table, &QTableWidget::itemChanged, this, &StationLocationsDialog::onItemChanged);
 
     chooseFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(),
@@ -64,47 +64,47 @@ Tlocfrm::Tlocfrm(QWidget *parent) : QDialog(parent)
     resize(460, 520);
 }
 
-void Tlocfrm::setStations(adata *stations)
+void StationLocationsDialog::setStations(adata *stations)
 {
     m_stations = stations;
     m_filling = true;
     const int n = stations ? int(stations->size()) : 0;
-    AdvStringGrid1->clearContents();
-    AdvStringGrid1->setRowCount(n);
+    table->clearContents();
+    table->setRowCount(n);
     for (int r = 0; r < n; ++r)
         fillRow(r, 2);
     m_filling = false;
     refreshColors();
 }
 
-void Tlocfrm::fillRow(int row, int decimals)
+void StationLocationsDialog::fillRow(int row, int decimals)
 {
     const obs &o = (*m_stations)[std::size_t(row)];
     auto *name = new QTableWidgetItem(QString::fromStdString(cp1251ToUtf8(o.label.str())));
     name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // the fixed column
-    AdvStringGrid1->setItem(row, kName, name);
+    table->setItem(row, kName, name);
     for (int c = kX; c <= kZ; ++c)
-        AdvStringGrid1->setItem(row, c, new QTableWidgetItem());
+        table->setItem(row, c, new QTableWidgetItem());
     writeCoordinates(row, decimals);
     auto *check = new QTableWidgetItem();
     check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     check->setCheckState(o.active ? Qt::Checked : Qt::Unchecked);
-    AdvStringGrid1->setItem(row, kActive, check);
+    table->setItem(row, kActive, check);
     for (int c = 0; c < kColumns; ++c)
-        AdvStringGrid1->item(row, c)->setTextAlignment(Qt::AlignCenter);
+        table->item(row, c)->setTextAlignment(Qt::AlignCenter);
 }
 
-void Tlocfrm::writeCoordinates(int row, int decimals)
+void StationLocationsDialog::writeCoordinates(int row, int decimals)
 {
     const bool wasFilling = std::exchange(m_filling, true);
     obs &o = (*m_stations)[std::size_t(row)];
     for (int c = kX; c <= kZ; ++c)
-        AdvStringGrid1->item(row, c)->setText(
+        table->item(row, c)->setText(
             QString::fromStdString(ValueToStr(coordinate(o, c), decimals, true)));
     m_filling = wasFilling;
 }
 
-bool Tlocfrm::sharedLocation(int row) const
+bool StationLocationsDialog::sharedLocation(int row) const
 {
     if (!m_stations || row < 0 || row >= int(m_stations->size()))
         return false;
@@ -115,7 +115,7 @@ bool Tlocfrm::sharedLocation(int row) const
     return false;
 }
 
-void Tlocfrm::refreshColors()
+void StationLocationsDialog::refreshColors()
 {
     if (!m_stations)
         return;
@@ -124,21 +124,21 @@ void Tlocfrm::refreshColors()
     for (const obs &o : *m_stations)
         ++count[{o.x, o.y}];
     const bool wasFilling = std::exchange(m_filling, true);
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
+    for (int r = 0; r < table->rowCount(); ++r) {
         const obs &o = (*m_stations)[std::size_t(r)];
         const QBrush brush = count[{o.x, o.y}] > 1 ? QBrush(Qt::red) : QBrush(Qt::black);
         for (int c = kX; c < kColumns; ++c)
-            if (QTableWidgetItem *item = AdvStringGrid1->item(r, c))
+            if (QTableWidgetItem *item = table->item(r, c))
                 item->setForeground(brush);
     }
     m_filling = wasFilling;
 }
 
-void Tlocfrm::AdvStringGrid1CellValidate(int row, int column)
+void StationLocationsDialog::validateCell(int row, int column)
 {
     if (!m_stations || row < 0 || row >= int(m_stations->size()) || column < kX || column > kZ)
         return;
-    QTableWidgetItem *item = AdvStringGrid1->item(row, column);
+    QTableWidgetItem *item = table->item(row, column);
     const double v = StrToValue(item->text().toStdString());
     obs &o = (*m_stations)[std::size_t(row)];
     if (isValid(v)) {
@@ -151,7 +151,7 @@ void Tlocfrm::AdvStringGrid1CellValidate(int row, int column)
     refreshColors();
 }
 
-void Tlocfrm::onItemChanged(QTableWidgetItem *item)
+void StationLocationsDialog::onItemChanged(QTableWidgetItem *item)
 {
     if (m_filling || !m_stations)
         return;
@@ -161,24 +161,24 @@ void Tlocfrm::onItemChanged(QTableWidgetItem *item)
             (*m_stations)[std::size_t(row)].active = item->checkState() == Qt::Checked;
         return;
     }
-    AdvStringGrid1CellValidate(row, column);
+    validateCell(row, column);
 }
 
-void Tlocfrm::copySelection()
+void StationLocationsDialog::copySelection()
 {
-    if (AdvStringGrid1->selectedRanges().isEmpty())
+    if (table->selectedRanges().isEmpty())
         return;
-    const QString text = SelectedCellsText(*AdvStringGrid1);
+    const QString text = SelectedCellsText(*table);
     QApplication::clipboard()->setText(text + QLatin1Char('\n'));
 }
 
-void Tlocfrm::paste(const QString &text)
+void StationLocationsDialog::paste(const QString &text)
 {
     if (!m_stations)
         return;
-    const int rows = AdvStringGrid1->rowCount();
-    const int row0 = std::max(0, AdvStringGrid1->currentRow());
-    const int col0 = std::max(int(kX), AdvStringGrid1->currentColumn());
+    const int rows = table->rowCount();
+    const int row0 = std::max(0, table->currentRow());
+    const int col0 = std::max(int(kX), table->currentColumn());
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
@@ -189,19 +189,19 @@ void Tlocfrm::paste(const QString &text)
             line.chop(1);
         const QStringList cells = line.split(QLatin1Char('\t'));
         for (int k = 0; k < cells.size() && col0 + k < kColumns; ++k)
-            AdvStringGrid1->item(row0 + i, col0 + k)->setText(cells[k]);
+            table->item(row0 + i, col0 + k)->setText(cells[k]);
     }
     for (int r = 0; r < rows; ++r) {
         obs &o = (*m_stations)[std::size_t(r)];
         for (int c = kX; c <= kZ; ++c)
-            coordinate(o, c) = StrToValue(AdvStringGrid1->item(r, c)->text().toStdString());
-        AdvStringGrid1->item(r, kActive)->setText(QString());
+            coordinate(o, c) = StrToValue(table->item(r, c)->text().toStdString());
+        table->item(r, kActive)->setText(QString());
     }
     m_filling = false;
     refreshColors();
 }
 
-bool Tlocfrm::loadCoordinatesFile(const QString &path)
+bool StationLocationsDialog::loadCoordinatesFile(const QString &path)
 {
     if (!m_stations)
         return false;
@@ -210,13 +210,13 @@ bool Tlocfrm::loadCoordinatesFile(const QString &path)
         return false;
     const QByteArray bytes = file.readAll();
     LoadStationCoordinates(*m_stations, std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
+    for (int r = 0; r < table->rowCount(); ++r)
         writeCoordinates(r, 1);
     refreshColors();
     return true;
 }
 
-void Tlocfrm::SpeedButton1Click()
+void StationLocationsDialog::onLoadClicked()
 {
     const QString path = chooseFile ? chooseFile() : QString();
     if (path.isEmpty())
@@ -225,9 +225,9 @@ void Tlocfrm::SpeedButton1Click()
         QMessageBox::warning(this, windowTitle(), tr("Cannot read the file %1.").arg(path));
 }
 
-bool Tlocfrm::eventFilter(QObject *watched, QEvent *event)
+bool StationLocationsDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == AdvStringGrid1 && event->type() == QEvent::KeyPress) {
+    if (watched == table && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Copy)) {
             copySelection();

@@ -169,22 +169,22 @@ void ImportGridModel::setRows(int start, int end, int every)
     Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
-Texpdfrm::Texpdfrm(QWidget *parent) : QDialog(parent)
+TextImportDialog::TextImportDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Texpdfrm"));
     setWindowTitle(tr("Import text data"));
     m_model = new ImportGridModel(this);
-    AdvStringGrid1 = new QTableView(this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setModel(m_model);
-    AdvStringGrid1->setItemDelegate(new ChoiceDelegate(AdvStringGrid1));
-    AdvStringGrid1->setToolTip(tr("Select column headers  in first row"));
-    AdvStringGrid1->horizontalHeader()->hide();
-    AdvStringGrid1->verticalHeader()->hide();
-    AdvStringGrid1->setEditTriggers(QAbstractItemView::SelectedClicked
+    grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("AdvStringGrid1"));
+    grid->setModel(m_model);
+    grid->setItemDelegate(new ChoiceDelegate(grid));
+    grid->setToolTip(tr("Select column headers  in first row"));
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::SelectedClicked
                                     | QAbstractItemView::DoubleClicked
                                     | QAbstractItemView::CurrentChanged);
-    AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto button = [this](const char *name, const QString &text, const QString &hint) {
         auto *b = new QToolButton(this);
@@ -193,41 +193,41 @@ Texpdfrm::Texpdfrm(QWidget *parent) : QDialog(parent)
         b->setToolTip(hint);
         return b;
     };
-    SpeedButton1 = button("SpeedButton1", tr("OK"), tr("Import data"));
-    SpeedButton2 = button("SpeedButton2", tr("Start"), tr("Set start line of data"));
-    SpeedButton3 = button("SpeedButton3", tr("End"), tr("Set end line of data"));
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(1, 20);
-    SpinEdit1->setValue(1);
+    okButton = button("SpeedButton1", tr("OK"), tr("Import data"));
+    startButton = button("SpeedButton2", tr("Start"), tr("Set start line of data"));
+    endButton = button("SpeedButton3", tr("End"), tr("Set end line of data"));
+    readEverySpin = new QSpinBox(this);
+    readEverySpin->setObjectName(QStringLiteral("SpinEdit1"));
+    readEverySpin->setRange(1, 20);
+    readEverySpin->setValue(1);
 
     auto *bar = new QHBoxLayout;
-    bar->addWidget(SpeedButton1);
-    bar->addWidget(SpeedButton2);
-    bar->addWidget(SpeedButton3);
+    bar->addWidget(okButton);
+    bar->addWidget(startButton);
+    bar->addWidget(endButton);
     bar->addSpacing(12);
     bar->addWidget(new QLabel(tr("Read every"), this));
-    bar->addWidget(SpinEdit1);
+    bar->addWidget(readEverySpin);
     bar->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(AdvStringGrid1);
+    layout->addWidget(grid);
     resize(720, 480);
 
     // A click on a data row selects the whole row; on the role and unit rows a single cell.
-    connect(AdvStringGrid1, &QTableView::pressed, this, [this](const QModelIndex &index) {
+    connect(grid, &QTableView::pressed, this, [this](const QModelIndex &index) {
         const bool data = index.row() > 1;
-        AdvStringGrid1->setSelectionBehavior(data ? QAbstractItemView::SelectRows
+        grid->setSelectionBehavior(data ? QAbstractItemView::SelectRows
                                                   : QAbstractItemView::SelectItems);
         if (data)
-            AdvStringGrid1->selectRow(index.row());
+            grid->selectRow(index.row());
     });
-    connect(SpeedButton1, &QToolButton::clicked, this, &QDialog::accept);
-    connect(SpeedButton2, &QToolButton::clicked, this, &Texpdfrm::setStartRow);
-    connect(SpeedButton3, &QToolButton::clicked, this, &Texpdfrm::setEndRow);
+    connect(okButton, &QToolButton::clicked, this, &QDialog::accept);
+    connect(startButton, &QToolButton::clicked, this, &TextImportDialog::setStartRow);
+    connect(endButton, &QToolButton::clicked, this, &TextImportDialog::setEndRow);
 }
 
-Expected<void> Texpdfrm::LoadTextFile(const QString &file)
+Expected<void> TextImportDialog::LoadTextFile(const QString &file)
 {
     Expected<ImportTable> t = LoadTextFileTable(file.toStdString());
     if (!t)
@@ -236,7 +236,7 @@ Expected<void> Texpdfrm::LoadTextFile(const QString &file)
     return {};
 }
 
-Expected<void> Texpdfrm::LoadSpreadsheet(const QString &file)
+Expected<void> TextImportDialog::LoadSpreadsheet(const QString &file)
 {
     Expected<ImportTable> t = LoadSpreadsheetTable(file.toStdString());
     if (!t)
@@ -245,40 +245,40 @@ Expected<void> Texpdfrm::LoadSpreadsheet(const QString &file)
     return {};
 }
 
-ImportTable Texpdfrm::table() const
+ImportTable TextImportDialog::table() const
 {
     ImportTable t = m_model->table();
-    t.every = SpinEdit1->value();
+    t.every = readEverySpin->value();
     return t;
 }
 
-void Texpdfrm::chooseRole(int column, const QString &role)
+void TextImportDialog::chooseRole(int column, const QString &role)
 {
     m_model->setData(m_model->index(0, column), role, Qt::EditRole);
 }
 
-void Texpdfrm::chooseUnit(int column, const QString &unit)
+void TextImportDialog::chooseUnit(int column, const QString &unit)
 {
     m_model->setData(m_model->index(1, column), unit, Qt::EditRole);
 }
 
-std::optional<std::string> Texpdfrm::WriteImportedData(int &utmzone) const
+std::optional<std::string> TextImportDialog::WriteImportedData(int &utmzone) const
 {
-    const QModelIndex current = AdvStringGrid1->currentIndex();
+    const QModelIndex current = grid->currentIndex();
     return ImportedDataText(table(), current.isValid() ? current.row() : 2, utmzone);
 }
 
-void Texpdfrm::setStartRow()
+void TextImportDialog::setStartRow()
 {
-    const int row = AdvStringGrid1->currentIndex().row();
+    const int row = grid->currentIndex().row();
     const ImportTable &t = m_model->table();
     if (row > 1)
         m_model->setRows(row, t.endrow, t.every);
 }
 
-void Texpdfrm::setEndRow()
+void TextImportDialog::setEndRow()
 {
-    const int row = AdvStringGrid1->currentIndex().row();
+    const int row = grid->currentIndex().row();
     const ImportTable &t = m_model->table();
     if (row > 0)
         m_model->setRows(t.startrow, row, t.every);

@@ -35,29 +35,30 @@ QString qs(const std::string &s)
 
 // --- "Coordinates" ---------------------------------------------------------------------------
 
-Tcrdfrm::Tcrdfrm(QWidget *parent) : QDialog(parent)
+TopographyCoordinatesDialog::TopographyCoordinatesDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("crdfrm"));
     setWindowTitle(tr("Coordinates"));
     auto *layout = new QVBoxLayout(this);
-    AdvStringGrid1 = new QTableWidget(this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setToolTip(tr("Select column headers  in first row"));
-    AdvStringGrid1->horizontalHeader()->setVisible(false);
-    AdvStringGrid1->verticalHeader()->setVisible(false);
-    layout->addWidget(AdvStringGrid1, 1);
-    SpeedButton2 = new QPushButton(tr("Insert topography"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    table = new QTableWidget(this);
+    table->setObjectName(QStringLiteral("AdvStringGrid1"));
+    table->setToolTip(tr("Select column headers  in first row"));
+    table->horizontalHeader()->setVisible(false);
+    table->verticalHeader()->setVisible(false);
+    layout->addWidget(table, 1);
+    insertButton = new QPushButton(tr("Insert topography"), this);
+    insertButton->setObjectName(QStringLiteral("SpeedButton2"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(SpeedButton2);
+    buttons->addWidget(insertButton);
     layout->addLayout(buttons);
-    connect(SpeedButton2, &QPushButton::clicked, this, &Tcrdfrm::SpeedButton2Click);
-    connect(AdvStringGrid1, &QTableWidget::itemChanged, this, &Tcrdfrm::onItemChanged);
+    connect(insertButton, &QPushButton::clicked, this,
+            &TopographyCoordinatesDialog::onInsertClicked);
+    connect(table, &QTableWidget::itemChanged, this, &TopographyCoordinatesDialog::onItemChanged);
     resize(560, 420);
 }
 
-Expected<void> Tcrdfrm::readlnf(const QString &file)
+Expected<void> TopographyCoordinatesDialog::readlnf(const QString &file)
 {
     arofdoubleM positions;
     for (const arc2 &p : topopoints)
@@ -71,56 +72,56 @@ Expected<void> Tcrdfrm::readlnf(const QString &file)
     return {};
 }
 
-void Tcrdfrm::setGrid(const TopoGrid &grid)
+void TopographyCoordinatesDialog::setGrid(const TopoGrid &grid)
 {
     m_grid = grid;
     m_filling = true;
-    AdvStringGrid1->clear();
-    AdvStringGrid1->setRowCount(m_grid.rows());
-    AdvStringGrid1->setColumnCount(m_grid.cols());
+    table->clear();
+    table->setRowCount(m_grid.rows());
+    table->setColumnCount(m_grid.cols());
     for (int r = 0; r < m_grid.rows(); ++r)
         for (int c = 0; c < m_grid.cols(); ++c) {
             // Row 0 takes the roles through its drop-downs; columns 0 and 2 are numbering.
             const bool editable = r > 0 && c != 0 && c != 2;
-            AdvStringGrid1->setItem(r, c, centred(qs(m_grid.at(r, c)), editable));
+            table->setItem(r, c, centred(qs(m_grid.at(r, c)), editable));
         }
     for (int c = 1; c < m_grid.cols(); ++c) {
-        auto *box = new QComboBox(AdvStringGrid1);
+        auto *box = new QComboBox(table);
         for (std::string_view role : croles)
             box->addItem(QString::fromLatin1(role.data(), static_cast<int>(role.size())));
         box->setCurrentIndex(std::max(0, box->findText(qs(m_grid.at(0, c)))));
         connect(box, &QComboBox::activated, this,
                 [this, c, box](int) { setRole(c, box->currentText()); });
-        AdvStringGrid1->setCellWidget(0, c, box);
+        table->setCellWidget(0, c, box);
     }
     m_filling = false;
 }
 
-void Tcrdfrm::setRole(int column, const QString &role)
+void TopographyCoordinatesDialog::setRole(int column, const QString &role)
 {
     if (column <= 0 || column >= m_grid.cols())
         return;
     m_grid.at(0, column) = role.toStdString();
     m_filling = true;
-    AdvStringGrid1->item(0, column)->setText(role);
-    if (auto *box = qobject_cast<QComboBox *>(AdvStringGrid1->cellWidget(0, column)))
+    table->item(0, column)->setText(role);
+    if (auto *box = qobject_cast<QComboBox *>(table->cellWidget(0, column)))
         box->setCurrentIndex(std::max(0, box->findText(role)));
     m_filling = false;
 }
 
-void Tcrdfrm::onItemChanged(QTableWidgetItem *item)
+void TopographyCoordinatesDialog::onItemChanged(QTableWidgetItem *item)
 {
     if (m_filling || item->row() >= m_grid.rows() || item->column() >= m_grid.cols())
         return;
     m_grid.at(item->row(), item->column()) = item->text().toStdString();
 }
 
-bool Tcrdfrm::InsertCoordinates()
+bool TopographyCoordinatesDialog::InsertCoordinates()
 {
     return kestrane::InsertCoordinates(m_grid, topopoints, importmode, replaced);
 }
 
-void Tcrdfrm::SpeedButton2Click()
+void TopographyCoordinatesDialog::onInsertClicked()
 {
     if (InsertCoordinates())
         accept();
@@ -128,57 +129,57 @@ void Tcrdfrm::SpeedButton2Click()
 
 // --- "Topography editor" ---------------------------------------------------------------------
 
-Ttmedfrm::Ttmedfrm(QWidget *parent) : QDialog(parent, Qt::Tool)
+TopographyEditor::TopographyEditor(QWidget *parent) : QDialog(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("tmedfrm"));
     setWindowTitle(tr("Topography editor"));
     auto *layout = new QVBoxLayout(this);
-    AdvStringGrid1 = new QTableWidget(0, 3, this);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setHorizontalHeaderLabels({tr("#"), tr("Position, m"), tr("Altitude")});
-    AdvStringGrid1->verticalHeader()->setVisible(false);
-    AdvStringGrid1->installEventFilter(this);
-    layout->addWidget(AdvStringGrid1, 1);
-    Button1 = new QPushButton(tr("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    layout->addWidget(Button1);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(AdvStringGrid1, &QTableWidget::itemChanged, this, &Ttmedfrm::onItemChanged);
+    table = new QTableWidget(0, 3, this);
+    table->setObjectName(QStringLiteral("AdvStringGrid1"));
+    table->setHorizontalHeaderLabels({tr("#"), tr("Position, m"), tr("Altitude")});
+    table->verticalHeader()->setVisible(false);
+    table->installEventFilter(this);
+    layout->addWidget(table, 1);
+    okButton = new QPushButton(tr("OK"), this);
+    okButton->setObjectName(QStringLiteral("Button1"));
+    layout->addWidget(okButton);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(table, &QTableWidget::itemChanged, this, &TopographyEditor::onItemChanged);
     resize(360, 480);
 }
 
-void Ttmedfrm::setRows(const arofdoubleM &positions, const arofdoubleM &heights)
+void TopographyEditor::setRows(const arofdoubleM &positions, const arofdoubleM &heights)
 {
     m_filling = true;
     const int n = static_cast<int>(positions.size());
-    AdvStringGrid1->setRowCount(n);
+    table->setRowCount(n);
     m_accepted.clear();
     for (int r = 0; r < n; ++r) {
         const double h = r < static_cast<int>(heights.size()) ? heights[std::size_t(r)] : kMissing;
-        AdvStringGrid1->setItem(r, 0, centred(QString::number(r + 1), false));
-        AdvStringGrid1->setItem(r, 1, centred(qs(ValueToStr(positions[std::size_t(r)], 1, true)), false));
+        table->setItem(r, 0, centred(QString::number(r + 1), false));
+        table->setItem(r, 1, centred(qs(ValueToStr(positions[std::size_t(r)], 1, true)), false));
         const QString height = qs(ValueToStr(h, 1, true));
-        AdvStringGrid1->setItem(r, 2, centred(height, true));
+        table->setItem(r, 2, centred(height, true));
         m_accepted << height;
     }
     m_filling = false;
 }
 
-arofdoubleM Ttmedfrm::altitudes() const
+arofdoubleM TopographyEditor::altitudes() const
 {
     arofdoubleM out;
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
-        const double v = StrToValue(AdvStringGrid1->item(r, 2)->text().toStdString());
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const double v = StrToValue(table->item(r, 2)->text().toStdString());
         out.push_back(std::isfinite(v) ? v : kMissing);
     }
     return out;
 }
 
-void Ttmedfrm::AdvStringGrid1CellValidate(int row, int column)
+void TopographyEditor::validateCell(int row, int column)
 {
-    if (column != 2 || row < 0 || row >= AdvStringGrid1->rowCount())
+    if (column != 2 || row < 0 || row >= table->rowCount())
         return;
-    QTableWidgetItem *item = AdvStringGrid1->item(row, column);
+    QTableWidgetItem *item = table->item(row, column);
     const double v = StrToValue(item->text().trimmed().toStdString());
     m_filling = true;
     if (isMissing(v) || !std::isfinite(v))
@@ -188,26 +189,26 @@ void Ttmedfrm::AdvStringGrid1CellValidate(int row, int column)
     m_filling = false;
 }
 
-void Ttmedfrm::onItemChanged(QTableWidgetItem *item)
+void TopographyEditor::onItemChanged(QTableWidgetItem *item)
 {
     if (!m_filling)
-        AdvStringGrid1CellValidate(item->row(), item->column());
+        validateCell(item->row(), item->column());
 }
 
-void Ttmedfrm::copySelection()
+void TopographyEditor::copySelection()
 {
-    if (AdvStringGrid1->selectedRanges().isEmpty())
+    if (table->selectedRanges().isEmpty())
         return;
-    const QString text = SelectedCellsText(*AdvStringGrid1);
+    const QString text = SelectedCellsText(*table);
     QApplication::clipboard()->setText(text + QLatin1Char('\n'));
 }
 
-void Ttmedfrm::paste(const QString &text)
+void TopographyEditor::paste(const QString &text)
 {
-    if (AdvStringGrid1->currentColumn() != 2)
+    if (table->currentColumn() != 2)
         return;
-    const int rows = AdvStringGrid1->rowCount();
-    const int row0 = std::max(0, AdvStringGrid1->currentRow());
+    const int rows = table->rowCount();
+    const int row0 = std::max(0, table->currentRow());
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
@@ -217,13 +218,13 @@ void Ttmedfrm::paste(const QString &text)
             line.chop(1);
         // The first field of a pasted line is its altitude.
         const QString cell = line.split(QLatin1Char('\t')).value(0).trimmed();
-        AdvStringGrid1->item(row0 + i, 2)->setText(cell);
+        table->item(row0 + i, 2)->setText(cell);
     }
 }
 
-bool Ttmedfrm::eventFilter(QObject *watched, QEvent *event)
+bool TopographyEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == AdvStringGrid1 && event->type() == QEvent::KeyPress) {
+    if (watched == table && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Copy)) {
             copySelection();

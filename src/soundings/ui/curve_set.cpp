@@ -223,28 +223,28 @@ void multigraph::Apply()
 
 void multigraph::SetupDialog(plot::Series *)
 {
-    TsetMG dialog(*this, chart);
+    CurveSetDialog dialog(*this, chart);
     dialog.load();
     dialog.exec();
 }
 
 // ---- "Graphics setup" ----------------------------------------------------------------------
 
-TsetMG::TsetMG(multigraph &set, QWidget *parent) : QDialog(parent), m_set(set)
+CurveSetDialog::CurveSetDialog(multigraph &set, QWidget *parent) : QDialog(parent), m_set(set)
 {
     setObjectName(QStringLiteral("setMG"));
     setWindowTitle(tr("Graphics setup"));
     auto *top = new QVBoxLayout(this);
-    ComboBox1 = new QComboBox;
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setToolTip(tr("Sets way how colors assigned to graphics"));
-    ComboBox1->addItems({tr("Interpolate"), tr("Constant"), tr("Random")});
-    top->addWidget(ComboBox1);
+    colorSchemeCombo = new QComboBox;
+    colorSchemeCombo->setObjectName(QStringLiteral("ComboBox1"));
+    colorSchemeCombo->setToolTip(tr("Sets way how colors assigned to graphics"));
+    colorSchemeCombo->addItems({tr("Interpolate"), tr("Constant"), tr("Random")});
+    top->addWidget(colorSchemeCombo);
 
-    GroupBox9 = new QGroupBox(tr(" Palette"));
-    GroupBox9->setObjectName(QStringLiteral("GroupBox9"));
-    GroupBox9->setToolTip(tr("Colors for  interpolate palette"));
-    auto *grid = new QGridLayout(GroupBox9);
+    paletteGroup = new QGroupBox(tr(" Palette"));
+    paletteGroup->setObjectName(QStringLiteral("GroupBox9"));
+    paletteGroup->setToolTip(tr("Colors for  interpolate palette"));
+    auto *grid = new QGridLayout(paletteGroup);
     const QString labels[4] = {tr("  Min color"), tr("  1/3 color"), tr("  2/3 color"), tr("  Max color")};
     for (int i = 0; i < 4; ++i) {
         keyLabels[std::size_t(i)] = new QLabel(labels[i]);
@@ -256,7 +256,7 @@ TsetMG::TsetMG(multigraph &set, QWidget *parent) : QDialog(parent), m_set(set)
     constBox = new plot::ColorButton;
     constBox->setObjectName(QStringLiteral("abcColorComboBox8"));
     grid->addWidget(constBox, 0, 2);
-    top->addWidget(GroupBox9);
+    top->addWidget(paletteGroup);
 
     auto applyRow = [&](QCheckBox *&check, plot::ColorButton *&box, const QString &caption,
                         const QString &hint, const char *name) {
@@ -269,22 +269,24 @@ TsetMG::TsetMG(multigraph &set, QWidget *parent) : QDialog(parent), m_set(set)
         row->addWidget(box);
         top->addLayout(row);
     };
-    applyRow(CheckBox1, lineBox, tr("Apply"), tr("Lines color"), "abcColorComboBox5");
-    applyRow(CheckBox2, fillBox, tr("Apply"), tr("Pointers filling color"), "abcColorComboBox6");
-    applyRow(CheckBox3, penBox, QString(), tr("Color of pointer border"), "abcColorComboBox7");
-    CheckBox3->hide();
+    applyRow(applyLinesCheck, lineBox, tr("Apply"), tr("Lines color"), "abcColorComboBox5");
+    applyRow(applyFillingsCheck, fillBox, tr("Apply"), tr("Pointers filling color"),
+             "abcColorComboBox6");
+    applyRow(applyBordersCheck, penBox, QString(), tr("Color of pointer border"),
+             "abcColorComboBox7");
+    applyBordersCheck->hide();
     penBox->hide();
 
     auto *steps = new QHBoxLayout;
-    CheckBox4 = new QCheckBox;
-    CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
-    CheckBox4->setToolTip(tr("Interpolated or stepped mode"));
-    SpinEdit1 = new QSpinBox;
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setToolTip(tr("Number of steps in color palette"));
-    SpinEdit1->setRange(2, 20);
-    steps->addWidget(CheckBox4);
-    steps->addWidget(SpinEdit1);
+    steppedCheck = new QCheckBox;
+    steppedCheck->setObjectName(QStringLiteral("CheckBox4"));
+    steppedCheck->setToolTip(tr("Interpolated or stepped mode"));
+    stepsSpin = new QSpinBox;
+    stepsSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    stepsSpin->setToolTip(tr("Number of steps in color palette"));
+    stepsSpin->setRange(2, 20);
+    steps->addWidget(steppedCheck);
+    steps->addWidget(stepsSpin);
     top->addLayout(steps);
 
     auto *buttons = new QHBoxLayout;
@@ -302,68 +304,68 @@ TsetMG::TsetMG(multigraph &set, QWidget *parent) : QDialog(parent), m_set(set)
         editor.exec();
     };
 
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
+    connect(colorSchemeCombo, &QComboBox::currentIndexChanged, this, [this] {
         modeChanged();
         changed();
     });
     for (plot::ColorButton *b : {keyBoxes[0], keyBoxes[1], keyBoxes[2], keyBoxes[3], constBox, lineBox,
                                  fillBox, penBox})
         connect(b, &plot::ColorButton::colorChanged, this, [this] { changed(); });
-    for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
+    for (QCheckBox *c : {applyLinesCheck, applyFillingsCheck, applyBordersCheck, steppedCheck})
         connect(c, &QCheckBox::toggled, this, [this] {
             enableStates();
             changed();
         });
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { changed(); });
-    connect(optionsButton, &QPushButton::clicked, this, &TsetMG::optionsClicked);
-    connect(defaultButton, &QPushButton::clicked, this, &TsetMG::defaultClicked);
+    connect(stepsSpin, &QSpinBox::valueChanged, this, [this] { changed(); });
+    connect(optionsButton, &QPushButton::clicked, this, &CurveSetDialog::optionsClicked);
+    connect(defaultButton, &QPushButton::clicked, this, &CurveSetDialog::defaultClicked);
     connect(closeButton, &QPushButton::clicked, this, [this] {
         m_set.Apply();
         accept();
     });
 }
 
-void TsetMG::load()
+void CurveSetDialog::load()
 {
     m_loading = true;
-    ComboBox1->setCurrentIndex(std::clamp(m_set.colormode, 0, 2));
+    colorSchemeCombo->setCurrentIndex(std::clamp(m_set.colormode, 0, 2));
     for (int i = 0; i < 4; ++i)
         keyBoxes[std::size_t(i)]->setColor(m_set.keycolors[std::size_t(i)]);
     constBox->setColor(m_set.constcolor);
-    CheckBox1->setChecked(m_set.applyline);
+    applyLinesCheck->setChecked(m_set.applyline);
     lineBox->setColor(m_set.linecolor);
-    CheckBox2->setChecked(m_set.applyfill);
+    applyFillingsCheck->setChecked(m_set.applyfill);
     fillBox->setColor(m_set.fillcolor);
-    CheckBox3->setChecked(m_set.applypen);
+    applyBordersCheck->setChecked(m_set.applypen);
     penBox->setColor(m_set.pencolor);
-    CheckBox4->setChecked(!m_set.interpolated);
-    SpinEdit1->setValue(m_set.palettesteps);
+    steppedCheck->setChecked(!m_set.interpolated);
+    stepsSpin->setValue(m_set.palettesteps);
     m_loading = false;
     modeChanged();
     enableStates();
 }
 
-void TsetMG::store()
+void CurveSetDialog::store()
 {
-    m_set.colormode = ComboBox1->currentIndex();
+    m_set.colormode = colorSchemeCombo->currentIndex();
     for (int i = 0; i < 4; ++i)
         m_set.keycolors[std::size_t(i)] = keyBoxes[std::size_t(i)]->color();
     m_set.constcolor = constBox->color();
-    m_set.applyline = CheckBox1->isChecked();
+    m_set.applyline = applyLinesCheck->isChecked();
     m_set.linecolor = lineBox->color();
-    m_set.applyfill = CheckBox2->isChecked();
+    m_set.applyfill = applyFillingsCheck->isChecked();
     m_set.fillcolor = fillBox->color();
-    m_set.applypen = CheckBox3->isChecked();
+    m_set.applypen = applyBordersCheck->isChecked();
     m_set.pencolor = penBox->color();
-    m_set.interpolated = !CheckBox4->isChecked();
-    m_set.palettesteps = SpinEdit1->value();
+    m_set.interpolated = !steppedCheck->isChecked();
+    m_set.palettesteps = stepsSpin->value();
 }
 
-void TsetMG::modeChanged()
+void CurveSetDialog::modeChanged()
 {
-    const int mode = ComboBox1->currentIndex();
+    const int mode = colorSchemeCombo->currentIndex();
     const bool interpolate = mode == 0, constant = mode == 1;
-    GroupBox9->setEnabled(mode != 2);
+    paletteGroup->setEnabled(mode != 2);
     for (int i = 0; i < 4; ++i) {
         keyBoxes[std::size_t(i)]->setEnabled(interpolate);
         keyBoxes[std::size_t(i)]->setVisible(!constant);
@@ -371,19 +373,19 @@ void TsetMG::modeChanged()
     }
     constBox->setVisible(constant);
     keyLabels[0]->setText(constant ? tr("  Color") : tr("  Min color"));
-    CheckBox4->setEnabled(interpolate);
-    SpinEdit1->setEnabled(interpolate && CheckBox4->isChecked());
+    steppedCheck->setEnabled(interpolate);
+    stepsSpin->setEnabled(interpolate && steppedCheck->isChecked());
 }
 
-void TsetMG::enableStates()
+void CurveSetDialog::enableStates()
 {
-    lineBox->setEnabled(CheckBox1->isChecked());
-    fillBox->setEnabled(CheckBox2->isChecked());
-    penBox->setEnabled(CheckBox3->isChecked());
-    SpinEdit1->setEnabled(CheckBox4->isEnabled() && CheckBox4->isChecked());
+    lineBox->setEnabled(applyLinesCheck->isChecked());
+    fillBox->setEnabled(applyFillingsCheck->isChecked());
+    penBox->setEnabled(applyBordersCheck->isChecked());
+    stepsSpin->setEnabled(steppedCheck->isEnabled() && steppedCheck->isChecked());
 }
 
-void TsetMG::changed()
+void CurveSetDialog::changed()
 {
     // The live preview: only while the dialog is on screen.
     if (m_loading || !isVisible())
@@ -392,7 +394,7 @@ void TsetMG::changed()
     m_set.Apply();
 }
 
-void TsetMG::optionsClicked()
+void CurveSetDialog::optionsClicked()
 {
     if (m_set.curves.empty() || !m_set.curves.front())
         return;
@@ -410,7 +412,7 @@ void TsetMG::optionsClicked()
     m_set.Apply();
 }
 
-void TsetMG::defaultClicked()
+void CurveSetDialog::defaultClicked()
 {
     m_set.SettingsFromText(m_set.defsettingstext);
     m_set.seriestext = m_set.defseriestext;

@@ -30,17 +30,18 @@ namespace {
 class CellCheck : public QStyledItemDelegate
 {
 public:
-    CellCheck(Tkmpvset &dialog) : QStyledItemDelegate(&dialog), m_dialog(dialog) { }
+    CellCheck(LayeredModelSettingsDialog &dialog) : QStyledItemDelegate(&dialog), m_dialog(dialog)
+    { }
 
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
         const auto *edit = qobject_cast<QLineEdit *>(editor);
         if (edit)
-            m_dialog.AdvStringGrid1CellValidate(index.column(), index.row(), edit->text());
+            m_dialog.validateCell(index.column(), index.row(), edit->text());
     }
 
 private:
-    Tkmpvset &m_dialog;
+    LayeredModelSettingsDialog &m_dialog;
 };
 
 QString qtext(const std::string &s) { return QString::fromStdString(s); }
@@ -48,7 +49,7 @@ std::string text(const QString &s) { return s.trimmed().toStdString(); }
 
 } // namespace
 
-Tkmpvset::Tkmpvset(QWidget *parent) : QDialog(parent)
+LayeredModelSettingsDialog::LayeredModelSettingsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("kmpvset"));
     setWindowTitle(tr("Settings"));
@@ -77,122 +78,128 @@ Tkmpvset::Tkmpvset(QWidget *parent) : QDialog(parent)
         grid->addWidget(new QLabel(caption, page), row, column);
         grid->addWidget(spin, row, column + 1);
     };
-    addEdit(Edit1, "Edit1", tr("  Start thickness"),
+    addEdit(startThicknessEdit, "Edit1", tr("  Start thickness"),
             tr("Set the initial thickness of the first layer."), 0, 0);
-    addEdit(Edit2, "Edit2", tr("  Thickness factor"),
+    addEdit(thicknessFactorEdit, "Edit2", tr("  Thickness factor"),
             tr("Set the increment ratio of thickness of the next layer (1-5)."), 1, 0);
-    addSpin(SpinEdit1, "SpinEdit1", tr("  Layers number"), kMinLayers, kMaxLayers, 3, 2, 0);
-    addEdit(Edit3, "Edit3", tr("  Par value"),
+    addSpin(layersSpin, "SpinEdit1", tr("  Layers number"), kMinLayers, kMaxLayers, 3, 2, 0);
+    addEdit(startValueEdit, "Edit3", tr("  Par value"),
             tr("The initial value of parameter in the first layer."), 3, 0);
-    addSpin(SpinEdit3, "SpinEdit3", tr("  Geometry nodes"), kMinGeometryNodes, kMaxGeometryNodes,
-            19, 0, 2);
-    addSpin(SpinEdit6, "SpinEdit6", tr("  Par nodes 1 layer"), 1, kMaxFirstLayerNodes, 5, 1, 2);
-    addSpin(SpinEdit4, "SpinEdit4", tr("  Par nodes 2-n layers"), 1, kMaxOtherLayerNodes, 3, 2, 2);
+    addSpin(geometryNodesSpin, "SpinEdit3", tr("  Geometry nodes"), kMinGeometryNodes,
+            kMaxGeometryNodes, 19, 0, 2);
+    addSpin(firstLayerNodesSpin, "SpinEdit6", tr("  Par nodes 1 layer"), 1, kMaxFirstLayerNodes, 5,
+            1, 2);
+    addSpin(otherLayerNodesSpin, "SpinEdit4", tr("  Par nodes 2-n layers"), 1, kMaxOtherLayerNodes,
+            3, 2, 2);
 
-    ComboBox1 = new QComboBox(page);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({tr("Gravity"), tr("Magnetic"), tr("Velocity"), tr("Resistivity")});
-    grid->addWidget(ComboBox1, 3, 2);
-    CheckBox1 = new QCheckBox(tr("for Z"), page);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    grid->addWidget(CheckBox1, 3, 3);
-    SpeedButton1 = new QToolButton(page);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(tr("Build"));
-    SpeedButton1->setToolTip(tr("Create new start model"));
-    grid->addWidget(SpeedButton1, 4, 3);
+    kindCombo = new QComboBox(page);
+    kindCombo->setObjectName(QStringLiteral("ComboBox1"));
+    kindCombo->addItems({tr("Gravity"), tr("Magnetic"), tr("Velocity"), tr("Resistivity")});
+    grid->addWidget(kindCombo, 3, 2);
+    depthsCheck = new QCheckBox(tr("for Z"), page);
+    depthsCheck->setObjectName(QStringLiteral("CheckBox1"));
+    grid->addWidget(depthsCheck, 3, 3);
+    buildButton = new QToolButton(page);
+    buildButton->setObjectName(QStringLiteral("SpeedButton1"));
+    buildButton->setText(tr("Build"));
+    buildButton->setToolTip(tr("Create new start model"));
+    grid->addWidget(buildButton, 4, 3);
 
-    AdvStringGrid1 = new QTableWidget(1, kLayerGridColumns, page);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->verticalHeader()->hide();
-    AdvStringGrid1->setItemDelegate(new CellCheck(*this));
-    AdvStringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked
+    layerGrid = new QTableWidget(1, kLayerGridColumns, page);
+    layerGrid->setObjectName(QStringLiteral("AdvStringGrid1"));
+    layerGrid->verticalHeader()->hide();
+    layerGrid->setItemDelegate(new CellCheck(*this));
+    layerGrid->setEditTriggers(QAbstractItemView::DoubleClicked
                                     | QAbstractItemView::EditKeyPressed
                                     | QAbstractItemView::AnyKeyPressed);
-    grid->addWidget(AdvStringGrid1, 5, 0, 1, 4);
+    grid->addWidget(layerGrid, 5, 0, 1, 4);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     outer->addWidget(buttons);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, &Tkmpvset::SpeedButton1Click);
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &Tkmpvset::ComboBox1Change);
-    connect(CheckBox1, &QCheckBox::clicked, this, &Tkmpvset::CheckBox1Click);
+    connect(buildButton, &QToolButton::clicked, this, &LayeredModelSettingsDialog::onBuildClicked);
+    connect(kindCombo, &QComboBox::currentIndexChanged, this,
+            &LayeredModelSettingsDialog::onKindChanged);
+    connect(depthsCheck, &QCheckBox::clicked, this, &LayeredModelSettingsDialog::onDepthsClicked);
     showView(m_model.LayersToGrid(0));
     m_model.ShownParameterKind = -1;
     resize(640, 420);
 }
 
-void Tkmpvset::CopyLayers(const alayers &source) { m_model.layers = source; }
+void LayeredModelSettingsDialog::CopyLayers(const alayers &source) { m_model.layers = source; }
 
-void Tkmpvset::InitFromMain()
+void LayeredModelSettingsDialog::InitFromMain()
 {
     m_model.InitFromMain();
-    Edit1->setText(qtext(LayerValueText(m_model.startThickness)));
-    Edit2->setText(qtext(LayerValueText(m_model.thicknessFactor)));
-    SpinEdit1->setValue(m_model.layerCount);
+    startThicknessEdit->setText(qtext(LayerValueText(m_model.startThickness)));
+    thicknessFactorEdit->setText(qtext(LayerValueText(m_model.thicknessFactor)));
+    layersSpin->setValue(m_model.layerCount);
 }
 
-void Tkmpvset::BuildStartModel()
+void LayeredModelSettingsDialog::BuildStartModel()
 {
-    m_model.layerCount = SpinEdit1->value();
-    m_model.geometryNodes = SpinEdit3->value();
-    m_model.firstLayerNodes = SpinEdit6->value();
-    m_model.otherLayerNodes = SpinEdit4->value();
+    m_model.layerCount = layersSpin->value();
+    m_model.geometryNodes = geometryNodesSpin->value();
+    m_model.firstLayerNodes = firstLayerNodesSpin->value();
+    m_model.otherLayerNodes = otherLayerNodesSpin->value();
     m_model.BuildStartModel();
 }
 
-int Tkmpvset::ParameterKind() const { return std::max(ComboBox1->currentIndex(), 0); }
-
-void Tkmpvset::SetParameterKind(int kind)
+int LayeredModelSettingsDialog::ParameterKind() const
 {
-    const QSignalBlocker quiet(ComboBox1);
-    ComboBox1->setCurrentIndex(std::clamp(kind, 0, kShownLayerKinds - 1));
+    return std::max(kindCombo->currentIndex(), 0);
 }
 
-LayerGridView Tkmpvset::readView() const
+void LayeredModelSettingsDialog::SetParameterKind(int kind)
+{
+    const QSignalBlocker quiet(kindCombo);
+    kindCombo->setCurrentIndex(std::clamp(kind, 0, kShownLayerKinds - 1));
+}
+
+LayerGridView LayeredModelSettingsDialog::readView() const
 {
     LayerGridView v;
-    v.startThickness = text(Edit1->text());
-    v.factor = text(Edit2->text());
-    v.startValue = text(Edit3->text());
-    v.layerCount = SpinEdit1->value();
-    v.geometryNodes = SpinEdit3->value();
-    v.firstLayerNodes = SpinEdit6->value();
-    v.otherLayerNodes = SpinEdit4->value();
-    v.forZ = CheckBox1->isChecked();
-    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r) {
+    v.startThickness = text(startThicknessEdit->text());
+    v.factor = text(thicknessFactorEdit->text());
+    v.startValue = text(startValueEdit->text());
+    v.layerCount = layersSpin->value();
+    v.geometryNodes = geometryNodesSpin->value();
+    v.firstLayerNodes = firstLayerNodesSpin->value();
+    v.otherLayerNodes = otherLayerNodesSpin->value();
+    v.forZ = depthsCheck->isChecked();
+    for (int r = 1; r < layerGrid->rowCount(); ++r) {
         LayerGridRow row;
         for (int c = 0; c < kLayerGridColumns; ++c)
-            if (const QTableWidgetItem *item = AdvStringGrid1->item(r, c))
+            if (const QTableWidgetItem *item = layerGrid->item(r, c))
                 row[std::size_t(c)] = text(item->text());
         v.rows.push_back(row);
     }
     return v;
 }
 
-void Tkmpvset::showView(const LayerGridView &v)
+void LayeredModelSettingsDialog::showView(const LayerGridView &v)
 {
     m_showing = true;
     {
-        const QSignalBlocker quiet(CheckBox1);
-        CheckBox1->setChecked(v.forZ);
+        const QSignalBlocker quiet(depthsCheck);
+        depthsCheck->setChecked(v.forZ);
     }
-    Edit1->setText(qtext(v.startThickness));
-    Edit2->setText(qtext(v.factor));
-    Edit3->setText(qtext(v.startValue));
-    SpinEdit3->setValue(v.geometryNodes);
-    SpinEdit6->setValue(v.firstLayerNodes);
-    SpinEdit4->setValue(v.otherLayerNodes);
-    SpinEdit1->setValue(v.layerCount);
+    startThicknessEdit->setText(qtext(v.startThickness));
+    thicknessFactorEdit->setText(qtext(v.factor));
+    startValueEdit->setText(qtext(v.startValue));
+    geometryNodesSpin->setValue(v.geometryNodes);
+    firstLayerNodesSpin->setValue(v.firstLayerNodes);
+    otherLayerNodesSpin->setValue(v.otherLayerNodes);
+    layersSpin->setValue(v.layerCount);
     // The header row is the grid's first, fixed row, as is the numbering column.
-    AdvStringGrid1->setRowCount(int(v.rows.size()) + 1);
-    AdvStringGrid1->horizontalHeader()->hide();
+    layerGrid->setRowCount(int(v.rows.size()) + 1);
+    layerGrid->horizontalHeader()->hide();
     const auto put = [this](int r, int c, const std::string &s, bool fixed) {
         auto *item = new QTableWidgetItem(qtext(s));
         if (fixed)
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        AdvStringGrid1->setItem(r, c, item);
+        layerGrid->setItem(r, c, item);
     };
     for (int c = 0; c < kLayerGridColumns; ++c)
         put(0, c, v.headers[std::size_t(c)], true);
@@ -202,11 +209,11 @@ void Tkmpvset::showView(const LayerGridView &v)
     m_showing = false;
 }
 
-void Tkmpvset::LayersToGrid(int kind) { showView(m_model.LayersToGrid(kind)); }
+void LayeredModelSettingsDialog::LayersToGrid(int kind) { showView(m_model.LayersToGrid(kind)); }
 
-void Tkmpvset::GridToLayers(int kind) { m_model.GridToLayers(kind, readView()); }
+void LayeredModelSettingsDialog::GridToLayers(int kind) { m_model.GridToLayers(kind, readView()); }
 
-void Tkmpvset::pushToSection()
+void LayeredModelSettingsDialog::pushToSection()
 {
     if (m_model.mesh)
         kestrane::CopyLayers(m_model.layers, m_model.mesh->layers);
@@ -214,7 +221,7 @@ void Tkmpvset::pushToSection()
         onSectionChanged();
 }
 
-void Tkmpvset::SpeedButton1Click()
+void LayeredModelSettingsDialog::onBuildClicked()
 {
     const int k = ParameterKind();
     GridToLayers(k);
@@ -224,12 +231,12 @@ void Tkmpvset::SpeedButton1Click()
     pushToSection();
 }
 
-void Tkmpvset::ComboBox1Change()
+void LayeredModelSettingsDialog::onKindChanged()
 {
     if (!isVisible())
         return;
     const LayeredMainFacts f = m_model.facts ? m_model.facts() : LayeredMainFacts {};
-    const int selected = ComboBox1->currentIndex();
+    const int selected = kindCombo->currentIndex();
     const int k = LayerKindFallback(selected, m_model.DensityGrid() != nullptr,
                                     m_model.MagneticGrid() != nullptr, f.srtloaded);
     if (k != selected)
@@ -239,15 +246,15 @@ void Tkmpvset::ComboBox1Change()
     LayersToGrid(k);
 }
 
-void Tkmpvset::CheckBox1Click()
+void LayeredModelSettingsDialog::onDepthsClicked()
 {
-    m_model.ThicknessMode = !CheckBox1->isChecked();
+    m_model.ThicknessMode = !depthsCheck->isChecked();
     LayersToGrid(ParameterKind());
 }
 
-bool Tkmpvset::AdvStringGrid1CellValidate(int column, int row, const QString &edited)
+bool LayeredModelSettingsDialog::validateCell(int column, int row, const QString &edited)
 {
-    if (m_showing || row < 1 || row >= AdvStringGrid1->rowCount())
+    if (m_showing || row < 1 || row >= layerGrid->rowCount())
         return false;
     LayerGridView v = readView();
     const int kind = ParameterKind();
@@ -256,7 +263,7 @@ bool Tkmpvset::AdvStringGrid1CellValidate(int column, int row, const QString &ed
     v.rows[std::size_t(row - 1)][std::size_t(column)] = text(edited);
     m_showing = true;
     for (int c = 1; c < kLayerGridColumns; ++c)
-        if (QTableWidgetItem *item = AdvStringGrid1->item(row, c))
+        if (QTableWidgetItem *item = layerGrid->item(row, c))
             item->setText(qtext(v.rows[std::size_t(row - 1)][std::size_t(c)]));
     m_showing = false;
     GridToLayers(kind);
@@ -264,7 +271,7 @@ bool Tkmpvset::AdvStringGrid1CellValidate(int column, int row, const QString &ed
     return true;
 }
 
-LayersExportFrame Tkmpvset::exportFrame() const
+LayersExportFrame LayeredModelSettingsDialog::exportFrame() const
 {
     LayersExportFrame frame;
     if (section) {
@@ -276,22 +283,22 @@ LayersExportFrame Tkmpvset::exportFrame() const
     return frame;
 }
 
-Expected<void> Tkmpvset::SaveLayersGrid(const std::string &fileName)
+Expected<void> LayeredModelSettingsDialog::SaveLayersGrid(const std::string &fileName)
 {
     return m_model.SaveLayersGrid(fileName, exportFrame());
 }
 
-Expected<void> Tkmpvset::SaveLayersBLN(const std::string &fileName)
+Expected<void> LayeredModelSettingsDialog::SaveLayersBLN(const std::string &fileName)
 {
     return m_model.SaveLayersBLN(fileName, exportFrame());
 }
 
-Expected<bool> Tkmpvset::ExportLayersDXF(const std::string &fileName)
+Expected<bool> LayeredModelSettingsDialog::ExportLayersDXF(const std::string &fileName)
 {
     if (!section)
         return false;
     OutputScales scales;
-    if (!Tcadoutp::instance(window()).edit(scales))
+    if (!OutputScalesDialog::instance(window()).edit(scales))
         return false;
     const Expected<void> written = kestrane::ExportLayersDXF(
         m_model, fileName, scales, *section, drawLabels && drawLabels(), ParameterKind());
@@ -300,7 +307,8 @@ Expected<bool> Tkmpvset::ExportLayersDXF(const std::string &fileName)
     return true;
 }
 
-Expected<void> Tkmpvset::GravMagForward(int layer, int node, const LayeredForwardContext &context)
+Expected<void> LayeredModelSettingsDialog::GravMagForward(int layer, int node,
+                                                          const LayeredForwardContext &context)
 {
     m_droppedParts = 0;
     if (!context.data)
@@ -325,7 +333,7 @@ Expected<void> Tkmpvset::GravMagForward(int layer, int node, const LayeredForwar
     return {};
 }
 
-void Tkmpvset::joinEngines(const LayeredForwardContext &context)
+void LayeredModelSettingsDialog::joinEngines(const LayeredForwardContext &context)
 {
     m_joint.data = context.data;
     m_joint.pool = context.pool;
@@ -339,7 +347,7 @@ void Tkmpvset::joinEngines(const LayeredForwardContext &context)
     m_joint.tem = e ? e->temStations() : nullptr;
 }
 
-Expected<void> Tkmpvset::ForwardAll(const LayeredMethodFlags &flags,
+Expected<void> LayeredModelSettingsDialog::ForwardAll(const LayeredMethodFlags &flags,
                                     const LayeredForwardContext &context)
 {
     if (flags[kLayeredGravity] || flags[kLayeredMagnetics])
@@ -353,7 +361,7 @@ Expected<void> Tkmpvset::ForwardAll(const LayeredMethodFlags &flags,
     return m_joint.ForwardAll(soundings, true);
 }
 
-Expected<void> Tkmpvset::JointInversion(const LayeredMethodFlags &flags,
+Expected<void> LayeredModelSettingsDialog::JointInversion(const LayeredMethodFlags &flags,
                                         const LayeredInversionContext &context)
 {
     joinEngines(context);
@@ -377,14 +385,14 @@ Expected<void> Tkmpvset::JointInversion(const LayeredMethodFlags &flags,
     return done;
 }
 
-arofdoubleM Tkmpvset::GatherGravMagData(const survey &s, int what) const
+arofdoubleM LayeredModelSettingsDialog::GatherGravMagData(const survey &s, int what) const
 {
     const LayeredMainFacts f = m_model.facts ? m_model.facts() : LayeredMainFacts {};
     return kestrane::GatherGravMagData(s.linepoints, what, f.gravityCurveShown,
                                        f.magneticCurveShown);
 }
 
-arofintM Tkmpvset::GravMagDataMethods(const survey &s) const
+arofintM LayeredModelSettingsDialog::GravMagDataMethods(const survey &s) const
 {
     const LayeredMainFacts f = m_model.facts ? m_model.facts() : LayeredMainFacts {};
     return kestrane::GravMagDataMethods(s.linepoints, f.gravityCurveShown, f.magneticCurveShown);

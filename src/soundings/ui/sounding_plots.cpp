@@ -219,26 +219,26 @@ SoundingPlotWindow::SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Chart1 = new plot::Chart;
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setMouseTracking(true);
-    Chart1->setFocusPolicy(Qt::StrongFocus);
-    Chart1->data().title.text = tr(k.title);
-    Chart1->data().legend.checkBoxes = true;
+    chart = new plot::Chart;
+    chart->setObjectName(QStringLiteral("Chart1"));
+    chart->setMouseTracking(true);
+    chart->setFocusPolicy(Qt::StrongFocus);
+    chart->data().title.text = tr(k.title);
+    chart->data().legend.checkBoxes = true;
     // Values of neighbouring points (a shot's receivers a few metres apart on a section-wide
     // axis) would print over each other.
-    Chart1->data().MarksNoOverlap = true;
+    chart->data().MarksNoOverlap = true;
 
     if (kind == SoundingPlotKind::Mt) {
         auto *bar = new QToolBar;
         auto *group = new QButtonGroup(this);
-        SpeedButton1 = new QToolButton;
-        SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-        SpeedButton1->setText(QStringLiteral("r"));
-        SpeedButton2 = new QToolButton;
-        SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-        SpeedButton2->setText(QStringLiteral("f"));
-        for (QToolButton *b : {SpeedButton1, SpeedButton2}) {
+        resistivityButton = new QToolButton;
+        resistivityButton->setObjectName(QStringLiteral("SpeedButton1"));
+        resistivityButton->setText(QStringLiteral("r"));
+        phaseButton = new QToolButton;
+        phaseButton->setObjectName(QStringLiteral("SpeedButton2"));
+        phaseButton->setText(QStringLiteral("f"));
+        for (QToolButton *b : {resistivityButton, phaseButton}) {
             b->setCheckable(true);
             group->addButton(b);
             bar->addWidget(b);
@@ -247,7 +247,7 @@ SoundingPlotWindow::SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent)
                 DrawData();
             });
         }
-        SpeedButton1->setChecked(true);
+        resistivityButton->setChecked(true);
         layout->addWidget(bar);
     }
     if (kind == SoundingPlotKind::Srt) {
@@ -255,7 +255,7 @@ SoundingPlotWindow::SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent)
         split->setObjectName(QStringLiteral("Splitter1"));
         PseudoSection2d1 = new TPseudoSection2d;
         PseudoSection2d1->setObjectName(QStringLiteral("PseudoSection2d1"));
-        split->addWidget(Chart1);
+        split->addWidget(chart);
         split->addWidget(PseudoSection2d1);
         layout->addWidget(split);
         connect(PseudoSection2d1, &plot::Chart::mouseReleased, this, [this](plot::ChartMouseEvent *e) {
@@ -263,11 +263,11 @@ SoundingPlotWindow::SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent)
                 matchScale();
         });
     } else {
-        layout->addWidget(Chart1);
+        layout->addWidget(chart);
     }
 
-    observed.chart = Chart1;
-    computed.chart = Chart1;
+    observed.chart = chart;
+    computed.chart = chart;
     if (kind == SoundingPlotKind::Srt || kind == SoundingPlotKind::Tem) {
         setKeys(observed, {0, 0, 0, 0});
         setKeys(computed, {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF});
@@ -277,11 +277,11 @@ SoundingPlotWindow::SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent)
     }
     setupAxes();
 
-    connect(Chart1, &plot::Chart::seriesClicked, this, &SoundingPlotWindow::onSeriesClicked);
-    connect(Chart1, &plot::Chart::mouseReleased, this, &SoundingPlotWindow::onReleased);
-    connect(Chart1, &plot::Chart::mouseMoved, this, &SoundingPlotWindow::onMoved);
-    connect(Chart1, &plot::Chart::legendWheel, this, &SoundingPlotWindow::onLegendWheel);
-    connect(Chart1, &plot::Chart::mouseDoubleClicked, this, [this](plot::ChartMouseEvent *) {
+    connect(chart, &plot::Chart::seriesClicked, this, &SoundingPlotWindow::onSeriesClicked);
+    connect(chart, &plot::Chart::mouseReleased, this, &SoundingPlotWindow::onReleased);
+    connect(chart, &plot::Chart::mouseMoved, this, &SoundingPlotWindow::onMoved);
+    connect(chart, &plot::Chart::legendWheel, this, &SoundingPlotWindow::onLegendWheel);
+    connect(chart, &plot::Chart::mouseDoubleClicked, this, [this](plot::ChartMouseEvent *) {
         if (recompute)
             recompute();
         DrawData();
@@ -292,13 +292,13 @@ SoundingPlotWindow::~SoundingPlotWindow() = default;
 
 bool SoundingPlotWindow::showsPhase() const
 {
-    return m_kind == SoundingPlotKind::Mt && SpeedButton2 && SpeedButton2->isChecked();
+    return m_kind == SoundingPlotKind::Mt && phaseButton && phaseButton->isChecked();
 }
 
 void SoundingPlotWindow::setupAxes()
 {
-    plot::Axis &left = Chart1->leftAxis();
-    plot::Axis &bottom = Chart1->bottomAxis();
+    plot::Axis &left = chart->leftAxis();
+    plot::Axis &bottom = chart->bottomAxis();
     switch (m_kind) {
     case SoundingPlotKind::Srt:
         left.setLogarithmic(false);
@@ -355,8 +355,8 @@ void SoundingPlotWindow::alignToSection()
         return;
     // The curves' plot area lines up with the velocity section's below.
     for (int index : {0, 2})
-        Chart1->data().setMargin(index, PseudoSection2d1->data().margin(index));
-    Chart1->leftAxis().LabelsSize = PseudoSection2d1->leftAxis().LabelsSize;
+        chart->data().setMargin(index, PseudoSection2d1->data().margin(index));
+    chart->leftAxis().LabelsSize = PseudoSection2d1->leftAxis().LabelsSize;
 }
 
 void SoundingPlotWindow::DrawData()
@@ -403,8 +403,8 @@ void SoundingPlotWindow::DrawData()
     const QString caption = MisfitCaption(m_prefix, curves);
     if (!caption.isEmpty())
         setWindowTitle(caption);
-    Chart1->relayout();
-    Chart1->update();
+    chart->relayout();
+    chart->update();
 }
 
 void SoundingPlotWindow::keepPointsInside()
@@ -423,7 +423,7 @@ void SoundingPlotWindow::keepPointsInside()
                 mark = std::max(mark, int(std::ceil(h)) + std::max(0, s->marks.arrowLength));
             }
         }
-    plot::Axis &left = Chart1->leftAxis();
+    plot::Axis &left = chart->leftAxis();
     left.MinimumOffset = pointer + 2;
     left.MaximumOffset = std::max(pointer, mark) + 2;
 }
@@ -437,7 +437,7 @@ bool SoundingPlotWindow::channelHidden(int k) const
 
 void SoundingPlotWindow::onSeriesClicked(plot::ChartMouseEvent *e)
 {
-    if (!e->series || Chart1->SettingsClick)
+    if (!e->series || chart->SettingsClick)
         return;
     const auto find = [&](const multigraph &set) {
         const auto it = std::find(set.curves.begin(), set.curves.end(), e->series);
@@ -449,8 +449,8 @@ void SoundingPlotWindow::onSeriesClicked(plot::ChartMouseEvent *e)
     if (pair < 0)
         return;
     // The clicked pair alone while the button is held, on the axes as they stand.
-    Chart1->leftAxis().RangeLocked = true;
-    Chart1->bottomAxis().RangeLocked = true;
+    chart->leftAxis().RangeLocked = true;
+    chart->bottomAxis().RangeLocked = true;
     m_savedObserved.clear();
     m_savedComputed.clear();
     for (std::size_t i = 0; i < observed.curves.size(); ++i) {
@@ -460,11 +460,11 @@ void SoundingPlotWindow::onSeriesClicked(plot::ChartMouseEvent *e)
         observed.curves[i]->active = on;
         computed.curves[i]->active = on;
     }
-    Chart1->data().legend.firstItem = pair;
+    chart->data().legend.firstItem = pair;
     m_alone = true;
     e->handled = true;
-    Chart1->relayout();
-    Chart1->update();
+    chart->relayout();
+    chart->update();
 }
 
 void SoundingPlotWindow::onReleased(plot::ChartMouseEvent *e)
@@ -474,11 +474,11 @@ void SoundingPlotWindow::onReleased(plot::ChartMouseEvent *e)
             observed.curves[i]->active = m_savedObserved[i];
             computed.curves[i]->active = m_savedComputed[i];
         }
-        Chart1->leftAxis().RangeLocked = false;
-        Chart1->bottomAxis().RangeLocked = false;
+        chart->leftAxis().RangeLocked = false;
+        chart->bottomAxis().RangeLocked = false;
         m_alone = false;
-        Chart1->relayout();
-        Chart1->update();
+        chart->relayout();
+        chart->update();
     }
     if (e->modifiers.testFlag(Qt::ControlModifier) && matchScale
         && (m_kind == SoundingPlotKind::Tem || m_kind == SoundingPlotKind::Mt))
@@ -487,11 +487,11 @@ void SoundingPlotWindow::onReleased(plot::ChartMouseEvent *e)
 
 void SoundingPlotWindow::onMoved(plot::ChartMouseEvent *e)
 {
-    Chart1->setFocus();
+    chart->setFocus();
     if (!readout)
         return;
-    const plot::Axis &b = Chart1->bottomAxis();
-    const plot::Axis &l = Chart1->leftAxis();
+    const plot::Axis &b = chart->bottomAxis();
+    const plot::Axis &l = chart->leftAxis();
     readout(b.labelText(b.displayValue(b.pixelToValue(e->pos.x()))) + QLatin1Char(' ')
             + l.labelText(l.displayValue(l.pixelToValue(e->pos.y()))));
 }
@@ -503,9 +503,9 @@ void SoundingPlotWindow::slideVisible(bool down)
         return;
     auto obs = [&](int i) { return observed.curves[std::size_t(i)]; };
     auto follow = [&](int i) { computed.curves[std::size_t(i)]->active = obs(i)->active; };
-    int &p = Chart1->data().legend.firstItem;
-    p = Chart1->data().layout().legendFirst; // where the layout really put it
-    const int shown = int(Chart1->data().layout().legendItems.size());
+    int &p = chart->data().legend.firstItem;
+    p = chart->data().layout().legendFirst; // where the layout really put it
+    const int shown = int(chart->data().layout().legendItems.size());
     if (down) {
         if (obs(n - 1)->active)
             return;
@@ -527,8 +527,8 @@ void SoundingPlotWindow::slideVisible(bool down)
         follow(n - 1);
         p = std::max(0, p - 1);
     }
-    Chart1->relayout();
-    Chart1->update();
+    chart->relayout();
+    chart->update();
 }
 
 void SoundingPlotWindow::onLegendWheel(plot::ChartMouseEvent *e, int notches)

@@ -32,19 +32,20 @@
 
 namespace kestrane {
 
-Tcompfrm::Tcompfrm(QWidget *parent) : QDialog(parent)
+ComponentDialog::ComponentDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tcompfrm"));
     setWindowTitle(tr("Component"));
-    ComboBox1 = new QComboBox(this);
+    componentCombo = new QComboBox(this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(ComboBox1);
+    layout->addWidget(componentCombo);
     layout->addWidget(buttons);
 }
 
-Tgrfrm1::Tgrfrm1(QWidget *parent, GraphicsMapServices s) : QWidget(parent), services(std::move(s))
+GraphicsMap::GraphicsMap(QWidget *parent, GraphicsMapServices s)
+    : QWidget(parent), services(std::move(s))
 {
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("Tgrfrm1"));
@@ -61,16 +62,16 @@ Tgrfrm1::Tgrfrm1(QWidget *parent, GraphicsMapServices s) : QWidget(parent), serv
     m_scale->setObjectName(QStringLiteral("SpeedButton6"));
     m_scale->setText(QStringLiteral("1:1"));
     m_scale->setToolTip(tr("Choose  plot scale 1:1 or for  best fitting"));
-    connect(m_scale, &QToolButton::clicked, this, &Tgrfrm1::toggleEqualScale);
+    connect(m_scale, &QToolButton::clicked, this, &GraphicsMap::toggleEqualScale);
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
-    m_menu->addAction(tr("Map"), this, &Tgrfrm1::LoadBackground);
+    m_menu->addAction(tr("Map"), this, &GraphicsMap::LoadBackground);
     m_menu->addAction(tr("Topography"), this, [this] { GridBackground(0); });
     m_menu->addAction(tr("Gravity"), this, [this] { GridBackground(1); });
     m_menu->addAction(tr("Magnetic"), this, [this] { GridBackground(2); });
     m_menu->addSeparator();
-    m_menu->addAction(tr("Bing map"), this, &Tgrfrm1::AerialBackground);
+    m_menu->addAction(tr("Bing map"), this, &GraphicsMap::AerialBackground);
 
     m_chart = new plot::Chart(this);
     m_bg = std::make_unique<PlanBackground>(*m_chart);
@@ -82,7 +83,7 @@ Tgrfrm1::Tgrfrm1(QWidget *parent, GraphicsMapServices s) : QWidget(parent), serv
     m_chart->leftAxis().setAutomatic(true);
     m_chart->bottomAxis().setAutomatic(true);
     m_graphs = std::make_unique<PlanGraphs>(*m_chart);
-    connect(m_graphs.get(), &PlanGraphs::lineChosen, this, &Tgrfrm1::lineChosen);
+    connect(m_graphs.get(), &PlanGraphs::lineChosen, this, &GraphicsMap::lineChosen);
     connect(m_chart, &plot::Chart::mouseMoved, this, [this](plot::ChartMouseEvent *e) {
         m_chart->setFocus();
         const plot::ChartData &d = m_chart->data();
@@ -107,20 +108,20 @@ Tgrfrm1::Tgrfrm1(QWidget *parent, GraphicsMapServices s) : QWidget(parent), serv
     layout->addWidget(m_status);
 }
 
-Tgrfrm1::~Tgrfrm1()
+GraphicsMap::~GraphicsMap()
 {
     // The graphs unhook themselves from the chart, which is still there.
     m_graphs.reset();
 }
 
-void Tgrfrm1::resizeEvent(QResizeEvent *event)
+void GraphicsMap::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_graphs)
         m_graphs->ResizePicture();
 }
 
-bool Tgrfrm1::eventFilter(QObject *watched, QEvent *event)
+bool GraphicsMap::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_background && event->type() == QEvent::MouseButtonPress) {
         const auto *e = static_cast<QMouseEvent *>(event);
@@ -139,7 +140,7 @@ bool Tgrfrm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void Tgrfrm1::fill(const setting &lines, const arofintM &sources, bool gravity)
+void GraphicsMap::fill(const setting &lines, const arofintM &sources, bool gravity)
 {
     setting &s = m_graphs->data();
     s.lines = lines.lines;
@@ -153,17 +154,17 @@ void Tgrfrm1::fill(const setting &lines, const arofintM &sources, bool gravity)
     raise();
 }
 
-void Tgrfrm1::MarkLineOnMap(int source)
+void GraphicsMap::MarkLineOnMap(int source)
 {
     if (isVisible())
         m_graphs->markLine(source);
 }
 
-plot::ImageItem *Tgrfrm1::backgroundImage() const { return m_bg->image(); }
+plot::ImageItem *GraphicsMap::backgroundImage() const { return m_bg->image(); }
 
-plot::PointSeries *Tgrfrm1::backgroundCorners() const { return m_bg->corners(); }
+plot::PointSeries *GraphicsMap::backgroundCorners() const { return m_bg->corners(); }
 
-void Tgrfrm1::LoadBackground()
+void GraphicsMap::LoadBackground()
 {
     if (!services.chooseBackground)
         return;
@@ -172,7 +173,7 @@ void Tgrfrm1::LoadBackground()
         LoadBackgroundFile(file);
 }
 
-void Tgrfrm1::LoadBackgroundFile(const QString &file)
+void GraphicsMap::LoadBackgroundFile(const QString &file)
 {
     Error failure;
     const PlanBackground::Load loaded = m_bg->loadFile(file, services.askRectangle, 1.0, &failure);
@@ -184,12 +185,12 @@ void Tgrfrm1::LoadBackgroundFile(const QString &file)
         services.error(tr("The picture cannot be read."));
 }
 
-void Tgrfrm1::SetGridPalette(TPseudoSection2d &section)
+void GraphicsMap::SetGridPalette(TPseudoSection2d &section)
 {
     SetPlanValuePalette(section, m_gridKind == 0);
 }
 
-void Tgrfrm1::GridBackground(int kind)
+void GraphicsMap::GridBackground(int kind)
 {
     m_gridKind = kind;
     if (!services.gridPoints)
@@ -208,7 +209,7 @@ void Tgrfrm1::GridBackground(int kind)
     m_bg->takeIsolinePicture(*m_isolines);
 }
 
-void Tgrfrm1::AerialBackground()
+void GraphicsMap::AerialBackground()
 {
     int zone = services.zone ? services.zone() : 0;
     bool km = false;
@@ -226,7 +227,8 @@ void Tgrfrm1::AerialBackground()
                                   : QImage());
 }
 
-void Tgrfrm1::ShowSlicePicture(const QImage &picture, double x1, double y1, double x2, double y2)
+void GraphicsMap::ShowSlicePicture(const QImage &picture, double x1, double y1, double x2,
+                                   double y2)
 {
     plot::ChartData &d = m_chart->data();
     if (!m_slice) {
@@ -249,11 +251,11 @@ void Tgrfrm1::ShowSlicePicture(const QImage &picture, double x1, double y1, doub
     m_chart->update();
 }
 
-void Tgrfrm1::toggleEqualScale() { setEqualScale(m_chart->leftAxis().EqualScale == 0); }
+void GraphicsMap::toggleEqualScale() { setEqualScale(m_chart->leftAxis().EqualScale == 0); }
 
-bool Tgrfrm1::equalScale() const { return m_chart->leftAxis().EqualScale != 0; }
+bool GraphicsMap::equalScale() const { return m_chart->leftAxis().EqualScale != 0; }
 
-void Tgrfrm1::setEqualScale(bool on)
+void GraphicsMap::setEqualScale(bool on)
 {
     m_chart->leftAxis().EqualScale = on ? 1 : 0;
     m_chart->bottomAxis().EqualScale = on ? 1 : 0;

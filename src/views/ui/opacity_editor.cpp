@@ -21,18 +21,18 @@ QColor windowsColor(int c)
 
 } // namespace
 
-Tgipstrans::Tgipstrans(QWidget *parent, Sect3dState &s, const arofintM &counts, bool log)
+OpacityEditor::OpacityEditor(QWidget *parent, Sect3dState &s, const arofintM &counts, bool log)
     : QDialog(parent), state(s), histogram(counts), logarithmic(log)
 {
     setWindowTitle(tr("Opacity vs parameter value"));
     auto *layout = new QVBoxLayout(this);
-    Chart1 = new OpacityPlot(this);
-    Chart1->setToolTip(tr("Move points to change transparency of parameter"));
-    layout->addWidget(Chart1);
+    plot = new OpacityPlot(this);
+    plot->setToolTip(tr("Move points to change transparency of parameter"));
+    layout->addWidget(plot);
     resize(520, 360);
 }
 
-void Tgipstrans::DragPoint(int i, double opacity, bool ctrl)
+void OpacityEditor::DragPoint(int i, double opacity, bool ctrl)
 {
     const int n = int(state.opacitytable.size());
     if (i < 0 || i >= n)
@@ -48,18 +48,18 @@ void Tgipstrans::DragPoint(int i, double opacity, bool ctrl)
                 state.opacitytable[std::size_t(k)].im = level;
         }
     }
-    Chart1->update();
+    plot->update();
 }
 
-void Tgipstrans::SetAll(double opacity)
+void OpacityEditor::SetAll(double opacity)
 {
     const double level = std::clamp(opacity, 0.0, 100.0);
     for (complexM &p : state.opacitytable)
         p.im = level;
-    Chart1->update();
+    plot->update();
 }
 
-OpacityPlot::OpacityPlot(Tgipstrans *editor) : QWidget(editor), m_editor(editor)
+OpacityPlot::OpacityPlot(OpacityEditor *editor) : QWidget(editor), m_editor(editor)
 {
     setMinimumSize(300, 200);
 }

@@ -124,7 +124,7 @@ PlanLineSeries::PlanLineSeries()
 
 // --- "Settings" ---------------------------------------------------------------------------------
 
-Tgrsetfr::Tgrsetfr(QWidget *parent) : QDialog(parent)
+PlanGraphsSettingsDialog::PlanGraphsSettingsDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tgrsetfr"));
     setWindowTitle(tr("Settings"));
@@ -169,14 +169,14 @@ Tgrsetfr::Tgrsetfr(QWidget *parent) : QDialog(parent)
     };
 }
 
-void Tgrsetfr::setButtonColor(int key, int color)
+void PlanGraphsSettingsDialog::setButtonColor(int key, int color)
 {
     m_colors[std::size_t(key)] = color;
     colorButtons[std::size_t(key)]->setStyleSheet(
         QStringLiteral("background-color: %1").arg(plot::toQColor(color).name()));
 }
 
-void Tgrsetfr::showSettings(const PlanGraphSettings &s)
+void PlanGraphsSettingsDialog::showSettings(const PlanGraphSettings &s)
 {
     for (int k = 0; k < kPlanKeys; ++k) {
         keyBoxes[std::size_t(k)]->setChecked(s.keyswitches[std::size_t(k)]);
@@ -191,7 +191,7 @@ void Tgrsetfr::showSettings(const PlanGraphSettings &s)
         e->setStyleSheet({});
 }
 
-PlanGraphSettings Tgrsetfr::settings() const
+PlanGraphSettings PlanGraphsSettingsDialog::settings() const
 {
     PlanGraphSettings s;
     for (int k = 0; k < kPlanKeys; ++k) {
@@ -207,7 +207,7 @@ PlanGraphSettings Tgrsetfr::settings() const
     return s;
 }
 
-void Tgrsetfr::done(int result)
+void PlanGraphsSettingsDialog::done(int result)
 {
     QLineEdit *bad = nullptr;
     switch (CheckPlanSettings(settings())) {
@@ -499,7 +499,7 @@ void PlanGraphs::markLine(int source)
 
 void PlanGraphs::EditSettings()
 {
-    Tgrsetfr dialog(m_chart.window());
+    PlanGraphsSettingsDialog dialog(m_chart.window());
     m_dialog = &dialog;
     dialog.showSettings(SettingsOf(m_s));
     dialog.exec();

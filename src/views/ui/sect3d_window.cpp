@@ -111,7 +111,7 @@ int binOf(double v, double lo, double hi, int bins, bool rounded)
 class EndPointDelegate : public QStyledItemDelegate
 {
 public:
-    EndPointDelegate(Tsect3dfrm *window) : QStyledItemDelegate(window), m_window(window) { }
+    EndPointDelegate(Sect3dWindow *window) : QStyledItemDelegate(window), m_window(window) { }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override
@@ -125,7 +125,7 @@ public:
     }
 
 private:
-    Tsect3dfrm *m_window;
+    Sect3dWindow *m_window;
 };
 
 QToolButton *toolButton(QWidget *parent, const QString &text, const QString &tip = {})
@@ -324,7 +324,7 @@ void LinesPlanView::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------------------------
 // The window.
 
-Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state(s)
+Sect3dWindow::Sect3dWindow(QWidget *parent, Sect3dState &s) : QDialog(parent), state(s)
 {
     setWindowTitle(tr("3D sections viewer"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -335,81 +335,81 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     auto *bar = new QToolBar(this);
     layout->addWidget(bar);
 
-    SpeedButton4 = toolButton(this, tr("Open data"));
-    SpeedButton1 = toolButton(this, tr("Add row"),
+    openDataButton = toolButton(this, tr("Open data"));
+    addRowButton = toolButton(this, tr("Add row"),
                               tr("Add row to table. Every row may be used  for one mod2d file."));
-    SpeedButton6 = toolButton(this, tr("Remove row"),
+    removeRowButton = toolButton(this, tr("Remove row"),
                               tr("Remove current row from table. If row contains mod2d model, it "
                                  "will be removed from project."));
-    for (QToolButton *b : {SpeedButton4, SpeedButton1, SpeedButton6})
+    for (QToolButton *b : {openDataButton, addRowButton, removeRowButton})
         b->hide();
-    connect(SpeedButton4, &QToolButton::clicked, this, &Tsect3dfrm::OpenDataClick);
-    connect(SpeedButton1, &QToolButton::clicked, this, &Tsect3dfrm::AddRowClick);
-    connect(SpeedButton6, &QToolButton::clicked, this, &Tsect3dfrm::RemoveRowClick);
+    connect(openDataButton, &QToolButton::clicked, this, &Sect3dWindow::OpenDataClick);
+    connect(addRowButton, &QToolButton::clicked, this, &Sect3dWindow::AddRowClick);
+    connect(removeRowButton, &QToolButton::clicked, this, &Sect3dWindow::RemoveRowClick);
 
-    SpeedButton5 = toolButton(this, tr("Save data"));
-    SpeedButton13 = toolButton(this, tr("Map"),
+    saveDataButton = toolButton(this, tr("Save data"));
+    mapButton = toolButton(this, tr("Map"),
                                tr("Load bing map from internet. Software should be allowed to get "
                                   "data from internet.\nCheck your firewall settings in case of "
                                   "problems."));
-    SpeedButton14 = toolButton(this, tr("Surfer"), tr("Build XY slices in surfer"));
-    bar->addWidget(SpeedButton5);
-    connect(SpeedButton5, &QToolButton::clicked, this, &Tsect3dfrm::SaveDataClick);
+    surferButton = toolButton(this, tr("Surfer"), tr("Build XY slices in surfer"));
+    bar->addWidget(saveDataButton);
+    connect(saveDataButton, &QToolButton::clicked, this, &Sect3dWindow::SaveDataClick);
     // The left button loads the map, any other removes it: the presses are read directly.
-    SpeedButton13->installEventFilter(this);
-    bar->addWidget(SpeedButton13);
-    bar->addWidget(SpeedButton14);
-    connect(SpeedButton14, &QToolButton::clicked, this, &Tsect3dfrm::SurferSlicesClick);
+    mapButton->installEventFilter(this);
+    bar->addWidget(mapButton);
+    bar->addWidget(surferButton);
+    connect(surferButton, &QToolButton::clicked, this, &Sect3dWindow::SurferSlicesClick);
     bar->addSeparator();
 
-    SpeedButton20 = toolButton(this, tr("Mesh model"));
-    SpeedButton8 = toolButton(this, tr("Polygonal model"));
-    SpeedButton12 = toolButton(this, tr("Layered model"));
-    for (QToolButton *b : {SpeedButton20, SpeedButton8, SpeedButton12}) {
+    meshButton = toolButton(this, tr("Mesh model"));
+    polygonsButton = toolButton(this, tr("Polygonal model"));
+    layeredButton = toolButton(this, tr("Layered model"));
+    for (QToolButton *b : {meshButton, polygonsButton, layeredButton}) {
         b->setCheckable(true);
         bar->addWidget(b);
     }
-    connect(SpeedButton20, &QToolButton::clicked, this, [this] { SetModelForm(SceneView::Mesh); });
-    connect(SpeedButton8, &QToolButton::clicked, this,
+    connect(meshButton, &QToolButton::clicked, this, [this] { SetModelForm(SceneView::Mesh); });
+    connect(polygonsButton, &QToolButton::clicked, this,
             [this] { SetModelForm(SceneView::Polygons); });
-    connect(SpeedButton12, &QToolButton::clicked, this,
+    connect(layeredButton, &QToolButton::clicked, this,
             [this] { SetModelForm(SceneView::Layers); });
     bar->addSeparator();
 
-    SpeedButton7 = toolButton(this, tr("3D options"));
-    bar->addWidget(SpeedButton7);
-    PopupMenu1 = new QMenu(this);
-    options3dAction = PopupMenu1->addAction(tr("3D options"), this, &Tsect3dfrm::Options3dClick);
-    QMenu *axes = PopupMenu1->addMenu(tr("Axes settings"));
+    optionsButton = toolButton(this, tr("3D options"));
+    bar->addWidget(optionsButton);
+    optionsMenu = new QMenu(this);
+    options3dAction = optionsMenu->addAction(tr("3D options"), this, &Sect3dWindow::Options3dClick);
+    QMenu *axes = optionsMenu->addMenu(tr("Axes settings"));
     xAxisAction = axes->addAction(tr("X-Axis"), this, [this] { EditAxisClick(0); });
     yAxisAction = axes->addAction(tr("Y-Axis"), this, [this] { EditAxisClick(1); });
     zAxisAction = axes->addAction(tr("Z-Axis"), this, [this] { EditAxisClick(2); });
     transparencyAction =
-        PopupMenu1->addAction(tr("Transparency"), this, &Tsect3dfrm::TransparencyClick);
-    rotateAction = PopupMenu1->addAction(tr("Rotate plot"), this, &Tsect3dfrm::RotateClick);
-    videoAction = PopupMenu1->addAction(tr("Create video"), this, &Tsect3dfrm::CreateVideoClick);
+        optionsMenu->addAction(tr("Transparency"), this, &Sect3dWindow::TransparencyClick);
+    rotateAction = optionsMenu->addAction(tr("Rotate plot"), this, &Sect3dWindow::RotateClick);
+    videoAction = optionsMenu->addAction(tr("Create video"), this, &Sect3dWindow::CreateVideoClick);
     videoAction->setEnabled(false);
     copySliceAction =
-        PopupMenu1->addAction(tr("Copy slice to map"), this, &Tsect3dfrm::CopySliceToMap);
+        optionsMenu->addAction(tr("Copy slice to map"), this, &Sect3dWindow::CopySliceToMap);
     removeSliceAction =
-        PopupMenu1->addAction(tr("Remove slice"), this, &Tsect3dfrm::RemoveSliceClick);
+        optionsMenu->addAction(tr("Remove slice"), this, &Sect3dWindow::RemoveSliceClick);
     removeSliceAction->setEnabled(false);
-    connect(SpeedButton7, &QToolButton::clicked, this, [this] {
-        rotateAction->setText(Timer2->isActive() ? tr("Stop rotation") : tr("Rotate plot"));
+    connect(optionsButton, &QToolButton::clicked, this, [this] {
+        rotateAction->setText(rotationTimer->isActive() ? tr("Stop rotation") : tr("Rotate plot"));
         updateVideoAction();
         updateSliceActions();
-        PopupMenu1->popup(QCursor::pos());
+        optionsMenu->popup(QCursor::pos());
     });
 
-    SpeedButton16 = toolButton(this, tr("Multi sections"));
-    SpeedButton2 = toolButton(this, tr("Print preview"));
-    bar->addWidget(SpeedButton16);
-    bar->addWidget(SpeedButton2);
-    connect(SpeedButton16, &QToolButton::clicked, this, [this] {
+    multiSectionsButton = toolButton(this, tr("Multi sections"));
+    printButton = toolButton(this, tr("Print preview"));
+    bar->addWidget(multiSectionsButton);
+    bar->addWidget(printButton);
+    connect(multiSectionsButton, &QToolButton::clicked, this, [this] {
         if (multiSections)
             multiSections();
     });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+    connect(printButton, &QToolButton::clicked, this, [this] {
         if (printPreview)
             printPreview();
     });
@@ -417,43 +417,43 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     bar = new QToolBar(this);
     layout->addWidget(bar);
 
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setToolTip(tr("Sets active parameter to plot image"));
-    bar->addWidget(ComboBox1);
-    connect(ComboBox1, &QComboBox::activated, this, &Tsect3dfrm::ParameterChanged);
+    parameterCombo = new QComboBox(this);
+    parameterCombo->setToolTip(tr("Sets active parameter to plot image"));
+    bar->addWidget(parameterCombo);
+    connect(parameterCombo, &QComboBox::activated, this, &Sect3dWindow::ParameterChanged);
 
-    SpeedButton10 = toolButton(this, tr("Scales"), tr("Set individual scales or  X:Y:Z=1:1:1"));
-    SpeedButton10->setCheckable(true);
-    bar->addWidget(SpeedButton10);
-    connect(SpeedButton10, &QToolButton::clicked, this, &Tsect3dfrm::IndividualScalesClick);
-    Edit2 = new QLineEdit(QStringLiteral("1:1:1"), this);
-    Edit2->setToolTip(tr("Sets user defined scales for X:Y:Z axes."));
-    Edit2->setMaximumWidth(90);
-    bar->addWidget(Edit2)->setObjectName(QStringLiteral("Edit2Action"));
-    connect(Edit2, &QLineEdit::textEdited, this, &Tsect3dfrm::FactorsEdited);
+    scalesButton = toolButton(this, tr("Scales"), tr("Set individual scales or  X:Y:Z=1:1:1"));
+    scalesButton->setCheckable(true);
+    bar->addWidget(scalesButton);
+    connect(scalesButton, &QToolButton::clicked, this, &Sect3dWindow::IndividualScalesClick);
+    scalesEdit = new QLineEdit(QStringLiteral("1:1:1"), this);
+    scalesEdit->setToolTip(tr("Sets user defined scales for X:Y:Z axes."));
+    scalesEdit->setMaximumWidth(90);
+    bar->addWidget(scalesEdit)->setObjectName(QStringLiteral("Edit2Action"));
+    connect(scalesEdit, &QLineEdit::textEdited, this, &Sect3dWindow::FactorsEdited);
     bar->addSeparator();
 
-    SpeedButton9 = toolButton(this, tr("XY plane"), tr("XY plane visibility"));
-    SpeedButton9->setCheckable(true);
-    SpeedButton9->setChecked(true);
-    bar->addWidget(SpeedButton9);
-    connect(SpeedButton9, &QToolButton::clicked, this, &Tsect3dfrm::SliceVisibilityClick);
-    abcPicSpeedBtn1 = toolButton(this, tr("Depth from surface"),
+    sliceButton = toolButton(this, tr("XY plane"), tr("XY plane visibility"));
+    sliceButton->setCheckable(true);
+    sliceButton->setChecked(true);
+    bar->addWidget(sliceButton);
+    connect(sliceButton, &QToolButton::clicked, this, &Sect3dWindow::SliceVisibilityClick);
+    cuttingTypeButton = toolButton(this, tr("Depth from surface"),
                                  tr("Select type of cutting XY plane construction.\nAbsolute "
                                     "depth(constant) or\nDepth from surface(>0)  "));
-    abcPicSpeedBtn1->setCheckable(true);
-    abcPicSpeedBtn1->setChecked(true);
-    connect(abcPicSpeedBtn1, &QToolButton::clicked, this, &Tsect3dfrm::CuttingTypeClick);
-    Edit1 = new QLineEdit(QStringLiteral("0"), this);
-    Edit1->setToolTip(tr("Sets depth of XY plane cutting "));
-    Edit1->setMaximumWidth(80);
-    connect(Edit1, &QLineEdit::textEdited, this, &Tsect3dfrm::DepthEdited);
-    SpinButton1 = new QWidget(this);
-    auto *spin = new QVBoxLayout(SpinButton1);
+    cuttingTypeButton->setCheckable(true);
+    cuttingTypeButton->setChecked(true);
+    connect(cuttingTypeButton, &QToolButton::clicked, this, &Sect3dWindow::CuttingTypeClick);
+    depthEdit = new QLineEdit(QStringLiteral("0"), this);
+    depthEdit->setToolTip(tr("Sets depth of XY plane cutting "));
+    depthEdit->setMaximumWidth(80);
+    connect(depthEdit, &QLineEdit::textEdited, this, &Sect3dWindow::DepthEdited);
+    depthSpin = new QWidget(this);
+    auto *spin = new QVBoxLayout(depthSpin);
     spin->setContentsMargins(0, 0, 0, 0);
     spin->setSpacing(0);
-    SpinUp = toolButton(SpinButton1, QStringLiteral("▲"));
-    SpinDown = toolButton(SpinButton1, QStringLiteral("▼"));
+    SpinUp = toolButton(depthSpin, QStringLiteral("▲"));
+    SpinDown = toolButton(depthSpin, QStringLiteral("▼"));
     spin->addWidget(SpinUp);
     spin->addWidget(SpinDown);
     connect(SpinUp, &QToolButton::clicked, this, [this] { SpinClick(false); });
@@ -461,34 +461,34 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
     auto *slicePanel = new QWidget(this);
     auto *sliceRow = new QHBoxLayout(slicePanel);
     sliceRow->setContentsMargins(0, 0, 0, 0);
-    sliceRow->addWidget(abcPicSpeedBtn1);
-    sliceRow->addWidget(Edit1);
-    sliceRow->addWidget(SpinButton1);
+    sliceRow->addWidget(cuttingTypeButton);
+    sliceRow->addWidget(depthEdit);
+    sliceRow->addWidget(depthSpin);
     bar->addWidget(slicePanel);
 
-    PageControl1 = new QTabWidget(this);
-    layout->addWidget(PageControl1, 1);
+    tabs = new QTabWidget(this);
+    layout->addWidget(tabs, 1);
 
     // "Lines".
-    auto *lines = new QWidget(PageControl1);
+    auto *lines = new QWidget(tabs);
     auto *linesRow = new QHBoxLayout(lines);
-    AdvStringGrid1 = new QTableWidget(0, 7, lines);
-    AdvStringGrid1->setHorizontalHeaderLabels(
+    linesTable = new QTableWidget(0, 7, lines);
+    linesTable->setHorizontalHeaderLabels(
         {tr("#"), tr("Line"), tr("X0"), tr("Y0"), tr("X1"), tr("Y1"), tr("v")});
-    AdvStringGrid1->horizontalHeader()->setDefaultSectionSize(60);
-    AdvStringGrid1->verticalHeader()->hide();
-    AdvStringGrid1->setItemDelegate(new EndPointDelegate(this));
-    AdvStringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    linesRow->addWidget(AdvStringGrid1, 1);
-    Chart1 = new LinesPlanView(lines);
-    linesRow->addWidget(Chart1, 1);
-    PageControl1->addTab(lines, tr("Lines"));
-    connect(AdvStringGrid1, &QTableWidget::currentCellChanged, this,
+    linesTable->horizontalHeader()->setDefaultSectionSize(60);
+    linesTable->verticalHeader()->hide();
+    linesTable->setItemDelegate(new EndPointDelegate(this));
+    linesTable->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    linesRow->addWidget(linesTable, 1);
+    linesPlan = new LinesPlanView(lines);
+    linesRow->addWidget(linesPlan, 1);
+    tabs->addTab(lines, tr("Lines"));
+    connect(linesTable, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) {
                 if (!m_filling && row >= 0)
                     DrawLinesPlan(row + 1);
             });
-    connect(AdvStringGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+    connect(linesTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (m_filling || item->column() != kVisibleColumn)
             return;
         const std::size_t r = std::size_t(item->row() + 1);
@@ -500,45 +500,45 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
 
     // "3D View". The OpenGL chart joins the window when the tab is first shown: until then the
     // window paints without OpenGL, which the platforms without it (offscreen) need.
-    m_chartHost = new QWidget(PageControl1);
+    m_chartHost = new QWidget(tabs);
     auto *hostLayout = new QVBoxLayout(m_chartHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
-    Chart3 = new Chart3d(nullptr);
-    Chart3->setState(&state);
-    Chart3->installEventFilter(this);
-    PageControl1->addTab(m_chartHost, tr("3D View"));
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this, hostLayout](int index) {
-        if (PageControl1->widget(index) != m_chartHost)
+    view3d = new Chart3d(nullptr);
+    view3d->setState(&state);
+    view3d->installEventFilter(this);
+    tabs->addTab(m_chartHost, tr("3D View"));
+    connect(tabs, &QTabWidget::currentChanged, this, [this, hostLayout](int index) {
+        if (tabs->widget(index) != m_chartHost)
             return;
-        if (Chart3->parentWidget() != m_chartHost) {
-            hostLayout->addWidget(Chart3);
-            Chart3->show();
+        if (view3d->parentWidget() != m_chartHost) {
+            hostLayout->addWidget(view3d);
+            view3d->show();
         }
         ApplyAxisScales();
     });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { updateVideoAction(); });
+    connect(tabs, &QTabWidget::currentChanged, this, [this] { updateVideoAction(); });
 
     // "Options".
-    auto *options = new QWidget(PageControl1);
+    auto *options = new QWidget(tabs);
     auto *form = new QFormLayout(options);
-    SpeedButton3 = toolButton(options, tr("Load..."));
-    form->addRow(tr("Boreholes"), SpeedButton3);
-    connect(SpeedButton3, &QToolButton::clicked, this, &Tsect3dfrm::BoreholesClick);
-    CheckBox5 = new QCheckBox(tr("Draw boreholes"), options);
-    CheckBox5->setChecked(true);
-    form->addRow(CheckBox5);
-    connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) {
-        Chart3->setBoreholes(&viewerboreholes, on);
+    boreholesButton = toolButton(options, tr("Load..."));
+    form->addRow(tr("Boreholes"), boreholesButton);
+    connect(boreholesButton, &QToolButton::clicked, this, &Sect3dWindow::BoreholesClick);
+    drawBoreholesCheck = new QCheckBox(tr("Draw boreholes"), options);
+    drawBoreholesCheck->setChecked(true);
+    form->addRow(drawBoreholesCheck);
+    connect(drawBoreholesCheck, &QCheckBox::toggled, this, [this](bool on) {
+        view3d->setBoreholes(&viewerboreholes, on);
         repaintChart();
     });
-    BitBtn1 = toolButton(options, tr("Palette"));
-    form->addRow(BitBtn1);
-    connect(BitBtn1, &QToolButton::clicked, this, &Tsect3dfrm::PaletteClick);
+    paletteButton = toolButton(options, tr("Palette"));
+    form->addRow(paletteButton);
+    connect(paletteButton, &QToolButton::clicked, this, &Sect3dWindow::PaletteClick);
     MSuseext = new QCheckBox(tr("Automatic color scale"), options);
     MSuseext->setChecked(true);
     state.automaticColors = true;
     form->addRow(MSuseext);
-    connect(MSuseext, &QCheckBox::clicked, this, &Tsect3dfrm::AutomaticColorsClick);
+    connect(MSuseext, &QCheckBox::clicked, this, &Sect3dWindow::AutomaticColorsClick);
     MSextmin = new QLineEdit(options);
     MSextmax = new QLineEdit(options);
     MSextmin->setEnabled(false);
@@ -557,17 +557,17 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
         connect(t, &QSlider::valueChanged, this, [this, k](int p) { TrackBarMoved(k, p); });
         TrackBars[std::size_t(k)] = t;
     }
-    PageControl1->addTab(options, tr("Options"));
+    tabs->addTab(options, tr("Options"));
 
     statusBar = new QStatusBar(this);
     layout->addWidget(statusBar);
-    connect(Chart3, &Chart3d::boreholesSkipped, this, [this](const QStringList &names) {
+    connect(view3d, &Chart3d::boreholesSkipped, this, [this](const QStringList &names) {
         statusBar->showMessage(Chart3d::skippedBoreholesMessage(names));
     });
 
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(100);
-    connect(Timer2, &QTimer::timeout, this, &Tsect3dfrm::RotationTick);
+    rotationTimer = new QTimer(this);
+    rotationTimer->setInterval(100);
+    connect(rotationTimer, &QTimer::timeout, this, &Sect3dWindow::RotationTick);
 
     // Ctrl+C and Ctrl+V belong to the window whatever has the focus (the table and the edits
     // would take them for themselves).
@@ -575,32 +575,32 @@ Tsect3dfrm::Tsect3dfrm(QWidget *parent, Sect3dState &s) : QDialog(parent), state
 
     palette.SetDefault();
     RebuildPaletteStrip();
-    Chart3->setBoreholes(&viewerboreholes, true);
+    view3d->setBoreholes(&viewerboreholes, true);
     SetModelForm(SceneView::Mesh);
     resize(1000, 700);
 }
 
-Tsect3dfrm::~Tsect3dfrm()
+Sect3dWindow::~Sect3dWindow()
 {
-    if (!Chart3->parentWidget())
-        delete Chart3;
+    if (!view3d->parentWidget())
+        delete view3d;
 }
 
-void Tsect3dfrm::repaintChart()
+void Sect3dWindow::repaintChart()
 {
-    Chart3->update();
+    view3d->update();
 }
 
-int Tsect3dfrm::currentRow() const
+int Sect3dWindow::currentRow() const
 {
-    return AdvStringGrid1->currentRow() + 1;
+    return linesTable->currentRow() + 1;
 }
 
-void Tsect3dfrm::FillLinesTable()
+void Sect3dWindow::FillLinesTable()
 {
     m_filling = true;
     const int n = int(state.rows.size()) - 1;
-    AdvStringGrid1->setRowCount(std::max(n, 0));
+    linesTable->setRowCount(std::max(n, 0));
     for (int k = 1; k <= n; ++k) {
         const fdata &row = state.rows[std::size_t(k)];
         const auto set = [&](int column, const QString &text, bool editable) {
@@ -608,7 +608,7 @@ void Tsect3dfrm::FillLinesTable()
             item->setTextAlignment(Qt::AlignCenter);
             if (!editable)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            AdvStringGrid1->setItem(k - 1, column, item);
+            linesTable->setItem(k - 1, column, item);
         };
         set(0, QString::number(k), false);
         set(1,
@@ -623,27 +623,27 @@ void Tsect3dfrm::FillLinesTable()
         auto *check = new QTableWidgetItem;
         check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         check->setCheckState(row.visible ? Qt::Checked : Qt::Unchecked);
-        AdvStringGrid1->setItem(k - 1, kVisibleColumn, check);
+        linesTable->setItem(k - 1, kVisibleColumn, check);
     }
     m_filling = false;
 }
 
-void Tsect3dfrm::DrawLinesPlan(int row)
+void Sect3dWindow::DrawLinesPlan(int row)
 {
     if (row < 0)
         row = currentRow();
-    Chart1->points.clear();
+    linesPlan->points.clear();
     for (std::size_t r = 1; r < state.rows.size(); ++r) {
         const arofcomplexM &line = state.rows[r].polyline;
         for (std::size_t i = 0; i < line.size(); ++i) {
             const int color = i + 1 == line.size() ? LinesPlanView::kNone : int(r) == row ? 255 : 0;
-            Chart1->points.push_back({line[i].re, line[i].im, color});
+            linesPlan->points.push_back({line[i].re, line[i].im, color});
         }
     }
-    Chart1->update();
+    linesPlan->update();
 }
 
-void Tsect3dfrm::GeometryChanged()
+void Sect3dWindow::GeometryChanged()
 {
     state.ComputeExtents();
     ApplyAxisScales();
@@ -652,7 +652,7 @@ void Tsect3dfrm::GeometryChanged()
     DrawLinesPlan(-1);
 }
 
-bool Tsect3dfrm::CellValidate(int row, int column, const QString &text)
+bool Sect3dWindow::CellValidate(int row, int column, const QString &text)
 {
     if (arealData && arealData())
         return false;
@@ -668,21 +668,21 @@ bool Tsect3dfrm::CellValidate(int row, int column, const QString &text)
     return true;
 }
 
-void Tsect3dfrm::CopySelection()
+void Sect3dWindow::CopySelection()
 {
-    if (AdvStringGrid1->selectedRanges().isEmpty())
+    if (linesTable->selectedRanges().isEmpty())
         return;
-    const QString text = SelectedCellsText(*AdvStringGrid1);
+    const QString text = SelectedCellsText(*linesTable);
     QApplication::clipboard()->setText(text);
 }
 
-void Tsect3dfrm::Paste()
+void Sect3dWindow::Paste()
 {
-    const int rowsBefore = AdvStringGrid1->rowCount(),
-              columnsBefore = AdvStringGrid1->columnCount();
-    const int r0 = AdvStringGrid1->currentRow(), c0 = AdvStringGrid1->currentColumn();
+    const int rowsBefore = linesTable->rowCount(),
+              columnsBefore = linesTable->columnCount();
+    const int r0 = linesTable->currentRow(), c0 = linesTable->currentColumn();
     m_filling = true;
-    if (AdvStringGrid1->hasFocus() && r0 >= 0 && c0 >= kFirstEndColumn) {
+    if (linesTable->hasFocus() && r0 >= 0 && c0 >= kFirstEndColumn) {
         QString text = QApplication::clipboard()->text();
         text.remove(QLatin1Char('\r'));
         if (text.endsWith(QLatin1Char('\n')))
@@ -694,20 +694,20 @@ void Tsect3dfrm::Paste()
             for (int j = 0; j < cells.size() && c0 + j < columnsBefore; ++j) {
                 if (c0 + j > kLastEndColumn)
                     continue;
-                QTableWidgetItem *item = AdvStringGrid1->item(r0 + i, c0 + j);
+                QTableWidgetItem *item = linesTable->item(r0 + i, c0 + j);
                 if (item)
                     item->setText(cells[j]);
             }
         }
     }
     bool changed = false;
-    for (int i = 0; i < AdvStringGrid1->rowCount(); ++i) {
+    for (int i = 0; i < linesTable->rowCount(); ++i) {
         const std::size_t r = std::size_t(i + 1);
         if (r >= state.rows.size() || state.rows[r].polyline.empty())
             continue;
         bool rowChanged = false;
         for (int c = kFirstEndColumn; c <= kLastEndColumn; ++c) {
-            QTableWidgetItem *item = AdvStringGrid1->item(i, c);
+            QTableWidgetItem *item = linesTable->item(i, c);
             if (!item)
                 continue;
             double &coordinate = endCoordinate(state.rows[r], c);
@@ -730,14 +730,14 @@ void Tsect3dfrm::Paste()
         GeometryChanged();
 }
 
-void Tsect3dfrm::RemoveRowClick()
+void Sect3dWindow::RemoveRowClick()
 {
     const int row = currentRow();
     if (state.rows.size() <= 2 || row <= 1 || std::size_t(row) >= state.rows.size())
         return;
     state.rows.erase(state.rows.begin() + row);
     m_filling = true;
-    AdvStringGrid1->removeRow(row - 1);
+    linesTable->removeRow(row - 1);
     m_filling = false;
     state.ComputeExtents();
     ApplyAxisScales();
@@ -745,20 +745,20 @@ void Tsect3dfrm::RemoveRowClick()
     repaintChart();
 }
 
-void Tsect3dfrm::AddRowClick()
+void Sect3dWindow::AddRowClick()
 {
     state.rows.emplace_back();
     m_filling = true;
-    const int n = AdvStringGrid1->rowCount();
-    AdvStringGrid1->setRowCount(n + 1);
-    for (int c = 0; c < AdvStringGrid1->columnCount(); ++c)
-        AdvStringGrid1->setItem(n, c, new QTableWidgetItem);
-    AdvStringGrid1->item(n, 0)->setText(QString::number(n + 1));
+    const int n = linesTable->rowCount();
+    linesTable->setRowCount(n + 1);
+    for (int c = 0; c < linesTable->columnCount(); ++c)
+        linesTable->setItem(n, c, new QTableWidgetItem);
+    linesTable->item(n, 0)->setText(QString::number(n + 1));
     m_filling = false;
     repaintChart();
 }
 
-void Tsect3dfrm::SaveDataClick()
+void Sect3dWindow::SaveDataClick()
 {
     int type = m_dataFileType;
     const QString chosen = chooseDataFile ? chooseDataFile(m_dataFileName, type) : QString();
@@ -777,7 +777,7 @@ void Tsect3dfrm::SaveDataClick()
     Expected<void> written;
     if (type == kDataKml) {
         // Without the slice on the plan there is no picture to lay on the ground.
-        if (!Chart1->slice.active) {
+        if (!linesPlan->slice.active) {
             if (showMessage)
                 showMessage(tr("Copy the slice to the map first"));
             return;
@@ -793,7 +793,7 @@ void Tsect3dfrm::SaveDataClick()
         showError(TranslatedError(written.error()));
 }
 
-Expected<void> Tsect3dfrm::saveKml(const QString &base)
+Expected<void> Sect3dWindow::saveKml(const QString &base)
 {
     // The slice picture over the whole image, north at the top, on white where the slice has no
     // field; RGB of 16 bits a sample.
@@ -802,7 +802,7 @@ Expected<void> Tsect3dfrm::saveKml(const QString &base)
     picture.fill(Qt::white);
     {
         QPainter p(&picture);
-        p.drawImage(QRect(0, 0, kSize, kSize), Chart1->slice.image);
+        p.drawImage(QRect(0, 0, kSize, kSize), linesPlan->slice.image);
     }
     QByteArray png;
     QBuffer buffer(&png);
@@ -820,7 +820,7 @@ Expected<void> Tsect3dfrm::saveKml(const QString &base)
                                SliceKmlText(QFileInfo(pngName).fileName().toStdString(), box));
 }
 
-TPseudoSection2d &Tsect3dfrm::sliceContour()
+TPseudoSection2d &Sect3dWindow::sliceContour()
 {
     if (!m_contour) {
         m_contour = std::make_unique<TPseudoSection2d>();
@@ -859,9 +859,9 @@ QImage sliceRaster(const plot::ImageItem &item, int size)
 
 } // namespace
 
-void Tsect3dfrm::CopySliceToMap()
+void Sect3dWindow::CopySliceToMap()
 {
-    if (!SpeedButton9->isChecked())
+    if (!sliceButton->isChecked())
         return;
     RebuildSlice();
     TPseudoSection2d &c = sliceContour();
@@ -887,8 +887,8 @@ void Tsect3dfrm::CopySliceToMap()
     s.rawtriangulation = true;
     c.Rebuild(true);
     if (s.pointcount() < 2 || s.trianglecount() < 3) {
-        Chart1->slice.active = false;
-        Chart1->update();
+        linesPlan->slice.active = false;
+        linesPlan->update();
         updateSliceActions();
         return;
     }
@@ -901,37 +901,37 @@ void Tsect3dfrm::CopySliceToMap()
         m_sliceLow = {std::min(corners[0].x, corners[2].x), std::min(corners[0].y, corners[2].y)};
         m_sliceHigh = {std::max(corners[0].x, corners[2].x), std::max(corners[0].y, corners[2].y)};
     }
-    LinesPlanView::Overlay &o = Chart1->slice;
+    LinesPlanView::Overlay &o = linesPlan->slice;
     o.image = sliceRaster(*c.imagetool, 1000);
     // North-west pixel first.
     o.x1 = m_sliceLow.re;
     o.y1 = m_sliceHigh.im;
     o.x2 = m_sliceHigh.re;
     o.y2 = m_sliceLow.im;
-    o.transparency = Chart1->map.active ? 60 : 0;
+    o.transparency = linesPlan->map.active ? 60 : 0;
     o.active = true;
-    Chart1->update();
+    linesPlan->update();
     updateSliceActions();
 
-    if (Tgrfrm1 *g = graphicsMap ? graphicsMap() : nullptr; g && g->isVisible())
+    if (GraphicsMap *g = graphicsMap ? graphicsMap() : nullptr; g && g->isVisible())
         g->ShowSlicePicture(o.image.mirrored(false, true), m_sliceLow.re, m_sliceLow.im,
                             m_sliceHigh.re, m_sliceHigh.im);
 }
 
-void Tsect3dfrm::RemoveSliceClick()
+void Sect3dWindow::RemoveSliceClick()
 {
-    Chart1->slice.active = false;
-    Chart1->update();
+    linesPlan->slice.active = false;
+    linesPlan->update();
     updateSliceActions();
 }
 
-void Tsect3dfrm::updateSliceActions()
+void Sect3dWindow::updateSliceActions()
 {
-    copySliceAction->setEnabled(SpeedButton9->isChecked());
-    removeSliceAction->setEnabled(Chart1->slice.active);
+    copySliceAction->setEnabled(sliceButton->isChecked());
+    removeSliceAction->setEnabled(linesPlan->slice.active);
 }
 
-void Tsect3dfrm::AerialMapClick()
+void Sect3dWindow::AerialMapClick()
 {
     int z = zone ? zone() : 0;
     bool km = false;
@@ -942,10 +942,10 @@ void Tsect3dfrm::AerialMapClick()
     }
     m_unitFactor = km ? 1000.0 : 1.0;
     const double f = m_unitFactor;
-    const QRectF area = Chart1->plotArea();
-    const QPointF first = Chart1->toPlan(area.topLeft());
-    const QPointF second = Chart1->toPlan(area.bottomRight());
-    LinesPlanView::Overlay &m = Chart1->map;
+    const QRectF area = linesPlan->plotArea();
+    const QPointF first = linesPlan->toPlan(area.topLeft());
+    const QPointF second = linesPlan->toPlan(area.bottomRight());
+    LinesPlanView::Overlay &m = linesPlan->map;
     m.x1 = first.x();
     m.y1 = first.y();
     m.x2 = second.x();
@@ -956,7 +956,7 @@ void Tsect3dfrm::AerialMapClick()
                       first.x() * f, first.y() * f, second.x() * f, second.y() * f)
         : QImage();
     // The ground texture: the part of the picture inside the 3D extent.
-    const Chart3dAxes &ax = Chart3->axes();
+    const Chart3dAxes &ax = view3d->axes();
     const MapTextureCut cut = CutMapTexture(
         m.image.width(), m.image.height(), {first.x(), first.y()}, {second.x(), second.y()},
         std::min(ax.bottom.minimum, ax.bottom.maximum),
@@ -970,39 +970,39 @@ void Tsect3dfrm::AerialMapClick()
             m.image.copy(QRect(cut.left, cut.top, cut.right - cut.left, cut.bottom - cut.top));
         m_mapcorners = cut.corners;
     }
-    Chart3->setMapPicture(m_mappicture, m_mapcorners);
-    Chart1->update();
+    view3d->setMapPicture(m_mappicture, m_mapcorners);
+    linesPlan->update();
     repaintChart();
 }
 
-void Tsect3dfrm::RemoveAerialMap()
+void Sect3dWindow::RemoveAerialMap()
 {
-    Chart1->map.active = false;
+    linesPlan->map.active = false;
     m_mappicture = QImage();
     m_mapcorners.clear();
-    Chart3->setMapPicture(m_mappicture, m_mapcorners);
-    Chart1->update();
+    view3d->setMapPicture(m_mappicture, m_mapcorners);
+    linesPlan->update();
     repaintChart();
 }
 
-Tsrffrm &Tsect3dfrm::sliceDialog()
+SliceDialog &Sect3dWindow::sliceDialog()
 {
     if (!m_sliceDialog)
-        m_sliceDialog = new Tsrffrm(this);
+        m_sliceDialog = new SliceDialog(this);
     return *m_sliceDialog;
 }
 
-void Tsect3dfrm::SurferSlicesClick()
+void Sect3dWindow::SurferSlicesClick()
 {
-    const bool fromSurface = abcPicSpeedBtn1->isChecked();
-    Tsrffrm &d = sliceDialog();
+    const bool fromSurface = cuttingTypeButton->isChecked();
+    SliceDialog &d = sliceDialog();
     d.range = SetSliceDepthRange(state.rows, fromSurface);
     d.setWindowTitle(fromSurface ? tr("Depths from surface") : tr("Absolute depths "));
-    d.SetSliceCount(d.SpinEdit3->value());
+    d.SetSliceCount(d.sliceCountSpin->value());
     if (runDialog(d) != QDialog::Accepted || d.depths.empty())
         return;
     arofdoubleM depths = d.depths;
-    const bool fence = d.CheckBox1->isChecked();
+    const bool fence = d.fenceCheck->isChecked();
     OrderSliceDepths(depths, fromSurface, fence);
     // Fewer than two line rows: nothing to map.
     if (state.rows.size() < 3)
@@ -1037,8 +1037,8 @@ void Tsect3dfrm::SurferSlicesClick()
                                                 palette.Steps, &linear);
     SliceScriptInput in;
     in.folder = (dir / "").string();
-    in.nx = d.SpinEdit1->value();
-    in.ny = d.SpinEdit2->value();
+    in.nx = d.xGridSpin->value();
+    in.ny = d.yGridSpin->value();
     in.depths = depths;
     in.levelColors = palette.GetColors(int(levels.size()));
     in.levelCount = int(levels.size());
@@ -1057,8 +1057,8 @@ void Tsect3dfrm::SurferSlicesClick()
     in.buildSlice = [&](int k, double depth) {
         if (sliceError)
             return false;
-        Edit1->setText(QString::fromStdString(ValueToStr(depth, 1, true)));
-        const SliceRequest request {SpeedButton9->isChecked(), depth, fromSurface};
+        depthEdit->setText(QString::fromStdString(ValueToStr(depth, 1, true)));
+        const SliceRequest request {sliceButton->isChecked(), depth, fromSurface};
         const Expected<bool> built =
             state.BuildSlice(0, dir / ("data" + std::to_string(k)), request);
         if (!built) {
@@ -1088,7 +1088,7 @@ void Tsect3dfrm::SurferSlicesClick()
         showMessage(message);
 }
 
-void Tsect3dfrm::OpenDataClick()
+void Sect3dWindow::OpenDataClick()
 {
     const QString name = chooseProjectFile ? chooseProjectFile() : QString();
     if (name.isEmpty())
@@ -1103,12 +1103,12 @@ void Tsect3dfrm::OpenDataClick()
             showError(TranslatedError(loaded.error()));
         return;
     }
-    Camera3d &cam = Chart3->camera();
+    Camera3d &cam = view3d->camera();
     cam.zoom = state.angles.zoom;
     cam.rotation = state.angles.rotation;
     cam.elevation = state.angles.elevation;
-    if (ComboBox1->count() > 0)
-        ComboBox1->setCurrentIndex(0);
+    if (parameterCombo->count() > 0)
+        parameterCombo->setCurrentIndex(0);
     FillLinesTable();
     ApplyAxisScales();
     RebuildPaletteStrip();
@@ -1116,16 +1116,16 @@ void Tsect3dfrm::OpenDataClick()
     repaintChart();
 }
 
-void Tsect3dfrm::SetModelForm(SceneView::Mode mode)
+void Sect3dWindow::SetModelForm(SceneView::Mode mode)
 {
-    SpeedButton20->setChecked(mode == SceneView::Mesh);
-    SpeedButton8->setChecked(mode == SceneView::Polygons);
-    SpeedButton12->setChecked(mode == SceneView::Layers);
-    Chart3->setViewMode(mode);
+    meshButton->setChecked(mode == SceneView::Mesh);
+    polygonsButton->setChecked(mode == SceneView::Polygons);
+    layeredButton->setChecked(mode == SceneView::Layers);
+    view3d->setViewMode(mode);
     repaintChart();
 }
 
-void Tsect3dfrm::ParameterChanged(int index)
+void Sect3dWindow::ParameterChanged(int index)
 {
     if (index < 0)
         return;
@@ -1143,76 +1143,76 @@ void Tsect3dfrm::ParameterChanged(int index)
     repaintChart();
 }
 
-void Tsect3dfrm::updateSliceControls()
+void Sect3dWindow::updateSliceControls()
 {
-    const bool on = SpeedButton9->isChecked();
-    abcPicSpeedBtn1->setVisible(on);
-    SpinButton1->setVisible(on);
-    Edit1->setVisible(on);
+    const bool on = sliceButton->isChecked();
+    cuttingTypeButton->setVisible(on);
+    depthSpin->setVisible(on);
+    depthEdit->setVisible(on);
 }
 
-void Tsect3dfrm::RebuildSlice()
+void Sect3dWindow::RebuildSlice()
 {
-    state.slice.visible = SpeedButton9->isChecked();
-    state.slice.number = numberOf(Edit1->text());
-    state.slice.fromSurface = abcPicSpeedBtn1->isChecked();
+    state.slice.visible = sliceButton->isChecked();
+    state.slice.number = numberOf(depthEdit->text());
+    state.slice.fromSurface = cuttingTypeButton->isChecked();
     (void)state.BuildSlice(0, {}, state.slice);
 }
 
-void Tsect3dfrm::SliceVisibilityClick()
+void Sect3dWindow::SliceVisibilityClick()
 {
-    state.rows[0].visible = SpeedButton9->isChecked();
+    state.rows[0].visible = sliceButton->isChecked();
     updateSliceControls();
     updateSliceActions();
     RebuildSlice();
     repaintChart();
 }
 
-void Tsect3dfrm::CuttingTypeClick()
+void Sect3dWindow::CuttingTypeClick()
 {
-    if (isMissing(numberOf(Edit1->text())))
+    if (isMissing(numberOf(depthEdit->text())))
         return;
     RebuildSlice();
     repaintChart();
 }
 
-void Tsect3dfrm::DepthEdited()
+void Sect3dWindow::DepthEdited()
 {
-    if (isMissing(numberOf(Edit1->text())))
+    if (isMissing(numberOf(depthEdit->text())))
         return;
     RebuildSlice();
     repaintChart();
 }
 
-void Tsect3dfrm::SpinClick(bool down)
+void Sect3dWindow::SpinClick(bool down)
 {
-    if (isMissing(numberOf(Edit1->text())))
+    if (isMissing(numberOf(depthEdit->text())))
         return;
-    Edit1->setText(SpinDepthText(Edit1->text(), down));
+    depthEdit->setText(SpinDepthText(depthEdit->text(), down));
     RebuildSlice();
     repaintChart();
 }
 
-void Tsect3dfrm::ApplyAxisScales()
+void Sect3dWindow::ApplyAxisScales()
 {
-    kestrane::ApplyAxisScales(state, Chart3->axes());
+    kestrane::ApplyAxisScales(state, view3d->axes());
     repaintChart();
 }
 
-void Tsect3dfrm::IndividualScalesClick()
+void Sect3dWindow::IndividualScalesClick()
 {
-    state.userfactors = SpeedButton10->isChecked();
+    state.userfactors = scalesButton->isChecked();
     for (QSlider *t : TrackBars)
         t->setEnabled(state.userfactors);
-    Edit2->setVisible(state.userfactors);
+    scalesEdit->setVisible(state.userfactors);
     if (!state.userfactors)
         state.ComputeExtents();
     ApplyAxisScales();
 }
 
-void Tsect3dfrm::FactorsEdited()
+void Sect3dWindow::FactorsEdited()
 {
-    QString text = Edit2->text();
+    QString text = scalesEdit->text();
     text.replace(QLatin1Char(':'), QLatin1Char(' '));
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     double *factors[3] = {&state.xfactor, &state.yfactor, &state.zfactor};
@@ -1227,16 +1227,17 @@ void Tsect3dfrm::FactorsEdited()
     ApplyAxisScales();
 }
 
-void Tsect3dfrm::TrackBarMoved(int axis, int position)
+void Sect3dWindow::TrackBarMoved(int axis, int position)
 {
     double *factors[3] = {&state.xfactor, &state.yfactor, &state.zfactor};
     *factors[axis] = TrackBarFactor(position);
-    Edit2->setText(CoordinateText(state.xfactor) + QLatin1Char(':') + CoordinateText(state.yfactor)
-                   + QLatin1Char(':') + CoordinateText(state.zfactor));
+    scalesEdit->setText(CoordinateText(state.xfactor) + QLatin1Char(':')
+                        + CoordinateText(state.yfactor) + QLatin1Char(':')
+                        + CoordinateText(state.zfactor));
     ApplyAxisScales();
 }
 
-void Tsect3dfrm::AutomaticColorsClick()
+void Sect3dWindow::AutomaticColorsClick()
 {
     const bool automatic = MSuseext->isChecked();
     state.automaticColors = automatic;
@@ -1248,7 +1249,7 @@ void Tsect3dfrm::AutomaticColorsClick()
     }
 }
 
-void Tsect3dfrm::LimitEdited(bool maximum)
+void Sect3dWindow::LimitEdited(bool maximum)
 {
     QLineEdit *edit = maximum ? MSextmax : MSextmin;
     const double v = numberOf(edit->text());
@@ -1259,21 +1260,21 @@ void Tsect3dfrm::LimitEdited(bool maximum)
     repaintChart();
 }
 
-void Tsect3dfrm::RebuildPaletteStrip()
+void Sect3dWindow::RebuildPaletteStrip()
 {
     state.BuildPaletteStrip(palette.GetColors(kPaletteStripSize - 1), palette.Stepped,
                             palette.Steps);
 }
 
-void Tsect3dfrm::PaletteClick()
+void Sect3dWindow::PaletteClick()
 {
-    Tgradfrmsetup d(this);
+    GradPaletteDialog d(this);
     d.Palette = &palette;
     d.PaletteHistogram = PaletteHistogram(state, 50);
     if (std::size_t(state.activeparam) < state.colorlimits.size()) {
         const complexM lim = state.colorlimits[std::size_t(state.activeparam)];
         const bool log = state.paramlog[std::size_t(state.activeparam)] && lim.re > 0.0;
-        plot::Axis &axis = d.Chart1->bottomAxis();
+        plot::Axis &axis = d.valueAxisChart->bottomAxis();
         axis.setLogarithmic(log);
         // Equal limits would give the axis no width.
         if (lim.im > lim.re)
@@ -1285,7 +1286,7 @@ void Tsect3dfrm::PaletteClick()
     repaintChart();
 }
 
-void Tsect3dfrm::BoreholesClick()
+void Sect3dWindow::BoreholesClick()
 {
     const QString name = chooseBoreholeFile ? chooseBoreholeFile() : QString();
     if (name.isEmpty())
@@ -1305,16 +1306,16 @@ void Tsect3dfrm::BoreholesClick()
         return;
     }
     viewerboreholes = std::move(read->boreholes);
-    Chart3->setBoreholes(&viewerboreholes, CheckBox5->isChecked());
+    view3d->setBoreholes(&viewerboreholes, drawBoreholesCheck->isChecked());
     repaintChart();
 }
 
-void Tsect3dfrm::Options3dClick()
+void Sect3dWindow::Options3dClick()
 {
     QDialog d(this);
     d.setWindowTitle(tr("3D options"));
     auto *form = new QFormLayout(&d);
-    Camera3d &cam = Chart3->camera();
+    Camera3d &cam = view3d->camera();
     const auto spin = [&](const QString &label, double lo, double hi, double v) {
         auto *s = new QDoubleSpinBox(&d);
         s->setRange(lo, hi);
@@ -1340,10 +1341,10 @@ void Tsect3dfrm::Options3dClick()
     repaintChart();
 }
 
-void Tsect3dfrm::EditAxisClick(int which)
+void Sect3dWindow::EditAxisClick(int which)
 {
     // X along the bottom, Y into the depth, Z up the side; Z shows elevations.
-    Chart3dAxes &axes = Chart3->axes();
+    Chart3dAxes &axes = view3d->axes();
     Axis3d *const axis[] = {&axes.bottom, &axes.depth, &axes.left};
     const QString captions[] = {tr("X-Axis"), tr("Y-Axis"), tr("Z-Axis")};
     if (which < 0 || which > 2)
@@ -1357,85 +1358,85 @@ void Tsect3dfrm::EditAxisClick(int which)
     repaintChart();
 }
 
-void Tsect3dfrm::TransparencyClick()
+void Sect3dWindow::TransparencyClick()
 {
     if (std::size_t(state.activeparam) >= state.paramlog.size())
         return;
     const bool log = state.paramlog[std::size_t(state.activeparam)];
     const arofintM counts = OpacityHistogram(state);
     ResetOpacityValues(state);
-    Tgipstrans d(this, state, counts, log);
+    OpacityEditor d(this, state, counts, log);
     d.repaintViewer = [this] { repaintChart(); };
     runDialog(d);
     repaintChart();
 }
 
-void Tsect3dfrm::RotateClick()
+void Sect3dWindow::RotateClick()
 {
-    if (Timer2->isActive())
-        Timer2->stop();
+    if (rotationTimer->isActive())
+        rotationTimer->stop();
     else
-        Timer2->start();
+        rotationTimer->start();
     updateVideoAction();
 }
 
-void Tsect3dfrm::updateVideoAction()
+void Sect3dWindow::updateVideoAction()
 {
-    videoAction->setEnabled(Timer2->isActive() && PageControl1->currentWidget() == m_chartHost);
+    videoAction->setEnabled(rotationTimer->isActive() && tabs->currentWidget() == m_chartHost);
 }
 
-void Tsect3dfrm::CreateVideoClick()
+void Sect3dWindow::CreateVideoClick()
 {
     if (m_video)
         return;
     // Not modal and no loop of its own: the window reports its closing.
-    auto *v = new Tvidfrm(this);
+    auto *v = new VideoWindow(this);
     v->move(50, 50);
-    v->frameSize = QSize(Chart3->width() & ~1, Chart3->height() & ~1);
-    v->grabFrame = [this] { return Chart3->grabFramebuffer(); };
-    v->rotationTimer = Timer2;
+    v->frameSize = QSize(view3d->width() & ~1, view3d->height() & ~1);
+    v->grabFrame = [this] { return view3d->grabFramebuffer(); };
+    v->rotationTimer = rotationTimer;
     if (showError)
         v->showError = showError;
-    connect(v, &Tvidfrm::closed, this, [this, v] {
-        Timer2->stop();
+    connect(v, &VideoWindow::closed, this, [this, v] {
+        rotationTimer->stop();
         updateVideoAction();
         m_video = nullptr;
         v->deleteLater();
     });
     m_video = v;
     v->show();
-    Timer2->start();
+    rotationTimer->start();
 }
 
-void Tsect3dfrm::RotationTick()
+void Sect3dWindow::RotationTick()
 {
-    double &a = Chart3->camera().rotation;
+    double &a = view3d->camera().rotation;
     a += 4;
     if (a >= 360)
         a = 0;
     repaintChart();
 }
 
-void Tsect3dfrm::PrepareShow()
+void Sect3dWindow::PrepareShow()
 {
     RebuildPaletteStrip();
     ApplyAxisScales();
-    Edit2->setVisible(state.userfactors);
-    SpeedButton10->setChecked(state.userfactors);
+    scalesEdit->setVisible(state.userfactors);
+    scalesButton->setChecked(state.userfactors);
     for (QSlider *t : TrackBars)
         t->setEnabled(state.userfactors);
     updateSliceControls();
-    PageControl1->setCurrentIndex(0);
+    tabs->setCurrentIndex(0);
     SetModelForm(SceneView::Mesh);
 }
 
-void Tsect3dfrm::showEvent(QShowEvent *event)
+void Sect3dWindow::showEvent(QShowEvent *event)
 {
     PrepareShow();
     QDialog::showEvent(event);
 }
 
-bool Tsect3dfrm::eventFilter(QObject *watched, QEvent *event)
+bool Sect3dWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
@@ -1447,7 +1448,7 @@ bool Tsect3dfrm::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             if (copy) {
-                if (AdvStringGrid1->hasFocus())
+                if (linesTable->hasFocus())
                     CopySelection();
             } else {
                 Paste();
@@ -1455,14 +1456,14 @@ bool Tsect3dfrm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == SpeedButton13 && event->type() == QEvent::MouseButtonPress) {
+    if (watched == mapButton && event->type() == QEvent::MouseButtonPress) {
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             AerialMapClick();
         else
             RemoveAerialMap();
         return true;
     }
-    if (watched != Chart3)
+    if (watched != view3d)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -1477,14 +1478,14 @@ bool Tsect3dfrm::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseMove: {
         auto *e = static_cast<QMouseEvent *>(event);
-        Chart3->setFocus();
+        view3d->setFocus();
         if (!(e->buttons() & Qt::RightButton))
             return false;
         const QPoint p = e->position().toPoint();
         const QPoint d = p - m_lastMouse;
         if (!(m_legendDrag && MoveLegend(state.legendrect, d))) {
-            Chart3->camera().panX += d.x();
-            Chart3->camera().panY += d.y();
+            view3d->camera().panX += d.x();
+            view3d->camera().panY += d.y();
         }
         m_lastMouse = p;
         repaintChart();
@@ -1498,7 +1499,7 @@ bool Tsect3dfrm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel: {
         auto *e = static_cast<QWheelEvent *>(event);
         const int notches = e->angleDelta().y() / 120;
-        Chart3->camera().zoom = ZoomAfterWheel(Chart3->camera().zoom, notches);
+        view3d->camera().zoom = ZoomAfterWheel(view3d->camera().zoom, notches);
         repaintChart();
         return true;
     }

@@ -12,7 +12,7 @@
 
 namespace kestrane {
 
-Tsrffrm::Tsrffrm(QWidget *parent) : QDialog(parent)
+SliceDialog::SliceDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("srffrm"));
     setWindowFlag(Qt::Tool);
@@ -27,29 +27,29 @@ Tsrffrm::Tsrffrm(QWidget *parent) : QDialog(parent)
         form->addRow(label, s);
         return s;
     };
-    SpinEdit1 = spin(tr("X grid number"), tr("Grid dimension in X direction"), 10, 10000, 100);
-    SpinEdit2 = spin(tr("Y grid number"), tr("Grid dimension in Y direction"), 10, 10000, 100);
-    SpinEdit3 = spin(tr("XY slice number"), tr("Number of slices to plot"), 1, 6, 3);
-    AdvStringGrid1 = new QTableWidget(0, 2, this);
-    AdvStringGrid1->setHorizontalHeaderLabels({tr("# slice"), tr("Depth")});
-    AdvStringGrid1->verticalHeader()->hide();
-    AdvStringGrid1->setToolTip(tr("Depth of sleces can be edited here"));
-    layout->addWidget(AdvStringGrid1);
-    CheckBox1 = new QCheckBox(tr("3D"), this);
-    CheckBox1->setChecked(true);
-    CheckBox1->setToolTip(tr("Check on for 3D fence from slices\nCheck off for separate slices on one sheet  "));
-    layout->addWidget(CheckBox1);
-    Button1 = new QPushButton(tr("Build"), this);
-    Button1->setToolTip(tr("Plot in surfer directly"));
-    layout->addWidget(Button1);
-    connect(SpinEdit3, &QSpinBox::valueChanged, this, [this](int n) { SetSliceCount(n); });
-    connect(Button1, &QPushButton::clicked, this, &Tsrffrm::Button1Click);
+    xGridSpin = spin(tr("X grid number"), tr("Grid dimension in X direction"), 10, 10000, 100);
+    yGridSpin = spin(tr("Y grid number"), tr("Grid dimension in Y direction"), 10, 10000, 100);
+    sliceCountSpin = spin(tr("XY slice number"), tr("Number of slices to plot"), 1, 6, 3);
+    depthTable = new QTableWidget(0, 2, this);
+    depthTable->setHorizontalHeaderLabels({tr("# slice"), tr("Depth")});
+    depthTable->verticalHeader()->hide();
+    depthTable->setToolTip(tr("Depth of sleces can be edited here"));
+    layout->addWidget(depthTable);
+    fenceCheck = new QCheckBox(tr("3D"), this);
+    fenceCheck->setChecked(true);
+    fenceCheck->setToolTip(tr("Check on for 3D fence from slices\nCheck off for separate slices on one sheet  "));
+    layout->addWidget(fenceCheck);
+    buildButton = new QPushButton(tr("Build"), this);
+    buildButton->setToolTip(tr("Plot in surfer directly"));
+    layout->addWidget(buildButton);
+    connect(sliceCountSpin, &QSpinBox::valueChanged, this, [this](int n) { SetSliceCount(n); });
+    connect(buildButton, &QPushButton::clicked, this, &SliceDialog::onBuildClicked);
 }
 
-void Tsrffrm::SetSliceCount(int n)
+void SliceDialog::SetSliceCount(int n)
 {
     depths = ProposedSliceDepths(range, n);
-    AdvStringGrid1->setRowCount(n);
+    depthTable->setRowCount(n);
     for (int i = 0; i < n; ++i) {
         auto *number = new QTableWidgetItem(QString::number(i));
         number->setFlags(number->flags() & ~Qt::ItemIsEditable);
@@ -57,16 +57,16 @@ void Tsrffrm::SetSliceCount(int n)
             QString::fromStdString(ValueToStr(depths[std::size_t(i)], 0, true)));
         for (QTableWidgetItem *item : {number, depth})
             item->setTextAlignment(Qt::AlignCenter);
-        AdvStringGrid1->setItem(i, 0, number);
-        AdvStringGrid1->setItem(i, 1, depth);
+        depthTable->setItem(i, 0, number);
+        depthTable->setItem(i, 1, depth);
     }
 }
 
-void Tsrffrm::Button1Click()
+void SliceDialog::onBuildClicked()
 {
     std::vector<std::string> cells;
-    for (int i = 0; i < AdvStringGrid1->rowCount(); ++i) {
-        const QTableWidgetItem *item = AdvStringGrid1->item(i, 1);
+    for (int i = 0; i < depthTable->rowCount(); ++i) {
+        const QTableWidgetItem *item = depthTable->item(i, 1);
         cells.push_back(item ? item->text().toStdString() : std::string());
     }
     depths = AcceptedSliceDepths(cells, range);

@@ -13,7 +13,7 @@
 
 namespace kestrane {
 
-Tvidfrm::Tvidfrm(QWidget *parent) : QDialog(parent)
+VideoWindow::VideoWindow(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Record video"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
@@ -25,7 +25,7 @@ Tvidfrm::Tvidfrm(QWidget *parent) : QDialog(parent)
     abcToolbarButton2->setText(tr("Start/Stop rotation"));
     row->addWidget(abcToolbarButton1);
     row->addWidget(abcToolbarButton2);
-    connect(abcToolbarButton1, &QToolButton::clicked, this, &Tvidfrm::ButtonStartStop);
+    connect(abcToolbarButton1, &QToolButton::clicked, this, &VideoWindow::ButtonStartStop);
     connect(abcToolbarButton2, &QToolButton::clicked, this, [this] {
         if (!rotationTimer)
             return;
@@ -37,11 +37,11 @@ Tvidfrm::Tvidfrm(QWidget *parent) : QDialog(parent)
 
     captureTimer = new QTimer(this);
     captureTimer->setInterval(kVideoFrameMs);
-    connect(captureTimer, &QTimer::timeout, this, &Tvidfrm::GrabFrame);
+    connect(captureTimer, &QTimer::timeout, this, &VideoWindow::GrabFrame);
     captureTimer->start();
     show_timer = new QTimer(this);
     show_timer->setInterval(1000);
-    connect(show_timer, &QTimer::timeout, this, &Tvidfrm::showTime);
+    connect(show_timer, &QTimer::timeout, this, &VideoWindow::showTime);
 
     chooseFile = [this] {
         // The user's folder rather than the program's, which is read-only once installed; the
@@ -53,9 +53,9 @@ Tvidfrm::Tvidfrm(QWidget *parent) : QDialog(parent)
     showError = [this](const QString &text) { QMessageBox::critical(this, windowTitle(), text); };
 }
 
-Tvidfrm::~Tvidfrm() = default;
+VideoWindow::~VideoWindow() = default;
 
-void Tvidfrm::startRecording()
+void VideoWindow::startRecording()
 {
     const QString name = chooseFile ? chooseFile() : QString();
     if (name.isEmpty())
@@ -72,7 +72,7 @@ void Tvidfrm::startRecording()
     show_timer->start();
 }
 
-void Tvidfrm::stopRecording()
+void VideoWindow::stopRecording()
 {
     show_timer->stop();
     const Expected<void> closedFile = m_writer.Close();
@@ -80,7 +80,7 @@ void Tvidfrm::stopRecording()
         showError(TranslatedError(closedFile.error()));
 }
 
-void Tvidfrm::ButtonStartStop()
+void VideoWindow::ButtonStartStop()
 {
     if (recording()) {
         stopRecording();
@@ -91,7 +91,7 @@ void Tvidfrm::ButtonStartStop()
     }
 }
 
-void Tvidfrm::GrabFrame()
+void VideoWindow::GrabFrame()
 {
     if (!recording() || !grabFrame)
         return;
@@ -110,20 +110,20 @@ void Tvidfrm::GrabFrame()
     }
 }
 
-void Tvidfrm::showTime()
+void VideoWindow::showTime()
 {
     if (countdown <= 0 && recording())
         ButtonStartStop();
     --countdown;
 }
 
-void Tvidfrm::paintEvent(QPaintEvent *event)
+void VideoWindow::paintEvent(QPaintEvent *event)
 {
     countdown = 120;
     QDialog::paintEvent(event);
 }
 
-void Tvidfrm::closeEvent(QCloseEvent *event)
+void VideoWindow::closeEvent(QCloseEvent *event)
 {
     if (recording())
         stopRecording();

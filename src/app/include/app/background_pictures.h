@@ -25,7 +25,7 @@ namespace kestrane {
 class MeshModel;
 class ResForwardInvers;
 class TMainForm;
-class Trectfrm;
+class RectangleDialog;
 struct MainWindowViews;
 struct PictureTerm;
 
@@ -71,7 +71,7 @@ void ResizeBackgroundImage(TMainForm &w);
 // Reads the four edits of "Set rectangle" into the corners: left, top / f - d, right,
 // bottom / f - d with d and f the block section's depth display offset and factor. Text that is
 // no number leaves the corners as they were.
-void ApplyBackgroundRect(TMainForm &w, const Trectfrm &d);
+void ApplyBackgroundRect(TMainForm &w, const RectangleDialog &d);
 // "Show background" and "Remove background" of the Modeling menu.
 void ShowPolygonBackground(TMainForm &w, bool on);
 // The polygon chart's background as the polygon view sets it up (making its tool and corners the

@@ -12,8 +12,8 @@ namespace kestrane {
 class TMainForm;
 class BoreholeOverlay;
 class ProjectionDialog;
-class Tbhfrm1;
-class Teditboundfrm;
+class BoreholeEditor;
+class GeologicalEditorWindow;
 
 // Where "Load borehole data" asks for a file: the chosen name, empty when cancelled. Tests
 // replace it.
@@ -27,11 +27,11 @@ void SetBoreholeProjection(TMainForm &w, ProjectionDialog *dialog);
 void SetBoreholeModelLoader(TMainForm &w, std::function<void(const QString &file)> loader);
 
 // The borehole editor of "Create/Edit borehole data", made on first use and kept for the run.
-Tbhfrm1 &boreholeEditor(TMainForm &w);
+BoreholeEditor &boreholeEditor(TMainForm &w);
 // The geological editor, made on first use and kept for the run (modeless).
-Teditboundfrm &geologicalEditor(TMainForm &w);
+GeologicalEditorWindow &geologicalEditor(TMainForm &w);
 // How the command shows the editor; modally unless tests replace it.
-void SetBoreholeEditorRunner(TMainForm &w, std::function<void(Tbhfrm1 &)> run);
+void SetBoreholeEditorRunner(TMainForm &w, std::function<void(BoreholeEditor &)> run);
 
 // The overlay of the mesh section, the contour section and the polygon chart.
 enum class BoreholeChart { Mesh, Contour, Polygon };

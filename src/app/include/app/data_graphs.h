@@ -74,9 +74,9 @@ public:
     DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *parent = nullptr);
     ~DataGraphs() override;
 
-    // ComboBox2: the layout of a line with both surface and borehole sensors.
+    // "ComboBox2": the layout of a line with both surface and borehole sensors.
     GraphLayout layoutChoice = GraphLayout::Surface;
-    // ComboBox4 is shown (several field components): the selected one is emphasised.
+    // "ComboBox4" is shown (several field components): the selected one is emphasised.
     bool componentChoiceShown = false;
     // ChartTool1: the circle around the mouse while the pick modifier is held.
     int pickRadius = 10;
@@ -86,7 +86,7 @@ public:
     int pickedPoint = -1;
     int pickedMethod = kGravity;
 
-    QMenu *PopupMenu3 = nullptr;
+    QMenu *pointMenu = nullptr;
     QAction *Removepoint1 = nullptr;
     QAction *Add1 = nullptr; // "Bad point"
     QAction *Goodpoint1 = nullptr;
@@ -110,14 +110,14 @@ public:
     // Handlers.
     void PseudoSection2d1MouseDown(plot::ChartMouseEvent *e);
     void PseudoSection2d1ClickSeries(plot::ChartMouseEvent *e);
-    void Chart1MouseMove(plot::ChartMouseEvent *e);
+    void onGraphMouseMoved(plot::ChartMouseEvent *e);
     // Marks-tip text of the point under the mouse; empty for none.
     QString getmt(const QPoint &pos) const;
     void Removepoint1Click();
     void Add1Click();
     void Goodpoint1Click();
-    void ComboBox2Change(int index);
-    void ComboBox4Change(int index);
+    void onGraphLayoutChosen(int index);
+    void onComponentChosen(int index);
     // Pick modifier + wheel over the plot: the pick radius one pixel larger or smaller. True when
     // the wheel was used so.
     bool wheel(const QPoint &pos, int delta, Qt::KeyboardModifiers modifiers);

@@ -44,14 +44,15 @@ public:
     void draw(QPainter &p, const plot::DrawContext &ctx) const override;
 };
 
-class Tmrkfrm : public QWidget, public AnnotationToolbox
+class ElementToolbox : public QWidget, public AnnotationToolbox
 {
     Q_OBJECT
 
 public:
     // The charts the toolbox may attach to, in SectionChart order (mesh, contour, polygon).
-    Tmrkfrm(std::array<plot::Chart *, 3> charts, Prompter &prompter, QWidget *parent = nullptr);
-    ~Tmrkfrm() override;
+    ElementToolbox(std::array<plot::Chart *, 3> charts, Prompter &prompter,
+                   QWidget *parent = nullptr);
+    ~ElementToolbox() override;
 
     // --- AnnotationToolbox ---------------------------------------------------------------------
     allcoments &elements() override { return m_elements; }
@@ -85,18 +86,18 @@ public:
     ElementSeries *seriesOf(int index) const;
     plot::LineSeries *rubber() const { return m_rubber; }
 
-    // Controls, by their design names.
-    QToolButton *SpeedButton1 = nullptr; // add
-    QToolButton *SpeedButton2 = nullptr; // edit
-    QToolButton *SpeedButton3 = nullptr; // no action
-    QToolButton *SpeedButton6 = nullptr; // remove active
-    QToolButton *SpeedButton7 = nullptr; // remove all
-    QToolButton *SpeedButton8 = nullptr; // show or hide
-    QComboBox *ComboBox1 = nullptr;      // the element list
-    QToolButton *SpeedButton4 = nullptr; // "Line" / "Format"
-    QToolButton *SpeedButton5 = nullptr; // "Pattern"
-    QLineEdit *Edit1 = nullptr;          // a text element's label
-    QMenu *PopupMenu1 = nullptr;         // "Polygon", "Line", "Text"
+    // Controls.
+    QToolButton *addButton = nullptr; // add
+    QToolButton *editButton = nullptr; // edit
+    QToolButton *noActionButton = nullptr; // no action
+    QToolButton *removeButton = nullptr; // remove active
+    QToolButton *removeAllButton = nullptr; // remove all
+    QToolButton *visibilityButton = nullptr; // show or hide
+    QComboBox *elementCombo = nullptr;   // the element list
+    QToolButton *lookButton = nullptr; // "Line" / "Format"
+    QToolButton *patternButton = nullptr; // "Pattern"
+    QLineEdit *labelEdit = nullptr;      // a text element's label
+    QMenu *kindMenu = nullptr;           // "Polygon", "Line", "Text"
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -135,6 +136,6 @@ private:
 
 // Called once when the main window has made its commands.
 void WireElementToolbox(TMainForm &w);
-Tmrkfrm &elementToolbox(TMainForm &w);
+ElementToolbox &elementToolbox(TMainForm &w);
 
 } // namespace kestrane

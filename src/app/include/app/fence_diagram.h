@@ -12,7 +12,7 @@ namespace kestrane {
 
 class Sect3dState;
 class TMainForm;
-class Tsect3dfrm;
+class Sect3dWindow;
 
 // Where the viewer's print preview keeps its page layout.
 inline constexpr const char *kFencePreviewKey = "sectdata3d";
@@ -40,7 +40,7 @@ arcar CollectViewerBoreholes(const survey &s);
 
 // "Print preview" of the viewer: a landscape page with the 3D chart and the project-information
 // table, its layout kept under "sectdata3d".
-void PreviewFence(TMainForm &w, Tsect3dfrm &viewer);
+void PreviewFence(TMainForm &w, Sect3dWindow &viewer);
 
 // Makes the viewer window with its services and wires "3D fence diagram".
 void WireFenceDiagram(TMainForm &w);

@@ -9,13 +9,13 @@
 namespace kestrane {
 
 class TMainForm;
-class Tgrfrm1;
+class GraphicsMap;
 class MapRequests;
 
 // Makes the one map window and wires "Graphics map". Called once, after the map services.
 void WireGraphicsMap(TMainForm &w);
 // The map window once wired; null before.
-Tgrfrm1 *GraphicsMapWindow(TMainForm &w);
+GraphicsMap *GraphicsMapWindow(TMainForm &w);
 
 // The aerial picture of the online map over the plan rectangle (x1, y1)–(x2, y2) in metres of
 // the UTM zone, width × height pixels; a failure is reported and gives an empty picture.

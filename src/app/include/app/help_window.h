@@ -9,15 +9,15 @@ class QPlainTextEdit;
 
 namespace kestrane {
 
-class Thlpfrm : public QWidget
+class HelpWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // Centred on the main window, not shown.
-    explicit Thlpfrm(QWidget *mainWindow);
+    explicit HelpWindow(QWidget *mainWindow);
 
-    QPlainTextEdit *RichEdit1 = nullptr;
+    QPlainTextEdit *hintText = nullptr;
 
     // Replaces the text by `line`; a hidden window is shown where it was, at its size, without
     // taking the focus (an open menu stays open).

@@ -7,11 +7,11 @@
 namespace kestrane {
 
 class TMainForm;
-class TFormsurv;
+class LineSettingsWindow;
 
 // Makes the window and wires "Set survey lines". Called once, after the map services.
 void WireLineLayout(TMainForm &w);
 // The window once wired; null before.
-TFormsurv *LineLayoutWindow(TMainForm &w);
+LineSettingsWindow *LineLayoutWindow(TMainForm &w);
 
 } // namespace kestrane

@@ -49,7 +49,7 @@ struct ProjectFile;
 class Prompter;
 class ResForwardInvers;
 class TFileMenuOpens;
-class Tprfrm;
+class ProgressPlotWindow;
 
 // What the commands work on: the program state, the settings, the window's data and views, and
 // the window's services. The window hands it over at the commands' creation.
@@ -126,7 +126,7 @@ public:
 
     // --- what tests and the window reach -----------------------------------------------------
     TFileMenuOpens *recentFiles = nullptr;
-    Tprfrm *progressPlot = nullptr; // "Inversion progress plot"
+    ProgressPlotWindow *progressPlot = nullptr; // "Inversion progress plot"
     std::string datafilename; // the last ".gm" file read
     alliter iterations; // the last inversion's accepted models ("View iterations")
     RunInversionCommand &runInversion() { return *m_run; }

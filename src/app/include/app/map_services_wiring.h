@@ -88,47 +88,47 @@ private:
 };
 
 // "UTM zone": the signed zone typed, picked by country or by a right click on the map. It has
-// no OK button: however it is closed, the caller reads SpinEdit1.
-class Tutmfrm : public QDialog
+// no OK button: however it is closed, the caller reads zoneSpin.
+class UtmZoneDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tutmfrm(QWidget *parent);
+    explicit UtmZoneDialog(QWidget *parent);
 
     // The zone of a map point: x rounded half to even, kept in 1 … 60, negative below the
     // equator.
     static int ZoneOfMapPoint(double zoneAxis, double latitude);
-    void ComboBox1Change(int index);
-    void Chart1MouseDown(double zoneAxis, double latitude);
+    void onCountryChosen(int index);
+    void onZoneMapPressed(double zoneAxis, double latitude);
 
-    QSpinBox *SpinEdit1;
-    QComboBox *ComboBox1;
-    QCheckBox *CheckBox1; // "km/m units": hidden, never set here
-    UtmZoneMap *Chart1;
+    QSpinBox *zoneSpin;
+    QComboBox *countryCombo;
+    QCheckBox *kilometresCheck; // "km/m units": hidden, never set here
+    UtmZoneMap *zoneMap;
 };
 
 // The caller's part: `zone` into the dialog, the dialog shown, its zone back.
-int AskUtmZone(Tutmfrm &dialog, int zone);
+int AskUtmZone(UtmZoneDialog &dialog, int zone);
 
 // "Mag data": latitude, longitude and year for the geomagnetic calculator.
-class Tmagfrm : public QDialog
+class MagDataDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tmagfrm(QWidget *parent);
+    explicit MagDataDialog(QWidget *parent);
 
     // "Get": runs the query; the dialog closes when it was sent and answered, or when the
     // answer was a failure already reported. Bad coordinates keep it open.
-    void BitBtn1Click();
+    void onGetClicked();
     // The query (set by the window): true when the dialog may close.
     std::function<bool()> QueryGeomagneticField;
 
-    QLineEdit *Edit1; // "Lattitude"
-    QLineEdit *Edit2; // "Longitude"
-    QSpinBox *SpinEdit1; // "Year"
-    QPushButton *BitBtn1;
+    QLineEdit *latitudeEdit; // "Lattitude"
+    QLineEdit *longitudeEdit; // "Longitude"
+    QSpinBox *yearSpin; // "Year"
+    QPushButton *getButton;
 };
 
 // Wires "Bing topography", the observation settings' geomagnetic button and the dialogs. Called

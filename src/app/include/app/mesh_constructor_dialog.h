@@ -35,12 +35,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class TModConstr : public QDialog, public MeshConstructorDialog
+class MeshConstructorWindow : public QDialog, public MeshConstructorDialog
 {
     Q_OBJECT
 
 public:
-    explicit TModConstr(QWidget *parent);
+    explicit MeshConstructorWindow(QWidget *parent);
 
     // MeshConstructorDialog: shows the maker's settings and leaves the edited ones and their
     // nodes in it.
@@ -52,19 +52,19 @@ public:
     void FormToSettings();
 
     QTabWidget *pages = nullptr;
-    QCheckBox *CheckBox3 = nullptr; // X "In points"
-    QLineEdit *Edit1 = nullptr;     // "Left edge of model, m"
-    QLineEdit *Edit2 = nullptr;     // "Right edge of model, m"
-    QSpinBox *SpinEdit1 = nullptr;  // "Horizontal nodes number."
-    QCheckBox *CheckBox1 = nullptr; // X "Regular mesh"
-    QCheckBox *CheckBox4 = nullptr; // Z "In points"
-    QLabel *Label8 = nullptr;       // " StartH" or " Minimum"
-    QLineEdit *Edit8 = nullptr;     // "First models layer height." or the Z minimum
-    QLabel *Label9 = nullptr;       // " Factor" or " Maximum"
-    QLineEdit *Edit9 = nullptr;     // the thickness factor or the Z maximum
-    QSpinBox *SpinEdit4 = nullptr;  // "Layers number in model."
-    QCheckBox *CheckBox2 = nullptr; // Z "Regular mesh"
-    QLabel *Label1 = nullptr;       // "Zmax="
+    QCheckBox *xInPointsCheck = nullptr; // X "In points"
+    QLineEdit *xMinEdit = nullptr;  // "Left edge of model, m"
+    QLineEdit *xMaxEdit = nullptr;  // "Right edge of model, m"
+    QSpinBox *xNodesSpin = nullptr; // "Horizontal nodes number."
+    QCheckBox *xRegularCheck = nullptr; // X "Regular mesh"
+    QCheckBox *zInPointsCheck = nullptr; // Z "In points"
+    QLabel *zFirstLabel = nullptr;  // " StartH" or " Minimum"
+    QLineEdit *zFirstEdit = nullptr; // "First models layer height." or the Z minimum
+    QLabel *zSecondLabel = nullptr; // " Factor" or " Maximum"
+    QLineEdit *zSecondEdit = nullptr; // the thickness factor or the Z maximum
+    QSpinBox *zNodesSpin = nullptr; // "Layers number in model."
+    QCheckBox *zRegularCheck = nullptr; // Z "Regular mesh"
+    QLabel *zMaxLabel = nullptr;    // "Zmax="
     QLabel *refusal = nullptr;      // why the dialog cannot close
     QPushButton *applyButton = nullptr; // "Apply"
     MeshPreview *preview = nullptr;

@@ -11,17 +11,17 @@ class QPushButton;
 
 namespace kestrane {
 
-class Tmsjfrm : public QDialog
+class MessageDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tmsjfrm(QWidget *mainWindow);
+    explicit MessageDialog(QWidget *mainWindow);
 
-    QLineEdit *Edit1 = nullptr; // name
-    QLineEdit *Edit2 = nullptr; // company
-    QLineEdit *Edit3 = nullptr; // e-mail address
-    QPlainTextEdit *Memo1 = nullptr; // the message, one line per line sent
+    QLineEdit *nameEdit = nullptr; // name
+    QLineEdit *companyEdit = nullptr; // company
+    QLineEdit *emailEdit = nullptr; // e-mail address
+    QPlainTextEdit *messageText = nullptr; // the message, one line per line sent
     QPushButton *sendButton = nullptr;
 };
 

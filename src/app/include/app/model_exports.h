@@ -12,14 +12,14 @@
 namespace kestrane {
 
 class TMainForm;
-class Tsgyfrm;
+class SegyDialog;
 enum class SectionChart;
 
 // Where "Export to Excel" → "Model" asks for its file (empty: cancelled); tests replace it.
 using SheetFileChooser = std::function<QString()>;
 SheetFileChooser &sheetFileChooser(TMainForm &w);
 // The SEG-Y dialog of the window, made at its first use.
-Tsgyfrm &segyDialog(TMainForm &w);
+SegyDialog &segyDialog(TMainForm &w);
 
 void ExportmodeltoSEGY1Click(TMainForm &w);
 // The layer table in the arbitrary layered mode, else the mesh table.

@@ -15,7 +15,7 @@ class QComboBox;
 namespace kestrane {
 
 class TMainForm;
-class Tmmfrm;
+class MinMaxValuesDialog;
 class DataProjection;
 
 // The "Data projection" dialog over the active line, as the sounding and model readers use it.
@@ -39,7 +39,7 @@ class ParameterPicker : public QDialog
 
 public:
     ParameterPicker(const QStringList &names, QWidget *parent);
-    QComboBox *ComboBox1 = nullptr;
+    QComboBox *parameterCombo = nullptr;
     static int pick(const QStringList &names, QWidget *parent);
 };
 

@@ -25,13 +25,13 @@ namespace kestrane {
 class Prompter;
 struct MainWindowState;
 
-class TFMsetup : public QDialog, public ObservationSettingsDialog
+class ObservationSettingsWindow : public QDialog, public ObservationSettingsDialog
 {
     Q_OBJECT
 
 public:
     // `redrawModel` shows the section again after "Find from background density".
-    TFMsetup(QWidget *parent, MainWindowState &state, Prompter &prompter,
+    ObservationSettingsWindow(QWidget *parent, MainWindowState &state, Prompter &prompter,
              std::function<void()> redrawModel);
 
     void LoadLineSettings(const survey &s, int line, bool showCopy) override;
@@ -40,15 +40,17 @@ public:
 
     // "Apply": the fields into the line; refused (the dialog stays open) on a text that is
     // not a number.
-    void abcPicBtn3Click();
+    void onApplyClicked();
     // "Find from background density".
-    void SpeedButton2Click();
+    void onBackgroundDensityClicked();
 
-    QLineEdit *Edit5, *Edit6, *Edit7, *Edit1, *Edit8, *Edit3, *Edit2, *Edit4, *Edit9;
-    QCheckBox *CheckBox5, *CheckBox1, *CheckBox3, *CheckBox2, *CheckBox6, *CheckBox4, *CheckBox7;
-    QComboBox *ComboBox1, *ComboBox2;
+    QLineEdit *inclinationEdit, *declinationEdit, *azimuthEdit, *intensityEdit, *magHeightEdit,
+        *magBaseEdit, *gravHeightEdit, *gravBaseEdit, *dcShiftEdit;
+    QCheckBox *addIncidentFieldCheck, *magLevelCheck, *magneticDataCheck, *gravLevelCheck,
+        *invertDcCheck, *gravityDataCheck, *copyToOtherLinesCheck;
+    QComboBox *magTypeCombo, *gravTypeCombo;
     QGroupBox *magneticGroup, *gravityGroup;
-    QPushButton *SpeedButton1, *SpeedButton2, *abcPicBtn3, *abcPicBtn1;
+    QPushButton *geomagneticButton, *backgroundDensityButton, *applyButton, *cancelButton;
 
 private:
     void showFields();

@@ -26,20 +26,20 @@ void TakeLayeredTerm(InversionOptions &options, bool enable, const QString &push
 bool TakeGradientsMultiplier(const QString &answer, double &value);
 
 // "Extra layered term ".
-class Thrzsm : public QDialog
+class ExtraLayeredTermDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Thrzsm(QWidget *parent);
+    explicit ExtraLayeredTermDialog(QWidget *parent);
 
     // Shows the options, runs the dialog and takes its values back.
     void edit(InversionOptions &options);
 
-    QCheckBox *CheckBox1 = nullptr; // "  Enable"
-    QLineEdit *Edit6 = nullptr;     // "  Pushing factor"
-    QSpinBox *SpinEdit1 = nullptr;  // "  Num top layers off", 0..5
-    QSpinBox *SpinEdit2 = nullptr;  // "  Window size", 1..5
+    QCheckBox *enableCheck = nullptr; // "  Enable"
+    QLineEdit *pushingFactorEdit = nullptr; // "  Pushing factor"
+    QSpinBox *topLayersOffSpin = nullptr; // "  Num top layers off", 0..5
+    QSpinBox *windowSizeSpin = nullptr; // "  Window size", 1..5
 };
 
 // Called once when the main window has made its menus and presentation.

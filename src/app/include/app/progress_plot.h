@@ -21,12 +21,12 @@ class Chart;
 class LineSeries;
 } // namespace plot
 
-class Tprfrm : public QWidget
+class ProgressPlotWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit Tprfrm(QWidget *parent = nullptr);
+    explicit ProgressPlotWindow(QWidget *parent = nullptr);
 
     // The feed the engine's context points to.
     InversionProgressPlot &feed() { return m_feed; }
@@ -34,7 +34,7 @@ public:
     // Copies the feed's points, legend flags and iteration range into the chart and repaints it.
     void syncFromFeed();
 
-    plot::Chart *Chart2 = nullptr;
+    plot::Chart *chart = nullptr;
     std::array<plot::LineSeries *, InversionProgressPlot::kSeriesCount> series {};
 
 private:

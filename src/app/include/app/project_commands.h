@@ -52,7 +52,7 @@ public:
 
     // "Save data file" and "Save file": true when a file was written. Nothing without data
     // loaded or a calculation made.
-    bool SpeedButton2Click();
+    bool saveFile();
     // The save offer's "Yes": the save command with the project type selected, which is given
     // back afterwards. False when the dialog was cancelled or the save failed.
     bool saveForAskSave();

@@ -12,7 +12,7 @@
 
 namespace kestrane {
 
-class TImpform;
+class ImportedSectionWindow;
 class TMainForm;
 struct MainWindowViews;
 
@@ -32,9 +32,9 @@ SameScaleSteps SameScaleXAsSection(const MainWindowViews &views, plot::Chart &ot
 // A new imported-section window over the main window, captioned `caption`; its Ctrl + mouse-up
 // matches the visible section and it follows the block section's cursor cell. The caller fills
 // its chart and outline and shows it.
-TImpform *NewImportedSection(TMainForm &w, const QString &caption);
+ImportedSectionWindow *NewImportedSection(TMainForm &w, const QString &caption);
 // The imported-section windows still open, oldest first.
-std::vector<TImpform *> ImportedSections(TMainForm &w);
+std::vector<ImportedSectionWindow *> ImportedSections(TMainForm &w);
 // Closes and frees every imported-section window (those the user closed are gone already).
 void RemoveImportedSections(TMainForm &w);
 

@@ -14,9 +14,9 @@ namespace kestrane {
 
 class MapRequests;
 class TMainForm;
-class Tcntfrm;
-class Tdistrfrm;
-class Tinfofrm;
+class IsolinesDialog;
+class HistogramDialog;
+class InfoDialog;
 struct survey;
 
 // The aerial picture of the plan box (x1, y1)–(x2, y2) of a UTM zone at width × height pixels;
@@ -40,9 +40,9 @@ public:
     explicit SectionDialogs(TMainForm &w);
     ~SectionDialogs() override;
 
-    Tdistrfrm &histogramDialog();
-    Tcntfrm &isolinesDialog();
-    Tinfofrm &infoDialog();
+    HistogramDialog &histogramDialog();
+    IsolinesDialog &isolinesDialog();
+    InfoDialog &infoDialog();
     AerialPictureFetch fetchAerial;
 
     void Modelhistogram1Click();
@@ -54,10 +54,10 @@ private:
     std::unique_ptr<MapRequests> m_requests;
 };
 
-class Tripifrm;
+class GravMagSectionsWindow;
 // The tool bar of the gravity and magnetic sections window: the print preview of both panes,
 // "Draw in surfer" and "Use as background" with the pane of the active method. Once per window.
-void ConnectSectionsWindow(TMainForm &w, Tripifrm &window);
+void ConnectSectionsWindow(TMainForm &w, GravMagSectionsWindow &window);
 
 // Makes the holder and wires the three menu items; "Print preview" waits for data.
 SectionDialogs &WireSectionDialogs(TMainForm &w);

@@ -74,14 +74,14 @@ QString SusceptibilityUnitTitle();
 // "Sections from buffer" / "Lines sections" / "Iterations": four panes, top left, top right,
 // bottom left, bottom right. The mode is read when the window is shown; in the iterations mode
 // the window fills its panes itself from the stored iterations from `position` on.
-class Tbufffrm : public QDialog
+class BufferSectionsWindow : public QDialog
 {
     Q_OBJECT
 
 public:
     enum Mode { SectionsFromBuffer = 0, LinesSections = 2, Iterations = 3 };
 
-    explicit Tbufffrm(QWidget *owner);
+    explicit BufferSectionsWindow(QWidget *owner);
 
     std::array<TPseudoSection2d *, 4> panes {}; // "PseudoSection2d1" .. "PseudoSection2d4"
     int mode = SectionsFromBuffer;
@@ -119,7 +119,7 @@ public:
     // when the window shows the iterations.
     enum { kSelectGravity = 0, kSelectMagnetic = 1, kSelectVelocity = 2 };
     QWidget *selectorPanel = nullptr;
-    QComboBox *ComboBox1 = nullptr;
+    QComboBox *quantityCombo = nullptr;
 
     // The method of the buffer sections (0 gravity, 1 magnetics), for the average's titles.
     int method = 0;
@@ -145,12 +145,12 @@ private:
 // "Gravity and magnetic sections": the density section ("PseudoSection2d1") above the
 // susceptibility section ("PseudoSection2d2"). It keeps what it was given until it is filled
 // again.
-class Tripifrm : public QDialog
+class GravMagSectionsWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tripifrm(QWidget *owner);
+    explicit GravMagSectionsWindow(QWidget *owner);
 
     TPseudoSection2d *gravityPane = nullptr;
     TPseudoSection2d *magneticPane = nullptr;

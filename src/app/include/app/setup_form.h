@@ -32,12 +32,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class TSetupForm : public QDialog
+class ProgramSetupDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TSetupForm(QWidget *parent, TMainForm &w);
+    ProgramSetupDialog(QWidget *parent, TMainForm &w);
 
     void LoadSettings();
     void ApplySettings();
@@ -54,22 +54,22 @@ public:
     void askWidths(int row);
     void askHeights(int row);
 
-    void abcPicBtn1Click(); // "Apply"
-    void abcPicBtn3Click(); // "Default"
+    void onApplyClicked(); // "Apply"
+    void onDefaultClicked(); // "Default"
     // The user chose a method.
-    void ComboBox10Change(bool chosenByUser);
+    void onMethodChanged(bool chosenByUser);
     // The ellipse follows a ratio typed in [0.001, 100]; other texts leave it.
-    void ComboBox4Change();
+    void onSmoothnessRatioChanged();
 
-    QComboBox *ComboBox10, *ComboBox6, *ComboBox3, *ComboBox1, *ComboBox2, *ComboBox5, *ComboBox7,
-        *ComboBox4;
-    QLineEdit *Edit7, *Edit1, *Edit2;
-    QCheckBox *CheckBox1, *CheckBox2, *CheckBox15;
-    QSpinBox *SpinEdit3;
+    QComboBox *methodCombo, *smoothingCombo, *rmsCombo, *minDensityCombo, *maxDensityCombo,
+        *minSusceptibilityCombo, *maxSusceptibilityCombo, *smoothnessRatioCombo;
+    QLineEdit *thresholdEdit, *sharpnessEdit, *depthSmoothingEdit;
+    QCheckBox *iterationsCheck, *rmsCheck, *groupingCheck;
+    QSpinBox *iterationsSpin;
     QGroupBox *focusing;
-    SmoothnessEllipse *Shape1;
-    QTableWidget *AdvStringGrid1;
-    QPushButton *abcPicBtn1, *abcPicBtn2, *abcPicBtn3;
+    SmoothnessEllipse *smoothnessEllipse;
+    QTableWidget *groupingTable;
+    QPushButton *applyButton, *cancelButton, *defaultButton;
 
 private:
     SetupFields fields() const;

@@ -24,33 +24,33 @@ class TMainForm;
 
 // "Infinite nodes": the horizontal infinity of the active line ("*" automatic), the vertical
 // infinity in percent of it, and the infinite mode.
-class Tinffrm : public QDialog
+class InfiniteNodesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tinffrm(QWidget *parent);
+    explicit InfiniteNodesDialog(QWidget *parent);
 
     // "Apply": the values into the program, then a new forward calculation.
     std::function<void()> onApply;
 
-    QLineEdit *Edit1 = nullptr;     // "Horizontal infinity, m"
-    QSpinBox *SpinEdit1 = nullptr;  // "Vertical infinity, %", 0..200
-    QCheckBox *CheckBox1 = nullptr; // "Infinite mode"
-    QPushButton *btn1 = nullptr;    // "Apply"
-    QPushButton *Button1 = nullptr; // "Close"
+    QLineEdit *horizontalEdit = nullptr; // "Horizontal infinity, m"
+    QSpinBox *verticalSpin = nullptr; // "Vertical infinity, %", 0..200
+    QCheckBox *infiniteModeCheck = nullptr; // "Infinite mode"
+    QPushButton *applyButton = nullptr; // "Apply"
+    QPushButton *closeButton = nullptr; // "Close"
 
-    void btn1Click();
+    void onApplyClicked();
 };
 
 // "Project information": ten texts of the project. `onMirror` (column, row, text) copies a typed
 // text of the seven mirrored fields into the print previews' information grid.
-class Tprjinf : public QDialog
+class ProjectInfoDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tprjinf(QWidget *parent);
+    explicit ProjectInfoDialog(QWidget *parent);
 
     std::function<void(int column, int row, const QString &text)> onMirror;
     QLineEdit *Edit[10] = {};
@@ -58,33 +58,33 @@ public:
 
 // "Set minmax values": while the user types, `lowvalue` and `highvalue` follow the two texts and
 // `OnValuesChange` is called when both are numbers in order.
-class Tmmfrm : public QDialog
+class MinMaxValuesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tmmfrm(QWidget *parent);
+    explicit MinMaxValuesDialog(QWidget *parent);
 
-    QLineEdit *Edit3 = nullptr; // "  Minimal value"
-    QLineEdit *Edit1 = nullptr; // "  Maximal value"
+    QLineEdit *minimumEdit = nullptr; // "  Minimal value"
+    QLineEdit *maximumEdit = nullptr; // "  Maximal value"
     double lowvalue = 0.0;
     double highvalue = 0.0;
-    std::function<void(Tmmfrm &)> OnValuesChange;
+    std::function<void(MinMaxValuesDialog &)> OnValuesChange;
 
     // A typed change of either text.
     void valuesTyped();
 };
 
 // "Bouguer&Free air": the reduction density, shown in kg/m^3, used in g/cm^3.
-class Tbgfrm : public QDialog
+class BouguerDensityDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tbgfrm(QWidget *parent);
+    explicit BouguerDensityDialog(QWidget *parent);
 
-    QLineEdit *Edit1 = nullptr;     // the density in kg/m^3, "2500" at first
-    QPushButton *Button1 = nullptr; // "Apply": closes with OK
+    QLineEdit *densityEdit = nullptr; // the density in kg/m^3, "2500" at first
+    QPushButton *applyButton = nullptr; // "Apply": closes with OK
 
     // The density in g/cm^3; nothing when the text is not a number.
     std::optional<double> density() const;
@@ -92,12 +92,12 @@ public:
 
 // "Stations positions": one row per station with its number, name, position and a "use" box.
 // The callers fill it, show it and take back the positions that are numbers and the boxes.
-class Tstefrm : public QDialog
+class StationPositionsWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tstefrm(QWidget *parent);
+    explicit StationPositionsWindow(QWidget *parent);
 
     struct Station {
         QString name;
@@ -113,23 +113,23 @@ public:
     // One answer per row, in the order filled.
     std::vector<Answer> answers() const;
 
-    QTableWidget *AdvStringGrid1 = nullptr;
+    QTableWidget *stationTable = nullptr;
 };
 
 // "Synthetic survey": the layout of a survey without data, read back by the command that shows it.
-class Tssurv : public QDialog
+class SyntheticSurveyDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tssurv(QWidget *parent);
+    explicit SyntheticSurveyDialog(QWidget *parent);
 
-    QLineEdit *Edit1 = nullptr;     // " Line's minimum, m", "0"
-    QLineEdit *Edit2 = nullptr;     // " Line's maximum, m", "300"
-    QSpinBox *SpinEdit1 = nullptr;  // " Points number", 3 to 5000
-    QCheckBox *CheckBox2 = nullptr; // "   Gravity"
-    QCheckBox *CheckBox1 = nullptr; // "   Magnetic"
-    QPushButton *abcPicBtn1 = nullptr; // "Apply": closes with OK
+    QLineEdit *minimumEdit = nullptr; // " Line's minimum, m", "0"
+    QLineEdit *maximumEdit = nullptr; // " Line's maximum, m", "300"
+    QSpinBox *pointsSpin = nullptr; // " Points number", 3 to 5000
+    QCheckBox *gravityCheck = nullptr; // "   Gravity"
+    QCheckBox *magneticCheck = nullptr; // "   Magnetic"
+    QPushButton *applyButton = nullptr; // "Apply": closes with OK
 
     // The line's ends; the missing value for a text that is not a number.
     double minimum() const;
@@ -138,19 +138,19 @@ public:
 
 // "Set rectangle": four coordinates and "Insert topography". Enter applies the edits through
 // `OnApplyRect` while a caller has set it (the dialog stays open).
-class Trectfrm : public QDialog
+class RectangleDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Trectfrm(QWidget *parent);
+    explicit RectangleDialog(QWidget *parent);
 
-    QLineEdit *Edit1 = nullptr;     // "  Left"
-    QLineEdit *Edit2 = nullptr;     // "  Top"
-    QLineEdit *Edit3 = nullptr;     // "  Right"
-    QLineEdit *Edit4 = nullptr;     // "  Bottom"
-    QCheckBox *CheckBox2 = nullptr; // "  Insert topography"
-    QCheckBox *CheckBox1 = nullptr; // "Transparent white", hidden
+    QLineEdit *leftEdit = nullptr;  // "  Left"
+    QLineEdit *topEdit = nullptr;   // "  Top"
+    QLineEdit *rightEdit = nullptr; // "  Right"
+    QLineEdit *bottomEdit = nullptr; // "  Bottom"
+    QCheckBox *topographyCheck = nullptr; // "  Insert topography"
+    QCheckBox *transparentWhiteCheck = nullptr; // "Transparent white", hidden
     std::function<void()> OnApplyRect;
 
     // Left, top, right, bottom; the missing value for a text that is not a number.

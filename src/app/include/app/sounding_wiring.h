@@ -1,7 +1,7 @@
 #pragma once
 // The sounding engines of the layered mode joined to the main window: the line switch makes the
 // active line's VES and MT stations the engines' current ones and prepares the VES stations; the
-// sounding readers ask the "Stations positions" dialog through TstefrmPositions.
+// sounding readers ask the "Stations positions" dialog through ModalStationPositions.
 
 #include <QStringList>
 
@@ -13,20 +13,20 @@
 namespace kestrane {
 
 class TMainForm;
-class Tstefrm;
+class StationPositionsWindow;
 class LayeredSoundings;
 class SoundingPlotWindow;
 
 // "Stations positions" shown modally over the stations; its rows are read back whether it was
 // closed with OK or not, as the dialog has no other way out.
-class TstefrmPositions final : public StationPositionsDialog
+class ModalStationPositions final : public StationPositionsDialog
 {
 public:
-    explicit TstefrmPositions(Tstefrm &dialog) : m_dialog(dialog) { }
+    explicit ModalStationPositions(StationPositionsWindow &dialog) : m_dialog(dialog) { }
     std::vector<Answer> confirm(const std::vector<Row> &rows) override;
 
 private:
-    Tstefrm &m_dialog;
+    StationPositionsWindow &m_dialog;
 };
 
 // The window's engines (made by WireSoundingEngines).

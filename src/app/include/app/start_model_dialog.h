@@ -64,12 +64,12 @@ private:
     std::optional<Hit> m_drag;
 };
 
-class Tconstrfrm : public QDialog
+class StartModelDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tconstrfrm(QWidget *parent);
+    explicit StartModelDialog(QWidget *parent);
 
     StartModel model;
 
@@ -81,13 +81,13 @@ public:
     // The grid and picture again from the model.
     void ModelToGrid();
 
-    QTableWidget *AdvStringGrid1 = nullptr; // "#", "Z", "H", "P", "min", "max"
-    QSpinBox *SpinEdit1 = nullptr;          // "      Number of layers", 1..300
-    QCheckBox *CheckBox1 = nullptr;         // new layers get limits
-    QLineEdit *Edit1 = nullptr;             // "          Set limites +/- "
-    QCheckBox *CheckBox2 = nullptr;         // "Apply to all lines"
-    QPushButton *SpeedButton1 = nullptr;    // "Apply"
-    StartModelPicture *Chart1 = nullptr;
+    QTableWidget *layerTable = nullptr; // "#", "Z", "H", "P", "min", "max"
+    QSpinBox *layersSpin = nullptr;         // "      Number of layers", 1..300
+    QCheckBox *limitsCheck = nullptr;       // new layers get limits
+    QLineEdit *limitWidthEdit = nullptr;    // "          Set limites +/- "
+    QCheckBox *allLinesCheck = nullptr;     // "Apply to all lines"
+    QPushButton *applyButton = nullptr;     // "Apply"
+    StartModelPicture *picture = nullptr;
 
     // Ctrl+V in the grid: the clipboard's lines into the current column from the current row
     // down, each cell taken as if typed; the row count stays.

@@ -14,7 +14,7 @@
 namespace kestrane {
 
 class TMainForm;
-class Tripifrm;
+class GravMagSectionsWindow;
 
 // Asks for the hand-over folder with the last one as preset; empty: cancelled. Tests replace it.
 using SurferFolderChooser = std::function<QString(const QString &preset)>;
@@ -27,7 +27,7 @@ std::optional<std::filesystem::path> ChooseSurferFolder(TMainForm &w);
 
 // Both panes of the sections window ("tmp.dat"/"tmp.lvl" and "tmp1.dat"/"tmp1.lvl", one
 // "tmp.bln") with the two-section program.
-void DrawSectionsInSurfer(TMainForm &w, Tripifrm &window);
+void DrawSectionsInSurfer(TMainForm &w, GravMagSectionsWindow &window);
 // The main window's contour section with the one-section program; nothing unless the contour
 // section is shown.
 void DrawInSurfer(TMainForm &w);

@@ -36,9 +36,9 @@ const QString kFixture = QStringLiteral(KESTRANE_TEST_DATA "/boreholes/two.crt")
 
 // An editor whose dialogs answer from the test.
 struct Editor {
-    Tbhfrm1 w;
+    BoreholeEditor w;
     QTemporaryDir dir;
-    Tbhfrm1::FileChoice next;
+    BoreholeEditor::FileChoice next;
     QStringList filters;
     std::optional<QString> answer;
     std::optional<PatternSlot> pattern;
@@ -64,7 +64,7 @@ struct Editor {
         w.setAxes(0, 1000, 1, 0);
     }
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
-    QTableWidget &grid() { return *w.AdvStringGrid1; }
+    QTableWidget &grid() { return *w.layerTable; }
     void typeCell(int row, int column, const QString &text)
     {
         grid().item(row, column)->setText(text);
@@ -328,7 +328,7 @@ TEST(BoreholeEditor, BitmapsArrayAndChart)
     press.button = Qt::RightButton;
     e.w.LayerClick(&press);
     EXPECT_TRUE(press.handled);
-    EXPECT_EQ(e.w.AdvStringGrid1->currentRow(), 2);
+    EXPECT_EQ(e.w.layerTable->currentRow(), 2);
     EXPECT_EQ(e.w.model().boreholes[0].patterns[1], 7);
     EXPECT_EQ(e.w.model().boreholes[0].patterns[0], 0);
     // A left press on the other column makes it current.
@@ -369,7 +369,7 @@ TEST(BoreholeEditor, LoggingModeFromATextFile)
     e.next = {txt, 0};
     // The settings dialog takes kilometres.
     e.w.execDialog = [](QDialog &d) {
-        if (auto *s = qobject_cast<Tcrsett *>(&d))
+        if (auto *s = qobject_cast<CurveSettingsDialog *>(&d))
             s->depthUnitBox->setCurrentText("km");
         d.accept();
         return int(QDialog::Accepted);
@@ -382,7 +382,7 @@ TEST(BoreholeEditor, LoggingModeFromATextFile)
     EXPECT_EQ(b.samples[3].re, 4000);
     EXPECT_EQ(b.samples[3].im, 8);
     EXPECT_EQ(e.w.mode(), 1);
-    EXPECT_FALSE(e.w.AdvStringGrid1->isVisibleTo(&e.w));
+    EXPECT_FALSE(e.w.layerTable->isVisibleTo(&e.w));
     // Three rows import nothing.
     Editor few;
     few.w.setBoreholes({column({10}, {})});

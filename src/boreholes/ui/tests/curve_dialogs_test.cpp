@@ -25,7 +25,7 @@ void clickCell(QTableWidget *grid, int row, int column)
 
 TEST(CurveImportDialog, RolesUnitsAndRowsPickedByTheUser)
 {
-    Texpdfrmlog d;
+    CurveImportDialog d;
     EXPECT_EQ(d.windowTitle(), "Export text data");
     d.LoadText(kLas);
     QTableWidget *grid = d.grid();
@@ -70,7 +70,7 @@ TEST(CurveImportDialog, RolesUnitsAndRowsPickedByTheUser)
 
 TEST(CurveImportDialog, AFileWithoutNumbersLeavesTheTableEmpty)
 {
-    Texpdfrmlog d;
+    CurveImportDialog d;
     d.LoadText("only words\n");
     EXPECT_EQ(d.grid()->rowCount(), 2);
     EXPECT_EQ(d.grid()->columnCount(), 3);
@@ -80,7 +80,7 @@ TEST(CurveImportDialog, AFileWithoutNumbersLeavesTheTableEmpty)
 
 TEST(CurveSettingsDialog, ShowsAndReturnsTheSettings)
 {
-    Tcrsett d;
+    CurveSettingsDialog d;
     EXPECT_EQ(d.windowTitle(), "Settings");
     CurveSettings s;
     s.logscale = true;

@@ -63,9 +63,9 @@ GeologicalSource sourceWith(Qt::GlobalColor colour, double reliefTop)
 }
 
 struct Editor {
-    Teditboundfrm w;
+    GeologicalEditorWindow w;
     QTemporaryDir dir;
-    Teditboundfrm::FileChoice next;
+    GeologicalEditorWindow::FileChoice next;
     std::optional<LinePolygons> line = triangleModel();
     int settingsShown = 0;
     QStringList bitmaps;
@@ -379,7 +379,7 @@ TEST(GeologicalEditor, AddPolygonIsClosedByTheRightClickTheStatusBarNames)
     };
     EXPECT_TRUE(e.w.toolHint->text().isEmpty());
     e.w.toolAction(0)->trigger();
-    EXPECT_EQ(e.w.toolHint->text(), Teditboundfrm::ToolHintText(0));
+    EXPECT_EQ(e.w.toolHint->text(), GeologicalEditorWindow::ToolHintText(0));
     EXPECT_TRUE(e.w.toolHint->text().contains(QStringLiteral("right click")));
     EXPECT_TRUE(e.w.toolHint->isVisible());
 

@@ -30,12 +30,12 @@ class Chart;
 void DrawPaletteScale(QPainter &p, int width, int height, TGradPalette &palette, int selectedTick,
                       const arofintM &histogram);
 
-class Tgradfrmsetup : public QDialog {
+class GradPaletteDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tgradfrmsetup(QWidget *parent = nullptr);
-    ~Tgradfrmsetup() override;
+    explicit GradPaletteDialog(QWidget *parent = nullptr);
+    ~GradPaletteDialog() override;
 
     TGradPalette *Palette = nullptr;
     arofintM PaletteHistogram; // counts per equal bin of the value range, set by the caller
@@ -58,15 +58,15 @@ public:
     void deleteSelected();
     void pickColor(int row, int column);
 
-    QWidget *Image1;
-    QComboBox *ComboBox1;
-    QTableWidget *AdvStringGrid1;
-    QCheckBox *CheckBox1;
-    QSpinBox *SpinEdit1;
-    QLabel *Label1;
-    QToolButton *SpeedButton1;
-    QToolButton *SpeedButton2;
-    plot::Chart *Chart1;
+    QWidget *scaleView;
+    QComboBox *presetCombo;
+    QTableWidget *colorTable;
+    QCheckBox *continuousCheck;
+    QSpinBox *stepsSpin;
+    QLabel *stepsLabel;
+    QToolButton *openButton;
+    QToolButton *saveButton;
+    plot::Chart *valueAxisChart;
 
 protected:
     void showEvent(QShowEvent *event) override;

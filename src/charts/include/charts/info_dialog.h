@@ -1,5 +1,5 @@
 #pragma once
-// "Information" (`Tinfofrm`): a small editable table (project name, area, misfit …) that prints
+// "Information" (`InfoDialog`): a small editable table (project name, area, misfit …) that prints
 // as the information panel of the section previews, and the two preview pages themselves: the
 // data chart above the model chart ("sectdata1") or beside it ("sectdata3"), each with the
 // information panel and a logo place. The layout the user leaves on a page is kept in the
@@ -53,16 +53,16 @@ std::vector<int> ScaledSizes(const std::vector<int> &sizes, int total, int pad);
 QString TableToText(const std::vector<std::vector<QString>> &rows);
 std::vector<std::vector<QString>> TableFromText(const QString &text);
 
-class Tinfofrm : public QDialog
+class InfoDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tinfofrm(QWidget *parent = nullptr);
+    explicit InfoDialog(QWidget *parent = nullptr);
 
-    QTableWidget *AdvStringGrid1 = nullptr;
-    QToolButton *SpeedButton1 = nullptr; // load a table
-    QToolButton *SpeedButton2 = nullptr; // save the table
+    QTableWidget *table = nullptr;
+    QToolButton *loadButton = nullptr; // load a table
+    QToolButton *saveButton = nullptr; // save the table
 
     // The file choices of the two buttons (empty: cancelled); file dialogs unless replaced.
     std::function<QString()> chooseOpenFile;
@@ -87,8 +87,8 @@ public:
 
     Expected<void> SaveTable(const QString &fileName) const;
     Expected<void> LoadTable(const QString &fileName);
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    void onLoadClicked();
+    void onSaveClicked();
 
     // The page of a layout with the two charts (their sizes on screen), the information panel
     // and the logo place, as a preview shows it; the saved layout of its key is not yet read.

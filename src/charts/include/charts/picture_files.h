@@ -69,15 +69,15 @@ Expected<void> SavePictureSvg(const QPicture &picture, const QRectF &source, QSi
 // The name with its extension replaced (or added).
 QString WithPictureExtension(const QString &name, const QString &extension);
 
-class Tprntset : public QDialog
+class PictureSettingsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tprntset(QWidget *parent = nullptr);
+    explicit PictureSettingsDialog(QWidget *parent = nullptr);
 
     // The dialog of the run, made at first use over `parent`; its settings last as long.
-    static Tprntset &instance(QWidget *parent);
+    static PictureSettingsDialog &instance(QWidget *parent);
 
     PictureSettings settings() const;
     void setSettings(const PictureSettings &s);
@@ -87,12 +87,12 @@ public:
     // nothing, on settings that are not numbers above 0 or a picture over 20,000 pixels a side.
     Expected<void> SaveScaledBitmap(const QString &fileName, plot::Chart &chart);
 
-    QLineEdit *Edit1 = nullptr;     // vertical scale
-    QLineEdit *Edit2 = nullptr;     // horizontal scale
-    QLineEdit *Edit3 = nullptr;     // print resolution
-    QSpinBox *SpinEdit1 = nullptr;  // font increase
-    QCheckBox *CheckBox1 = nullptr; // "Automatic"
-    QPushButton *BitBtn1 = nullptr; // "Ok"
+    QLineEdit *verticalScaleEdit = nullptr; // vertical scale
+    QLineEdit *horizontalScaleEdit = nullptr; // horizontal scale
+    QLineEdit *resolutionEdit = nullptr; // print resolution
+    QSpinBox *fontIncreaseSpin = nullptr; // font increase
+    QCheckBox *automaticCheck = nullptr; // "Automatic"
+    QPushButton *okButton = nullptr; // "Ok"
 
 public Q_SLOTS:
     // Refuses a scale or resolution that is not a number above 0: that field is marked.

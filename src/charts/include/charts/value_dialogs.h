@@ -1,9 +1,9 @@
 #pragma once
-// Two modal dialogs over the cell values of the model section: "Histogram" (`Tdistrfrm`), a
+// Two modal dialogs over the cell values of the model section: "Histogram" (`HistogramDialog`), a
 // 40-bin histogram with two draggable limit lines that hand back the colour range, and "Set
-// isolines" (`Tcntfrm`), the current levels over the candidates' scores and a value histogram,
-// where the user picks values, re-spaces the levels around them and applies them. The main
-// window keeps one of each and fills them before every showing.
+// isolines" (`IsolinesDialog`), the current levels over the candidates' scores and a value
+// histogram, where the user picks values, re-spaces the levels around them and applies them. The
+// main window keeps one of each and fills them before every showing.
 
 #include <QDialog>
 
@@ -24,22 +24,22 @@ class LineSeries;
 class VerticalLineSeries;
 } // namespace plot
 
-class Tdistrfrm : public QDialog
+class HistogramDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tdistrfrm(QWidget *parent = nullptr);
+    explicit HistogramDialog(QWidget *parent = nullptr);
 
     arofdoubleM values;
     // The colour range handed in and out; kMissing: no limit. Kept from one use to the next.
     double lower = kMissing;
     double upper = kMissing;
 
-    plot::Chart *Chart1 = nullptr;
-    plot::AreaSeries *Series1 = nullptr; // the bins
-    plot::VerticalLineSeries *ChartTool1 = nullptr; // the lower limit's line
-    plot::VerticalLineSeries *ChartTool2 = nullptr; // the upper limit's line
+    plot::Chart *chart = nullptr;
+    plot::AreaSeries *binSeries = nullptr; // the bins
+    plot::VerticalLineSeries *lowerLine = nullptr; // the lower limit's line
+    plot::VerticalLineSeries *upperLine = nullptr; // the upper limit's line
 
     // The histogram of the values between the limits; the lines at the given limits.
     void BuildHistogram();
@@ -59,12 +59,12 @@ private:
     plot::VerticalLineSeries *m_dragged = nullptr;
 };
 
-class Tcntfrm : public QDialog
+class IsolinesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tcntfrm(QWidget *parent = nullptr);
+    explicit IsolinesDialog(QWidget *parent = nullptr);
 
     arofdoubleM levels; // being edited
     arofdoubleM savedLevels; // as they were when shown
@@ -72,12 +72,12 @@ public:
     bool logarithmic = false;
     IsolineHistogram scores;
 
-    plot::Chart *Chart1 = nullptr;
-    plot::AreaSeries *Series1 = nullptr; // the candidates' scores
-    plot::VerticalLineSeries *Series2 = nullptr; // the levels, black
-    plot::VerticalLineSeries *Series3 = nullptr; // the picked values, red
-    plot::LineSeries *Series4 = nullptr; // the value histogram
-    plot::VerticalLineSeries *ChartTool1 = nullptr; // the cursor line
+    plot::Chart *chart = nullptr;
+    plot::AreaSeries *scoreSeries = nullptr; // the candidates' scores
+    plot::VerticalLineSeries *levelLines = nullptr; // the levels, black
+    plot::VerticalLineSeries *pickedLines = nullptr; // the picked values, red
+    plot::LineSeries *histogramSeries = nullptr; // the value histogram
+    plot::VerticalLineSeries *cursorLine = nullptr; // the cursor line
     QToolBar *toolBar = nullptr;
     QAction *equidistanceAction = nullptr; // "Equidistance between lines"
     QAction *removeAllAction = nullptr; // "Remove all isolines"

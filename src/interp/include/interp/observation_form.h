@@ -14,26 +14,26 @@ namespace kestrane {
 // What the dialog shows: texts as typed, marks, and the data-type choices.
 struct ObservationFields {
     // "Magnetic survey".
-    std::string inclination = "0";  // Edit5, degrees
-    std::string declination = "0";  // Edit6, degrees
-    std::string azimuth = "0";      // Edit7, degrees
-    std::string intensity;          // Edit1, nT
-    bool addIncidentField = true;   // CheckBox5
-    std::string magHeight;          // Edit8
-    bool magLevel = false;          // CheckBox1: the height is a constant observation level
-    int magType = 0;                // ComboBox1: "T", "GrZ", "GrX", "Tx", "Tz"
+    std::string inclination = "0";  // inclinationEdit, degrees
+    std::string declination = "0";  // declinationEdit, degrees
+    std::string azimuth = "0";      // azimuthEdit, degrees
+    std::string intensity;          // intensityEdit, nT
+    bool addIncidentField = true;   // addIncidentFieldCheck
+    std::string magHeight;          // magHeightEdit
+    bool magLevel = false;          // magLevelCheck: the height is a constant observation level
+    int magType = 0;                // magTypeCombo: "T", "GrZ", "GrX", "Tx", "Tz"
     bool magTypeMulti = false;      // mixed codes: the box shows "multi" and is disabled
-    std::string magBase;            // Edit3
-    bool hasMagnetic = false;       // CheckBox3, and the group enabled
+    std::string magBase;            // magBaseEdit
+    bool hasMagnetic = false;       // magneticDataCheck, and the group enabled
     // "Gravity survey".
-    std::string gravHeight;         // Edit2
-    bool gravLevel = false;         // CheckBox2
-    int gravType = 0;               // ComboBox2: "Gz", "Grz", "Grx"
+    std::string gravHeight;         // gravHeightEdit
+    bool gravLevel = false;         // gravLevelCheck
+    int gravType = 0;               // gravTypeCombo: "Gz", "Grz", "Grx"
     bool gravTypeMulti = false;
-    std::string gravBase;           // Edit4
-    std::string dcShift = "0";      // Edit9, mGal
-    bool invertDC = false;          // CheckBox6
-    bool hasGravity = false;        // CheckBox4
+    std::string gravBase;           // gravBaseEdit
+    std::string dcShift = "0";      // dcShiftEdit, mGal
+    bool invertDC = false;          // invertDcCheck
+    bool hasGravity = false;        // gravityDataCheck
     // Height boxes and level boxes usable (a surface line).
     bool heightsEnabled = true;
 };

@@ -68,7 +68,7 @@ struct ProjectViewer3D {
     double xfactor = 1.0, yfactor = 1.0, zfactor = 1.0;
     arofcomplexM colorlimits = arofcomplexM(4); // (min, max) per parameter
     bool MSuseext = true; // "Automatic color scale"
-    bool CheckBox5 = false; // "Draw boreholes"
+    bool drawBoreholes = false; // "Draw boreholes"
     int zoom = 20;
     double elevation = 0.0, rotation = 0.0;
     std::string leftAxis, depthAxis, bottomAxis;

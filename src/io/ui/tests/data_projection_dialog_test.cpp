@@ -35,11 +35,12 @@ ar3a row(double x, double y)
 
 struct Fixture {
     arofcomplexM line{{5000, 7000}, {5600, 7800}}; // 1000 m to the north-east
-    Tprfrm1 dialog{{[this] { return line; }, [] { return std::make_pair(0.0, 1000.0); }}};
+    DataProjectionDialog dialog {
+        {[this] { return line; }, [] { return std::make_pair(0.0, 1000.0); }}};
 };
 
 // Runs `act` on the dialog once it is shown modally.
-void whenShown(Tprfrm1 &d, std::function<void()> act)
+void whenShown(DataProjectionDialog &d, std::function<void()> act)
 {
     QTimer::singleShot(0, &d, [&d, act = std::move(act)] {
         if (d.isVisible())
@@ -58,13 +59,13 @@ TEST(DataProjectionDialog, ReadersGetThePositionsOnOkOnly)
     whenShown(f.dialog, [&] {
         ++shown;
         // The chart: the line's vertices in order, the points in black, their feet in red.
-        EXPECT_EQ(f.dialog.Series1->count(), 2);
-        EXPECT_EQ(f.dialog.Series2->count(), 3);
-        EXPECT_EQ(f.dialog.Series3->count(), 3);
-        EXPECT_NEAR(f.dialog.Series3->xValue(1), 4700, 1e-6);
-        EXPECT_NEAR(f.dialog.Series3->yValue(1), 6600, 1e-6);
-        EXPECT_EQ(f.dialog.Series3->color, plot::kColorRed);
-        QTest::mouseClick(f.dialog.SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(f.dialog.lineSeries->count(), 2);
+        EXPECT_EQ(f.dialog.pointSeries->count(), 3);
+        EXPECT_EQ(f.dialog.footSeries->count(), 3);
+        EXPECT_NEAR(f.dialog.footSeries->xValue(1), 4700, 1e-6);
+        EXPECT_NEAR(f.dialog.footSeries->yValue(1), 6600, 1e-6);
+        EXPECT_EQ(f.dialog.footSeries->color, plot::kColorRed);
+        QTest::mouseClick(f.dialog.applyButton, Qt::LeftButton);
     });
     const std::optional<arofdoubleM> positions = f.dialog.projectAndConfirm();
     EXPECT_EQ(shown, 1);
@@ -103,18 +104,18 @@ TEST(DataProjectionDialog, EqualMetresPerPixelAfterResizes)
     f.dialog.DrawProjection();
     for (const QSize size : {QSize(640, 520), QSize(1000, 300), QSize(300, 900)}) {
         f.dialog.resize(size);
-        f.dialog.Chart1->resize(size - QSize(0, 40));
-        f.dialog.Chart1->relayout();
-        const double ux = unitsPerPixel(f.dialog.Chart1->bottomAxis());
-        const double uy = unitsPerPixel(f.dialog.Chart1->leftAxis());
+        f.dialog.chart->resize(size - QSize(0, 40));
+        f.dialog.chart->relayout();
+        const double ux = unitsPerPixel(f.dialog.chart->bottomAxis());
+        const double uy = unitsPerPixel(f.dialog.chart->leftAxis());
         EXPECT_NEAR(ux, uy, 1e-9 * ux) << size.width() << "x" << size.height();
         // Every point stays in view.
-        for (const plot::Axis *a : {&f.dialog.Chart1->bottomAxis(), &f.dialog.Chart1->leftAxis()})
+        for (const plot::Axis *a : {&f.dialog.chart->bottomAxis(), &f.dialog.chart->leftAxis()})
             EXPECT_LT(a->Minimum, a->Maximum);
-        EXPECT_LE(f.dialog.Chart1->bottomAxis().Minimum, 5000);
-        EXPECT_GE(f.dialog.Chart1->bottomAxis().Maximum, 5900);
-        EXPECT_LE(f.dialog.Chart1->leftAxis().Minimum, 7000);
-        EXPECT_GE(f.dialog.Chart1->leftAxis().Maximum, 7800);
+        EXPECT_LE(f.dialog.chart->bottomAxis().Minimum, 5000);
+        EXPECT_GE(f.dialog.chart->bottomAxis().Maximum, 5900);
+        EXPECT_LE(f.dialog.chart->leftAxis().Minimum, 7000);
+        EXPECT_GE(f.dialog.chart->leftAxis().Maximum, 7800);
     }
 }
 
@@ -124,7 +125,7 @@ TEST(DataProjectionDialog, MeasuringLineShowsMetresAlikeInXAndY)
     f.dialog.projtable = {row(5300, 7400), row(5900, 7000)};
     f.dialog.ProjectPoints();
     f.dialog.DrawProjection();
-    plot::Chart &c = *f.dialog.Chart1;
+    plot::Chart &c = *f.dialog.chart;
     c.resize(700, 400);
     c.relayout();
     const QPoint centre = c.data().layout().plotRect.center().toPoint();
@@ -156,7 +157,7 @@ TEST(DataProjectionDialog, MapButtonFetchesThePlotAreaAndHidesIt)
     f.dialog.projtable = {row(5300, 7400), row(5900, 7000)};
     f.dialog.ProjectPoints();
     f.dialog.DrawProjection();
-    f.dialog.Chart1->resize(600, 400);
+    f.dialog.chart->resize(600, 400);
     int zone = 30;
     int asked = -1;
     bool km = false;
@@ -173,28 +174,28 @@ TEST(DataProjectionDialog, MapButtonFetchesThePlotAreaAndHidesIt)
         image.fill(Qt::green);
         return image;
     };
-    QTest::mousePress(f.dialog.SpeedButton7, Qt::LeftButton);
-    QTest::mouseRelease(f.dialog.SpeedButton7, Qt::LeftButton);
+    QTest::mousePress(f.dialog.mapButton, Qt::LeftButton);
+    QTest::mouseRelease(f.dialog.mapButton, Qt::LeftButton);
     EXPECT_EQ(asked, 30);
     EXPECT_EQ(zone, 37);
     EXPECT_TRUE(f.dialog.mapShown());
     EXPECT_EQ(got.zone, 37);
-    const QRectF plotRect = f.dialog.Chart1->data().layout().plotRect;
+    const QRectF plotRect = f.dialog.chart->data().layout().plotRect;
     EXPECT_EQ(got.width, int(plotRect.width()));
     EXPECT_EQ(got.height, int(plotRect.height()));
-    EXPECT_NEAR(got.x1, f.dialog.Chart1->bottomAxis().pixelToValue(plotRect.left()), 1e-6);
-    EXPECT_NEAR(got.y1, f.dialog.Chart1->leftAxis().pixelToValue(plotRect.top()), 1e-6);
+    EXPECT_NEAR(got.x1, f.dialog.chart->bottomAxis().pixelToValue(plotRect.left()), 1e-6);
+    EXPECT_NEAR(got.y1, f.dialog.chart->leftAxis().pixelToValue(plotRect.top()), 1e-6);
     EXPECT_LT(got.x1, got.x2);
     EXPECT_GT(got.y1, got.y2); // upper left, then lower right
     // Any other button hides the picture.
-    QTest::mousePress(f.dialog.SpeedButton7, Qt::RightButton);
-    QTest::mouseRelease(f.dialog.SpeedButton7, Qt::RightButton);
+    QTest::mousePress(f.dialog.mapButton, Qt::RightButton);
+    QTest::mouseRelease(f.dialog.mapButton, Qt::RightButton);
     EXPECT_FALSE(f.dialog.mapShown());
     // Kilometres on the plan: the corners are asked in metres.
     km = true;
-    QTest::mousePress(f.dialog.SpeedButton7, Qt::LeftButton);
-    QTest::mouseRelease(f.dialog.SpeedButton7, Qt::LeftButton);
-    EXPECT_NEAR(got.x1, 1000 * f.dialog.Chart1->bottomAxis().pixelToValue(plotRect.left()), 1e-3);
+    QTest::mousePress(f.dialog.mapButton, Qt::LeftButton);
+    QTest::mouseRelease(f.dialog.mapButton, Qt::LeftButton);
+    EXPECT_NEAR(got.x1, 1000 * f.dialog.chart->bottomAxis().pixelToValue(plotRect.left()), 1e-3);
     EXPECT_TRUE(f.dialog.mapShown());
 }
 
@@ -206,7 +207,7 @@ TEST(DataProjectionDialog, PositionsBackToPlanCoordinates)
     const complexM beyond = f.dialog.LinePosToXY(1100);
     EXPECT_NEAR(beyond.re, 5660, 1e-9);
     EXPECT_NEAR(beyond.im, 7880, 1e-9);
-    EXPECT_EQ(Tprfrm1::PolylinePointAt({{0, 0}, {10, 0}}, 0.25), (complexM{2.5, 0}));
+    EXPECT_EQ(DataProjectionDialog::PolylinePointAt({{0, 0}, {10, 0}}, 0.25), (complexM{2.5, 0}));
     DataProjection &readers = f.dialog;
     EXPECT_NEAR(readers.linePosToXY(500).im, 7400, 1e-9);
 }

@@ -63,11 +63,11 @@ struct Window {
         w.load(s, 0);
         w.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.Chart1->relayout();
+        w.plan->relayout();
     }
     QPoint at(double x, double y) const
     {
-        return {w.Chart1->bottomAxis().calcPosValue(x), w.Chart1->leftAxis().calcPosValue(y)};
+        return {w.plan->bottomAxis().calcPosValue(x), w.plan->leftAxis().calcPosValue(y)};
     }
     QPoint station(int i) const
     {
@@ -77,8 +77,8 @@ struct Window {
     void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button,
                Qt::MouseButtons held = Qt::NoButton, Qt::KeyboardModifiers mods = {})
     {
-        QMouseEvent e(type, QPointF(pos), w.Chart1->mapToGlobal(QPointF(pos)), button, held, mods);
-        QApplication::sendEvent(w.Chart1, &e);
+        QMouseEvent e(type, QPointF(pos), w.plan->mapToGlobal(QPointF(pos)), button, held, mods);
+        QApplication::sendEvent(w.plan, &e);
     }
     void click(QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {})
     {
@@ -97,20 +97,20 @@ struct Window {
     void wheel(int steps)
     {
         for (int i = 0; i < std::abs(steps); ++i) {
-            const QPointF p(w.Chart1->width() / 2.0, w.Chart1->height() / 2.0);
-            QWheelEvent e(p, w.Chart1->mapToGlobal(p), QPoint(), QPoint(0, steps > 0 ? 120 : -120),
+            const QPointF p(w.plan->width() / 2.0, w.plan->height() / 2.0);
+            QWheelEvent e(p, w.plan->mapToGlobal(p), QPoint(), QPoint(0, steps > 0 ? 120 : -120),
                           Qt::NoButton, {}, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(w.Chart1, &e);
+            QApplication::sendEvent(w.plan, &e);
         }
     }
     void key(QEvent::Type type, int key, Qt::KeyboardModifiers mods = {})
     {
         QKeyEvent e(type, key, mods);
-        QApplication::sendEvent(w.Chart1, &e);
+        QApplication::sendEvent(w.plan, &e);
     }
     const tlinesd &line(int i) const { return w.layout().s.lines[std::size_t(i)]; }
 
-    TFormsurv w;
+    LineSettingsWindow w;
 };
 
 arofintM row(int r)
@@ -144,7 +144,7 @@ TEST(LineLayoutWindow, ADrawnLineTakesItsRowByTheBand)
     EXPECT_EQ(p[2], (complexM{200.0, 50.0}));
     EXPECT_EQ(f.line(0).polyline, p);
 
-    f.w.SpeedButton3->click();
+    f.w.selectButton->click();
     EXPECT_EQ(f.line(0).pointindex, row(1));
     const arofdoubleM &pos = f.line(0).linepositions;
     ASSERT_EQ(pos.size(), std::size_t(kColumns));
@@ -157,7 +157,7 @@ TEST(LineLayoutWindow, ADrawnLineTakesItsRowByTheBand)
 TEST(LineLayoutWindow, WithoutSnappingAVertexLiesUnderTheMouse)
 {
     Window f;
-    f.w.Cursortonearpoint1->setChecked(false);
+    f.w.nearPointAction->setChecked(false);
     f.w.drawingClick();
     const QPoint off = f.at(25.0, 75.0);
     f.click(off);
@@ -172,7 +172,7 @@ TEST(LineLayoutWindow, AClickTogglesAStationAndTheLineFollows)
 {
     Window f;
     drawMiddleRow(f);
-    f.w.SpeedButton3->click();
+    f.w.selectButton->click();
     // Station 1 (lower row) joins, station 6 leaves.
     f.click(f.station(1));
     f.click(f.station(6));
@@ -197,7 +197,7 @@ TEST(LineLayoutWindow, TheBrushPaintsAndReleasingAltRebuildsTheLine)
 {
     Window f;
     drawMiddleRow(f);
-    f.w.SpeedButton3->click();
+    f.w.selectButton->click();
     ASSERT_EQ(f.line(0).pointindex, row(1));
 
     f.key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
@@ -241,13 +241,14 @@ TEST(LineLayoutWindow, CtrlShiftIsTheBrushToo)
 TEST(LineLayoutWindow, StrokesBuildTheLineFromTheSweptStations)
 {
     struct Case {
-        TFormsurv::Selector mode;
+        LineSettingsWindow::Selector mode;
         std::size_t vertices; // 0: one per station
     };
-    for (const Case c : {Case{TFormsurv::CursorP2P, 0}, Case{TFormsurv::CursorSE, 2}}) {
+    for (const Case c :
+         {Case {LineSettingsWindow::CursorP2P, 0}, Case {LineSettingsWindow::CursorSE, 2}}) {
         Window f;
         f.w.SelectorP2P->trigger();
-        if (c.mode == TFormsurv::CursorSE)
+        if (c.mode == LineSettingsWindow::CursorSE)
             f.w.SelectorSE->trigger();
         ASSERT_EQ(f.w.selectorMode(), c.mode);
         ASSERT_TRUE(f.w.brushOn());
@@ -271,7 +272,7 @@ TEST(LineLayoutWindow, StrokesBuildTheLineFromTheSweptStations)
         const obs &last = f.w.layout().s.allpoints[std::size_t(listed.back())];
         EXPECT_EQ(p.front(), (complexM{first.x, first.y}));
         EXPECT_EQ(p.back(), (complexM{last.x, last.y}));
-        if (c.mode == TFormsurv::CursorP2P)
+        if (c.mode == LineSettingsWindow::CursorP2P)
             for (std::size_t i = 0; i < listed.size(); ++i) {
                 const obs &o = f.w.layout().s.allpoints[std::size_t(listed[i])];
                 EXPECT_EQ(p[i], (complexM{o.x, o.y}));
@@ -316,7 +317,7 @@ TEST(LineLayoutWindow, LinesWithoutStationsGoAndTheRestAreNumbered)
     s.lines[3].pointindex = row(2);
     Window f(s);
     f.w.SetActiveLine(3);
-    f.w.SpeedButton4->click();
+    f.w.interpretationButton->click();
     EXPECT_EQ(f.w.result(), QDialog::Accepted);
     const survey out = f.w.takeSurvey();
     ASSERT_EQ(out.lines.size(), 2u);
@@ -335,7 +336,7 @@ TEST(LineLayoutWindow, ASingleEmptyLineStaysAndTheWindowCloses)
     Window f(s);
     for (obs &o : f.w.layout().s.allpoints)
         o.active = false;
-    f.w.SpeedButton4->click();
+    f.w.interpretationButton->click();
     EXPECT_EQ(f.w.result(), QDialog::Accepted);
     EXPECT_FALSE(f.w.isVisible());
     EXPECT_EQ(f.w.takeSurvey().lines.size(), 1u);
@@ -364,8 +365,8 @@ TEST(LineLayoutWindow, RemovingAllLinesStartsANewOneWithEveryStation)
 {
     Window f;
     drawMiddleRow(f);
-    f.w.SpeedButton3->click();
-    f.w.SpeedButton2->click();
+    f.w.selectButton->click();
+    f.w.removeAllButton->click();
     EXPECT_TRUE(f.w.drawing());
     ASSERT_EQ(f.w.layout().polylines.size(), 1u);
     EXPECT_TRUE(f.w.layout().polylines[0].empty());
@@ -373,7 +374,7 @@ TEST(LineLayoutWindow, RemovingAllLinesStartsANewOneWithEveryStation)
     for (const obs &o : f.w.layout().s.allpoints)
         EXPECT_TRUE(o.active);
     // Commands that change lines wait while a line is drawn.
-    f.w.SpeedButton7->click();
+    f.w.removeButton->click();
     EXPECT_EQ(f.w.layout().s.lines.size(), 1u);
 }
 
@@ -381,7 +382,7 @@ TEST(LineLayoutWindow, RemovingTheOnlyLineStartsDrawing)
 {
     Window f;
     drawMiddleRow(f);
-    f.w.SpeedButton7->click();
+    f.w.removeButton->click();
     EXPECT_TRUE(f.w.drawing());
     EXPECT_EQ(f.w.layout().s.lines.size(), 1u);
     EXPECT_TRUE(f.w.layout().polylines[0].empty());
@@ -411,7 +412,7 @@ TEST(LineLayoutWindow, InvertingTheLineReversesItsStations)
 {
     Window f;
     drawMiddleRow(f);
-    f.w.SpeedButton3->click();
+    f.w.selectButton->click();
     f.w.invertLine();
     EXPECT_EQ(f.w.layout().polylines[0].front(), (complexM{200.0, 50.0}));
     EXPECT_DOUBLE_EQ(f.w.layout().s.allpoints[9].position, 0.0);
@@ -445,7 +446,7 @@ TEST(LineLayoutWindow, AutomaticLinesFollowTheRows)
     ASSERT_EQ(f.w.layout().s.lines.size(), 3u);
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(f.line(r).pointindex, row(r));
-    EXPECT_EQ(f.w.SpinEdit2->value(), 3);
+    EXPECT_EQ(f.w.activeLineSpin->value(), 3);
 }
 
 TEST(LineLayoutWindow, TheSpinEditChoosesTheActiveLine)
@@ -458,13 +459,13 @@ TEST(LineLayoutWindow, TheSpinEditChoosesTheActiveLine)
     s.lines[1].pointindex = row(2);
     s.lines[1].name = "north";
     Window f(s);
-    f.w.SpinEdit2->setValue(2);
+    f.w.activeLineSpin->setValue(2);
     for (std::size_t i = 0; i < f.w.layout().s.allpoints.size(); ++i)
         EXPECT_EQ(f.w.layout().s.allpoints[i].active, i >= 10) << i;
-    EXPECT_EQ(f.w.Edit1->text(), QStringLiteral("north"));
+    EXPECT_EQ(f.w.lineNameEdit->text(), QStringLiteral("north"));
     // Past the lines it stays on the last one.
-    f.w.SpinEdit2->setValue(5);
-    EXPECT_EQ(f.w.SpinEdit2->value(), 2);
+    f.w.activeLineSpin->setValue(5);
+    EXPECT_EQ(f.w.activeLineSpin->value(), 2);
 }
 
 TEST(LineLayoutWindow, TheStationTableGetsEveryStationActive)
@@ -477,7 +478,7 @@ TEST(LineLayoutWindow, TheStationTableGetsEveryStationActive)
             EXPECT_TRUE(o.active);
         stations[0].x = -25.0;
     };
-    f.w.SpeedButton9->click();
+    f.w.tableButton->click();
     EXPECT_EQ(edited, 15u);
     EXPECT_EQ(f.w.layout().s.allpoints[0].x, -25.0);
 }
@@ -509,11 +510,11 @@ TEST(LineLayoutWindow, ASectionFileFindsItsMovedPictureAndNeedsFourNumbers)
     EXPECT_EQ(f.w.background()->y2, -10.0);
 
     // A right click on either background button hides it; the next background shows it.
-    QTest::mouseClick(f.w.SpeedButton8, Qt::RightButton);
+    QTest::mouseClick(f.w.mapButton, Qt::RightButton);
     EXPECT_FALSE(f.w.background()->active);
     f.w.LoadMapBackgroundFile(dir.filePath(QStringLiteral("moved.sec")));
     EXPECT_TRUE(f.w.background()->active);
-    QTest::mouseClick(f.w.SpeedButton10, Qt::RightButton);
+    QTest::mouseClick(f.w.aerialButton, Qt::RightButton);
     EXPECT_FALSE(f.w.background()->active);
 }
 
@@ -561,13 +562,13 @@ TEST(LineLayoutWindow, TheAerialPictureFillsTheVisiblePlan)
         image.fill(Qt::darkGreen);
         return image;
     };
-    QTest::mouseClick(f.w.SpeedButton10, Qt::LeftButton);
+    QTest::mouseClick(f.w.aerialButton, Qt::LeftButton);
     EXPECT_EQ(zone, 33);
     ASSERT_NE(f.w.background(), nullptr);
-    const QRectF plot = f.w.Chart1->data().layout().plotRect;
+    const QRectF plot = f.w.plan->data().layout().plotRect;
     EXPECT_NEAR(asked.width, plot.width(), 1.5);
     EXPECT_NEAR(asked.height, plot.height(), 1.5);
-    const plot::Axis &h = f.w.Chart1->bottomAxis();
+    const plot::Axis &h = f.w.plan->bottomAxis();
     EXPECT_NEAR(asked.x1, 1000.0 * h.pixelToValue(plot.left()), 1e-6);
     EXPECT_NEAR(asked.x2, 1000.0 * h.pixelToValue(plot.right()), 1e-6);
     EXPECT_EQ(f.w.background()->image.size(), QSize(asked.width, asked.height));
@@ -593,8 +594,8 @@ TEST(LineLayoutWindow, DenseStationLabelsAreThinnedIntoReadableOnes)
         s.allpoints.push_back(o);
     }
     Window w(s);
-    plot::Chart &chart = *w.w.Chart1;
-    const plot::Series &labels = *w.w.Series1;
+    plot::Chart &chart = *w.w.plan;
+    const plot::Series &labels = *w.w.stationSeries;
     ASSERT_TRUE(labels.marks.visible);
 
     // Along the labels' row the label background never runs wider than one label (every label

@@ -34,51 +34,51 @@ adata stations(int n)
     return s;
 }
 
-QString cell(const Tlocfrm &d, int row, int column)
+QString cell(const StationLocationsDialog &d, int row, int column)
 {
-    return d.AdvStringGrid1->item(row, column)->text();
+    return d.table->item(row, column)->text();
 }
 
-bool red(const Tlocfrm &d, int row)
+bool red(const StationLocationsDialog &d, int row)
 {
-    return d.AdvStringGrid1->item(row, 1)->foreground().color() == Qt::red;
+    return d.table->item(row, 1)->foreground().color() == Qt::red;
 }
 
 TEST(StationLocationsDialog, FillsTheTableAndTakesOnlyNumbers)
 {
     adata st = stations(3);
-    Tlocfrm d;
+    StationLocationsDialog d;
     d.setStations(&st);
-    ASSERT_EQ(d.AdvStringGrid1->rowCount(), 3);
-    EXPECT_EQ(d.AdvStringGrid1->horizontalHeaderItem(4)->text(), QStringLiteral("v"));
+    ASSERT_EQ(d.table->rowCount(), 3);
+    EXPECT_EQ(d.table->horizontalHeaderItem(4)->text(), QStringLiteral("v"));
     EXPECT_EQ(cell(d, 1, 0), QStringLiteral("p2"));
     EXPECT_EQ(cell(d, 1, 1), QStringLiteral("100"));
-    EXPECT_FALSE(d.AdvStringGrid1->item(1, 0)->flags() & Qt::ItemIsEditable);
-    EXPECT_EQ(d.AdvStringGrid1->item(0, 4)->checkState(), Qt::Checked);
+    EXPECT_FALSE(d.table->item(1, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(d.table->item(0, 4)->checkState(), Qt::Checked);
 
-    d.AdvStringGrid1->item(1, 1)->setText(QStringLiteral("123,5"));
+    d.table->item(1, 1)->setText(QStringLiteral("123,5"));
     EXPECT_EQ(st[1].x, 123.5);
-    d.AdvStringGrid1->item(1, 3)->setText(QStringLiteral("high"));
+    d.table->item(1, 3)->setText(QStringLiteral("high"));
     EXPECT_EQ(st[1].z, 10);
     EXPECT_EQ(cell(d, 1, 3), QStringLiteral("10")); // refused: the value again
-    d.AdvStringGrid1->item(1, 4)->setCheckState(Qt::Checked);
+    d.table->item(1, 4)->setCheckState(Qt::Checked);
     EXPECT_TRUE(st[1].active);
-    d.AdvStringGrid1->item(0, 4)->setCheckState(Qt::Unchecked);
+    d.table->item(0, 4)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(st[0].active);
 }
 
 TEST(StationLocationsDialog, SharedLocationsAreRed)
 {
     adata st = stations(3);
-    Tlocfrm d;
+    StationLocationsDialog d;
     d.setStations(&st);
     EXPECT_FALSE(red(d, 0));
-    d.AdvStringGrid1->item(2, 1)->setText(QStringLiteral("0")); // station 3 onto station 1
+    d.table->item(2, 1)->setText(QStringLiteral("0")); // station 3 onto station 1
     EXPECT_TRUE(red(d, 0));
     EXPECT_TRUE(red(d, 2));
     EXPECT_FALSE(red(d, 1));
     EXPECT_TRUE(d.sharedLocation(2));
-    d.AdvStringGrid1->item(0, 1)->setText(QStringLiteral("1"));
+    d.table->item(0, 1)->setText(QStringLiteral("1"));
     EXPECT_FALSE(red(d, 0));
     EXPECT_FALSE(red(d, 2));
 }
@@ -86,11 +86,11 @@ TEST(StationLocationsDialog, SharedLocationsAreRed)
 TEST(StationLocationsDialog, CopyAndPasteNeverAddRows)
 {
     adata st = stations(10);
-    Tlocfrm d;
+    StationLocationsDialog d;
     d.setStations(&st);
-    d.AdvStringGrid1->setFocus();
-    d.AdvStringGrid1->setRangeSelected(QTableWidgetSelectionRange(1, 1, 2, 2), true);
-    QTest::keyClick(d.AdvStringGrid1, Qt::Key_C, Qt::ControlModifier);
+    d.table->setFocus();
+    d.table->setRangeSelected(QTableWidgetSelectionRange(1, 1, 2, 2), true);
+    QTest::keyClick(d.table, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("100\t50\n200\t50\n"));
 
     // Twenty rows pasted from the first X cell: ten rows are filled, none added.
@@ -98,16 +98,16 @@ TEST(StationLocationsDialog, CopyAndPasteNeverAddRows)
     for (int i = 0; i < 20; ++i)
         text += QStringLiteral("%1\t%2\tz\tjunk\textra\r\n").arg(1000 + i).arg(2000 + i);
     QApplication::clipboard()->setText(text);
-    d.AdvStringGrid1->setCurrentCell(0, 1);
-    QTest::keyClick(d.AdvStringGrid1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(d.AdvStringGrid1->rowCount(), 10);
-    EXPECT_EQ(d.AdvStringGrid1->columnCount(), 5);
+    d.table->setCurrentCell(0, 1);
+    QTest::keyClick(d.table, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(d.table->rowCount(), 10);
+    EXPECT_EQ(d.table->columnCount(), 5);
     EXPECT_EQ(st.size(), 10u);
     EXPECT_EQ(st[9].x, 1009);
     EXPECT_EQ(st[9].y, 2009);
     EXPECT_EQ(st[0].z, kMissing); // "z" is no number
     EXPECT_EQ(cell(d, 3, 4), QString()); // the check column's pasted text is dropped
-    EXPECT_EQ(d.AdvStringGrid1->item(2, 4)->checkState(), Qt::Checked);
+    EXPECT_EQ(d.table->item(2, 4)->checkState(), Qt::Checked);
 }
 
 TEST(StationLocationsDialog, CoordinatesFromATextFile)
@@ -116,7 +116,7 @@ TEST(StationLocationsDialog, CoordinatesFromATextFile)
     st[0].label = std::string("P1");
     st[11].label = std::string("p12");
     st[5].label = std::string("101");
-    Tlocfrm d;
+    StationLocationsDialog d;
     d.setStations(&st);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("coords.txt"));
@@ -125,7 +125,7 @@ TEST(StationLocationsDialog, CoordinatesFromATextFile)
         f << "p12 5123.5 7130.0 104.2\r\n101 5000 6000\nP1 7.25\n";
     }
     d.chooseFile = [&] { return path; };
-    QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(d.loadButton, Qt::LeftButton);
     EXPECT_EQ(st[11].x, 5123.5);
     EXPECT_EQ(st[11].y, 7130.0);
     EXPECT_EQ(st[11].z, 104.2);

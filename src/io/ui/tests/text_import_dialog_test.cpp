@@ -19,15 +19,15 @@ using namespace kestrane;
 
 namespace KESTRANE_UNITY_ID {
 
-QString cell(const Texpdfrm &d, int row, int column)
+QString cell(const TextImportDialog &d, int row, int column)
 {
-    return d.AdvStringGrid1->model()->index(row, column).data().toString();
+    return d.grid->model()->index(row, column).data().toString();
 }
 
 // Opens the cell's drop-down list as a click would and chooses `text` in it.
-void choose(Texpdfrm &d, int row, int column, const QString &text)
+void choose(TextImportDialog &d, int row, int column, const QString &text)
 {
-    QTableView &grid = *d.AdvStringGrid1;
+    QTableView &grid = *d.grid;
     const QModelIndex index = grid.model()->index(row, column);
     grid.setCurrentIndex(index);
     grid.edit(index);
@@ -46,19 +46,19 @@ TEST(TextImportDialog, TagsColumnsAndWritesTheChosenRows)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("table.txt"));
     std::ofstream(file.toStdString()) << "dist\tgrav\tnote\n0\t1.5\ta\n10\t2.5\tb\n20\t3.5\tc\n";
-    Texpdfrm d;
+    TextImportDialog d;
     ASSERT_TRUE(d.LoadTextFile(file));
-    EXPECT_EQ(d.AdvStringGrid1->model()->rowCount(), 6);
-    EXPECT_EQ(d.AdvStringGrid1->model()->columnCount(), 4);
+    EXPECT_EQ(d.grid->model()->rowCount(), 6);
+    EXPECT_EQ(d.grid->model()->columnCount(), 4);
     EXPECT_EQ(cell(d, 0, 0), "Type");
     EXPECT_EQ(cell(d, 1, 0), "Units");
     EXPECT_EQ(cell(d, 2, 0), "1");
     EXPECT_EQ(cell(d, 0, 1), "None");
     EXPECT_EQ(cell(d, 3, 2), "1.5");
     // Data cells and the units of "None" cannot be edited.
-    EXPECT_FALSE(d.AdvStringGrid1->model()->flags(d.AdvStringGrid1->model()->index(3, 1))
+    EXPECT_FALSE(d.grid->model()->flags(d.grid->model()->index(3, 1))
                  & Qt::ItemIsEditable);
-    EXPECT_FALSE(d.AdvStringGrid1->model()->flags(d.AdvStringGrid1->model()->index(1, 1))
+    EXPECT_FALSE(d.grid->model()->flags(d.grid->model()->index(1, 1))
                  & Qt::ItemIsEditable);
 
     choose(d, 0, 1, QStringLiteral("ProfPos"));
@@ -69,29 +69,29 @@ TEST(TextImportDialog, TagsColumnsAndWritesTheChosenRows)
     EXPECT_EQ(cell(d, 1, 2), "mGal");
 
     // Rows 3 to 4 (the second and third data rows).
-    d.AdvStringGrid1->setCurrentIndex(d.AdvStringGrid1->model()->index(4, 1));
-    QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
-    d.AdvStringGrid1->setCurrentIndex(d.AdvStringGrid1->model()->index(5, 1));
-    QTest::mouseClick(d.SpeedButton3, Qt::LeftButton);
+    d.grid->setCurrentIndex(d.grid->model()->index(4, 1));
+    QTest::mouseClick(d.startButton, Qt::LeftButton);
+    d.grid->setCurrentIndex(d.grid->model()->index(5, 1));
+    QTest::mouseClick(d.endButton, Qt::LeftButton);
     EXPECT_EQ(d.table().startrow, 4);
     EXPECT_EQ(d.table().endrow, 5);
-    EXPECT_EQ(d.AdvStringGrid1->model()->index(4, 2).data(Qt::BackgroundRole).value<QBrush>().color(),
+    EXPECT_EQ(d.grid->model()->index(4, 2).data(Qt::BackgroundRole).value<QBrush>().color(),
               QColor(Qt::green));
     // "Start" on the unit row changes nothing.
-    d.AdvStringGrid1->setCurrentIndex(d.AdvStringGrid1->model()->index(1, 1));
-    QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
+    d.grid->setCurrentIndex(d.grid->model()->index(1, 1));
+    QTest::mouseClick(d.startButton, Qt::LeftButton);
     EXPECT_EQ(d.table().startrow, 4);
 
     int zone = 30;
     const auto text = d.WriteImportedData(zone);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, "prpos grav \r\n10000 2.5 \r\n20000 3.5 \r\n");
-    d.SpinEdit1->setValue(2);
+    d.readEverySpin->setValue(2);
     EXPECT_EQ(*d.WriteImportedData(zone), "prpos grav \r\n10000 2.5 \r\n");
 
     // A click on a data row selects the row; on the role row one cell.
     d.show();
-    QTableView &grid = *d.AdvStringGrid1;
+    QTableView &grid = *d.grid;
     const auto click = [&](int row, int column) {
         const QRect r = grid.visualRect(grid.model()->index(row, column));
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center());
@@ -102,7 +102,7 @@ TEST(TextImportDialog, TagsColumnsAndWritesTheChosenRows)
     click(0, 2);
     EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectItems);
 
-    QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
@@ -111,7 +111,7 @@ TEST(TextImportDialog, AFileThatCannotBeReadLeavesTheGrid)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("t.csv"));
     std::ofstream(file.toStdString()) << "1,2\n3,4\n";
-    Texpdfrm d;
+    TextImportDialog d;
     ASSERT_TRUE(d.LoadTextFile(file));
     const QString broken = dir.filePath(QStringLiteral("broken.xlsx"));
     std::ofstream(broken.toStdString()) << "PK\x03\x04 not really";
@@ -119,18 +119,18 @@ TEST(TextImportDialog, AFileThatCannotBeReadLeavesTheGrid)
     ASSERT_FALSE(loaded);
     EXPECT_NE(loaded.error().message.find("broken.xlsx"), std::string::npos);
     EXPECT_FALSE(d.LoadTextFile(dir.filePath(QStringLiteral("missing.txt"))));
-    EXPECT_EQ(d.AdvStringGrid1->model()->rowCount(), 4);
+    EXPECT_EQ(d.grid->model()->rowCount(), 4);
     EXPECT_EQ(cell(d, 3, 2), "4");
 }
 
 TEST(TextImportDialog, XlsWorkbookFillsTheGridAndADamagedOneLeavesIt)
 {
     const std::string fixture = KESTRANE_TEST_DATA "/text_import/survey.xls";
-    Texpdfrm d;
+    TextImportDialog d;
     ASSERT_TRUE(d.LoadSpreadsheet(QString::fromStdString(fixture)));
     // Eight rows of the first sheet under the role and unit rows, six columns beside the numbers.
-    EXPECT_EQ(d.AdvStringGrid1->model()->rowCount(), 10);
-    EXPECT_EQ(d.AdvStringGrid1->model()->columnCount(), 7);
+    EXPECT_EQ(d.grid->model()->rowCount(), 10);
+    EXPECT_EQ(d.grid->model()->columnCount(), 7);
     EXPECT_EQ(cell(d, 0, 6), "None");
     EXPECT_EQ(cell(d, 2, 0), "1");
     EXPECT_EQ(cell(d, 2, 1), "Line");
@@ -145,7 +145,7 @@ TEST(TextImportDialog, XlsWorkbookFillsTheGridAndADamagedOneLeavesIt)
     const auto loaded = d.LoadSpreadsheet(cut);
     ASSERT_FALSE(loaded);
     EXPECT_NE(loaded.error().message.find("cut.xls"), std::string::npos);
-    EXPECT_EQ(d.AdvStringGrid1->model()->rowCount(), 10);
+    EXPECT_EQ(d.grid->model()->rowCount(), 10);
     EXPECT_EQ(cell(d, 2, 1), "Line");
 }
 

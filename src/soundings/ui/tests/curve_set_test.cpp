@@ -147,27 +147,27 @@ TEST(CurveSetDialog, LivePreviewDefaultAndModes)
     set.SetDefaults();
     set.curvecount = 4;
     set.Apply();
-    TsetMG d(set);
+    CurveSetDialog d(set);
     d.load();
-    EXPECT_FALSE(d.SpinEdit1->isEnabled());
+    EXPECT_FALSE(d.stepsSpin->isEnabled());
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
 
-    d.ComboBox1->setCurrentIndex(1); // "Constant"
+    d.colorSchemeCombo->setCurrentIndex(1); // "Constant"
     EXPECT_TRUE(d.constBox->isVisibleTo(&d));
     EXPECT_FALSE(d.keyBoxes[1]->isVisibleTo(&d));
-    EXPECT_FALSE(d.CheckBox4->isEnabled());
+    EXPECT_FALSE(d.steppedCheck->isEnabled());
     d.constBox->setColor(0x00FF00);
     EXPECT_EQ(set.colormode, 1);
     for (plot::LineSeries *s : set.curves)
         EXPECT_EQ(s->color, 0x00FF00);
 
-    d.ComboBox1->setCurrentIndex(2); // "Random"
-    EXPECT_FALSE(d.GroupBox9->isEnabled());
+    d.colorSchemeCombo->setCurrentIndex(2); // "Random"
+    EXPECT_FALSE(d.paletteGroup->isEnabled());
 
-    d.ComboBox1->setCurrentIndex(0);
-    d.CheckBox4->setChecked(true);
-    EXPECT_TRUE(d.SpinEdit1->isEnabled());
+    d.colorSchemeCombo->setCurrentIndex(0);
+    d.steppedCheck->setChecked(true);
+    EXPECT_TRUE(d.stepsSpin->isEnabled());
     EXPECT_FALSE(set.interpolated);
 
     // "Options": the first curve's look goes to every curve.
@@ -182,7 +182,7 @@ TEST(CurveSetDialog, LivePreviewDefaultAndModes)
 
     d.defaultButton->click();
     EXPECT_EQ(set.SettingsToText(), set.defsettingstext);
-    EXPECT_EQ(d.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(d.colorSchemeCombo->currentIndex(), 0);
     for (plot::LineSeries *s : set.curves)
         EXPECT_EQ(s->pointer.style, plot::PointerStyle::Circle);
     d.closeButton->click();
@@ -205,7 +205,7 @@ TEST(CurveSetDialog, SettingsClickOnACurveOpensIt)
     bool opened = false;
     QTimer::singleShot(0, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TsetMG *>(w)) {
+            if (auto *d = qobject_cast<CurveSetDialog *>(w)) {
                 opened = true;
                 d->closeButton->click();
             }

@@ -39,7 +39,7 @@ arofdoubleM steps(double from, double to, double step)
 struct Scene {
     MeshModel mesh;
     LayeredMainFacts facts;
-    Tkmpvset dialog;
+    LayeredModelSettingsDialog dialog;
     int pushes = 0;
 
     Scene()
@@ -57,13 +57,13 @@ struct Scene {
 
     QString cell(int row, int column) const
     {
-        return dialog.AdvStringGrid1->item(row, column)->text();
+        return dialog.layerGrid->item(row, column)->text();
     }
 
     // Types a text into a cell through the grid's editor and commits it with Enter.
     void edit(int row, int column, const QString &text)
     {
-        QTableWidget *grid = dialog.AdvStringGrid1;
+        QTableWidget *grid = dialog.layerGrid;
         grid->setCurrentCell(row, column);
         grid->editItem(grid->item(row, column));
         auto *editor = grid->findChild<QLineEdit *>();
@@ -82,7 +82,7 @@ TEST(LayeredModelDialog, GridEditsAreCheckedAppliedAndPushed)
 {
     Scene s;
     s.dialog.show();
-    QTableWidget *grid = s.dialog.AdvStringGrid1;
+    QTableWidget *grid = s.dialog.layerGrid;
     ASSERT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(s.cell(0, 4), "Z");
     EXPECT_EQ(s.cell(3, 4), "*");
@@ -116,7 +116,7 @@ TEST(LayeredModelDialog, GridEditsAreCheckedAppliedAndPushed)
     EXPECT_EQ(s.dialog.layers()[0].params[0], (arofdoubleM {-0.3, 0.0, 0.2, 0.1, 0.0}));
 
     // "for Z" off: thicknesses; H of the first layer moves the deeper boundaries along.
-    s.dialog.CheckBox1->click();
+    s.dialog.depthsCheck->click();
     EXPECT_TRUE(s.dialog.model().ThicknessMode);
     EXPECT_EQ(s.cell(0, 4), "H");
     s.edit(1, 4, "60");
@@ -130,32 +130,32 @@ TEST(LayeredModelDialog, SelectorFallsBackAndKeepsTheEdits)
     s.dialog.show();
     s.edit(1, 1, "0.2");
     // No seismic data: "Velocity" gives "Gravity", with the edit kept.
-    s.dialog.ComboBox1->setCurrentIndex(2);
-    EXPECT_EQ(s.dialog.ComboBox1->currentIndex(), 0);
+    s.dialog.kindCombo->setCurrentIndex(2);
+    EXPECT_EQ(s.dialog.kindCombo->currentIndex(), 0);
     EXPECT_EQ(s.cell(1, 1), "0.2");
     EXPECT_EQ(s.dialog.layers()[0].params[0].front(), 0.2);
     // With seismic data the velocities are shown: 0.3 in the first layer, 0.9 in the third.
     s.facts.srtloaded = true;
-    s.dialog.ComboBox1->setCurrentIndex(2);
+    s.dialog.kindCombo->setCurrentIndex(2);
     EXPECT_EQ(s.cell(1, 1), "0.3");
     EXPECT_EQ(s.cell(3, 1), "0.9");
     // No magnetic data: "Magnetic" gives "Gravity".
-    s.dialog.ComboBox1->setCurrentIndex(1);
-    EXPECT_EQ(s.dialog.ComboBox1->currentIndex(), 0);
+    s.dialog.kindCombo->setCurrentIndex(1);
+    EXPECT_EQ(s.dialog.kindCombo->currentIndex(), 0);
 }
 
 TEST(LayeredModelDialog, BuildAndLayerCountFromTheSettings)
 {
     Scene s;
     s.dialog.show();
-    s.dialog.SpinEdit6->setValue(2);
-    s.dialog.SpeedButton1->click();
+    s.dialog.firstLayerNodesSpin->setValue(2);
+    s.dialog.buildButton->click();
     EXPECT_EQ(s.pushes, 1);
     ASSERT_EQ(s.mesh.layers.size(), 3u);
     EXPECT_EQ(s.mesh.layers[0].nodecount, 2);
     EXPECT_EQ(s.dialog.model().ParameterNodeX(2), (arofdoubleM {0.0, 1000.0}));
 
-    s.dialog.SpinEdit1->setValue(4);
+    s.dialog.layersSpin->setValue(4);
     s.dialog.GridToLayers(0);
     ASSERT_EQ(s.dialog.layers().size(), 4u);
     EXPECT_GT(s.dialog.layers()[3].boundary[3].im, s.dialog.layers()[2].boundary[3].im);

@@ -123,7 +123,7 @@ struct Plot {
         w.lineSource = [this] { return &line; };
         w.resize(700, 500);
     }
-    plot::Chart &chart() { return *w.Chart1; }
+    plot::Chart &chart() { return *w.chart; }
     std::vector<bool> visible()
     {
         std::vector<bool> v;
@@ -264,9 +264,9 @@ TEST(SoundingPlotWindow, MTPhaseView)
     p.w.DrawData();
     EXPECT_EQ(p.w.windowTitle(), QStringLiteral("MT plot 0 %"));
     EXPECT_TRUE(p.chart().leftAxis().Logarithmic);
-    QTest::mouseClick(p.w.SpeedButton2, Qt::LeftButton);
-    EXPECT_TRUE(p.w.SpeedButton2->isChecked());
-    EXPECT_FALSE(p.w.SpeedButton1->isChecked());
+    QTest::mouseClick(p.w.phaseButton, Qt::LeftButton);
+    EXPECT_TRUE(p.w.phaseButton->isChecked());
+    EXPECT_FALSE(p.w.resistivityButton->isChecked());
     EXPECT_FALSE(p.chart().leftAxis().Logarithmic);
     EXPECT_EQ(p.chart().leftAxis().titleCaption, QStringLiteral("f"));
     EXPECT_EQ(p.w.windowTitle(), QStringLiteral("MT plot 10.0 %"));
@@ -486,7 +486,7 @@ TEST(SoundingPlotWindow, ExtremePointsAndTheirValuesStayInsideThePlot)
         }
         p.w.DrawData();
         if (c.phase)
-            QTest::mouseClick(p.w.SpeedButton2, Qt::LeftButton);
+            QTest::mouseClick(p.w.phaseButton, Qt::LeftButton);
         plot::Chart &chart = p.chart();
         const QImage img = chart.grab().toImage();
         const QRectF plot = chart.data().layout().plotRect;
@@ -566,7 +566,7 @@ TEST(SoundingPlotWindow, LegendColoursTellTheCurvesApart)
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TsetMG *>(w); d && d->isVisible()) {
+            if (auto *d = qobject_cast<CurveSetDialog *>(w); d && d->isVisible()) {
                 poll.stop();
                 opened = true;
                 d->keyBoxes[1]->setColor(0x0000FF); // red

@@ -53,9 +53,9 @@ struct SectionMapFiles {
 std::string PostMapProgram(const SectionMapGrid &grid, const SectionMapFiles &files,
                            const SectionMapColours &chart, const std::string &caption);
 
-// The sections window's two-section program (`Tripifrm.WriteSurferScript`): both sections grid
-// into the same grid file, the second pair of maps lies below the first and both colour scales
-// shrink to a quarter. CR LF line ends.
+// The sections window's two-section program (`GravMagSectionsWindow.WriteSurferScript`): both
+// sections grid into the same grid file, the second pair of maps lies below the first and both
+// colour scales shrink to a quarter. CR LF line ends.
 std::string SectionsProgram(const SectionMapGrid &grid, const SectionMapFiles &first,
                             const SectionMapColours &firstChart, const SectionMapFiles &second,
                             const SectionMapColours &secondChart);

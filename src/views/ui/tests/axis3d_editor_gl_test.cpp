@@ -49,15 +49,15 @@ TEST(Axis3dEditorGl, TheBottomAxisShowsTheEditedRange)
 {
     Sect3dState s;
     test::addCurtains(s, 2);
-    Tsect3dfrm w(nullptr, s);
+    Sect3dWindow w(nullptr, s);
     w.FillLinesTable();
     w.resize(900, 700);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.PageControl1->setCurrentIndex(1);
-    ASSERT_TRUE(w.Chart3->isVisible());
+    w.tabs->setCurrentIndex(1);
+    ASSERT_TRUE(w.view3d->isVisible());
     QTest::qWait(100);
-    const auto before = bottomLabels(*w.Chart3);
+    const auto before = bottomLabels(*w.view3d);
     ASSERT_FALSE(before.empty());
     EXPECT_GE(std::max_element(before.begin(), before.end())->first, 900);
 
@@ -74,7 +74,7 @@ TEST(Axis3dEditorGl, TheBottomAxisShowsTheEditedRange)
     ASSERT_NE(w.xAxisAction, nullptr);
     w.xAxisAction->trigger();
     QTest::qWait(50);
-    auto after = bottomLabels(*w.Chart3);
+    auto after = bottomLabels(*w.view3d);
     ASSERT_GE(after.size(), 2u);
     for (const auto &[value, x] : after) {
         EXPECT_GE(value, 250);
@@ -86,7 +86,7 @@ TEST(Axis3dEditorGl, TheBottomAxisShowsTheEditedRange)
     inverted = true;
     w.xAxisAction->trigger();
     QTest::qWait(50);
-    after = bottomLabels(*w.Chart3);
+    after = bottomLabels(*w.view3d);
     std::sort(after.begin(), after.end());
     ASSERT_GE(after.size(), 2u);
     EXPECT_GT(after.front().second, after.back().second); // and now on the right

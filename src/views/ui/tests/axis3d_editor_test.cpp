@@ -61,9 +61,9 @@ TEST(Axis3dEditor, TakesNumbersWithWidthOnlyAndShowsTheVerticalAxisAsElevations)
 }
 
 // The item of the viewer's "Axes settings" submenu with that caption, as the menu shows it.
-QAction *axisItem(Tsect3dfrm &w, const QString &caption)
+QAction *axisItem(Sect3dWindow &w, const QString &caption)
 {
-    for (QAction *a : w.PopupMenu1->actions())
+    for (QAction *a : w.optionsMenu->actions())
         if (a->menu() && a->text() == QStringLiteral("Axes settings"))
             for (QAction *item : a->menu()->actions())
                 if (item->text() == caption)
@@ -75,10 +75,10 @@ TEST(Axis3dEditor, AxesSettingsOfTheViewerApplyToThe3DChart)
 {
     Sect3dState state;
     test::addCurtains(state, 2);
-    Tsect3dfrm w(nullptr, state);
+    Sect3dWindow w(nullptr, state);
     w.FillLinesTable();
     w.ApplyAxisScales();
-    Chart3dAxes &axes = w.Chart3->axes();
+    Chart3dAxes &axes = w.view3d->axes();
     ASSERT_DOUBLE_EQ(axes.bottom.minimum, state.xmin);
 
     QString caption;

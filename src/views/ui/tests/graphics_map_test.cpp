@@ -49,7 +49,7 @@ setting twoLines()
 
 // A shown-size window, laid out without being shown.
 struct Map {
-    Tgrfrm1 w;
+    GraphicsMap w;
     Map()
     {
         w.resize(900, 700);
@@ -179,7 +179,7 @@ TEST(GraphicsMap, TenWheelStepsMultiplyTheAmplitude)
 TEST(GraphicsMap, ClickingALinesStationChoosesItsSurveyLine)
 {
     Map m;
-    QSignalSpy chosen(&m.w, &Tgrfrm1::lineChosen);
+    QSignalSpy chosen(&m.w, &GraphicsMap::lineChosen);
     QTest::mouseClick(&m.chart(), Qt::LeftButton, Qt::NoModifier, m.pixelOf(300, 500));
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 7);
@@ -252,7 +252,7 @@ TEST(GraphicsMap, SettingsRefuseBadFieldsAndApplyOnClose)
     Map m;
     int shown = 0;
     bool highlighted = false;
-    test::DialogWatch<Tgrsetfr> watch([&](Tgrsetfr &d) {
+    test::DialogWatch<PlanGraphsSettingsDialog> watch([&](PlanGraphsSettingsDialog &d) {
         ++shown;
         d.minEdit->setText(QStringLiteral("abc"));
         d.accept();

@@ -15,13 +15,13 @@ namespace KESTRANE_UNITY_ID {
 
 struct Editor {
     Sect3dState state;
-    Tgipstrans *d = nullptr;
+    OpacityEditor *d = nullptr;
     int repaints = 0;
     Editor()
     {
         for (int i = 0; i < 20; ++i)
             state.opacitytable[std::size_t(i)] = {10.0 * i, 50.0};
-        d = new Tgipstrans(nullptr, state, arofintM(20, 1), false);
+        d = new OpacityEditor(nullptr, state, arofintM(20, 1), false);
         d->repaintViewer = [this] { ++repaints; };
         d->resize(600, 400);
         d->show();
@@ -30,7 +30,7 @@ struct Editor {
     // Drags point i to the pixel row of `level` % (which may lie outside the plot).
     void drag(int i, double level, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        OpacityPlot *plot = d->Chart1;
+        OpacityPlot *plot = d->plot;
         const QPoint from = plot->pointPixel(i);
         const QRect r = plot->plotRect();
         const QPoint to(from.x(), int(std::lround(r.bottom() - level / 100.0 * r.height())));
@@ -71,12 +71,12 @@ TEST(OpacityEditor, CtrlCopiesToTheNearerEnd)
 TEST(OpacityEditor, RightClickSetsEveryPointUnlessShift)
 {
     Editor e;
-    const QRect r = e.d->Chart1->plotRect();
+    const QRect r = e.d->plot->plotRect();
     const QPoint at(r.center().x(), int(std::lround(r.bottom() - 0.4 * r.height())));
-    QTest::mouseClick(e.d->Chart1, Qt::RightButton, Qt::ShiftModifier, at);
+    QTest::mouseClick(e.d->plot, Qt::RightButton, Qt::ShiftModifier, at);
     for (int i = 0; i < 20; ++i)
         EXPECT_DOUBLE_EQ(e.opacity(i), 50);
-    QTest::mouseClick(e.d->Chart1, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseClick(e.d->plot, Qt::RightButton, Qt::NoModifier, at);
     for (int i = 0; i < 20; ++i)
         EXPECT_NEAR(e.opacity(i), 40, 1.0);
 }
@@ -95,10 +95,10 @@ TEST(OpacityEditor, TransparencyCommandResetsTheValuesAndKeepsTheOpacities)
     s.paramlog[0] = false;
     s.colorlimits[0] = {1, 20};
     s.opacitytable[3].im = 70;
-    Tsect3dfrm w(nullptr, s);
+    Sect3dWindow w(nullptr, s);
     int opened = 0;
     w.runDialog = [&](QDialog &d) {
-        auto *editor = qobject_cast<Tgipstrans *>(&d);
+        auto *editor = qobject_cast<OpacityEditor *>(&d);
         EXPECT_NE(editor, nullptr);
         if (editor) {
             EXPECT_EQ(editor->histogram.size(), 20u);

@@ -91,7 +91,7 @@ std::vector<std::string> frameDigests(const QString &video, const QString &out)
 TEST(Sect3dWindowGl, ViewTabDrawsTheRows)
 {
     Sect3dState s = twoRows();
-    Tsect3dfrm w(nullptr, s);
+    Sect3dWindow w(nullptr, s);
     carotagedata lost;
     lost.caption = "BH-7";
     lost.filename = "bh7.crt";
@@ -105,16 +105,16 @@ TEST(Sect3dWindowGl, ViewTabDrawsTheRows)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     // Before the view is shown nothing was drawn in 3D.
-    w.PageControl1->setCurrentIndex(1);
-    ASSERT_TRUE(w.Chart3->isVisible());
+    w.tabs->setCurrentIndex(1);
+    ASSERT_TRUE(w.view3d->isVisible());
     QTest::qWait(100);
-    const QImage before = w.Chart3->grabFramebuffer();
+    const QImage before = w.view3d->grabFramebuffer();
     EXPECT_GT(colouredPixels(before), 2000);
     // Hiding both rows takes the curtains away.
     for (int r = 0; r < 2; ++r)
-        w.AdvStringGrid1->item(r, 6)->setCheckState(Qt::Unchecked);
-    w.SpeedButton9->click(); // and the slice
-    const QImage hidden = w.Chart3->grabFramebuffer();
+        w.linesTable->item(r, 6)->setCheckState(Qt::Unchecked);
+    w.sliceButton->click(); // and the slice
+    const QImage hidden = w.view3d->grabFramebuffer();
     EXPECT_LT(colouredPixels(hidden), colouredPixels(before) / 10);
     EXPECT_TRUE(w.statusBar->currentMessage().startsWith(
         QStringLiteral("Boreholes without plan coordinates are not drawn: ")))
@@ -124,7 +124,7 @@ TEST(Sect3dWindowGl, ViewTabDrawsTheRows)
 TEST(Sect3dWindowGl, RecordingTheRotatingViewHoldsOneFramePerTick)
 {
     Sect3dState s = twoRows();
-    Tsect3dfrm w(nullptr, s);
+    Sect3dWindow w(nullptr, s);
     w.FillLinesTable();
     w.resize(801, 601);
     w.show();
@@ -132,19 +132,19 @@ TEST(Sect3dWindowGl, RecordingTheRotatingViewHoldsOneFramePerTick)
     // "Create video" needs the rotation on the "3D View" tab.
     w.rotateAction->trigger();
     EXPECT_FALSE(w.videoAction->isEnabled());
-    w.PageControl1->setCurrentIndex(1);
+    w.tabs->setCurrentIndex(1);
     EXPECT_TRUE(w.videoAction->isEnabled());
     w.videoAction->trigger();
-    Tvidfrm *v = w.videoWindow();
+    VideoWindow *v = w.videoWindow();
     ASSERT_NE(v, nullptr);
-    EXPECT_TRUE(w.Timer2->isActive());
+    EXPECT_TRUE(w.rotationTimer->isActive());
     EXPECT_EQ(v->frameSize.width() % 2, 0);
     EXPECT_EQ(v->frameSize.height() % 2, 0);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Movie.avi"));
     v->chooseFile = [&] { return file; };
     // The test's ticks drive rotation and capture.
-    w.Timer2->stop();
+    w.rotationTimer->stop();
     v->captureTimer->stop();
     v->abcToolbarButton1->click();
     ASSERT_TRUE(v->recording());
@@ -155,7 +155,7 @@ TEST(Sect3dWindowGl, RecordingTheRotatingViewHoldsOneFramePerTick)
     EXPECT_EQ(v->frames(), 15);
     v->abcToolbarButton1->click(); // stops and closes
     EXPECT_EQ(w.videoWindow(), nullptr);
-    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_FALSE(w.rotationTimer->isActive());
     const std::vector<std::string> digests =
         frameDigests(file, dir.filePath(QStringLiteral("frames.md5")));
     EXPECT_EQ(digests.size(), 15u);

@@ -46,7 +46,7 @@ using test::addCurtains;
 
 struct Viewer {
     Sect3dState state;
-    Tsect3dfrm window {nullptr, state};
+    Sect3dWindow window {nullptr, state};
     bool areal = false;
     explicit Viewer(int rows)
     {
@@ -56,12 +56,12 @@ struct Viewer {
     }
     QString cell(int row, int column) const
     {
-        return window.AdvStringGrid1->item(row - 1, column)->text();
+        return window.linesTable->item(row - 1, column)->text();
     }
     // Edits a cell through the table's editor, as typing and Enter do.
     void type(int row, int column, const QString &text)
     {
-        QTableWidget *t = window.AdvStringGrid1;
+        QTableWidget *t = window.linesTable;
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         t->setFocus();
@@ -77,7 +77,7 @@ struct Viewer {
     void paste(int row, int column, const QString &text)
     {
         QApplication::clipboard()->setText(text);
-        QTableWidget *t = window.AdvStringGrid1;
+        QTableWidget *t = window.linesTable;
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         t->setFocus();
@@ -90,24 +90,24 @@ TEST(Sect3dWindow, TableAndPlanShowTheRows)
 {
     Viewer v(2);
     EXPECT_EQ(v.window.windowTitle(), QStringLiteral("3D sections viewer"));
-    ASSERT_EQ(v.window.AdvStringGrid1->rowCount(), 2);
+    ASSERT_EQ(v.window.linesTable->rowCount(), 2);
     EXPECT_EQ(v.cell(2, 1), QStringLiteral("Line2"));
     EXPECT_EQ(v.cell(2, 3), QStringLiteral("200"));
     EXPECT_EQ(v.cell(2, 4), QStringLiteral("1000"));
-    EXPECT_EQ(v.window.AdvStringGrid1->item(0, 6)->checkState(), Qt::Checked);
+    EXPECT_EQ(v.window.linesTable->item(0, 6)->checkState(), Qt::Checked);
     // The hidden buttons stay hidden.
     v.window.show();
-    EXPECT_FALSE(v.window.SpeedButton1->isVisible());
-    EXPECT_FALSE(v.window.SpeedButton6->isVisible());
+    EXPECT_FALSE(v.window.addRowButton->isVisible());
+    EXPECT_FALSE(v.window.removeRowButton->isVisible());
     // "Save data", the aerial map and the Surfer slices are built.
-    EXPECT_TRUE(v.window.SpeedButton5->isEnabled());
-    EXPECT_TRUE(v.window.SpeedButton13->isEnabled());
-    EXPECT_TRUE(v.window.SpeedButton14->isEnabled());
+    EXPECT_TRUE(v.window.saveDataButton->isEnabled());
+    EXPECT_TRUE(v.window.mapButton->isEnabled());
+    EXPECT_TRUE(v.window.surferButton->isEnabled());
     EXPECT_FALSE(v.window.videoAction->isEnabled());
 
     // Selecting a cell highlights its row on the plan; the last point of each polyline breaks it.
-    v.window.AdvStringGrid1->setCurrentCell(1, 2);
-    const auto &pts = v.window.Chart1->points;
+    v.window.linesTable->setCurrentCell(1, 2);
+    const auto &pts = v.window.linesPlan->points;
     ASSERT_EQ(pts.size(), 4u);
     EXPECT_EQ(pts[0].color, 0);
     EXPECT_EQ(pts[1].color, LinesPlanView::kNone);
@@ -115,7 +115,7 @@ TEST(Sect3dWindow, TableAndPlanShowTheRows)
     EXPECT_DOUBLE_EQ(pts[2].y, 200);
 
     // Unchecking the box hides the row.
-    v.window.AdvStringGrid1->item(0, 6)->setCheckState(Qt::Unchecked);
+    v.window.linesTable->item(0, 6)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(v.state.rows[1].visible);
 }
 
@@ -153,11 +153,11 @@ TEST(Sect3dWindow, PasteRestoresWordsAndNeverGrowsTheTable)
     EXPECT_EQ(v.cell(2, 4), QStringLiteral("1000"));
     EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.back().re, 1000);
     EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.back().im, 300);
-    EXPECT_EQ(v.window.AdvStringGrid1->rowCount(), 2);
-    EXPECT_EQ(v.window.AdvStringGrid1->columnCount(), 7);
-    EXPECT_EQ(v.window.AdvStringGrid1->item(1, 6)->checkState(), Qt::Checked);
+    EXPECT_EQ(v.window.linesTable->rowCount(), 2);
+    EXPECT_EQ(v.window.linesTable->columnCount(), 7);
+    EXPECT_EQ(v.window.linesTable->item(1, 6)->checkState(), Qt::Checked);
     // Ctrl+C and Ctrl+V are the window's: a copied block of end points pasted a row lower.
-    QTableWidget *t = v.window.AdvStringGrid1;
+    QTableWidget *t = v.window.linesTable;
     t->setFocus();
     t->clearSelection();
     t->setRangeSelected(QTableWidgetSelectionRange(0, 2, 0, 3), true);
@@ -177,23 +177,23 @@ TEST(Sect3dWindow, RemovingRows)
     {
         // Only rows 0 and 1: nothing.
         Viewer v(1);
-        v.window.AdvStringGrid1->setCurrentCell(0, 2);
+        v.window.linesTable->setCurrentCell(0, 2);
         v.window.RemoveRowClick();
         EXPECT_EQ(v.state.rows.size(), 2u);
     }
     Viewer v(4);
     // Row 1 stays.
-    v.window.AdvStringGrid1->setCurrentCell(0, 2);
+    v.window.linesTable->setCurrentCell(0, 2);
     v.window.RemoveRowClick();
     EXPECT_EQ(v.state.rows.size(), 5u);
     // A middle row: the later rows keep their own data.
-    v.window.AdvStringGrid1->setCurrentCell(1, 2);
+    v.window.linesTable->setCurrentCell(1, 2);
     v.window.RemoveRowClick();
     ASSERT_EQ(v.state.rows.size(), 4u);
     EXPECT_EQ(v.state.rows[2].surveyline, 2);
     EXPECT_DOUBLE_EQ(v.state.rows[2].polyline.front().im, 300);
     EXPECT_DOUBLE_EQ(v.state.rows[3].params[0][0][0], 4);
-    EXPECT_EQ(v.window.AdvStringGrid1->rowCount(), 3);
+    EXPECT_EQ(v.window.linesTable->rowCount(), 3);
     EXPECT_EQ(v.cell(2, 3), QStringLiteral("300"));
     // Adding a row appends an empty one numbered after the last.
     v.window.AddRowClick();
@@ -215,40 +215,40 @@ TEST(Sect3dWindow, SliceAndFactorControls)
                  {"0", false, "0"},
                  {"deep", true, "deep"}};
     for (const Case &c : spins) {
-        v.window.Edit1->setText(QString::fromLatin1(c.text));
+        v.window.depthEdit->setText(QString::fromLatin1(c.text));
         (c.down ? v.window.SpinDown : v.window.SpinUp)->click();
-        EXPECT_EQ(v.window.Edit1->text(), QString::fromLatin1(c.expected)) << c.text;
+        EXPECT_EQ(v.window.depthEdit->text(), QString::fromLatin1(c.expected)) << c.text;
     }
     // The slice at 50 m below the surface cuts both curtains.
-    v.window.Edit1->setText(QStringLiteral("50"));
+    v.window.depthEdit->setText(QStringLiteral("50"));
     v.window.SpinDown->click();
     v.window.SpinUp->click();
     EXPECT_DOUBLE_EQ(v.state.slice.number, 50);
     EXPECT_GT(v.state.rows[0].vertices.size(), 1u);
     // Hiding the slice hides its controls.
-    v.window.SpeedButton9->click();
+    v.window.sliceButton->click();
     EXPECT_FALSE(v.state.rows[0].visible);
-    EXPECT_TRUE(v.window.Edit1->isHidden());
-    EXPECT_TRUE(v.window.SpinButton1->isHidden());
-    v.window.SpeedButton9->click();
-    EXPECT_FALSE(v.window.Edit1->isHidden());
+    EXPECT_TRUE(v.window.depthEdit->isHidden());
+    EXPECT_TRUE(v.window.depthSpin->isHidden());
+    v.window.sliceButton->click();
+    EXPECT_FALSE(v.window.depthEdit->isHidden());
 
     // Individual scales: track bars enabled, 0 → 0.1, 100 → 10, 50 → 1 and "1:1:1".
     EXPECT_FALSE(v.window.TrackBars[0]->isEnabled());
-    v.window.SpeedButton10->click();
+    v.window.scalesButton->click();
     EXPECT_TRUE(v.state.userfactors);
     EXPECT_TRUE(v.window.TrackBars[0]->isEnabled());
     v.window.TrackBars[0]->setValue(0);
     v.window.TrackBars[2]->setValue(100);
     EXPECT_DOUBLE_EQ(v.state.xfactor, 0.1);
     EXPECT_DOUBLE_EQ(v.state.zfactor, 10);
-    EXPECT_EQ(v.window.Edit2->text(), QStringLiteral("0.1:1:10"));
+    EXPECT_EQ(v.window.scalesEdit->text(), QStringLiteral("0.1:1:10"));
     v.window.TrackBars[0]->setValue(50);
     v.window.TrackBars[2]->setValue(50);
-    EXPECT_EQ(v.window.Edit2->text(), QStringLiteral("1:1:1"));
+    EXPECT_EQ(v.window.scalesEdit->text(), QStringLiteral("1:1:1"));
     EXPECT_DOUBLE_EQ(TrackBarFactor(50), 1);
     // Typed factors: ":" as a blank, at least 0.01.
-    v.window.Edit2->setText(QStringLiteral("2:0:5"));
+    v.window.scalesEdit->setText(QStringLiteral("2:0:5"));
     v.window.FactorsEdited();
     EXPECT_DOUBLE_EQ(v.state.xfactor, 2);
     EXPECT_DOUBLE_EQ(v.state.yfactor, 0.01);
@@ -258,7 +258,7 @@ TEST(Sect3dWindow, SliceAndFactorControls)
 TEST(Sect3dWindow, ParameterAndColourLimits)
 {
     Viewer v(2);
-    v.window.ComboBox1->addItems({QStringLiteral("Gravity"), QStringLiteral("Magnetic")});
+    v.window.parameterCombo->addItems({QStringLiteral("Gravity"), QStringLiteral("Magnetic")});
     v.window.ParameterChanged(1);
     EXPECT_EQ(v.state.activeparam, 1);
     EXPECT_DOUBLE_EQ(v.state.colorlimits[1].re, 10);
@@ -313,16 +313,16 @@ TEST(Sect3dWindow, PaletteDialogOpensWithItsHistogram)
     v.state.paramlog[0] = true;
     int opened = 0;
     v.window.runDialog = [&](QDialog &d) {
-        auto *palette = qobject_cast<Tgradfrmsetup *>(&d);
+        auto *palette = qobject_cast<GradPaletteDialog *>(&d);
         EXPECT_NE(palette, nullptr);
         if (palette) {
             EXPECT_EQ(palette->PaletteHistogram.size(), 50u);
-            EXPECT_TRUE(palette->Chart1->bottomAxis().Logarithmic);
+            EXPECT_TRUE(palette->valueAxisChart->bottomAxis().Logarithmic);
         }
         ++opened;
         return int(QDialog::Accepted);
     };
-    v.window.BitBtn1->click();
+    v.window.paletteButton->click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(v.state.palettestrip.size(), std::size_t(kPaletteStripSize));
 }
@@ -340,7 +340,7 @@ TEST(Sect3dWindow, LegendDragNeedsBothCoordinates)
 
     // Through the chart's mouse: a horizontal right drag from inside the legend pans instead.
     Viewer v(2);
-    QWidget *chart = v.window.Chart3;
+    QWidget *chart = v.window.view3d;
     const auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button,
                           Qt::MouseButtons buttons) {
         QMouseEvent e(type, QPointF(p), chart->mapToGlobal(QPointF(p)), button, buttons,
@@ -351,47 +351,47 @@ TEST(Sect3dWindow, LegendDragNeedsBothCoordinates)
     EXPECT_TRUE(v.window.legendDrag());
     send(QEvent::MouseMove, {30, 50}, Qt::NoButton, Qt::RightButton);
     EXPECT_EQ(v.state.legendrect, (std::array<int, 4> {10, 60, 10, 200}));
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().panX, 10);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().panX, 10);
     send(QEvent::MouseMove, {35, 54}, Qt::NoButton, Qt::RightButton);
     EXPECT_EQ(v.state.legendrect, (std::array<int, 4> {15, 65, 14, 204}));
     send(QEvent::MouseButtonRelease, {35, 54}, Qt::RightButton, Qt::NoButton);
     EXPECT_FALSE(v.window.legendDrag());
 
     // The wheel: a tenth of the opening zoom per notch (the chart's 2 of its opening 20).
-    const double zoom = v.window.Chart3->camera().zoom;
+    const double zoom = v.window.view3d->camera().zoom;
     QWheelEvent up(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), {}, {0, 120},
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart, &up);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom + 10);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().zoom, zoom + 10);
     QWheelEvent down(QPointF(100, 100), chart->mapToGlobal(QPointF(100, 100)), {}, {0, -240},
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart, &down);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom - 10);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().zoom, zoom - 10);
 
     // A left drag turns the view: a sixth of the chart's width is a sixth of half a turn.
     chart->resize(900, 600);
-    const double turn = v.window.Chart3->camera().rotation;
+    const double turn = v.window.view3d->camera().rotation;
     send(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseMove, {375, 300}, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseMove, {450, 300}, Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, {450, 300}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, turn + 30);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, zoom - 10);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().rotation, turn + 30);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().zoom, zoom - 10);
 }
 
 TEST(Sect3dWindow, RotationTimerTurnsByFourDegrees)
 {
     Viewer v(1);
     v.window.rotateAction->trigger();
-    EXPECT_TRUE(v.window.Timer2->isActive());
-    EXPECT_EQ(v.window.Timer2->interval(), 100);
-    v.window.Chart3->camera().rotation = 354;
+    EXPECT_TRUE(v.window.rotationTimer->isActive());
+    EXPECT_EQ(v.window.rotationTimer->interval(), 100);
+    v.window.view3d->camera().rotation = 354;
     v.window.RotationTick();
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, 358);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().rotation, 358);
     v.window.RotationTick();
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, 0);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().rotation, 0);
     v.window.rotateAction->trigger();
-    EXPECT_FALSE(v.window.Timer2->isActive());
+    EXPECT_FALSE(v.window.rotationTimer->isActive());
 }
 
 TEST(Sect3dWindow, ServicesAndModelForm)
@@ -399,11 +399,11 @@ TEST(Sect3dWindow, ServicesAndModelForm)
     Viewer v(2);
     int multi = 0;
     v.window.multiSections = [&] { ++multi; };
-    v.window.SpeedButton16->click();
+    v.window.multiSectionsButton->click();
     EXPECT_EQ(multi, 1);
-    v.window.SpeedButton8->click();
-    EXPECT_TRUE(v.window.SpeedButton8->isChecked());
-    EXPECT_FALSE(v.window.SpeedButton20->isChecked());
+    v.window.polygonsButton->click();
+    EXPECT_TRUE(v.window.polygonsButton->isChecked());
+    EXPECT_FALSE(v.window.meshButton->isChecked());
     // The 3D options dialog applies its values.
     v.window.runDialog = [](QDialog &d) {
         const auto spins = d.findChildren<QAbstractSpinBox *>();
@@ -413,7 +413,7 @@ TEST(Sect3dWindow, ServicesAndModelForm)
         return int(QDialog::Accepted);
     };
     v.window.options3dAction->trigger();
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, 30);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().rotation, 30);
 }
 
 TEST(Sect3dWindow, BoreholeFileReplacesTheViewerBoreholes)
@@ -436,16 +436,16 @@ TEST(Sect3dWindow, BoreholeFileReplacesTheViewerBoreholes)
     QString chosen;
     v.window.chooseBoreholeFile = [&] { return chosen; };
     v.window.showError = [&](const QString &text) { errors << text; };
-    v.window.SpeedButton3->click(); // cancelled
+    v.window.boreholesButton->click(); // cancelled
     EXPECT_EQ(v.window.viewerboreholes.size(), 1u);
     chosen = QString::fromStdString(file);
-    v.window.SpeedButton3->click();
+    v.window.boreholesButton->click();
     ASSERT_EQ(v.window.viewerboreholes.size(), 2u);
     EXPECT_DOUBLE_EQ(v.window.viewerboreholes[1].planx, 100);
     EXPECT_TRUE(errors.isEmpty());
     // A file that cannot be read: reported, the boreholes stay.
     chosen = dir.filePath(QStringLiteral("gone.crt"));
-    v.window.SpeedButton3->click();
+    v.window.boreholesButton->click();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(v.window.viewerboreholes.size(), 2u);
     // A file of text that holds no borehole: named, and the boreholes stay.
@@ -455,11 +455,11 @@ TEST(Sect3dWindow, BoreholeFileReplacesTheViewerBoreholes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("shopping list\nmilk\n");
     }
-    v.window.SpeedButton3->click();
+    v.window.boreholesButton->click();
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[1].contains(QStringLiteral("notes.txt"))) << errors[1].toStdString();
     EXPECT_EQ(v.window.viewerboreholes.size(), 2u);
-    EXPECT_TRUE(v.window.CheckBox5->isChecked());
+    EXPECT_TRUE(v.window.drawBoreholesCheck->isChecked());
 }
 
 TEST(Sect3dWindow, OpenDataReadsAProjectFile)
@@ -476,19 +476,19 @@ TEST(Sect3dWindow, OpenDataReadsAProjectFile)
     QString chosen;
     v.window.chooseProjectFile = [&] { return chosen; };
     v.window.showError = [&](const QString &text) { errors << text; };
-    v.window.SpeedButton4->click(); // cancelled
+    v.window.openDataButton->click(); // cancelled
     EXPECT_EQ(v.state.rows.size(), 4u);
     chosen = project;
-    v.window.SpeedButton4->click();
+    v.window.openDataButton->click();
     // Rows from row 2 on are replaced: the missing model is named, no row added.
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("missing.mod2d"))) << errors[0].toStdString();
     EXPECT_EQ(v.state.rows.size(), 2u);
-    EXPECT_EQ(v.window.AdvStringGrid1->rowCount(), 1);
+    EXPECT_EQ(v.window.linesTable->rowCount(), 1);
     EXPECT_EQ(v.state.activeparam, 0);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().zoom, 150);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().rotation, 30);
-    EXPECT_DOUBLE_EQ(v.window.Chart3->camera().elevation, 20);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().zoom, 150);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().rotation, 30);
+    EXPECT_DOUBLE_EQ(v.window.view3d->camera().elevation, 20);
     // A file that is not a project: reported, the rows stay.
     const QString text = dir.filePath(QStringLiteral("notes.prj"));
     {
@@ -497,7 +497,7 @@ TEST(Sect3dWindow, OpenDataReadsAProjectFile)
         f.write("hello");
     }
     chosen = text;
-    v.window.SpeedButton4->click();
+    v.window.openDataButton->click();
     EXPECT_EQ(errors.size(), 2);
     EXPECT_EQ(v.state.rows.size(), 2u);
 }
@@ -535,12 +535,12 @@ TEST(Sect3dWindow, SaveDataWritesTheProjectTheSlicePointsAndTheCurtains)
         type = answerType;
         return answer;
     };
-    v.window.SpeedButton5->click(); // cancelled: nothing written
+    v.window.saveDataButton->click(); // cancelled: nothing written
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     answer = dir.filePath(QStringLiteral("slice.txt"));
-    answerType = Tsect3dfrm::kDataXYPlane;
-    v.window.SpeedButton5->click();
+    answerType = Sect3dWindow::kDataXYPlane;
+    v.window.saveDataButton->click();
     const auto plane = tableOf(dir.filePath(QStringLiteral("slice.dat")));
     ASSERT_EQ(plane.size(), 4u);
     EXPECT_EQ(plane[0], QStringList({"x", "y", "z", "par"}));
@@ -551,8 +551,8 @@ TEST(Sect3dWindow, SaveDataWritesTheProjectTheSlicePointsAndTheCurtains)
 
     // The curtains: every vertex of the visible rows after its row number; row 2 hidden.
     answer = dir.filePath(QStringLiteral("voxler"));
-    answerType = Tsect3dfrm::kDataVoxler;
-    v.window.SpeedButton5->click();
+    answerType = Sect3dWindow::kDataVoxler;
+    v.window.saveDataButton->click();
     EXPECT_EQ(preset, dir.filePath(QStringLiteral("slice.dat"))); // the last name offered
     const auto voxler = tableOf(dir.filePath(QStringLiteral("voxler.dat")));
     ASSERT_EQ(voxler.size(), 1 + v.state.rows[1].vertices.size() + v.state.rows[3].vertices.size());
@@ -566,16 +566,16 @@ TEST(Sect3dWindow, SaveDataWritesTheProjectTheSlicePointsAndTheCurtains)
 
     // The project file opens again.
     answer = dir.filePath(QStringLiteral("fence.prj"));
-    answerType = Tsect3dfrm::kDataProject;
-    v.window.SpeedButton5->click();
+    answerType = Sect3dWindow::kDataProject;
+    v.window.saveDataButton->click();
     Sect3dState back;
     EXPECT_TRUE(back.LoadProject(dir.filePath(QStringLiteral("fence.prj")).toStdString(),
                                  [](const Error &) {}));
 
     // A folder that does not exist: reported.
     answer = dir.filePath(QStringLiteral("none/slice.dat"));
-    answerType = Tsect3dfrm::kDataXYPlane;
-    v.window.SpeedButton5->click();
+    answerType = Sect3dWindow::kDataXYPlane;
+    v.window.saveDataButton->click();
     EXPECT_EQ(errors.size(), 1);
 }
 
@@ -590,27 +590,27 @@ TEST(Sect3dWindow, SurferSlicesWriteTheScripterProgramAndItsFiles)
 {
     QTemporaryDir dir;
     Viewer v(3);
-    v.window.abcPicSpeedBtn1->setChecked(true); // depths from the surface: 0 … 100
-    if (!v.window.SpeedButton9->isChecked())
-        v.window.SpeedButton9->click();
+    v.window.cuttingTypeButton->setChecked(true); // depths from the surface: 0 … 100
+    if (!v.window.sliceButton->isChecked())
+        v.window.sliceButton->click();
     const bool shown = v.state.rows[0].visible;
     QStringList proposed, errors, messages;
     QString title;
     std::vector<QString> typed = {QStringLiteral("25"), QStringLiteral("500"), QStringLiteral("75")};
     v.window.runDialog = [&](QDialog &d) {
-        auto *s = qobject_cast<Tsrffrm *>(&d);
+        auto *s = qobject_cast<SliceDialog *>(&d);
         if (!s)
             return d.exec();
         title = s->windowTitle();
         proposed.clear();
-        for (int i = 0; i < s->AdvStringGrid1->rowCount(); ++i) {
-            proposed << s->AdvStringGrid1->item(i, 1)->text();
+        for (int i = 0; i < s->depthTable->rowCount(); ++i) {
+            proposed << s->depthTable->item(i, 1)->text();
             if (std::size_t(i) < typed.size())
-                s->AdvStringGrid1->item(i, 1)->setText(typed[std::size_t(i)]);
+                s->depthTable->item(i, 1)->setText(typed[std::size_t(i)]);
         }
-        s->CheckBox1->setChecked(false); // separate maps
-        s->SpinEdit1->setValue(60);
-        QTest::mouseClick(s->Button1, Qt::LeftButton);
+        s->fenceCheck->setChecked(false); // separate maps
+        s->xGridSpin->setValue(60);
+        QTest::mouseClick(s->buildButton, Qt::LeftButton);
         return s->result();
     };
     QString folder = dir.path();
@@ -621,8 +621,8 @@ TEST(Sect3dWindow, SurferSlicesWriteTheScripterProgramAndItsFiles)
     };
     v.window.showError = [&](const QString &t) { errors << t; };
     v.window.showMessage = [&](const QString &t) { messages << t; };
-    ASSERT_TRUE(v.window.SpeedButton14->isEnabled());
-    v.window.SpeedButton14->click();
+    ASSERT_TRUE(v.window.surferButton->isEnabled());
+    v.window.surferButton->click();
 
     EXPECT_EQ(title, QStringLiteral("Depths from surface"));
     EXPECT_EQ(proposed, (QStringList {QStringLiteral("25"), QStringLiteral("50"), QStringLiteral("75")}));
@@ -640,15 +640,15 @@ TEST(Sect3dWindow, SurferSlicesWriteTheScripterProgramAndItsFiles)
     for (const char *f : {"data0.dat1", "data0.dat2", "data0.bln", "data1.dat2", "cont.lvl"})
         EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(f)))) << f;
     EXPECT_EQ(fileText(dir.filePath(QStringLiteral("cont.lvl"))).rfind("LVL2\r\n", 0), 0u);
-    EXPECT_EQ(v.window.Edit1->text(), QStringLiteral("75"));
+    EXPECT_EQ(v.window.depthEdit->text(), QStringLiteral("75"));
     EXPECT_EQ(v.state.rows[0].visible, shown);
 
     // The XY plane hidden: no slice, no program, and the user is told.
     QFile::remove(dir.filePath(QStringLiteral("tmp.bas")));
-    v.window.SpeedButton9->click();
-    ASSERT_FALSE(v.window.SpeedButton9->isChecked());
+    v.window.sliceButton->click();
+    ASSERT_FALSE(v.window.sliceButton->isChecked());
     const bool hidden = v.state.rows[0].visible;
-    v.window.SpeedButton14->click();
+    v.window.surferButton->click();
     EXPECT_EQ(preset, dir.path()); // the last folder offered again
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[1], QStringLiteral("No slice could be built"));
@@ -657,7 +657,7 @@ TEST(Sect3dWindow, SurferSlicesWriteTheScripterProgramAndItsFiles)
 
     // Never the program's own folder.
     folder = QCoreApplication::applicationDirPath();
-    v.window.SpeedButton14->click();
+    v.window.surferButton->click();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(messages.size(), 2);
 }
@@ -683,9 +683,9 @@ void showWithSlice(Viewer &v)
     v.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&v.window));
     v.window.DrawLinesPlan(-1);
-    if (!v.window.SpeedButton9->isChecked())
-        v.window.SpeedButton9->click();
-    v.window.Edit1->setText(QStringLiteral("50"));
+    if (!v.window.sliceButton->isChecked())
+        v.window.sliceButton->click();
+    v.window.depthEdit->setText(QStringLiteral("50"));
     v.window.RebuildSlice();
 }
 
@@ -722,13 +722,13 @@ TEST(Sect3dWindow, AerialMapOnThePlanAndAsGroundTexture)
         return quadrants(w, h);
     };
     // The 3D extent wholly inside the plotted plan: the texture is cut on all four sides.
-    LinesPlanView &plan = *v.window.Chart1;
+    LinesPlanView &plan = *v.window.linesPlan;
     const QRectF area = plan.plotArea();
     const QPointF nw = plan.toPlan(area.topLeft()), se = plan.toPlan(area.bottomRight());
-    Chart3dAxes &axes = v.window.Chart3->axes();
+    Chart3dAxes &axes = v.window.view3d->axes();
     axes.bottom.SetMinMax(nw.x() + 0.25 * (se.x() - nw.x()), nw.x() + 0.75 * (se.x() - nw.x()));
     axes.depth.SetMinMax(se.y() + 0.25 * (nw.y() - se.y()), se.y() + 0.75 * (nw.y() - se.y()));
-    QTest::mouseClick(v.window.SpeedButton13, Qt::LeftButton);
+    QTest::mouseClick(v.window.mapButton, Qt::LeftButton);
 
     EXPECT_EQ(asked, 32);
     EXPECT_EQ(programZone, -33);
@@ -759,12 +759,12 @@ TEST(Sect3dWindow, AerialMapOnThePlanAndAsGroundTexture)
     km = true;
     axes.bottom.SetMinMax(nw.x() - 1e5, se.x() + 1e5);
     axes.depth.SetMinMax(se.y() - 1e5, nw.y() + 1e5);
-    QTest::mouseClick(v.window.SpeedButton13, Qt::LeftButton);
+    QTest::mouseClick(v.window.mapButton, Qt::LeftButton);
     EXPECT_NEAR(fetched.x2, se.x() * 1000, 1e-3);
     EXPECT_EQ(v.window.mapPicture().size(), QSize(fetched.width, fetched.height));
 
     // Any other button removes the map.
-    QTest::mouseClick(v.window.SpeedButton13, Qt::RightButton);
+    QTest::mouseClick(v.window.mapButton, Qt::RightButton);
     EXPECT_FALSE(plan.map.active);
     EXPECT_TRUE(v.window.mapPicture().isNull());
     EXPECT_TRUE(v.window.mapCorners().empty());
@@ -781,13 +781,13 @@ TEST(Sect3dWindow, CopySliceToTheMapsAndRemoveIt)
 {
     Viewer v(3);
     showWithSlice(v);
-    Tgrfrm1 graphics;
+    GraphicsMap graphics;
     bool graphicsShown = false;
     v.window.graphicsMap = [&] { return graphicsShown ? &graphics : nullptr; };
-    LinesPlanView &plan = *v.window.Chart1;
+    LinesPlanView &plan = *v.window.linesPlan;
     // The popup's states follow the XY plane and the overlay.
-    v.window.SpeedButton7->click();
-    v.window.PopupMenu1->hide();
+    v.window.optionsButton->click();
+    v.window.optionsMenu->hide();
     EXPECT_TRUE(v.window.copySliceAction->isEnabled());
     EXPECT_FALSE(v.window.removeSliceAction->isEnabled());
 
@@ -829,7 +829,7 @@ TEST(Sect3dWindow, CopySliceToTheMapsAndRemoveIt)
     v.window.fetchAerial = [](int w, int h, int, double, double, double, double) {
         return quadrants(w, h);
     };
-    QTest::mouseClick(v.window.SpeedButton13, Qt::LeftButton);
+    QTest::mouseClick(v.window.mapButton, Qt::LeftButton);
     graphics.show();
     graphicsShown = true;
     v.window.copySliceAction->trigger();
@@ -855,15 +855,15 @@ TEST(Sect3dWindow, CopySliceToTheMapsAndRemoveIt)
     EXPECT_TRUE(item->active);
 
     // The XY plane hidden: the item is disabled and nothing is copied.
-    v.window.SpeedButton9->click();
+    v.window.sliceButton->click();
     EXPECT_FALSE(v.window.copySliceAction->isEnabled());
     v.window.copySliceAction->trigger();
     v.window.CopySliceToMap();
     EXPECT_FALSE(plan.slice.active);
 
     // A depth below every curtain: too few points, the overlay stays off.
-    v.window.SpeedButton9->click();
-    v.window.Edit1->setText(QStringLiteral("5000"));
+    v.window.sliceButton->click();
+    v.window.depthEdit->setText(QStringLiteral("5000"));
     v.window.copySliceAction->trigger();
     EXPECT_FALSE(plan.slice.active);
     EXPECT_FALSE(v.window.removeSliceAction->isEnabled());
@@ -918,19 +918,19 @@ TEST(Sect3dWindow, KmlGroundOverlayOfTheSlice)
             v.window.showError = [&](const QString &t) { errors << t; };
             const QString base = dir.filePath(QStringLiteral("slice%1%2").arg(zone).arg(km));
             v.window.chooseDataFile = [&](const QString &, int &type) {
-                type = Tsect3dfrm::kDataKml;
+                type = Sect3dWindow::kDataKml;
                 return base + QStringLiteral(".txt");
             };
             // No slice on the map: said, nothing written.
-            v.window.SpeedButton5->click();
+            v.window.saveDataButton->click();
             ASSERT_EQ(messages, QStringList {QStringLiteral("Copy the slice to the map first")});
             EXPECT_FALSE(QFile::exists(base + QStringLiteral(".kml")));
             EXPECT_FALSE(QFile::exists(base + QStringLiteral(".png")));
 
-            QTest::mouseClick(v.window.SpeedButton13, Qt::LeftButton); // the km factor
+            QTest::mouseClick(v.window.mapButton, Qt::LeftButton); // the km factor
             v.window.copySliceAction->trigger();
-            ASSERT_TRUE(v.window.Chart1->slice.active);
-            v.window.SpeedButton5->click();
+            ASSERT_TRUE(v.window.linesPlan->slice.active);
+            v.window.saveDataButton->click();
             EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
             EXPECT_EQ(messages.size(), 1);
             const QString kml = base + QStringLiteral(".kml");
@@ -956,7 +956,7 @@ TEST(Sect3dWindow, KmlGroundOverlayOfTheSlice)
             // North at the top: the image's top row is the overlay's first row.
             const QImage read(base + QStringLiteral(".png"));
             ASSERT_EQ(read.size(), QSize(1000, 1000));
-            const QImage &overlay = v.window.Chart1->slice.image;
+            const QImage &overlay = v.window.linesPlan->slice.image;
             EXPECT_LT(colourDistance(read.pixel(500, 2), overlay.pixel(500, 2)), 6);
             EXPECT_LT(colourDistance(read.pixel(500, 997), overlay.pixel(500, 997)), 6);
 

@@ -20,7 +20,7 @@ TEST(SegyDialog, StepFileAndCancel)
     MeshModel mesh;
     mesh.SetMesh({0, 10, 20}, {0, 5, 10}, {}, 2.0);
     const std::vector<std::vector<double>> grid = mesh.grids.front();
-    Tsgyfrm d;
+    SegyDialog d;
     d.model = [&] { return SegyModelInput {&mesh, &grid, 0.0}; };
     QString answer;
     int asked = 0;
@@ -31,28 +31,28 @@ TEST(SegyDialog, StepFileAndCancel)
     };
     d.showError = [&](const QString &text) { errors << text; };
     EXPECT_EQ(d.windowTitle(), QStringLiteral("SegY export"));
-    EXPECT_EQ(d.Edit1->text(), QStringLiteral("0.1"));
+    EXPECT_EQ(d.depthStepEdit->text(), QStringLiteral("0.1"));
 
     struct Case {
         const char *step;
     } refused[] = {{"0"}, {"-2"}, {"step"}, {""}};
     d.show();
     for (const Case &c : refused) {
-        d.Edit1->setText(QString::fromLatin1(c.step));
-        d.Button1->click();
+        d.depthStepEdit->setText(QString::fromLatin1(c.step));
+        d.okButton->click();
         EXPECT_TRUE(d.isVisible()) << c.step;
     }
     EXPECT_EQ(errors.size(), int(std::size(refused)));
     EXPECT_EQ(asked, 0);
 
     // Cancelled: nothing written, the dialog stays.
-    d.Edit1->setText(QStringLiteral("0.5"));
-    d.Button1->click();
+    d.depthStepEdit->setText(QStringLiteral("0.5"));
+    d.okButton->click();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(d.isVisible());
 
     answer = dir.filePath(QStringLiteral("model.txt"));
-    d.Button1->click();
+    d.okButton->click();
     EXPECT_FALSE(d.isVisible());
     const std::filesystem::path file = dir.filePath(QStringLiteral("model.sgy")).toStdString();
     ASSERT_TRUE(std::filesystem::exists(file));

@@ -18,7 +18,7 @@ namespace KESTRANE_UNITY_ID {
 
 struct Recorder {
     QTemporaryDir dir;
-    Tvidfrm w;
+    VideoWindow w;
     QString file;
     QStringList errors;
     int grabbed = 0;
@@ -107,7 +107,7 @@ TEST(VideoWindow, ClosingInTheMiddleFinishesTheFile)
     r.w.abcToolbarButton2->click();
     EXPECT_FALSE(rotation.isActive());
     int closed = 0;
-    QObject::connect(&r.w, &Tvidfrm::closed, [&] { ++closed; });
+    QObject::connect(&r.w, &VideoWindow::closed, [&] { ++closed; });
     r.w.show();
     r.w.abcToolbarButton1->click();
     r.w.GrabFrame();

@@ -16,14 +16,14 @@ class QSpinBox;
 namespace kestrane {
 
 class TPseudoSection2d;
-class Tcontsetfrm;
+class ContourLevelEditor;
 
-class TPseudosetupForm : public QDialog {
+class ContourSetupDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TPseudosetupForm(QWidget *parent = nullptr);
-    ~TPseudosetupForm() override;
+    explicit ContourSetupDialog(QWidget *parent = nullptr);
+    ~ContourSetupDialog() override;
 
     // The chart's settings into the controls; the chart is the one "Apply" writes to.
     void ShowSection(TPseudoSection2d &section);
@@ -36,7 +36,7 @@ public:
     void settingsClicked();
 
     // The level editor, made at the first "Settings" and kept.
-    Tcontsetfrm &levelEditor();
+    ContourLevelEditor &levelEditor();
 
     QGroupBox *marginsBox;
     QSpinBox *PSLeftval;
@@ -45,21 +45,21 @@ public:
     QSpinBox *PSBottomval;
     QSpinBox *PSLevNum;
     QCheckBox *PSLinesVisible;
-    QCheckBox *CheckBox2; // labels
-    QCheckBox *CheckBox1; // "Fixed"
+    QCheckBox *labelsCheck; // labels
+    QCheckBox *fixedCheck; // "Fixed"
     QCheckBox *PSuseExternal;
     QLineEdit *PSExtMin;
     QLineEdit *PSExtMax;
-    QPushButton *BitBtn1;     // "Settings"
-    QPushButton *Button1;     // "Font"
-    QPushButton *abcPicBtn3;  // "Apply"
-    QPushButton *abcPicBtn4;  // "Cancel"
+    QPushButton *colorScaleButton; // "Settings"
+    QPushButton *fontButton;  // "Font"
+    QPushButton *applyButton; // "Apply"
+    QPushButton *cancelButton; // "Cancel"
 
 private:
     void updateEnabled();
 
     TPseudoSection2d *m_section = nullptr;
-    Tcontsetfrm *m_editor = nullptr;
+    ContourLevelEditor *m_editor = nullptr;
 };
 
 } // namespace kestrane

@@ -32,11 +32,11 @@ namespace kestrane {
 enum LevelColumn { kLevelNumber = 0, kLevelBands, kLevelLine, kLevelValue, kLevelFlag };
 
 // "Automatic": the first and the last level in two edits, "Logarithmic", "Apply".
-class Tmimalevfrm : public QDialog {
+class AutomaticLevelsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tmimalevfrm(QWidget *parent = nullptr);
+    explicit AutomaticLevelsDialog(QWidget *parent = nullptr);
 
     // The edits show the first and the last level.
     void ShowLevels(const arofdoubleM &levels);
@@ -55,12 +55,12 @@ private:
     double m_max = kMissing;
 };
 
-class Tcontsetfrm : public QDialog {
+class ContourLevelEditor : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tcontsetfrm(QWidget *parent = nullptr);
-    ~Tcontsetfrm() override;
+    explicit ContourLevelEditor(QWidget *parent = nullptr);
+    ~ContourLevelEditor() override;
 
     arofdoubleM Levels;
     arofintM FillColors; // one more than the levels
@@ -91,7 +91,7 @@ public:
     // The histogram the palette dialog shows.
     arofintM histogram() const;
 
-    QTableWidget *AdvStringGrid1;
+    QTableWidget *levelTable;
     QToolButton *loadButton;
     QToolButton *saveButton;
 
@@ -106,7 +106,7 @@ private:
     void saveWithDialog();
 
     bool m_refreshing = false;
-    Tmimalevfrm *m_automatic = nullptr;
+    AutomaticLevelsDialog *m_automatic = nullptr;
 };
 
 } // namespace kestrane

@@ -37,7 +37,7 @@ class QMenu;
 
 namespace kestrane {
 
-class TPseudosetupForm;
+class ContourSetupDialog;
 
 // Positions of the items of the chart's menu.
 enum class ContourMenuItem {
@@ -151,7 +151,7 @@ public:
     // Runs the command of the item at `index` (ContourMenuItem), then tells settingsChanged.
     void PopupMenuClick(int index);
     // The contour-section setup dialog, made at the first "Setup" and kept.
-    TPseudosetupForm &setupDialog();
+    ContourSetupDialog &setupDialog();
     // The file name for "Save picture" and "Save XYZ file" (empty: cancelled); a save dialog
     // unless replaced.
     std::function<QString(const QString &caption, const QString &filter)> askSaveFileName;
@@ -219,7 +219,7 @@ private:
     QImage m_canvas;   // the last paint, for the colour under the mouse
     arofintM m_smoothColors; // the palette's 1024 colours in smooth mode
     raster::PaletteTexture m_texture;
-    TPseudosetupForm *m_setup = nullptr;
+    ContourSetupDialog *m_setup = nullptr;
     plot::ScaleKind m_kindX = plot::ScaleKind::Linear;
     plot::ScaleKind m_kindZ = plot::ScaleKind::Linear;
 };

@@ -17,24 +17,24 @@ struct OutputScales {
     double S = 1.0; // drawing units per metre
 };
 
-class Tcadoutp : public QDialog
+class OutputScalesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tcadoutp(QWidget *parent = nullptr);
+    explicit OutputScalesDialog(QWidget *parent = nullptr);
 
     // The dialog of the run, made at first use over `parent`; it keeps its texts between uses.
-    static Tcadoutp &instance(QWidget *parent);
+    static OutputScalesDialog &instance(QWidget *parent);
 
     // Shows the dialog modally; true with the three numbers when it was accepted.
     bool edit(OutputScales &scales);
     // The numbers of the edits; false when one is not a number above 0 (that edit is marked).
     bool read(OutputScales &scales);
 
-    QLineEdit *Edit1 = nullptr; // horizontal scale
-    QLineEdit *Edit2 = nullptr; // vertical scale
-    QLineEdit *Edit3 = nullptr; // metre scale
+    QLineEdit *horizontalScaleEdit = nullptr; // horizontal scale
+    QLineEdit *verticalScaleEdit = nullptr; // vertical scale
+    QLineEdit *metreScaleEdit = nullptr; // metre scale
 
 public Q_SLOTS:
     // Refuses a value that is not a number above 0: that edit is marked and takes the focus.

@@ -20,12 +20,12 @@ namespace kestrane {
 
 class TTModelSection2d;
 
-class TCellSetup : public QDialog
+class CellSetupDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TCellSetup(QWidget *parent = nullptr);
+    explicit CellSetupDialog(QWidget *parent = nullptr);
 
     TTModelSection2d *Section = nullptr;
     int CellColumn = 0;
@@ -50,12 +50,12 @@ private:
     QString m_loadedValue; // the value's text as loaded
 };
 
-class Tredeskrform : public QDialog
+class CellsSummarizationDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tredeskrform(QWidget *parent = nullptr);
+    explicit CellsSummarizationDialog(QWidget *parent = nullptr);
 
     TTModelSection2d *Source = nullptr;
     double ValueMin = 0, ValueMax = 0;

@@ -21,14 +21,14 @@ class Chart;
 class ImageItem;
 } // namespace plot
 
-class TImpform : public QWidget
+class ImportedSectionWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // `mainWindow`: the window it stays above and is first centred on (may be null).
-    explicit TImpform(QWidget *mainWindow = nullptr);
-    ~TImpform() override;
+    explicit ImportedSectionWindow(QWidget *mainWindow = nullptr);
+    ~ImportedSectionWindow() override;
 
     // The chart; its model is passive and belongs to the window.
     TTModelSection2d *TModelSection2d1 = nullptr;

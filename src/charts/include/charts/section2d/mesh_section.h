@@ -26,8 +26,8 @@ class QMenu;
 namespace kestrane {
 
 class MeshChartHost;
-class TCellSetup;
-class TSetupfrm;
+class CellSetupDialog;
+class ModelSetupDialog;
 class TextQuestions;
 
 class TTModelSection2d : public plot::Chart, public MeshChartSettings, private MeshEditorHost {
@@ -189,8 +189,8 @@ public:
     void ShowCursorCell(double bottomRight, double bottomLeft, double topRight, double topLeft,
                         double rightX, double leftX);
     // The shared windows, made at their first use.
-    TSetupfrm &setupDialog();
-    TCellSetup &cellDialog();
+    ModelSetupDialog &setupDialog();
+    CellSetupDialog &cellDialog();
     // The colour range of "Automatic".
     void AutomaticRange();
     // "Log scale": linear <-> logarithmic (pseudo-logarithmic when the values may reach 0).
@@ -269,8 +269,8 @@ private:
     void finishEvent();
 
     MeshChartHost *m_host = nullptr;
-    TSetupfrm *m_setup = nullptr;
-    TCellSetup *m_cellSetup = nullptr;
+    ModelSetupDialog *m_setup = nullptr;
+    CellSetupDialog *m_cellSetup = nullptr;
     bool m_readoutPending = false;
     QRect m_mirrorRect;     // the pixels ShowCursorCell saved, in picture pixels
     QImage m_mirrorSaved;

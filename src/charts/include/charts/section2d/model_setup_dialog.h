@@ -20,12 +20,12 @@ namespace plot {
 class ColorButton;
 }
 
-class TSetupfrm : public QDialog
+class ModelSetupDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TSetupfrm(QWidget *parent = nullptr);
+    explicit ModelSetupDialog(QWidget *parent = nullptr);
 
     void LoadFromChart(TTModelSection2d &chart);
     void SaveToChart();

@@ -52,13 +52,13 @@ private:
     QLabel *m_swatch = nullptr;
 };
 
-class Tbhfrm1 : public QDialog
+class BoreholeEditor : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tbhfrm1(QWidget *parent = nullptr);
-    ~Tbhfrm1() override;
+    explicit BoreholeEditor(QWidget *parent = nullptr);
+    ~BoreholeEditor() override;
 
     BoreholeEditModel &model() { return m_model; }
     const BoreholeEditModel &model() const { return m_model; }
@@ -113,7 +113,7 @@ public:
     bool SavePalette(QString file);
 
     // Controls, by what they do.
-    QTableWidget *AdvStringGrid1 = nullptr;
+    QTableWidget *layerTable = nullptr;
     QTableWidget *paletteGrid = nullptr;
     QLineEdit *positionBox = nullptr;
     QLineEdit *captionBox = nullptr;

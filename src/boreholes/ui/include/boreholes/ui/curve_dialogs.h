@@ -18,12 +18,12 @@ class QTableWidget;
 
 namespace kestrane {
 
-class Texpdfrmlog : public QDialog
+class CurveImportDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Texpdfrmlog(QWidget *parent = nullptr);
+    explicit CurveImportDialog(QWidget *parent = nullptr);
 
     // LoadFile: the table of a file's text (roles "None", rows from the file).
     void LoadText(std::string_view text);
@@ -61,12 +61,12 @@ struct CurveSettings {
     std::string depthUnit = "m"; // "m", "km", "ft"
 };
 
-class Tcrsett : public QDialog
+class CurveSettingsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tcrsett(QWidget *parent = nullptr);
+    explicit CurveSettingsDialog(QWidget *parent = nullptr);
 
     void setSettings(const CurveSettings &s);
     CurveSettings settings() const;

@@ -53,13 +53,13 @@ struct LinePolygons {
     ModelBox box;
 };
 
-class Teditboundfrm : public QMainWindow
+class GeologicalEditorWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit Teditboundfrm(QWidget *parent = nullptr);
-    ~Teditboundfrm() override;
+    explicit GeologicalEditorWindow(QWidget *parent = nullptr);
+    ~GeologicalEditorWindow() override;
 
     TPolygonChart &chart() { return *PolygonChart1; }
 

@@ -45,13 +45,13 @@ struct UtmChoice {
     bool km = false;
 };
 
-class Tprfrm1 : public QDialog, public DataProjection
+class DataProjectionDialog : public QDialog, public DataProjection
 {
     Q_OBJECT
 
 public:
-    explicit Tprfrm1(DataProjectionSource source, QWidget *parent = nullptr);
-    ~Tprfrm1() override;
+    explicit DataProjectionDialog(DataProjectionSource source, QWidget *parent = nullptr);
+    ~DataProjectionDialog() override;
 
     ProjectionTable projtable;
 
@@ -81,15 +81,15 @@ public:
     std::function<QImage(const AerialRequest &)> fetchAerialMap;
     std::function<int()> programZone;
     std::function<void(int)> setProgramZone;
-    void SpeedButton7MouseDown(Qt::MouseButton button);
+    void onMapButtonPressed(Qt::MouseButton button);
     bool mapShown() const;
 
-    QToolButton *SpeedButton1; // apply: closes with OK
-    QToolButton *SpeedButton7; // the aerial map
-    plot::Chart *Chart1;
-    plot::LineSeries *Series1;  // the line
-    plot::PointSeries *Series2; // the rows' points
-    plot::PointSeries *Series3; // their feet
+    QToolButton *applyButton; // apply: closes with OK
+    QToolButton *mapButton; // the aerial map
+    plot::Chart *chart;
+    plot::LineSeries *lineSeries; // the line
+    plot::PointSeries *pointSeries; // the rows' points
+    plot::PointSeries *footSeries; // their feet
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -65,15 +65,15 @@ struct LineLayoutServices {
     std::function<void(const QString &)> error;
 };
 
-class TFormsurv : public QDialog
+class LineSettingsWindow : public QDialog
 {
     Q_OBJECT
 
 public:
     enum Selector { Lines = 0, CursorP2P = 1, CursorSE = 2 };
 
-    explicit TFormsurv(QWidget *parent = nullptr, LineLayoutServices services = {});
-    ~TFormsurv() override;
+    explicit LineSettingsWindow(QWidget *parent = nullptr, LineLayoutServices services = {});
+    ~LineSettingsWindow() override;
 
     LineLayoutServices services;
 
@@ -120,28 +120,28 @@ public:
     plot::ImageItem *background() const;
     QString MarksTipText(int station) const;
 
-    plot::Chart *Chart1 = nullptr;
-    plot::PointSeries *Series1 = nullptr; // stations
-    plot::LineSeries *Series2 = nullptr;  // polylines
-    plot::PointSeries *Series3 = nullptr; // feet of the active line's stations
-    plot::LineSeries *Series4 = nullptr;  // rubber line while drawing
-    plot::LineSeries *Series5 = nullptr;  // selection band
-    QToolButton *SpeedButton8 = nullptr;
-    QToolButton *SpeedButton10 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton3 = nullptr;
-    QToolButton *SpeedButton7 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QSpinBox *SpinEdit2 = nullptr;
-    QToolButton *SpeedButton9 = nullptr;
-    QToolButton *SpeedButton6 = nullptr;
-    QSpinBox *SpinEdit1 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QToolButton *SpeedButton4 = nullptr;
-    QLabel *StatusBar1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Cursortonearpoint1 = nullptr;
+    plot::Chart *plan = nullptr;
+    plot::PointSeries *stationSeries = nullptr; // stations
+    plot::LineSeries *lineSeries = nullptr; // polylines
+    plot::PointSeries *footSeries = nullptr; // feet of the active line's stations
+    plot::LineSeries *rubberSeries = nullptr; // rubber line while drawing
+    plot::LineSeries *bandSeries = nullptr; // selection band
+    QToolButton *mapButton = nullptr;
+    QToolButton *aerialButton = nullptr;
+    QToolButton *newLineButton = nullptr;
+    QToolButton *selectButton = nullptr;
+    QToolButton *removeButton = nullptr;
+    QToolButton *removeAllButton = nullptr;
+    QSpinBox *activeLineSpin = nullptr;
+    QToolButton *tableButton = nullptr;
+    QToolButton *scaleButton = nullptr;
+    QSpinBox *bandWidthSpin = nullptr;
+    QLineEdit *lineNameEdit = nullptr;
+    QToolButton *interpretationButton = nullptr;
+    QLabel *statusLabel = nullptr;
+    QMenu *backgroundMenu = nullptr;
+    QMenu *lineMenu = nullptr;
+    QAction *nearPointAction = nullptr;
     QAction *SelectorLines = nullptr;
     QAction *SelectorP2P = nullptr;
     QAction *SelectorSE = nullptr;
@@ -184,7 +184,7 @@ private:
     // The vertex being dragged: polyline and vertex, -1 when none.
     int m_dragLine = -1;
     int m_dragVertex = -1;
-    std::vector<std::pair<int, int>> m_vertexOfPoint; // Series2 point → (polyline, vertex)
+    std::vector<std::pair<int, int>> m_vertexOfPoint; // lineSeries point → (polyline, vertex)
     std::unique_ptr<PlanBackground> m_bg;
     IsolineImages *m_isolines = nullptr;
 };

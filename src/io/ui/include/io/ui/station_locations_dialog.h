@@ -19,12 +19,12 @@ namespace kestrane {
 struct obs;
 using adata = std::vector<obs>;
 
-class Tlocfrm : public QDialog
+class StationLocationsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tlocfrm(QWidget *parent = nullptr);
+    explicit StationLocationsDialog(QWidget *parent = nullptr);
 
     // Shares the caller's stations (which must outlive the dialog's use) and fills the table:
     // name, X, Y, Z with 2 decimals, a check box for the active flag.
@@ -33,7 +33,7 @@ public:
 
     // A typed X, Y or Z is stored when it reads as a number; other text is refused and the cell
     // shows the station's value again.
-    void AdvStringGrid1CellValidate(int row, int column);
+    void validateCell(int row, int column);
     // Whether another station has exactly the same X and Y (the row's text is red).
     bool sharedLocation(int row) const;
     // Ctrl+C: the selected cells as tab-separated lines. Ctrl+V: the text pasted from the current
@@ -44,11 +44,11 @@ public:
     // The tool bar's button: coordinates from a text file chosen through chooseFile (an open
     // dialog "Coordinates text file" unless replaced). False when the file cannot be read.
     bool loadCoordinatesFile(const QString &path);
-    void SpeedButton1Click();
+    void onLoadClicked();
     std::function<QString()> chooseFile;
 
-    QTableWidget *AdvStringGrid1;
-    QToolButton *SpeedButton1;
+    QTableWidget *table;
+    QToolButton *loadButton;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

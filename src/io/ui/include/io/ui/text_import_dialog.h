@@ -43,18 +43,18 @@ private:
     ImportTable m_t;
 };
 
-class Texpdfrm : public QDialog
+class TextImportDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Texpdfrm(QWidget *parent = nullptr);
+    explicit TextImportDialog(QWidget *parent = nullptr);
 
-    QTableView *AdvStringGrid1 = nullptr;
-    QSpinBox *SpinEdit1 = nullptr;   // "Read every"
-    QToolButton *SpeedButton1 = nullptr; // "OK"
-    QToolButton *SpeedButton2 = nullptr; // "Start"
-    QToolButton *SpeedButton3 = nullptr; // "End"
+    QTableView *grid = nullptr;
+    QSpinBox *readEverySpin = nullptr; // "Read every"
+    QToolButton *okButton = nullptr; // "OK"
+    QToolButton *startButton = nullptr; // "Start"
+    QToolButton *endButton = nullptr; // "End"
 
     // Load a table into the grid; a file that cannot be read leaves the grid as it was and gives
     // the message.

@@ -13,12 +13,12 @@ class QTableWidgetItem;
 
 namespace kestrane {
 
-class Tcrdfrm : public QDialog
+class TopographyCoordinatesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tcrdfrm(QWidget *parent = nullptr);
+    explicit TopographyCoordinatesDialog(QWidget *parent = nullptr);
 
     // The point table the import works on: the caller fills it before the dialog is shown and
     // reads it after OK.
@@ -38,10 +38,10 @@ public:
     // True when altitudes could be assigned (the table is then complete).
     bool InsertCoordinates();
     // "Insert topography": closes with OK when InsertCoordinates succeeds, else stays open.
-    void SpeedButton2Click();
+    void onInsertClicked();
 
-    QTableWidget *AdvStringGrid1;
-    QPushButton *SpeedButton2;
+    QTableWidget *table;
+    QPushButton *insertButton;
 
 private:
     void onItemChanged(QTableWidgetItem *item);
@@ -49,12 +49,12 @@ private:
     bool m_filling = false;
 };
 
-class Ttmedfrm : public QDialog
+class TopographyEditor : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Ttmedfrm(QWidget *parent = nullptr);
+    explicit TopographyEditor(QWidget *parent = nullptr);
 
     // One row per position: its number, the position and the height (1 decimal, relative).
     void setRows(const arofdoubleM &positions, const arofdoubleM &heights);
@@ -62,14 +62,14 @@ public:
     arofdoubleM altitudes() const;
 
     // A typed altitude stays only when it reads as a number; else the cell shows its last value.
-    void AdvStringGrid1CellValidate(int row, int column);
+    void validateCell(int row, int column);
     // Ctrl+C: the selection as tab-separated lines. Ctrl+V (in the "Altitude" column): one value a
     // line from the current row down, never adding rows.
     void copySelection();
     void paste(const QString &text);
 
-    QTableWidget *AdvStringGrid1;
-    QPushButton *Button1;
+    QTableWidget *table;
+    QPushButton *okButton;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -23,30 +23,30 @@ class Series;
 
 class multigraph;
 
-class TsetMG : public QDialog {
+class CurveSetDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TsetMG(multigraph &set, QWidget *parent = nullptr);
+    explicit CurveSetDialog(multigraph &set, QWidget *parent = nullptr);
 
     // Controls from the curve set, and back.
     void load();
     void store();
 
     // Named for the tests: the mode box, the key colour boxes and the rest.
-    QComboBox *ComboBox1;
-    QGroupBox *GroupBox9;
+    QComboBox *colorSchemeCombo;
+    QGroupBox *paletteGroup;
     std::array<QLabel *, 4> keyLabels{};
     std::array<plot::ColorButton *, 4> keyBoxes{};
     plot::ColorButton *constBox;   // abcColorComboBox8
-    QCheckBox *CheckBox1;          // lines
+    QCheckBox *applyLinesCheck;    // lines
     plot::ColorButton *lineBox;    // abcColorComboBox5
-    QCheckBox *CheckBox2;          // fillings
+    QCheckBox *applyFillingsCheck; // fillings
     plot::ColorButton *fillBox;    // abcColorComboBox6
-    QCheckBox *CheckBox3;          // pointer borders (hidden)
+    QCheckBox *applyBordersCheck;  // pointer borders (hidden)
     plot::ColorButton *penBox;     // abcColorComboBox7
-    QCheckBox *CheckBox4;          // stepped
-    QSpinBox *SpinEdit1;
+    QCheckBox *steppedCheck;       // stepped
+    QSpinBox *stepsSpin;
     QPushButton *optionsButton;
     QPushButton *defaultButton;
     QPushButton *closeButton;

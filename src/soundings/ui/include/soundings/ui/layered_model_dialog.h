@@ -37,12 +37,12 @@ Expected<void> ExportLayersDXF(const LayeredModel &model, const std::string &fil
                                const OutputScales &scales, plot::Chart &section, bool drawLabels,
                                int kind);
 
-class Tkmpvset : public QDialog, public LayeredModelDialog
+class LayeredModelSettingsDialog : public QDialog, public LayeredModelDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tkmpvset(QWidget *parent = nullptr);
+    explicit LayeredModelSettingsDialog(QWidget *parent = nullptr);
 
     LayeredModel &model() { return m_model; }
     const LayeredModel &model() const { return m_model; }
@@ -94,26 +94,26 @@ public:
     arofdoubleM GatherGravMagData(const survey &s, int what) const;
     arofintM GravMagDataMethods(const survey &s) const;
 
-    QLineEdit *Edit1 = nullptr;  // start thickness
-    QLineEdit *Edit2 = nullptr;  // thickness factor
-    QLineEdit *Edit3 = nullptr;  // start value of the shown kind
-    QSpinBox *SpinEdit1 = nullptr; // layers
-    QSpinBox *SpinEdit3 = nullptr; // geometry nodes
-    QSpinBox *SpinEdit6 = nullptr; // parameter nodes of the first layer
-    QSpinBox *SpinEdit4 = nullptr; // parameter nodes of the others
-    QComboBox *ComboBox1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QTableWidget *AdvStringGrid1 = nullptr;
+    QLineEdit *startThicknessEdit = nullptr; // start thickness
+    QLineEdit *thicknessFactorEdit = nullptr; // thickness factor
+    QLineEdit *startValueEdit = nullptr; // start value of the shown kind
+    QSpinBox *layersSpin = nullptr; // layers
+    QSpinBox *geometryNodesSpin = nullptr; // geometry nodes
+    QSpinBox *firstLayerNodesSpin = nullptr; // parameter nodes of the first layer
+    QSpinBox *otherLayerNodesSpin = nullptr; // parameter nodes of the others
+    QComboBox *kindCombo = nullptr;
+    QCheckBox *depthsCheck = nullptr;
+    QToolButton *buildButton = nullptr;
+    QTableWidget *layerGrid = nullptr;
 
     // An edited cell (grid row, 1 for the first layer): checked, applied and pushed to the
     // section when accepted; a refused text leaves cell and model as they were.
-    bool AdvStringGrid1CellValidate(int column, int row, const QString &text);
+    bool validateCell(int column, int row, const QString &text);
 
 public Q_SLOTS:
-    void SpeedButton1Click();
-    void ComboBox1Change();
-    void CheckBox1Click();
+    void onBuildClicked();
+    void onKindChanged();
+    void onDepthsClicked();
 
 private:
     LayerGridView readView() const;

@@ -68,7 +68,7 @@ public:
     ~SoundingPlotWindow() override;
 
     SoundingPlotKind kind() const { return m_kind; }
-    plot::Chart *Chart1 = nullptr;
+    plot::Chart *chart = nullptr;
     multigraph observed;
     multigraph computed;
 
@@ -88,8 +88,8 @@ public:
     bool channelHidden(int k) const;
 
     // MT: "r" (apparent resistivity) or "f" (phase).
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
+    QToolButton *resistivityButton = nullptr;
+    QToolButton *phaseButton = nullptr;
     bool showsPhase() const;
     // SRT: the velocity section under the curves.
     TPseudoSection2d *PseudoSection2d1 = nullptr;
@@ -118,21 +118,21 @@ private:
 };
 
 // The four windows by their set-up.
-class Tseisfrm : public SoundingPlotWindow {
+class SrtPlotWindow : public SoundingPlotWindow {
 public:
-    explicit Tseisfrm(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Srt, parent) { }
+    explicit SrtPlotWindow(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Srt, parent) { }
 };
-class Ttdfrm : public SoundingPlotWindow {
+class TdemPlotWindow : public SoundingPlotWindow {
 public:
-    explicit Ttdfrm(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Tem, parent) { }
+    explicit TdemPlotWindow(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Tem, parent) { }
 };
-class Tvesfrm : public SoundingPlotWindow {
+class VesPlotWindow : public SoundingPlotWindow {
 public:
-    explicit Tvesfrm(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Ves, parent) { }
+    explicit VesPlotWindow(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Ves, parent) { }
 };
-class Tmtfrm : public SoundingPlotWindow {
+class MtPlotWindow : public SoundingPlotWindow {
 public:
-    explicit Tmtfrm(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Mt, parent) { }
+    explicit MtPlotWindow(QWidget *parent = nullptr) : SoundingPlotWindow(SoundingPlotKind::Mt, parent) { }
 };
 
 } // namespace kestrane

@@ -63,29 +63,29 @@ struct GraphicsMapServices {
 };
 
 // "Component": the components in use, the first preselected.
-class Tcompfrm : public QDialog {
+class ComponentDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tcompfrm(QWidget *parent = nullptr);
-    QComboBox *ComboBox1 = nullptr;
+    explicit ComponentDialog(QWidget *parent = nullptr);
+    QComboBox *componentCombo = nullptr;
 };
 
-class Tgrfrm1 : public QWidget {
+class GraphicsMap : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Tgrfrm1(QWidget *parent = nullptr, GraphicsMapServices services = {});
-    ~Tgrfrm1() override;
+    explicit GraphicsMap(QWidget *parent = nullptr, GraphicsMapServices services = {});
+    ~GraphicsMap() override;
 
     GraphicsMapServices services;
 
     PlanGraphs &graphs() { return *m_graphs; }
     plot::Chart &chart() { return *m_chart; }
     QLabel *status() const { return m_status; }
-    QToolButton *backgroundButton() const { return m_background; } // SpeedButton8
-    QToolButton *scaleButton() const { return m_scale; }            // SpeedButton6
-    QMenu *backgroundMenu() const { return m_menu; }                // PopupMenu1
+    QToolButton *backgroundButton() const { return m_background; } // "SpeedButton8"
+    QToolButton *scaleButton() const { return m_scale; }            // "SpeedButton6"
+    QMenu *backgroundMenu() const { return m_menu; }                // "PopupMenu1"
     // The background image item and its corner series; null before the first background.
     plot::ImageItem *backgroundImage() const;
     plot::PointSeries *backgroundCorners() const;
@@ -106,7 +106,7 @@ public:
     // The slice's image item and corner series; null before the first slice.
     plot::ImageItem *slicePicture() const { return m_slice; }
     plot::PointSeries *sliceCorners() const { return m_sliceCorners; }
-    void toggleEqualScale();          // SpeedButton6
+    void toggleEqualScale();          // "SpeedButton6"
     // The 1:1 plan scale of both axes (on at creation); off: the lines fit the window.
     bool equalScale() const;
     void setEqualScale(bool on);

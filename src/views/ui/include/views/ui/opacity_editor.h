@@ -1,5 +1,5 @@
 #pragma once
-// "Opacity vs parameter value" (`Tgipstrans`): the 20 opacity points of the 3D viewer over the
+// "Opacity vs parameter value" (`OpacityEditor`): the 20 opacity points of the 3D viewer over the
 // histogram of the active parameter, with the viewer's colours in a strip under the value axis.
 // Points move vertically only; every change goes straight into the viewer's opacity table.
 
@@ -15,13 +15,13 @@ namespace kestrane {
 
 class OpacityPlot;
 
-class Tgipstrans : public QDialog
+class OpacityEditor : public QDialog
 {
     Q_OBJECT
 
 public:
     // `histogram`: counts of the 20 bins at the table's values; `logarithmic`: the value axis.
-    Tgipstrans(QWidget *parent, Sect3dState &state, const arofintM &histogram, bool logarithmic);
+    OpacityEditor(QWidget *parent, Sect3dState &state, const arofintM &histogram, bool logarithmic);
 
     Sect3dState &state;
     arofintM histogram;
@@ -29,7 +29,7 @@ public:
     // Repaints the viewer's chart; called when the mouse button is released.
     std::function<void()> repaintViewer;
 
-    OpacityPlot *Chart1 = nullptr;
+    OpacityPlot *plot = nullptr;
 
     // Point i dragged to `opacity` (clamped into 0 … 100); with `ctrl` (held at the press) the
     // level goes to every point after i when i lies in the upper half, else to every point before.
@@ -44,7 +44,7 @@ class OpacityPlot : public QWidget
     Q_OBJECT
 
 public:
-    explicit OpacityPlot(Tgipstrans *editor);
+    explicit OpacityPlot(OpacityEditor *editor);
 
     QRect plotRect() const;
     QPoint pointPixel(int i) const;
@@ -60,7 +60,7 @@ protected:
 
 private:
     double xOf(double value) const;
-    Tgipstrans *m_editor;
+    OpacityEditor *m_editor;
     int m_dragged = -1;
     bool m_ctrl = false;
     bool m_shift = false;

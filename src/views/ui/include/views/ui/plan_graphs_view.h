@@ -53,11 +53,11 @@ public:
 // "Settings" of the profile graphs. It has no buttons: closing it applies what it shows, unless
 // a number field holds no number or limits that divide by zero (that field is then marked and
 // the dialog stays open).
-class Tgrsetfr : public QDialog {
+class PlanGraphsSettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tgrsetfr(QWidget *parent = nullptr);
+    explicit PlanGraphsSettingsDialog(QWidget *parent = nullptr);
 
     void showSettings(const PlanGraphSettings &s);
     // The fields read back; numbers that do not parse are the missing value.
@@ -112,7 +112,7 @@ public:
     void markLine(int source);
 
     // The settings dialog, made for each use (tests may watch it).
-    Tgrsetfr *settingsDialog() const { return m_dialog; }
+    PlanGraphsSettingsDialog *settingsDialog() const { return m_dialog; }
 
 Q_SIGNALS:
     // A click on a line's stations: the survey line it came from.
@@ -135,7 +135,7 @@ private:
     std::vector<PlanLineSeries *> m_series;
     std::vector<int> m_labelAngles;
     bool m_wheelBusy = false;
-    Tgrsetfr *m_dialog = nullptr;
+    PlanGraphsSettingsDialog *m_dialog = nullptr;
 };
 
 } // namespace kestrane

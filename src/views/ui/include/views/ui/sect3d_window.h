@@ -1,5 +1,5 @@
 #pragma once
-// "3D sections viewer" (`Tsect3dfrm`): the window around a Sect3dState. The "Lines" tab holds the
+// "3D sections viewer" (`Sect3dWindow`): the window around a Sect3dState. The "Lines" tab holds the
 // table of the rows with their plan end points and visibility beside a 1:1 plan of their
 // polylines; the "3D View" tab the OpenGL chart; the "Options" tab boreholes, palette, colour
 // limits and axis factors. The tool bar switches the model form, the parameter, the slice and the
@@ -38,9 +38,9 @@ class QToolButton;
 namespace kestrane {
 
 class Chart3d;
-class Tgrfrm1;
-class Tsrffrm;
-class Tvidfrm;
+class GraphicsMap;
+class SliceDialog;
+class VideoWindow;
 class TPseudoSection2d;
 
 // The factor of an axis track bar at position p (0 … 100): 10^(2p/100 − 1).
@@ -104,13 +104,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-class Tsect3dfrm : public QDialog
+class Sect3dWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    Tsect3dfrm(QWidget *parent, Sect3dState &state);
-    ~Tsect3dfrm() override;
+    Sect3dWindow(QWidget *parent, Sect3dState &state);
+    ~Sect3dWindow() override;
 
     Sect3dState &state;
     arcar viewerboreholes;
@@ -144,50 +144,50 @@ public:
                          double y2)>
         fetchAerial;
     // The "Graphics map" window when it is shown, else null.
-    std::function<Tgrfrm1 *()> graphicsMap;
+    std::function<GraphicsMap *()> graphicsMap;
     // Runs a modal dialog of the window (the palette, the 3D options); exec unless replaced.
     std::function<int(QDialog &)> runDialog;
 
     // Tool bar.
-    QToolButton *SpeedButton5 = nullptr; // "Save data"
-    QToolButton *SpeedButton13 = nullptr; // aerial map: left button loads, others remove
-    QToolButton *SpeedButton14 = nullptr; // "Build XY slices in surfer"
-    QToolButton *SpeedButton20 = nullptr; // "Mesh model"
-    QToolButton *SpeedButton8 = nullptr; // "Polygonal model"
-    QToolButton *SpeedButton12 = nullptr; // "Layered model"
-    QToolButton *SpeedButton7 = nullptr; // "3D options"
-    QToolButton *SpeedButton16 = nullptr; // "Multi sections"
-    QToolButton *SpeedButton2 = nullptr; // "Print preview"
-    QToolButton *SpeedButton10 = nullptr; // individual scales
-    QToolButton *SpeedButton9 = nullptr; // "XY plane visibility"
-    QToolButton *abcPicSpeedBtn1 = nullptr; // cutting type: checked = depth from surface
-    QComboBox *ComboBox1 = nullptr;
-    QLineEdit *Edit2 = nullptr; // "1:1:1"
-    QLineEdit *Edit1 = nullptr; // slice depth
+    QToolButton *saveDataButton = nullptr; // "Save data"
+    QToolButton *mapButton = nullptr; // aerial map: left button loads, others remove
+    QToolButton *surferButton = nullptr; // "Build XY slices in surfer"
+    QToolButton *meshButton = nullptr; // "Mesh model"
+    QToolButton *polygonsButton = nullptr; // "Polygonal model"
+    QToolButton *layeredButton = nullptr; // "Layered model"
+    QToolButton *optionsButton = nullptr; // "3D options"
+    QToolButton *multiSectionsButton = nullptr; // "Multi sections"
+    QToolButton *printButton = nullptr; // "Print preview"
+    QToolButton *scalesButton = nullptr; // individual scales
+    QToolButton *sliceButton = nullptr; // "XY plane visibility"
+    QToolButton *cuttingTypeButton = nullptr; // cutting type: checked = depth from surface
+    QComboBox *parameterCombo = nullptr;
+    QLineEdit *scalesEdit = nullptr; // "1:1:1"
+    QLineEdit *depthEdit = nullptr; // slice depth
     QToolButton *SpinUp = nullptr; // the spin button's two halves
     QToolButton *SpinDown = nullptr;
-    QWidget *SpinButton1 = nullptr;
-    QToolButton *SpeedButton4 = nullptr; // hidden: "Open data"
-    QToolButton *SpeedButton1 = nullptr; // hidden: add row
-    QToolButton *SpeedButton6 = nullptr; // hidden: remove row
+    QWidget *depthSpin = nullptr;
+    QToolButton *openDataButton = nullptr; // hidden: "Open data"
+    QToolButton *addRowButton = nullptr; // hidden: add row
+    QToolButton *removeRowButton = nullptr; // hidden: remove row
 
-    QTabWidget *PageControl1 = nullptr;
-    QTableWidget *AdvStringGrid1 = nullptr; // table row r shows viewer row r + 1
-    LinesPlanView *Chart1 = nullptr;
-    Chart3d *Chart3 = nullptr; // in the "3D View" tab once that was shown
+    QTabWidget *tabs = nullptr;
+    QTableWidget *linesTable = nullptr; // table row r shows viewer row r + 1
+    LinesPlanView *linesPlan = nullptr;
+    Chart3d *view3d = nullptr; // in the "3D View" tab once that was shown
     QStatusBar *statusBar = nullptr;
 
     // Options tab.
-    QToolButton *SpeedButton3 = nullptr; // boreholes
-    QToolButton *BitBtn1 = nullptr; // "Palette"
+    QToolButton *boreholesButton = nullptr; // boreholes
+    QToolButton *paletteButton = nullptr; // "Palette"
     QLineEdit *MSextmin = nullptr;
     QLineEdit *MSextmax = nullptr;
     QCheckBox *MSuseext = nullptr;
     std::array<QSlider *, 3> TrackBars {};
-    QCheckBox *CheckBox5 = nullptr; // "Draw boreholes"
+    QCheckBox *drawBoreholesCheck = nullptr; // "Draw boreholes"
 
-    QTimer *Timer2 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
+    QTimer *rotationTimer = nullptr;
+    QMenu *optionsMenu = nullptr;
     QAction *options3dAction = nullptr;
     QAction *rotateAction = nullptr;
     QAction *transparencyAction = nullptr;
@@ -234,7 +234,7 @@ public:
     // "Build XY slices in surfer": the slice files, cont.lvl, box.dat and the Scripter program
     // tmp.bas written to the hand-over folder (Surfer itself is not run).
     void SurferSlicesClick();
-    Tsrffrm &sliceDialog();
+    SliceDialog &sliceDialog();
 
     void SetModelForm(SceneView::Mode mode);
     void ParameterChanged(int index);
@@ -262,7 +262,7 @@ public:
     // "Create video": the recording window beside the viewer, the rotation switched on; enabled
     // while the scene rotates on the "3D View" tab.
     void CreateVideoClick();
-    Tvidfrm *videoWindow() const { return m_video; }
+    VideoWindow *videoWindow() const { return m_video; }
     void RotationTick();
 
     // Everything a changed geometry needs: extents, axis scales, slice, chart, plan.
@@ -285,7 +285,7 @@ private:
     void updateVideoAction();
     void updateSliceActions();
     Expected<void> saveKml(const QString &baseName);
-    Tvidfrm *m_video = nullptr;
+    VideoWindow *m_video = nullptr;
     QImage m_mappicture;
     arofcomplexM m_mapcorners;
     double m_unitFactor = 1.0; // 1000 when the plan is in kilometres
@@ -298,7 +298,7 @@ private:
     bool m_filling = false;
     QString m_dataFileName; // the last "Save data" name
     int m_dataFileType = kDataProject;
-    Tsrffrm *m_sliceDialog = nullptr;
+    SliceDialog *m_sliceDialog = nullptr;
 };
 
 } // namespace kestrane

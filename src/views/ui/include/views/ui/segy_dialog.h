@@ -14,12 +14,12 @@ class QPushButton;
 
 namespace kestrane {
 
-class Tsgyfrm : public QDialog
+class SegyDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tsgyfrm(QWidget *parent = nullptr);
+    explicit SegyDialog(QWidget *parent = nullptr);
 
     // What is exported, read when "Ok" is pressed.
     std::function<SegyModelInput()> model;
@@ -28,12 +28,12 @@ public:
     // A failure's message; a message box unless replaced.
     std::function<void(const QString &)> showError;
 
-    // The step in Edit1, the file, the export; the dialog closes after a written file.
-    void Button1Click();
+    // The step in depthStepEdit, the file, the export; the dialog closes after a written file.
+    void onOkClicked();
     Expected<void> WriteSegy(const QString &fileName);
 
-    QLineEdit *Edit1 = nullptr;     // "Depth step, meters"
-    QPushButton *Button1 = nullptr; // "Ok"
+    QLineEdit *depthStepEdit = nullptr; // "Depth step, meters"
+    QPushButton *okButton = nullptr; // "Ok"
 };
 
 } // namespace kestrane

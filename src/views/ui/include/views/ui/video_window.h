@@ -1,7 +1,7 @@
 #pragma once
-// "Record video" (`Tvidfrm`): a small tool window beside the 3D viewer that records the viewer's
-// chart into an AVI file while the scene may rotate. Frames come from the chart itself (the
-// screen cannot be read under Wayland or offscreen) every 67 ms; a recording stops by its
+// "Record video" (`VideoWindow`): a small tool window beside the 3D viewer that records the
+// viewer's chart into an AVI file while the scene may rotate. Frames come from the chart itself
+// (the screen cannot be read under Wayland or offscreen) every 67 ms; a recording stops by its
 // button, by closing the window, or after 120 seconds without the window being repainted.
 
 #include <QDialog>
@@ -17,13 +17,13 @@ class QToolButton;
 
 namespace kestrane {
 
-class Tvidfrm : public QDialog
+class VideoWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tvidfrm(QWidget *parent = nullptr);
-    ~Tvidfrm() override;
+    explicit VideoWindow(QWidget *parent = nullptr);
+    ~VideoWindow() override;
 
     // -1 while open, 0 closed without a finished recording, 1 after a finished recording.
     int resultValue = -1;
