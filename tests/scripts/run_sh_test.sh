@@ -9,7 +9,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/bin" "$work/tree/scripts"
-cp "$source_dir/scripts/run.sh" "$work/tree/scripts/"
+cp "$source_dir/scripts/run.sh" "$source_dir/scripts/build_env.sh" "$work/tree/scripts/"
 # setup.sh is tested by CI's own run; here it has nothing to install.
 printf '#!/usr/bin/env bash\nexit 0\n' > "$work/tree/scripts/setup.sh"
 cat > "$work/bin/cmake" <<STUB
