@@ -365,9 +365,9 @@ void MainWindowCommands::openCommandLineFile()
 bool MainWindowCommands::openingDue() const
 {
     return m_openingShown
-        || m_c.commandLineTimer.isActive()
-        && CommandLineFileToOpen(commandLineArguments(), RecentFileExists).action
-        == CommandLineAction::Open;
+        || (m_c.commandLineTimer.isActive()
+            && CommandLineFileToOpen(commandLineArguments(), RecentFileExists).action
+                == CommandLineAction::Open);
 }
 
 std::vector<std::string> MainWindowCommands::commandLineArguments() const

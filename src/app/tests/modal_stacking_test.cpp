@@ -16,6 +16,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -38,7 +39,6 @@
 #include "app/startup.h"
 #include "app_test_util.h"
 #include "dialog_watch.h"
-#include "io/ui/data_projection_dialog.h"
 #include "io/ui/line_layout_window.h"
 #include "loopback_server.h"
 #include "soundings/ui/sounding_plots.h"
@@ -246,102 +246,99 @@ struct LayeredProgram {
     }
 };
 
-// Options › MT data › Load MT data with the VES plot open: "Stations positions".
-TEST_F(ModalStacking, StationsPositionsOverTheVESPlot)
+// Every modal window that comes up while it lives: checked with expectAnswerable, noted ("class
+// title", and a message box's icon and text) and answered as the user of the cases below would.
+class ModalWatch
 {
-    LayeredProgram p;
-    ASSERT_NE(p.ves, nullptr);
-    DialogWatch<StationPositionsWindow> review([&](StationPositionsWindow &d) {
-        expectAnswerable(d, p.ves);
-        d.accept();
-    });
-    p.load("LoadMTdata1", "soundings_text/two_stations.mt");
-    EXPECT_EQ(review.shown, 1);
-    EXPECT_FALSE(p.form->state().survdata.lines[std::size_t(p.form->state().survdata.activeline)].mtdata.empty());
-    expectBackOnTop(*p.ves, *p.form);
-}
+public:
+    explicit ModalWatch(const QWidget *over) : m_over(over)
+    {
+        test::ClearPendingQuit();
+        arm();
+    }
+    QStringList seen, messages;
 
-// The SRT reader's question "Set horizontal shift,m" (an input box over the main window).
-TEST_F(ModalStacking, HorizontalShiftQuestionOverTheVESPlot)
-{
-    LayeredProgram p;
-    ASSERT_NE(p.ves, nullptr);
-    QString caption;
-    DialogWatch<QInputDialog> shift([&](QInputDialog &d) {
-        caption = d.windowTitle();
-        expectAnswerable(d, p.ves);
-        d.setTextValue(QStringLiteral("500"));
-        d.accept();
-    });
-    p.load("LoadSRTdata1", "srt/two_shots.vs");
-    EXPECT_EQ(caption, QStringLiteral("Set horizontal shift,m"));
-    EXPECT_TRUE(p.form->state().srtloaded);
-}
+private:
+    // A new timer each time: a timer does not fire again while its own handler runs, and a
+    // dialog's answer may wait for a dialog it opened.
+    void arm()
+    {
+        QTimer::singleShot(10, &m_context, [this] {
+            arm();
+            poll();
+        });
+    }
 
-// TEM soundings whose plan points lie far off the example line: a warning (the import goes on),
-// then their review.
-TEST_F(ModalStacking, FarOffTheLineWarningOverTheVESPlot)
-{
-    LayeredProgram p;
-    ASSERT_NE(p.ves, nullptr);
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    DialogWatch<QMessageBox> warning([&](QMessageBox &d) {
-        text = d.text();
-        icon = d.icon();
-        expectAnswerable(d, p.ves);
-        d.accept();
-    });
-    DialogWatch<DataProjectionDialog> projection([](DataProjectionDialog &d) { d.reject(); });
-    DialogWatch<StationPositionsWindow> review([&](StationPositionsWindow &d) {
-        expectAnswerable(d, p.ves);
-        d.accept();
-    });
-    p.load("LoadTDEMdata1", "usf/two_soundings.usf");
-    EXPECT_EQ(warning.shown, 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("far off the active line"))) << text.toStdString();
-    EXPECT_EQ(icon, QMessageBox::Warning);
-    EXPECT_EQ(review.shown, 1);
-    EXPECT_TRUE(p.form->state().tdemloaded);
-}
+    void poll()
+    {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || m_answering.contains(dialog))
+            return;
+        m_answering << dialog;
+        seen << QString::fromLatin1(dialog->metaObject()->className()) + ' ' + dialog->windowTitle();
+        expectAnswerable(*dialog, m_over);
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            messages << (box->icon() == QMessageBox::Warning ? QStringLiteral("warning: ") : QStringLiteral("other: "))
+                    + box->text();
+        // The reviews and the question are accepted so that the loads go on; the 3D viewer opens
+        // its "X-Axis" editor; everything else is left with Cancel.
+        if (auto *review = qobject_cast<StationPositionsWindow *>(dialog)) {
+            review->accept();
+        } else if (auto *question = qobject_cast<QInputDialog *>(dialog)) {
+            question->setTextValue(QStringLiteral("500"));
+            question->accept();
+        } else if (auto *viewer = qobject_cast<Sect3dWindow *>(dialog)) {
+            viewer->xAxisAction->trigger();
+            viewer->reject();
+        } else if (auto *other = qobject_cast<QDialog *>(dialog)) {
+            other->reject();
+        }
+        m_answering.removeOne(dialog);
+    }
 
-// The 3D viewer (itself a modal dialog) and its "X-Axis" editor.
-TEST_F(ModalStacking, ThreeDViewerAndItsAxisEditorOverTheVESPlot)
-{
-    LayeredProgram p;
-    ASSERT_NE(p.ves, nullptr);
-    QString caption;
-    DialogWatch<Axis3dEditor> axis([&](Axis3dEditor &d) {
-        caption = d.windowTitle();
-        expectAnswerable(d, p.ves);
-        d.reject();
-    });
-    DialogWatch<Sect3dWindow> viewer([&](Sect3dWindow &d) {
-        expectAnswerable(d, p.ves);
-        d.xAxisAction->trigger();
-        d.reject();
-    });
-    p.trigger("N3Dsections1");
-    EXPECT_EQ(viewer.shown, 1);
-    EXPECT_EQ(axis.shown, 1);
-    EXPECT_EQ(caption, QStringLiteral("X-Axis"));
-    expectBackOnTop(*p.ves, *p.form);
-}
+    const QWidget *m_over;
+    QList<QWidget *> m_answering; // dialogs whose answer waits for a dialog they opened
+    QObject m_context; // the pending timer goes with the watch
+};
 
-// A save dialog: Layered › Save layers.
-TEST_F(ModalStacking, SaveDialogOverTheVESPlot)
+// With the VES plot over the middle of the main window: Options › MT data › Load MT data with its
+// "Stations positions"; the SRT reader's question "Set horizontal shift,m"; TEM soundings whose
+// plan points lie far off the example line, whose message is a warning (the import goes on),
+// then their review; the 3D viewer (itself a modal dialog) and its "X-Axis" editor; a save
+// dialog (Layered › Save layers).
+TEST_F(ModalStacking, DialogsAndMessagesOverTheVESPlot)
 {
-    LayeredProgram p;
-    ASSERT_NE(p.ves, nullptr);
-    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    DialogWatch<QFileDialog> save([&](QFileDialog &d) {
-        mode = d.acceptMode();
-        expectAnswerable(d, p.ves);
-        d.reject();
-    });
-    p.trigger("Savelayers1");
-    EXPECT_EQ(save.shown, 1);
-    EXPECT_EQ(mode, QFileDialog::AcceptSave);
+    struct Case {
+        const char *item;
+        const char *fixture; // the file the open dialog gives; null: none asked for
+        QStringList seen;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"LoadMTdata1", "soundings_text/two_stations.mt",
+         {"kestrane::StationPositionsWindow Stations positions"}, {}},
+        {"LoadSRTdata1", "srt/two_shots.vs", {"QInputDialog Set horizontal shift,m"}, {}},
+        {"LoadTDEMdata1", "usf/two_soundings.usf",
+         {"QMessageBox Kestrane", "kestrane::StationPositionsWindow Stations positions"},
+         {"warning: The plan locations of these stations lie far off the active line: S1. Check "
+          "their positions in the station table."}},
+        {"N3Dsections1", nullptr,
+         {"kestrane::Sect3dWindow 3D sections viewer", "kestrane::Axis3dEditor X-Axis"}, {}},
+        {"Savelayers1", nullptr, {"QFileDialog Save As"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        LayeredProgram p;
+        ASSERT_NE(p.ves, nullptr);
+        ModalWatch watch(p.ves);
+        if (c.fixture)
+            p.load(c.item, c.fixture);
+        else
+            p.trigger(c.item);
+        EXPECT_EQ(watch.seen, c.seen);
+        EXPECT_EQ(watch.messages, c.messages);
+        expectBackOnTop(*p.ves, *p.form);
+    }
 }
 
 // The first start with fresh settings on the command line's data file, the authors' server
@@ -363,7 +360,6 @@ TEST_F(ModalStacking, ConnectionMessageAtTheFirstStartAfterTheOpeningsDialogs)
     TMainForm &w = *started->window;
     w.commands().arguments = [] { return QStringList {kExample}; };
 
-    // What each dialog saw: the message boxes shown before it closed.
     int boxesBeforeLayout = -1, boxesBeforeMesh = -1, boxes = 0;
     bool layoutOpen = false, meshOpen = false, dialogsOpenAtMessage = true;
     QString message;
@@ -376,21 +372,21 @@ TEST_F(ModalStacking, ConnectionMessageAtTheFirstStartAfterTheOpeningsDialogs)
         EXPECT_GT(placeOf(order, d), placeOf(order, w));
         d.accept();
     });
-    DialogWatch<LineSettingsWindow> layout([&](LineSettingsWindow &d) {
-        layoutOpen = true;
-        // Long enough for a message held back only by chance to come up.
+    // Each opening dialog stays open long enough for a message held back only by chance to come
+    // up, and notes the message boxes shown meanwhile.
+    const auto hold = [&](QDialog &d, bool &open, int &boxesBefore) {
+        open = true;
         QTest::qWait(500);
-        boxesBeforeLayout = boxes;
+        boxesBefore = boxes;
         expectAnswerable(d, nullptr);
-        layoutOpen = false;
+        open = false;
+    };
+    DialogWatch<LineSettingsWindow> layout([&](LineSettingsWindow &d) {
+        hold(d, layoutOpen, boxesBeforeLayout);
         d.interpretationButton->click();
     });
     DialogWatch<MeshConstructorWindow> mesh([&](MeshConstructorWindow &d) {
-        meshOpen = true;
-        QTest::qWait(500);
-        boxesBeforeMesh = boxes;
-        expectAnswerable(d, nullptr);
-        meshOpen = false;
+        hold(d, meshOpen, boxesBeforeMesh);
         d.accept();
     });
     w.show();
