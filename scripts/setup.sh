@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev lld
   locales-all
   xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core desktop-file-utils
+  openbox libxcb1-dev
   shared-mime-info groff
   python3-segyio
   python3-ezdxf

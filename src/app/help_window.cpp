@@ -1,6 +1,5 @@
 #include "app/help_window.h"
 
-#include <QEvent>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -43,22 +42,6 @@ void HelpWindow::showHint(const QString &line)
     if (isHidden())
         show();
     raise();
-}
-
-bool HelpWindow::event(QEvent *e)
-{
-    // While an application-modal dialog blocks the window it gives up staying on top, so that it
-    // never covers the dialog (it could not be closed while the dialog is open).
-    if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked) {
-        const bool onTop = e->type() == QEvent::WindowUnblocked;
-        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
-            const bool shown = isVisible();
-            setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-            if (shown)
-                show();
-        }
-    }
-    return QWidget::event(e);
 }
 
 QString HelpWindow::text() const

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -262,6 +263,8 @@ bool MainWindowCommands::openData(const QString &fileName)
     if (m_opening)
         return false;
     m_opening = true;
+    // Up to the first line shown, whose mesh may be asked for in the mesh constructor.
+    const QScopedValueRollback<bool> showing(m_openingShown, true);
     // Cleared however the open ends: an allocation that fails on the way (reported by the
     // command runner) must not leave every later open refused.
     const struct OpeningFlag {
@@ -359,11 +362,25 @@ void MainWindowCommands::openCommandLineFile()
     m_runner.run([this] { openCommandLineFileNow(); });
 }
 
-void MainWindowCommands::openCommandLineFileNow()
+bool MainWindowCommands::openingDue() const
+{
+    return m_openingShown
+        || (m_c.commandLineTimer.isActive()
+            && CommandLineFileToOpen(commandLineArguments(), RecentFileExists).action
+                == CommandLineAction::Open);
+}
+
+std::vector<std::string> MainWindowCommands::commandLineArguments() const
 {
     std::vector<std::string> args;
     for (const QString &a : arguments ? arguments() : QStringList())
         args.push_back(a.toStdString());
+    return args;
+}
+
+void MainWindowCommands::openCommandLineFileNow()
+{
+    const std::vector<std::string> args = commandLineArguments();
     const CommandLineFile f = CommandLineFileToOpen(args, RecentFileExists);
     if (f.action == CommandLineAction::Wait) {
         // A file being copied may still come: the search goes on, but the user hears of it once.

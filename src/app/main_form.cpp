@@ -39,6 +39,7 @@
 #include "app/setup_form.h"
 #include "app/small_dialogs.h"
 #include "app/status_bar.h"
+#include "app/stay_on_top.h"
 #include "app/transforms_wiring.h"
 #include "app/operations_wiring.h"
 #include "app/borehole_wiring.h"
@@ -120,6 +121,8 @@ void TMainForm::FormCreate()
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Kestrane"));
+    // The plot and tool windows stay on top of this window, never of its dialogs.
+    KeepModalDialogsUncovered();
 
     // The components: data graph above the model section, the status bar, the timers.
     m_views.split = new QSplitter(Qt::Vertical, this);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/dialog_hub.h"
+#include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/message_dialog.h"
@@ -289,7 +290,9 @@ OnlineServices *StartOnlineServices(TMainForm &w, OnlineSetup setup)
     c.transport = std::move(setup.transport);
     c.relay = MessageRelayFromConfig(setup.env);
     c.baseurl = [&w] { return w.common().baseurl; };
-    c.busy = [&w] { return w.InversionRunning(); };
+    // The start's connection message and news wait for the opening of the command line's file
+    // too: its Line settings and mesh constructor would come up over them.
+    c.busy = [&w] { return w.InversionRunning() || w.commands().openingDue(); };
     auto *online = new OnlineServices(&w, std::move(c));
 
     MainMenus &menus = *w.views().menus;

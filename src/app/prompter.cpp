@@ -53,6 +53,11 @@ void MessageBoxPrompter::inform(const QString &text)
     show(m_parent, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
+void MessageBoxPrompter::warn(const QString &text)
+{
+    show(m_parent, QMessageBox::Warning, text, QMessageBox::Ok);
+}
+
 void MessageBoxPrompter::error(const QString &text)
 {
     show(m_parent, QMessageBox::Critical, text, QMessageBox::Ok);

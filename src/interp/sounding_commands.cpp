@@ -41,6 +41,14 @@ void SoundingDatasetCommands::report(const Error &error) const
         m_hooks.error(error);
 }
 
+void SoundingDatasetCommands::warn(const Error &warning) const
+{
+    if (m_hooks.warning)
+        m_hooks.warning(warning);
+    else
+        report(warning);
+}
+
 void SoundingDatasetCommands::LoadSRTdata()
 {
     if (!m_state.dataloaded || !m_hooks.chooseFiles || !m_hooks.srtQuestions)
@@ -183,7 +191,7 @@ void SoundingDatasetCommands::LoadTDEMdata()
             return;
         }
         for (const Error &warning : r->warnings)
-            report(warning);
+            warn(warning);
         read = r->read;
         timedomain = r->timedomain;
     } else if (name.find("usf") != std::string::npos) {
@@ -194,7 +202,7 @@ void SoundingDatasetCommands::LoadTDEMdata()
             return;
         }
         for (const Error &warning : r->warnings)
-            report(warning);
+            warn(warning);
         read = r->read;
         timedomain = true;
     }

@@ -81,6 +81,7 @@ public:
     Answer askYesNoCancel(const QString &) override { return Answer::No; }
     bool askYesNo(const QString &) override { return false; }
     void inform(const QString &text) override { messages << text; }
+    void warn(const QString &text) override { messages << text; }
     void error(const QString &text) override { messages << text; }
     QString inputSecret(const QString &, const QString &, const QString &text) override { return text; }
     QString inputText(const QString &, const QString &, const QString &value, bool *ok) override

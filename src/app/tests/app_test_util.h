@@ -33,7 +33,7 @@ class ScriptedPrompter final : public Prompter
 public:
     std::deque<Answer> answers; // for askYesNoCancel and askYesNo (Yes / No); empty: Cancel / No
     std::deque<QString> inputs; // for inputSecret and inputText; empty: cancelled
-    QStringList questions, informed, errors;
+    QStringList questions, informed, warnings, errors;
     QStringList inputCalls; // "caption|label|text"
     std::deque<int> choices; // for askChoice: the button's index; empty: closed without one
     QStringList choiceCalls; // "caption|text|button|button..."
@@ -41,6 +41,7 @@ public:
     Answer askYesNoCancel(const QString &text) override;
     bool askYesNo(const QString &text) override;
     void inform(const QString &text) override { informed << text; }
+    void warn(const QString &text) override { warnings << text; }
     void error(const QString &text) override { errors << text; }
     QString inputSecret(const QString &caption, const QString &label, const QString &text) override;
     QString inputText(const QString &caption, const QString &prompt, const QString &value,

@@ -55,7 +55,7 @@ struct Window {
     MainWindowState &state() const { return w->state(); }
     tlinesd &line(int i) const { return state().survdata.lines.at(std::size_t(i)); }
     QAction *action(const char *name) const { return w->views().menus->action(name); }
-    QStringList said() const { return w.prompter.errors + w.prompter.informed; }
+    QStringList said() const { return w.prompter.errors + w.prompter.warnings + w.prompter.informed; }
 };
 
 TEST(Examples, EveryExampleIsListedAndUnderOneMegabyte)

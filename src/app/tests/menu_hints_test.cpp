@@ -18,6 +18,7 @@
 #include <QStyleFactory>
 #include <QStyleHints>
 #include <QTest>
+#include <QWindow>
 
 #include "app/help_window.h"
 #include "app/main_form.h"
@@ -323,12 +324,15 @@ TEST(MenuHints, HelpInfoStaysBelowAnApplicationModalDialog)
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     QCoreApplication::processEvents();
-    // Blocked by the dialog, it no longer stays on top of it, and it is still there.
-    EXPECT_FALSE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Blocked by the dialog, it no longer stays on top of it for the window system, and it is
+    // still there.
+    ASSERT_NE(help->windowHandle(), nullptr);
+    EXPECT_FALSE(help->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(help->isVisible());
 
     dialog.close();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(help->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(help->isVisible());
 }

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +24,7 @@
 #include <map>
 
 #include "app/main_commands.h"
+#include "app/mesh_constructor_dialog.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/message_dialog.h"
@@ -30,10 +32,13 @@
 #include "app/startup.h"
 #include "engine/res_forward_invers.h"
 #include "app_test_util.h"
+#include "dialog_watch.h"
+#include "io/ui/line_layout_window.h"
 #include "io/ui/http_transport.h"
 #include "loopback_server.h"
 
 using namespace kestrane;
+using kestrane::test::DialogWatch;
 using kestrane::test::LogCapture;
 using kestrane::test::LoopbackRequest;
 using kestrane::test::LoopbackResponse;
@@ -77,6 +82,7 @@ struct WindowSetup {
     std::map<std::string, std::string> env; // the deployment's configuration
     std::shared_ptr<HttpTransport> http;
     bool newsAtStart = false;
+    bool meshDialogAtFirstVisit = false;
 };
 
 // A main window on a settings file of its own, with scripted answers.
@@ -104,6 +110,7 @@ struct Window {
         };
         c.http = setup.http;
         c.newsAtStart = setup.newsAtStart;
+        c.meshDialogAtFirstVisit = setup.meshDialogAtFirstVisit;
         form = std::make_unique<TMainForm>(std::move(c));
         online().today = [] { return kToday; };
         online().openUrl = [this](const QUrl &url) {
@@ -246,6 +253,51 @@ TEST(OnlineNews, NewsArrivingDuringACalculationWaitsForItsEnd)
     w->engine().InCalc = false;
     ASSERT_TRUE(waitFor([&] { return !w.prompter.errors.isEmpty(); }));
     EXPECT_EQ(w.prompter.errors, QStringList {"Problem with connection to server"});
+}
+
+// The first start with fresh settings on the command line's data file, the server refusing the
+// connection: its message waits while the file is due and while it opens, through Line settings
+// and the mesh constructor (which would come up over it), and is said once they have closed.
+TEST(OnlineNews, ConnectionMessageAtTheFirstStartWaitsForTheOpeningsDialogs)
+{
+    WindowSetup setup;
+    setup.settings = "[common]\r\nserver=http://127.0.0.1:"
+        + std::to_string(LoopbackServer::closedPort()) + "\r\n";
+    setup.newsAtStart = true;
+    setup.meshDialogAtFirstVisit = true;
+    Window w(setup);
+    const QString data = QString::fromStdString(kestrane::test::kExampleData.string());
+    w->commands().arguments = [data] { return QStringList {data}; };
+    const QScopedValueRollback<bool> byHand(kestrane::test::AutoAcceptLineLayout, false);
+
+    struct Seen {
+        bool refused = false; // the connection had failed when the dialog came
+        QStringList said; // what had been said when it closed
+    };
+    Seen layout, mesh;
+    const auto hold = [&](Seen &seen) {
+        seen.refused = waitFor([&] { return w.online().newsWaitingToBeSaid() || !w.prompter.errors.isEmpty(); });
+        // The message's retries (every 100 ms) meet the open dialog.
+        QTest::qWait(400);
+        seen.said = w.prompter.errors;
+    };
+    DialogWatch<LineSettingsWindow> layoutWatch([&](LineSettingsWindow &d) {
+        hold(layout);
+        d.interpretationButton->click();
+    });
+    DialogWatch<MeshConstructorWindow> meshWatch([&](MeshConstructorWindow &d) {
+        hold(mesh);
+        d.accept();
+    });
+    w->show();
+    ASSERT_TRUE(waitFor([&] { return !w.prompter.errors.isEmpty(); }));
+    EXPECT_EQ(layoutWatch.shown, 1);
+    EXPECT_EQ(meshWatch.shown, 1);
+    EXPECT_TRUE(layout.refused);
+    EXPECT_TRUE(layout.said.isEmpty()) << text(layout.said.join('|'));
+    EXPECT_TRUE(mesh.said.isEmpty()) << text(mesh.said.join('|'));
+    EXPECT_EQ(w.prompter.errors, QStringList {"Problem with connection to server"});
+    EXPECT_TRUE(w->state().dataloaded);
 }
 
 TEST(OnlineNews, NotFetchedAtStartWhenShowNewsIsOff)

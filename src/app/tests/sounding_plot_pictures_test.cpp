@@ -133,7 +133,8 @@ TEST(SoundingPlotPictures, MTAndVESFixturesInsideTheirPlots)
 }
 
 // The TEM fixtures on the example line, whose plan coordinates are UTM metres far from the
-// fixtures' (100, 5): the stations keep their positions as read and are named in a message.
+// fixtures' (100, 5): the stations keep their positions as read and are named in a warning (the
+// import goes on: nothing failed).
 TEST(SoundingPlotPictures, TEMFixturesInsideThePlotAndFarStationsNamed)
 {
     struct Case {
@@ -145,8 +146,9 @@ TEST(SoundingPlotPictures, TEMFixturesInsideThePlotAndFarStationsNamed)
         SCOPED_TRACE(c.fixture);
         LayeredExample e;
         e.load("LoadTDEMdata1", c.fixture);
-        ASSERT_EQ(e.window.prompter.errors.size(), 1) << e.window.prompter.errors.join('|').toStdString();
-        const QString message = e.window.prompter.errors.front();
+        EXPECT_TRUE(e.window.prompter.errors.isEmpty()) << e.window.prompter.errors.join('|').toStdString();
+        ASSERT_EQ(e.window.prompter.warnings.size(), 1) << e.window.prompter.warnings.join('|').toStdString();
+        const QString message = e.window.prompter.warnings.front();
         EXPECT_TRUE(message.contains(QStringLiteral("far off the active line"))) << message.toStdString();
         for (const QString &name : c.named)
             EXPECT_TRUE(message.contains(name)) << message.toStdString();

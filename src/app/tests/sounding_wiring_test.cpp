@@ -338,9 +338,10 @@ TEST(SoundingCommandsInTheWindow, LoadTDEMDataReadsATDFFileAndShowsThePlot)
     QAction *load = w.window->views().menus->action("LoadTDEMdata1");
     ASSERT_TRUE(load->isEnabled());
     load->trigger();
-    // The fixture's plan points lie far from the example line's: the user is told so, once.
-    ASSERT_EQ(w.window.prompter.errors.size(), 1) << w.window.prompter.errors.join("|").toStdString();
-    EXPECT_TRUE(w.window.prompter.errors.front().contains(QStringLiteral("Station 1, Station 2")));
+    // The fixture's plan points lie far from the example line's: the user is warned so, once.
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join("|").toStdString();
+    ASSERT_EQ(w.window.prompter.warnings.size(), 1) << w.window.prompter.warnings.join("|").toStdString();
+    EXPECT_TRUE(w.window.prompter.warnings.front().contains(QStringLiteral("Station 1, Station 2")));
     EXPECT_EQ(review.shown, 1);
     EXPECT_TRUE(filter.contains(QStringLiteral("*.tdf")));
     const tlinesd &line = w.s->lines[std::size_t(w.s->activeline)];

@@ -1,7 +1,7 @@
 #pragma once
-// "Help info": a small tool window that stays on top (below application-modal dialogs while they
-// are open) and shows the hint of the menu item the
-// user right-clicked, as one line of read-only plain text.
+// "Help info": a small tool window that stays on top (below modal dialogs while they are open, see
+// stay_on_top.h) and shows the hint of the menu item the user right-clicked, as one line of
+// read-only plain text.
 
 #include <QWidget>
 
@@ -23,9 +23,6 @@ public:
     // taking the focus (an open menu stays open).
     void showHint(const QString &line);
     QString text() const;
-
-protected:
-    bool event(QEvent *e) override;
 };
 
 } // namespace kestrane

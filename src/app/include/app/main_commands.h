@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/file_commands.h"
 #include "app/main_window_views.h"
@@ -105,6 +106,10 @@ public:
     void tellUnreadValues(const QString &fileName);
     void openRecentFile(const QString &fileName); // a recent-files item
     void openCommandLineFile(); // once a second until the command line's file is decided
+    // A data file is being opened (with its dialogs: Line settings, the mesh constructor), or the
+    // command line names one that its next check opens. What other matters have to say waits
+    // meanwhile: the opening's dialogs would come up over it.
+    bool openingDue() const;
     void forwardProblem(); // "Forward problem"
     void selectLine(int index, bool userChange); // "Active survey line"
     void showGravity(); // "G"
@@ -220,12 +225,14 @@ private:
     void chooseAndOpenDataFile();
     bool openData(const QString &fileName);
     void openCommandLineFileNow();
+    std::vector<std::string> commandLineArguments() const;
     void selectLineNow(int index, bool userChange);
 
     CommandContext m_c;
     CommandSurface m_surface;
     CommandRunner m_runner;
-    bool m_opening = false; // a data file is being opened (its progress serves events)
+    bool m_opening = false; // a data file is being read (its progress serves events)
+    bool m_openingShown = false; // an opening runs, up to its first line shown
     MainWindowParts m_parts;
     std::unique_ptr<ForwardService> m_forward;
     std::unique_ptr<LineStateStore> m_lines;

@@ -5,8 +5,8 @@
 // the browser for the release archive.
 //
 // The news at start does not hold the window: its request starts when the window is first shown
-// and runs while the user works; what it has to say waits until no dialog is open and no
-// calculation runs. The other requests block the window until they end or time out. The message
+// and runs while the user works; what it has to say waits until no dialog is open, no
+// calculation runs and no file is being opened (nor due from the command line). The other requests block the window until they end or time out. The message
 // "Problem with connection to server" is shown once per run at most. The messaging relay's token comes from the deployment
 // and is never written, logged or shown; a failed message is reported.
 
@@ -46,7 +46,7 @@ struct OnlineServicesContext {
     std::shared_ptr<HttpTransport> transport;
     std::optional<MessageRelay> relay; // nothing: messages cannot be sent
     std::function<std::string()> baseurl; // the authors' server chosen now
-    std::function<bool()> busy; // a calculation runs (the news waits)
+    std::function<bool()> busy; // a calculation runs or a file opens (the news waits)
 };
 
 class OnlineServices : public QObject
@@ -65,7 +65,7 @@ public:
     bool ShowNews();
     // The same, once per run, without waiting: the request runs on the event loop, and the news
     // or the connection message is shown when it ends, once no modal dialog or menu is open and
-    // no calculation runs.
+    // nothing is busy (a calculation, the opening of a file).
     void StartNews();
     // The news request is under way.
     bool newsRequestRunning() const { return m_newsRequest && !m_newsAnswered; }

@@ -23,6 +23,8 @@ public:
     virtual Answer askYesNoCancel(const QString &text) = 0;
     bool askYesNo(const QString &text) override = 0;
     virtual void inform(const QString &text) = 0;
+    // Something the user should check, while the command went on (a warning, not a failure).
+    virtual void warn(const QString &text) = 0;
     virtual void error(const QString &text) = 0;
     // One line of secret text (an access key), shown masked; `text` is returned unchanged when
     // the user cancels.
@@ -45,6 +47,7 @@ public:
     Answer askYesNoCancel(const QString &text) override;
     bool askYesNo(const QString &text) override;
     void inform(const QString &text) override;
+    void warn(const QString &text) override;
     void error(const QString &text) override;
     QString inputSecret(const QString &caption, const QString &label, const QString &text) override;
     QString inputText(const QString &caption, const QString &prompt, const QString &value,

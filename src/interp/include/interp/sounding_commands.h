@@ -33,6 +33,9 @@ struct SoundingCommandHooks {
     // nullopt on Cancel.
     std::function<std::optional<std::string>(const std::string &caption, const std::string &defaultText)> inputText;
     std::function<void(const Error &)> error;
+    // What a reader warns of while it reads on (stations far off the line, soundings left out);
+    // unset: told as errors.
+    std::function<void(const Error &)> warning;
     SoundingEngines *engines = nullptr;           // the TEM data and the "TDEM plot"
     DataProjection *projection = nullptr;         // null: stations keep their file positions
     StationPositionsDialog *stations = nullptr;   // "Stations positions"; required for a load
@@ -63,6 +66,7 @@ public:
 
 private:
     void report(const Error &error) const;
+    void warn(const Error &warning) const;
 
     MainWindowState &m_state;
     SoundingCommandHooks m_hooks;
