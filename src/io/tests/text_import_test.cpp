@@ -170,6 +170,35 @@ TEST(TextTable, RowRulesOfTheFields)
     }
 }
 
+TEST(TextTable, UnitsScaleDecimalReadingsToDecimalResults)
+{
+    // The expected texts are the decimal products, worked by hand; the binary products are
+    // 0.038200000000000005, -1.2000000000000002e-07, 0.7014999999999999 … A foot is 0.305 m.
+    struct Case {
+        const char *row;
+        std::vector<std::string> tags;
+        arofstrM written;
+    } cases[] = {
+        {"7 38.2", {"ProfPos", "Grav:uGal"}, {"7", "0.0382"}},
+        {"7 -0.00012", {"ProfPos", "Grav:uGal"}, {"7", "-1.2e-07"}},
+        {"7 0.0001", {"ProfPos", "Grav:uGal"}, {"7", "1e-07"}},
+        {"7 12345.678", {"ProfPos", "Grav:uGal"}, {"7", "12.345678"}},
+        {"2.3 7", {"ProfPos:ft", "Grav"}, {"0.7015", "7"}},
+        {"-7.77 7", {"ProfPos:ft", "Grav"}, {"-2.36985", "7"}},
+        {"1.1 7", {"ProfPos:km", "Grav"}, {"1100", "7"}},
+        {"0.123456789012345 7", {"ProfPos:km", "Grav"}, {"123.456789012345", "7"}},
+        {"1.5 7", {"ProfPos:m", "Grav"}, {"1.5", "7"}},
+        {"1 2.3 7", {"ProfPos", "Z:ft", "Grav"}, {"1", "0.7015", "7"}},
+        {"1 0.1 7", {"ProfPos", "Z:km", "Grav"}, {"1", "100", "7"}},
+        {"500.02 6100.1 7", {"X/Longitude:km", "Y/Latitude:km", "Grav"}, {"500020", "6100100", "7"}},
+        {"1 130.5 0.12 7", {"ProfPos", "m_elev", "Z:km", "Mag"}, {"1", "120", "7", "10.5"}},
+    };
+    for (const Case &c : cases) {
+        const std::string out = written(tagged(std::string(c.row) + "\n", c.tags));
+        EXPECT_EQ(dataLines(out), std::vector<arofstrM> {c.written}) << c.row << "\n" << out;
+    }
+}
+
 TEST(TextTable, ACrewsCommaTableKeepsEveryValueInItsColumn)
 {
     // Stations without gravity have an empty field; the last one has no magnetic value.

@@ -90,7 +90,8 @@ complexM ParseGeoPair(std::string_view latitude, std::string_view longitude, int
 // roles are unusable (no field column, no position, X and Y in different units) or no row lies
 // in the range. `currentRow` stands in for an unset `startrow`. `utmzone` takes the zone of the
 // first geographic point and keeps its value when the import converts none. Numbers are written
-// as the shortest text that reads back as the value imported, a missing one as "*".
+// as the shortest text that reads back as the value imported, a missing one as "*"; a value in
+// another unit is the decimal product of the cell and the unit's factor (38.2 uGal is 0.0382).
 std::optional<std::string> ImportedDataText(const ImportTable &table, int currentRow,
                                             int &utmzone);
 
