@@ -239,25 +239,6 @@ private:
     std::size_t m_at;
 };
 
-void appendUtf8(std::string &out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-16 code units to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf8Of(const std::vector<std::uint16_t> &units)
 {
@@ -266,12 +247,12 @@ std::string utf8Of(const std::vector<std::uint16_t> &units)
         const std::uint32_t c = units[k];
         if (c >= 0xD800 && c < 0xDC00 && k + 1 < units.size() && units[k + 1] >= 0xDC00
             && units[k + 1] < 0xE000) {
-            appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (units[k + 1] - 0xDC00));
+            AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (units[k + 1] - 0xDC00));
             ++k;
         } else if (c >= 0xD800 && c < 0xE000) {
-            appendUtf8(out, 0xFFFD);
+            AppendUtf8(out, 0xFFFD);
         } else {
-            appendUtf8(out, c);
+            AppendUtf8(out, c);
         }
     }
     return out;
@@ -304,30 +285,28 @@ std::optional<std::string> byteText(std::string_view bytes, unsigned codePage)
     return std::nullopt;
 }
 
-// The text of a STRING record and the CONTINUE records after it.
-std::optional<std::string> stringResult(const Record &string, Records &records, bool biff8,
-                                        unsigned codePage)
+// A text at the start of `body`: its character count (`countBytes` bytes), then in BIFF8 a flag
+// byte and characters of one or two bytes, continued in CONTINUE records from `records` when a
+// long text does not fit; in BIFF5 bytes in the code page.
+std::optional<std::string> biffText(std::string_view body, std::size_t countBytes, bool biff8,
+                                    unsigned codePage, Records *records)
 {
-    const std::string_view body = string.body;
-    if (body.size() < 2)
+    if (body.size() < countBytes + (biff8 ? 1 : 0))
         return std::nullopt;
-    std::size_t count = u16(body, 0);
+    std::size_t count = countBytes == 1 ? static_cast<unsigned char>(body[0]) : u16(body, 0);
     if (!biff8) {
-        if (body.size() < 2 + count)
+        if (body.size() < countBytes + count)
             return std::nullopt;
-        return byteText(body.substr(2, count), codePage);
+        return byteText(body.substr(countBytes, count), codePage);
     }
-    if (body.size() < 3)
-        return std::nullopt;
     std::vector<std::uint16_t> units;
-    std::size_t at = 3;
-    takeChars(body, at, body[2] & 1, count, units);
-    // A long text goes on in CONTINUE records, each with its own flag byte.
+    std::size_t at = countBytes + 1;
+    takeChars(body, at, body[countBytes] & 1, count, units);
     while (count > 0) {
-        const std::optional<Record> more = records.peek();
+        const std::optional<Record> more = records ? records->peek() : std::nullopt;
         if (!more || more->id != kContinue || more->body.empty())
             return std::nullopt;
-        records.next();
+        records->next();
         at = 1;
         const std::size_t before = count;
         takeChars(more->body, at, more->body[0] & 1, count, units);
@@ -381,7 +360,7 @@ XlsFormulaCell formulaCell(const Record &formula, Records &records, bool biff8, 
         if (!r || r->id != kString)
             return cell;
         records.next();
-        if (std::optional<std::string> text = stringResult(*r, records, biff8, codePage)) {
+        if (std::optional<std::string> text = biffText(r->body, 2, biff8, codePage, &records)) {
             cell.kind = XlsFormulaCell::Text;
             cell.text = std::move(*text);
         }
@@ -411,22 +390,9 @@ XlsFormulaCell formulaCell(const Record &formula, Records &records, bool biff8, 
 // The sheet's name in a BOUNDSHEET record; nothing when it cannot be read.
 std::optional<std::string> sheetName(std::string_view body, bool biff8, unsigned codePage)
 {
-    if (body.size() < 7)
+    if (body.size() < 6)
         return std::nullopt;
-    std::size_t count = static_cast<unsigned char>(body[6]);
-    if (!biff8) {
-        if (body.size() < 7 + count)
-            return std::nullopt;
-        return byteText(body.substr(7, count), codePage);
-    }
-    if (body.size() < 8)
-        return std::nullopt;
-    std::vector<std::uint16_t> units;
-    std::size_t at = 8;
-    takeChars(body, at, body[7] & 1, count, units);
-    if (count > 0)
-        return std::nullopt;
-    return utf8Of(units);
+    return biffText(body.substr(6), 1, biff8, codePage, nullptr);
 }
 
 } // namespace

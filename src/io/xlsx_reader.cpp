@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "io/text_import.h"
+#include "numerics/codepage.h"
 #include "numerics/translatable.h"
 #include "text_file_bytes.h"
 
@@ -63,25 +64,6 @@ std::string_view localName(std::string_view q)
     return colon == std::string_view::npos ? q : q.substr(colon + 1);
 }
 
-void appendUtf8(std::string &out, unsigned long cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // Text with its entities decoded; an unknown entity stays as written.
 std::string decoded(std::string_view s)
 {
@@ -111,8 +93,8 @@ std::string decoded(std::string_view s)
                                            hex ? 16 : 10);
             if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
                 out += s.substr(i, semi - i + 1);
-            } else {
-                appendUtf8(out, cp);
+            } else if (cp < 0x110000) {
+                AppendUtf8(out, char32_t(cp));
             }
         } else {
             out += s.substr(i, semi - i + 1);

@@ -80,6 +80,16 @@ struct Window {
     }
 };
 
+// Columns 1 to 4 as line, plan coordinates and gravity, and OK.
+void tagLineXYGravAndAccept(TextImportDialog &d)
+{
+    d.chooseRole(1, QStringLiteral("line"));
+    d.chooseRole(2, QStringLiteral("X/Longitude"));
+    d.chooseRole(3, QStringLiteral("Y/Latitude"));
+    d.chooseRole(4, QStringLiteral("Grav"));
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+}
+
 // An areal survey in degrees: three rows of stations about 100 m apart near 37.6° east.
 std::string arealSurvey()
 {
@@ -154,13 +164,7 @@ TEST(DataImport, TableAddedToTheProject)
     w.choose(w.write("more.txt", "line x y g\n77 500000 6100500 1.5\n77 500010 6100500 1.7\n"
                                  "77 500020 6100500 2.1\n77 500030 6100500 1.9\n"));
     w.window.prompter.answers = {Prompter::Answer::Yes};
-    kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) {
-        d.chooseRole(1, QStringLiteral("line"));
-        d.chooseRole(2, QStringLiteral("X/Longitude"));
-        d.chooseRole(3, QStringLiteral("Y/Latitude"));
-        d.chooseRole(4, QStringLiteral("Grav"));
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
-    });
+    kestrane::test::DialogWatch<TextImportDialog> watch(tagLineXYGravAndAccept);
     w.action("Exportfromtextexcel1")->trigger();
     EXPECT_EQ(watch.shown, 1);
     ASSERT_EQ(w.window.prompter.questions.size(), 1);
@@ -217,11 +221,7 @@ TEST(DataImport, FormulaCellsOfAnXlsWorkbookBringTheirStations)
         EXPECT_EQ(grid.index(4, 1).data().toString(), "L1");
         d.grid->setCurrentIndex(grid.index(3, 1));
         QTest::mouseClick(d.startButton, Qt::LeftButton);
-        d.chooseRole(1, QStringLiteral("line"));
-        d.chooseRole(2, QStringLiteral("X/Longitude"));
-        d.chooseRole(3, QStringLiteral("Y/Latitude"));
-        d.chooseRole(4, QStringLiteral("Grav"));
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        tagLineXYGravAndAccept(d);
     });
     w.action("Exportfromtextexcel1")->trigger();
     EXPECT_EQ(watch.shown, 1);
@@ -287,13 +287,7 @@ TEST(DataImport, APipeOrADeviceGivesAMessageAndTheWindowGoesOn)
     w.window.prompter.errors.clear();
     w.window.prompter.answers = {Prompter::Answer::Yes};
     w.choose(w.write("more.txt", "line x y g\n77 500000 6100500 1.5\n77 500010 6100500 1.7\n"));
-    kestrane::test::DialogWatch<TextImportDialog> accept([](TextImportDialog &d) {
-        d.chooseRole(1, QStringLiteral("line"));
-        d.chooseRole(2, QStringLiteral("X/Longitude"));
-        d.chooseRole(3, QStringLiteral("Y/Latitude"));
-        d.chooseRole(4, QStringLiteral("Grav"));
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
-    });
+    kestrane::test::DialogWatch<TextImportDialog> accept(tagLineXYGravAndAccept);
     w.action("Exportfromtextexcel1")->trigger();
     EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
     EXPECT_EQ(w.s().allpoints.size(), points + 2);
