@@ -34,6 +34,7 @@ declare -A binary=(
   [polygon_block_fuzz]=src/io/polygon_block_fuzz
   [xlsx_reader_fuzz]=src/io/xlsx_reader_fuzz
   [xls_reader_fuzz]=src/io/xls_reader_fuzz
+  [xls_formulas_fuzz]=src/io/xls_formulas_fuzz
 )
 declare -A options=(
   [gm_reader_fuzz]="-max_len=4096 -dict=src/survey/fuzz/gm.dict"
@@ -63,6 +64,7 @@ declare -A options=(
   [xlsx_reader_fuzz]="-max_len=32768"
   # An .xls is a container of 512-byte sectors: the smallest workbooks take about 6 kB.
   [xls_reader_fuzz]="-max_len=8192"
+  [xls_formulas_fuzz]="-max_len=16384"
 )
 declare -A seeds=(
   [gm_reader_fuzz]="tests/data/gm examples"
@@ -85,6 +87,7 @@ declare -A seeds=(
   [polygon_block_fuzz]="tests/data/polygons"
   [xlsx_reader_fuzz]="tests/data/spreadsheets"
   [xls_reader_fuzz]="tests/data/text_import"
+  [xls_formulas_fuzz]="tests/data/text_import"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -109,6 +112,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     polygon_block_fuzz
     xlsx_reader_fuzz
     xls_reader_fuzz
+    xls_formulas_fuzz
   )
 fi
 

@@ -3033,6 +3033,10 @@ Rigth click to undo zoom</source>
         <translation>Не удаётся прочитать файл «%1»: это папка.</translation>
     </message>
     <message>
+        <source>Cannot read file &quot;%1&quot;: it is a pipe, a device or a socket, not a file.</source>
+        <translation>Не удаётся прочитать файл «%1»: это канал, устройство или сокет, а не файл.</translation>
+    </message>
+    <message>
         <source>The file &quot;%1&quot; is too large for a level file.</source>
         <translation>Файл «%1» слишком велик для файла уровней.</translation>
     </message>
@@ -3663,6 +3667,10 @@ Rigth click to undo zoom</source>
     <message>
         <source>Reading the workbook &quot;%1&quot; takes too long. Save it as .xlsx and import that file.</source>
         <translation>Чтение книги &quot;%1&quot; занимает слишком много времени. Сохраните её как .xlsx и импортируйте этот файл.</translation>
+    </message>
+    <message>
+        <source>The workbook &quot;%1&quot; does not hold the results of the formulas in cells %2 in a form that can be read. Save it as .xlsx and import that file.</source>
+        <translation>Книга &quot;%1&quot; не хранит результаты формул в ячейках %2 в читаемом виде. Сохраните её как .xlsx и импортируйте этот файл.</translation>
     </message>
     <message>
         <source>The workbook &quot;%1&quot; cannot be read now: no process could be started for it.</source>

@@ -1,6 +1,7 @@
 #pragma once
-// The whole of a small text file, read before it is parsed so that a failed read leaves the
-// program's data as they were.
+// Data files as the readers take them: opened without waiting on a pipe or a device, refused when
+// they are no regular file, read whole before they are parsed (so that a failed read leaves the
+// program's data as they were) with the bytes counted against a cap as they come.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,8 +11,44 @@
 
 namespace kestrane {
 
-// A folder, a file above maxBytes (the error is `tooLarge`, "%1" the file) or a failed read is an
-// error.
+// A regular file open for reading (a link is followed to its file). Closed with the object.
+class DataFile
+{
+public:
+    DataFile() = default;
+    DataFile(DataFile &&other) noexcept;
+    DataFile &operator=(DataFile &&other) noexcept;
+    DataFile(const DataFile &) = delete;
+    DataFile &operator=(const DataFile &) = delete;
+    ~DataFile();
+
+    int descriptor() const { return m_fd; }
+    // The size when the file was opened.
+    std::uintmax_t size() const { return m_size; }
+    // A name under which a library that opens files by name reaches this very file, not one put
+    // in its place since; `name` where the system offers no such name.
+    std::string path(const std::string &name) const;
+
+private:
+    friend Expected<DataFile> OpenDataFile(const std::filesystem::path &, std::uintmax_t,
+                                           const char *);
+
+    int m_fd = -1;
+    std::uintmax_t m_size = 0;
+};
+
+// Opens a data file. A folder, a pipe, a device or a socket is refused at once (a pipe would keep
+// the program waiting for a writer, a device such as /dev/zero never ends); so is a file above
+// maxBytes (the error is `tooLarge`, "%1" the file) and a file that cannot be opened.
+Expected<DataFile> OpenDataFile(const std::filesystem::path &file, std::uintmax_t maxBytes,
+                                const char *tooLarge);
+
+// Up to `maxBytes` + 1 bytes of an open file from its start: more than `maxBytes` is `tooLarge`,
+// whatever size the file claimed when it was opened.
+Expected<std::string> ReadDataFileBytes(const DataFile &data, const std::string &name,
+                                        std::uintmax_t maxBytes, const char *tooLarge);
+
+// The whole of a data file as OpenDataFile and ReadDataFileBytes take it.
 Expected<std::string> ReadTextFileBytes(const std::filesystem::path &file, std::uintmax_t maxBytes,
                                         const char *tooLarge);
 

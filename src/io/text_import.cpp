@@ -1,6 +1,7 @@
 #include "io/text_import.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -18,19 +19,21 @@ constexpr std::array<std::string_view, kImportRoleCount> kRoles = {
     "None", "ProfPos", "X/Longitude", "Y/Latitude", "Z", "Grav", "Mag",
     "line", "g_height", "m_height", "mcomp", "gcomp", "m_elev"};
 
+// The factor to the data file's unit is digits × 10^exponent, kept decimal so that a decimal
+// reading scales to the decimal result (see scaled()); the angle units are converted instead.
 struct Unit {
     std::string_view text;
-    double factor; // to the data file's unit; 0 for the angle units
+    int digits = 1;
+    int exponent = 0;
 };
 
 // A foot is taken as 0.305 m, as the table has always done.
-constexpr Unit kLengthUnits[] = {{"m", 1.0}, {"km", 1000.0}, {"ft", 0.305}};
-constexpr Unit kPlanUnits[] = {{"m", 1.0}, {"km", 1000.0}, {"ft", 0.305}, {"radian", 0.0},
-                               {"degree", 0.0}};
-constexpr Unit kGravUnits[] = {{"mGal", 1.0}, {"uGal", 0.001}};
-constexpr Unit kMagUnits[] = {{"nTl", 1.0}};
-constexpr Unit kNoUnit[] = {{"none", 1.0}};
-constexpr Unit kMetre[] = {{"m", 1.0}};
+constexpr Unit kLengthUnits[] = {{"m"}, {"km", 1, 3}, {"ft", 305, -3}};
+constexpr Unit kPlanUnits[] = {{"m"}, {"km", 1, 3}, {"ft", 305, -3}, {"radian"}, {"degree"}};
+constexpr Unit kGravUnits[] = {{"mGal"}, {"uGal", 1, -3}};
+constexpr Unit kMagUnits[] = {{"nTl"}};
+constexpr Unit kNoUnit[] = {{"none"}};
+constexpr Unit kMetre[] = {{"m"}};
 
 std::span<const Unit> unitsOf(int role)
 {
@@ -79,6 +82,45 @@ double numberOf(std::string_view cell)
 {
     cell = trimmed(cell);
     return cell.empty() ? kMissing : StrToValue(cell);
+}
+
+// `v` times the unit's factor, worked on v's shortest decimal digits: the binary product of
+// 38.2 and 0.001 is 0.038200000000000005, while the reading meant 0.0382. The decimal product
+// is exact; the double nearest to it is the result.
+double scaled(double v, const Unit &unit)
+{
+    if (isMissing(v) || !std::isfinite(v) || (unit.digits == 1 && unit.exponent == 0))
+        return v;
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+    const std::string_view text(buffer, std::size_t(r.ptr - buffer)); // "-d.ddde-07"
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (char c : text.substr(0, e))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    std::string_view exponentText = text.substr(e + 1);
+    if (exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    exponent -= int(digits.size()) - 1;
+    // The digits times the factor's digits, by hand: 17 digits times 305 overflow 64 bits.
+    int carry = 0;
+    for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+        const int p = (*d - '0') * unit.digits + carry;
+        *d = char('0' + p % 10);
+        carry = p / 10;
+    }
+    if (carry > 0)
+        digits.insert(0, std::to_string(carry));
+    const std::string product = (v < 0 ? "-" : "") + digits + "e"
+        + std::to_string(exponent + unit.exponent);
+    double out = 0.0;
+    const auto parsed = std::from_chars(product.data(), product.data() + product.size(), out);
+    if (parsed.ec != std::errc())
+        return v * unit.digits * std::pow(10.0, unit.exponent);
+    return out;
 }
 
 std::string commasToBlanks(std::string_view line)
@@ -305,11 +347,12 @@ public:
     {
         return trimmed(m_t.cell(m_row, m_c[std::size_t(role)].index));
     }
-    double factor(int role) const
+    // A value of the role's column in the data file's unit.
+    double scaledTo(int role, double v) const
     {
         const auto units = unitsOf(role);
         const int u = m_c[std::size_t(role)].unit;
-        return u >= 0 && u < int(units.size()) ? units[std::size_t(u)].factor : 1.0;
+        return u >= 0 && u < int(units.size()) ? scaled(v, units[std::size_t(u)]) : v;
     }
 
     // The row's line of the data file; nothing when the row is skipped or holds fewer than two
@@ -327,13 +370,13 @@ public:
             const double v = numberOf(cellOf(kRoleProfPos));
             if (isMissing(v) && !cellOf(kRoleProfPos).empty() && !has(kRoleX))
                 return std::nullopt;
-            number(isMissing(v) ? v : v * factor(kRoleProfPos));
+            number(scaledTo(kRoleProfPos, v));
         }
         if (has(kRoleX) && !plan())
             return std::nullopt;
         if (has(kRoleZ)) {
             const double v = numberOf(cellOf(kRoleZ));
-            number(isMissing(v) ? v : v * factor(kRoleZ));
+            number(scaledTo(kRoleZ, v));
         }
         if (has(kRoleGrav) && !field(kRoleGrav, kRoleMag))
             return std::nullopt;
@@ -388,7 +431,7 @@ private:
                 constexpr double deg = 180.0 / std::numbers::pi;
                 p = GeoToUtm(yv * deg, xv * deg, m_zone);
             } else {
-                p = {xv * factor(kRoleX), yv * factor(kRoleY)};
+                p = {scaledTo(kRoleX, xv), scaledTo(kRoleY, yv)};
             }
         }
         if ((isMissing(p.re) || isMissing(p.im)) && !has(kRoleProfPos))
@@ -402,12 +445,10 @@ private:
     // the other field has a column.
     bool field(int role, int other)
     {
-        double v = numberOf(cellOf(role));
+        const double v = numberOf(cellOf(role));
         if (isMissing(v) && !has(other))
             return false;
-        if (!isMissing(v))
-            v *= factor(role);
-        number(v);
+        number(scaledTo(role, v));
         return true;
     }
 
@@ -428,7 +469,7 @@ private:
             // The sensor's elevation less the ground's, both in metres.
             const double elev = numberOf(cellOf(kRoleMElev)), z = numberOf(cellOf(kRoleZ));
             if (!isMissing(elev) && !isMissing(z))
-                v = std::fabs(elev - z * factor(kRoleZ));
+                v = std::fabs(elev - scaledTo(kRoleZ, z));
         }
         if (isMissing(v))
             return false;

@@ -1,6 +1,8 @@
 // The first sheet of a binary Excel workbook (.xls): FreeXL reads the OLE2 container and the
 // BIFF records, converts the texts to UTF-8 and runs nothing that the file holds. The cells
 // are put in the form the .xlsx reader gives, so the import cannot tell the formats apart.
+// FreeXL gives formula cells as empty: their stored results come from xls_formulas.cpp, and a
+// workbook with a formula whose result cannot be read is refused with the cells named.
 //
 // FreeXL 1.0.6 is not safe on damaged files: some crash it, some make it read past its buffers,
 // and a number shown as a far date keeps it counting days for seconds. So it runs in a child
@@ -21,9 +23,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "io/text_import.h"
 #include "numerics/translatable.h"
+#include "text_file_bytes.h"
+#include "xls_formulas.h"
 
 namespace kestrane {
 
@@ -37,11 +42,12 @@ Error damaged(const std::string &file)
                  {file}, 0);
 }
 
+const char *const kTooLarge =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "The workbook \"%1\" is too large to import.");
+
 Error tooLarge(const std::string &file)
 {
-    return Error(
-        QT_TRANSLATE_NOOP("kestrane::Messages", "The workbook \"%1\" is too large to import."),
-        {file}, 0);
+    return Error(kTooLarge, {file}, 0);
 }
 
 struct Handle {
@@ -161,12 +167,15 @@ std::optional<double> serialNumber(unsigned char type, std::string_view text, bo
 }
 
 // The outcome of a read, the last byte the child sends.
-enum class Outcome : unsigned char { Ok, Damaged, Password, TooLarge };
+enum class Outcome : unsigned char { Ok, Damaged, Password, TooLarge, UnreadableFormulas };
 
 using CellSink = std::function<void(unsigned row, unsigned column, std::string text)>;
+using CellMark = std::function<void(unsigned row, unsigned column)>;
 
-// The first sheet's non-empty cells in row order, each to `sink`.
-Outcome readCells(const std::string &file, const XlsLimits &limits, const CellSink &sink)
+// The first sheet's non-empty cells in row order, each to `sink`; formula cells whose result
+// cannot be read to `unreadable`. `file` is the name the library opens, `bytes` the file's.
+Outcome readCells(const std::string &file, std::string_view bytes, const XlsLimits &limits,
+                  const CellSink &sink, const CellMark &unreadable)
 {
     Handle book;
     unsigned int password = 0, sheets = 0, dateMode = 0;
@@ -186,8 +195,47 @@ Outcome readCells(const std::string &file, const XlsLimits &limits, const CellSi
         return Outcome::Damaged;
     if (rowCount > unsigned(limits.rows) || columnCount > unsigned(limits.columns))
         return Outcome::TooLarge;
+    const char *sheetName = nullptr;
+    if (freexl_get_worksheet_name(book.h, 0, &sheetName) != FREEXL_OK)
+        return Outcome::Damaged;
+    // What the library does not give: a workbook whose formulas cannot be looked at is not read,
+    // for its formula cells would arrive empty without a word.
+    std::optional<std::vector<XlsFormulaCell>> formulaCells =
+        XlsFormulaResults(bytes, sheetName ? sheetName : "");
+    if (!formulaCells)
+        return Outcome::Damaged;
+    std::map<std::pair<unsigned, unsigned>, const XlsFormulaCell *> formulas;
+    for (const XlsFormulaCell &f : *formulaCells)
+        formulas.emplace(std::pair<unsigned, unsigned>(f.row, f.column), &f);
     const bool epoch1904 = dateMode == FREEXL_BIFF_DATEMODE_1904;
     std::size_t cells = 0, textBytes = 0;
+    bool unreadableFormulas = false;
+    // A cell's text to `sink`, the library's text or else the formula's stored result; false
+    // past a cap.
+    const auto send = [&](unsigned r, unsigned c, std::string text) {
+        if (const auto f = formulas.find({r, c}); f != formulas.end()) {
+            const XlsFormulaCell &formula = *f->second;
+            formulas.erase(f);
+            if (text.empty() && formula.kind == XlsFormulaCell::Number) {
+                text = numberText(formula.number);
+            } else if (text.empty() && formula.kind == XlsFormulaCell::Text) {
+                text = formula.text;
+            } else if (text.empty()) {
+                // Counted as a cell: the names go to the parent too.
+                if (++cells > limits.cells)
+                    return false;
+                unreadableFormulas = true;
+                unreadable(r, c);
+            }
+        }
+        if (text.empty())
+            return true;
+        textBytes += text.size();
+        if (++cells > limits.cells || textBytes > limits.textBytes)
+            return false;
+        sink(r, c, std::move(text));
+        return true;
+    };
     for (unsigned int r = 0; r < rowCount; ++r) {
         for (unsigned short c = 0; c < columnCount; ++c) {
             FreeXL_CellValue v {};
@@ -218,15 +266,17 @@ Outcome readCells(const std::string &file, const XlsLimits &limits, const CellSi
             default:
                 break;
             }
-            if (text.empty())
-                continue;
-            textBytes += text.size();
-            if (++cells > limits.cells || textBytes > limits.textBytes)
+            if (!send(r, c, std::move(text)))
                 return Outcome::TooLarge;
-            sink(r, c, std::move(text));
         }
     }
-    return Outcome::Ok;
+    // Formula cells beyond the dimensions the sheet declares.
+    while (!formulas.empty()) {
+        const auto [r, c] = formulas.begin()->first;
+        if (r >= unsigned(limits.rows) || c >= unsigned(limits.columns) || !send(r, c, {}))
+            return Outcome::TooLarge;
+    }
+    return unreadableFormulas ? Outcome::UnreadableFormulas : Outcome::Ok;
 }
 
 // Puts a cell into the table, widening it as needed.
@@ -240,11 +290,34 @@ void place(Rows &rows, unsigned r, unsigned c, std::string text)
     row[c] = std::move(text);
 }
 
-Expected<Rows> resultOf(Outcome outcome, Rows rows, const std::string &file)
+// "B3, B4": the first cells of a list, with "…" for the rest.
+std::string cellNames(const std::vector<std::pair<unsigned, unsigned>> &cells)
+{
+    constexpr std::size_t kShown = 10;
+    std::string out;
+    for (std::size_t k = 0; k < cells.size() && k < kShown; ++k) {
+        if (k > 0)
+            out += ", ";
+        out += XlsCellName(cells[k].first, cells[k].second);
+    }
+    if (cells.size() > kShown)
+        out += ", …";
+    return out;
+}
+
+Expected<Rows> resultOf(Outcome outcome, Rows rows,
+                        const std::vector<std::pair<unsigned, unsigned>> &unreadable,
+                        const std::string &file)
 {
     switch (outcome) {
     case Outcome::Ok:
         return rows;
+    case Outcome::UnreadableFormulas:
+        return fail(Error(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                            "The workbook \"%1\" does not hold the results of "
+                                            "the formulas in cells %2 in a form that can be read. "
+                                            "Save it as .xlsx and import that file."),
+                          {file, cellNames(unreadable)}, 0));
     case Outcome::Password:
         return fail(Error(QT_TRANSLATE_NOOP("kestrane::Messages",
                                             "The workbook \"%1\" is protected by a password. "
@@ -261,9 +334,11 @@ Expected<Rows> resultOf(Outcome outcome, Rows rows, const std::string &file)
 // --- the child and its message ------------------------------------------------------------------
 //
 // The message: each cell as its row, column and length (32-bit, little-endian) and its bytes;
-// then a row of 0xFFFFFFFF and the outcome's byte, the last byte of all.
+// a formula cell whose result cannot be read as 0xFFFFFFFE, its row and its column; then a row
+// of 0xFFFFFFFF and the outcome's byte, the last byte of all.
 
 constexpr std::uint32_t kEndMark = 0xFFFFFFFFu;
+constexpr std::uint32_t kUnreadableMark = 0xFFFFFFFEu;
 
 void putWord(std::string &out, std::uint32_t v)
 {
@@ -300,7 +375,8 @@ extern "C" void __sanitizer_set_death_callback(void (*)()) __attribute__((weak))
 namespace {
 
 // The child's whole life: read, send, end without running the parent's exit handlers.
-[[noreturn]] void childReads(int fd, const std::string &file, const XlsLimits &limits)
+[[noreturn]] void childReads(int fd, const DataFile &data, const std::string &file,
+                             const XlsLimits &limits)
 {
     // A crash ends the child quietly instead of in the parent's handlers (a sanitizer's or a
     // fuzzer's, which would report the parent's input), and what the library or a sanitizer
@@ -317,16 +393,28 @@ namespace {
         ::dup2(null, STDERR_FILENO);
     std::string out;
     bool sent = true;
-    const Outcome outcome = readCells(file, limits, [&](unsigned r, unsigned c, std::string text) {
-        putWord(out, r);
-        putWord(out, c);
-        putWord(out, std::uint32_t(text.size()));
-        out += text;
+    const auto flush = [&] {
         if (out.size() >= (1u << 16)) {
             sent = sent && writeAll(fd, out);
             out.clear();
         }
-    });
+    };
+    const Expected<std::string> bytes = ReadDataFileBytes(data, file, limits.fileBytes, kTooLarge);
+    const Outcome outcome = !bytes ? Outcome::TooLarge
+        : readCells(data.path(file), *bytes, limits,
+                    [&](unsigned r, unsigned c, std::string text) {
+                        putWord(out, r);
+                        putWord(out, c);
+                        putWord(out, std::uint32_t(text.size()));
+                        out += text;
+                        flush();
+                    },
+                    [&](unsigned r, unsigned c) {
+                        putWord(out, kUnreadableMark);
+                        putWord(out, r);
+                        putWord(out, c);
+                        flush();
+                    });
     putWord(out, kEndMark);
     out += char(outcome);
     sent = sent && writeAll(fd, out);
@@ -338,16 +426,24 @@ std::optional<Expected<Rows>> decoded(std::string_view m, const XlsLimits &limit
                                       const std::string &file)
 {
     Rows rows;
+    std::vector<std::pair<unsigned, unsigned>> unreadable;
     std::size_t at = 0;
     while (at + 4 <= m.size()) {
         const std::uint32_t r = wordAt(m, at);
         if (r == kEndMark) {
-            if (at + 5 != m.size() || static_cast<unsigned char>(m[at + 4]) > 3)
+            const auto outcome = static_cast<unsigned char>(m[at + 4]);
+            if (at + 5 != m.size() || outcome > 4
+                || (outcome == 4) != !unreadable.empty())
                 return std::nullopt;
-            return resultOf(Outcome(static_cast<unsigned char>(m[at + 4])), std::move(rows), file);
+            return resultOf(Outcome(outcome), std::move(rows), unreadable, file);
         }
         if (at + 12 > m.size())
             return std::nullopt;
+        if (r == kUnreadableMark) {
+            unreadable.emplace_back(wordAt(m, at + 4), wordAt(m, at + 8));
+            at += 12;
+            continue;
+        }
         const std::uint32_t c = wordAt(m, at + 4), n = wordAt(m, at + 8);
         at += 12;
         if (r >= std::uint32_t(limits.rows) || c >= std::uint32_t(limits.columns)
@@ -363,11 +459,16 @@ std::optional<Expected<Rows>> decoded(std::string_view m, const XlsLimits &limit
 
 Expected<Rows> ReadXlsFirstSheet(const std::string &file, const XlsLimits &limits)
 {
+    // Opened here: the child reads this file, never a pipe or a device that would keep it (and
+    // the window) waiting.
+    const Expected<DataFile> data = OpenDataFile(file, limits.fileBytes, kTooLarge);
+    if (!data)
+        return fail(data.error());
     int fds[2] = {-1, -1};
     const pid_t child = ::pipe2(fds, O_CLOEXEC) == 0 ? ::fork() : -1;
     if (child == 0) {
         ::close(fds[0]);
-        childReads(fds[1], file, limits);
+        childReads(fds[1], *data, file, limits);
     }
     if (child < 0) {
         // Reading here would put the program in the library's hands: better not at all.

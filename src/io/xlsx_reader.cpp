@@ -2,22 +2,26 @@
 // reader of XML that knows just enough (elements, attributes, text, the five entities and
 // character references, comments, CDATA, processing instructions) for the parts used here.
 
+#include <unistd.h>
 #include <unzip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <memory>
 
 #include "io/text_import.h"
+#include "numerics/codepage.h"
 #include "numerics/translatable.h"
+#include "text_file_bytes.h"
 
 namespace kestrane {
 
 namespace {
 
 // Caps: a workbook beyond them is refused rather than read without bound.
+constexpr std::uint64_t kMaxFileBytes = 256u << 20;  // the workbook file
 constexpr std::uint64_t kMaxPartBytes = 256u << 20; // one XML part, uncompressed
 constexpr std::uint64_t kMaxEntries = 10000;        // entries of the zip
 constexpr int kMaxRows = 1048576;                    // the format's own limits
@@ -32,11 +36,12 @@ Error damaged(const std::string &file)
                  {file}, 0);
 }
 
+const char *const kWorkbookTooLarge =
+    QT_TRANSLATE_NOOP("kestrane::Messages", "The workbook \"%1\" is too large to import.");
+
 Error tooLarge(const std::string &file)
 {
-    return Error(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                   "The workbook \"%1\" is too large to import."),
-                 {file}, 0);
+    return Error(kWorkbookTooLarge, {file}, 0);
 }
 
 struct Failure {
@@ -57,25 +62,6 @@ std::string_view localName(std::string_view q)
 {
     const std::size_t colon = q.find(':');
     return colon == std::string_view::npos ? q : q.substr(colon + 1);
-}
-
-void appendUtf8(std::string &out, unsigned long cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 // Text with its entities decoded; an unknown entity stays as written.
@@ -107,8 +93,8 @@ std::string decoded(std::string_view s)
                                            hex ? 16 : 10);
             if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
                 out += s.substr(i, semi - i + 1);
-            } else {
-                appendUtf8(out, cp);
+            } else if (cp < 0x110000) {
+                AppendUtf8(out, char32_t(cp));
             }
         } else {
             out += s.substr(i, semi - i + 1);
@@ -282,10 +268,64 @@ struct ZipCloser {
     void operator()(void *z) const { unzClose(z); }
 };
 
+// The zip reader's file functions over an open data file: it reads this file and no other, and
+// never beyond the cap, whatever the file's size became after it was opened.
+struct ZipSource {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::uint64_t position = 0;
+    bool failed = false;
+
+    static voidpf open(voidpf opaque, const void *, int) { return opaque; }
+    static uLong read(voidpf, voidpf stream, void *buffer, uLong size)
+    {
+        auto &s = *static_cast<ZipSource *>(stream);
+        if (s.position >= std::min<std::uint64_t>(s.size, kMaxFileBytes))
+            return 0;
+        const std::uint64_t n = std::min<std::uint64_t>(size, s.size - s.position);
+        for (;;) {
+            const ssize_t got = ::pread(s.fd, buffer, std::size_t(n), off_t(s.position));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                s.failed = true;
+                return 0;
+            }
+            s.position += std::uint64_t(got);
+            return uLong(got);
+        }
+    }
+    static uLong write(voidpf, voidpf, const void *, uLong) { return 0; }
+    static ZPOS64_T tell(voidpf, voidpf stream) { return static_cast<ZipSource *>(stream)->position; }
+    static long seek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+    {
+        auto &s = *static_cast<ZipSource *>(stream);
+        const std::uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0
+            : origin == ZLIB_FILEFUNC_SEEK_CUR                      ? s.position
+                                                                    : s.size;
+        s.position = base + offset;
+        return 0;
+    }
+    static int close(voidpf, voidpf) { return 0; }
+    static int error(voidpf, voidpf stream) { return static_cast<ZipSource *>(stream)->failed; }
+};
+
 class Zip
 {
 public:
-    explicit Zip(const std::string &file) : m_z(unzOpen64(file.c_str())) { }
+    explicit Zip(const DataFile &file) : m_source {file.descriptor(), file.size()}
+    {
+        zlib_filefunc64_def functions {};
+        functions.zopen64_file = &ZipSource::open;
+        functions.zread_file = &ZipSource::read;
+        functions.zwrite_file = &ZipSource::write;
+        functions.ztell64_file = &ZipSource::tell;
+        functions.zseek64_file = &ZipSource::seek;
+        functions.zclose_file = &ZipSource::close;
+        functions.zerror_file = &ZipSource::error;
+        functions.opaque = &m_source;
+        m_z.reset(unzOpen2_64("", &functions));
+    }
     bool open() const { return m_z != nullptr; }
 
     // The entry's bytes; nothing when it is not there; a failure when it cannot be read or
@@ -337,6 +377,7 @@ public:
     }
 
 private:
+    ZipSource m_source;
     std::unique_ptr<void, ZipCloser> m_z;
 };
 
@@ -568,7 +609,10 @@ void tidy(std::vector<std::vector<std::string>> &rows)
 
 Expected<std::vector<std::vector<std::string>>> ReadXlsxFirstSheet(const std::string &file)
 {
-    Zip zip(file);
+    const Expected<DataFile> data = OpenDataFile(file, kMaxFileBytes, kWorkbookTooLarge);
+    if (!data)
+        return fail(data.error());
+    Zip zip(*data);
     if (!zip.open())
         return fail(damaged(file));
     if (zip.entries() > kMaxEntries)
@@ -648,7 +692,13 @@ Expected<ImportTable> LoadSpreadsheetTable(const std::string &file)
 {
     // The content decides where it is known: a workbook saved under the other extension reads.
     char head[8] = {};
-    std::ifstream(file, std::ios::binary).read(head, sizeof head);
+    {
+        // Not a pipe or a device: the read below would wait, or the reader never end.
+        const Expected<DataFile> data = OpenDataFile(file, kMaxFileBytes, kWorkbookTooLarge);
+        if (!data)
+            return fail(data.error());
+        while (::pread(data->descriptor(), head, sizeof head, 0) < 0 && errno == EINTR) { }
+    }
     const std::string_view magic(head, sizeof head);
     bool binary = magic == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     if (!binary && !magic.starts_with("PK")) {

@@ -13,10 +13,18 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -71,6 +79,16 @@ struct Window {
         };
     }
 };
+
+// Columns 1 to 4 as line, plan coordinates and gravity, and OK.
+void tagLineXYGravAndAccept(TextImportDialog &d)
+{
+    d.chooseRole(1, QStringLiteral("line"));
+    d.chooseRole(2, QStringLiteral("X/Longitude"));
+    d.chooseRole(3, QStringLiteral("Y/Latitude"));
+    d.chooseRole(4, QStringLiteral("Grav"));
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+}
 
 // An areal survey in degrees: three rows of stations about 100 m apart near 37.6° east.
 std::string arealSurvey()
@@ -146,13 +164,7 @@ TEST(DataImport, TableAddedToTheProject)
     w.choose(w.write("more.txt", "line x y g\n77 500000 6100500 1.5\n77 500010 6100500 1.7\n"
                                  "77 500020 6100500 2.1\n77 500030 6100500 1.9\n"));
     w.window.prompter.answers = {Prompter::Answer::Yes};
-    kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) {
-        d.chooseRole(1, QStringLiteral("line"));
-        d.chooseRole(2, QStringLiteral("X/Longitude"));
-        d.chooseRole(3, QStringLiteral("Y/Latitude"));
-        d.chooseRole(4, QStringLiteral("Grav"));
-        QTest::mouseClick(d.okButton, Qt::LeftButton);
-    });
+    kestrane::test::DialogWatch<TextImportDialog> watch(tagLineXYGravAndAccept);
     w.action("Exportfromtextexcel1")->trigger();
     EXPECT_EQ(watch.shown, 1);
     ASSERT_EQ(w.window.prompter.questions.size(), 1);
@@ -194,6 +206,91 @@ TEST(DataImport, XlsWorkbookOpensAsNewData)
         stations.emplace_back(p.position, p.mag);
     std::sort(stations.begin(), stations.end());
     EXPECT_EQ(stations, (std::vector<std::pair<double, double>> {{0, 50000}, {10, 50010.5}, {20, 49990}}));
+}
+
+TEST(DataImport, FormulaCellsOfAnXlsWorkbookBringTheirStations)
+{
+    Window w(false);
+    // Written by LibreOffice (tests/data/text_import/formulas_workbook.sh): the eastings of the
+    // second and third stations are =B2+20 and =B3+20.
+    w.choose(fs::path(KESTRANE_TEST_DATA) / "text_import" / "formulas.xls");
+    kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) {
+        QAbstractItemModel &grid = *d.grid->model();
+        EXPECT_EQ(grid.index(4, 2).data().toString(), "500020");
+        EXPECT_EQ(grid.index(5, 2).data().toString(), "500040");
+        EXPECT_EQ(grid.index(4, 1).data().toString(), "L1");
+        d.grid->setCurrentIndex(grid.index(3, 1));
+        QTest::mouseClick(d.startButton, Qt::LeftButton);
+        tagLineXYGravAndAccept(d);
+    });
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
+    ASSERT_EQ(w.s().allpoints.size(), 4u);
+    std::vector<std::pair<double, double>> stations;
+    for (const obs &p : w.s().allpoints)
+        stations.emplace_back(p.x, p.grav);
+    std::sort(stations.begin(), stations.end());
+    EXPECT_EQ(stations, (std::vector<std::pair<double, double>> {
+                            {500000, 1.5}, {500020, 1.7}, {500040, 2.1}, {500060, 1.9}}));
+}
+
+TEST(DataImport, APipeOrADeviceGivesAMessageAndTheWindowGoesOn)
+{
+    Window w(true);
+    const std::size_t points = w.s().allpoints.size();
+    const fs::path pipe = w.dir / "survey.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path xlsPipe = w.dir / "survey.xls";
+    ASSERT_EQ(::mkfifo(xlsPipe.c_str(), 0600), 0);
+    const fs::path zero = w.dir / "zero.txt";
+    fs::create_symlink("/dev/zero", zero);
+    {
+        kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) { d.reject(); });
+        for (const fs::path &file : {pipe, xlsPipe, zero}) {
+            w.window.prompter.errors.clear();
+            w.choose(file);
+            // A time-out guard: a command still waiting after a second is let go by a writer
+            // opening the pipe, and fails the test.
+            std::mutex m;
+            std::condition_variable answered;
+            bool done = false, hung = false;
+            std::thread guard([&] {
+                std::unique_lock lock(m);
+                if (!answered.wait_for(lock, std::chrono::seconds(1), [&] { return done; })) {
+                    hung = true;
+                    for (const fs::path &p : {pipe, xlsPipe}) {
+                        const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
+                        if (fd >= 0)
+                            ::close(fd);
+                    }
+                }
+            });
+            w.action("Exportfromtextexcel1")->trigger();
+            {
+                std::lock_guard lock(m);
+                done = true;
+            }
+            answered.notify_one();
+            guard.join();
+            EXPECT_FALSE(hung) << file;
+            ASSERT_EQ(w.window.prompter.errors.size(), 1) << file;
+            EXPECT_EQ(w.window.prompter.errors[0],
+                      QString::fromStdString("Cannot read file \"" + file.string()
+                                             + "\": it is a pipe, a device or a socket, not a file."));
+        }
+        EXPECT_EQ(watch.shown, 0);
+    }
+    EXPECT_TRUE(w.window.prompter.questions.isEmpty());
+    EXPECT_EQ(w.s().allpoints.size(), points);
+    // The window answers on: a table imports after them.
+    w.window.prompter.errors.clear();
+    w.window.prompter.answers = {Prompter::Answer::Yes};
+    w.choose(w.write("more.txt", "line x y g\n77 500000 6100500 1.5\n77 500010 6100500 1.7\n"));
+    kestrane::test::DialogWatch<TextImportDialog> accept(tagLineXYGravAndAccept);
+    w.action("Exportfromtextexcel1")->trigger();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
+    EXPECT_EQ(w.s().allpoints.size(), points + 2);
 }
 
 TEST(DataImport, ReplacingAChangedProjectAsksToSaveItFirst)

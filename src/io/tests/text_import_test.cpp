@@ -12,6 +12,7 @@
 
 #include "numerics/number_text.h"
 #include "survey/gm_file.h"
+#include "xls_formulas.h"
 
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
@@ -167,6 +168,35 @@ TEST(TextTable, RowRulesOfTheFields)
         const std::string out = written(tagged(c.text, c.tags));
         EXPECT_EQ(headerOf(out), c.header) << c.name;
         EXPECT_EQ(dataLines(out), c.lines) << c.name;
+    }
+}
+
+TEST(TextTable, UnitsScaleDecimalReadingsToDecimalResults)
+{
+    // The expected texts are the decimal products, worked by hand; the binary products are
+    // 0.038200000000000005, -1.2000000000000002e-07, 0.7014999999999999 … A foot is 0.305 m.
+    struct Case {
+        const char *row;
+        std::vector<std::string> tags;
+        arofstrM written;
+    } cases[] = {
+        {"7 38.2", {"ProfPos", "Grav:uGal"}, {"7", "0.0382"}},
+        {"7 -0.00012", {"ProfPos", "Grav:uGal"}, {"7", "-1.2e-07"}},
+        {"7 0.0001", {"ProfPos", "Grav:uGal"}, {"7", "1e-07"}},
+        {"7 12345.678", {"ProfPos", "Grav:uGal"}, {"7", "12.345678"}},
+        {"2.3 7", {"ProfPos:ft", "Grav"}, {"0.7015", "7"}},
+        {"-7.77 7", {"ProfPos:ft", "Grav"}, {"-2.36985", "7"}},
+        {"1.1 7", {"ProfPos:km", "Grav"}, {"1100", "7"}},
+        {"0.123456789012345 7", {"ProfPos:km", "Grav"}, {"123.456789012345", "7"}},
+        {"1.5 7", {"ProfPos:m", "Grav"}, {"1.5", "7"}},
+        {"1 2.3 7", {"ProfPos", "Z:ft", "Grav"}, {"1", "0.7015", "7"}},
+        {"1 0.1 7", {"ProfPos", "Z:km", "Grav"}, {"1", "100", "7"}},
+        {"500.02 6100.1 7", {"X/Longitude:km", "Y/Latitude:km", "Grav"}, {"500020", "6100100", "7"}},
+        {"1 130.5 0.12 7", {"ProfPos", "m_elev", "Z:km", "Mag"}, {"1", "120", "7", "10.5"}},
+    };
+    for (const Case &c : cases) {
+        const std::string out = written(tagged(std::string(c.row) + "\n", c.tags));
+        EXPECT_EQ(dataLines(out), std::vector<arofstrM> {c.written}) << c.row << "\n" << out;
     }
 }
 
@@ -703,26 +733,29 @@ TEST_F(XlsWorkbook, PasswordProtectedWorkbookIsRefused)
 TEST_F(XlsWorkbook, CapsAndPatienceRefuseTheWorkbook)
 {
     const std::string file = importFixture("survey.xls").string();
-    // The fixture: 8 rows, 6 columns, 37 cells, 207 bytes of text (UTF-8).
+    // The fixture: 8 rows, 6 columns, 37 cells, 207 bytes of text (UTF-8), a file of 5632 bytes.
     struct Case {
         int rows;
         int columns;
         std::size_t cells;
         std::size_t textBytes;
+        std::uintmax_t fileBytes;
         bool read;
     } cases[] = {
-        {8, 6, 37, 207, true},  {7, 6, 37, 207, false}, {8, 5, 37, 207, false},
-        {8, 6, 36, 207, false}, {8, 6, 37, 206, false},
+        {8, 6, 37, 207, 5632, true},  {7, 6, 37, 207, 5632, false}, {8, 5, 37, 207, 5632, false},
+        {8, 6, 36, 207, 5632, false}, {8, 6, 37, 206, 5632, false}, {8, 6, 37, 207, 5631, false},
     };
+    ASSERT_EQ(fs::file_size(file), 5632u);
     for (const Case &c : cases) {
         XlsLimits limits;
         limits.rows = c.rows;
         limits.columns = c.columns;
         limits.cells = c.cells;
         limits.textBytes = c.textBytes;
+        limits.fileBytes = c.fileBytes;
         const auto cells = ReadXlsFirstSheet(file, limits);
         EXPECT_EQ(bool(cells), c.read) << c.rows << " " << c.columns << " " << c.cells << " "
-                                       << c.textBytes;
+                                       << c.textBytes << " " << c.fileBytes;
         if (!cells) {
             EXPECT_EQ(cells.error().message,
                       "The workbook \"" + file + "\" is too large to import.");
@@ -750,6 +783,132 @@ TEST_F(XlsWorkbook, ContentDecidesTheFormatOverTheExtension)
     ASSERT_TRUE(b) << b.error().message;
     EXPECT_EQ(a->rows, b->rows);
     EXPECT_EQ(a->rows.size(), 8u);
+}
+
+// The formula workbooks were written by LibreOffice from formulas.fods, and their stored
+// results printed by xlrd (tests/data/text_import/formulas_workbook.sh). The expected cells are
+// the formulas worked by hand: =B2+20 of 500000 is 500020, ="Профиль "&"1", =IF(D3>1;"high";
+// "low"), =D4>2, =1/0, and ="" (no cell).
+const std::vector<std::vector<std::string>> kFormulaSheet = {
+    {"Line", "Easting", "Northing", "Grav", "Note"},
+    {"L1", "500000", "6100000", "1.5", "Профиль 1"},
+    {"L1", "500020", "6100000", "1.7", "high"},
+    {"L1", "500040", "6100000", "2.1", "TRUE"},
+    {"L1", "500060", "6100000", "1.9", "#DIV/0!"},
+};
+
+TEST_F(XlsWorkbook, FormulaCellsGiveTheResultsTheWorkbookStores)
+{
+    const auto xls = LoadSpreadsheetTable(importFixture("formulas.xls").string());
+    ASSERT_TRUE(xls) << xls.error().message;
+    EXPECT_EQ(xls->rows, kFormulaSheet);
+    // The same sheet as .xlsx, through the other reader; the second sheet's formula in G1 is in
+    // neither.
+    const auto xlsx = LoadSpreadsheetTable(importFixture("formulas.xlsx").string());
+    ASSERT_TRUE(xlsx) << xlsx.error().message;
+    EXPECT_EQ(xlsx->rows, xls->rows);
+
+    // Every station reaches the data file, the eastings of the formulas among them.
+    ImportTable t = *xls;
+    t.setRole(0, "line");
+    t.setRole(1, "X/Longitude");
+    t.setRole(2, "Y/Latitude");
+    t.setRole(3, "Grav");
+    t.startrow = 3;
+    int zone = 30;
+    const auto text = ImportedDataText(t, 2, zone);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "line x y grav \r\nL1 500000 6100000 1.5 \r\nL1 500020 6100000 1.7 \r\n"
+                     "L1 500040 6100000 2.1 \r\nL1 500060 6100000 1.9 \r\n");
+
+    // 200 stations whose line names and eastings are formulas of the row above (shared
+    // formulas, texts in STRING records), in a stream of the compound file's main sectors.
+    const auto longer = ReadXlsFirstSheet(importFixture("formulas_long.xls").string());
+    ASSERT_TRUE(longer) << longer.error().message;
+    ASSERT_EQ(longer->size(), 201u);
+    EXPECT_EQ((*longer)[0], (std::vector<std::string> {"Line", "Easting", "Northing", "Grav"}));
+    for (std::size_t i = 0; i < 200; ++i)
+        EXPECT_EQ((*longer)[i + 1],
+                  (std::vector<std::string> {"L2", std::to_string(500000 + 20 * i), "6100000",
+                                             std::to_string(1 + i % 7)}))
+            << "station " << i;
+}
+
+// The FORMULA record of a cell in the fixture's bytes (its workbook stream lies in one piece):
+// the offset of its result, 8 bytes.
+std::size_t formulaResultAt(const std::string &bytes, std::uint16_t row, std::uint16_t column)
+{
+    for (std::size_t at = bytes.find(std::string("\x06\x00", 2)); at != std::string::npos;
+         at = bytes.find(std::string("\x06\x00", 2), at + 1)) {
+        if (at + 20 > bytes.size())
+            break;
+        const auto word = [&](std::size_t k) {
+            return std::uint16_t(static_cast<unsigned char>(bytes[k])
+                                 | (static_cast<unsigned char>(bytes[k + 1]) << 8));
+        };
+        if (word(at + 2) >= 20 && word(at + 4) == row && word(at + 6) == column)
+            return at + 10;
+    }
+    return std::string::npos;
+}
+
+TEST_F(XlsWorkbook, AFormulaResultThatCannotBeReadNamesItsCells)
+{
+    const std::string bytes = bytesOf(importFixture("formulas.xls"));
+    // B3 and B4 hold =B2+20 and =B3+20 with number results.
+    const std::size_t b3 = formulaResultAt(bytes, 2, 1), b4 = formulaResultAt(bytes, 3, 1);
+    ASSERT_NE(b3, std::string::npos);
+    ASSERT_NE(b4, std::string::npos);
+    const auto special = [](unsigned char type, unsigned char value) {
+        return std::string {char(type), 0, char(value), 0, 0, 0, char(0xFF), char(0xFF)};
+    };
+    struct Case {
+        const char *name;
+        std::string result;
+    } cases[] = {
+        {"a result of no known kind", special(9, 0)},
+        {"an error code of no known error", special(2, 0x63)},
+        {"a boolean neither true nor false", special(1, 7)},
+        // A text result without the STRING record that holds the text.
+        {"a text result without its text", special(0, 0)},
+    };
+    for (const Case &c : cases) {
+        std::string changed = bytes;
+        changed.replace(b3, 8, c.result);
+        const fs::path p = write("unreadable.xls", changed);
+        const auto t = LoadSpreadsheetTable(p.string());
+        ASSERT_FALSE(t) << c.name;
+        EXPECT_EQ(t.error().message,
+                  "The workbook \"" + p.string() + "\" does not hold the results of the formulas "
+                  "in cells B3 in a form that can be read. Save it as .xlsx and import that file.")
+            << c.name;
+    }
+    std::string both = bytes;
+    both.replace(b3, 8, special(9, 0));
+    both.replace(b4, 8, special(9, 0));
+    const fs::path p = write("both.xls", both);
+    const auto t = LoadSpreadsheetTable(p.string());
+    ASSERT_FALSE(t);
+    EXPECT_NE(t.error().message.find("in cells B3, B4 in a form"), std::string::npos)
+        << t.error().message;
+
+    // A finite number in place of the result is read as the workbook says.
+    std::string other = bytes;
+    const double v = -2.5e-3;
+    other.replace(b3, 8, std::string(reinterpret_cast<const char *>(&v), 8));
+    const auto changed = ReadXlsFirstSheet(write("other.xls", other).string());
+    ASSERT_TRUE(changed) << changed.error().message;
+    EXPECT_EQ((*changed)[2][1], "-0.0025");
+}
+
+TEST(XlsCellName, ColumnsOfLettersAndRowsFromOne)
+{
+    EXPECT_EQ(XlsCellName(0, 0), "A1");
+    EXPECT_EQ(XlsCellName(2, 1), "B3");
+    EXPECT_EQ(XlsCellName(9, 25), "Z10");
+    EXPECT_EQ(XlsCellName(0, 26), "AA1");
+    EXPECT_EQ(XlsCellName(65535, 255), "IV65536");
+    EXPECT_EQ(XlsCellName(0, 16383), "XFD1");
 }
 
 TEST(SpreadsheetName, ByExtension)

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,7 +91,8 @@ complexM ParseGeoPair(std::string_view latitude, std::string_view longitude, int
 // roles are unusable (no field column, no position, X and Y in different units) or no row lies
 // in the range. `currentRow` stands in for an unset `startrow`. `utmzone` takes the zone of the
 // first geographic point and keeps its value when the import converts none. Numbers are written
-// as the shortest text that reads back as the value imported, a missing one as "*".
+// as the shortest text that reads back as the value imported, a missing one as "*"; a value in
+// another unit is the decimal product of the cell and the unit's factor (38.2 uGal is 0.0382).
 std::optional<std::string> ImportedDataText(const ImportTable &table, int currentRow,
                                             int &utmzone);
 
@@ -98,8 +100,9 @@ std::optional<std::string> ImportedDataText(const ImportTable &table, int curren
 // Spreadsheets: the first sheet of an Office Open XML workbook (.xlsx).
 
 // The cells of the workbook's first sheet, row by row; empty cells keep their place (as empty
-// texts); numbers as their stored text, strings from the shared or inline strings. A file that
-// is not a readable workbook, or goes beyond the reader's caps, gives an error naming it.
+// texts); numbers as their stored text, strings from the shared or inline strings, formulas as
+// their stored results. A file that is not a readable workbook (also a folder, a pipe or a
+// device), or goes beyond the reader's caps (256 MB of file among them), gives an error naming it.
 Expected<std::vector<std::vector<std::string>>> ReadXlsxFirstSheet(const std::string &file);
 
 // Spreadsheets: the first sheet of a binary Excel workbook (.xls, BIFF 2-8), read through FreeXL.
@@ -113,14 +116,17 @@ struct XlsLimits {
     int columns = 16384;
     std::size_t cells = 20'000'000;
     std::size_t textBytes = std::size_t(256) << 20;
+    std::uintmax_t fileBytes = std::uintmax_t(256) << 20; // the workbook file
     std::chrono::milliseconds patience {30000};
 };
 
 // The cells of the workbook's first sheet in the form ReadXlsxFirstSheet gives: text cells as
 // their text, numbers as their shortest text (fixed from 1e-4 to 1e16, else with an exponent),
-// dates and times as their serial numbers (days since the workbook's epoch). A file that is not
-// a readable workbook (also one that crashes the library), is protected by a password, passes a
-// cap or the patience gives an error naming it.
+// dates and times as their serial numbers (days since the workbook's epoch), formulas as the
+// results the workbook stores with them. A file that is not a readable workbook (also one that
+// crashes the library, a folder, a pipe or a device), is protected by a password, holds a formula
+// whose result cannot be read (the error names its cells), passes a cap or the patience gives an
+// error naming it.
 Expected<std::vector<std::vector<std::string>>> ReadXlsFirstSheet(const std::string &file,
                                                                   const XlsLimits &limits = {});
 

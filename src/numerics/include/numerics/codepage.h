@@ -12,5 +12,7 @@ namespace kestrane {
 std::string cp1251ToUtf8(std::string_view bytes);
 // Characters Windows-1251 cannot hold, and malformed UTF-8, become '?'.
 std::string utf8ToCp1251(std::string_view utf8);
+// One character's UTF-8 bytes after `out`; a code point beyond U+10FFFF becomes U+FFFD.
+void AppendUtf8(std::string &out, char32_t c);
 
 } // namespace kestrane
