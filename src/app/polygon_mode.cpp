@@ -324,6 +324,11 @@ void PolygonMode::setView(bool on)
 {
     TPolygonChart &pc = chart();
     const MainWindowViews &v = w.views();
+    // The cursor readouts tell of the chart shown before (its cell, body or edit mode); the
+    // chart shown now writes its own when the mouse moves over it.
+    if (v.statusBar)
+        for (int panel : {1, 3, 4})
+            v.statusBar->setPanelText(panel, QString());
     if (QMenu *modeling = v.menus->menu("Modeling1"))
         modeling->menuAction()->setVisible(on);
     plot::PointSeries *points = v.stationPoints;

@@ -475,6 +475,73 @@ TEST(PolygonMode, ColourBarClicksReadoutsAndColoursFromTheScale)
     EXPECT_EQ(*PropToInt(w.model().polymodel[1][0].props[4]), mesh.ValueToColor(0.3));
 }
 
+void moveOver(QWidget &chart, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&chart, &move);
+}
+
+TEST(PolygonMode, PanelThreeTellsOnlyTheBodyUnderTheMouseAndASwitchEmptiesTheReadouts)
+{
+    Window w;
+    MainStatusBar &bar = *w->views().statusBar;
+    const auto readouts = [&] {
+        return QStringList {bar.panelText(1), bar.panelText(3), bar.panelText(4)};
+    };
+    const QStringList none {QString(), QString(), QString()};
+
+    // Mesh mode: the block section's readout of a cell.
+    TTModelSection2d &section = *w->views().blockSection;
+    section.resize(800, 400);
+    (void)section.grab();
+    const MeshModel &mesh = section.model();
+    moveOver(section, QPoint(int(section.bottomAxis().valueToPixel(
+                                 (mesh.xnodes[1] + mesh.xnodes[2]) / 2)),
+                             int(section.leftAxis().valueToPixel(
+                                 (mesh.NodeZ(1, 1) + mesh.NodeZ(1, 2)) / 2))));
+    ASSERT_TRUE(bar.panelText(1).contains(QStringLiteral("cellX:2"))) << bar.panelText(1).toStdString();
+    ASSERT_FALSE(bar.panelText(3).isEmpty());
+
+    // The polygon chart shown: nothing of the block section is left.
+    w.action("SpeedButton9")->trigger();
+    EXPECT_EQ(readouts(), none);
+
+    w.model().defaultprops.slots[kSlotDensity] = 0.3;
+    const ModelBox box = w.model().box();
+    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
+    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
+                    box.zmin + 0.6 * depth);
+    ASSERT_EQ(w.polygonCount(), 1);
+    TPolygonChart &pc = w.chart();
+    (void)pc.grab(); // laid out as painted
+    const auto at = [&](double fx, double fz) {
+        return QPoint(int(pc.bottomAxis().valueToPixel(box.xmin + fx * width)),
+                      int(pc.leftAxis().valueToPixel(box.zmin + fz * depth)));
+    };
+    const struct {
+        const char *where;
+        QPoint at;
+        const char *value;
+    } cases[] = {
+        {"in the body", at(0.45, 0.45), "0.3 g/cm^3"},
+        {"in the frame beside it", at(0.8, 0.45), ""},
+        {"in the body again", at(0.35, 0.55), "0.3 g/cm^3"},
+        {"in the frame above it", at(0.45, 0.1), ""},
+    };
+    for (const auto &k : cases) {
+        moveOver(pc, k.at);
+        EXPECT_EQ(bar.panelText(3), QString::fromLatin1(k.value)) << k.where;
+        EXPECT_FALSE(bar.panelText(1).isEmpty()) << k.where;
+    }
+
+    // Back to the mesh: the polygon chart's readouts go with it.
+    moveOver(pc, at(0.45, 0.45));
+    ASSERT_FALSE(bar.panelText(3).isEmpty());
+    w.action("SpeedButton20")->trigger();
+    EXPECT_EQ(readouts(), none);
+}
+
 TEST(PolygonMode, ModelerToolsSetTheSectionsEditModeAndSmoothContoursAsks)
 {
     Window w;
