@@ -796,9 +796,10 @@ void makeToolWindow(PolygonMode &m)
                 pc.view().tool = tool;
                 pc.ResetTool();
             } else {
+                // Releasing the button is a change of tool too: an edit under way is dropped
+                // and the model goes back to its edit copy (a drag would stay half done).
                 pc.view().tool = -1;
-                pc.ClearEditState();
-                pc.update();
+                pc.ResetTool();
             }
         });
     }
