@@ -295,17 +295,20 @@ void WirePolygonDrawing(TMainForm &w, std::function<bool()> displayScale,
             1,
             QString::fromStdString(ValueToStr(v.cursorx, 0, true) + " " + ValueToStr(z, 0, true)));
         const PolygonSection &m = pc.model();
+        // Off the bodies (the frame has no shape) the last body's value would read as the
+        // value here: the panel is emptied.
         const IntPoint hit = FindPolygonAtPoint(m.polymodel, m.nodelist, {v.cursorx, v.cursorz});
-        if (hit.x < 0)
-            return;
         const bool magnetics = w.state().survdata.method == 1;
-        const Expected<double> value =
-            PropToDouble(m.polymodel[std::size_t(hit.x)][std::size_t(hit.y)]
-                             .props[std::size_t(magnetics ? kSlotSusceptibility : kSlotDensity)]);
-        if (value)
-            bar->setPanelText(3,
-                              QString::fromStdString(ValueToStr(*value, 0, true))
-                                  + (magnetics ? " SGS 10^(-4)" : " g/cm^3"));
+        QString text;
+        if (hit.x >= 0) {
+            const Expected<double> value = PropToDouble(
+                m.polymodel[std::size_t(hit.x)][std::size_t(hit.y)]
+                    .props[std::size_t(magnetics ? kSlotSusceptibility : kSlotDensity)]);
+            if (value)
+                text = QString::fromStdString(ValueToStr(*value, 0, true))
+                    + (magnetics ? " SGS 10^(-4)" : " g/cm^3");
+        }
+        bar->setPanelText(3, text);
     });
 }
 

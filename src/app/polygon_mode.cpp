@@ -324,6 +324,11 @@ void PolygonMode::setView(bool on)
 {
     TPolygonChart &pc = chart();
     const MainWindowViews &v = w.views();
+    // The cursor readouts tell of the chart shown before (its cell, body or edit mode); the
+    // chart shown now writes its own when the mouse moves over it.
+    if (v.statusBar)
+        for (int panel : {1, 3, 4})
+            v.statusBar->setPanelText(panel, QString());
     if (QMenu *modeling = v.menus->menu("Modeling1"))
         modeling->menuAction()->setVisible(on);
     plot::PointSeries *points = v.stationPoints;
@@ -791,9 +796,10 @@ void makeToolWindow(PolygonMode &m)
                 pc.view().tool = tool;
                 pc.ResetTool();
             } else {
+                // Releasing the button is a change of tool too: an edit under way is dropped
+                // and the model goes back to its edit copy (a drag would stay half done).
                 pc.view().tool = -1;
-                pc.ClearEditState();
-                pc.update();
+                pc.ResetTool();
             }
         });
     }

@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -473,6 +475,189 @@ TEST(PolygonMode, ColourBarClicksReadoutsAndColoursFromTheScale)
     ASSERT_TRUE(colours->isChecked());
     EXPECT_EQ(*PropToInt(w.model().polymodel[0][0].props[4]), mesh.ValueToColor(1.5));
     EXPECT_EQ(*PropToInt(w.model().polymodel[1][0].props[4]), mesh.ValueToColor(0.3));
+}
+
+void moveOver(QWidget &chart, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&chart, &move);
+}
+
+TEST(PolygonMode, PanelThreeTellsOnlyTheBodyUnderTheMouseAndASwitchEmptiesTheReadouts)
+{
+    Window w;
+    MainStatusBar &bar = *w->views().statusBar;
+    const auto readouts = [&] {
+        return QStringList {bar.panelText(1), bar.panelText(3), bar.panelText(4)};
+    };
+    const QStringList none {QString(), QString(), QString()};
+
+    // Mesh mode: the block section's readout of a cell.
+    TTModelSection2d &section = *w->views().blockSection;
+    section.resize(800, 400);
+    (void)section.grab();
+    const MeshModel &mesh = section.model();
+    moveOver(section, QPoint(int(section.bottomAxis().valueToPixel(
+                                 (mesh.xnodes[1] + mesh.xnodes[2]) / 2)),
+                             int(section.leftAxis().valueToPixel(
+                                 (mesh.NodeZ(1, 1) + mesh.NodeZ(1, 2)) / 2))));
+    ASSERT_TRUE(bar.panelText(1).contains(QStringLiteral("cellX:2"))) << bar.panelText(1).toStdString();
+    ASSERT_FALSE(bar.panelText(3).isEmpty());
+
+    // The polygon chart shown: nothing of the block section is left.
+    w.action("SpeedButton9")->trigger();
+    EXPECT_EQ(readouts(), none);
+
+    w.model().defaultprops.slots[kSlotDensity] = 0.3;
+    const ModelBox box = w.model().box();
+    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
+    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
+                    box.zmin + 0.6 * depth);
+    ASSERT_EQ(w.polygonCount(), 1);
+    TPolygonChart &pc = w.chart();
+    (void)pc.grab(); // laid out as painted
+    const auto at = [&](double fx, double fz) {
+        return QPoint(int(pc.bottomAxis().valueToPixel(box.xmin + fx * width)),
+                      int(pc.leftAxis().valueToPixel(box.zmin + fz * depth)));
+    };
+    const struct {
+        const char *where;
+        QPoint at;
+        const char *value;
+    } cases[] = {
+        {"in the body", at(0.45, 0.45), "0.3 g/cm^3"},
+        {"in the frame beside it", at(0.8, 0.45), ""},
+        {"in the body again", at(0.35, 0.55), "0.3 g/cm^3"},
+        {"in the frame above it", at(0.45, 0.1), ""},
+    };
+    for (const auto &k : cases) {
+        moveOver(pc, k.at);
+        EXPECT_EQ(bar.panelText(3), QString::fromLatin1(k.value)) << k.where;
+        EXPECT_FALSE(bar.panelText(1).isEmpty()) << k.where;
+    }
+
+    // Back to the mesh: the polygon chart's readouts go with it.
+    moveOver(pc, at(0.45, 0.45));
+    ASSERT_FALSE(bar.panelText(3).isEmpty());
+    w.action("SpeedButton20")->trigger();
+    EXPECT_EQ(readouts(), none);
+}
+
+// Pure red pixels (the drawing's lines and markers) of a picture within a rectangle.
+int redPixels(const QImage &image, const QRect &within)
+{
+    int n = 0;
+    const QRect r = within.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                ++n;
+        }
+    return n;
+}
+
+TEST(PolygonMode, ARightClickOnTheLastCornerAddsNoSecondNode)
+{
+    Window w;
+    w.action("SpeedButton9")->trigger();
+    const ModelBox box = w.model().box();
+    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
+    // Four left clicks on the corners and the right click on the last one, as the mouse does.
+    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
+                    box.zmin + 0.6 * depth);
+    ASSERT_EQ(w.polygonCount(), 1);
+    const arofintM &ring = w.model().polymodel.back()[0].nodes;
+    ASSERT_EQ(ring.size(), 4u);
+    const Tnodes &nodes = w.model().nodelist;
+    for (std::size_t a = 0; a < ring.size(); ++a)
+        for (std::size_t b = a + 1; b < ring.size(); ++b) {
+            const tnode &p = nodes[std::size_t(ring[a])], &q = nodes[std::size_t(ring[b])];
+            EXPECT_GT(std::hypot(p.x - q.x, p.z - q.z), 0.1 * width) << a << " " << b;
+        }
+}
+
+TEST(PolygonMode, ADrawingDroppedByAToolChangeLeavesNoRedLines)
+{
+    const struct {
+        const char *change;
+        std::function<void(Window &)> act;
+        int tool; // after the change
+    } cases[] = {
+        {"another tool's button", [](Window &w) { PolygonToolButton(w.form(), 5)->trigger(); }, 5},
+        {"the same button again", [](Window &w) { PolygonToolButton(w.form(), 0)->trigger(); }, -1},
+        {"a tool key", [](Window &w) {
+             QTest::keyClick(&w.chart(), Qt::Key_D, Qt::ControlModifier);
+         }, 4},
+    };
+    for (const auto &k : cases) {
+        Window w;
+        w.action("SpeedButton9")->trigger();
+        TPolygonChart &pc = w.chart();
+        const ModelBox box = w.model().box();
+        const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
+        const auto at = [&](double fx, double fz) {
+            return QPoint(int(pc.bottomAxis().valueToPixel(box.xmin + fx * width)),
+                          int(pc.leftAxis().valueToPixel(box.zmin + fz * depth)));
+        };
+        PolygonToolButton(w.form(), 0)->trigger();
+        pc.AdjustScale();
+        (void)pc.grab(); // laid out as painted
+        // The drawing's place: empty model under it, so no red there but the drawing's.
+        const QRect area = QRect(at(0.2, 0.2), at(0.7, 0.8)).normalized();
+        const Tnodes nodes = w.model().nodelist;
+        ASSERT_EQ(redPixels(pc.grab().toImage(), area), 0) << k.change;
+
+        w.click(box.xmin + 0.3 * width, box.zmin + 0.3 * depth);
+        w.click(box.xmin + 0.6 * width, box.zmin + 0.3 * depth);
+        w.click(box.xmin + 0.6 * width, box.zmin + 0.6 * depth);
+        moveOver(pc, at(0.4, 0.7)); // the rubber band to the mouse
+        ASSERT_EQ(w.model().nodelist.size(), nodes.size()); // nothing is in the model yet
+        EXPECT_GT(redPixels(pc.grab().toImage(), area), 100) << k.change; // the drawing shows
+
+
+        k.act(w);
+        EXPECT_EQ(pc.view().tool, k.tool) << k.change;
+        EXPECT_EQ(redPixels(pc.grab().toImage(), area), 0) << k.change;
+        EXPECT_TRUE(pc.view().drawpoints.empty()) << k.change;
+        EXPECT_FALSE(pc.view().editpending) << k.change;
+        EXPECT_EQ(w.model().nodelist, nodes) << k.change;
+        EXPECT_EQ(w.polygonCount(), 0) << k.change;
+    }
+}
+
+TEST(PolygonMode, ReleasingTheMoveNodeButtonMidDragPutsTheNodeBack)
+{
+    Window w;
+    w.action("SpeedButton9")->trigger();
+    const ModelBox box = w.model().box();
+    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
+    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
+                    box.zmin + 0.6 * depth);
+    ASSERT_EQ(w.polygonCount(), 1);
+    TPolygonChart &pc = w.chart();
+    (void)pc.grab(); // laid out as painted
+    const auto at = [&](double fx, double fz) {
+        return QPoint(int(pc.bottomAxis().valueToPixel(box.xmin + fx * width)),
+                      int(pc.leftAxis().valueToPixel(box.zmin + fz * depth)));
+    };
+    const Tnodes nodes = w.model().nodelist;
+    const int stamp = w.model().undostamp();
+    QAction *moveNode = PolygonToolButton(w.form(), 5);
+    moveNode->trigger();
+    moveOver(pc, at(0.3, 0.3));
+    QTest::mousePress(&pc, Qt::LeftButton, {}, at(0.3, 0.3));
+    moveOver(pc, at(0.2, 0.15));
+    ASSERT_NE(w.model().nodelist, nodes); // the corner follows the mouse
+    QTest::mouseRelease(&pc, Qt::LeftButton, {}, at(0.2, 0.15));
+
+    moveNode->trigger(); // the button released: no tool
+    EXPECT_EQ(pc.view().tool, -1);
+    EXPECT_FALSE(pc.view().editpending);
+    EXPECT_EQ(w.model().nodelist, nodes);
+    EXPECT_EQ(w.model().undostamp(), stamp);
+    EXPECT_EQ(redPixels(pc.grab().toImage(), QRect(at(0.1, 0.1), at(0.7, 0.7)).normalized()), 0);
 }
 
 TEST(PolygonMode, ModelerToolsSetTheSectionsEditModeAndSmoothContoursAsks)

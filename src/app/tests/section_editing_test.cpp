@@ -29,6 +29,7 @@
 #include "charts/section2d/mesh_section.h"
 #include "charts/section2d/model_setup_dialog.h"
 #include "dialog_watch.h"
+#include "numerics/number_text.h"
 
 using namespace kestrane;
 
@@ -117,6 +118,63 @@ TEST(SectionEditing, TheWindowForwardsTheModelKeysAndShowsTheReadout)
     EXPECT_EQ(mesh.fixedcells[1][1], !fixed);
     QTest::keyClick(w.form.get(), Qt::Key_F);
     EXPECT_EQ(mesh.fixedcells[1][1], fixed);
+}
+
+TEST(SectionEditing, TheReadoutIsOfOneMousePositionAndEmptyOffTheCells)
+{
+    kestrane::test::TestMainWindow w;
+    w->commands().arguments = [] { return QStringList(); };
+    w->show();
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
+        << w.prompter.errors.join("|").toStdString();
+    TTModelSection2d &section = *w->views().blockSection;
+    ASSERT_TRUE(section.isVisible());
+    const MeshModel &mesh = section.model();
+    ASSERT_GE(mesh.lastcol, 2);
+    ASSERT_GE(mesh.lastrow, 2);
+    MainStatusBar &bar = *w->views().statusBar;
+    const QRectF P = section.data().layout().plotRect;
+    const auto centre = [&](int i, int j) {
+        const double x = (mesh.xnodes[std::size_t(i)] + mesh.xnodes[std::size_t(i) + 1]) / 2;
+        const double z = (mesh.NodeZ(i, j) + mesh.NodeZ(i, j + 1) + mesh.NodeZ(i + 1, j)
+                          + mesh.NodeZ(i + 1, j + 1)) / 4;
+        return pixelOf(section, x, z);
+    };
+    const int last = mesh.lastcol;
+    const struct {
+        const char *where;
+        QPoint at;
+        int column, row; // -1: no cell there
+    } cases[] = {
+        {"the last column", centre(last, 2), last, 2},
+        {"the colour bar", QPoint(int(P.right()) + section.bargap + section.barwidth / 2,
+                                  int(P.center().y())), -1, -1},
+        {"a cell of the first column", centre(0, 1), 0, 1},
+        {"the left axis", QPoint(int(P.left()) - 15, int(P.center().y())), -1, -1},
+        {"a middle cell", centre(1, 1), 1, 1},
+    };
+    for (const auto &k : cases) {
+        moveOver(section, k.at);
+        if (k.column < 0) {
+            for (int panel : {1, 3, 4})
+                EXPECT_TRUE(bar.panelText(panel).isEmpty())
+                    << k.where << ", panel " << panel << ": " << bar.panelText(panel).toStdString();
+            continue;
+        }
+        // "X:x Z:z cellX:c cellZ:r": x lies in column c, and panel 3 holds that cell's value.
+        const QStringList parts = bar.panelText(1).split(QLatin1Char(' '));
+        ASSERT_EQ(parts.size(), 4) << k.where << ": " << bar.panelText(1).toStdString();
+        const double x = parts[0].mid(2).toDouble();
+        EXPECT_GE(x, mesh.xnodes[std::size_t(k.column)] - 1) << k.where;
+        EXPECT_LE(x, mesh.xnodes[std::size_t(k.column) + 1] + 1) << k.where;
+        EXPECT_EQ(parts[2], QStringLiteral("cellX:%1").arg(k.column + 1)) << k.where;
+        EXPECT_EQ(parts[3], QStringLiteral("cellZ:%1").arg(k.row + 1)) << k.where;
+        EXPECT_EQ(bar.panelText(3),
+                  QString::fromStdString(ValueToStr(mesh.CellValue(k.column, k.row), 1, true))
+                      + QStringLiteral(" g/cm^3"))
+            << k.where;
+        EXPECT_EQ(bar.panelText(4), QStringLiteral("Editing")) << k.where;
+    }
 }
 
 TEST(SectionEditing, ModelSmoothRasterAppliesThePreviewAsOneUndoStep)

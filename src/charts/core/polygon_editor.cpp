@@ -12,6 +12,9 @@ namespace kestrane {
 namespace {
 
 constexpr int kRed = 255;
+// The node tools pick a node within this many pixels, so corners closer than this could not be
+// told apart: a press that near a drawn end corner is a press on that corner.
+constexpr double kCornerPickPixels = 7.0;
 
 bool listHolds(const arofintM &list, int v)
 {
@@ -106,6 +109,17 @@ double PolygonEditor::lineVertexPixels(int line, int vertex, complexM p) const
     const complexM q = ls[std::size_t(line)].vertices[std::size_t(vertex)];
     return std::hypot(m_px.PolyXToPixel(q.re) - m_px.PolyXToPixel(p.re),
                       m_px.PolyZToPixel(q.im) - m_px.PolyZToPixel(p.im));
+}
+
+bool PolygonEditor::onDrawnEndCorner(complexM p) const
+{
+    const arofcomplexM &pts = m_view.drawpoints;
+    const auto near = [&](complexM q) {
+        return std::hypot(m_px.PolyXToPixel(q.re) - m_px.PolyXToPixel(p.re),
+                          m_px.PolyZToPixel(q.im) - m_px.PolyZToPixel(p.im))
+            <= kCornerPickPixels;
+    };
+    return !pts.empty() && (near(pts.back()) || near(pts.front()));
 }
 
 // --- edit state ------------------------------------------------------------------------------
@@ -333,6 +347,15 @@ bool PolygonEditor::addPolygon(int kind, complexM p, int button)
         return false;
     if (button == 1 && pts.empty())
         return false;
+    if (onDrawnEndCorner(p)) {
+        // A second node on a drawn corner would give the body an edge of no length, which an
+        // inversion pulls apart into a sliver: the press adds none, and the right button closes
+        // the polygon on the corners drawn.
+        if (button == 1 && pts.size() >= 3
+            && CheckNewPolylinePoint(pts, m_model.polymodel, m_model.nodelist, true))
+            result = AddPolygonOp(pts);
+        return result;
+    }
     pts.push_back(p);
     if (CheckNewPolylinePoint(pts, m_model.polymodel, m_model.nodelist, false)) {
         m_view.editpending = true;
@@ -815,7 +838,8 @@ bool PolygonEditor::addInnerRing(int kind, complexM p, int button)
             m_view.targetsub = hit.y;
             pts.push_back(p);
             drawseries.push_back(p);
-        } else if (hit.x == m_view.targetgroup && hit.y == m_view.targetsub) {
+        } else if (hit.x == m_view.targetgroup && hit.y == m_view.targetsub
+                   && !onDrawnEndCorner(p)) {
             pts.push_back(p);
             if (IsSimplePolygon(pts))
                 drawseries.push_back(p);
@@ -826,7 +850,13 @@ bool PolygonEditor::addInnerRing(int kind, complexM p, int button)
     }
     if (button == 1 && !m_view.ringclosed && pts.size() >= 2) {
         const IntPoint hit = FindPolygonAtPoint(polys, nodes, p);
-        if (hit.x == m_view.targetgroup && hit.y == m_view.targetsub) {
+        if (onDrawnEndCorner(p)) {
+            // On a drawn corner the ring closes on the corners drawn, as "Add polygon" does.
+            if (pts.size() >= 3 && IsSimplePolygon(pts)) {
+                drawseries.push_back(pts.front());
+                m_view.ringclosed = true;
+            }
+        } else if (hit.x == m_view.targetgroup && hit.y == m_view.targetsub) {
             pts.push_back(p);
             if (IsSimplePolygon(pts)) {
                 drawseries.push_back(p);

@@ -749,7 +749,17 @@ bool TTModelSection2d::ChartKeyDown(int key)
 
 void TTModelSection2d::UpdateReadout()
 {
-    readoutAt(m_view.cursorcol, m_view.cursorrow);
+    // Position and cell are read at the same mouse position. The cursor cell stays where the
+    // mouse left the cells (keys act on it), so off the cells it would name another place than
+    // the position: there is no readout there.
+    int column = 0, row = 0;
+    if (!m_editor.CellAt(m_editor.cursorx, m_editor.cursorz, column, row)) {
+        readoutpos.clear();
+        readoutvalue.clear();
+        readoutmode.clear();
+        return;
+    }
+    readoutAt(column, row);
 }
 
 void TTModelSection2d::RefreshReadout()

@@ -541,6 +541,58 @@ TEST(MeshSectionMenus, ReadoutTexts)
     EXPECT_EQ(c.readoutvalue, QStringLiteral("2.50 SGS 10^(-4)"));
 }
 
+TEST(MeshSectionMenus, TheReadoutIsOfTheCellUnderTheMouseAndNoneOffTheCells)
+{
+    TTModelSection2d c;
+    setup(c, 3);
+    TestHost host;
+    c.setHost(&host);
+    MeshModel &m = c.model();
+    // Every cell holds its own value, so a value names its cell: column i, row j -> 2 + i + 3j.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m.grids[0][std::size_t(i)][std::size_t(j)] = 2 + i + 3 * j;
+    const QRectF P = c.data().layout().plotRect;
+    const struct {
+        const char *where;
+        QPoint at;
+        int column, row; // -1: no cell there
+    } cases[] = {
+        {"the last column", cellCentre(c, 2, 1), 2, 1},
+        {"the colour bar", colourBar(c), -1, -1},
+        {"a cell again", cellCentre(c, 0, 2), 0, 2},
+        {"the left axis", QPoint(int(P.left()) - 10, int(P.center().y())), -1, -1},
+        {"the first row", cellCentre(c, 1, 0), 1, 0},
+        {"the bottom axis", QPoint(int(P.center().x()), int(P.bottom()) + 10), -1, -1},
+        {"above the plot", QPoint(int(P.center().x()), int(P.top()) - 3), -1, -1},
+    };
+    for (const auto &k : cases) {
+        hover(c, k.at);
+        if (k.column < 0) {
+            EXPECT_TRUE(c.readoutpos.isEmpty()) << k.where << ": " << c.readoutpos.toStdString();
+            EXPECT_TRUE(c.readoutvalue.isEmpty()) << k.where << ": " << c.readoutvalue.toStdString();
+            EXPECT_TRUE(c.readoutmode.isEmpty()) << k.where << ": " << c.readoutmode.toStdString();
+            continue;
+        }
+        // The position lies in the cell the readout names, and the value is that cell's.
+        const QStringList parts = c.readoutpos.split(QLatin1Char(' '));
+        ASSERT_EQ(parts.size(), 4) << k.where << ": " << c.readoutpos.toStdString();
+        const double x = parts[0].mid(2).toDouble(), z = parts[1].mid(2).toDouble();
+        EXPECT_GE(x, 10.0 * k.column) << k.where;
+        EXPECT_LE(x, 10.0 * k.column + 10) << k.where;
+        EXPECT_GE(z, 10.0 * k.row) << k.where;
+        EXPECT_LE(z, 10.0 * k.row + 10) << k.where;
+        EXPECT_EQ(parts[2], QStringLiteral("cellX:%1").arg(k.column + 1)) << k.where;
+        EXPECT_EQ(parts[3], QStringLiteral("cellZ:%1").arg(k.row + 1)) << k.where;
+        EXPECT_EQ(c.readoutvalue,
+                  QStringLiteral("%1 g/cm^3").arg(2 + k.column + 3 * k.row)) << k.where;
+        EXPECT_EQ(c.readoutmode, QStringLiteral("Editing")) << k.where;
+    }
+    // The cursor cell stays where the mouse left the cells, for the keys.
+    EXPECT_EQ(c.view().cursorcol, 1);
+    EXPECT_EQ(c.view().cursorrow, 0);
+}
+
 TEST(MeshSectionMenus, MirroredCursorCellOnAPassiveChart)
 {
     TTModelSection2d c;

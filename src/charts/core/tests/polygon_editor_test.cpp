@@ -152,6 +152,94 @@ TEST(PolygonEditor, AddPolygonRefusals)
     }
 }
 
+// Pairs of distinct nodes of the polygons that lie on one place.
+int coincidentNodes(const PolygonSection &m)
+{
+    std::set<int> used;
+    for (const SPolygon &g : m.polymodel)
+        for (const Polygon &p : g)
+            used.insert(p.nodes.begin(), p.nodes.end());
+    int pairs = 0;
+    for (int a : used)
+        for (int b : used)
+            if (a < b && m.nodelist[std::size_t(a)].x == m.nodelist[std::size_t(b)].x
+                && m.nodelist[std::size_t(a)].z == m.nodelist[std::size_t(b)].z)
+                ++pairs;
+    return pairs;
+}
+
+TEST(PolygonEditor, ARightClickOnADrawnEndCornerClosesThePolygonWithoutASecondNode)
+{
+    // Three corners drawn, then the right click (1 px per metre: metres are pixels).
+    const struct {
+        const char *where;
+        complexM at;
+        std::size_t corners;
+    } cases[] = {
+        {"on the last corner", {200, 80}, 3},
+        {"5 px from the last corner", {203, 84}, 3},
+        {"on the first corner", {100, 20}, 3},
+        {"7 px from the first corner", {100, 27}, 3},
+        {"9 px from the last corner", {192, 84}, 4},
+    };
+    for (const auto &k : cases) {
+        Bench b;
+        b.tool(ToolAddPolygon);
+        b.left(100, 20);
+        b.left(200, 20);
+        b.left(200, 80);
+        EXPECT_TRUE(b.right(k.at.re, k.at.im)) << k.where;
+        ASSERT_EQ(b.m.polymodel.size(), 2u) << k.where;
+        EXPECT_EQ(b.m.polymodel[1][0].nodes.size(), k.corners) << k.where;
+        EXPECT_EQ(coincidentNodes(b.m), 0) << k.where;
+        EXPECT_EQ(b.broken(), "") << k.where;
+        EXPECT_EQ(b.host.changes, 1) << k.where;
+    }
+}
+
+TEST(PolygonEditor, APressOnTheLastCornerDrawnAddsNoCorner)
+{
+    Bench b;
+    b.tool(ToolAddPolygon);
+    b.left(100, 20);
+    b.left(200, 20);
+    b.left(200, 20); // the same place again
+    b.left(202, 21);
+    EXPECT_EQ(b.v.drawpoints.size(), 2u);
+    // With two corners a right click on the last one closes nothing; the drawing goes on.
+    EXPECT_FALSE(b.right(200, 20));
+    EXPECT_EQ(b.v.drawpoints.size(), 2u);
+    EXPECT_TRUE(b.v.editpending);
+    EXPECT_EQ(b.m.polymodel.size(), 1u);
+    b.left(200, 80);
+    EXPECT_TRUE(b.right(200, 80));
+    ASSERT_EQ(b.m.polymodel.size(), 2u);
+    EXPECT_EQ(b.m.polymodel[1][0].nodes.size(), 3u);
+    EXPECT_EQ(coincidentNodes(b.m), 0);
+}
+
+TEST(PolygonEditor, ARingClosedOnItsLastCornerHasNoSecondNodeThere)
+{
+    Bench b;
+    const int g = b.body(square(300, 400, 20, 80));
+    b.tool(ToolAddPolygon);
+    b.left(330, 40);
+    ASSERT_EQ(b.v.tool, ToolAddInnerRing);
+    b.left(370, 40);
+    b.left(330, 60);
+    b.left(331, 61); // on the last corner: no corner
+    EXPECT_FALSE(b.right(330, 60)); // closes the ring on the three corners
+    EXPECT_TRUE(b.v.ringclosed);
+    EXPECT_EQ(b.v.drawpoints.size(), 3u);
+    EXPECT_TRUE(b.right(300, 20));
+    ASSERT_EQ(b.m.polymodel[std::size_t(g)].size(), 2u);
+    // The slit walks n, r1, r2, r3, r1, n on the outside and n, r1, r3, r2, r1, n inside.
+    EXPECT_EQ(b.m.polymodel[std::size_t(g)][0].nodes.size(), 4u + 3u + 2u);
+    EXPECT_EQ(b.m.polymodel[std::size_t(g)][1].nodes.size(), 6u);
+    EXPECT_EQ(coincidentNodes(b.m), 0);
+    EXPECT_EQ(b.broken(), "");
+}
+
 TEST(PolygonEditor, AFirstClickInsideABodyDrawsARingAndReturnsToAddPolygon)
 {
     Bench b;

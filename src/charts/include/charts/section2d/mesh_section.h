@@ -177,7 +177,8 @@ public:
     void CommonMenuClick(int index);
     // The model keys the window forwards; true when the key was the chart's.
     bool ChartKeyDown(int key);
-    // Position, value and mode texts of the cursor.
+    // Position, value and mode texts of the cell under the last mouse position; all three empty
+    // when that position holds no cell (over the axes, the colour bar, outside the mesh).
     void UpdateReadout();
     // After the model shown changed under a still mouse (another method or line): the texts of
     // the cell under the last mouse position, told by cursorMove. Nothing while the chart is

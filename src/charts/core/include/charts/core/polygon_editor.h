@@ -176,6 +176,8 @@ private:
     void highlightEdge(int a, int b);
     void selectShapesOfNodes(const arofintM &nodes, int group);
     double lineVertexPixels(int line, int vertex, complexM p) const;
+    // A press within the node pick distance of the first or the last corner drawn so far.
+    bool onDrawnEndCorner(complexM p) const;
 
     PolygonSection &m_model;
     PolygonView &m_view;
