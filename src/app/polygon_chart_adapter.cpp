@@ -55,6 +55,13 @@ void PolygonChartAdapter::MoveToBox(const ModelBox &box)
     m_chart.SetModelBox(true, {box.xmin, box.xmax, m_chart.model().box().zmin, box.zmax});
 }
 
+void PolygonChartAdapter::DropEdit()
+{
+    // Only an edit under way: a reset also rescales the chart, hidden or not.
+    if (m_chart.view().editpending || !m_chart.view().drawpoints.empty())
+        m_chart.ResetTool();
+}
+
 void AnswerPolygonQuestions(TPolygonChart &chart, Prompter &prompter)
 {
     chart.questions.input = [&prompter](const std::string &caption, const std::string &prompt,

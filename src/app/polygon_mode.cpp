@@ -398,6 +398,9 @@ void PolygonMode::setView(bool on)
         SetupPolygonBackground(w);
         pc.update();
     } else {
+        // A drawing under way is not carried over to the block section and back.
+        if (chartShown() && (pc.view().editpending || !pc.view().drawpoints.empty()))
+            pc.ResetTool();
         QWidget *section = sectionChart();
         auto *sectionPlot = qobject_cast<plot::Chart *>(section);
         if (points) {

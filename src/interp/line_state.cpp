@@ -399,8 +399,12 @@ Expected<void> LineStateStore::ActiveLineChanged(int selected, bool userChange)
         ~Enable() { v.setLineSelectorEnabled(true); }
     } enableAtEnd {v};
 
-    if (selected != s.activeline)
+    if (selected != s.activeline) {
         v.clearObsPoints();
+        // A polygon half drawn on this line must not be stored with it or finished on the next.
+        if (PolygonChartModel *chart = m_parts.polygonChart)
+            chart->DropEdit();
+    }
     if (selected == -1)
         return {};
 

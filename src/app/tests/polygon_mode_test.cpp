@@ -627,6 +627,55 @@ TEST(PolygonMode, ADrawingDroppedByAToolChangeLeavesNoRedLines)
     }
 }
 
+TEST(PolygonMode, ALineOrModeSwitchDropsADrawingUnderWay)
+{
+    // The drawing belongs to the model it was started on: neither stored with that line nor
+    // finished on the next one, and no red lines left over the model shown after the switch.
+    const struct {
+        const char *change;
+        std::function<void(Window &)> act;
+    } cases[] = {
+        {"another line", [](Window &w) { w->commands().selectLine(1, true); }},
+        {"mesh mode and back", [](Window &w) {
+             w.action("SpeedButton20")->trigger();
+             w.action("SpeedButton9")->trigger();
+         }},
+    };
+    for (const auto &k : cases) {
+        Window w;
+        w.action("SpeedButton9")->trigger();
+        TPolygonChart &pc = w.chart();
+        PolygonToolButton(w.form(), 0)->trigger();
+        pc.AdjustScale();
+        (void)pc.grab(); // laid out as painted
+        const ModelBox box = w.model().box();
+        const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
+        const auto at = [&](double fx, double fz) {
+            return QPoint(int(pc.bottomAxis().valueToPixel(box.xmin + fx * width)),
+                          int(pc.leftAxis().valueToPixel(box.zmin + fz * depth)));
+        };
+        const QRect area = QRect(at(0.2, 0.2), at(0.7, 0.8)).normalized();
+        w.click(box.xmin + 0.3 * width, box.zmin + 0.3 * depth);
+        w.click(box.xmin + 0.6 * width, box.zmin + 0.3 * depth);
+        w.click(box.xmin + 0.6 * width, box.zmin + 0.6 * depth);
+        moveOver(pc, at(0.4, 0.7));
+        ASSERT_GT(redPixels(pc.grab().toImage(), area), 100) << k.change; // the drawing shows
+
+        k.act(w);
+        ASSERT_FALSE(pc.isHidden()) << k.change;
+        EXPECT_TRUE(pc.view().drawpoints.empty()) << k.change;
+        EXPECT_FALSE(pc.view().editpending) << k.change;
+        EXPECT_EQ(redPixels(pc.grab().toImage(), area), 0) << k.change;
+        // A right click now closes nothing: there is no drawing left to close.
+        w.click(box.xmin + 0.3 * width, box.zmin + 0.6 * depth, Qt::RightButton);
+        EXPECT_EQ(w.polygonCount(), 0) << k.change;
+        if (std::string_view(k.change) == "another line") {
+            w->commands().selectLine(0, true);
+            EXPECT_EQ(w.polygonCount(), 0) << "the first line keeps no half-drawn polygon";
+        }
+    }
+}
+
 TEST(PolygonMode, ReleasingTheMoveNodeButtonMidDragPutsTheNodeBack)
 {
     Window w;

@@ -30,6 +30,7 @@ public:
     void NewModel(const arofcomplexM &reliefPoints, bool reliefOn, const ModelBox &box) override;
     void clearSelection() override;
     void MoveToBox(const ModelBox &box) override;
+    void DropEdit() override;
 
     TPolygonChart &chart() { return m_chart; }
 

@@ -28,6 +28,8 @@ public:
     // The frame nodes move onto the box, which the model takes (its top unchanged); the caller
     // has checked that the nodes fit it.
     virtual void MoveToBox(const ModelBox &box) { }
+    // Drops a drawing or drag under way: it belongs to the model shown, not to the next one.
+    virtual void DropEdit() { }
 };
 
 // The "Mesh constructor" dialog around the node maker. The caller has given the maker the
