@@ -240,7 +240,9 @@ TEST(ProjectRoundTrip, CalculatedDataModeStoresTheModelsValuesAsObservations)
         EXPECT_EQ(after.mag, isValid(before.mag) ? before.magcalc : kMissing) << k;
         EXPECT_EQ(after.gravread, before.gravcalc) << k;
         EXPECT_EQ(after.magread, before.magcalc) << k;
-        EXPECT_EQ(after.gravcalc, 0.0) << "calculated values are not stored";
+        // Calculated values are not stored: a point read has none until a calculation.
+        EXPECT_EQ(after.gravcalc, kMissing) << k;
+        EXPECT_EQ(after.magcalc, kMissing) << k;
     }
     EXPECT_TRUE(isMissing(read->survdata.allpoints[2].grav));
     EXPECT_TRUE(isMissing(read->survdata.allpoints[3].mag));
