@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <zlib.h>
-
 namespace kestrane {
 
 bool LooksLikeZlib(std::string_view bytes)
@@ -34,83 +32,105 @@ Expected<std::string> DeflateProject(std::string_view plain)
     return packed;
 }
 
-Expected<std::string> InflateProject(std::string_view packed, InflateWatch *watch,
-                                     std::size_t limit)
+namespace {
+
+// The unpacking goes in chunks of this many bytes and looks at the interface every 16 chunks
+// (1 MB out): often enough for Escape, rarely enough to cost nothing beside the inflation.
+constexpr std::size_t kChunk = std::size_t{1} << 16;
+constexpr int kChunksPerPump = 16;
+
+Error message(const char *text, int code = 0) { return Error(text, code); }
+
+// What zlib's result `rc` (neither OK nor the end) says of the stream.
+Error streamError(int rc, const char *zlibText)
 {
-    NullProgress none;
-    Progress &progress = watch && watch->progress ? *watch->progress : none;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project could not be unpacked."));
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data()));
-    z.avail_in = static_cast<uInt>(std::min<std::size_t>(packed.size(), UINT32_MAX));
-    std::string plain;
-    const auto finish = [&]() {
-        if (watch)
-            watch->inflated = plain.size();
-        inflateEnd(&z);
-    };
-    // A look at the interface every 16 chunks (1 MB out): often enough for Escape, rarely enough
-    // to cost nothing beside the inflation.
-    constexpr std::size_t kChunk = std::size_t{1} << 16;
-    constexpr int kChunksPerPump = 16;
-    progress.stage(QT_TRANSLATE_NOOP("kestrane::Messages", "Unpacking the project"));
-    progress.fraction(0.0);
-    bool headChecked = !(watch && watch->checkHead);
-    int sincePump = 0;
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        if (plain.size() >= limit) {
-            finish();
-            progress.stage("");
-            return fail(
-                QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project is too large to open."));
-        }
-        const std::size_t at = plain.size();
-        plain.resize(at + kChunk);
-        z.next_out = reinterpret_cast<Bytef *>(plain.data() + at);
-        z.avail_out = static_cast<uInt>(kChunk);
-        rc = inflate(&z, Z_NO_FLUSH);
-        plain.resize(at + kChunk - z.avail_out);
-        const bool ended = rc != Z_OK;
-        if (!headChecked && (plain.size() >= InflateWatch::kHeadBytes || ended)) {
-            headChecked = true;
-            const std::size_t n = std::min(plain.size(), InflateWatch::kHeadBytes);
-            if (auto head = watch->checkHead(std::string_view(plain).substr(0, n)); !head) {
-                finish();
-                progress.stage("");
-                return Unexpected(head.error());
-            }
-        }
-        if (!ended && ++sincePump == kChunksPerPump) {
-            sincePump = 0;
-            progress.fraction(packed.empty() ? 1.0
-                                             : static_cast<double>(z.total_in) / packed.size());
-            progress.pump();
-            if (progress.stopRequested(StopSource::Escape)) {
-                finish();
-                progress.stage("");
-                return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Opening the project was stopped."),
-                            kInflateStopped);
-            }
-        }
-        // No progress with input left over, or no input left before the end: cut short.
-        if (rc == Z_BUF_ERROR)
-            break;
-    }
-    finish();
-    progress.stage("");
-    if (rc == Z_STREAM_END)
-        return plain;
-    if (rc == Z_BUF_ERROR || (rc == Z_OK && z.avail_in == 0))
-        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project is truncated."));
-    if (z.msg)
-        return failWith(
+    // No input left before the end: cut short.
+    if (rc == Z_BUF_ERROR)
+        return message(
+            QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project is truncated."));
+    if (zlibText)
+        return Error(
             QT_TRANSLATE_NOOP("kestrane::Messages", "The compressed project is damaged (%1)."),
-            {std::string(z.msg)});
-    return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
-                                      "The compressed project is damaged (zlib error %1)."),
-                    {std::to_string(rc)});
+            {std::string(zlibText)}, 0);
+    return Error(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                   "The compressed project is damaged (zlib error %1)."),
+                 {std::to_string(rc)}, 0);
+}
+
+} // namespace
+
+ProjectInflater::ProjectInflater(std::string_view packed, Progress *progress, std::size_t limit)
+    : m_packedSize(packed.size()), m_limit(limit), m_progress(progress)
+{
+    m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data()));
+    m_z.avail_in = static_cast<uInt>(std::min<std::size_t>(packed.size(), UINT32_MAX));
+    if (m_progress) {
+        m_progress->stage(QT_TRANSLATE_NOOP("kestrane::Messages", "Unpacking the project"));
+        m_progress->fraction(0.0);
+    }
+    m_open = inflateInit(&m_z) == Z_OK;
+    if (!m_open)
+        stop(message(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                       "The compressed project could not be unpacked.")));
+}
+
+ProjectInflater::~ProjectInflater()
+{
+    if (m_open)
+        inflateEnd(&m_z);
+    if (m_progress)
+        m_progress->stage("");
+}
+
+void ProjectInflater::stop(Error why)
+{
+    if (!m_failure)
+        m_failure = std::move(why);
+}
+
+bool ProjectInflater::more(std::string &out, std::size_t want)
+{
+    std::size_t got = 0;
+    while (got < want && !m_ended && !m_failure) {
+        const std::size_t at = out.size();
+        out.resize(at + kChunk);
+        m_z.next_out = reinterpret_cast<Bytef *>(out.data() + at);
+        m_z.avail_out = static_cast<uInt>(kChunk);
+        const int rc = inflate(&m_z, Z_NO_FLUSH);
+        const std::size_t n = kChunk - m_z.avail_out;
+        out.resize(at + n);
+        m_inflated += n;
+        got += n;
+        if (m_inflated > m_limit)
+            stop(message(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                           "The compressed project is too large to open.")));
+        else if (rc == Z_STREAM_END)
+            m_ended = true;
+        else if (rc != Z_OK)
+            stop(streamError(rc, m_z.msg));
+        else if (m_progress && ++m_sincePump == kChunksPerPump)
+            pump();
+    }
+    return got > 0 && !m_failure;
+}
+
+void ProjectInflater::pump()
+{
+    m_sincePump = 0;
+    const double taken = static_cast<double>(m_z.total_in);
+    m_progress->fraction(m_packedSize == 0 ? 1.0 : taken / static_cast<double>(m_packedSize));
+    m_progress->pump();
+    if (m_progress->stopRequested(StopSource::Escape))
+        stop(message(QT_TRANSLATE_NOOP("kestrane::Messages", "Opening the project was stopped."),
+                     kInflateStopped));
+}
+
+bool ProjectInflater::drain()
+{
+    std::string rest;
+    while (more(rest, kChunk))
+        rest.clear();
+    return m_ended && !m_failure;
 }
 
 std::string ZippedProjectName(const std::string &fileName)

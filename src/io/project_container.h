@@ -2,12 +2,15 @@
 // The container of the project file: the optional zlib layer and the file itself.
 
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include <zlib.h>
+
 #include "numerics/expected.h"
 #include "numerics/progress.h"
+#include "project_stream.h"
 
 namespace kestrane {
 
@@ -21,24 +24,46 @@ bool LooksLikeZlib(std::string_view bytes);
 // zlib format at the highest compression level, header and trailer as zlib writes them.
 Expected<std::string> DeflateProject(std::string_view plain);
 
-// What the inflation of a project is watched by, and what it tells when it ends.
-struct InflateWatch {
-    // Looks at the first kHeadBytes inflated (fewer when the stream holds fewer) as soon as they
-    // are out, so that a stream that is no project ends there instead of after its last byte.
-    static constexpr std::size_t kHeadBytes = 8;
-    std::function<Expected<void>(std::string_view head)> checkHead;
-    // Stage, fraction of the packed bytes taken, and the Escape stop; null: none.
-    Progress *progress = nullptr;
-    std::size_t inflated = 0; // out: the bytes inflated when the inflation ended
-};
-
-// Error code of an inflation that Escape stopped.
+// Error code of an unpacking that Escape stopped.
 inline constexpr int kInflateStopped = -3;
 
-// The whole stream; a damaged or truncated stream, or one above `limit` bytes, is an error, and
-// so is what `watch->checkHead` refuses (its error handed on as it is).
-Expected<std::string> InflateProject(std::string_view packed, InflateWatch *watch = nullptr,
-                                     std::size_t limit = kMaxProjectBytes);
+// Unpacks a compressed project as its reader asks for bytes, so that no more of the stream is
+// made than the fields take: a stream that stops being a project early (a version that cannot
+// be, zeros after the last field) ends there, however long it would inflate. The stage and the
+// fraction of the packed bytes taken show in `progress`, whose Escape stops the unpacking. The
+// packed bytes are read where they lie: they must outlive the inflater.
+class ProjectInflater : public ProjectSource {
+public:
+    explicit ProjectInflater(std::string_view packed, Progress *progress = nullptr,
+                             std::size_t limit = kMaxProjectBytes);
+    ~ProjectInflater() override;
+    ProjectInflater(const ProjectInflater &) = delete;
+    ProjectInflater &operator=(const ProjectInflater &) = delete;
+
+    bool more(std::string &out, std::size_t want) override;
+    std::size_t limit() const override { return m_limit; }
+    // Unpacks the rest without keeping it, so that a damaged or cut end is found: true when the
+    // stream ends whole.
+    bool drain();
+    // Why the stream gave no more: damaged, truncated, above the limit, or stopped (code
+    // kInflateStopped). Empty while the stream is sound.
+    const std::optional<Error> &failure() const { return m_failure; }
+    std::size_t inflated() const { return m_inflated; }
+
+private:
+    void stop(Error why);
+    void pump(); // the gauge, the interface and Escape
+
+    z_stream m_z{};
+    bool m_open = false;
+    bool m_ended = false;
+    std::optional<Error> m_failure;
+    std::size_t m_packedSize = 0;
+    std::size_t m_inflated = 0;
+    std::size_t m_limit;
+    Progress *m_progress;
+    int m_sincePump = 0;
+};
 
 // The name a zipped save writes: the extension replaced by ".zgmp".
 std::string ZippedProjectName(const std::string &fileName);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "numerics/file_replace.h"
 #include "project_container.h"
@@ -433,11 +434,10 @@ ProjectFile readCurrentLayout(ProjectReader &r, double version, const InversionS
     return f;
 }
 
-// The oldest format: every whole value rounded to the nearest.
-ProjectFile ReadOldProjectFile(std::string_view bytes, const InversionSettings &current)
+// The oldest format, its version read: every whole value rounded to the nearest.
+ProjectFile readOldestLayout(ProjectReader &r, const InversionSettings &current)
 {
-    ProjectReader r(bytes, true);
-    (void)r.d(); // the version, 1234
+    r.roundWholes();
     r.skip(kReservedBlock);
     ProjectFile f;
     f.inversion = current;
@@ -465,42 +465,46 @@ Expected<ProjectFile> readProject(std::string_view bytes, const std::string *fil
         return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Corrupt or truncated project."),
                     kProjectCorrupt);
     };
+    // A compressed stream is unpacked as the fields are read: one that stops being a project
+    // early ends there, however long it would inflate.
+    std::optional<ProjectInflater> inflater;
+    const auto streamFailure = [&](const Error &error) {
+        if (error.code == kInflateStopped)
+            return withCode(error, kProjectStopped);
+        // The window translates the unpacker's message as an argument of its own.
+        if (fileName)
+            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "\"%1\": %2"),
+                            {*fileName, error.message}, kProjectCorrupt);
+        return withCode(error, kProjectCorrupt);
+    };
+    double version = 0.0;
     try {
-        std::string inflated;
-        if (LooksLikeZlib(bytes)) {
-            // The version is looked at in the first bytes out: a stream of zeros, however long
-            // it would inflate, ends there.
-            InflateWatch watch;
-            watch.progress = progress;
-            watch.checkHead = [&](std::string_view head) -> Expected<void> {
-                if (head.size() < InflateWatch::kHeadBytes
-                    || ReadableProjectVersion(ProjectReader(head).d()))
-                    return {};
-                return corrupt();
-            };
-            auto plain = InflateProject(bytes, &watch);
-            if (!plain) {
-                if (plain.error().code == kInflateStopped)
-                    return withCode(plain.error(), kProjectStopped);
-                if (plain.error().code == kProjectCorrupt)
-                    return Unexpected(plain.error());
-                // The window translates the unpacker's message as an argument of its own.
-                if (fileName)
-                    return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "\"%1\": %2"),
-                                    {*fileName, plain.error().message}, kProjectCorrupt);
-                return withCode(plain.error(), kProjectCorrupt);
-            }
-            inflated = std::move(*plain);
-            bytes = inflated;
-        }
-        ProjectReader r(bytes);
-        const double version = r.d();
-        if (!ReadableProjectVersion(version))
+        std::optional<ProjectReader> reader;
+        if (LooksLikeZlib(bytes))
+            reader.emplace(inflater.emplace(bytes, progress));
+        else
+            reader.emplace(bytes);
+        ProjectFile f = ReadProjectFields(*reader, current, version);
+        // A file of this version or older ends at its last field. More bytes mean it is not what
+        // was written: zeros a power loss left after a shortened stream, which read as empty
+        // values. A later version may hold blocks this reader does not know after its fields.
+        if (version <= kProjectFileVersion && !reader->atEnd()) {
+            if (inflater && inflater->failure())
+                return streamFailure(*inflater->failure());
             return corrupt();
-        if (version == kOldProjectFileVersion)
-            return ReadOldProjectFile(bytes, current);
-        return readCurrentLayout(r, version, current);
+        }
+        if (inflater && !inflater->drain())
+            return streamFailure(*inflater->failure());
+        return f;
     } catch (const ProjectCorrupt &) {
+        if (inflater) {
+            // A damaged stream says so rather than what its bytes made of the fields; one whose
+            // first value is no version is unpacked no further.
+            if (ReadableProjectVersion(version))
+                inflater->drain();
+            if (inflater->failure())
+                return streamFailure(*inflater->failure());
+        }
         return corrupt();
     } catch (const ProjectMeshRefused &refused) {
         if (fileName)
@@ -525,6 +529,16 @@ Expected<ProjectFile> readProject(std::string_view bytes, const std::string *fil
 }
 
 } // namespace
+
+ProjectFile ReadProjectFields(ProjectReader &r, const InversionSettings &current, double &version)
+{
+    version = r.d();
+    if (!ReadableProjectVersion(version))
+        throw ProjectCorrupt{};
+    if (version == kOldProjectFileVersion)
+        return readOldestLayout(r, current);
+    return readCurrentLayout(r, version, current);
+}
 
 std::string ProjectFileBytesAt(const ProjectFile &f, bool calculated, double version)
 {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/project_file.h"
+#include "project_stream.h"
 
 namespace kestrane {
 
@@ -31,5 +32,10 @@ inline bool ReadableProjectVersion(double version)
 }
 
 std::string ProjectFileBytesAt(const ProjectFile &project, bool calculated, double version);
+
+// The fields of a project from its version on, by the version's layout, taking no byte after
+// the last field. Throws ProjectCorrupt at a value that cannot be (a version among them) and
+// ProjectMeshRefused; `version` is the file's.
+ProjectFile ReadProjectFields(ProjectReader &r, const InversionSettings &current, double &version);
 
 } // namespace kestrane

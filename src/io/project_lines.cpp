@@ -751,7 +751,7 @@ void ReadProjectLines(ProjectReader &r, const ProjectGates &g, ProjectFile &f)
 void ReadOldProjectLines(ProjectReader &r, std::vector<tlinesd> &all)
 {
     // A file that ends after its 3D topography has no lines.
-    if (r.left() == 0) {
+    if (r.atEnd()) {
         all.clear();
         return;
     }

@@ -160,9 +160,24 @@ void ProjectWriter::pts(const points &v)
 
 // ---- reading ----
 
+bool ProjectReader::have(std::size_t n)
+{
+    if (left() >= n)
+        return true;
+    if (!m_source || n > m_source->limit() || m_pos > m_source->limit() - n)
+        return false;
+    while (left() < n) {
+        const bool came = m_source->more(m_taken, n - left());
+        m_bytes = m_taken; // the buffer may have moved, and may have grown even on a refusal
+        if (!came)
+            break;
+    }
+    return left() >= n;
+}
+
 double ProjectReader::d()
 {
-    if (left() < 8)
+    if (!have(8))
         throw ProjectCorrupt{};
     const double v = getDouble(m_bytes.data() + m_pos);
     m_pos += 8;
@@ -218,11 +233,16 @@ void ProjectReader::skipStrings(int n)
         (void)s();
 }
 
-std::size_t ProjectReader::checkedCount(double w, std::size_t minBytes) const
+std::size_t ProjectReader::checkedCount(double w, std::size_t minBytes)
 {
-    if (w < 0 || w > static_cast<double>(left() / minBytes))
+    // No stream of ours is as long as SIZE_MAX: a count beyond it is refused before it is
+    // multiplied.
+    if (w < 0 || w > static_cast<double>(SIZE_MAX / 2 / minBytes))
         throw ProjectCorrupt{};
-    return static_cast<std::size_t>(w);
+    const auto n = static_cast<std::size_t>(w);
+    if (!have(n * minBytes))
+        throw ProjectCorrupt{};
+    return n;
 }
 
 std::size_t ProjectReader::count(std::size_t minBytes)

@@ -1,8 +1,9 @@
 #pragma once
 // The encoding of the project file: every value is one or more little-endian doubles. The writer
-// appends to a growing buffer; the reader walks a byte range, checks every count against the
-// bytes left before it sizes anything, and throws ProjectCorrupt at the first value that cannot
-// be what the format says (the public readers turn that into an error).
+// appends to a growing buffer; the reader walks a byte range, or the bytes a source gives as it
+// needs them, checks every count against the bytes left before it sizes anything, and throws
+// ProjectCorrupt at the first value that cannot be what the format says (the public readers turn
+// that into an error).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,18 @@
 namespace kestrane {
 
 struct ProjectCorrupt {};
+
+// Gives a reader its bytes piece by piece (the unpacking of a compressed project), so that no
+// more of the stream is made than the fields take.
+class ProjectSource {
+public:
+    virtual ~ProjectSource() = default;
+    // Appends the next bytes to `out`, `want` of them or more while the stream has them; false
+    // when nothing more comes (the stream's end, or a failure the source keeps).
+    virtual bool more(std::string &out, std::size_t want) = 0;
+    // The most bytes the stream may hold: a count that needs more is refused without asking.
+    virtual std::size_t limit() const = 0;
+};
 
 class ProjectWriter {
 public:
@@ -54,6 +67,11 @@ public:
     // whole number (the oldest format) instead of truncated.
     explicit ProjectReader(std::string_view bytes, bool rounding = false)
         : m_bytes(bytes), m_rounding(rounding) {}
+    // Takes its bytes from `source` as the values need them.
+    explicit ProjectReader(ProjectSource &source) : m_source(&source) {}
+
+    // Whole values rounded from here on (the oldest format, whose version has been read).
+    void roundWholes() { m_rounding = true; }
 
     double d();
     int i();
@@ -81,16 +99,22 @@ public:
     ararofboolM ararB();
     points pts();
 
-    std::size_t left() const { return m_bytes.size() - m_pos; }
+    // True when no byte follows the last one read.
+    bool atEnd() { return !have(1); }
     std::size_t position() const { return m_pos; }
 
 private:
+    std::size_t left() const { return m_bytes.size() - m_pos; }
+    // True when `n` bytes follow the last one read; a source is asked for what is missing.
+    bool have(std::size_t n);
     double whole(double v) const; // truncated or rounded by the mode
-    std::size_t checkedCount(double whole, std::size_t minBytes) const;
+    std::size_t checkedCount(double whole, std::size_t minBytes);
 
     std::string_view m_bytes;
     std::size_t m_pos = 0;
     bool m_rounding = false;
+    ProjectSource *m_source = nullptr;
+    std::string m_taken; // what the source gave; m_bytes views it
 };
 
 } // namespace kestrane

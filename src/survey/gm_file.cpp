@@ -762,6 +762,14 @@ Expected<void> readXyzText(std::string_view bytes, const std::function<void()> &
                           [] {});
 }
 
+// A calculated value stands where the forward problem gives one: at a station that carries an
+// observed value of the method. Elsewhere, and where no calculation reached the station, the
+// file holds the missing value.
+double calculatedOrMissing(double observed, double calculated)
+{
+    return isValid(observed) ? calculated : kMissing;
+}
+
 } // namespace
 
 double KeyValueInLine(std::string_view line, std::string_view key)
@@ -889,9 +897,11 @@ std::string ObsDataText(const survey &s, bool observed)
                 out += ValueToStr(v, 0, true);
                 out += ' ';
             }
-            out += ValueToStr(observed ? p->grav : p->gravcalc, 3, true);
+            const double grav = observed ? p->grav : calculatedOrMissing(p->grav, p->gravcalc);
+            const double mag = observed ? p->mag : calculatedOrMissing(p->mag, p->magcalc);
+            out += ValueToStr(grav, 3, true);
             out += ' ';
-            out += ValueToStr(observed ? p->mag : p->magcalc, 2, true);
+            out += ValueToStr(mag, 2, true);
             out += ' ';
             out += ValueToStr(p->gravheight, 0, true);
             out += ' ';

@@ -150,32 +150,52 @@ TEST(MainWindowItems, SaveDataAsTextWritesObservedOnYesAndCalculatedOnNo)
         EXPECT_EQ(w.window.prompter.questions,
                   QStringList {"Would you like to save observed data?"});
         // Read back by the data-file reader: the active line's rows carry the values asked for,
-        // to the written decimals.
+        // to the written decimals. On "No", a station that no calculation gave a value holds
+        // "*": every station of the line not yet made active (never calculated), and each
+        // station of the active line without an observed value of a method.
         survey back;
         ModuleState rows;
         ASSERT_TRUE(ReadDataFile(file.string(), back, rows));
-        std::size_t row = 0, checked = 0, calculatedWhereNoneObserved = 0;
+        std::size_t row = 0, checked = 0, calculated = 0, skipped = 0, neverCalculated = 0;
         for (const tlinesd &line : s.lines) {
             for (const int index : line.pointindex) {
                 ASSERT_LT(row, rows.pointtable.size());
                 const obs &p = s.allpoints[std::size_t(index)];
                 const double grav = rows.pointtable[row][7], mag = rows.pointtable[row][8];
                 ++row;
-                if (&line != &active)
+                if (&line != &active) {
+                    if (!observed) {
+                        EXPECT_EQ(grav, kMissing) << index;
+                        EXPECT_EQ(mag, kMissing) << index;
+                        ++neverCalculated;
+                    }
                     continue;
+                }
+                if (!observed && isMissing(p.grav)) {
+                    EXPECT_EQ(grav, kMissing) << index;
+                    ++skipped;
+                    continue;
+                }
                 const double wantGrav = observed ? p.grav : p.gravcalc;
-                const double wantMag = observed ? p.mag : p.magcalc;
+                const double wantMag = observed ? p.mag : isMissing(p.mag) ? kMissing : p.magcalc;
                 EXPECT_EQ(grav, StrToValue(ValueToStr(wantGrav, 3, true))) << index;
                 EXPECT_EQ(mag, StrToValue(ValueToStr(wantMag, 2, true))) << index;
                 ++checked;
-                calculatedWhereNoneObserved += !observed && isMissing(p.grav) && isValid(grav);
+                // The forward problem run by the open gave each gravity station its value.
+                if (!observed) {
+                    EXPECT_TRUE(isValid(grav)) << index;
+                    ++calculated;
+                }
             }
         }
         EXPECT_EQ(row, rows.pointtable.size());
         EXPECT_GT(checked, 10u);
-        // The example has stations without gravity: their calculated gravity is written.
-        if (!observed)
-            EXPECT_GT(calculatedWhereNoneObserved, 0u);
+        // The example has stations without gravity, and a second line.
+        if (!observed) {
+            EXPECT_GT(calculated, 10u);
+            EXPECT_GT(skipped, 0u);
+            EXPECT_GT(neverCalculated, 10u);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -334,10 +336,10 @@ TEST(ProjectCommands, ARefusedFileKeepsTheOpenProject)
     }
 }
 
-// Projects that a damaged disk or a hostile sender leaves: zeros, plain and compressed, and a
-// mesh stored with more nodes than a mesh may have. "Open file" refuses each with a message
-// naming the file (and the line of the mesh), and the project that was open stays, on the screen
-// too.
+// Projects that a damaged disk or a hostile sender leaves: zeros, plain and compressed, a saved
+// project whose second half is zeros (plain and compressed), and a mesh stored with more nodes
+// than a mesh may have. "Open file" refuses each with a message naming the file (and the line of
+// the mesh), and the project that was open stays, on the screen too.
 TEST(ProjectCommands, HostileProjectsAreRefusedThroughOpenFile)
 {
     Window w;
@@ -357,6 +359,14 @@ TEST(ProjectCommands, HostileProjectsAreRefusedThroughOpenFile)
     ASSERT_TRUE(WriteProjectFile(nodes.string(), *stored));
     const fs::path zeros = w.write("zeros.gmp", std::string(9 << 10, '\0'));
     const fs::path packedZeros = fs::path(KESTRANE_TEST_DATA) / "project" / "zero_filled.zgmp";
+    // The saved project with its second half zeroed, as a power loss leaves it, plain and
+    // compressed (qCompress puts the length before a zlib stream).
+    std::string halfZeroed = bytesOf(project);
+    std::fill(halfZeroed.begin() + static_cast<std::ptrdiff_t>(halfZeroed.size() / 16 * 8),
+              halfZeroed.end(), '\0');
+    const fs::path zeroedTail = w.write("zeroed_tail.gmp", halfZeroed);
+    const QByteArray packed = qCompress(QByteArray::fromStdString(halfZeroed), 9).mid(4);
+    const fs::path packedZeroedTail = w.write("zeroed_tail.zgmp", packed.toStdString());
 
     QApplication::processEvents();
     const Snapshot before(w);
@@ -371,6 +381,8 @@ TEST(ProjectCommands, HostileProjectsAreRefusedThroughOpenFile)
                                "nodes exceed the 5000 a mesh axis may have")},
         {zeros, QStringLiteral("is a corrupt or truncated project")},
         {packedZeros, QStringLiteral("is a corrupt or truncated project")},
+        {zeroedTail, QStringLiteral("is a corrupt or truncated project")},
+        {packedZeroedTail, QStringLiteral("is a corrupt or truncated project")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.filename().string());

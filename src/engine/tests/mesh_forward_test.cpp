@@ -397,7 +397,7 @@ TEST(CalcForwardMesh, AMatrixBeyondTheMemoryIsRefusedBeforeAllocation)
               "The line is too large for a mesh model: 30000 stations \u00d7 2000000 cells needs "
               "480.0 GB.");
     EXPECT_TRUE(state.forwardmatrix.empty());
-    EXPECT_EQ(s.linepoints[0].gravcalc, 0.0);
+    EXPECT_EQ(s.linepoints[0].gravcalc, kMissing) << "nothing calculated";
 }
 
 TEST(CalcForwardMesh, TheBudgetDecidesAndAMatrixWithinItIsBuilt)

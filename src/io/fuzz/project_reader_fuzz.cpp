@@ -1,7 +1,7 @@
 // libFuzzer target of the project reader: any bytes must give a project or a message, never a
 // crash, a hang or unbounded memory; a project read once is written and read again unchanged.
 // Bytes that are not a zlib stream are also read packed as a ".zgmp" holds them, which must read
-// alike: the unpacking, and its look at the first bytes, see every input.
+// alike: the unpacking, which the reader drives, sees every input.
 
 #include <cstddef>
 #include <cstdint>

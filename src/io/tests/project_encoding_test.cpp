@@ -75,7 +75,7 @@ TEST(ProjectEncoding, ReadForms)
     EXPECT_EQ(r.i(), -2);
     EXPECT_EQ(r.arD(), (arofdoubleM{1, 2})) << "a count of 2.9 reads 2";
     EXPECT_EQ(r.d(), 3.0);
-    EXPECT_EQ(r.left(), 0u);
+    EXPECT_TRUE(r.atEnd());
 
     // Boolean-array elements keep their raw byte.
     const std::string arrayBytes = doubles({3, 2, 0, 1, 2, 65.7, 1040.0});

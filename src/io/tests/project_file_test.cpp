@@ -240,7 +240,9 @@ TEST(ProjectRoundTrip, CalculatedDataModeStoresTheModelsValuesAsObservations)
         EXPECT_EQ(after.mag, isValid(before.mag) ? before.magcalc : kMissing) << k;
         EXPECT_EQ(after.gravread, before.gravcalc) << k;
         EXPECT_EQ(after.magread, before.magcalc) << k;
-        EXPECT_EQ(after.gravcalc, 0.0) << "calculated values are not stored";
+        // Calculated values are not stored: a point read has none until a calculation.
+        EXPECT_EQ(after.gravcalc, kMissing) << k;
+        EXPECT_EQ(after.magcalc, kMissing) << k;
     }
     EXPECT_TRUE(isMissing(read->survdata.allpoints[2].grav));
     EXPECT_TRUE(isMissing(read->survdata.allpoints[3].mag));
@@ -356,8 +358,8 @@ TEST(ProjectStoredFiles, SamplesReadAndWriteBackTheirStream)
     EXPECT_EQ(oldest->survdata.topo3d.size(), 1u);
 }
 
-// A stream the fuzzer made, whose polygon holds the missing marker as a density: what is written
-// reads back to the same stream.
+// A stream the fuzzer made (up to its last field), whose polygon holds the missing marker as a
+// density: what is written reads back to the same stream.
 TEST(ProjectStoredFiles, AMissingPolygonValueWritesTheSameStreamTwice)
 {
     const std::string bytes =
@@ -370,67 +372,10 @@ TEST(ProjectStoredFiles, AMissingPolygonValueWritesTheSameStreamTwice)
     EXPECT_EQ(ProjectFileBytes(*again), first);
 }
 
-// One line record of the oldest format as it follows the 3D topography: wholes stored as
-// fractions, which that format rounds.
-std::string oldestLineRecord()
-{
-    ProjectWriter w;
-    w.i(1);
-    w.emptyStrings(6);
-    w.reserved(26);
-    w.d(0.6); // the type code, rounded to 1
-    w.arI({1, 0});
-    w.arI({});
-    w.arI({0, 1});
-    w.arI({});
-    w.arD({0.0, 50.0});
-    w.arD({});
-    w.arC({{0, 0}, {50, 0}});
-    w.arC({});
-    w.arD({1.0, 2.0});
-    w.arC({{0, 100}, {50, 110}});
-    w.arC({});
-    w.ararD({{2.67}});
-    w.ararD({});
-    w.arD({0.0, 50.0});
-    w.arD({0.0, 20.0});
-    w.d(0.5);
-    w.arD({});
-    w.b(true);
-    w.d(7.0);
-    w.arC({});
-    w.b(true);
-    w.b(false);
-    w.ararC({});
-    w.ararC({});
-    w.ararB({{true}});
-    // The polygon model: four nodes of five reserved doubles each, one body over them.
-    const double corners[4][2] = {{0, 0}, {50, 0}, {50, 20}, {0, 20}};
-    w.i(4);
-    for (const auto &c : corners) {
-        w.d(c[0]);
-        w.d(c[1]);
-        w.b(false);
-        w.d(1.4); // topology class, rounded to 1
-        w.i(0);
-        w.i(-1);
-        w.i(-1);
-        w.d(0.0);
-        w.reserved(5);
-    }
-    w.i(1);
-    w.i(1);
-    w.arI({0, 1, 2, 3});
-    w.s("");
-    for (int k = 0; k < 11; ++k)
-        w.arD({9.0});
-    return w.take();
-}
-
 TEST(ProjectStoredFiles, TheOldestFormatReadsItsLines)
 {
     const std::string head = readBytes(fs::path(KESTRANE_TEST_DATA) / "project" / "oldest_1234.gmp");
-    const std::string bytes = head + oldestLineRecord();
+    const std::string bytes = head + testing::OldestLineRecord();
     const auto read = ReadProjectBytes(bytes);
     ASSERT_TRUE(read) << read.error().message;
     ASSERT_EQ(read->survdata.lines.size(), 1u);

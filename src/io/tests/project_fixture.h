@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/project_file.h"
+#include "project_stream.h"
 
 namespace kestrane::testing {
 
@@ -446,6 +447,63 @@ inline std::string EncodeDoubles(const std::vector<double> &v)
             out.push_back(static_cast<char>((u >> (8 * b)) & 0xff));
     }
     return out;
+}
+
+// One line record of the oldest format as it follows the 3D topography: wholes stored as
+// fractions, which that format rounds.
+inline std::string OldestLineRecord()
+{
+    ProjectWriter w;
+    w.i(1);
+    w.emptyStrings(6);
+    w.reserved(26);
+    w.d(0.6); // the type code, rounded to 1
+    w.arI({1, 0});
+    w.arI({});
+    w.arI({0, 1});
+    w.arI({});
+    w.arD({0.0, 50.0});
+    w.arD({});
+    w.arC({{0, 0}, {50, 0}});
+    w.arC({});
+    w.arD({1.0, 2.0});
+    w.arC({{0, 100}, {50, 110}});
+    w.arC({});
+    w.ararD({{2.67}});
+    w.ararD({});
+    w.arD({0.0, 50.0});
+    w.arD({0.0, 20.0});
+    w.d(0.5);
+    w.arD({});
+    w.b(true);
+    w.d(7.0);
+    w.arC({});
+    w.b(true);
+    w.b(false);
+    w.ararC({});
+    w.ararC({});
+    w.ararB({{true}});
+    // The polygon model: four nodes of five reserved doubles each, one body over them.
+    const double corners[4][2] = {{0, 0}, {50, 0}, {50, 20}, {0, 20}};
+    w.i(4);
+    for (const auto &c : corners) {
+        w.d(c[0]);
+        w.d(c[1]);
+        w.b(false);
+        w.d(1.4); // topology class, rounded to 1
+        w.i(0);
+        w.i(-1);
+        w.i(-1);
+        w.d(0.0);
+        w.reserved(5);
+    }
+    w.i(1);
+    w.i(1);
+    w.arI({0, 1, 2, 3});
+    w.s("");
+    for (int k = 0; k < 11; ++k)
+        w.arD({9.0});
+    return w.take();
 }
 
 } // namespace kestrane::testing

@@ -19,6 +19,7 @@
 #include "project_container.h"
 #include "project_fixture.h"
 #include "project_layout.h"
+#include "project_stream.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KESTRANE_ASAN 1
@@ -278,6 +279,22 @@ TEST(ProjectRobustness, ZeroFilledFilesAreRefusedAsCorrupt)
     EXPECT_EQ(read.error().message, "\"" + name + "\" is a corrupt or truncated project.");
 }
 
+// What deflate makes of `in` with `flush`.
+std::string deflateStep(z_stream &z, std::string_view in, int flush)
+{
+    std::string out;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    char buffer[1 << 16];
+    do {
+        z.next_out = reinterpret_cast<Bytef *>(buffer);
+        z.avail_out = sizeof buffer;
+        deflate(&z, flush);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+    return out;
+}
+
 // A zlib stream of `size` zero bytes, made without holding them.
 std::string packedZeros(std::size_t size, int level = Z_BEST_COMPRESSION)
 {
@@ -285,21 +302,24 @@ std::string packedZeros(std::size_t size, int level = Z_BEST_COMPRESSION)
     EXPECT_EQ(deflateInit(&z, level), Z_OK);
     const std::string block(std::size_t{1} << 20, '\0');
     std::string out;
-    char buffer[1 << 16];
     for (std::size_t done = 0; done < size;) {
         const std::size_t n = std::min(block.size(), size - done);
         done += n;
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block.data()));
-        z.avail_in = static_cast<uInt>(n);
-        const int flush = done == size ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            z.next_out = reinterpret_cast<Bytef *>(buffer);
-            z.avail_out = sizeof buffer;
-            deflate(&z, flush);
-            out.append(buffer, sizeof buffer - z.avail_out);
-        } while (z.avail_out == 0);
+        out += deflateStep(z, std::string_view(block).substr(0, n),
+                           done == size ? Z_FINISH : Z_NO_FLUSH);
     }
     deflateEnd(&z);
+    return out;
+}
+
+// Everything a stream gives, or the unpacker's failure.
+Expected<std::string> inflateAll(ProjectInflater &inflater)
+{
+    std::string out;
+    while (inflater.more(out, std::size_t{1} << 20)) {
+    }
+    if (inflater.failure())
+        return Unexpected(*inflater.failure());
     return out;
 }
 
@@ -311,38 +331,106 @@ TEST(ProjectRobustness, ACompressedStreamOfZerosIsRefusedInItsFirstChunk)
     ASSERT_TRUE(LooksLikeZlib(packed));
     expectRefused(packed, "zlib stream of zeros");
 
-    // The inflater's own count, with the reader's rule on its first bytes.
-    InflateWatch watch;
-    watch.checkHead = [](std::string_view head) -> Expected<void> {
-        if (head.size() < InflateWatch::kHeadBytes)
-            return {};
-        double version = 0;
-        std::memcpy(&version, head.data(), sizeof version);
-        if (ReadableProjectVersion(version))
-            return {};
-        return fail("no project");
-    };
-    const auto plain = InflateProject(packed, &watch);
-    ASSERT_FALSE(plain);
-    EXPECT_EQ(plain.error().message, "no project");
-    EXPECT_GE(watch.inflated, InflateWatch::kHeadBytes);
-    EXPECT_LE(watch.inflated, std::size_t{64} << 10);
+    // The unpacker's own count, under the reader that asks it for bytes.
+    ProjectInflater inflater(packed);
+    ProjectReader r(inflater);
+    double version = 1.0;
+    EXPECT_THROW((void)ReadProjectFields(r, {}, version), ProjectCorrupt);
+    EXPECT_EQ(version, 0.0);
+    EXPECT_GE(inflater.inflated(), 8u);
+    EXPECT_LE(inflater.inflated(), std::size_t{64} << 10);
 
-    // A sound stream passes the same look and inflates whole; one too short for a version is
-    // left to the reader, which calls it truncated.
+    // A sound stream inflates whole; one too short for a version is left to the reader, which
+    // calls it truncated.
     const std::string sound = ProjectFileBytes(FullProject());
-    const auto packedSound = InflateProject(*DeflateProject(sound), &watch);
-    ASSERT_TRUE(packedSound) << packedSound.error().message;
-    EXPECT_EQ(*packedSound, sound);
-    EXPECT_EQ(watch.inflated, sound.size());
-    EXPECT_TRUE(InflateProject(*DeflateProject("abc"), &watch));
-    const auto tiny = ReadProjectBytes(*DeflateProject("abc"));
+    const std::string packedSound = *DeflateProject(sound);
+    ProjectInflater whole(packedSound);
+    const auto unpacked = inflateAll(whole);
+    ASSERT_TRUE(unpacked) << unpacked.error().message;
+    EXPECT_EQ(*unpacked, sound);
+    EXPECT_EQ(whole.inflated(), sound.size());
+    const std::string packedAbc = *DeflateProject("abc");
+    ProjectInflater abc(packedAbc);
+    EXPECT_TRUE(inflateAll(abc));
+    const auto tiny = ReadProjectBytes(packedAbc);
     ASSERT_FALSE(tiny);
     EXPECT_EQ(tiny.error().message, "Corrupt or truncated project.");
     // The absolute cap stays.
-    const auto capped = InflateProject(*DeflateProject(sound), nullptr, 4096);
-    ASSERT_FALSE(capped);
-    EXPECT_NE(capped.error().message.find("too large"), std::string::npos);
+    ProjectInflater capped(packedSound, nullptr, 4096);
+    const auto cut = inflateAll(capped);
+    ASSERT_FALSE(cut);
+    EXPECT_NE(cut.error().message.find("too large"), std::string::npos);
+}
+
+// A zlib stream of a version and `megabytes` MB of zeros, made without deflating more than two
+// of them: after a full flush deflate starts afresh, so each further megabyte compresses to the
+// same bytes, and the trailer's checksum is combined from the parts.
+std::string packedVersionAndZeros(double version, std::size_t megabytes)
+{
+    const std::size_t mb = std::size_t{1} << 20;
+    const std::string zeros(mb, '\0');
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+    std::string out;
+    const auto put = [&z](std::string_view in, int flush) { return deflateStep(z, in, flush); };
+    const std::string head = EncodeDoubles({version});
+    out += put(head, Z_NO_FLUSH);
+    out += put(zeros, Z_FULL_FLUSH);
+    const std::string megabyte = put(zeros, Z_FULL_FLUSH);
+    out += megabyte;
+    for (std::size_t k = 2; k < megabytes; ++k)
+        out += megabyte;
+    std::string end = put({}, Z_FINISH);
+    deflateEnd(&z);
+    // The trailer holds the checksum of what deflate saw; the whole stream's replaces it.
+    const auto adler = [](std::string_view bytes) {
+        return adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(bytes.data()),
+                       static_cast<uInt>(bytes.size()));
+    };
+    uLong sum = adler(head);
+    const uLong ofMegabyte = adler(zeros);
+    for (std::size_t k = 0; k < megabytes; ++k)
+        sum = adler32_combine(sum, ofMegabyte, static_cast<z_off_t>(mb));
+    EXPECT_GE(end.size(), 4u);
+    for (int b = 0; b < 4; ++b)
+        end[end.size() - 4 + b] = static_cast<char>((sum >> (24 - 8 * b)) & 0xff);
+    return out + end;
+}
+
+// Counts the looks at the interface: one each megabyte unpacked.
+class CountingProgress : public Progress
+{
+public:
+    void stage(std::string_view) override {}
+    void fraction(double) override {}
+    void pump() override { ++pumps; }
+    bool stopRequested(StopSource) const override { return false; }
+    int pumps = 0;
+};
+
+// The power-loss case in its largest form: a version, then a gigabyte of zeros, a megabyte
+// compressed. The reader stops after the fields the zeros make, before the first megabyte is
+// out, and refuses the file.
+TEST(ProjectRobustness, AVersionAndAGigabyteOfZerosIsRefusedBeforeItsFirstMegabyte)
+{
+    // The way the stream is made gives what zlib makes of the same bytes.
+    const std::string small = packedVersionAndZeros(kProjectFileVersion, 3);
+    std::string plain = EncodeDoubles({kProjectFileVersion});
+    plain.resize(8 + (std::size_t{3} << 20), '\0');
+    ProjectInflater check(small);
+    const auto inflated = inflateAll(check);
+    ASSERT_TRUE(inflated) << inflated.error().message;
+    EXPECT_TRUE(*inflated == plain);
+
+    const std::string packed = packedVersionAndZeros(kProjectFileVersion, 1024);
+    EXPECT_LT(packed.size(), std::size_t{2} << 20);
+    CountingProgress progress;
+    const auto read = ReadProjectBytes(packed, {}, &progress);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, kProjectCorrupt);
+    EXPECT_EQ(read.error().message, "Corrupt or truncated project.");
+    EXPECT_EQ(progress.pumps, 0);
+    expectRefused(packed, "a version and a gigabyte of zeros");
 }
 
 // Stops at the first look at the interface.
@@ -369,8 +457,11 @@ public:
 // and Escape ends the unpacking long before its end.
 TEST(ProjectRobustness, EscapeStopsTheUnpackingOfACompressedProject)
 {
-    std::string plain = EncodeDoubles({kProjectFileVersion});
-    plain.resize(std::size_t{32} << 20, '\0');
+    ProjectFile project = FullProject();
+    for (int k = 5; k < 40000; ++k)
+        project.survdata.allpoints.push_back(testing::FixturePoint(k));
+    const std::string plain = ProjectFileBytes(project);
+    ASSERT_GT(plain.size(), std::size_t{8} << 20);
     const auto packed = DeflateProject(plain);
     ASSERT_TRUE(packed);
     EscapeAtFirstPump progress;
@@ -384,13 +475,12 @@ TEST(ProjectRobustness, EscapeStopsTheUnpackingOfACompressedProject)
     EXPECT_GT(progress.fractions.back(), 0.0);
     EXPECT_LT(progress.fractions.back(), 1.0);
 
-    InflateWatch watch;
-    watch.progress = &progress;
     progress.pumps = 0;
-    const auto stopped = InflateProject(*packed, &watch);
-    ASSERT_FALSE(stopped);
-    EXPECT_EQ(stopped.error().code, kInflateStopped);
-    EXPECT_LT(watch.inflated, plain.size() / 8);
+    ProjectInflater inflater(*packed, &progress);
+    EXPECT_FALSE(inflater.drain());
+    ASSERT_TRUE(inflater.failure());
+    EXPECT_EQ(inflater.failure()->code, kInflateStopped);
+    EXPECT_LT(inflater.inflated(), plain.size() / 4);
 }
 
 // A mesh stored with more nodes on an axis than a mesh may have would be allocated whole when

@@ -536,7 +536,8 @@ TEST(LayeredGravMag, GravityDataComeBeforeMagneticData)
     pts[3].magweight = 0.25;
     EXPECT_EQ(GatherGravMagData(pts, 1, true, true), (arofdoubleM {1, 3, 4, 10, 11, 14}));
     EXPECT_EQ(GravMagDataMethods(pts, true, true), (arofintM {0, 0, 0, 1, 1, 1}));
-    EXPECT_EQ(GatherGravMagData(pts, 0, true, false), (arofdoubleM {0.5, 0, 0}));
+    // Points that no calculation reached hold the missing value.
+    EXPECT_EQ(GatherGravMagData(pts, 0, true, false), (arofdoubleM {0.5, kMissing, kMissing}));
     EXPECT_EQ(GatherGravMagData(pts, 2, false, true), (arofdoubleM {1, 1, 0.25}));
     EXPECT_EQ(GravMagDataMethods(pts, false, true), (arofintM {1, 1, 1}));
     EXPECT_DOUBLE_EQ(LogScaleDerivative(10, -5), 1 / (15 * 2.3026));

@@ -209,6 +209,74 @@ TEST(WriteObsDataFile, LayoutAndCalculatedValues)
     EXPECT_NEAR(st.pointtable[0][ptcol::mag], s.allpoints[0].magcalc, writtenTolerance(2));
 }
 
+// "No" to "Would you like to save observed data?": a station that no calculation gave a value
+// holds "*" (a line never calculated: the values a point starts with; a station the forward
+// problem skipped for want of an observed value, which some models leave at 0), and every
+// calculated value, 0 among them, stands as it was calculated.
+TEST(WriteObsDataFile, CalculatedValuesNoCalculationGaveAreMissing)
+{
+    survey s;
+    const auto station = [](double position, double grav, double mag) {
+        obs p;
+        p.position = position;
+        p.x = 1000 + position;
+        p.y = 2000;
+        p.z = 100;
+        p.grav = grav;
+        p.mag = mag;
+        return p;
+    };
+    // Line 1 was calculated: both methods at the first two stations; the third has no gravity
+    // and the fourth no magnetics, and the forward problem left 0 there.
+    s.allpoints = {station(0, 1.5, 50), station(10, 1.75, 60), station(20, kMissing, 70),
+                   station(30, 2.0, kMissing)};
+    s.allpoints[0].gravcalc = 1.25;
+    s.allpoints[0].magcalc = -12.5;
+    s.allpoints[1].gravcalc = 0.0; // calculated, and 0
+    s.allpoints[1].magcalc = 0.0;
+    s.allpoints[2].gravcalc = 0.0; // skipped
+    s.allpoints[2].magcalc = 71.25;
+    s.allpoints[3].gravcalc = 2.5;
+    s.allpoints[3].magcalc = 0.0; // skipped
+    // Line 2 was never calculated.
+    s.allpoints.push_back(station(0, 3.0, 80));
+    s.allpoints.push_back(station(10, 3.25, 90));
+    tlinesd one, two;
+    one.linenumber = 1;
+    one.pointindex = {0, 1, 2, 3};
+    two.linenumber = 2;
+    two.pointindex = {4, 5};
+    s.lines = {one, two};
+
+    const std::string text = ObsDataText(s, false);
+    const char *const rows[] = {
+        "1 0 1000 2000 100 1.2500 -12.500 0 0 0 0",
+        "1 10 1010 2000 100 0 0 0 0 0 0",
+        "1 20 1020 2000 100 * 71.250 0 0 0 0",
+        "1 30 1030 2000 100 2.5000 * 0 0 0 0",
+        "2 0 1000 2000 100 * * 0 0 0 0",
+        "2 10 1010 2000 100 * * 0 0 0 0",
+    };
+    std::string expected = "line prpos xpos ypos z grav mag gheight mheight gcomp mcomp\r\n";
+    for (const char *row : rows)
+        expected += std::string(row) + "\r\n";
+    EXPECT_EQ(text, expected);
+
+    // Read back, the stations without a calculated value have none.
+    survey back;
+    ModuleState st;
+    ASSERT_TRUE(ReadDataText(text, back, st));
+    ASSERT_EQ(st.pointtable.size(), 6u);
+    EXPECT_EQ(st.pointtable[1][ptcol::grav], 0.0);
+    EXPECT_EQ(st.pointtable[2][ptcol::grav], kMissing);
+    EXPECT_EQ(st.pointtable[3][ptcol::mag], kMissing);
+    EXPECT_EQ(st.pointtable[4][ptcol::grav], kMissing);
+    EXPECT_EQ(st.pointtable[5][ptcol::mag], kMissing);
+    // "Yes" writes the observed values of the same stations.
+    EXPECT_NE(ObsDataText(s, true).find("\r\n2 10 1010 2000 100 3.2500 90 0 0 0 0\r\n"),
+              std::string::npos);
+}
+
 TEST(WriteObsDataFile, ReplacesOnlyWhenComplete)
 {
     const TempDir dir;

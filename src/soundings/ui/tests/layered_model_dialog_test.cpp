@@ -235,7 +235,7 @@ TEST(LayeredModelDialog, ForwardWritesTheLayersFieldAndGathersTheShownCurvesData
     flags[kLayeredGravity] = flags[kLayeredMagnetics] = true;
     EXPECT_FALSE(sc.dialog.ForwardAll(flags, context));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(s.linepoints[1].gravcalc, 0.0);
+    EXPECT_EQ(s.linepoints[1].gravcalc, kMissing);
 
     context.observationSettings = [](arofdoubleM &ls) {
         ls[kSetInclination] = 60;

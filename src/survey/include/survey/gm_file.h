@@ -63,7 +63,9 @@ Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &s
                                Progress &progress, RejectedLine *where = nullptr);
 
 // Writes the survey's lines as a ".gm" file: the observed values when observed is true, else the
-// calculated ones. An existing file is replaced only once the new one is complete.
+// calculated ones ("*" at a station that no calculation gave a value: no observed value of the
+// method, or a line never calculated). An existing file is replaced only once the new one is
+// complete.
 Expected<void> WriteObsDataFile(const std::string &fileName, const survey &s, bool observed);
 // The bytes WriteObsDataFile writes.
 std::string ObsDataText(const survey &s, bool observed);

@@ -72,8 +72,9 @@ struct obs {
     double distance = 0.0; // distance from the line's polyline
     double gravread = 0.0; // observed values as read from the file
     double magread = 0.0;
-    double gravcalc = 0.0; // calculated values of the current model
-    double magcalc = 0.0;
+    // Calculated values of the current model; missing until a calculation gives the point one.
+    double gravcalc = kMissing;
+    double magcalc = kMissing;
     double linenumber = 0.0; // number of the line the point was read for
     double magweight = 1.0; // weights in inversion
     double gravweight = 1.0;
