@@ -617,6 +617,7 @@ void paint(QPainter &p, ChartData &d, const QRectF &rect)
     };
     images(false);
     std::vector<QRectF> takenMarks;
+    const bool marksLater = d.MarksNoOverlap && d.MarksClearOfCurves;
     for (int i = 0; i < d.seriesCount(); ++i) {
         const Series *s = d.series(i);
         if (!s->active)
@@ -626,9 +627,32 @@ void paint(QPainter &p, ChartData &d, const QRectF &rect)
         DrawContext ctx = d.drawContext(*s);
         if (d.MarksNoOverlap)
             ctx.takenMarks = &takenMarks;
+        ctx.marksLater = marksLater;
         s->draw(p, ctx);
         p.restore();
     }
+    if (marksLater) {
+        // Every curve is down before any mark looks for a free place beside its point.
+        std::vector<QLineF> lines;
+        std::vector<QRectF> markers;
+        for (int i = 0; i < d.seriesCount(); ++i)
+            if (d.series(i)->active)
+                d.series(i)->collectCurveInk(d.drawContext(*d.series(i)), lines, markers);
+        for (int i = 0; i < d.seriesCount(); ++i) {
+            const Series *s = d.series(i);
+            if (!s->active)
+                continue;
+            p.save();
+            p.setClipRect(L.plotRect.adjusted(0, 0, 1, 1), Qt::IntersectClip);
+            DrawContext ctx = d.drawContext(*s);
+            ctx.takenMarks = &takenMarks;
+            ctx.curveLines = &lines;
+            ctx.curveMarkers = &markers;
+            s->drawMarks(p, ctx);
+            p.restore();
+        }
+    }
+    d.layout().markBoxes = std::move(takenMarks);
     images(true);
 
     if (!d.AxisBehind)
