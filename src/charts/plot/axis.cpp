@@ -138,7 +138,7 @@ QString significantText(double v)
     const double a = std::fabs(v);
     if (a < 1e-3 || a >= 1e15)
         return powerOfTenText(v);
-    // Three significant digits after the leading one's place, trailing zeros dropped.
+    // Three significant digits, trailing zeros dropped.
     const int decimals = std::max(0, 2 - int(std::floor(std::log10(a))));
     return formatNumber(v, QStringLiteral("0.") + QString(decimals, QLatin1Char('#')));
 }
