@@ -126,6 +126,16 @@ TEST(SeismicVelocityWindow, ACoupledRunDrawsItsVelocitiesUnderTheCurvesAndThePro
     EXPECT_TRUE(split->handle(1)->isEnabled());
     // On the screen the lower pane shows the coloured velocities.
     EXPECT_GT(colouredPixels(velocities.grab().toImage()), 1000);
+    // Both panes put the mesh's ends on the same pixel columns, at any window size.
+    for (const QSize size : {QSize(700, 600), QSize(1150, 750)}) {
+        plot->resize(size);
+        QCoreApplication::processEvents();
+        plot->chart->relayout();
+        velocities.relayout();
+        for (const double x : {mesh.xnodes.front(), mesh.xnodes.back()})
+            EXPECT_NEAR(plot->chart->bottomAxis().valueToPixel(x), velocities.bottomAxis().valueToPixel(x), 1.0)
+                << size.width() << " " << x;
+    }
 
     // The project keeps the velocities.
     const fs::path dir = fs::temp_directory_path() / ("kestrane_velocities_" + std::to_string(::getpid()));

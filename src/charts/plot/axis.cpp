@@ -103,6 +103,95 @@ QString formatNumber(double v, const QString &pattern)
     return text;
 }
 
+namespace {
+
+// A non-zero value as mantissa and power of ten, "1E-4" or "-2.5E-7": three significant digits
+// at most, no exponent sign for positive powers.
+QString powerOfTenText(double v)
+{
+    int e = int(std::floor(std::log10(std::fabs(v))));
+    double m = v / std::pow(10.0, e);
+    m = std::round(m * 100.0) / 100.0;
+    if (std::fabs(m) >= 10.0) {
+        m /= 10.0;
+        ++e;
+    }
+    return formatNumber(m, QStringLiteral("0.##")) + QLatin1Char('E') + QString::number(e);
+}
+
+// The number a label text reads as (grouping commas of the pattern left out).
+double textValue(QString text, const QString &pattern)
+{
+    if (pattern.contains(QLatin1Char(',')))
+        text.remove(QLatin1Char(','));
+    return StrToValue(text.trimmed().toStdString());
+}
+
+} // namespace
+
+QString significantText(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("*");
+    if (v == 0)
+        return QStringLiteral("0");
+    const double a = std::fabs(v);
+    if (a < 1e-3 || a >= 1e15)
+        return powerOfTenText(v);
+    // Three significant digits, trailing zeros dropped.
+    const int decimals = std::max(0, 2 - int(std::floor(std::log10(a))));
+    return formatNumber(v, QStringLiteral("0.") + QString(decimals, QLatin1Char('#')));
+}
+
+QString valueText(double v, const QString &pattern)
+{
+    const QString text = formatNumber(v, pattern);
+    if (!std::isfinite(v) || v == 0)
+        return text;
+    // "0" for 3.2e-5, "0.002" for 0.0015: the pattern has too few decimals for the value.
+    if (std::fabs(textValue(text, pattern) - v) > 0.005 * std::fabs(v))
+        return significantText(v);
+    return text;
+}
+
+namespace {
+
+// Tick labels read as their values: when the axis format rounds a label further from its value
+// than `tolerance(shown)` (ticks finer than the format's decimals would read "0", "0.002",
+// "0.002"), every label gets the decimals all of them need; values too small for six decimals
+// read as powers of ten. A label formatter or a scientific format is left as it is.
+void makeTextsReadable(const Axis &axis, std::vector<AxisLabel> &labels, const std::vector<double> &shown,
+                       const std::function<double(double)> &tolerance)
+{
+    if (axis.LabelFormatter || axis.LabelFormat.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+        return;
+    bool misread = false;
+    for (std::size_t i = 0; i < labels.size() && !misread; ++i)
+        misread = std::fabs(textValue(labels[i].text, axis.LabelFormat) - shown[i]) > tolerance(shown[i]);
+    if (!misread)
+        return;
+    int decimals = -1;
+    for (int d = 0; d <= 6 && decimals < 0; ++d) {
+        const double scale = std::pow(10.0, d);
+        bool exact = true;
+        for (const double v : shown)
+            exact = exact && std::fabs(std::round(v * scale) / scale - v) <= tolerance(v) / 10;
+        if (exact)
+            decimals = d;
+    }
+    const QString grouping = axis.LabelFormat.contains(QLatin1Char(',')) ? QStringLiteral("#,##") : QString();
+    const QString pattern =
+        grouping + (decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('#')) : QStringLiteral("0"));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (shown[i] == 0)
+            labels[i].text = QStringLiteral("0");
+        else
+            labels[i].text = decimals >= 0 ? formatNumber(shown[i], pattern) : significantText(shown[i]);
+    }
+}
+
+} // namespace
+
 Axis::Axis(AxisSide side, AxisOwner *owner) : m_owner(owner)
 {
     Horizontal = side == AxisSide::Top || side == AxisSide::Bottom;
@@ -356,24 +445,6 @@ double Axis::valueFromDisplay(double shown) const
     return shown / safeFactor(DisplayFactor) - DisplayOffset;
 }
 
-namespace {
-
-// A non-zero value as mantissa and power of ten, "1E-4" or "-2.5E-7": three significant digits
-// at most, no exponent sign for positive powers.
-QString powerOfTenText(double v)
-{
-    int e = int(std::floor(std::log10(std::fabs(v))));
-    double m = v / std::pow(10.0, e);
-    m = std::round(m * 100.0) / 100.0;
-    if (std::fabs(m) >= 10.0) {
-        m /= 10.0;
-        ++e;
-    }
-    return formatNumber(m, QStringLiteral("0.##")) + QLatin1Char('E') + QString::number(e);
-}
-
-} // namespace
-
 QString Axis::labelText(double shown) const
 {
     QString text = LabelFormatter ? LabelFormatter(shown) : formatNumber(shown, LabelFormat);
@@ -424,12 +495,15 @@ std::vector<AxisLabel> Axis::labels(const LabelMetrics &metrics) const
     const double extent = labelExtent(metrics, lo, hi, kind != ScaleKind::Linear);
     const double spacing = std::max(1.0, extent * (1.0 + LabelsSeparation / 100.0));
 
+    std::vector<double> shownValues; // of `out`, as the texts show them
     auto push = [&](double value, double shownMagnitude) {
         AxisLabel l;
         l.value = value;
         l.pixel = map.valueToPixel(value);
-        l.text = labelText(f < 0 ? -shownMagnitude : shownMagnitude);
+        const double shown = f < 0 ? -shownMagnitude : shownMagnitude;
+        l.text = labelText(shown);
         out.push_back(l);
+        shownValues.push_back(shown);
     };
 
     if (kind == ScaleKind::Linear) {
@@ -445,6 +519,7 @@ std::vector<AxisLabel> Axis::labels(const LabelMetrics &metrics) const
         const bool sideBySide = Horizontal == ((LabelsAngle % 180) == 0) && metrics.width;
         for (int attempt = 0; attempt < 64; ++attempt) {
             out.clear();
+            shownValues.clear();
             if (!(step > 0) || !std::isfinite(step) || range / step > kMaxLabels)
                 return out;
             const double k0 = std::ceil(dlo / step - 1e-9);
@@ -453,15 +528,18 @@ std::vector<AxisLabel> Axis::labels(const LabelMetrics &metrics) const
             const double steps = k1 - k0;
             if (!(steps >= 0) || steps > kMaxLabels)
                 return out;
-            double widest = 0;
             for (int j = 0; j <= int(steps); ++j) {
                 double shown = (k0 + j) * step;
                 if (std::fabs(shown) < step * 1e-9)
                     shown = 0;
                 push(shown / af - DisplayOffset, shown);
-                if (sideBySide)
-                    widest = std::max(widest, metrics.width(out.back().text));
             }
+            // A label is read to a tenth of the step.
+            makeTextsReadable(*this, out, shownValues, [step](double) { return 0.1 * step; });
+            double widest = 0;
+            if (sideBySide)
+                for (const AxisLabel &l : out)
+                    widest = std::max(widest, metrics.width(l.text));
             const double pixelsPerStep = length * step / range;
             if (!sideBySide || out.size() < 2
                 || widest * (1.0 + LabelsSeparation / 100.0) <= pixelsPerStep)
@@ -481,6 +559,35 @@ std::vector<AxisLabel> Axis::labels(const LabelMetrics &metrics) const
         const double e1 = std::floor(std::log(hi) / lb + 1e-9);
         for (double e = e0; e <= e1 && values.size() < kMaxLabels; e += 1)
             values.push_back(std::pow(b, e));
+        if (values.size() < 2) {
+            // A range without two decades (a frequency sounding's 2 … 8) still gets ticks: the
+            // round mantissas 1, 2, 5 of the decades it touches when they give three, or every
+            // one of 1 … 9, or else round steps as on a linear axis.
+            values.clear();
+            if (b == 10.0) {
+                const int d0 = int(std::floor(std::log10(lo)));
+                const int d1 = int(std::floor(std::log10(hi)));
+                const auto mantissaTicks = [&](std::initializer_list<int> mantissas) {
+                    values.clear();
+                    for (int d = d0; d <= d1; ++d)
+                        for (const int m : mantissas) {
+                            const double v = m * std::pow(10.0, d);
+                            if (v >= lo * (1 - 1e-12) && v <= hi * (1 + 1e-12))
+                                values.push_back(v);
+                        }
+                };
+                mantissaTicks({1, 2, 5});
+                if (values.size() < 3)
+                    mantissaTicks({1, 2, 3, 4, 5, 6, 7, 8, 9});
+            }
+            if (values.size() < 2) {
+                values.clear();
+                const double maxCount = std::max(1.0, std::floor(length / spacing));
+                const double step = niceStep((hi - lo) / maxCount, 0.0);
+                for (double k = std::ceil(lo / step - 1e-9); k * step <= hi * (1 + 1e-12) && values.size() < kMaxLabels; k += 1)
+                    values.push_back(k * step);
+            }
+        }
     } else {
         const double a = map.a;
         double v = AxisPseudoLogLabel(a, 0, lo);
@@ -504,6 +611,8 @@ std::vector<AxisLabel> Axis::labels(const LabelMetrics &metrics) const
         lastPixel = p;
         any = true;
     }
+    // A label is read to a hundredth of its value.
+    makeTextsReadable(*this, out, shownValues, [](double shown) { return 0.01 * std::fabs(shown); });
     return out;
 }
 

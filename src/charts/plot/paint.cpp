@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "charts/plot/chart_data.h"
@@ -617,18 +618,38 @@ void paint(QPainter &p, ChartData &d, const QRectF &rect)
     };
     images(false);
     std::vector<QRectF> takenMarks;
-    for (int i = 0; i < d.seriesCount(); ++i) {
-        const Series *s = d.series(i);
-        if (!s->active)
-            continue;
-        p.save();
-        p.setClipRect(L.plotRect.adjusted(0, 0, 1, 1), Qt::IntersectClip);
-        DrawContext ctx = d.drawContext(*s);
-        if (d.MarksNoOverlap)
-            ctx.takenMarks = &takenMarks;
-        s->draw(p, ctx);
-        p.restore();
+    // Each shown series with its context, clipped to the plot.
+    const auto eachShownSeries = [&](const std::function<void(const Series &, DrawContext &)> &draw) {
+        for (int i = 0; i < d.seriesCount(); ++i) {
+            const Series *s = d.series(i);
+            if (!s->active)
+                continue;
+            p.save();
+            p.setClipRect(L.plotRect.adjusted(0, 0, 1, 1), Qt::IntersectClip);
+            DrawContext ctx = d.drawContext(*s);
+            if (d.MarksNoOverlap)
+                ctx.takenMarks = &takenMarks;
+            draw(*s, ctx);
+            p.restore();
+        }
+    };
+    const bool marksLater = d.MarksNoOverlap && d.MarksClearOfCurves;
+    eachShownSeries([&](const Series &s, DrawContext &ctx) {
+        ctx.marksLater = marksLater;
+        s.draw(p, ctx);
+    });
+    if (marksLater) {
+        // Every curve is down before any mark looks for a free place beside its point.
+        std::vector<QLineF> lines;
+        std::vector<QRectF> markers;
+        eachShownSeries([&](const Series &s, DrawContext &ctx) { s.collectCurveInk(ctx, lines, markers); });
+        eachShownSeries([&](const Series &s, DrawContext &ctx) {
+            ctx.curveLines = &lines;
+            ctx.curveMarkers = &markers;
+            s.drawMarks(p, ctx);
+        });
     }
+    d.layout().markBoxes = std::move(takenMarks);
     images(true);
 
     if (!d.AxisBehind)

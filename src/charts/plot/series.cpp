@@ -160,8 +160,9 @@ std::vector<QPolygonF> Series::runs(const DrawContext &ctx) const
 
 QString Series::markText(int i) const
 {
-    const QString y = formatNumber(yValue(i), QStringLiteral("##0.###"));
-    const QString x = formatNumber(xValue(i), QStringLiteral("##0.###"));
+    // Small values keep their significant digits: a TEM reading of 3.2e-5 does not read "0".
+    const QString y = valueText(yValue(i), QStringLiteral("##0.###"));
+    const QString x = valueText(xValue(i), QStringLiteral("##0.###"));
     const QString &l = label(i);
     switch (marks.style) {
     case MarksStyle::Label:
@@ -203,21 +204,89 @@ int Series::marksHitTest(const QPointF &pixel, const DrawContext &ctx) const
     return -1;
 }
 
+namespace {
+
+// Whether the segment a–b passes through the rectangle (Liang–Barsky clipping).
+bool segmentCrosses(const QLineF &s, const QRectF &r)
+{
+    const double dx = s.dx(), dy = s.dy();
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {s.x1() - r.left(), r.right() - s.x1(), s.y1() - r.top(), r.bottom() - s.y1()};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+// The first place around point c for a mark box of `size` that stays inside the plot and covers
+// no curve, marker or mark drawn before it; a null box when there is none.
+QRectF freeMarkPlace(const QPointF &c, const QSizeF &size, double gap, const DrawContext &ctx)
+{
+    const double w = size.width(), h = size.height();
+    const QPointF corners[] = {
+        {c.x() - w / 2, c.y() - gap - h}, // above
+        {c.x() - w / 2, c.y() + gap},     // below
+        {c.x() + gap, c.y() - h / 2},     // right
+        {c.x() - gap - w, c.y() - h / 2}, // left
+        {c.x() + gap, c.y() - gap - h},   {c.x() - gap - w, c.y() - gap - h},
+        {c.x() + gap, c.y() + gap},       {c.x() - gap - w, c.y() + gap},
+    };
+    const QRectF inside = ctx.plot.adjusted(1, 1, -1, -1);
+    for (const QPointF &corner : corners) {
+        const QRectF box(corner, size);
+        if (!inside.contains(box))
+            continue;
+        const auto hits = [&box](const QRectF &r) { return r.intersects(box); };
+        if (ctx.takenMarks && std::any_of(ctx.takenMarks->begin(), ctx.takenMarks->end(), hits))
+            continue;
+        if (std::any_of(ctx.curveMarkers->begin(), ctx.curveMarkers->end(), hits))
+            continue;
+        if (std::any_of(ctx.curveLines->begin(), ctx.curveLines->end(),
+                        [&box](const QLineF &l) { return segmentCrosses(l, box); }))
+            continue;
+        return box;
+    }
+    return {};
+}
+
+} // namespace
+
+void Series::collectCurveInk(const DrawContext &, std::vector<QLineF> &, std::vector<QRectF> &) const { }
+
 void Series::drawMarks(QPainter &p, const DrawContext &ctx) const
 {
-    if (!marks.visible)
+    if (!marks.visible || ctx.marksLater)
         return;
     const QFont font = toQFont(marks.font);
     const QFontMetricsF fm(font);
     p.save();
     p.setFont(font);
     const int every = std::max(1, marks.drawEvery);
+    const bool clearOfCurves = ctx.curveLines && ctx.curveMarkers;
     for (int i = 0; i < count(); i += every) {
         QString text;
         QRectF box = markBox(i, ctx, fm, text);
         if (box.isNull())
             continue;
-        if (ctx.takenMarks) {
+        if (clearOfCurves) {
+            box = freeMarkPlace(toPixel(i, ctx), box.size(), markerRadius() + 1 + std::max(0, marks.arrowLength), ctx);
+            if (box.isNull())
+                continue;
+            if (ctx.takenMarks)
+                ctx.takenMarks->push_back(box);
+        } else if (ctx.takenMarks) {
             // Readable marks: a mark by the plot's edge is moved in rather than cut off.
             const QRectF &in = ctx.plot;
             box.moveLeft(std::clamp(box.left(), in.left() + 1, std::max(in.left() + 1, in.right() - box.width())));
@@ -229,7 +298,7 @@ void Series::drawMarks(QPainter &p, const DrawContext &ctx) const
         }
         const QPointF c = toPixel(i, ctx);
         const QPointF top(c.x(), c.y() - marks.arrowLength);
-        if (marks.arrowLength > 0 && marks.arrow.visible) {
+        if (marks.arrowLength > 0 && marks.arrow.visible && !clearOfCurves) {
             p.setPen(toQPen(marks.arrow));
             p.drawLine(c, top);
         }
@@ -418,6 +487,29 @@ void LineSeries::drawPointers(QPainter &p, const DrawContext &ctx) const
         if (!isNull(i))
             drawPointer(p, pointer, toPixel(i, ctx), valueColor(i));
     }
+}
+
+double LineSeries::markerRadius() const
+{
+    if (!pointer.visible || pointer.style == PointerStyle::Nothing)
+        return 0;
+    return std::max(pointer.horizSize, pointer.vertSize);
+}
+
+void LineSeries::collectCurveInk(const DrawContext &ctx, std::vector<QLineF> &lines,
+                                 std::vector<QRectF> &markers) const
+{
+    if (linePen.visible && linePen.style != PenStyle::Clear)
+        for (const QPolygonF &run : runs(ctx))
+            for (int k = 1; k < run.size(); ++k)
+                lines.emplace_back(run[k - 1], run[k]);
+    if (pointer.visible && pointer.style != PointerStyle::Nothing)
+        for (int i = 0; i < count(); ++i)
+            if (!isNull(i)) {
+                const QPointF c = toPixel(i, ctx);
+                const double h = pointer.horizSize + 1, v = pointer.vertSize + 1;
+                markers.emplace_back(c.x() - h, c.y() - v, 2 * h, 2 * v);
+            }
 }
 
 void LineSeries::draw(QPainter &p, const DrawContext &ctx) const

@@ -8,6 +8,7 @@
 #include "charts/plot/axis.h"
 #include "charts/plot/scale.h"
 #include "numerics/arrays.h"
+#include "numerics/number_text.h"
 
 using namespace kestrane;
 using namespace kestrane::plot;
@@ -421,6 +422,78 @@ TEST(AxisLabels, LogDecadesBelowTheFormatReadAsPowersOfTen)
     // A linear axis keeps reading values too small for its format as "0".
     Axis linear(AxisSide::Left);
     EXPECT_EQ(linear.labelText(0.0004), "0");
+}
+
+// Tick labels read as the values they stand at, within a tenth of the step (linear) or a
+// hundredth of the value (logarithmic): no non-zero tick reads "0", no two ticks read alike, and
+// a logarithmic range without a whole decade still gets its ticks.
+TEST(AxisLabels, TicksReadAsTheirValues)
+{
+    struct Case {
+        const char *what;
+        bool logarithmic;
+        double lo, hi;
+        std::size_t atLeast; // ticks
+    };
+    const Case cases[] = {
+        {"linear, steps below the format's decimals", false, 0, 4e-5, 3},
+        {"linear, steps of a ten-thousandth", false, 0.0021, 0.0029, 3},
+        {"linear, whole steps keep the format", false, 0, 100, 3},
+        {"log, decades", true, 1e-6, 300, 6},
+        {"log, no decade inside", true, 2, 8, 2},
+        {"log, inside one mantissa step", true, 0.0021, 0.0029, 2},
+        {"log, tiny and inside one decade", true, 2.1e-6, 2.9e-6, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Axis a(AxisSide::Left);
+        a.setPixelRange(0, 400);
+        if (c.logarithmic)
+            a.setLogarithmic(true);
+        a.setMinMax(c.lo, c.hi);
+        a.AdjustRange();
+        // Label texts as a paint measures them.
+        LabelMetrics m;
+        m.height = 14;
+        m.width = [](const QString &t) { return 7.0 * t.size(); };
+        const auto labels = a.labels(m);
+        ASSERT_GE(labels.size(), c.atLeast);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const AxisLabel &l = labels[i];
+            SCOPED_TRACE(l.text.toStdString());
+            const double read = StrToValue(l.text.toStdString());
+            const double step = labels.size() > 1 ? std::fabs(labels[1].value - labels[0].value) : 1;
+            EXPECT_LE(std::fabs(read - l.value), c.logarithmic ? 0.01 * l.value : 0.1 * step);
+            if (l.value != 0)
+                EXPECT_NE(l.text, "0");
+            for (std::size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_NE(l.text, labels[j].text);
+        }
+    }
+    // A whole-number axis keeps its format's texts.
+    Axis a(AxisSide::Left);
+    a.setPixelRange(0, 400);
+    a.setMinMax(0, 100);
+    const QStringList whole = labelTexts(a);
+    ASSERT_FALSE(whole.isEmpty());
+    EXPECT_EQ(whole.front(), "0");
+    EXPECT_EQ(whole.back(), "100");
+}
+
+// Values printed beside points keep their significant digits where the pattern has too few
+// decimals for them.
+TEST(AxisLabels, ValueTextKeepsSignificantDigits)
+{
+    struct Case {
+        double v;
+        const char *text;
+    };
+    const Case cases[] = {
+        {265.117, "265.117"}, {0.004, "0.004"}, {3.2e-5, "3.2E-5"}, {1.1e-6, "1.1E-6"}, {0, "0"},
+        {0.0015, "0.0015"}, {-0.00127, "-0.00127"}, {0.1234, "0.123"}, {-250, "-250"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(valueText(c.v, QStringLiteral("##0.###")), c.text) << c.v;
 }
 
 }  // namespace KESTRANE_UNITY_ID

@@ -13,6 +13,7 @@
 
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
+#include "charts/plot/plot_column.h"
 #include "charts/window_placement.h"
 #include "numerics/color_values.h"
 #include "numerics/number_text.h"
@@ -226,8 +227,10 @@ SoundingPlotWindow::SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent)
     chart->data().title.text = tr(k.title);
     chart->data().legend.checkBoxes = true;
     // Values of neighbouring points (a shot's receivers a few metres apart on a section-wide
-    // axis) would print over each other.
+    // axis) would print over each other and over the curves: each is drawn beside its point
+    // where it covers nothing, or left out.
     chart->data().MarksNoOverlap = true;
+    chart->data().MarksClearOfCurves = true;
 
     if (kind == SoundingPlotKind::Mt) {
         auto *bar = new QToolBar;
@@ -258,6 +261,11 @@ SoundingPlotWindow::SoundingPlotWindow(SoundingPlotKind kind, QWidget *parent)
         split->addWidget(chart);
         split->addWidget(PseudoSection2d1);
         layout->addWidget(split);
+        // The curves' plot area and the velocity section's share their left and right edges,
+        // whatever room each one's labels and the curves' legend take.
+        auto *column = new plot::PlotColumn(this);
+        column->add(chart);
+        column->add(PseudoSection2d1);
         connect(PseudoSection2d1, &plot::Chart::mouseReleased, this, [this](plot::ChartMouseEvent *e) {
             if (e->modifiers.testFlag(Qt::ControlModifier) && matchScale)
                 matchScale();
@@ -410,17 +418,18 @@ void SoundingPlotWindow::DrawData()
 void SoundingPlotWindow::keepPointsInside()
 {
     // The automatic range ends at the extreme values; the room kept inside both ends holds their
-    // markers and the value printed above the highest one, which would otherwise sit on the frame
-    // or be cut off by it.
+    // markers and the value printed above the highest marker, which would otherwise sit on the
+    // frame or be cut off by it.
     int pointer = 0;
     int mark = 0;
     for (const multigraph *set : {&observed, &computed})
         for (const plot::LineSeries *s : set->curves) {
+            const int radius = s->pointer.visible ? std::max(s->pointer.horizSize, s->pointer.vertSize) : 0;
             if (s->pointer.visible)
                 pointer = std::max(pointer, s->pointer.vertSize + 1);
             if (s->marks.visible) {
                 const double h = QFontMetricsF(plot::toQFont(s->marks.font)).height() + 2;
-                mark = std::max(mark, int(std::ceil(h)) + std::max(0, s->marks.arrowLength));
+                mark = std::max(mark, radius + 1 + int(std::ceil(h)) + std::max(0, s->marks.arrowLength));
             }
         }
     plot::Axis &left = chart->leftAxis();

@@ -7,6 +7,7 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QPainter>
+#include <QVector3D>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -37,9 +38,11 @@ uniform int lit;
 varying vec2 v_tex;
 varying float v_alpha;
 varying float v_light;
+varying vec3 v_position;
 void main()
 {
     gl_Position = mvp * vec4(position, 1.0);
+    v_position = position;
     v_tex = texcoord;
     v_alpha = alpha;
     vec3 n = turn * normal;
@@ -53,11 +56,17 @@ const char *const kFragmentShader = R"(#version 120
 uniform sampler2D tex;
 uniform int textured;
 uniform vec4 color;
+uniform int clipped;
+uniform vec3 boxLow;
+uniform vec3 boxHigh;
 varying vec2 v_tex;
 varying float v_alpha;
 varying float v_light;
+varying vec3 v_position;
 void main()
 {
+    if (clipped == 1 && (any(lessThan(v_position, boxLow)) || any(greaterThan(v_position, boxHigh))))
+        discard;
     vec4 c = textured == 1 ? texture2D(tex, v_tex) * color : color;
     gl_FragColor = vec4(c.rgb * v_light, c.a * v_alpha);
 }
@@ -223,6 +232,34 @@ std::vector<AxisLabel> AxisLabels(const Chart3dAxes &axes, const Projection3d &p
     return kept;
 }
 
+QRect LegendBox(const std::vector<LegendItem> &items, const QFontMetrics &metrics)
+{
+    QRect box;
+    for (const LegendItem &item : items) {
+        if (item.kind == LegendItem::Text)
+            box |= QRect(item.x1, item.y1,
+                         metrics.horizontalAdvance(QString::fromStdString(item.text)), metrics.height());
+        else
+            box |= QRect(QPoint(std::min(item.x1, item.x2), std::min(item.y1, item.y2)),
+                         QPoint(std::max(item.x1, item.x2), std::max(item.y1, item.y2)));
+    }
+    return box;
+}
+
+int LeftMarginBesideLegend(const Chart3dAxes &axes, const QRect &legend, const QFontMetrics &metrics,
+                           int plainMargin)
+{
+    if (legend.isEmpty() || legend.left() >= plainMargin)
+        return plainMargin;
+    // The vertical axis' labels as AxisLabels lays them: right-aligned 8 pixels left of the axis.
+    int widest = 0;
+    const std::vector<double> z = AxisTicks(axes.left.minimum, axes.left.maximum, 6);
+    for (double v : z)
+        widest = std::max(widest, metrics.boundingRect(tickText(-v, tickStep(z))).width() + 2);
+    constexpr int kGap = 6;
+    return std::max(plainMargin, legend.right() + 1 + kGap + widest + 8);
+}
+
 double ZoomAfterWheel(double zoom, double notches)
 {
     return std::clamp(zoom + kWheelZoomStep * notches, kWheelZoomStep, 5000.0);
@@ -299,6 +336,11 @@ void Chart3d::prepareLayout()
     // Without a line row the viewer's extents are not set: the chart keeps its ranges.
     if (m_state && m_state->rows.size() > 1 && m_state->xmin <= m_state->xmax)
         ApplyAxisScales(*m_state, m_axes);
+    // The legend in its place left of the box pushes the box aside, so that it does not print
+    // over the vertical axis' labels.
+    const QFontMetrics fm(font());
+    m_legendBox = m_state ? LegendBox(m_state->DrawLegend(fm.height()), fm) : QRect();
+    m_axes.marginLeft = LeftMarginBesideLegend(m_axes, m_legendBox, fm, Chart3dAxes {}.marginLeft);
     LayoutChart3d(m_axes, width(), height());
 }
 
@@ -418,6 +460,16 @@ void Chart3d::paintGL()
         m_program->setUniformValue("tex", 0);
         for (int a : {kPosition, kNormal, kTexcoord, kAlpha})
             m_program->enableAttributeArray(a);
+        // The curtains end at the box's walls: with fixed axis limits they would run past them.
+        // Half a pixel of slack keeps the faces that end on a wall.
+        const double x0 = std::min(m_axes.bottom.startPixel, m_axes.bottom.endPixel);
+        const double x1 = std::max(m_axes.bottom.startPixel, m_axes.bottom.endPixel);
+        const double y0 = std::min(m_axes.left.startPixel, m_axes.left.endPixel);
+        const double y1 = std::max(m_axes.left.startPixel, m_axes.left.endPixel);
+        m_program->setUniformValue("boxLow", QVector3D(float(x0 - 0.5), float(-y1 - 0.5),
+                                                       float(-m_axes.depthPixels - 0.5)));
+        m_program->setUniformValue("boxHigh", QVector3D(float(x1 + 0.5), float(-y0 + 0.5), 0.5f));
+        m_program->setUniformValue("clipped", 0);
         drawWalls(proj);
 
         const bool lineRows = m_state && m_state->rows.size() > 1;
@@ -502,6 +554,7 @@ void Chart3d::paintGL()
                 glDepthMask(GL_FALSE);
             }
             m_palette->bind(0);
+            m_program->setUniformValue("clipped", 1);
             drawTriangles(m_scene.triangles, 1, Qt::white, true, &m_scene.indices);
             m_palette->release(0);
             glDisable(GL_BLEND);
@@ -509,6 +562,7 @@ void Chart3d::paintGL()
             for (const GlLine &l : m_scene.lines)
                 if (l.loop)
                     drawLine(l);
+            m_program->setUniformValue("clipped", 0);
         }
         for (int a : {kPosition, kNormal, kTexcoord, kAlpha})
             m_program->disableAttributeArray(a);
@@ -524,6 +578,10 @@ void Chart3d::paintOverlay(const Projection3d &proj)
     p.setFont(font());
     const QFontMetrics fm(font());
     m_labels = AxisLabels(m_axes, proj, fm);
+    // A turned view may still bring labels under the legend, which is drawn over the chart:
+    // those are left out, as labels covering each other are.
+    if (!m_legendBox.isEmpty())
+        std::erase_if(m_labels, [this](const AxisLabel &l) { return l.box.intersects(m_legendBox); });
     p.setPen(Qt::black);
     for (const AxisLabel &l : m_labels)
         p.drawText(l.box, Qt::AlignCenter, l.text);

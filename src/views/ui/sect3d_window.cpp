@@ -489,8 +489,12 @@ Sect3dWindow::Sect3dWindow(QWidget *parent, Sect3dState &s) : QDialog(parent), s
                     DrawLinesPlan(row + 1);
             });
     connect(linesTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (m_filling || item->column() != kVisibleColumn)
+        if (m_filling)
             return;
+        if (item->column() != kVisibleColumn) {
+            FitLinesColumns(); // an edited coordinate may be longer
+            return;
+        }
         const std::size_t r = std::size_t(item->row() + 1);
         if (r < state.rows.size()) {
             state.rows[r].visible = item->checkState() == Qt::Checked;
@@ -626,6 +630,18 @@ void Sect3dWindow::FillLinesTable()
         linesTable->setItem(k - 1, kVisibleColumn, check);
     }
     m_filling = false;
+    FitLinesColumns();
+}
+
+void Sect3dWindow::FitLinesColumns()
+{
+    // Plan coordinates in metres ("6100400") and model file names are wider than the default
+    // column: each column takes the width of its widest text.
+    const int least = linesTable->horizontalHeader()->defaultSectionSize();
+    for (int c = 0; c < linesTable->columnCount(); ++c) {
+        linesTable->resizeColumnToContents(c);
+        linesTable->setColumnWidth(c, std::max(least, linesTable->columnWidth(c)));
+    }
 }
 
 void Sect3dWindow::DrawLinesPlan(int row)
@@ -726,6 +742,7 @@ void Sect3dWindow::Paste()
         }
     }
     m_filling = false;
+    FitLinesColumns();
     if (changed)
         GeometryChanged();
 }

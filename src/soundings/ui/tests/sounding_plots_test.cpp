@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +18,9 @@
 #include "charts/contour/pseudo_section.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/colors.h"
+#include "charts/plot/paint.h"
+#include "numerics/number_text.h"
+#include "text_recorder.h"
 #include "soundings/sounding_files.h"
 #include "charts/plot/style_editors.h"
 #include "soundings/ui/curve_set_dialog.h"
@@ -582,6 +586,254 @@ TEST(SoundingPlotWindow, LegendColoursTellTheCurvesApart)
     EXPECT_EQ(colours.size(), 3u);
     EXPECT_TRUE(colours.count(qRgb(255, 0, 0)));
     EXPECT_TRUE(colours.count(qRgb(0, 128, 0)));
+}
+
+// Shots along a 2 km line as a refraction survey gives them: five shots, receivers every 40 m,
+// times growing with the offset; the computed times a little off the observed ones.
+adatasurv surveyShots()
+{
+    adatasurv shots;
+    for (const double x : {20.0, 500.0, 1000.0, 1500.0, 1980.0}) {
+        aasource shot;
+        shot.x = x;
+        for (double r = 40; r <= 1960; r += 40) {
+            if (std::abs(r - x) > 900)
+                continue;
+            const double t = std::abs(r - x) * (std::abs(r - x) < 300 ? 1.0 : 0.6) + 30;
+            shot.receiverx.push_back(r);
+            shot.times.push_back(t);
+            shot.calctimes.push_back(t * (r < x ? 1.03 : 0.97));
+        }
+        shots.push_back(shot);
+    }
+    return shots;
+}
+
+// Whether any part of the segment a–b lies inside the box: the segment sampled every half pixel.
+bool segmentEnters(QPointF a, QPointF b, const QRectF &box)
+{
+    const double n = std::max(1.0, 2 * std::hypot(b.x() - a.x(), b.y() - a.y()));
+    for (int i = 0; i <= int(n); ++i) {
+        const QPointF q = a + (b - a) * (i / n);
+        if (q.x() > box.left() + 0.5 && q.x() < box.right() - 0.5 && q.y() > box.top() + 0.5
+            && q.y() < box.bottom() - 0.5)
+            return true;
+    }
+    return false;
+}
+
+// The times printed by the SRT curves: none covers another, a curve, a marker or the frame, and
+// the axis labels keep off each other, their titles and the plot.
+TEST(SoundingPlotWindow, SRTTimesPrintClearOfEachOtherAndOfTheCurves)
+{
+    for (const QSize size : {QSize(700, 500), QSize(1000, 320)}) {
+        SCOPED_TRACE(size.width());
+        Plot p(SoundingPlotKind::Srt);
+        p.w.resize(size);
+        p.line.srtdata = surveyShots();
+        p.line.hassrt = true;
+        p.w.DrawData();
+        plot::Chart &chart = p.chart();
+        const QImage img = chart.grab().toImage();
+        const QRectF plotRect = chart.data().layout().plotRect;
+        const std::vector<QRectF> &marks = chart.data().layout().markBoxes;
+        ASSERT_GE(marks.size(), 20u);
+
+        // Where the curves run and their markers sit, from the points and the axes.
+        std::vector<std::pair<QPointF, QPointF>> segments;
+        std::vector<QRectF> markers;
+        for (const multigraph *set : {&p.w.observed, &p.w.computed})
+            for (const plot::LineSeries *s : set->curves)
+                for (int i = 0; i < s->count(); ++i) {
+                    if (isMissing(s->yValue(i)))
+                        continue;
+                    const QPointF at(std::round(chart.bottomAxis().valueToPixel(s->xValue(i))),
+                                     std::round(chart.leftAxis().valueToPixel(s->yValue(i))));
+                    if (s->pointer.visible)
+                        markers.emplace_back(at.x() - s->pointer.horizSize, at.y() - s->pointer.vertSize,
+                                             2 * s->pointer.horizSize, 2 * s->pointer.vertSize);
+                    if (i > 0 && !isMissing(s->yValue(i - 1)))
+                        segments.emplace_back(QPointF(std::round(chart.bottomAxis().valueToPixel(s->xValue(i - 1))),
+                                                      std::round(chart.leftAxis().valueToPixel(s->yValue(i - 1)))),
+                                              at);
+                }
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const QRectF &m = marks[i];
+            EXPECT_TRUE(plotRect.contains(m));
+            for (std::size_t j = i + 1; j < marks.size(); ++j)
+                EXPECT_FALSE(m.intersects(marks[j])) << i << " " << j;
+            for (const QRectF &k : markers)
+                EXPECT_FALSE(m.intersects(k));
+            for (const auto &[a, b] : segments)
+                EXPECT_FALSE(segmentEnters(a, b, m));
+            // On the picture: the text is there, and no red of a computed curve runs through it.
+            int ink = 0, red = 0;
+            for (int y = int(m.top()) + 1; y < int(m.bottom()); ++y)
+                for (int x = int(m.left()) + 1; x < int(m.right()); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    ink += c.red() < 100 && c.green() < 100 && c.blue() < 100;
+                    red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+                }
+            EXPECT_GT(ink, 0) << i;
+            EXPECT_EQ(red, 0) << i;
+        }
+
+        // The axis texts: apart from each other, from their titles and from the plot.
+        std::vector<QRectF> texts;
+        for (const plot::AxisSide side : {plot::AxisSide::Left, plot::AxisSide::Bottom}) {
+            const plot::AxisTextRects r = plot::axisTextRects(chart.data(), side);
+            ASSERT_GE(r.labels.size(), 2u);
+            texts.insert(texts.end(), r.labels.begin(), r.labels.end());
+            texts.push_back(r.title);
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_FALSE(texts[i].intersects(plotRect.adjusted(1, 1, -1, -1))) << i;
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i].intersects(texts[j])) << i << " " << j;
+        }
+    }
+}
+
+// The velocity section under the SRT curves: one x on one pixel column in both panes, whatever
+// the window's size, the widths of the two panes' labels and the curves' legend.
+TEST(SoundingPlotWindow, SRTPanesLineUpAtEveryWindowSize)
+{
+    Plot p(SoundingPlotKind::Srt);
+    // One shot whose midpoints are 0 and 2000 m: the red computed line runs from 0 to 2000 m.
+    aasource shot;
+    shot.x = 0;
+    shot.receiverx = {0, 4000};
+    shot.times = {10.5, 2000.25}; // labels wider than the section's depths
+    shot.calctimes = {1000, 1000};
+    p.line.srtdata = {shot};
+    p.line.hassrt = true;
+    // Velocities of a mesh over 0 … 2000 m.
+    TPseudoSection2d &section = *p.w.PseudoSection2d1;
+    ContourSection &grid = section.section();
+    grid.gridmode = true;
+    grid.gridx = {0, 500, 1000, 1500, 2000};
+    grid.gridz = {0, 50, 100};
+    grid.gridvalues.assign(5, arofdoubleM {1.0, 2.0, 3.0});
+    section.Rebuild(true);
+    section.MakeLevels();
+    section.Redraw();
+    p.w.show();
+    for (const QSize size : {QSize(700, 600), QSize(1200, 800)}) {
+        SCOPED_TRACE(size.width());
+        p.w.resize(size);
+        QCoreApplication::processEvents();
+        p.w.DrawData();
+        const QImage img = p.w.grab().toImage();
+        // The red line of the curves: its first and last columns.
+        const QRect c(p.chart().mapTo(&p.w, QPoint()), p.chart().size());
+        int redLeft = img.width(), redRight = -1;
+        for (int y = c.top(); y <= c.bottom(); ++y)
+            for (int x = c.left(); x <= c.right(); ++x) {
+                const QColor k = img.pixelColor(x, y);
+                if (k.red() > 200 && k.green() < 60 && k.blue() < 60)
+                    redLeft = std::min(redLeft, x), redRight = std::max(redRight, x);
+            }
+        ASSERT_GE(redRight, redLeft);
+        // The coloured velocities: the run of coloured pixels through the middle of the section.
+        const QRect s(section.mapTo(&p.w, QPoint()), section.size());
+        const QRectF plot = section.data().layout().plotRect;
+        const int y = s.top() + int(plot.center().y());
+        const auto coloured = [&](int x) {
+            const QColor k = img.pixelColor(x, y);
+            return std::max({k.red(), k.green(), k.blue()}) - std::min({k.red(), k.green(), k.blue()}) > 40;
+        };
+        int left = s.left() + int(plot.center().x()), right = left;
+        ASSERT_TRUE(coloured(left));
+        while (coloured(left - 1))
+            --left;
+        while (coloured(right + 1))
+            ++right;
+        EXPECT_LE(std::abs(left - redLeft), 1) << left << " " << redLeft;
+        EXPECT_LE(std::abs(right - redRight), 1) << right << " " << redRight;
+    }
+    // With the section's pane closed (the layered modes) the curves take the room of their own
+    // labels only.
+    auto *split = p.w.findChild<QSplitter *>(QStringLiteral("Splitter1"));
+    ASSERT_NE(split, nullptr);
+    split->setSizes({1, 0});
+    QCoreApplication::processEvents();
+    p.w.DrawData();
+    const plot::ChartLayout &own = p.chart().data().layout();
+    EXPECT_EQ(own.plotRect.left(), own.ownLeftInset);
+    EXPECT_EQ(p.chart().width() - own.plotRect.right(), own.ownRightInset);
+}
+
+// TEM readings from hundreds down to a millionth, and a zero: every value reads with its
+// significant digits beside its point, none of them as "0", and so do the logarithmic axis'
+// labels; a frequency sounding's axis whose range holds no decade still has its labels.
+TEST(SoundingPlotWindow, SmallTEMValuesReadWithTheirDigits)
+{
+    const double values[] = {265.117, 0.004, 3.2e-5, 1.1e-6, 0};
+    const auto station = [](double x, const arofdoubleM &readings) {
+        StationData s;
+        s.x = x;
+        s.dobs[1] = {readings};
+        return s;
+    };
+    Plot p(SoundingPlotKind::Tem);
+    p.line.hastem = true;
+    p.line.temflag = true;
+    p.line.temdata.times = {1e-5, 2e-5, 4e-5, 8e-5, 1.6e-4};
+    p.line.temdata.stations = {station(100, arofdoubleM(std::begin(values), std::end(values)))};
+    p.w.DrawData();
+    for (std::size_t k = 0; k < std::size(values); ++k) {
+        const QString text = p.w.observed.curves[k]->markText(0);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_NEAR(StrToValue(text.toStdString()), values[k], 0.01 * values[k]);
+        EXPECT_EQ(text == QStringLiteral("0"), values[k] == 0);
+    }
+    // The readings without the zero, on a logarithmic axis down to the millionths: each value
+    // drawn beside its point as it reads.
+    p.line.temdata.times.pop_back();
+    p.line.temdata.stations = {station(100, arofdoubleM(std::begin(values), std::end(values) - 1))};
+    p.w.DrawData();
+    plot::Chart &chart = p.chart();
+    chart.relayout();
+    ASSERT_TRUE(chart.leftAxis().scaleKind() == plot::ScaleKind::Log);
+    test::TextRecorder painted(chart.size());
+    {
+        QPainter painter(&painted);
+        plot::paint(painter, chart.data(), QRectF(chart.rect()));
+    }
+    for (const plot::LineSeries *curve : p.w.observed.curves) {
+        const QString text = curve->markText(0);
+        EXPECT_NE(text, QStringLiteral("0"));
+        EXPECT_TRUE(painted.texts().contains(text)) << text.toStdString();
+    }
+    const auto axisLabelsReadTheirValues = [](const plot::Axis &axis) {
+        const auto labels = axis.tickLabels();
+        EXPECT_GE(labels.size(), 2u);
+        for (const plot::AxisLabel &l : labels) {
+            SCOPED_TRACE(l.text.toStdString());
+            if (l.value != 0)
+                EXPECT_NE(l.text, QStringLiteral("0"));
+            EXPECT_NEAR(StrToValue(l.text.toStdString()), l.value, 0.01 * std::abs(l.value));
+        }
+    };
+    axisLabelsReadTheirValues(chart.leftAxis());
+
+    // The frequency domain: signals between 2 and 8.
+    Plot f(SoundingPlotKind::Tem);
+    f.line.hastem = true;
+    f.line.temflag = false;
+    f.line.temdata.times = {100, 1000};
+    for (const double x : {0.0, 100.0}) {
+        StationData st;
+        st.x = x;
+        st.dobs[0] = {{2.0 + x / 100, 7.9 - x / 100}};
+        f.line.temdata.stations.push_back(st);
+    }
+    f.w.DrawData();
+    f.chart().relayout();
+    ASSERT_TRUE(f.chart().leftAxis().scaleKind() == plot::ScaleKind::Log);
+    axisLabelsReadTheirValues(f.chart().leftAxis());
+    const auto shown = plot::axisTextRects(f.chart().data(), plot::AxisSide::Left);
+    EXPECT_GE(shown.labels.size(), 2u);
 }
 
 } // namespace KESTRANE_UNITY_ID

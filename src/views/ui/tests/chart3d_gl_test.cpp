@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "views/ui/chart3d.h"
@@ -165,6 +166,83 @@ TEST(Chart3dGl, ColumnPictureRunsFromTheHeadDown)
     // The side facing the viewer is lit almost fully.
     ExpectColour(w.at(500, 150, 25), 0, 255, 0, 12);
     ExpectColour(w.at(500, 150, 75), 255, 0, 0, 12);
+}
+
+// Colour limits of thousandths: the legend's tick texts ("0.0012") are wider than the room the
+// plain margin leaves left of the vertical axis' labels. Seen head-on and turned, no label lies
+// under the legend, and head-on every label of the vertical axis is still drawn.
+TEST(Chart3dGl, LegendKeepsOffTheAxisLabels)
+{
+    Sect3dState s = TwoCurtains();
+    s.colorlimits[0] = {0.0012, 0.0045};
+    Shown w(s);
+    struct View {
+        double rotation, elevation;
+    };
+    for (const View v : {View {0, 0}, View {30, 20}, View {-40, 10}}) {
+        SCOPED_TRACE(v.rotation);
+        w.chart.camera().rotation = v.rotation;
+        w.chart.camera().elevation = v.elevation;
+        const QImage img = w.chart.grabFramebuffer();
+        const QRect legend = w.chart.legendBox();
+        ASSERT_FALSE(legend.isEmpty());
+        // The legend as painted: its bar's red and blue lie inside the box.
+        int bar = 0;
+        for (int y = legend.top(); y <= legend.bottom(); ++y)
+            for (int x = legend.left(); x <= legend.right(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                bar += (c.red() > 200 && c.green() < 60) || (c.blue() > 200 && c.green() < 60);
+            }
+        EXPECT_GT(bar, 100);
+        for (const AxisLabel &l : w.chart.labels()) {
+            SCOPED_TRACE(l.text.toStdString());
+            EXPECT_FALSE(l.box.intersects(legend));
+            if (v.rotation != 0)
+                continue; // turned, labels may lie over the curtains
+            // Head-on no colour lies inside a label: neither the bar nor a curtain prints over it.
+            int coloured = 0;
+            const QRect box = l.box.intersected(img.rect());
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
+                }
+            EXPECT_EQ(coloured, 0);
+        }
+        if (v.rotation == 0) {
+            const std::vector<double> z = AxisTicks(w.chart.axes().left.minimum, w.chart.axes().left.maximum, 6);
+            const double axisX = w.chart.axes().bottom.startPixel;
+            const auto onTheVerticalAxis = std::count_if(w.chart.labels().begin(), w.chart.labels().end(),
+                                                         [&](const AxisLabel &l) { return l.box.right() < axisX; });
+            EXPECT_EQ(std::size_t(onTheVerticalAxis), z.size());
+        }
+    }
+}
+
+// Fixed axis limits narrower than the rows: the curtains end at the box's floor and its right
+// wall instead of running past them.
+TEST(Chart3dGl, CurtainsAreCutAtFixedAxisLimits)
+{
+    Sect3dState s = TwoCurtains();
+    s.rows[2].visible = false;
+    Shown w(s);
+    Chart3dAxes &axes = w.chart.axes();
+    axes.left.automatic = false;
+    axes.left.SetMinMax(0, 80);
+    axes.bottom.automatic = false;
+    axes.bottom.SetMinMax(0, 800);
+    const auto red = [](const QColor &c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    // Inside the box the curtain shows …
+    EXPECT_TRUE(red(w.at(400, 100, 40)));
+    EXPECT_TRUE(red(w.at(780, 100, 75)));
+    // … and past the floor (z beyond 80) or the right wall (x beyond 800) it does not.
+    for (const auto &[x, z] : {std::pair {400.0, 85.0}, std::pair {400.0, 88.0}, std::pair {820.0, 40.0},
+                               std::pair {830.0, 84.0}}) {
+        SCOPED_TRACE(x * 1000 + z);
+        const WindowPoint q = w.chart.projection().project(ChartVertex(axes, x, 100, z));
+        ASSERT_TRUE(QRect(QPoint(), w.chart.size()).contains(int(q.x), int(q.y)));
+        EXPECT_FALSE(red(w.at(x, 100, z)));
+    }
 }
 
 } // namespace KESTRANE_UNITY_ID

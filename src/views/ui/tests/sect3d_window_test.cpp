@@ -34,6 +34,7 @@
 #include "charts/plot/image_item.h"
 #include "charts/plot/series.h"
 #include "curtain_rows.h"
+#include "text_recorder.h"
 #include "views/ui/chart3d.h"
 #include "views/ui/graphics_map.h"
 #include "views/ui/sect3d_window.h"
@@ -117,6 +118,38 @@ TEST(Sect3dWindow, TableAndPlanShowTheRows)
     // Unchecking the box hides the row.
     v.window.linesTable->item(0, 6)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(v.state.rows[1].visible);
+}
+
+// Plan coordinates in UTM metres: the end-point cells show their whole numbers, as read back
+// from the texts the table draws, after filling and after an edit that lengthens one.
+TEST(Sect3dWindow, EndPointCellsShowTheirWholeText)
+{
+    Viewer v(2);
+    for (std::size_t r = 1; r <= 2; ++r)
+        v.state.rows[r].polyline = {{500123.0, 6100400.0 + 1000 * r}, {502345.0, 6101400.0 + 1000 * r}};
+    v.window.FillLinesTable();
+    v.window.resize(1200, 700);
+    v.window.show();
+    QTableWidget *t = v.window.linesTable;
+    const auto expectWhole = [&] {
+        QCoreApplication::processEvents();
+        test::TextRecorder drawn(t->viewport()->size());
+        t->viewport()->render(&drawn);
+        for (int row = 1; row <= t->rowCount(); ++row)
+            for (int column = 2; column <= 5; ++column) {
+                const QString text = v.cell(row, column);
+                SCOPED_TRACE(text.toStdString());
+                EXPECT_GE(text.size(), 6);
+                EXPECT_TRUE(drawn.texts().contains(text)); // not cut to "61014…"
+            }
+    };
+    expectWhole();
+    v.type(1, 5, QStringLiteral("61014000.25"));
+    EXPECT_DOUBLE_EQ(v.state.rows[1].polyline.back().im, 61014000.25);
+    expectWhole();
+    v.paste(2, 2, QStringLiteral("5001230000\t61024000"));
+    EXPECT_EQ(v.cell(2, 2), QStringLiteral("5001230000"));
+    expectWhole();
 }
 
 TEST(Sect3dWindow, EndPointEdits)

@@ -201,5 +201,11 @@ private:
 // a comma, at least as many decimals as zeros after the point and at most as many digits there.
 // A pattern with "E" gives the scientific form.
 QString formatNumber(double v, const QString &pattern);
+// A value with three significant digits: "0.0013", "2.5", "3.2E-5" (a power of ten below 0.001),
+// "0" for zero.
+QString significantText(double v);
+// A value by a pattern, unless the pattern has too few decimals for it ("0" for 3.2e-5, "0.002"
+// for 0.0015): then with its significant digits.
+QString valueText(double v, const QString &pattern);
 
 } // namespace kestrane::plot

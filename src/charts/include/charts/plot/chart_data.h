@@ -61,6 +61,8 @@ struct ChartLayout {
     // column's insets (see ChartData::ColumnLeftInset).
     double ownLeftInset = 0;
     double ownRightInset = 0;
+    // Boxes of the marks the last picture drew, when marks are kept from overlapping.
+    std::vector<QRectF> markBoxes;
 };
 
 class ChartData : public AxisOwner {
@@ -87,6 +89,9 @@ public:
     // Point marks that would cover a mark drawn before them (of any series) are left out, so
     // that crowded values stay readable instead of printing over each other.
     bool MarksNoOverlap = false;
+    // With MarksNoOverlap, marks keep off every curve and marker too: they are drawn after all
+    // the series, each beside its point where it covers nothing (see DrawContext::curveLines).
+    bool MarksClearOfCurves = false;
     std::function<void(QPainter &, ChartData &)> OnBeforeDraw;
     std::function<void(QPainter &, ChartData &)> OnAfterDraw;
     // After the plot rectangle's background, before the grid and the axes.

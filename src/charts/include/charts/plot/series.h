@@ -3,7 +3,9 @@
 // its look, and the drawing and hit testing that depend only on the axes' scale maps.
 
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -88,6 +90,14 @@ struct DrawContext {
     // When set, the boxes of the marks drawn so far in this picture: a mark that would overlap
     // one of them is not drawn, and each drawn mark adds its box.
     std::vector<QRectF> *takenMarks = nullptr;
+    // Marks kept off the curves as well: the lines and markers of every series shown, in pixels.
+    // A mark then takes the first place around its point (above, below, right, left, then the
+    // corners) inside the plot where it covers none of them and no mark drawn before it; with no
+    // such place it is left out.
+    const std::vector<QLineF> *curveLines = nullptr;
+    const std::vector<QRectF> *curveMarkers = nullptr;
+    // The series draws no marks: the chart draws them after every series.
+    bool marksLater = false;
 };
 
 // A hit on a series: the point index, or -999 for a hit inside a figure off its points.
@@ -175,6 +185,11 @@ public:
     virtual void drawLegendSymbol(QPainter &p, const QRectF &r) const;
     // Text of the mark of point i, by the marks style.
     QString markText(int i) const;
+    // Draws the marks (the series' draw does unless ctx.marksLater).
+    void drawMarks(QPainter &p, const DrawContext &ctx) const;
+    // What the series draws, for marks that keep off it: its line segments and marker boxes.
+    virtual void collectCurveInk(const DrawContext &ctx, std::vector<QLineF> &lines,
+                                 std::vector<QRectF> &markers) const;
     // The point whose mark holds the pixel; -1 for none (or when the marks are hidden).
     int marksHitTest(const QPointF &pixel, const DrawContext &ctx) const;
 
@@ -182,7 +197,8 @@ protected:
     QPointF toPixel(int i, const DrawContext &ctx) const;
     // Pixels of the drawable points, cut where a point is null.
     std::vector<QPolygonF> runs(const DrawContext &ctx) const;
-    void drawMarks(QPainter &p, const DrawContext &ctx) const;
+    // Half the size of the marker drawn at each point; 0 without markers.
+    virtual double markerRadius() const { return 0; }
     // The box of the mark of point i and its text; a null box for a point without a mark.
     QRectF markBox(int i, const DrawContext &ctx, const QFontMetricsF &fm, QString &text) const;
     void drawPointer(QPainter &p, const Pointer &ptr, const QPointF &c, int fill) const;
@@ -211,8 +227,11 @@ public:
     void draw(QPainter &p, const DrawContext &ctx) const override;
     SeriesHit hitTest(const QPointF &pixel, const DrawContext &ctx) const override;
     void drawLegendSymbol(QPainter &p, const QRectF &r) const override;
+    void collectCurveInk(const DrawContext &ctx, std::vector<QLineF> &lines,
+                         std::vector<QRectF> &markers) const override;
 
 protected:
+    double markerRadius() const override;
     void drawLine(QPainter &p, const DrawContext &ctx) const;
     void drawGates(QPainter &p, const DrawContext &ctx) const;
     void drawPointers(QPainter &p, const DrawContext &ctx) const;

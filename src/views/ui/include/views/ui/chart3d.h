@@ -5,6 +5,7 @@
 // painted with QPainter after the OpenGL pass. The scene itself is built by views/sect3d_scene.
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
@@ -56,6 +57,15 @@ std::vector<double> AxisTicks(double minimum, double maximum, int maxTicks);
 std::vector<AxisLabel> AxisLabels(const Chart3dAxes &axes, const Projection3d &proj,
                                   const QFontMetrics &metrics);
 
+// The rectangle the colour legend covers on the chart: its bar with the frame and tick marks, and
+// its tick texts in the chart's font. Empty without items.
+QRect LegendBox(const std::vector<LegendItem> &items, const QFontMetrics &metrics);
+// The left margin that keeps the vertical axis' labels clear of a legend lying in the margin
+// (the default place, left of the box): the legend's right edge, a gap, the widest label and its
+// distance from the axis; the plain margin otherwise.
+int LeftMarginBesideLegend(const Chart3dAxes &axes, const QRect &legend, const QFontMetrics &metrics,
+                           int plainMargin);
+
 // One wheel notch changes the zoom by a tenth of the opening zoom (100), as the chart's zoom of
 // 20 changed by 2 a notch; the zoom stays within one step and 5000.
 inline constexpr double kWheelZoomStep = 10.0;
@@ -84,6 +94,8 @@ public:
     const BoreholePictures &pictures() const { return m_pictures; }
     // What the last drawing painted.
     const std::vector<AxisLabel> &labels() const { return m_labels; }
+    // The colour legend's rectangle as last drawn; empty without a legend.
+    const QRect &legendBox() const { return m_legendBox; }
     const Scene3d &lastScene() const { return m_scene; }
     Projection3d projection() const;
 
@@ -129,6 +141,7 @@ private:
     BoreholePictures m_pictures;
     Scene3d m_scene;
     std::vector<AxisLabel> m_labels;
+    QRect m_legendBox;
     QPoint m_dragFrom;
 };
 

@@ -199,6 +199,8 @@ public:
 
     // The table, from the rows (one table row per viewer row from 1 on).
     void FillLinesTable();
+    // Widens the table's columns to their texts.
+    void FitLinesColumns();
     // The plan of the polylines; row -1: the table's current row highlighted.
     void DrawLinesPlan(int row);
     // Viewer row of the table's current row, 0 when none.
