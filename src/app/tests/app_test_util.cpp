@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -16,6 +19,7 @@
 #include "app/main_form.h"
 #include "app/main_window_views.h"
 #include "app/polygon_mode.h"
+#include "charts/plot/chart.h"
 #include "charts/polygon/polygon_chart.h"
 #include "app/startup.h"
 #include "io/ui/line_layout_window.h"
@@ -137,6 +141,21 @@ void DrawPolygonRectangle(TMainForm &w, double x0, double z0, double x1, double 
     click(x1, z1, Qt::LeftButton);
     click(x0, z1, Qt::LeftButton);
     click(x0, z1, Qt::RightButton);
+}
+
+int BottomTickColumn(plot::Chart &chart, double value)
+{
+    const QImage picture = chart.grab().toImage();
+    const plot::Axis &a = chart.bottomAxis();
+    const int expected = int(std::lround(a.valueToPixel(value)));
+    const int y = int(a.linePosition()) + 2; // inside the tick, below the plot's frame
+    int best = -1;
+    for (int x = expected - 3; x <= expected + 3; ++x) {
+        if (x >= 0 && x < picture.width() && qGray(picture.pixel(x, y)) < 80
+            && (best < 0 || std::abs(x - expected) < std::abs(best - expected)))
+            best = x;
+    }
+    return best < 0 ? -1 : chart.mapTo(chart.window(), QPoint(best, 0)).x();
 }
 
 void whenMainWindowShown(std::function<void(TMainForm &)> action)

@@ -17,6 +17,9 @@
 namespace kestrane {
 class TMainForm;
 struct StartedProgram;
+namespace plot {
+class Chart;
+}
 }
 
 namespace kestrane::test {
@@ -106,6 +109,10 @@ struct TestMainWindow {
 // A rectangle drawn on the polygon chart of the polygonal mode with "Add polygon", as the mouse
 // draws it: four clicks at its corners and a right click that ends it.
 void DrawPolygonRectangle(TMainForm &w, double x0, double z0, double x1, double z1);
+
+// Window x of the tick mark that the chart paints for `value` on its bottom axis: the dark pixel
+// column just below the axis line nearest the axis's own pixel of the value; -1 without one.
+int BottomTickColumn(plot::Chart &chart, double value);
 
 // The whole start with "alang" set to `language` in the settings file of `settings`: no splash,
 // one engine thread, questions to `prompter`.
