@@ -302,10 +302,10 @@ bool MainWindowCommands::openData(const QString &fileName)
     if (onLoaded)
         onLoaded(isProject ? &project : nullptr);
     // No range or zoom of the file before survives: the sections take the new line's extent.
-    if (m_c.views.graphs)
-        m_c.views.graphs->prepaxises();
     if (m_c.views.polygonChart)
         m_c.views.polygonChart->undoZoom();
+    if (m_c.views.graphs)
+        m_c.views.graphs->prepaxises();
 
     m_c.data.surveyready = true;
     m_c.common.ParameterType = 0;
