@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QComboBox>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -68,31 +67,7 @@ struct Window {
     TMainForm &form() const { return *window.form; }
     const MainWindowViews &views() const { return form().views(); }
     QAction *action(std::string_view name) const { return views().menus->action(name); }
-    survey &data() const { return form().state().survdata; }
-    void chooseLine(int index) const
-    {
-        QComboBox *lines = views().menus->comboBox("ComboBox1");
-        lines->setCurrentIndex(index);
-        Q_EMIT lines->activated(index);
-    }
 };
-
-plot::Chart &shownSection(const Window &w)
-{
-    for (plot::Chart *c : {static_cast<plot::Chart *>(w.views().blockSection),
-                           static_cast<plot::Chart *>(w.views().contourSection),
-                           static_cast<plot::Chart *>(w.views().polygonChart)})
-        if (c->isVisible())
-            return *c;
-    ADD_FAILURE() << "no section on show";
-    return *w.views().blockSection;
-}
-
-// Window column of position x on the chart's bottom axis as last laid out.
-double windowColumn(plot::Chart &chart, double x)
-{
-    return chart.mapTo(chart.window(), QPoint(0, 0)).x() + chart.bottomAxis().valueToPixel(x);
-}
 
 // The share of the plot's columns that the model picture colours (a column counts when one of a
 // few rows about the middle is coloured: a grey mesh line may cross one of them).
@@ -119,18 +94,6 @@ std::pair<double, double> stationExtent(const survey &s)
         last = std::max(last, p.position);
     }
     return {first, last};
-}
-
-// A drag-zoom over the middle half of a chart's plot.
-void dragZoom(plot::Chart &chart)
-{
-    chart.relayout();
-    const QRectF r = chart.data().layout().plotRect;
-    const QPoint from(int(r.left() + r.width() / 4), int(r.top() + r.height() / 4));
-    const QPoint to(int(r.left() + 3 * r.width() / 4), int(r.top() + 3 * r.height() / 4));
-    QTest::mousePress(&chart, Qt::LeftButton, {}, from);
-    QTest::mouseMove(&chart, to);
-    QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
 }
 
 // Opens `file` as `by` says, declining the save offer; the number of Applies on the way.
@@ -174,7 +137,7 @@ TEST(OpenAlignment, AFileOfAnotherLengthShowsGraphAndSectionInLineRightAfterAppl
         ASSERT_TRUE(w.form().commands().OpenData(QString::fromStdString(
             (kExamples / (project ? "two_lines_models.gmp" : "two_lines.gm")).string())));
         if (project)
-            w.chooseLine(1);
+            test::ChooseLine(w.views(), 1);
         if (c.before != Before::DataFile && c.before != Before::MeshProject) {
             w.action("SpeedButton9")->trigger();
             ASSERT_TRUE(w.views().polygonChart->isVisible());
@@ -182,24 +145,24 @@ TEST(OpenAlignment, AFileOfAnotherLengthShowsGraphAndSectionInLineRightAfterAppl
         if (c.before == Before::ZoomedAfterPolygons) {
             w.action("SpeedButton20")->trigger();
             ASSERT_TRUE(w.views().blockSection->isVisible());
-            dragZoom(*w.views().dataGraph);
+            test::DragZoom(*w.views().dataGraph);
             ASSERT_TRUE(w.views().blockSection->isZoomed());
         }
         QApplication::processEvents();
         // The line on show before runs from 0 to 2000 m.
-        ASSERT_EQ(stationExtent(w.data()), std::make_pair(0.0, 2000.0));
+        ASSERT_EQ(stationExtent(w.form().state().survdata), std::make_pair(0.0, 2000.0));
 
         // The areal example: "Line settings" answered with Interpretation (the tests' default),
         // then the mesh constructor with Apply.
         EXPECT_EQ(openOver(w, kExamples / "areal_grid.gm", c.by), 1);
-        ASSERT_EQ(w.data().lines.size(), 4u);
-        ASSERT_EQ(w.data().activeline, 0);
+        ASSERT_EQ(w.form().state().survdata.lines.size(), 4u);
+        ASSERT_EQ(w.form().state().survdata.activeline, 0);
         // The first row of the grid: 21 stations from 0 to 1000 m.
-        const auto [first, last] = stationExtent(w.data());
+        const auto [first, last] = stationExtent(w.form().state().survdata);
         ASSERT_EQ(first, 0.0);
         ASSERT_EQ(last, 1000.0);
 
-        plot::Chart &section = shownSection(w);
+        plot::Chart &section = test::ShownSection(w.views());
         plot::Chart &graph = *w.views().dataGraph;
         EXPECT_EQ(&section, static_cast<plot::Chart *>(w.views().blockSection));
         // In the pictures: the tick marks of the first and the last station over each other.
@@ -209,8 +172,8 @@ TEST(OpenAlignment, AFileOfAnotherLengthShowsGraphAndSectionInLineRightAfterAppl
             ASSERT_GE(graphX, 0) << "no tick at " << x << " m on the graph";
             ASSERT_GE(sectionX, 0) << "no tick at " << x << " m on the section";
             EXPECT_LE(std::abs(graphX - sectionX), 1) << x << " m: " << graphX << " over " << sectionX;
-            // And by the scale maps that painted them.
-            EXPECT_NEAR(windowColumn(graph, x), windowColumn(section, x), 1.0) << x << " m";
+            // And by the scale maps that paint them.
+            EXPECT_NEAR(test::WindowColumn(graph, x), test::WindowColumn(section, x), 1.0) << x << " m";
         }
         // The bottom axes span the new line's mesh, which the model picture fills.
         const MeshModel &mesh = w.form().state().mesh;
@@ -233,7 +196,7 @@ TEST(OpenAlignment, AFileOfAnotherLengthShowsGraphAndSectionInLineRightAfterAppl
         EXPECT_DOUBLE_EQ(sx.Minimum, sMin);
         EXPECT_DOUBLE_EQ(sx.Maximum, sMax);
         for (const double x : {first, last})
-            EXPECT_NEAR(windowColumn(graph, x), windowColumn(section, x), 1.0) << x << " m";
+            EXPECT_NEAR(test::WindowColumn(graph, x), test::WindowColumn(section, x), 1.0) << x << " m";
     }
 }
 
