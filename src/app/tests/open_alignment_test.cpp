@@ -1,7 +1,8 @@
 // A file of another length opened over what was on show (a data file, a project in the mesh
 // mode, a project in the polygonal mode on its second line), by File › Open and from the command
-// line: right after the mesh constructor's Apply, with no forward problem asked for, the data
-// graph's stations stand over the section's and the section's bottom axis spans the new line.
+// line: right after the mesh constructor's Apply (or the project's load), with no forward problem
+// asked for, the data graph's stations stand over the section's and the section's bottom axis
+// spans the new line.
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,10 @@ namespace fs = std::filesystem;
 
 const fs::path kExamples = test::kExampleData.parent_path();
 
-// ZoomedAfterPolygons: the project's polygonal mode left for the mesh mode, and the data graph
-// zoomed with the section following.
-enum class Before { DataFile, MeshProject, PolygonProject, ZoomedAfterPolygons };
+// What is on show before the open: a data file (the two-line example or the areal one), or the
+// example project on its second line in the mesh or the polygonal mode; ZoomedAfterPolygons: the
+// polygonal mode left for the mesh mode, and the data graph zoomed with the section following.
+enum class Before { DataFile, ArealFile, MeshProject, PolygonProject, ZoomedAfterPolygons };
 enum class OpenBy { FileOpen, CommandLine };
 
 // The window as a user has it: shown, the mesh constructor shown for a line without a mesh and
@@ -69,20 +71,16 @@ struct Window {
     QAction *action(std::string_view name) const { return views().menus->action(name); }
 };
 
-// The share of the plot's columns that the model picture colours (a column counts when one of a
-// few rows about the middle is coloured: a grey mesh line may cross one of them).
-double colouredShare(plot::Chart &chart)
+// The share of the plot's columns that the model picture covers: on the white plot, a column
+// whose middle pixel is not white (cells, or the grey mesh lines between them).
+double coveredShare(plot::Chart &chart)
 {
     const QImage picture = chart.grab().toImage();
     const QRect plot = chart.data().layout().plotRect.toRect();
-    int coloured = 0;
-    for (int x = plot.left(); x <= plot.right(); ++x) {
-        bool any = false;
-        for (int dy = -6; dy <= 6; dy += 3)
-            any = any || QColor(picture.pixel(x, plot.center().y() + dy)).hsvSaturation() >= 80;
-        coloured += any ? 1 : 0;
-    }
-    return double(coloured) / plot.width();
+    int covered = 0;
+    for (int x = plot.left(); x <= plot.right(); ++x)
+        covered += QColor(picture.pixel(x, plot.center().y())) != QColor(Qt::white) ? 1 : 0;
+    return double(covered) / plot.width();
 }
 
 // The first and the last station of the active line.
@@ -116,29 +114,39 @@ int openOver(Window &w, const fs::path &file, OpenBy by)
 
 TEST(OpenAlignment, AFileOfAnotherLengthShowsGraphAndSectionInLineRightAfterApply)
 {
+    // The areal example: four rows of 21 stations, 0 to 1000 m; "Line settings" is answered
+    // with Interpretation (the tests' default), then the mesh constructor with Apply. The
+    // project's lines run from 0 to 2000 m and bring their meshes.
+    const char *areal = "areal_grid.gm";
+    const char *project = "two_lines_models.gmp";
     struct Case {
         Before before;
         OpenBy by;
+        const char *opened;
         const char *name;
     };
     const Case cases[] = {
-        {Before::DataFile, OpenBy::FileOpen, "data file, File > Open"},
-        {Before::DataFile, OpenBy::CommandLine, "data file, command line"},
-        {Before::MeshProject, OpenBy::FileOpen, "mesh project, File > Open"},
-        {Before::MeshProject, OpenBy::CommandLine, "mesh project, command line"},
-        {Before::PolygonProject, OpenBy::FileOpen, "polygon project, File > Open"},
-        {Before::PolygonProject, OpenBy::CommandLine, "polygon project, command line"},
-        {Before::ZoomedAfterPolygons, OpenBy::FileOpen, "zoomed after polygons, File > Open"},
+        {Before::DataFile, OpenBy::FileOpen, areal, "data file, File > Open"},
+        {Before::DataFile, OpenBy::CommandLine, areal, "data file, command line"},
+        {Before::MeshProject, OpenBy::FileOpen, areal, "mesh project, File > Open"},
+        {Before::MeshProject, OpenBy::CommandLine, areal, "mesh project, command line"},
+        {Before::PolygonProject, OpenBy::FileOpen, areal, "polygon project, File > Open"},
+        {Before::PolygonProject, OpenBy::CommandLine, areal, "polygon project, command line"},
+        {Before::ZoomedAfterPolygons, OpenBy::FileOpen, areal, "zoomed after polygons, File > Open"},
+        {Before::ArealFile, OpenBy::FileOpen, project, "areal file, project by File > Open"},
+        {Before::ArealFile, OpenBy::CommandLine, project, "areal file, project by command line"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Window w;
-        const bool project = c.before != Before::DataFile;
-        ASSERT_TRUE(w.form().commands().OpenData(QString::fromStdString(
-            (kExamples / (project ? "two_lines_models.gmp" : "two_lines.gm")).string())));
-        if (project)
+        const bool fromProject = c.before != Before::DataFile && c.before != Before::ArealFile;
+        const char *before = fromProject ? project
+            : c.before == Before::ArealFile ? areal
+                                            : "two_lines.gm";
+        ASSERT_TRUE(w.form().commands().OpenData(QString::fromStdString((kExamples / before).string())));
+        if (fromProject)
             test::ChooseLine(w.views(), 1);
-        if (c.before != Before::DataFile && c.before != Before::MeshProject) {
+        if (c.before == Before::PolygonProject || c.before == Before::ZoomedAfterPolygons) {
             w.action("SpeedButton9")->trigger();
             ASSERT_TRUE(w.views().polygonChart->isVisible());
         }
@@ -149,18 +157,18 @@ TEST(OpenAlignment, AFileOfAnotherLengthShowsGraphAndSectionInLineRightAfterAppl
             ASSERT_TRUE(w.views().blockSection->isZoomed());
         }
         QApplication::processEvents();
-        // The line on show before runs from 0 to 2000 m.
-        ASSERT_EQ(stationExtent(w.form().state().survdata), std::make_pair(0.0, 2000.0));
+        const bool toAreal = c.opened == areal;
+        const double lengthBefore = toAreal ? 2000.0 : 1000.0;
+        const double length = toAreal ? 1000.0 : 2000.0;
+        ASSERT_EQ(stationExtent(w.form().state().survdata), std::make_pair(0.0, lengthBefore));
 
-        // The areal example: "Line settings" answered with Interpretation (the tests' default),
-        // then the mesh constructor with Apply.
-        EXPECT_EQ(openOver(w, kExamples / "areal_grid.gm", c.by), 1);
-        ASSERT_EQ(w.form().state().survdata.lines.size(), 4u);
-        ASSERT_EQ(w.form().state().survdata.activeline, 0);
-        // The first row of the grid: 21 stations from 0 to 1000 m.
-        const auto [first, last] = stationExtent(w.form().state().survdata);
+        EXPECT_EQ(openOver(w, kExamples / c.opened, c.by), toAreal ? 1 : 0);
+        const survey &s = w.form().state().survdata;
+        ASSERT_EQ(s.lines.size(), toAreal ? 4u : 2u);
+        ASSERT_EQ(s.activeline, 0);
+        const auto [first, last] = stationExtent(s);
         ASSERT_EQ(first, 0.0);
-        ASSERT_EQ(last, 1000.0);
+        ASSERT_EQ(last, length);
 
         plot::Chart &section = test::ShownSection(w.views());
         plot::Chart &graph = *w.views().dataGraph;
@@ -185,8 +193,7 @@ TEST(OpenAlignment, AFileOfAnotherLengthShowsGraphAndSectionInLineRightAfterAppl
         EXPECT_NEAR(std::max(sx.Minimum, sx.Maximum), mesh.xnodes.back(), perPixel);
         EXPECT_NEAR(gx.Minimum, sx.Minimum, perPixel);
         EXPECT_NEAR(gx.Maximum, sx.Maximum, perPixel);
-        // (Mesh lines a pixel wide stay grey.)
-        EXPECT_GT(colouredShare(section), 0.85);
+        EXPECT_GT(coveredShare(section), 0.98);
 
         // Forward problem keeps both where they are.
         const double sMin = sx.Minimum, sMax = sx.Maximum;
