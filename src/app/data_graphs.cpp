@@ -288,6 +288,14 @@ void DataGraphs::SetPlotEvents(int dataPlotType)
 
 void DataGraphs::prepaxises()
 {
+    // The zooms go first: undoing one gives an axis back the range it had before, which may be
+    // a fixed one (the polygon chart's, taken over when the polygon view closed).
+    for (plot::Chart *c : {static_cast<plot::Chart *>(m_parts.graph),
+                           static_cast<plot::Chart *>(m_parts.contour),
+                           static_cast<plot::Chart *>(m_parts.block)}) {
+        if (c)
+            c->undoZoom();
+    }
     for (plot::Chart *c : {static_cast<plot::Chart *>(m_parts.block),
                            static_cast<plot::Chart *>(m_parts.contour)}) {
         if (!c)
@@ -297,12 +305,6 @@ void DataGraphs::prepaxises()
     }
     if (m_parts.contour)
         m_parts.contour->section().userrange = false;
-    for (plot::Chart *c : {static_cast<plot::Chart *>(m_parts.graph),
-                           static_cast<plot::Chart *>(m_parts.contour),
-                           static_cast<plot::Chart *>(m_parts.block)}) {
-        if (c)
-            c->undoZoom();
-    }
     m_parts.block->model().ResetUndo();
 }
 

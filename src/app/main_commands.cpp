@@ -243,7 +243,8 @@ void MainWindowCommands::chooseAndOpenDataFile()
         return;
     if (!OpenData(file))
         return;
-    m_c.views.dataGraph->bottomAxis().setAutomatic(true);
+    // The open has reset the graph's range and then given it the section's: an automatic range
+    // now would fit the graph to its curves, out of line with the section until the next replot.
     m_c.views.blockSection->update();
     resetSectionRanges();
     if (const auto added = recentFiles->AddFile(QFileInfo(file).absoluteFilePath()); !added)
@@ -303,6 +304,11 @@ bool MainWindowCommands::openData(const QString &fileName)
         LeavePolygonViewOnOpen(*window);
     if (onLoaded)
         onLoaded(isProject ? &project : nullptr);
+    // No range or zoom of the file before survives: the sections take the new line's extent.
+    if (m_c.views.polygonChart)
+        m_c.views.polygonChart->undoZoom();
+    if (m_c.views.graphs)
+        m_c.views.graphs->prepaxises();
 
     m_c.data.surveyready = true;
     m_c.common.ParameterType = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -9,14 +11,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include "app/main_form.h"
+#include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app/polygon_mode.h"
+#include "charts/contour/pseudo_section.h"
+#include "charts/plot/chart.h"
 #include "charts/polygon/polygon_chart.h"
+#include "charts/section2d/mesh_section.h"
 #include "app/startup.h"
 #include "io/ui/line_layout_window.h"
 
@@ -137,6 +145,55 @@ void DrawPolygonRectangle(TMainForm &w, double x0, double z0, double x1, double 
     click(x1, z1, Qt::LeftButton);
     click(x0, z1, Qt::LeftButton);
     click(x0, z1, Qt::RightButton);
+}
+
+plot::Chart &ShownSection(const MainWindowViews &views)
+{
+    for (plot::Chart *c : {static_cast<plot::Chart *>(views.blockSection),
+                           static_cast<plot::Chart *>(views.contourSection),
+                           static_cast<plot::Chart *>(views.polygonChart)})
+        if (c->isVisible())
+            return *c;
+    ADD_FAILURE() << "no section on show";
+    return *views.blockSection;
+}
+
+double WindowColumn(plot::Chart &chart, double x)
+{
+    chart.relayout();
+    return chart.mapTo(chart.window(), QPoint(0, 0)).x() + chart.bottomAxis().valueToPixel(x);
+}
+
+void DragZoom(plot::Chart &chart)
+{
+    const QRectF r = chart.data().layout().plotRect;
+    const QPoint from(int(r.left() + r.width() / 4), int(r.top() + r.height() / 4));
+    const QPoint to(int(r.left() + 3 * r.width() / 4), int(r.top() + 3 * r.height() / 4));
+    QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&chart, to);
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
+}
+
+void ChooseLine(const MainWindowViews &views, int index)
+{
+    QComboBox *lines = views.menus->comboBox("ComboBox1");
+    lines->setCurrentIndex(index);
+    Q_EMIT lines->activated(index);
+}
+
+int BottomTickColumn(plot::Chart &chart, double value)
+{
+    const QImage picture = chart.grab().toImage();
+    const plot::Axis &a = chart.bottomAxis();
+    const int expected = int(std::lround(a.valueToPixel(value)));
+    const int y = int(a.linePosition()) + 2; // inside the tick, below the plot's frame
+    int best = -1;
+    for (int x = expected - 3; x <= expected + 3; ++x) {
+        if (x >= 0 && x < picture.width() && qGray(picture.pixel(x, y)) < 80
+            && (best < 0 || std::abs(x - expected) < std::abs(best - expected)))
+            best = x;
+    }
+    return best < 0 ? -1 : chart.mapTo(chart.window(), QPoint(best, 0)).x();
 }
 
 void whenMainWindowShown(std::function<void(TMainForm &)> action)

@@ -16,7 +16,11 @@
 
 namespace kestrane {
 class TMainForm;
+struct MainWindowViews;
 struct StartedProgram;
+namespace plot {
+class Chart;
+}
 }
 
 namespace kestrane::test {
@@ -107,6 +111,22 @@ struct TestMainWindow {
 // A rectangle drawn on the polygon chart of the polygonal mode with "Add polygon", as the mouse
 // draws it: four clicks at its corners and a right click that ends it.
 void DrawPolygonRectangle(TMainForm &w, double x0, double z0, double x1, double z1);
+
+// The section chart on show: the block section, the contour section or the polygon chart.
+plot::Chart &ShownSection(const MainWindowViews &views);
+
+// Window column of position x on the chart's bottom axis, the chart laid out anew.
+double WindowColumn(plot::Chart &chart, double x);
+
+// A drag-zoom with the left button over the middle half of the chart's plot.
+void DragZoom(plot::Chart &chart);
+
+// The user's choice of the line of this index in the line selector.
+void ChooseLine(const MainWindowViews &views, int index);
+
+// Window x of the tick mark that the chart paints for `value` on its bottom axis: the dark pixel
+// column just below the axis line nearest the axis's own pixel of the value; -1 without one.
+int BottomTickColumn(plot::Chart &chart, double value);
 
 // The whole start with "alang" set to `language` in the settings file of `settings`: no splash,
 // one engine thread, questions to `prompter`.

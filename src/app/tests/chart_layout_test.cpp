@@ -26,23 +26,6 @@ namespace fs = std::filesystem;
 
 const std::filesystem::path &kExample = kestrane::test::kExampleData;
 
-// Window x of the tick mark drawn for `value` on a chart's bottom axis: the dark pixel column
-// just below the axis line, nearest the axis's own pixel of the value.
-int tickColumn(plot::Chart &chart, double value)
-{
-    const QImage picture = chart.grab().toImage();
-    const plot::Axis &a = chart.bottomAxis();
-    const int expected = int(std::lround(a.valueToPixel(value)));
-    const int y = int(a.linePosition()) + 2; // inside the tick, below the plot's frame
-    int best = -1;
-    for (int x = expected - 3; x <= expected + 3; ++x) {
-        if (x >= 0 && x < picture.width() && qGray(picture.pixel(x, y)) < 80
-            && (best < 0 || std::abs(x - expected) < std::abs(best - expected)))
-            best = x;
-    }
-    return best < 0 ? -1 : chart.mapTo(chart.window(), QPoint(best, 0)).x();
-}
-
 void expectTitlesClear(const plot::Chart &chart, const char *name)
 {
     for (const plot::AxisSide side : {plot::AxisSide::Left, plot::AxisSide::Right,
@@ -77,8 +60,8 @@ TEST_P(MainWindowCharts, TitlesClearOfLabelsAndTheGraphOverTheSection)
     // Draw both, so that both layouts are the painted ones.
     graph.grab();
     section.grab();
-    const int graphX = tickColumn(graph, 2000);
-    const int sectionX = tickColumn(section, 2000);
+    const int graphX = test::BottomTickColumn(graph, 2000);
+    const int sectionX = test::BottomTickColumn(section, 2000);
     ASSERT_GE(graphX, 0) << "no tick at 2000 m on the graph";
     ASSERT_GE(sectionX, 0) << "no tick at 2000 m on the section";
     EXPECT_LE(std::abs(graphX - sectionX), 1) << graphX << " over " << sectionX;

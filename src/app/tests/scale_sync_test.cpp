@@ -62,17 +62,6 @@ double perPixel(const plot::Axis &a)
     return std::fabs(a.Maximum - a.Minimum) / std::fabs(a.IEndPos() - a.IStartPos());
 }
 
-// A drag-zoom over the middle half of the data graph's plot.
-void zoomGraph(TPseudoSection2d &g)
-{
-    const QRectF r = g.data().layout().plotRect;
-    const QPoint from(int(r.left() + r.width() / 4), int(r.top() + r.height() / 4));
-    const QPoint to(int(r.left() + 3 * r.width() / 4), int(r.top() + 3 * r.height() / 4));
-    QTest::mousePress(&g, Qt::LeftButton, {}, from);
-    QTest::mouseMove(&g, to);
-    QTest::mouseRelease(&g, Qt::LeftButton, {}, to);
-}
-
 TEST(ScaleSync, AGraphZoomZoomsTheSectionToTheSameRangeAtFullDepthOnlyWhenSynchronised)
 {
     for (const bool synchronised : {true, false}) {
@@ -86,7 +75,7 @@ TEST(ScaleSync, AGraphZoomZoomsTheSectionToTheSameRangeAtFullDepthOnlyWhenSynchr
         TTModelSection2d &section = *w.views().blockSection;
         const double x0 = section.bottomAxis().Minimum, x1 = section.bottomAxis().Maximum;
         const double z0 = section.leftAxis().Minimum, z1 = section.leftAxis().Maximum;
-        zoomGraph(graph);
+        kestrane::test::DragZoom(graph);
         ASSERT_TRUE(graph.isZoomed());
         const plot::Axis &gx = graph.bottomAxis();
         if (synchronised) {

@@ -77,12 +77,7 @@ struct Window {
     const MainWindowViews &views() const { return form().views(); }
     QAction *action(std::string_view name) const { return views().menus->action(name); }
     survey &data() const { return form().state().survdata; }
-    void chooseLine(int index) const
-    {
-        QComboBox *lines = views().menus->comboBox("ComboBox1");
-        lines->setCurrentIndex(index);
-        Q_EMIT lines->activated(index);
-    }
+    void chooseLine(int index) const { kestrane::test::ChooseLine(views(), index); }
     void invert(int iterations = 1) const
     {
         form().state().inversion.IterNumb = iterations;
@@ -119,23 +114,9 @@ void saveProject(const Window &w, const fs::path &file)
     EXPECT_EQ(save.shown, 1);
 }
 
-// The section chart on show: the block section, the contour section or the polygon chart.
 plot::Chart &shownSection(const Window &w)
 {
-    for (plot::Chart *c : {static_cast<plot::Chart *>(w.views().blockSection),
-                           static_cast<plot::Chart *>(w.views().contourSection),
-                           static_cast<plot::Chart *>(w.views().polygonChart)})
-        if (c->isVisible())
-            return *c;
-    ADD_FAILURE() << "no section on show";
-    return *w.views().blockSection;
-}
-
-// Pixel column of position x in the window.
-double windowColumn(plot::Chart &chart, double x, const QWidget &window)
-{
-    chart.relayout();
-    return chart.mapTo(&window, QPoint(0, 0)).x() + chart.bottomAxis().valueToPixel(x);
+    return kestrane::test::ShownSection(w.views());
 }
 
 // Colour classes of the plot area: hues of the coloured pixels in twelve bins, each counted when
@@ -278,8 +259,9 @@ TEST(ShownModel, EveryModelFormAndMethodShowsWhatItHolds)
         }
         plot::Chart &section = shownSection(w);
         plot::Chart &graph = *w.views().dataGraph;
-        EXPECT_NEAR(windowColumn(graph, first, w.form()), windowColumn(section, first, w.form()), 1.0);
-        EXPECT_NEAR(windowColumn(graph, last, w.form()), windowColumn(section, last, w.form()), 1.0);
+        using kestrane::test::WindowColumn;
+        EXPECT_NEAR(WindowColumn(graph, first), WindowColumn(section, first), 1.0);
+        EXPECT_NEAR(WindowColumn(graph, last), WindowColumn(section, last), 1.0);
 
         // "Automatic" spreads the inverted values over the colours.
         automaticColourRange(w);
