@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
@@ -28,6 +31,7 @@
 #include "charts/section2d/borehole_overlay.h"
 #include "charts/section2d/mesh_section.h"
 #include "interp/borehole_command.h"
+#include "numerics/interpolation.h"
 
 using namespace kestrane;
 
@@ -351,6 +355,104 @@ TEST(BoreholeCommands, GeologicalEditorTakesTheSectionTheLineModelsAndACopyOfThe
     EXPECT_EQ(ed.chart().model().polymodel[1][0].nodes, drawing[1][0].nodes); // shape numbers
     EXPECT_EQ(ed.chart().model().nodelist[std::size_t(n)].x, middle - 70);      // are renewed
     ed.close();
+}
+
+// Every ring of a polygon model (the frame included) as the points it passes through.
+std::vector<arofcomplexM> ringsOf(const PolygonSection &m)
+{
+    std::vector<arofcomplexM> out;
+    for (const SPolygon &g : m.polymodel)
+        for (const Polygon &p : g) {
+            arofcomplexM ring;
+            for (int k : p.nodes)
+                ring.push_back({m.nodelist[std::size_t(k)].x, m.nodelist[std::size_t(k)].z});
+            out.push_back(ring);
+        }
+    return out;
+}
+
+void expectSameRings(const std::vector<arofcomplexM> &read, const std::vector<arofcomplexM> &saved)
+{
+    ASSERT_EQ(read.size(), saved.size());
+    for (std::size_t r = 0; r < saved.size(); ++r) {
+        ASSERT_EQ(read[r].size(), saved[r].size()) << "ring " << r;
+        for (std::size_t i = 0; i < saved[r].size(); ++i) {
+            EXPECT_NEAR(read[r][i].re, saved[r][i].re, 1e-9) << "ring " << r << " node " << i;
+            EXPECT_NEAR(read[r][i].im, saved[r][i].im, 1e-9) << "ring " << r << " node " << i;
+        }
+    }
+}
+
+// The example's first line under the geological editor: a rectangle drawn with "Add polygon",
+// File › Save polygons as a section file, "Remove all polygons", File › Load polygons of that
+// file. The rectangle comes back where it was drawn, under the line's relief, not raised by the
+// relief's depth; so it does in the editor of a fresh run on the same line.
+TEST(BoreholeCommands, GeologicalEditorReadsItsOwnSectionFileBack)
+{
+    Window w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    const arofcomplexM lineRelief = w->state().survdata.relief;
+    ASSERT_GE(lineRelief.size(), 2u);
+    w.action("Geologicaleditor1")->trigger();
+    GeologicalEditorWindow &ed = geologicalEditor(*w.window.form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    GeologicalEditorWindow::FileChoice next;
+    ed.chooseFile = [&next](bool, const QString &) { return next; };
+    TPolygonChart &chart = ed.chart();
+    PolygonSection &m = chart.model();
+    ASSERT_EQ(m.reliefinput, lineRelief);
+    const arofcomplexM relief = m.relief;
+    // The relief is not level where the rectangle stands.
+    ASSERT_GT(std::abs(InterpPoints(relief, 800) - InterpPoints(relief, 400)), 10);
+
+    chart.relayout();
+    const auto at = [&chart](double x, double z) {
+        return QPoint(int(std::lround(chart.data().bottomAxis().valueToPixel(x))),
+                      int(std::lround(chart.data().leftAxis().valueToPixel(z))));
+    };
+    ed.toolAction(0)->trigger();
+    const complexM corners[] = {{400, 200}, {800, 200}, {800, 400}, {400, 400}};
+    for (int k = 0; k < 4; ++k) {
+        const QPoint p = at(corners[k].re, corners[k].im);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(chart.mapToGlobal(p)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
+        QTest::mouseClick(&chart, k < 3 ? Qt::LeftButton : Qt::RightButton, {}, p);
+    }
+    ed.toolAction(0)->trigger();
+    ASSERT_EQ(m.polymodel.size(), 2u);
+    const std::vector<arofcomplexM> drawn = ringsOf(m);
+
+    // Outside the window's folder, which the window of the fresh run makes anew.
+    QTemporaryDir files;
+    const QString base = files.filePath(QStringLiteral("geo"));
+    next = {base, 0};
+    ed.savePolygonsAction->trigger();
+    ASSERT_TRUE(QFile::exists(base + ".sec"));
+    ed.removeAllAction->trigger();
+    ASSERT_EQ(m.polymodel.size(), 1u);
+    next = {base + ".sec", 0};
+    ed.loadPolygonsAction->trigger();
+    {
+        SCOPED_TRACE("same window");
+        expectSameRings(ringsOf(m), drawn);
+    }
+    EXPECT_EQ(m.reliefinput, lineRelief);
+    EXPECT_EQ(m.relief, relief);
+    ed.close();
+
+    Window fresh;
+    ASSERT_TRUE(fresh->commands().OpenData(QString::fromStdString(kExample.string())));
+    fresh.action("Geologicaleditor1")->trigger();
+    GeologicalEditorWindow &again = geologicalEditor(*fresh.window.form);
+    again.chooseFile = [&next](bool, const QString &) { return next; };
+    again.loadPolygonsAction->trigger();
+    {
+        SCOPED_TRACE("fresh run");
+        expectSameRings(ringsOf(again.chart().model()), drawn);
+    }
+    EXPECT_EQ(again.chart().model().relief, relief);
+    again.close();
 }
 
 }  // namespace KESTRANE_UNITY_ID

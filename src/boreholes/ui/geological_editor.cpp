@@ -494,13 +494,19 @@ bool GeologicalEditorWindow::OpenSectionFile(const QString &file)
     const SectionCorners &c = m_corners;
     const ModelBox cornerBox{std::min(c.x1, c.x2), std::max(c.x1, c.x2), std::min(c.z1, c.z2),
                              std::max(c.z1, c.z2)};
-    // The block is fitted into the chart's box: the box of the picture it was drawn over.
+    // The block is fitted into the chart's box: the box of the picture it was drawn over. Its
+    // depths are taken from its own top line and laid under the chart's relief, which the block
+    // never replaces: the chart keeps the relief of the line the editor was opened on, or the
+    // nodes would rise by the relief's depth.
     pc.model().drawnlines.clear();
-    newModel(cornerBox, {});
+    newModel(cornerBox, m_relief);
     if (pc.LoadPolygons(file.toStdString())) {
         pc.SetModelBox(true, pc.model().box());
         pc.RebuildShapes();
         pc.RebuildLines();
+    } else {
+        // A picture alone: an empty model over it.
+        newModel(cornerBox, {});
     }
     m_background->image = picture;
     m_background->setArea(c.x1, c.z1, c.x2, c.z2);
