@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +24,7 @@
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app_test_util.h"
+#include "dialog_watch.h"
 #include "boreholes/borehole_edit.h"
 #include "boreholes/crt_file.h"
 #include "boreholes/ui/borehole_editor.h"
@@ -453,6 +457,71 @@ TEST(BoreholeCommands, GeologicalEditorReadsItsOwnSectionFileBack)
     }
     EXPECT_EQ(again.chart().model().relief, relief);
     again.close();
+}
+
+// The borehole editor's Save over an existing borehole file, as a user goes: the file dialog
+// takes the name without a question of its own, and the program asks its one question, "Add
+// boreholes to existing file - yes, create new - no". Yes adds the editor's boreholes to those
+// of the file, No makes the file anew with them alone.
+TEST(BoreholeCommands, SavingOverABoreholeFileAsksOneQuestion)
+{
+    Window w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    const MeshModel &mesh = w->state().mesh;
+    const double middle = std::round((mesh.xnodes.front() + mesh.xnodes.back()) / 2);
+    w->state().shownboreholes = {stepColumn(2, middle - 300, {100, 250}),
+                                 stepColumn(2, middle, {80}),
+                                 stepColumn(2, middle + 300, {40, 90, 300})};
+    const std::size_t n = w->state().shownboreholes.size();
+    const fs::path file = w.dir / "holes.crt";
+
+    // The dialogs a user answers: the file dialog, and any message box it would show itself.
+    int dialogQuestions = 0;
+    test::DialogWatch<QMessageBox> dialogAsks([&](QMessageBox &box) {
+        ++dialogQuestions;
+        if (QAbstractButton *yes = box.button(QMessageBox::Yes))
+            yes->click();
+        else
+            box.reject();
+    });
+    test::DialogWatch<QFileDialog> fileDialog([&](QFileDialog &d) {
+        d.selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog &>(d).accept();
+    });
+    SetBoreholeEditorRunner(*w.window.form, [](BoreholeEditor &ed) { ed.saveAction->trigger(); });
+    const auto saved = [&file] {
+        CrtReadContext plain;
+        plain.forSections = false;
+        const auto read = ReadCrtFile(file, plain);
+        EXPECT_TRUE(read) << (read ? "" : read.error().message);
+        return read ? read->boreholes.size() : 0u;
+    };
+    struct Case {
+        const char *what;
+        std::optional<Prompter::Answer> answer; // nothing: no question is due
+        std::size_t boreholes;
+    };
+    const Case cases[] = {{"a new file", std::nullopt, n},
+                          {"over it, Yes: added", Prompter::Answer::Yes, 2 * n},
+                          {"over it, No: made anew", Prompter::Answer::No, n}};
+    int asked = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.answer)
+            w.window.prompter.answers = {*c.answer};
+        const int shown = fileDialog.shown;
+        w.click("Createboreholedata1");
+        EXPECT_EQ(fileDialog.shown, shown + 1);
+        EXPECT_EQ(dialogQuestions, 0);
+        asked += c.answer ? 1 : 0;
+        ASSERT_EQ(w.window.prompter.questions.size(), asked);
+        if (c.answer) {
+            EXPECT_EQ(w.window.prompter.questions.back(),
+                      "Add boreholes to existing file - yes, create new - no");
+        }
+        EXPECT_EQ(saved(), c.boreholes);
+    }
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('|').toStdString();
 }
 
 }  // namespace KESTRANE_UNITY_ID

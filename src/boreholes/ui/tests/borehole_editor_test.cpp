@@ -51,7 +51,7 @@ struct Editor {
             return addToFile;
         };
         w.showError = [this](const QString &m) { errors << m; };
-        w.chooseFile = [this](bool, const QString &filter) {
+        w.chooseFile = [this](BoreholeEditor::FileDialog, const QString &filter) {
             filters << filter;
             return next;
         };
