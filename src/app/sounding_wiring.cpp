@@ -250,6 +250,7 @@ private:
             return text.toStdString();
         };
         h.error = [&w](const Error &e) { w.prompter().error(TranslatedError(e)); };
+        h.inform = [&w](const Error &e) { w.prompter().inform(TranslatedError(e)); };
         h.engines = &engines;
         h.projection = projection.get();
         h.stations = &positions;

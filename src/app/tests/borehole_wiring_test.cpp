@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -191,6 +192,28 @@ TEST(BoreholeCommands, ADamagedFileIsReportedAndChangesNothing)
     boreholeFileChooser(*w.window.form) = [] { return QString(); };
     w.click("Loadboreholedata1");
     EXPECT_EQ(w.window.prompter.errors.size(), 1);
+}
+
+// "Load borehole data" of an older borehole list that names a data file no longer there: the
+// boreholes whose files exist are shown, and one message names the file that is not.
+TEST(BoreholeCommands, AListNamingAMissingFileSaysWhichFile)
+{
+    Window w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    std::ofstream(w.dir / "present.dat") << "0 10\n50 20\n100 15\n";
+    const fs::path list = w.dir / "holes.lst";
+    std::ofstream(list) << (w.dir / "present.dat").string() << "\nHere\n500 1 1 0 0 0 0\n"
+                        << (w.dir / "gone.dat").string() << "\nGone\n900 1 1 0 0 0 0\n";
+    boreholeFileChooser(*w.window.form) = [list] { return QString::fromStdString(list.string()); };
+    w.click("Loadboreholedata1");
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('|').toStdString();
+    ASSERT_EQ(w->state().shownboreholes.size(), 1u);
+    EXPECT_EQ(w->state().shownboreholes[0].caption, "Here");
+    ASSERT_EQ(w.window.prompter.informed.size(), 1);
+    EXPECT_EQ(w.window.prompter.informed[0],
+              QString::fromStdString("Data files named in the borehole list that were not found: 1 ("
+                                     + (w.dir / "gone.dat").string()
+                                     + "). Their boreholes were left out."));
 }
 
 // A column as the sections hold it: layer steps with per-sample colours, patterns and labels.

@@ -209,6 +209,9 @@ BoreholeEditor::BoreholeEditor(QWidget *parent) : QDialog(parent)
     showError = [this](const QString &message) {
         QMessageBox::warning(this, windowTitle(), message);
     };
+    inform = [this](const QString &message) {
+        QMessageBox::information(this, windowTitle(), message);
+    };
 
     buildActions();
     buildLayout();
@@ -976,6 +979,9 @@ bool BoreholeEditor::OpenCrtFile(const QString &file)
     const auto read = ReadCrtFile(file.toStdString(), context);
     if (!read)
         return false;
+    if (inform)
+        for (const Error &warning : read->warnings)
+            inform(TranslatedError(warning));
     arcar holes = read->boreholes;
     for (carotagedata &b : holes)
         StepsToLayerTable(b);

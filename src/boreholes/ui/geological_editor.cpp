@@ -34,6 +34,7 @@
 #include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/borehole_overlay.h"
 #include "charts/settings_text.h"
+#include "charts/translated_error.h"
 #include "numerics/arrays.h"
 #include "numerics/file_replace.h"
 #include "numerics/interpolation.h"
@@ -612,6 +613,9 @@ bool GeologicalEditorWindow::LoadBoreholeFile(const QString &file)
     const auto read = ReadCrtFile(file.toStdString(), context);
     if (!read)
         return false;
+    if (inform)
+        for (const Error &warning : read->warnings)
+            inform(TranslatedError(warning));
     setBoreholes(read->boreholes);
     return true;
 }

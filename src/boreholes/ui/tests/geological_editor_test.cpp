@@ -520,6 +520,18 @@ TEST(GeologicalEditor, BoreholesOfItsOwn)
     e.w.removeBoreholesAction->trigger();
     EXPECT_TRUE(e.w.boreholes().empty());
     EXPECT_EQ(e.w.overlay().size(), 0);
+
+    // "Load borehole data" of an older list whose data file is gone: the file is named.
+    QFile list(e.path("holes.lst"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write((e.path("gone.dat") + "\nGone\n200 1 0 0 0 0 0\n").toUtf8());
+    list.close();
+    e.next = {e.path("holes.lst"), 0};
+    e.w.loadBoreholesAction->trigger();
+    EXPECT_TRUE(e.w.boreholes().empty());
+    EXPECT_EQ(e.informed,
+              QStringList{"Data files named in the borehole list that were not found: 1 ("
+                          + e.path("gone.dat") + "). Their boreholes were left out."});
 }
 
 // "Add polygon" as a user draws it: left clicks add points and leave the polygon open (a left

@@ -33,6 +33,9 @@ struct SoundingCommandHooks {
     // nullopt on Cancel.
     std::function<std::optional<std::string>(const std::string &caption, const std::string &defaultText)> inputText;
     std::function<void(const Error &)> error;
+    // What a load that succeeded could not take from its file (lines left out, values cut);
+    // not given: told as an error.
+    std::function<void(const Error &)> inform;
     SoundingEngines *engines = nullptr;           // the TEM data and the "TDEM plot"
     DataProjection *projection = nullptr;         // null: stations keep their file positions
     StationPositionsDialog *stations = nullptr;   // "Stations positions"; required for a load
@@ -63,6 +66,7 @@ public:
 
 private:
     void report(const Error &error) const;
+    void tell(const std::vector<Error> &notes) const;
 
     MainWindowState &m_state;
     SoundingCommandHooks m_hooks;

@@ -86,6 +86,8 @@ public:
     std::function<bool(const QString &question)> askYesNo;
     // A failure the user must know of.
     std::function<void(const QString &message)> showError;
+    // What a file that was read could not give (a data file of a borehole list not found).
+    std::function<void(const QString &message)> inform;
     // The plan point and the relief elevation of a position on the active line (UTM input).
     std::function<complexM(double position)> linePosToXY;
     std::function<double(double position)> reliefAt;
