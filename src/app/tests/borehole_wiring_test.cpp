@@ -37,6 +37,7 @@
 #include "charts/section2d/mesh_section.h"
 #include "interp/borehole_command.h"
 #include "numerics/interpolation.h"
+#include "../../survey/tests/polygon_test_util.h"
 
 using namespace kestrane;
 
@@ -384,32 +385,6 @@ TEST(BoreholeCommands, GeologicalEditorTakesTheSectionTheLineModelsAndACopyOfThe
     ed.close();
 }
 
-// Every ring of a polygon model (the frame included) as the points it passes through.
-std::vector<arofcomplexM> ringsOf(const PolygonSection &m)
-{
-    std::vector<arofcomplexM> out;
-    for (const SPolygon &g : m.polymodel)
-        for (const Polygon &p : g) {
-            arofcomplexM ring;
-            for (int k : p.nodes)
-                ring.push_back({m.nodelist[std::size_t(k)].x, m.nodelist[std::size_t(k)].z});
-            out.push_back(ring);
-        }
-    return out;
-}
-
-void expectSameRings(const std::vector<arofcomplexM> &read, const std::vector<arofcomplexM> &saved)
-{
-    ASSERT_EQ(read.size(), saved.size());
-    for (std::size_t r = 0; r < saved.size(); ++r) {
-        ASSERT_EQ(read[r].size(), saved[r].size()) << "ring " << r;
-        for (std::size_t i = 0; i < saved[r].size(); ++i) {
-            EXPECT_NEAR(read[r][i].re, saved[r][i].re, 1e-9) << "ring " << r << " node " << i;
-            EXPECT_NEAR(read[r][i].im, saved[r][i].im, 1e-9) << "ring " << r << " node " << i;
-        }
-    }
-}
-
 // The example's first line under the geological editor: a rectangle drawn with "Add polygon",
 // File › Save polygons as a section file, "Remove all polygons", File › Load polygons of that
 // file. The rectangle comes back where it was drawn, under the line's relief, not raised by the
@@ -448,7 +423,7 @@ TEST(BoreholeCommands, GeologicalEditorReadsItsOwnSectionFileBack)
     }
     ed.toolAction(0)->trigger();
     ASSERT_EQ(m.polymodel.size(), 2u);
-    const std::vector<arofcomplexM> drawn = ringsOf(m);
+    const std::vector<arofcomplexM> drawn = polytest::ringPoints(m.polymodel, m.nodelist);
 
     // Outside the window's folder, which the window of the fresh run makes anew.
     QTemporaryDir files;
@@ -460,10 +435,7 @@ TEST(BoreholeCommands, GeologicalEditorReadsItsOwnSectionFileBack)
     ASSERT_EQ(m.polymodel.size(), 1u);
     next = {base + ".sec", 0};
     ed.loadPolygonsAction->trigger();
-    {
-        SCOPED_TRACE("same window");
-        expectSameRings(ringsOf(m), drawn);
-    }
+    EXPECT_LE(polytest::ringsApart(polytest::ringPoints(m.polymodel, m.nodelist), drawn), 1e-9);
     EXPECT_EQ(m.reliefinput, lineRelief);
     EXPECT_EQ(m.relief, relief);
     ed.close();
@@ -474,11 +446,9 @@ TEST(BoreholeCommands, GeologicalEditorReadsItsOwnSectionFileBack)
     GeologicalEditorWindow &again = geologicalEditor(*fresh.window.form);
     again.chooseFile = [&next](bool, const QString &) { return next; };
     again.loadPolygonsAction->trigger();
-    {
-        SCOPED_TRACE("fresh run");
-        expectSameRings(ringsOf(again.chart().model()), drawn);
-    }
-    EXPECT_EQ(again.chart().model().relief, relief);
+    const PolygonSection &read = again.chart().model();
+    EXPECT_LE(polytest::ringsApart(polytest::ringPoints(read.polymodel, read.nodelist), drawn), 1e-9);
+    EXPECT_EQ(read.relief, relief);
     again.close();
 }
 

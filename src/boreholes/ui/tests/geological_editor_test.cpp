@@ -30,6 +30,7 @@
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
 #include "survey/polygon/polygon_frame.h"
+#include "../../../survey/tests/polygon_test_util.h"
 
 using namespace kestrane;
 
@@ -254,20 +255,6 @@ arofcomplexM exampleLineOneRelief()
     return relief;
 }
 
-// Every ring of the model (the frame included) as the points it passes through.
-std::vector<arofcomplexM> rings(const PolygonSection &m)
-{
-    std::vector<arofcomplexM> out;
-    for (const SPolygon &g : m.polymodel)
-        for (const Polygon &p : g) {
-            arofcomplexM ring;
-            for (int k : p.nodes)
-                ring.push_back({m.nodelist[std::size_t(k)].x, m.nodelist[std::size_t(k)].z});
-            out.push_back(ring);
-        }
-    return out;
-}
-
 QByteArray fileBytes(const QString &name)
 {
     QFile f(name);
@@ -356,7 +343,7 @@ TEST(GeologicalEditor, OwnSectionFileReadsBackItsNodesAndRelief)
             e.w.toolAction(0)->trigger();
         }
         ASSERT_EQ(m.polymodel.size(), c.surfaceLayer ? 1u : 2u);
-        const std::vector<arofcomplexM> drawn = rings(m);
+        const std::vector<arofcomplexM> drawn = polytest::ringPoints(m.polymodel, m.nodelist);
         const arofcomplexM relief = m.relief;
 
         e.next = {e.path("geo"), 0};
@@ -364,7 +351,7 @@ TEST(GeologicalEditor, OwnSectionFileReadsBackItsNodesAndRelief)
         const QByteArray saved = fileBytes(e.path("geo.sec"));
         ASSERT_FALSE(saved.isEmpty());
         e.w.removeAllAction->trigger();
-        ASSERT_EQ(rings(m).size(), 1u);
+        ASSERT_EQ(m.polymodel.size(), 1u);
         e.next = {e.path("geo.sec"), 0};
         e.w.loadPolygonsAction->trigger();
 
@@ -374,15 +361,7 @@ TEST(GeologicalEditor, OwnSectionFileReadsBackItsNodesAndRelief)
             EXPECT_NEAR(m.relief[i].re, relief[i].re, 1e-9) << i;
             EXPECT_NEAR(m.relief[i].im, relief[i].im, 1e-9) << i;
         }
-        const std::vector<arofcomplexM> read = rings(m);
-        ASSERT_EQ(read.size(), drawn.size());
-        for (std::size_t r = 0; r < drawn.size(); ++r) {
-            ASSERT_EQ(read[r].size(), drawn[r].size()) << "ring " << r;
-            for (std::size_t i = 0; i < drawn[r].size(); ++i) {
-                EXPECT_NEAR(read[r][i].re, drawn[r][i].re, 1e-9) << "ring " << r << " node " << i;
-                EXPECT_NEAR(read[r][i].im, drawn[r][i].im, 1e-9) << "ring " << r << " node " << i;
-            }
-        }
+        EXPECT_LE(polytest::ringsApart(polytest::ringPoints(m.polymodel, m.nodelist), drawn), 1e-9);
         // Saved again, the file holds the same relief and nodes (the shape numbers in the
         // property lines are the chart's own, renewed when shapes are rebuilt).
         e.next = {e.path("again"), 0};
