@@ -3345,6 +3345,14 @@ Rigth click to undo zoom</source>
         <translation>В файле SRT меньше трёх времён вступлений в пределах сетки.</translation>
     </message>
     <message>
+        <source>Lines of the file %1 that could not be read: %2 (file lines %3). A line without a number in each column of the header is left out.</source>
+        <translation>Строки файла %1, которые не удалось прочитать: %2 (строки файла %3). Строка, в которой нет числа в каждом столбце заголовка, пропускается.</translation>
+    </message>
+    <message>
+        <source>Stations of the file %1 whose resistivities or phases do not match their periods in number: %2 (stations at file lines %3). Values beyond a station&apos;s last period are left out; periods beyond its last value have none.</source>
+        <translation>Станции файла %1, у которых число сопротивлений или фаз не совпадает с числом периодов: %2 (станции в строках файла %3). Значения после последнего периода станции пропускаются; периоды после её последнего значения остаются без значений.</translation>
+    </message>
+    <message>
         <source>Damaged borehole file.</source>
         <translation>Файл скважин повреждён.</translation>
     </message>
@@ -3355,6 +3363,10 @@ Rigth click to undo zoom</source>
     <message>
         <source>The borehole file holds lengths in other units: the boreholes were not added.</source>
         <translation>В файле скважин длины заданы в других единицах: скважины не добавлены.</translation>
+    </message>
+    <message>
+        <source>Data files named in the borehole list that were not found: %1 (%2). Their boreholes were left out.</source>
+        <translation>Файлы данных из списка скважин, которые не найдены: %1 (%2). Их скважины пропущены.</translation>
     </message>
     <message>
         <source>The boundary file ends in the middle of a boundary.</source>

@@ -157,6 +157,7 @@ public:
             // Its questions and failures go where the window's do.
             m_editor->askYesNo = [this](const QString &q) { return m_w.prompter().askYesNo(q); };
             m_editor->showError = [this](const QString &m) { m_w.prompter().error(m); };
+            m_editor->inform = [this](const QString &m) { m_w.prompter().inform(m); };
         }
         return *m_editor;
     }

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStringList>
 
 #pragma push_macro("slots")
 #undef slots
@@ -50,19 +49,13 @@ QString UnreadValuesText(const QString &fileName, const ReadFaults &faults)
 {
     if (faults.count == 0)
         return {};
-    QStringList lines;
-    for (const std::size_t line : faults.lines)
-        lines << QString::number(line);
-    QString where = lines.join(QStringLiteral(", "));
-    if (faults.morelines)
-        where += QStringLiteral(", …");
     return QCoreApplication::translate(
                "kestrane::OpenMessages",
                "Values of the file %1 that could not be read: %2 (file lines %3). A value that is "
                "not a number is read as missing; a row with too few values is left out.")
         .arg(QDir::toNativeSeparators(fileName))
         .arg(faults.count)
-        .arg(where);
+        .arg(QString::fromStdString(faults.linesText()));
 }
 
 QString FileNotFoundText(const QString &fileName)

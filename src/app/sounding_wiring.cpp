@@ -251,6 +251,7 @@ private:
         };
         h.error = [&w](const Error &e) { w.prompter().error(TranslatedError(e)); };
         h.warning = [&w](const Error &e) { w.prompter().warn(TranslatedError(e)); };
+        h.inform = [&w](const Error &e) { w.prompter().inform(TranslatedError(e)); };
         h.engines = &engines;
         h.projection = projection.get();
         h.stations = &positions;

@@ -14,6 +14,8 @@
 #include "numerics/number_text.h"
 #include "numerics/statistics.h"
 #include "numerics/text_lines.h"
+#include "numerics/translatable.h"
+#include "survey/read_faults.h"
 
 namespace kestrane {
 
@@ -505,11 +507,20 @@ CrtReading LoadBoreholeList(std::string_view bytes, const CrtReadContext &contex
     const std::string text = cp1251ToUtf8(bytes);
     const auto lines = TextLines(text);
     CrtReading out;
+    std::vector<std::string> missing; // the first data files not found, as the list names them
+    std::size_t missingCount = 0;
     for (std::size_t k = 0; k < lines.size(); k += 3) {
         const std::string path(lines[k]);
         const auto data = context.dataFile ? context.dataFile(path) : std::nullopt;
-        if (!data)
+        if (!data) {
+            // A blank line where a path belongs names no file (the end of a list).
+            if (path.find_first_not_of(" \t") == std::string::npos)
+                continue;
+            if (missing.size() < ReadFaults::kLinesKept)
+                missing.push_back(path);
+            ++missingCount;
             continue;
+        }
         carotagedata b;
         b.filename = path;
         b.planx = b.plany = b.planz = 0.0;
@@ -608,6 +619,14 @@ CrtReading LoadBoreholeList(std::string_view bytes, const CrtReadContext &contex
     }
     for (carotagedata &b : out.boreholes)
         b.shownsamples = b.samples;
+    if (missingCount > 0)
+        out.warnings.emplace_back(
+            QT_TRANSLATE_NOOP("kestrane::Messages",
+                              "Data files named in the borehole list that were not found: %1 (%2). "
+                              "Their boreholes were left out."),
+            std::vector<std::string>{std::to_string(missingCount),
+                                     FaultPlacesText(missing, missingCount > missing.size())},
+            0);
     return out;
 }
 

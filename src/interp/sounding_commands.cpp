@@ -49,6 +49,16 @@ void SoundingDatasetCommands::warn(const Error &warning) const
         report(warning);
 }
 
+void SoundingDatasetCommands::tell(const std::vector<Error> &notes) const
+{
+    for (const Error &note : notes) {
+        if (m_hooks.inform)
+            m_hooks.inform(note);
+        else
+            report(note);
+    }
+}
+
 void SoundingDatasetCommands::LoadSRTdata()
 {
     if (!m_state.dataloaded || !m_hooks.chooseFiles || !m_hooks.srtQuestions)
@@ -67,12 +77,15 @@ void SoundingDatasetCommands::LoadSRTdata()
         if (!mesh.znodes.empty())
             range.maxDepth = mesh.znodes.back() - mesh.znodes.front();
         const std::string &file = files.front();
-        const Expected<void> r = IsVSFileName(file) ? ConvertVSFile(file, line->srtdata, range, *m_hooks.srtQuestions)
-                                                    : ReadSRTFile(file, line->srtdata, range, *m_hooks.srtQuestions);
-        if (r)
+        const Expected<std::vector<Error>> r =
+            IsVSFileName(file) ? ConvertVSFile(file, line->srtdata, range, *m_hooks.srtQuestions)
+                               : ReadSRTFile(file, line->srtdata, range, *m_hooks.srtQuestions);
+        if (r) {
             line->hassrt = true;
-        else
+            tell(*r);
+        } else {
             report(r.error());
+        }
     }
     m_state.srtloaded = line->hassrt;
     if (m_state.srtloaded && m_hooks.engines)
@@ -105,12 +118,13 @@ void SoundingDatasetCommands::LoadMTdata()
     tlinesd *line = activeLine(m_state);
     if (files.empty() || !line)
         return;
-    const Expected<void> r =
+    const Expected<std::vector<Error>> r =
         ReadMTFile(files.front(), line->mtdata, meshRange(m_state), m_hooks.projection, *m_hooks.stations);
     if (!r) {
         report(r.error());
         return;
     }
+    tell(*r);
     if (!line->mtdata.empty() && m_hooks.engines)
         m_hooks.engines->showPlot(SoundingPlot::Mt);
 }

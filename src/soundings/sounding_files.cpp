@@ -5,6 +5,7 @@
 
 #include "numerics/number_text.h"
 #include "numerics/statistics.h"
+#include "numerics/translatable.h"
 #include "sounding_text.h"
 
 namespace kestrane {
@@ -138,16 +139,19 @@ Expected<void> ReadVESFile(const std::string &fileName, starr &stations, VESEngi
     return {};
 }
 
-void ReadMTText(std::string_view text, tmstations &stations, DataProjection *projection)
+ReadFaults ReadMTText(std::string_view text, tmstations &stations, DataProjection *projection)
 {
     stations.clear();
     ProjectionTable table;
-    for (const std::string_view raw : splitLines(text)) {
-        const std::string l = lower(raw);
+    std::vector<std::size_t> posLines; // the file line that starts each station
+    const std::vector<std::string_view> lines = splitLines(text);
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const std::string l = lower(lines[li]);
         const arofdoubleM numbers = ParseDoubleLine(l);
         if (contains(l, "pos") && !numbers.empty()) {
             stations.push_back(tmstation{});
             stations.back().position = numbers[0] * 1000.0;
+            posLines.push_back(li + 1);
         }
         if (contains(l, "xyz") && numbers.size() >= 2)
             table.push_back(planRow(numbers[0] * 1000.0, numbers[1] * 1000.0));
@@ -172,7 +176,16 @@ void ReadMTText(std::string_view text, tmstations &stations, DataProjection *pro
         for (std::size_t i = 0; i < stations.size(); ++i)
             stations[i].position = (*positions)[i];
 
-    for (tmstation &s : stations) {
+    // A line of values longer than the periods loses its last values; a shorter one, unless it
+    // is absent (a station without phases), leaves its last periods without one.
+    const auto unfitting = [](const arofdoubleM &values, std::size_t periods) {
+        return values.size() > periods || (!values.empty() && values.size() < periods);
+    };
+    ReadFaults unfit;
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        tmstation &s = stations[i];
+        if (unfitting(s.rhoobs, s.periods.size()) || unfitting(s.phaseobs, s.periods.size()))
+            unfit.note(posLines[i], 1);
         fitToPeriods(s.rhoobs, s.periods.size());
         fitToPeriods(s.phaseobs, s.periods.size());
         struct Row {
@@ -197,20 +210,32 @@ void ReadMTText(std::string_view text, tmstations &stations, DataProjection *pro
         s.rhocalc.assign(s.periods.size(), kMissing);
         s.phasecalc.assign(s.periods.size(), kMissing);
     }
+    return unfit;
 }
 
-Expected<void> ReadMTFile(const std::string &fileName, tmstations &stations, const StationRange &range,
-                          DataProjection *projection, StationPositionsDialog &dialog)
+Expected<std::vector<Error>> ReadMTFile(const std::string &fileName, tmstations &stations,
+                                        const StationRange &range, DataProjection *projection,
+                                        StationPositionsDialog &dialog)
 {
     const Expected<std::string> text = soundingtext::readBytes(fileName);
     if (!text)
         return fail(text.error());
-    ReadMTText(*text, stations, projection);
+    const ReadFaults unfit = ReadMTText(*text, stations, projection);
+    std::vector<Error> warnings;
+    if (unfit.count > 0)
+        warnings.emplace_back(
+            QT_TRANSLATE_NOOP("kestrane::Messages",
+                              "Stations of the file %1 whose resistivities or phases do not "
+                              "match their periods in number: %2 (stations at file lines %3). "
+                              "Values beyond a station's last period are left out; periods beyond "
+                              "its last value have none."),
+            std::vector<std::string>{fileName, std::to_string(unfit.count), unfit.linesText()},
+            0);
     if (stations.empty())
-        return {};
+        return warnings;
     ApplyStationPositions(stations, dialog);
     DropMTStationsOutside(stations, range);
-    return {};
+    return warnings;
 }
 
 } // namespace kestrane

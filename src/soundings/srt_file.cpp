@@ -48,8 +48,8 @@ complexM pointAlong(const arofcomplexM &line, double fraction)
 
 } // namespace
 
-Expected<void> ReadSRTText(std::string_view text, adatasurv &target, const SrtRange &range,
-                           SrtQuestions &questions)
+Expected<ReadFaults> ReadSRTText(std::string_view text, adatasurv &target, const SrtRange &range,
+                                 SrtQuestions &questions)
 {
     const std::vector<std::string_view> lines = splitLines(text);
     std::size_t row = 0;
@@ -88,6 +88,9 @@ Expected<void> ReadSRTText(std::string_view text, adatasurv &target, const SrtRa
     std::vector<Pick> picks;
     arofcomplexM plan;
     std::vector<std::string_view> fields;
+    // Lines that are no pick, no plan row and not blank: one fault each, by file line.
+    ReadFaults unread;
+    const auto unreadable = [&] { unread.note(row + 1, 1); };
     for (++row; row < lines.size(); ++row) {
         const std::string l = lower(lines[row]);
         ParseWordViews(l, fields);
@@ -101,8 +104,12 @@ Expected<void> ReadSRTText(std::string_view text, adatasurv &target, const SrtRa
                 plan.push_back({numbers[i], numbers[i + 1]});
             continue;
         }
-        if (fields.size() <= required)
+        if (fields.empty())
             continue;
+        if (fields.size() <= required) {
+            unreadable();
+            continue;
+        }
         // A row too short for a depth column of the header is a bad row like any other.
         const auto depth = [&](int col, double &out) {
             if (col < 0) {
@@ -114,12 +121,22 @@ Expected<void> ReadSRTText(std::string_view text, adatasurv &target, const SrtRa
             out = std::abs(StrToValue(fields[static_cast<std::size_t>(col)]));
             return true;
         };
+        // A column holding no number ("*", the missing value, aside) makes the line unreadable;
+        // a pick that reads but is refused below is no fault of the file.
+        const auto holdsNoNumber = [&](int col) {
+            return col >= 0 && static_cast<std::size_t>(col) < fields.size()
+                   && UnreadableField(fields[static_cast<std::size_t>(col)]);
+        };
         Pick p{};
         p.rx = StrToValue(fields[static_cast<std::size_t>(rxCol)]);
         p.sx = StrToValue(fields[static_cast<std::size_t>(sxCol)]);
         p.t = StrToValue(fields[static_cast<std::size_t>(tCol)]);
-        if (!depth(szCol, p.sz) || !depth(rzCol, p.rz))
+        const int read[] = {sxCol, rxCol, tCol, szCol, rzCol};
+        if (!depth(szCol, p.sz) || !depth(rzCol, p.rz)
+            || std::any_of(std::begin(read), std::end(read), holdsNoNumber)) {
+            unreadable();
             continue;
+        }
         if (isMissing(p.rx) || isMissing(p.sx) || p.rx == p.sx)
             continue;
         if (isMissing(p.t) || !(p.t > 0.0))
@@ -204,16 +221,27 @@ Expected<void> ReadSRTText(std::string_view text, adatasurv &target, const SrtRa
         g.calctimes.push_back(kMissing);
     }
     target = std::move(gathers);
-    return {};
+    return unread;
 }
 
-Expected<void> ReadSRTFile(const std::string &fileName, adatasurv &target, const SrtRange &range,
-                           SrtQuestions &questions)
+Expected<std::vector<Error>> ReadSRTFile(const std::string &fileName, adatasurv &target,
+                                         const SrtRange &range, SrtQuestions &questions)
 {
     const Expected<std::string> text = readBytes(fileName);
     if (!text)
         return fail(text.error());
-    return ReadSRTText(*text, target, range, questions);
+    const Expected<ReadFaults> unread = ReadSRTText(*text, target, range, questions);
+    if (!unread)
+        return fail(unread.error());
+    std::vector<Error> warnings;
+    if (unread->count > 0)
+        warnings.emplace_back(
+            QT_TRANSLATE_NOOP("kestrane::Messages",
+                              "Lines of the file %1 that could not be read: %2 (file lines %3). "
+                              "A line without a number in each column of the header is left out."),
+            std::vector<std::string>{fileName, std::to_string(unread->count), unread->linesText()},
+            0);
+    return warnings;
 }
 
 std::string VSToSRTText(std::string_view text)
@@ -252,13 +280,17 @@ std::string VSToSRTText(std::string_view text)
     return out.str();
 }
 
-Expected<void> ConvertVSFile(const std::string &fileName, adatasurv &target, const SrtRange &range,
-                             SrtQuestions &questions)
+Expected<std::vector<Error>> ConvertVSFile(const std::string &fileName, adatasurv &target,
+                                           const SrtRange &range, SrtQuestions &questions)
 {
     const Expected<std::string> text = readBytes(fileName);
     if (!text)
         return fail(text.error());
-    return ReadSRTText(VSToSRTText(*text), target, range, questions);
+    // The converted text holds numbers only: none of its lines is unreadable.
+    const Expected<ReadFaults> read = ReadSRTText(VSToSRTText(*text), target, range, questions);
+    if (!read)
+        return fail(read.error());
+    return std::vector<Error>{};
 }
 
 bool IsVSFileName(std::string_view fileName)

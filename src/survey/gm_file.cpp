@@ -327,18 +327,11 @@ double fieldValue(const Fields &fields, int index)
     return StrToValue(fields[static_cast<std::size_t>(index)], true, 0.0, 0.0);
 }
 
-// A field that read as missing although it is not the missing value written as such ("*", or
-// the marker's own number): a typo such as "0.038z2" or "0.0.382".
-bool unreadable(std::string_view field)
-{
-    return field != "*" && ParseDoubleLine(field).empty();
-}
-
 // A row too short to be a station row that still looks like one (it starts with a number or
 // "*"), not a comment: the values it lacks are values lost.
 bool shortStationRow(const Fields &fields)
 {
-    return !fields.empty() && (fields.front() == "*" || !unreadable(fields.front()));
+    return !fields.empty() && (fields.front() == "*" || !UnreadableField(fields.front()));
 }
 
 // The line number of a row: through CleanNumberText, whose text is the field itself when it holds
@@ -372,7 +365,7 @@ std::size_t fillHeaderColumns(PointTable::Row row, const Columns &c, const Field
         const double v = fieldValue(fields, index);
         row[static_cast<std::size_t>(column)] = v;
         if (isMissing(v) && static_cast<std::size_t>(index) < fields.size()
-            && unreadable(fields[static_cast<std::size_t>(index)]))
+            && UnreadableField(fields[static_cast<std::size_t>(index)]))
             ++faults;
     }
     if (c.positionFromX())
@@ -705,7 +698,7 @@ Expected<void> readGmText(std::string_view bytes, const std::function<void()> &r
         if (c.line >= 0) {
             const auto index = static_cast<std::size_t>(c.line);
             row[ptcol::line] = index < fields.size() ? lineNumberValue(fields[index]) : kMissing;
-            if (isMissing(row[ptcol::line]) && index < fields.size() && unreadable(fields[index]))
+            if (isMissing(row[ptcol::line]) && index < fields.size() && UnreadableField(fields[index]))
                 ++faults;
         } else {
             row[ptcol::line] = 0.0;

@@ -5,19 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
 #include "app_test_util.h"
+#include "dialog_watch.h"
 #include "boreholes/borehole_edit.h"
 #include "boreholes/crt_file.h"
 #include "boreholes/ui/borehole_editor.h"
@@ -28,6 +36,8 @@
 #include "charts/section2d/borehole_overlay.h"
 #include "charts/section2d/mesh_section.h"
 #include "interp/borehole_command.h"
+#include "numerics/interpolation.h"
+#include "../../survey/tests/polygon_test_util.h"
 
 using namespace kestrane;
 
@@ -183,6 +193,28 @@ TEST(BoreholeCommands, ADamagedFileIsReportedAndChangesNothing)
     boreholeFileChooser(*w.window.form) = [] { return QString(); };
     w.click("Loadboreholedata1");
     EXPECT_EQ(w.window.prompter.errors.size(), 1);
+}
+
+// "Load borehole data" of an older borehole list that names a data file no longer there: the
+// boreholes whose files exist are shown, and one message names the file that is not.
+TEST(BoreholeCommands, AListNamingAMissingFileSaysWhichFile)
+{
+    Window w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    std::ofstream(w.dir / "present.dat") << "0 10\n50 20\n100 15\n";
+    const fs::path list = w.dir / "holes.lst";
+    std::ofstream(list) << (w.dir / "present.dat").string() << "\nHere\n500 1 1 0 0 0 0\n"
+                        << (w.dir / "gone.dat").string() << "\nGone\n900 1 1 0 0 0 0\n";
+    boreholeFileChooser(*w.window.form) = [list] { return QString::fromStdString(list.string()); };
+    w.click("Loadboreholedata1");
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('|').toStdString();
+    ASSERT_EQ(w->state().shownboreholes.size(), 1u);
+    EXPECT_EQ(w->state().shownboreholes[0].caption, "Here");
+    ASSERT_EQ(w.window.prompter.informed.size(), 1);
+    EXPECT_EQ(w.window.prompter.informed[0],
+              QString::fromStdString("Data files named in the borehole list that were not found: 1 ("
+                                     + (w.dir / "gone.dat").string()
+                                     + "). Their boreholes were left out."));
 }
 
 // A column as the sections hold it: layer steps with per-sample colours, patterns and labels.
@@ -351,6 +383,138 @@ TEST(BoreholeCommands, GeologicalEditorTakesTheSectionTheLineModelsAndACopyOfThe
     EXPECT_EQ(ed.chart().model().polymodel[1][0].nodes, drawing[1][0].nodes); // shape numbers
     EXPECT_EQ(ed.chart().model().nodelist[std::size_t(n)].x, middle - 70);      // are renewed
     ed.close();
+}
+
+// The example's first line under the geological editor: a rectangle drawn with "Add polygon",
+// File › Save polygons as a section file, "Remove all polygons", File › Load polygons of that
+// file. The rectangle comes back where it was drawn, under the line's relief, not raised by the
+// relief's depth; so it does in the editor of a fresh run on the same line.
+TEST(BoreholeCommands, GeologicalEditorReadsItsOwnSectionFileBack)
+{
+    Window w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    const arofcomplexM lineRelief = w->state().survdata.relief;
+    ASSERT_GE(lineRelief.size(), 2u);
+    w.action("Geologicaleditor1")->trigger();
+    GeologicalEditorWindow &ed = geologicalEditor(*w.window.form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+    GeologicalEditorWindow::FileChoice next;
+    ed.chooseFile = [&next](bool, const QString &) { return next; };
+    TPolygonChart &chart = ed.chart();
+    PolygonSection &m = chart.model();
+    ASSERT_EQ(m.reliefinput, lineRelief);
+    const arofcomplexM relief = m.relief;
+    // The relief is not level where the rectangle stands.
+    ASSERT_GT(std::abs(InterpPoints(relief, 800) - InterpPoints(relief, 400)), 10);
+
+    chart.relayout();
+    const auto at = [&chart](double x, double z) {
+        return QPoint(int(std::lround(chart.data().bottomAxis().valueToPixel(x))),
+                      int(std::lround(chart.data().leftAxis().valueToPixel(z))));
+    };
+    ed.toolAction(0)->trigger();
+    const complexM corners[] = {{400, 200}, {800, 200}, {800, 400}, {400, 400}};
+    for (int k = 0; k < 4; ++k) {
+        const QPoint p = at(corners[k].re, corners[k].im);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(chart.mapToGlobal(p)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
+        QTest::mouseClick(&chart, k < 3 ? Qt::LeftButton : Qt::RightButton, {}, p);
+    }
+    ed.toolAction(0)->trigger();
+    ASSERT_EQ(m.polymodel.size(), 2u);
+    const std::vector<arofcomplexM> drawn = polytest::ringPoints(m.polymodel, m.nodelist);
+
+    // Outside the window's folder, which the window of the fresh run makes anew.
+    QTemporaryDir files;
+    const QString base = files.filePath(QStringLiteral("geo"));
+    next = {base, 0};
+    ed.savePolygonsAction->trigger();
+    ASSERT_TRUE(QFile::exists(base + ".sec"));
+    ed.removeAllAction->trigger();
+    ASSERT_EQ(m.polymodel.size(), 1u);
+    next = {base + ".sec", 0};
+    ed.loadPolygonsAction->trigger();
+    EXPECT_LE(polytest::ringsApart(polytest::ringPoints(m.polymodel, m.nodelist), drawn), 1e-9);
+    EXPECT_EQ(m.reliefinput, lineRelief);
+    EXPECT_EQ(m.relief, relief);
+    ed.close();
+
+    Window fresh;
+    ASSERT_TRUE(fresh->commands().OpenData(QString::fromStdString(kExample.string())));
+    fresh.action("Geologicaleditor1")->trigger();
+    GeologicalEditorWindow &again = geologicalEditor(*fresh.window.form);
+    again.chooseFile = [&next](bool, const QString &) { return next; };
+    again.loadPolygonsAction->trigger();
+    const PolygonSection &read = again.chart().model();
+    EXPECT_LE(polytest::ringsApart(polytest::ringPoints(read.polymodel, read.nodelist), drawn), 1e-9);
+    EXPECT_EQ(read.relief, relief);
+    again.close();
+}
+
+// The borehole editor's Save over an existing borehole file, as a user goes: the file dialog
+// takes the name without a question of its own, and the program asks its one question, "Add
+// boreholes to existing file - yes, create new - no". Yes adds the editor's boreholes to those
+// of the file, No makes the file anew with them alone.
+TEST(BoreholeCommands, SavingOverABoreholeFileAsksOneQuestion)
+{
+    Window w;
+    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+    const MeshModel &mesh = w->state().mesh;
+    const double middle = std::round((mesh.xnodes.front() + mesh.xnodes.back()) / 2);
+    w->state().shownboreholes = {stepColumn(2, middle - 300, {100, 250}),
+                                 stepColumn(2, middle, {80}),
+                                 stepColumn(2, middle + 300, {40, 90, 300})};
+    const std::size_t n = w->state().shownboreholes.size();
+    const fs::path file = w.dir / "holes.crt";
+
+    // The dialogs a user answers: the file dialog, and any message box it would show itself.
+    int dialogQuestions = 0;
+    test::DialogWatch<QMessageBox> dialogAsks([&](QMessageBox &box) {
+        ++dialogQuestions;
+        if (QAbstractButton *yes = box.button(QMessageBox::Yes))
+            yes->click();
+        else
+            box.reject();
+    });
+    test::DialogWatch<QFileDialog> fileDialog([&](QFileDialog &d) {
+        d.selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog &>(d).accept();
+    });
+    SetBoreholeEditorRunner(*w.window.form, [](BoreholeEditor &ed) { ed.saveAction->trigger(); });
+    const auto saved = [&file] {
+        CrtReadContext plain;
+        plain.forSections = false;
+        const auto read = ReadCrtFile(file, plain);
+        EXPECT_TRUE(read) << (read ? "" : read.error().message);
+        return read ? read->boreholes.size() : 0u;
+    };
+    struct Case {
+        const char *what;
+        std::optional<Prompter::Answer> answer; // nothing: no question is due
+        std::size_t boreholes;
+    };
+    const Case cases[] = {{"a new file", std::nullopt, n},
+                          {"over it, Yes: added", Prompter::Answer::Yes, 2 * n},
+                          {"over it, No: made anew", Prompter::Answer::No, n}};
+    int asked = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.answer)
+            w.window.prompter.answers = {*c.answer};
+        const int shown = fileDialog.shown;
+        w.click("Createboreholedata1");
+        EXPECT_EQ(fileDialog.shown, shown + 1);
+        EXPECT_EQ(dialogQuestions, 0);
+        asked += c.answer ? 1 : 0;
+        ASSERT_EQ(w.window.prompter.questions.size(), asked);
+        if (c.answer) {
+            EXPECT_EQ(w.window.prompter.questions.back(),
+                      "Add boreholes to existing file - yes, create new - no");
+        }
+        EXPECT_EQ(saved(), c.boreholes);
+    }
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('|').toStdString();
 }
 
 }  // namespace KESTRANE_UNITY_ID

@@ -405,6 +405,12 @@ TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
     line.mtdata.clear();
     menus.action("LoadMTdata1")->trigger();
     EXPECT_FALSE(line.mtdata.empty());
+    // Its second station's resistivities and phases do not match its periods: one message.
+    ASSERT_EQ(w.window.prompter.informed.size(), 1);
+    EXPECT_TRUE(w.window.prompter.informed[0].contains(
+        QStringLiteral("whose resistivities or phases do not match their periods in number: 1 "
+                       "(stations at file lines 6)")))
+        << w.window.prompter.informed[0].toStdString();
     EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Mt)->isVisible());
 
     // Cancelling the SRT dialog still takes the line's flag and opens the plot for its data.

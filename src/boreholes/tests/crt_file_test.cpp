@@ -401,6 +401,10 @@ TEST(BoreholeList, OlderListWithDataFiles)
     };
     const CrtReading read = LoadBoreholeList(list, ctx);
     ASSERT_EQ(read.boreholes.size(), 2u);
+    // The entry whose data file is missing is told of by its file's name.
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_EQ(read.warnings[0].message, "Data files named in the borehole list that were not "
+                                        "found: 1 (missing.txt). Their boreholes were left out.");
     const carotagedata &a = read.boreholes[0];
     EXPECT_EQ(a.caption, "First");
     EXPECT_EQ(a.position, 100.0);
@@ -438,6 +442,40 @@ TEST(BoreholeList, FilesBesideTheListAreFound)
     EXPECT_EQ(read->boreholes[1].caption, "M");
     EXPECT_NEAR(read->boreholes[1].samples[1].im, std::log(6.0), 1e-12);
     EXPECT_FALSE(ReadCrtFile(dir / "no such.crt", {}));
+}
+
+// A list whose data files are all gone loads nothing and names them, the first five of them in
+// the list's order and "…" for the rest, in one message; a list that ends with a blank line
+// names no file for it.
+TEST(BoreholeList, MissingDataFilesAreNamedInOneMessage)
+{
+    struct Case {
+        const char *name;
+        std::string list;
+        const char *message; // empty: none
+    } cases[] = {
+        {"one missing", "gone.dat\nG\n1 1 0 0 0 0 0\n\n",
+         "Data files named in the borehole list that were not found: 1 (gone.dat). Their "
+         "boreholes were left out."},
+        {"seven missing",
+         "a\nA\n1\nb\nB\n1\nc\nC\n1\nd\nD\n1\ne\nE\n1\nf\nF\n1\ng\nG\n1\n",
+         "Data files named in the borehole list that were not found: 7 (a, b, c, d, e, …). Their "
+         "boreholes were left out."},
+        {"none missing", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrtReadContext ctx;
+        ctx.dataFile = [](const std::string &) -> std::optional<std::string> { return std::nullopt; };
+        const CrtReading read = LoadBoreholeList(c.list, ctx);
+        EXPECT_TRUE(read.boreholes.empty());
+        if (*c.message == 0) {
+            EXPECT_TRUE(read.warnings.empty());
+        } else {
+            ASSERT_EQ(read.warnings.size(), 1u);
+            EXPECT_EQ(read.warnings[0].message, c.message);
+        }
+    }
 }
 
 }  // namespace KESTRANE_UNITY_ID

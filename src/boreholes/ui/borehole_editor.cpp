@@ -176,12 +176,16 @@ BoreholeEditor::BoreholeEditor(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("bhfrm1"));
     setWindowTitle(tr("Add borehole data"));
-    chooseFile = [this](bool save, const QString &filter) {
+    chooseFile = [this](FileDialog kind, const QString &filter) {
         QString selected;
-        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                                 filter, &selected)
-                                  : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                 filter, &selected);
+        const QFileDialog::Options options = kind == FileDialog::SaveAskingOurselves
+                                                 ? QFileDialog::DontConfirmOverwrite
+                                                 : QFileDialog::Options();
+        const QString name = kind == FileDialog::Open
+                                 ? QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                filter, &selected)
+                                 : QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                                filter, &selected, options);
         return FileChoice{name, std::max(0, int(filter.split(QStringLiteral(";;")).indexOf(selected)))};
     };
     inputText = [this](const QString &caption, const QString &prompt, const QString &value) {
@@ -204,6 +208,9 @@ BoreholeEditor::BoreholeEditor(QWidget *parent) : QDialog(parent)
     };
     showError = [this](const QString &message) {
         QMessageBox::warning(this, windowTitle(), message);
+    };
+    inform = [this](const QString &message) {
+        QMessageBox::information(this, windowTitle(), message);
     };
 
     buildActions();
@@ -291,12 +298,12 @@ void BoreholeEditor::buildActions()
         }
     });
     loadPaletteAction = make("loadPaletteAction", tr("Load default palette "), [this] {
-        const FileChoice c = chooseFile(false, tr("Palette (*.txt)"));
+        const FileChoice c = chooseFile(FileDialog::Open, tr("Palette (*.txt)"));
         if (!c.name.isEmpty())
             LoadPalette(c.name);
     });
     savePaletteAction = make("savePaletteAction", tr("Save default palette"), [this] {
-        const FileChoice c = chooseFile(true, tr("Palette (*.txt)"));
+        const FileChoice c = chooseFile(FileDialog::Save, tr("Palette (*.txt)"));
         if (!c.name.isEmpty())
             SavePalette(c.name);
     });
@@ -792,7 +799,7 @@ void BoreholeEditor::onLogging()
     if (m_mode == 1 && b->kind == 0) {
         showSettings(*b, false);
     } else {
-        const FileChoice c = chooseFile(false, tr("Carotage files (*.txt *.dat *.las)"));
+        const FileChoice c = chooseFile(FileDialog::Open, tr("Carotage files (*.txt *.dat *.las)"));
         if (c.name.isEmpty()) {
             SetMode(m_mode);
             return;
@@ -972,6 +979,9 @@ bool BoreholeEditor::OpenCrtFile(const QString &file)
     const auto read = ReadCrtFile(file.toStdString(), context);
     if (!read)
         return false;
+    if (inform)
+        for (const Error &warning : read->warnings)
+            inform(TranslatedError(warning));
     arcar holes = read->boreholes;
     for (carotagedata &b : holes)
         StepsToLayerTable(b);
@@ -1065,7 +1075,7 @@ bool BoreholeEditor::SavePalette(QString file)
 void BoreholeEditor::onOpen()
 {
     const FileChoice c =
-        chooseFile(false, tr("Carotage file (*.crt);;Section file (*.sec)"));
+        chooseFile(FileDialog::Open, tr("Carotage file (*.crt);;Section file (*.sec)"));
     if (c.name.isEmpty())
         return;
     if (c.filter == 1 || c.name.endsWith(QStringLiteral(".sec"), Qt::CaseInsensitive))
@@ -1076,7 +1086,10 @@ void BoreholeEditor::onOpen()
 
 void BoreholeEditor::onSave()
 {
-    const FileChoice c = chooseFile(true, tr("Carotage file (*.crt);;Bitmaps array (*.bmp)"));
+    // An existing borehole file gets the one question of SaveCrtFile; of the name, the bitmaps
+    // array takes only the folder.
+    const FileChoice c = chooseFile(FileDialog::SaveAskingOurselves,
+                                    tr("Carotage file (*.crt);;Bitmaps array (*.bmp)"));
     if (c.name.isEmpty())
         return;
     if (c.filter == 1)

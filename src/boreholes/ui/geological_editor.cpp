@@ -34,6 +34,7 @@
 #include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/borehole_overlay.h"
 #include "charts/settings_text.h"
+#include "charts/translated_error.h"
 #include "numerics/arrays.h"
 #include "numerics/file_replace.h"
 #include "numerics/interpolation.h"
@@ -494,13 +495,19 @@ bool GeologicalEditorWindow::OpenSectionFile(const QString &file)
     const SectionCorners &c = m_corners;
     const ModelBox cornerBox{std::min(c.x1, c.x2), std::max(c.x1, c.x2), std::min(c.z1, c.z2),
                              std::max(c.z1, c.z2)};
-    // The block is fitted into the chart's box: the box of the picture it was drawn over.
+    // The block is fitted into the chart's box: the box of the picture it was drawn over. Its
+    // depths are taken from its own top line and laid under the chart's relief, which the block
+    // never replaces: the chart keeps the relief of the line the editor was opened on, or the
+    // nodes would rise by the relief's depth.
     pc.model().drawnlines.clear();
-    newModel(cornerBox, {});
+    newModel(cornerBox, m_relief);
     if (pc.LoadPolygons(file.toStdString())) {
         pc.SetModelBox(true, pc.model().box());
         pc.RebuildShapes();
         pc.RebuildLines();
+    } else {
+        // A picture alone: an empty model over it.
+        newModel(cornerBox, {});
     }
     m_background->image = picture;
     m_background->setArea(c.x1, c.z1, c.x2, c.z2);
@@ -606,6 +613,9 @@ bool GeologicalEditorWindow::LoadBoreholeFile(const QString &file)
     const auto read = ReadCrtFile(file.toStdString(), context);
     if (!read)
         return false;
+    if (inform)
+        for (const Error &warning : read->warnings)
+            inform(TranslatedError(warning));
     setBoreholes(read->boreholes);
     return true;
 }

@@ -62,7 +62,7 @@ struct Fixture {
     KeepAll stations;
     std::vector<std::string> files;
     std::optional<std::string> typed;
-    std::vector<Error> errors;
+    std::vector<Error> errors, informed;
     std::string caption, defaultText;
     SoundingDatasetCommands commands{state, hooks()};
 
@@ -80,6 +80,7 @@ struct Fixture {
             return typed;
         };
         h.error = [this](const Error &e) { errors.push_back(e); };
+        h.inform = [this](const Error &e) { informed.push_back(e); };
         h.engines = &engines;
         h.stations = &stations;
         h.srtQuestions = &srtQuestions;
@@ -233,12 +234,13 @@ TEST(SoundingCommands, LoadSRTData)
         bool loaded;
         std::size_t gathers;
         std::size_t errors;
+        std::size_t informed; // line7.st has a line it cannot read
     } cases[] = {
-        {"SRT text", {srt + "line7.st"}, false, true, 2, 0},
-        {"converted vs gathers", {srt + "two_shots.vs"}, false, true, 2, 0},
-        {"cancelled without data", {}, false, false, 0, 0},
-        {"cancelled with data", {}, true, true, 1, 0},
-        {"missing file", {srt + "none.st"}, false, false, 0, 1},
+        {"SRT text", {srt + "line7.st"}, false, true, 2, 0, 1},
+        {"converted vs gathers", {srt + "two_shots.vs"}, false, true, 2, 0, 0},
+        {"cancelled without data", {}, false, false, 0, 0, 0},
+        {"cancelled with data", {}, true, true, 1, 0, 0},
+        {"missing file", {srt + "none.st"}, false, false, 0, 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,6 +255,12 @@ TEST(SoundingCommands, LoadSRTData)
         EXPECT_EQ(f.state.srtloaded, c.loaded);
         EXPECT_EQ(f.line().srtdata.size(), c.gathers);
         EXPECT_EQ(f.errors.size(), c.errors);
+        ASSERT_EQ(f.informed.size(), c.informed);
+        if (c.informed > 0) {
+            EXPECT_NE(f.informed[0].message.find("line7.st that could not be read: 1 (file lines 8)"),
+                      std::string::npos)
+                << f.informed[0].message;
+        }
         EXPECT_EQ(f.engines.plots, c.loaded ? std::vector<SoundingPlot>{SoundingPlot::Srt} : std::vector<SoundingPlot>{});
     }
     // A synthetic survey loads nothing.
@@ -278,6 +286,13 @@ TEST(SoundingCommands, LoadVESAndMTData)
     f.commands.LoadMTdata();
     EXPECT_TRUE(f.errors.empty());
     EXPECT_FALSE(f.line().mtdata.empty());
+    // Its second station has 3 periods, 2 resistivities and 4 phases: told once, not refused.
+    ASSERT_EQ(f.informed.size(), 1u);
+    EXPECT_NE(f.informed[0].message.find("two_stations.mt whose resistivities or phases do not "
+                                         "match their periods in number: 1 (stations at file "
+                                         "lines 6)"),
+              std::string::npos)
+        << f.informed[0].message;
     EXPECT_EQ(f.filter, kSoundingFilesFilter);
     EXPECT_EQ(f.engines.plots, (std::vector<SoundingPlot>{SoundingPlot::Ves, SoundingPlot::Mt}));
 

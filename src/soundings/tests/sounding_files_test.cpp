@@ -191,8 +191,11 @@ TEST(MTFile, KeywordsAndPeriods)
                         "ro_a 5 6\n"
                         "phi 1 2 3 4 5 6\n";
     tmstations st;
-    ReadMTText(text, st, nullptr);
+    const ReadFaults unfit = ReadMTText(text, st, nullptr);
     ASSERT_EQ(st.size(), 2u);
+    // The second station's lines do not match its periods: it is named by its "pos" line.
+    EXPECT_EQ(unfit.count, 1u);
+    EXPECT_EQ(unfit.lines, (std::vector<std::size_t>{5}));
     EXPECT_EQ(st[0].position, 1500.0);
     EXPECT_EQ(st[1].position, 2000.0);
     EXPECT_EQ(st[0].periods, (arofdoubleM{0.01, 0.1, 1}));
@@ -222,6 +225,60 @@ TEST(MTFile, ProjectionInKilometresAndStationDialog)
     ASSERT_EQ(st.size(), 1u);
     EXPECT_EQ(st[0].position, 10.0);
     EXPECT_EQ(st[0].rhoobs, (arofdoubleM{5}));
+}
+
+// Which stations are named: one whose resistivities or phases were cut to its periods, or
+// padded although the file gives some; not one without a phase line at all.
+TEST(MTFile, StationsWhoseValuesDoNotFitAreNamedByTheirLine)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        std::vector<std::size_t> lines;
+    } cases[] = {
+        {"3 periods, 2 resistivities, 4 phases", "pos 1\nper 1 2 3\napp.res 10 20\nphas 40 41 42 43\n",
+         {1}},
+        {"one resistivity too many", "pos 1\nper 1 2\napp.res 10 20 30\nphas 40 41\n", {1}},
+        {"one phase too few", "pos 1\nper 1 2\napp.res 10 20\nphas 40\n", {1}},
+        {"all fit", "pos 1\nper 1 2\napp.res 10 20\nphas 40 41\n", {}},
+        {"no phases", "pos 1\nper 1 2\napp.res 10 20\n", {}},
+        {"the second of two", "pos 1\nper 1\napp.res 10\nphas 40\n\npos 2\nfrq 1 2\nro_a 1 2 3\n",
+         {6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tmstations st;
+        const ReadFaults unfit = ReadMTText(c.text, st, nullptr);
+        EXPECT_EQ(unfit.count, c.lines.size());
+        EXPECT_EQ(unfit.lines, c.lines);
+        // The cut and the padding stay as they were.
+        for (const tmstation &s : st) {
+            EXPECT_EQ(s.rhoobs.size(), s.periods.size());
+            EXPECT_EQ(s.phaseobs.size(), s.periods.size());
+        }
+    }
+}
+
+// The file's one message names the file and the station, and the station is read all the same.
+TEST(MTFile, FileNamesItsStationsInOneMessage)
+{
+    const std::string file = writeTemp("cut.mt", "pos 0.01\nper 1 2 3\napp.res 10 20\n"
+                                                 "phas 40 41 42 43\npos 0.02\nper 1 2\n"
+                                                 "app.res 5 6 7\n");
+    ScriptedPositions dialog;
+    dialog.answers = {{kMissing, true}, {kMissing, true}};
+    tmstations st;
+    const auto read = ReadMTFile(file, st, {0, 100}, nullptr, dialog);
+    ASSERT_TRUE(read) << read.error().message;
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ(read->front().message,
+              "Stations of the file " + file + " whose resistivities or phases do not match "
+              "their periods in number: 2 (stations at file lines 1, 5). Values beyond a "
+              "station's last period are left out; periods beyond its last value have none.");
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_EQ(st[0].rhoobs, (arofdoubleM{10, 20, kMissing}));
+    EXPECT_EQ(st[0].phaseobs, (arofdoubleM{40, 41, 42}));
+    EXPECT_EQ(st[1].rhoobs, (arofdoubleM{5, 6}));
 }
 
 TEST(SoundingFiles, MalformedTextGivesStationsOrNothing)

@@ -186,6 +186,62 @@ TEST(SrtFile, FileFixturesRead)
     EXPECT_EQ(data.size(), 2u);
 }
 
+// The lines the reader leaves out because it cannot read them are counted and named by their
+// file line; blank lines, plan rows, "*" (a missing value written as such) and picks that read
+// but are refused (shot at the receiver, no positive time, beyond the depth) are no such lines.
+TEST(SrtFile, UnreadableLinesAreCountedAndNamed)
+{
+    const std::string picks = "0 10 1\n0 20 2\n0 30 3\n";
+    struct Case {
+        const char *name;
+        std::string text;
+        std::size_t count;
+        std::vector<std::size_t> lines;
+        bool more;
+    } cases[] = {
+        {"a line of words", "sx rx ft\n0 10 1\nbad row here\n0 20 2\n\n0 30 3\n", 1, {3}, false},
+        {"too short for the time", "sx rx ft\n" + picks + "0 40\n", 1, {5}, false},
+        {"a typo in a time", "sx rx ft\n" + picks + "0 40 4.o\n", 1, {5}, false},
+        {"a word for a depth", "sx sz rx rz ft\n0 0 10 x 1\n0 0 20 0 2\n0 0 30 0 3\n0 0 40 0 4\n",
+         1, {2}, false},
+        {"too short for a depth", "sx rx ft rz\n0 10 1 0\n0 20 2\n0 30 3 0\n0 40 4 0\n", 1, {3},
+         false},
+        {"blank lines and a plan row", "sx rx ft\n\n  \t\ngcoord 0 0 100 0\n" + picks, 0, {}, false},
+        {"missing values and refused picks",
+         "sx sz rx rz ft\n0 0 10 0 *\n0 0 0 0 5\n0 0 20 0 0\n0 0 20 99 4\n0 0 10 0 1\n"
+         "0 0 20 0 2\n0 0 30 0 3\n",
+         0, {}, false},
+        {"more lines than are named", "sx rx ft\n" + picks + "a\nb\nc\nd\ne\nf\ng\n", 7,
+         {5, 6, 7, 8, 9}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        adatasurv data;
+        Answers answers;
+        const Expected<ReadFaults> read = ReadSRTText(c.text, data, kRange, answers);
+        ASSERT_TRUE(read) << read.error().message;
+        EXPECT_EQ(read->count, c.count);
+        EXPECT_EQ(read->lines, c.lines);
+        EXPECT_EQ(read->morelines, c.more);
+        EXPECT_EQ(data.size(), 1u); // the good picks are read all the same
+    }
+}
+
+// A file tells its unreadable lines in one message that names the file, counts the lines and
+// names them: line7.st's last line, "bad row here", is its eighth.
+TEST(SrtFile, FileNamesItsUnreadableLinesInOneMessage)
+{
+    adatasurv data;
+    Answers answers;
+    const auto read = ReadSRTFile(kData + "line7.st", data, kRange, answers);
+    ASSERT_TRUE(read) << read.error().message;
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ(read->front().message,
+              "Lines of the file " + kData + "line7.st that could not be read: 1 (file lines 8). "
+              "A line without a number in each column of the header is left out.");
+    EXPECT_EQ(data.size(), 2u);
+}
+
 TEST(SrtFile, VSFileConvertsInMemory)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kestrane_vs_test";

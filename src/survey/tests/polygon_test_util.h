@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "survey/polygon/polygon_geometry.h"
 #include "survey/polygon/polygon_model.h"
@@ -75,6 +76,33 @@ inline void classify(Model &m)
 {
     for (int g = 0; g < static_cast<int>(m.polys.size()); ++g)
         RecomputeGroupClasses(g, m.polys, m.nodes);
+}
+
+// Every ring of a model (the frame included) as the points it passes through, in list order.
+inline std::vector<arofcomplexM> ringPoints(const AllSpolygon &polys, const Tnodes &nodes)
+{
+    std::vector<arofcomplexM> out;
+    for (const SPolygon &g : polys)
+        for (const Polygon &p : g)
+            out.push_back(NodesToPoints(p.nodes, nodes));
+    return out;
+}
+
+// The largest difference in x or z between the points of two sets of rings; infinity when the
+// sets differ in their number of rings or of points.
+inline double ringsApart(const std::vector<arofcomplexM> &a, const std::vector<arofcomplexM> &b)
+{
+    if (a.size() != b.size())
+        return HUGE_VAL;
+    double apart = 0;
+    for (std::size_t r = 0; r < a.size(); ++r) {
+        if (a[r].size() != b[r].size())
+            return HUGE_VAL;
+        for (std::size_t i = 0; i < a[r].size(); ++i)
+            apart = std::max({apart, std::fabs(a[r][i].re - b[r][i].re),
+                              std::fabs(a[r][i].im - b[r][i].im)});
+    }
+    return apart;
 }
 
 // Every byte of the model: a failed operation must leave exactly these.

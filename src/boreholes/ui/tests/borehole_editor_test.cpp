@@ -43,15 +43,16 @@ struct Editor {
     std::optional<QString> answer;
     std::optional<PatternSlot> pattern;
     bool addToFile = false; // the answer to the question before writing into an existing file
-    QStringList questions, errors;
+    QStringList questions, errors, informed;
     Editor()
     {
+        w.inform = [this](const QString &m) { informed << m; };
         w.askYesNo = [this](const QString &q) {
             questions << q;
             return addToFile;
         };
         w.showError = [this](const QString &m) { errors << m; };
-        w.chooseFile = [this](bool, const QString &filter) {
+        w.chooseFile = [this](BoreholeEditor::FileDialog, const QString &filter) {
             filters << filter;
             return next;
         };
@@ -170,6 +171,30 @@ TEST(BoreholeEditor, OpenAddLayerSaveReadBack)
         EXPECT_EQ(again.w.model().boreholes[i].colors, tables[i].colors) << i;
         EXPECT_EQ(again.w.model().boreholes[i].bottoms, tables[i].bottoms) << i;
     }
+}
+
+// Opening an older borehole list whose data file is gone names the file; the others load.
+TEST(BoreholeEditor, OpeningAListNamesItsMissingDataFile)
+{
+    Editor e;
+    QFile present(e.path("present.dat"));
+    ASSERT_TRUE(present.open(QIODevice::WriteOnly));
+    present.write("0 10\n20 30\n");
+    present.close();
+    QFile list(e.path("holes.lst"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write((e.path("present.dat") + "\nHere\n100 1 0 0 0 0 0\n" + e.path("gone.dat")
+                + "\nGone\n200 1 0 0 0 0 0\n")
+                   .toUtf8());
+    list.close();
+    e.next = {e.path("holes.lst"), 0};
+    e.w.openAction->trigger();
+    ASSERT_EQ(e.w.model().boreholes.size(), 1u);
+    EXPECT_EQ(e.w.model().boreholes[0].caption, "Here");
+    EXPECT_EQ(e.informed,
+              QStringList{"Data files named in the borehole list that were not found: 1 ("
+                          + e.path("gone.dat") + "). Their boreholes were left out."});
+    EXPECT_TRUE(e.errors.isEmpty());
 }
 
 TEST(BoreholeEditor, TableEditsInDisplayUnitsAndRefusals)

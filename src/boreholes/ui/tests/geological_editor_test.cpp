@@ -16,7 +16,10 @@
 #include <cmath>
 #include <QToolButton>
 
+#include <fstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -24,6 +27,10 @@
 #include "charts/plot/image_item.h"
 #include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/borehole_overlay.h"
+#include "numerics/interpolation.h"
+#include "numerics/number_text.h"
+#include "survey/polygon/polygon_frame.h"
+#include "../../../survey/tests/polygon_test_util.h"
 
 using namespace kestrane;
 
@@ -232,6 +239,144 @@ TEST(GeologicalEditor, SectionFileWithItsPolygonsLoadsBackEqual)
     EXPECT_TRUE(other.w.windowTitle().startsWith("Section editor "));
 }
 
+// The relief of line 1 of the example data: its stations' (position, elevation), read from the
+// file here rather than through the program's line builder.
+arofcomplexM exampleLineOneRelief()
+{
+    std::ifstream in(KESTRANE_SOURCE_DIR "/examples/two_lines.gm");
+    arofcomplexM relief;
+    std::string row;
+    while (std::getline(in, row)) {
+        const arofdoubleM v = ParseDoubleLine(row);
+        // line, position, x, y, elevation: the first five fields of a station row
+        if (v.size() >= 5 && v[0] == 1)
+            relief.push_back({v[1], v[4]});
+    }
+    return relief;
+}
+
+QByteArray fileBytes(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The road through the window: a model drawn over the section, File › Save polygons as a
+// section file, "Remove all polygons", File › Load polygons of that file. The nodes come back
+// where they were saved, the relief stays the line's, and saving again writes the same file.
+// Over a relief the block's depths are measured from its own top line while it is fitted in:
+// they must meet the relief of the line the editor holds, not none.
+TEST(GeologicalEditor, OwnSectionFileReadsBackItsNodesAndRelief)
+{
+    const arofcomplexM lineOne = exampleLineOneRelief();
+    ASSERT_GT(lineOne.size(), 100u);
+    ASSERT_EQ(lineOne.front().re, 0);
+    ASSERT_EQ(lineOne.back().re, 2000);
+    struct Case {
+        const char *name;
+        arofcomplexM relief;
+        bool surfaceLayer; // a layer that shares the surface's nodes, else a rectangle below it
+    };
+    const Case cases[] = {{"flat, rectangle", {}, false},
+                          {"flat, surface layer", {}, true},
+                          {"line 1, rectangle", lineOne, false},
+                          {"line 1, surface layer", lineOne, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        e.w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.w));
+        GeologicalSource source = sourceWith(Qt::white, 0);
+        source.box = {0, 2000, 0, 600};
+        source.corners = {0, 0, 2000, 600};
+        source.relief = c.relief;
+        e.w.TakeModelFromMainWindow(source);
+        TPolygonChart &chart = e.w.chart();
+        PolygonSection &m = chart.model();
+        ASSERT_EQ(m.reliefinput, c.relief);
+        const auto depth = [&m](double x) {
+            return m.relief.size() >= 2 ? InterpPoints(m.relief, x) : 0.0;
+        };
+        if (c.surfaceLayer) {
+            // "Add sub-polygon to other" on the frame: a line from the left top corner under the
+            // surface to the right top corner; of its two sides, the one above it.
+            const arofcomplexM line{{m.nodelist[0].x, m.nodelist[0].z},
+                                    {400, depth(400) + 150},
+                                    {800, depth(800) + 180},
+                                    {m.nodelist[3].x, m.nodelist[3].z}};
+            const Tnodes nodes = m.nodelist;
+            const AllSpolygon polys = m.polymodel;
+            for (const bool reverse : {false, true}) {
+                m.nodelist = nodes;
+                m.polymodel = polys;
+                ASSERT_TRUE(AddSubPolygonToFrame(0, 3, reverse, m.nodelist, m.polymodel, line,
+                                                 m.box(), m.defaultprops));
+                const arofintM &ring = m.polymodel[0].back().nodes;
+                if (std::find(ring.begin(), ring.end(), 1) == ring.end())
+                    break;
+            }
+            const arofintM &ring = m.polymodel[0].back().nodes;
+            ASSERT_EQ(std::find(ring.begin(), ring.end(), 1), ring.end());
+            // Over line 1's relief the layer runs along the surface's own nodes.
+            const auto onTop = std::count_if(ring.begin(), ring.end(), [&m](int k) {
+                return m.nodelist[std::size_t(k)].frameclass == kFrameTop;
+            });
+            EXPECT_EQ(onTop > 0, !c.relief.empty());
+            chart.SaveUndo();
+            chart.RebuildShapes();
+        } else {
+            // "Add polygon": left clicks, the right click on the last corner.
+            chart.relayout();
+            const auto at = [&chart](double x, double z) {
+                return QPoint(int(std::lround(chart.data().bottomAxis().valueToPixel(x))),
+                              int(std::lround(chart.data().leftAxis().valueToPixel(z))));
+            };
+            e.w.toolAction(0)->trigger();
+            const complexM corners[] = {{400, 200}, {800, 200}, {800, 400}, {400, 400}};
+            for (int k = 0; k < 4; ++k) {
+                const QPoint p = at(corners[k].re, corners[k].im);
+                QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(chart.mapToGlobal(p)),
+                                 Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(&chart, &move);
+                QTest::mouseClick(&chart, k < 3 ? Qt::LeftButton : Qt::RightButton, {}, p);
+            }
+            e.w.toolAction(0)->trigger();
+        }
+        ASSERT_EQ(m.polymodel.size(), c.surfaceLayer ? 1u : 2u);
+        const std::vector<arofcomplexM> drawn = polytest::ringPoints(m.polymodel, m.nodelist);
+        const arofcomplexM relief = m.relief;
+
+        e.next = {e.path("geo"), 0};
+        e.w.savePolygonsAction->trigger();
+        const QByteArray saved = fileBytes(e.path("geo.sec"));
+        ASSERT_FALSE(saved.isEmpty());
+        e.w.removeAllAction->trigger();
+        ASSERT_EQ(m.polymodel.size(), 1u);
+        e.next = {e.path("geo.sec"), 0};
+        e.w.loadPolygonsAction->trigger();
+
+        EXPECT_EQ(m.reliefinput, c.relief);
+        ASSERT_EQ(m.relief.size(), relief.size());
+        for (std::size_t i = 0; i < relief.size(); ++i) {
+            EXPECT_NEAR(m.relief[i].re, relief[i].re, 1e-9) << i;
+            EXPECT_NEAR(m.relief[i].im, relief[i].im, 1e-9) << i;
+        }
+        EXPECT_LE(polytest::ringsApart(polytest::ringPoints(m.polymodel, m.nodelist), drawn), 1e-9);
+        // Saved again, the file holds the same relief and nodes (the shape numbers in the
+        // property lines are the chart's own, renewed when shapes are rebuilt).
+        e.next = {e.path("again"), 0};
+        e.w.savePolygonsAction->trigger();
+        const QList<QByteArray> first = saved.split('\n');
+        const QList<QByteArray> second = fileBytes(e.path("again.sec")).split('\n');
+        // corners, the empty line, header, values, box, relief flag and points, node count, nodes
+        const qsizetype throughNodes = 8 + qsizetype(m.nodelist.size());
+        ASSERT_GT(first.size(), throughNodes);
+        ASSERT_GT(second.size(), throughNodes);
+        EXPECT_EQ(second.mid(1, throughNodes), first.mid(1, throughNodes));
+        EXPECT_EQ(first[6].trimmed(), c.relief.empty() ? QByteArray("0 0") : QByteArray("1 121"));
+    }
+}
+
 // A section is saved by replacing its files whole: second names of the old files (hard links)
 // keep the old section and picture, which writes in place would have changed under them too.
 TEST(GeologicalEditor, SavingASectionReplacesItsFilesWhole)
@@ -354,6 +499,18 @@ TEST(GeologicalEditor, BoreholesOfItsOwn)
     e.w.removeBoreholesAction->trigger();
     EXPECT_TRUE(e.w.boreholes().empty());
     EXPECT_EQ(e.w.overlay().size(), 0);
+
+    // "Load borehole data" of an older list whose data file is gone: the file is named.
+    QFile list(e.path("holes.lst"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write((e.path("gone.dat") + "\nGone\n200 1 0 0 0 0 0\n").toUtf8());
+    list.close();
+    e.next = {e.path("holes.lst"), 0};
+    e.w.loadBoreholesAction->trigger();
+    EXPECT_TRUE(e.w.boreholes().empty());
+    EXPECT_EQ(e.informed,
+              QStringList{"Data files named in the borehole list that were not found: 1 ("
+                          + e.path("gone.dat") + "). Their boreholes were left out."});
 }
 
 // "Add polygon" as a user draws it: left clicks add points and leave the polygon open (a left

@@ -36,6 +36,9 @@ struct SoundingCommandHooks {
     // What a reader warns of while it reads on (stations far off the line, soundings left out);
     // unset: told as errors.
     std::function<void(const Error &)> warning;
+    // What a load that succeeded could not take from its file (lines left out, values cut);
+    // not given: told as an error.
+    std::function<void(const Error &)> inform;
     SoundingEngines *engines = nullptr;           // the TEM data and the "TDEM plot"
     DataProjection *projection = nullptr;         // null: stations keep their file positions
     StationPositionsDialog *stations = nullptr;   // "Stations positions"; required for a load
@@ -67,6 +70,7 @@ public:
 private:
     void report(const Error &error) const;
     void warn(const Error &warning) const;
+    void tell(const std::vector<Error> &notes) const;
 
     MainWindowState &m_state;
     SoundingCommandHooks m_hooks;

@@ -15,6 +15,7 @@
 #include "soundings/mt_engine.h"
 #include "soundings/ves_engine.h"
 #include "survey/data_projection.h"
+#include "survey/read_faults.h"
 #include "survey/soundings.h"
 
 namespace kestrane {
@@ -34,11 +35,15 @@ Expected<void> ReadVESFile(const std::string &fileName, starr &stations, VESEngi
                            StationPositionsDialog &dialog);
 
 // The MT stations of a text ("pos" and "xyz" in km), each with its values cut or padded to its
-// periods, missing periods dropped, periods ascending. `stations` is replaced.
-void ReadMTText(std::string_view text, tmstations &stations, DataProjection *projection);
+// periods, missing periods dropped, periods ascending. `stations` is replaced. The result names
+// the stations whose resistivity or phase line was cut, or padded although given, by the file
+// line of their "pos" line.
+ReadFaults ReadMTText(std::string_view text, tmstations &stations, DataProjection *projection);
 // Reads the file into `stations`, shows the station dialog and drops stations unchecked or
-// outside the range. A file that cannot be opened changes nothing.
-Expected<void> ReadMTFile(const std::string &fileName, tmstations &stations, const StationRange &range,
-                          DataProjection *projection, StationPositionsDialog &dialog);
+// outside the range. A file that cannot be opened changes nothing. On success, the one message
+// that names the stations whose values were cut or padded, when there were any.
+Expected<std::vector<Error>> ReadMTFile(const std::string &fileName, tmstations &stations,
+                                        const StationRange &range, DataProjection *projection,
+                                        StationPositionsDialog &dialog);
 
 } // namespace kestrane

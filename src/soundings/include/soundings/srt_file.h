@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "numerics/expected.h"
+#include "survey/read_faults.h"
 #include "survey/soundings.h"
 
 namespace kestrane {
@@ -36,19 +37,22 @@ struct SrtRange {
     double maxDepth = 0.0; // last Z node minus the first
 };
 
-// Reads SRT text. On success `target` is replaced by the gathers; on failure it is left as it was
-// and the error says why (no header, a required column missing, fewer than three picks).
-Expected<void> ReadSRTText(std::string_view text, adatasurv &target, const SrtRange &range,
-                           SrtQuestions &questions);
-// The same from a file; a file that cannot be read fails with its name.
-Expected<void> ReadSRTFile(const std::string &fileName, adatasurv &target, const SrtRange &range,
-                           SrtQuestions &questions);
+// Reads SRT text. On success `target` is replaced by the gathers and the result holds the lines
+// left out because they could not be read (too short for the header's columns, or a word where a
+// number belongs); on failure `target` is left as it was and the error says why (no header, a
+// required column missing, fewer than three picks).
+Expected<ReadFaults> ReadSRTText(std::string_view text, adatasurv &target, const SrtRange &range,
+                                 SrtQuestions &questions);
+// The same from a file; a file that cannot be read fails with its name. On success, the one
+// message that counts and names the lines left out, when there were any.
+Expected<std::vector<Error>> ReadSRTFile(const std::string &fileName, adatasurv &target,
+                                         const SrtRange &range, SrtQuestions &questions);
 
 // The SRT text of a "vs" gather file's text ("sx sz rx ft" and one row per receiver).
 std::string VSToSRTText(std::string_view text);
 // Converts a "vs" gather file in memory and reads the result as SRT text; no file is written.
-Expected<void> ConvertVSFile(const std::string &fileName, adatasurv &target, const SrtRange &range,
-                             SrtQuestions &questions);
+Expected<std::vector<Error>> ConvertVSFile(const std::string &fileName, adatasurv &target,
+                                           const SrtRange &range, SrtQuestions &questions);
 // A file whose extension, lower-cased, contains "vs" is a "vs" gather file.
 bool IsVSFileName(std::string_view fileName);
 

@@ -25,6 +25,7 @@
 #include "survey/layers.h"
 #include "survey/point_extras.h"
 #include "survey/point_table.h"
+#include "survey/read_faults.h"
 #include "survey/soundings.h"
 
 namespace kestrane {
@@ -410,30 +411,6 @@ struct econrec {
     arofdoubleM settings = arofdoubleM(kBlockSettingsCount, kMissing);
     double linenumber = kUnboundLineNumber;
     friend bool operator==(const econrec &, const econrec &) = default;
-};
-
-// What the last data file read held that could not be taken as it stands: fields where a
-// number belongs that are not numbers (read as missing; "*", the missing value, is no fault) and
-// the values absent from station rows too short to read (left out). Their count and the first
-// file lines that hold them.
-struct ReadFaults {
-    static constexpr std::size_t kLinesKept = 5;
-    std::size_t count = 0;
-    std::vector<std::size_t> lines; // ascending, at most kLinesKept
-    bool morelines = false;         // further lines hold faults too
-
-    void note(std::size_t fileLine, std::size_t values)
-    {
-        if (values == 0)
-            return;
-        count += values;
-        if (!lines.empty() && lines.back() == fileLine)
-            return;
-        if (lines.size() < kLinesKept)
-            lines.push_back(fileLine);
-        else
-            morelines = true;
-    }
 };
 
 // What the data readers leave for the line builder: the point table of the last file read with

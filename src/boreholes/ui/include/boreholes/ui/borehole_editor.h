@@ -69,7 +69,11 @@ public:
         QString name;
         int filter = 0;
     };
-    std::function<FileChoice(bool save, const QString &filter)> chooseFile;
+    // Save: the dialog asks before an existing file is replaced. SaveAskingOurselves: the
+    // editor asks its own question about an existing file (add to it or make it anew), so the
+    // dialog must not ask one that its answer would contradict.
+    enum class FileDialog { Open, Save, SaveAskingOurselves };
+    std::function<FileChoice(FileDialog kind, const QString &filter)> chooseFile;
     // An input box: the answer, or nothing when cancelled.
     std::function<std::optional<QString>(const QString &caption, const QString &prompt,
                                          const QString &value)>
@@ -82,6 +86,8 @@ public:
     std::function<bool(const QString &question)> askYesNo;
     // A failure the user must know of.
     std::function<void(const QString &message)> showError;
+    // What a file that was read could not give (a data file of a borehole list not found).
+    std::function<void(const QString &message)> inform;
     // The plan point and the relief elevation of a position on the active line (UTM input).
     std::function<complexM(double position)> linePosToXY;
     std::function<double(double position)> reliefAt;
