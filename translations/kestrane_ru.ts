@@ -3796,8 +3796,16 @@ Rigth click to undo zoom</source>
         <translation>%1 — папка, а не файл данных.</translation>
     </message>
     <message>
-        <source>Values of the file %1 that could not be read: %2 (file lines %3). A value that is not a number is read as missing; a row with too few values is left out.</source>
-        <translation>Значения файла %1, которые не удалось прочитать: %2 (строки файла %3). Значение, которое не является числом, читается как отсутствующее; строка, в которой не хватает значений, пропускается.</translation>
+        <source>file line %1</source>
+        <translation>строка файла %1</translation>
+    </message>
+    <message>
+        <source>file lines %1</source>
+        <translation>строки файла %1</translation>
+    </message>
+    <message>
+        <source>Values of the file %1 that could not be read: %2 (%3). A value that is not a number is read as missing; a row with too few values is left out.</source>
+        <translation>Значения файла %1, которые не удалось прочитать: %2 (%3). Значение, которое не является числом, читается как отсутствующее; строка, в которой не хватает значений, пропускается.</translation>
     </message>
 </context>
 <context>

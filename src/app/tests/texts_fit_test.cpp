@@ -14,17 +14,24 @@
 #include <QTableWidget>
 
 #include <memory>
+#include <vector>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
+#include "app/open_messages.h"
 #include "app/prompter.h"
 #include "app/small_dialogs.h"
 #include "app/startup.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
 #include "dialog_watch.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "survey/survey.h"
+#pragma pop_macro("slots")
 
 using namespace kestrane;
 
@@ -173,6 +180,34 @@ TEST_P(TextsFit, TheStatusHintIsReadWholeAndTheCountsTakeTheirPluralForms)
     EXPECT_EQ(CountsText(1, 4, CountedParts::Polygons),
               GetParam() == 1 ? QString::fromUtf8("1 точка,  4 полигона")
                               : QStringLiteral("1 points,  4 polygons"));
+}
+
+TEST_P(TextsFit, UnreadValuesNameOneFileLineInTheSingularAndMoreInThePlural)
+{
+    struct Case {
+        std::size_t count;
+        std::vector<std::size_t> lines;
+        bool more;
+        const char *english, *russian;
+    };
+    const Case cases[] = {
+        {1, {12}, false, "1 (file line 12)", "1 (строка файла 12)"},
+        {3, {12}, false, "3 (file line 12)", "3 (строка файла 12)"},
+        {2, {12, 15}, false, "2 (file lines 12, 15)", "2 (строки файла 12, 15)"},
+        {9, {3, 4, 5, 6, 7}, true, "9 (file lines 3, 4, 5, 6, 7, …)", "9 (строки файла 3, 4, 5, 6, 7, …)"},
+    };
+    for (const Case &c : cases) {
+        ReadFaults faults;
+        faults.count = c.count;
+        faults.lines = c.lines;
+        faults.morelines = c.more;
+        const QString text = UnreadValuesText(QStringLiteral("a.gm"), faults);
+        const QString head = GetParam() == 1 ? QString::fromUtf8("Значения файла a.gm, которые не удалось прочитать: ")
+                                             : QStringLiteral("Values of the file a.gm that could not be read: ");
+        EXPECT_TRUE(text.startsWith(head + QString::fromUtf8(GetParam() == 1 ? c.russian : c.english) + QStringLiteral(". ")))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(UnreadValuesText(QStringLiteral("a.gm"), ReadFaults {}).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFit, ::testing::Values(0, 1),
