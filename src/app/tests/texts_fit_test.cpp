@@ -1,6 +1,7 @@
-// Texts that fit, in English and in Russian: the input dialogs are as wide as their titles, the
-// "Stations positions" columns as wide as their texts, the status bar's hint is read whole, and
-// the counts after a load take the plural forms of the language ("121 точка").
+// Texts that fit, in English and in Russian: the input dialogs and the "Component" dialog are as
+// wide as their titles, the "Stations positions" columns as wide as their texts, the status bar's
+// hint is read whole, the counts after a load take the plural forms of the language ("121
+// точка"), and the unread values of a data file name one file line in the singular.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTableWidget>
 
 #include <memory>
@@ -26,7 +29,9 @@
 #include "app/startup.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
+#include "charts/text_fit.h"
 #include "dialog_watch.h"
+#include "views/ui/graphics_map.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -105,6 +110,65 @@ TEST_P(TextsFit, InputDialogsAreAsWideAsTheirTitles)
         EXPECT_EQ(s.title, title);
         EXPECT_GE(s.width, s.need) << caption;
     }
+}
+
+// The room Qt's style gives a window's title in its title bar, beside the icon and the buttons
+// its flags ask for, and the width the title's text takes there (drawn bold).
+struct TitleRoom {
+    int label = 0;
+    int text = 0;
+};
+
+TitleRoom titleRoom(const QWidget &window)
+{
+    QStyleOptionTitleBar o;
+    o.initFrom(&window);
+    o.text = window.windowTitle();
+    o.titleBarFlags = window.windowFlags();
+    o.titleBarState = int(window.windowState());
+    o.subControls = QStyle::SC_All;
+    o.icon = window.windowIcon();
+    o.rect = QRect(0, 0, window.frameGeometry().width(),
+                   window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, &window));
+    QFont bold = window.font();
+    bold.setBold(true);
+    return {window.style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarLabel, &window).width(),
+            QFontMetrics(bold).horizontalAdvance(window.windowTitle())};
+}
+
+TEST_P(TextsFit, TheComponentDialogShowsItsWholeTitle)
+{
+    // Graphics map on a plan survey: the component is asked first.
+    test::SettingsFileScope settings;
+    MainFormContext c;
+    c.settingsFile = settings.file();
+    c.LanguageIndex = GetParam();
+    c.threads = 1;
+    c.terminate = [] { };
+    TMainForm w(std::move(c));
+    w.commands().arguments = [] { return QStringList(); };
+    ASSERT_TRUE(w.commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    QString title;
+    TitleRoom room;
+    int width = 0;
+    QFont font;
+    {
+        test::DialogWatch<ComponentDialog> component([&](ComponentDialog &d) {
+            title = d.windowTitle();
+            room = titleRoom(d);
+            font = d.font();
+            width = d.width();
+            d.accept();
+        });
+        w.views().menus->action("Graphicsmap1")->trigger();
+        ASSERT_EQ(component.shown, 1);
+    }
+    EXPECT_EQ(title, tr("kestrane::ComponentDialog", "Component"));
+    // Qt's own title bar leaves the label room for the text beside its buttons.
+    EXPECT_GE(room.label, room.text) << title.toStdString();
+    // A window manager's bar holds more (an icon, three buttons, a centred title): the dialog
+    // is as wide as the program's windows are made for their titles.
+    EXPECT_GE(width, TitleBarWidth(title, font)) << title.toStdString();
 }
 
 TEST_P(TextsFit, StationsPositionsColumnsShowTheirLongestTexts)
