@@ -4253,6 +4253,10 @@ Rigth click to undo zoom</source>
         <translation>Перейти в режим интерпретации</translation>
     </message>
     <message>
+        <source>Draw a line first: the window closes once a line has a point. Press &quot;New line&quot;, click its points on the plan and close it with a right click.</source>
+        <translation>Сначала нарисуйте линию: окно закроется, когда у линии будет хотя бы одна точка. Нажмите «Новая линия», щёлкните её точки на плане и закончите линию правой кнопкой.</translation>
+    </message>
+    <message>
         <source>Topography</source>
         <translation>Рельеф</translation>
     </message>
