@@ -229,18 +229,17 @@ TEST(Examples, TheProjectShowsItsBodiesAndItsWorkedExampleHolds)
     ASSERT_FALSE(chart.isHidden());
     PolygonToolButton(*w.w.form, 5)->trigger(); // "Move node", for the last step
     chart.AdjustScale();
-    QStringList captions;
-    for (const plot::MapSeries::Shape &shape : chart.shapeseries->shapes)
-        captions << shape.text;
-    captions.sort();
-    EXPECT_EQ(captions, QStringList({"-0.25", "0.10", "0.35"}));
+    const auto captions = [&chart] {
+        QStringList texts;
+        for (const plot::MapSeries::Shape &shape : chart.shapeseries->shapes)
+            texts << shape.text;
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(captions(), QStringList({"-0.25", "0.10", "0.35"}));
     // Under M, their susceptibilities.
     w.action("SpeedButton3")->trigger();
-    captions.clear();
-    for (const plot::MapSeries::Shape &shape : chart.shapeseries->shapes)
-        captions << shape.text;
-    captions.sort();
-    EXPECT_EQ(captions, QStringList({"0", "150", "40"}));
+    EXPECT_EQ(captions(), QStringList({"0", "150", "40"}));
     w.action("SpeedButton7")->trigger();
     chart.AdjustScale();
 
@@ -276,11 +275,7 @@ TEST(Examples, TheProjectShowsItsBodiesAndItsWorkedExampleHolds)
         EXPECT_EQ(name, QStringLiteral("Body 2"));
         EXPECT_EQ(StrToValue(density.toStdString()), 0.35) << density.toStdString();
         EXPECT_EQ(caption, QStringLiteral("Current"));
-        captions.clear();
-        for (const plot::MapSeries::Shape &shape : chart.shapeseries->shapes)
-            captions << shape.text;
-        captions.sort();
-        EXPECT_EQ(captions, QStringList({"-0.25", "0.10", "Body 2"}));
+        EXPECT_EQ(captions(), QStringList({"-0.25", "0.10", "Body 2"}));
     }
 
     // With "Move node", a corner of the 0.35 body taken with a left click, moved 60 m up and dropped

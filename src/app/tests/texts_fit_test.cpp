@@ -66,19 +66,26 @@ protected:
     {
         return QCoreApplication::translate(context, text);
     }
+    // A main window in the test's language, with the settings file of the test.
+    std::unique_ptr<TMainForm> window(const test::SettingsFileScope &settings) const
+    {
+        MainFormContext c;
+        c.settingsFile = settings.file();
+        c.LanguageIndex = GetParam();
+        c.threads = 1;
+        c.terminate = [] { };
+        auto w = std::make_unique<TMainForm>(std::move(c));
+        w->commands().arguments = [] { return QStringList(); };
+        return w;
+    }
 };
 
 TEST_P(TextsFit, InputDialogsAreAsWideAsTheirTitles)
 {
     // "Smooth data" of a window asking through its own message boxes: the real dialog.
     test::SettingsFileScope settings;
-    MainFormContext c;
-    c.settingsFile = settings.file();
-    c.LanguageIndex = GetParam();
-    c.threads = 1;
-    c.terminate = [] { };
-    TMainForm w(std::move(c));
-    w.commands().arguments = [] { return QStringList(); };
+    const std::unique_ptr<TMainForm> window = this->window(settings);
+    TMainForm &w = *window;
     test::DialogWatch<QMessageBox> boxes([](QMessageBox &b) { b.accept(); });
     ASSERT_TRUE(w.commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     std::vector<Shown> seen;
@@ -140,13 +147,8 @@ TEST_P(TextsFit, TheComponentDialogShowsItsWholeTitle)
 {
     // Graphics map on a plan survey: the component is asked first.
     test::SettingsFileScope settings;
-    MainFormContext c;
-    c.settingsFile = settings.file();
-    c.LanguageIndex = GetParam();
-    c.threads = 1;
-    c.terminate = [] { };
-    TMainForm w(std::move(c));
-    w.commands().arguments = [] { return QStringList(); };
+    const std::unique_ptr<TMainForm> window = this->window(settings);
+    TMainForm &w = *window;
     ASSERT_TRUE(w.commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     QString title;
     TitleRoom room;
