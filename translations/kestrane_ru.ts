@@ -3345,6 +3345,14 @@ Rigth click to undo zoom</source>
         <translation>В файле SRT меньше трёх времён вступлений в пределах сетки.</translation>
     </message>
     <message>
+        <source>Lines of the file %1 that could not be read: %2 (file line %3). A line without a number in each column of the header is left out.</source>
+        <translation>Строки файла %1, которые не удалось прочитать: %2 (строка файла %3). Строка, в которой нет числа в каждом столбце заголовка, пропускается.</translation>
+    </message>
+    <message>
+        <source>Stations of the file %1 whose resistivities or phases do not match their periods in number: %2 (station at file line %3). Values beyond a station&apos;s last period are left out; periods beyond its last value have none.</source>
+        <translation>Станции файла %1, у которых число сопротивлений или фаз не совпадает с числом периодов: %2 (станция в строке файла %3). Значения после последнего периода станции пропускаются; периоды после её последнего значения остаются без значений.</translation>
+    </message>
+    <message>
         <source>Lines of the file %1 that could not be read: %2 (file lines %3). A line without a number in each column of the header is left out.</source>
         <translation>Строки файла %1, которые не удалось прочитать: %2 (строки файла %3). Строка, в которой нет числа в каждом столбце заголовка, пропускается.</translation>
     </message>
@@ -3816,8 +3824,16 @@ Rigth click to undo zoom</source>
         <translation>%1 — папка, а не файл данных.</translation>
     </message>
     <message>
-        <source>Values of the file %1 that could not be read: %2 (file lines %3). A value that is not a number is read as missing; a row with too few values is left out.</source>
-        <translation>Значения файла %1, которые не удалось прочитать: %2 (строки файла %3). Значение, которое не является числом, читается как отсутствующее; строка, в которой не хватает значений, пропускается.</translation>
+        <source>file line %1</source>
+        <translation>строка файла %1</translation>
+    </message>
+    <message>
+        <source>file lines %1</source>
+        <translation>строки файла %1</translation>
+    </message>
+    <message>
+        <source>Values of the file %1 that could not be read: %2 (%3). A value that is not a number is read as missing; a row with too few values is left out.</source>
+        <translation>Значения файла %1, которые не удалось прочитать: %2 (%3). Значение, которое не является числом, читается как отсутствующее; строка, в которой не хватает значений, пропускается.</translation>
     </message>
 </context>
 <context>
@@ -4263,6 +4279,10 @@ Rigth click to undo zoom</source>
     <message>
         <source>Goto Interpretation mode</source>
         <translation>Перейти в режим интерпретации</translation>
+    </message>
+    <message>
+        <source>Draw a line first: the window closes once a line has a point. Press &quot;New line&quot;, click its points on the plan and close it with a right click.</source>
+        <translation>Сначала нарисуйте линию: окно закроется, когда у линии будет хотя бы одна точка. Нажмите «Новая линия», щёлкните её точки на плане и закончите линию правой кнопкой.</translation>
     </message>
     <message>
         <source>Topography</source>

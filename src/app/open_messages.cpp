@@ -49,13 +49,16 @@ QString UnreadValuesText(const QString &fileName, const ReadFaults &faults)
 {
     if (faults.count == 0)
         return {};
+    const QString where = QString::fromStdString(faults.linesText());
+    // One line named alone takes the singular.
+    const QString place = faults.lines.size() == 1 && !faults.morelines
+        ? QCoreApplication::translate("kestrane::OpenMessages", "file line %1").arg(where)
+        : QCoreApplication::translate("kestrane::OpenMessages", "file lines %1").arg(where);
     return QCoreApplication::translate(
                "kestrane::OpenMessages",
-               "Values of the file %1 that could not be read: %2 (file lines %3). A value that is "
-               "not a number is read as missing; a row with too few values is left out.")
-        .arg(QDir::toNativeSeparators(fileName))
-        .arg(faults.count)
-        .arg(QString::fromStdString(faults.linesText()));
+               "Values of the file %1 that could not be read: %2 (%3). A value that is not a "
+               "number is read as missing; a row with too few values is left out.")
+        .arg(QDir::toNativeSeparators(fileName), QString::number(faults.count), place);
 }
 
 QString FileNotFoundText(const QString &fileName)

@@ -63,9 +63,6 @@ namespace kestrane {
 
 namespace {
 
-// Status panel of the counts after a load.
-constexpr int kCountsPanel = 7;
-
 // A menu check the project keeps, and the field of a block of the file that holds it.
 template <typename Block> struct MenuMark {
     std::string_view item;
@@ -673,10 +670,12 @@ void ProjectCommands::ResetAfterLoad(bool setupLines)
 
 void ProjectCommands::showCounts()
 {
-    const survey &s = m_w.state().survdata;
-    const int blocks = std::max(m_w.state().mesh.cellcount, 0);
-    m_w.views().statusBar->setPanelText(
-        kCountsPanel, CountsText((long long)s.linepoints.size(), blocks, CountedParts::Blocks));
+    // Counted again whenever a calculation's stage text gives the panel back.
+    const MainWindowState &state = m_w.state();
+    m_w.views().statusBar->setCounts([&state] {
+        return CountsText((long long)state.survdata.linepoints.size(), std::max(state.mesh.cellcount, 0),
+                          CountedParts::Blocks);
+    });
 }
 
 void ProjectCommands::afterShown()

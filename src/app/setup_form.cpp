@@ -424,19 +424,21 @@ void ProgramSetupDialog::ShowBlocksAndCounts()
                                  m_w.engine().Blocks.CellBlock);
         section.update();
     }
-    const long long points = (long long)state.survdata.linepoints.size();
-    QString counts;
-    if (mesh.layered) {
-        counts = CountsText(points, LayeredNodeCount(mesh.layers), CountedParts::Nodes);
-    } else if (m_w.commands().polygonChartVisible()) {
-        int polygons = 0;
-        for (const SPolygon &group : views.polygonChart->model().polymodel)
-            polygons += static_cast<int>(group.size());
-        counts = CountsText(points, polygons - 1, CountedParts::Polygons);
-    } else {
-        counts = CountsText(points, m_w.engine().ParamCount, CountedParts::Blocks);
-    }
-    views.statusBar->setPanelText(7, counts);
+    // Counted again whenever a calculation's stage text gives the panel back.
+    TMainForm &w = m_w;
+    views.statusBar->setCounts([&w] {
+        const MeshModel &mesh = w.views().blockSection->model();
+        const long long points = (long long)w.state().survdata.linepoints.size();
+        if (mesh.layered)
+            return CountsText(points, LayeredNodeCount(mesh.layers), CountedParts::Nodes);
+        if (w.commands().polygonChartVisible()) {
+            int polygons = 0;
+            for (const SPolygon &group : w.views().polygonChart->model().polymodel)
+                polygons += static_cast<int>(group.size());
+            return CountsText(points, polygons - 1, CountedParts::Polygons);
+        }
+        return CountsText(points, w.engine().ParamCount, CountedParts::Blocks);
+    });
 }
 
 void ProgramSetupDialog::tableEdited(int row, int column)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "numerics/translatable.h"
 
@@ -165,8 +166,9 @@ bool MainStatusBar::panelShown(int panel) const
     return !m_blank.at(std::size_t(panel));
 }
 
-void MainStatusBar::setPanelText(int panel, const QString &text)
+void MainStatusBar::setPanelText(int panel, const QString &given)
 {
+    const QString text = panel == kCountsPanel && given.isEmpty() && m_counts ? m_counts() : given;
     m_texts.at(std::size_t(panel)) = text;
     // The hint is read whole: its panel keeps room for it and the readouts give way first.
     if (panel == kHintPanel)
@@ -175,6 +177,12 @@ void MainStatusBar::setPanelText(int panel, const QString &text)
             + kPanelPadding);
     if (auto *label = qobject_cast<QLabel *>(m_panels.at(std::size_t(panel))))
         label->setText(m_blank.at(std::size_t(panel)) ? QString() : text);
+}
+
+void MainStatusBar::setCounts(std::function<QString()> counts)
+{
+    m_counts = std::move(counts);
+    setPanelText(kCountsPanel, QString());
 }
 
 void MainStatusBar::setPanelShown(int panel, bool shown)

@@ -224,11 +224,17 @@ Expected<std::vector<Error>> ReadMTFile(const std::string &fileName, tmstations 
     std::vector<Error> warnings;
     if (unfit.count > 0)
         warnings.emplace_back(
-            QT_TRANSLATE_NOOP("kestrane::Messages",
-                              "Stations of the file %1 whose resistivities or phases do not "
-                              "match their periods in number: %2 (stations at file lines %3). "
-                              "Values beyond a station's last period are left out; periods beyond "
-                              "its last value have none."),
+            unfit.oneLine()
+                ? QT_TRANSLATE_NOOP("kestrane::Messages",
+                                    "Stations of the file %1 whose resistivities or phases do "
+                                    "not match their periods in number: %2 (station at file line "
+                                    "%3). Values beyond a station's last period are left out; "
+                                    "periods beyond its last value have none.")
+                : QT_TRANSLATE_NOOP("kestrane::Messages",
+                                    "Stations of the file %1 whose resistivities or phases do "
+                                    "not match their periods in number: %2 (stations at file "
+                                    "lines %3). Values beyond a station's last period are left "
+                                    "out; periods beyond its last value have none."),
             std::vector<std::string>{fileName, std::to_string(unfit.count), unfit.linesText()},
             0);
     if (stations.empty())

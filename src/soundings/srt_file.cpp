@@ -236,9 +236,15 @@ Expected<std::vector<Error>> ReadSRTFile(const std::string &fileName, adatasurv 
     std::vector<Error> warnings;
     if (unread->count > 0)
         warnings.emplace_back(
-            QT_TRANSLATE_NOOP("kestrane::Messages",
-                              "Lines of the file %1 that could not be read: %2 (file lines %3). "
-                              "A line without a number in each column of the header is left out."),
+            unread->oneLine()
+                ? QT_TRANSLATE_NOOP("kestrane::Messages",
+                                    "Lines of the file %1 that could not be read: %2 (file line "
+                                    "%3). A line without a number in each column of the header "
+                                    "is left out.")
+                : QT_TRANSLATE_NOOP("kestrane::Messages",
+                                    "Lines of the file %1 that could not be read: %2 (file lines "
+                                    "%3). A line without a number in each column of the header "
+                                    "is left out."),
             std::vector<std::string>{fileName, std::to_string(unread->count), unread->linesText()},
             0);
     return warnings;

@@ -3,7 +3,8 @@
 // place and lets the program's own engines compute what the files hold. Run it through
 // scripts/make_examples.sh; it rewrites:
 //
-//   two_lines_models.gmp        a project: line 1 with a mesh model, line 2 with a polygon model
+//   two_lines_models.gmp        a project: line 1 with a mesh model, line 2 with a polygon model,
+//                               each method's colour range spanning the bodies' values
 //   line1.ves, line1.mt         VES and MT soundings on line 1 over the layered earth
 //   line1.st                    seismic refraction first arrivals on line 1
 //   line1_central_loop.tdf      TEM central-loop soundings on line 1 (TDF)
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +47,7 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/polygon/polygon_chart.h"
+#include "charts/section2d/mesh_section.h"
 #include "example_models.h"
 #include "io/ui/data_projection_dialog.h"
 #include "io/ui/line_layout_window.h"
@@ -84,11 +87,14 @@ public:
     void warn(const QString &text) override { messages << text; }
     void error(const QString &text) override { messages << text; }
     QString inputSecret(const QString &, const QString &, const QString &text) override { return text; }
+    // What the user types into the program's input boxes, in turn; without one, the value
+    // offered is kept.
+    QStringList typed;
     QString inputText(const QString &, const QString &, const QString &value, bool *ok) override
     {
         if (ok)
             *ok = true;
-        return value;
+        return typed.isEmpty() ? value : typed.takeFirst();
     }
     int askChoice(const QString &, const QString &, const QStringList &) override { return 0; }
 };
@@ -193,6 +199,20 @@ ararofdoubleM cellValues(const MeshModel &mesh, int line, double Body::*value)
     return grid;
 }
 
+// An item of the section's colour-bar menu, by its text.
+void colourBarItem(Window &w, const char *text)
+{
+    TTModelSection2d &section = *w.form->views().blockSection;
+    for (QAction *a : section.colorbarmenu->actions()) {
+        if (a->text() == QLatin1String(text)) {
+            a->trigger();
+            w.check(text);
+            return;
+        }
+    }
+    stop(std::string("the colour bar has no item ") + text);
+}
+
 void makeProject(const fs::path &dir)
 {
     Window w(dir / kDataFile);
@@ -218,6 +238,24 @@ void makeProject(const fs::path &dir)
     w.trigger("SpeedButton6");
     std::fprintf(stderr, "line 1: mesh of %zu x %zu cells, misfit %s\n", density.size(),
                  density.front().size(), misfit(w).c_str());
+
+    // Each method's colour range spans its bodies' values, so that every body stands out from
+    // the ground around it (the start's range of a few g/cm3 leaves them all but its colour);
+    // the project keeps both ranges. Density: "Automatic" of the colour bar. Susceptibility:
+    // "Automatic" leaves out the few cells of the small, strongly magnetic body, so the maximum
+    // is then set to its value.
+    double strongest = 0.0;
+    for (const Body &b : kBodies)
+        strongest = std::max(strongest, b.susceptibility);
+    const MeshView &view = w.form->views().blockSection->view();
+    w.trigger("SpeedButton3");
+    colourBarItem(w, "Automatic");
+    w.answers.typed << QString::fromStdString(number(strongest, 0));
+    colourBarItem(w, "Set maximum");
+    std::fprintf(stderr, "susceptibility colour range %g .. %g\n", view.minvalue, view.maxvalue);
+    w.trigger("SpeedButton7");
+    colourBarItem(w, "Automatic");
+    std::fprintf(stderr, "density colour range %g .. %g\n", view.minvalue, view.maxvalue);
 
     // Line 2 in the polygon mode: each body a polygon of 24 corners.
     commands.selectLine(1, true);

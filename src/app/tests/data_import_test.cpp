@@ -4,9 +4,15 @@
 
 #include "app/data_import.h"
 
+#pragma push_macro("slots")
+#undef slots
+#include "survey/line_layout.h"
+#pragma pop_macro("slots")
+
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTableView>
@@ -25,6 +31,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -35,6 +42,7 @@
 #include "app/scale_sync.h"
 #include "app_test_util.h"
 #include "charts/contour/pseudo_section.h"
+#include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/imported_section.h"
 #include "charts/section2d/mesh_section.h"
@@ -172,6 +180,51 @@ TEST(DataImport, TableAddedToTheProject)
     EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
     EXPECT_EQ(w.s().lines.size(), before + 1);
     EXPECT_EQ(w.s().allpoints.size(), points + 4);
+}
+
+TEST(DataImport, ATableWithoutLinesAsksForADrawnLineAndSaysWhy)
+{
+    // A table without a line column opened in place of the project ("Add data" No): two
+    // stations, too few for automatic lines, so "Line settings" has no line and cannot be left
+    // before one is drawn; it says so.
+    Window w(true);
+    w.choose(w.write("plan.txt", "x y g\n500000 6100500 1.5\n500300 6100100 1.7\n"));
+    // Not added; the project not saved.
+    w.window.prompter.answers = {Prompter::Answer::No, Prompter::Answer::No};
+    kestrane::test::DialogWatch<TextImportDialog> watch([](TextImportDialog &d) {
+        d.chooseRole(1, QStringLiteral("X/Longitude"));
+        d.chooseRole(2, QStringLiteral("Y/Latitude"));
+        d.chooseRole(3, QStringLiteral("Grav"));
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
+    });
+    bool stayed = false, toldWhy = false;
+    QString why;
+    kestrane::test::AutoAcceptLineLayout = false;
+    kestrane::test::DialogWatch<LineSettingsWindow> layout([&](LineSettingsWindow &f) {
+        QTest::mouseClick(f.interpretationButton, Qt::LeftButton);
+        stayed = f.isVisible();
+        toldWhy = f.drawLineFirstLabel->isVisible();
+        why = f.drawLineFirstLabel->text();
+        // The user draws the line, then leaves.
+        f.drawingClick();
+        const QPoint a(f.plan->bottomAxis().calcPosValue(500000), f.plan->leftAxis().calcPosValue(6100500));
+        const QPoint b(f.plan->bottomAxis().calcPosValue(500030), f.plan->leftAxis().calcPosValue(6100500));
+        for (const auto &[at, button] : {std::pair {a, Qt::LeftButton}, std::pair {b, Qt::RightButton}}) {
+            QTest::mousePress(f.plan, button, {}, at);
+            QTest::mouseRelease(f.plan, button, {}, at);
+        }
+        QTest::mouseClick(f.interpretationButton, Qt::LeftButton);
+    });
+    w.action("Exportfromtextexcel1")->trigger();
+    kestrane::test::AutoAcceptLineLayout = true;
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(layout.shown, 1);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(toldWhy);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Draw a line first"))) << why.toStdString();
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('\n').toStdString();
+    EXPECT_EQ(w.s().allpoints.size(), 2u);
+    EXPECT_EQ(w.s().lines.size(), 1u);
 }
 
 TEST(DataImport, XlsWorkbookOpensAsNewData)

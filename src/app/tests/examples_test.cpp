@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
@@ -18,15 +24,20 @@
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
+#include "app/polygon_mode.h"
 #include "app/small_dialogs.h"
 #include "app/sounding_wiring.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
 #include "charts/plot/image_item.h"
 #include "charts/plot/series.h"
+#include "charts/polygon/body_dialog.h"
+#include "charts/polygon/polygon_chart.h"
+#include "charts/section2d/mesh_section.h"
 #include "dialog_watch.h"
 #include "examples/example_models.h"
 #include "io/ui/data_projection_dialog.h"
+#include "numerics/number_text.h"
 #include "views/ui/graphics_map.h"
 
 #pragma push_macro("slots")
@@ -132,6 +143,190 @@ TEST(Examples, TheProjectHoldsAMeshAndAPolygonModelThatComputeWhatItKept)
     for (std::size_t k = 0; k < kBodies.size(); ++k)
         EXPECT_EQ(PropToDouble(polygons[k + 1].at(0).props[kSlotDensity]).value(), kBodies[k].density);
     w.w->commands().selectLine(1, true);
+    EXPECT_TRUE(w.said().isEmpty()) << w.said().join("|").toStdString();
+}
+
+// --- the project's worked example, as the manual tells it --------------------------------------
+
+// The widest difference of one colour channel.
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+// The colours the block section shows: the centre of a cell holding a value, and the colour bar's
+// ends.
+struct SectionShot {
+    const TTModelSection2d &section;
+    QImage shot;
+
+    explicit SectionShot(TTModelSection2d &s) : section(s), shot(s.grab().toImage()) {}
+    // The deepest cell holding v (every cell of the ground holds 0), away from the station
+    // markers along the top.
+    QColor cell(double v) const
+    {
+        const MeshModel &m = section.model();
+        for (int j = m.lastrow; j >= 0; --j)
+            for (int i = 0; i <= m.lastcol; ++i) {
+                if (m.grids.at(0).at(std::size_t(i)).at(std::size_t(j)) != v)
+                    continue;
+                const double x = 0.5 * (m.xnodes[std::size_t(i)] + m.xnodes[std::size_t(i) + 1]);
+                const double z = 0.25 * (m.NodeZ(i, j) + m.NodeZ(i + 1, j) + m.NodeZ(i, j + 1) + m.NodeZ(i + 1, j + 1));
+                return shot.pixelColor(int(std::lround(section.data().bottomAxis().valueToPixel(x))),
+                                       int(std::lround(section.data().leftAxis().valueToPixel(z))));
+            }
+        ADD_FAILURE() << "no cell holds " << v;
+        return {};
+    }
+    QColor bar(bool top) const
+    {
+        const QRectF P = section.data().layout().plotRect;
+        const int x = int(P.right()) + section.bargap + section.barwidth / 2;
+        return shot.pixelColor(x, top ? int(P.top()) + 1 : int(P.top() + P.height()) - 2);
+    }
+};
+
+TEST(Examples, TheProjectShowsItsBodiesAndItsWorkedExampleHolds)
+{
+    Window w(kProjectFile);
+    ASSERT_TRUE(w.opened) << w.said().join("|").toStdString();
+    const MainWindowViews &v = w.w->views();
+    TTModelSection2d &section = *v.blockSection;
+    section.resize(1000, 420);
+
+    // Line 1, gravity: the colour range spans the densities, so the densest body takes the
+    // bar's top colour, the lightest its bottom one, and the small one stands out of the ground.
+    EXPECT_EQ(section.view().minvalue, -0.25);
+    EXPECT_EQ(section.view().maxvalue, 0.35);
+    {
+        const SectionShot g(section);
+        const QColor ground = g.cell(0.0);
+        EXPECT_EQ(g.cell(0.35), g.bar(true));
+        EXPECT_EQ(g.cell(-0.25), g.bar(false));
+        for (const Body &b : kBodies)
+            EXPECT_GE(colourDistance(g.cell(b.density), ground), 64) << b.density;
+    }
+    // Magnetics: 0 to 150 units, the small body at the top, the one at 800 m apart from the
+    // ground, the light body not magnetic.
+    w.action("SpeedButton3")->trigger();
+    EXPECT_EQ(section.view().minvalue, 0.0);
+    EXPECT_EQ(section.view().maxvalue, 150.0);
+    {
+        const SectionShot m(section);
+        EXPECT_EQ(m.cell(150.0), m.bar(true));
+        EXPECT_EQ(m.cell(0.0), m.bar(false));
+        EXPECT_GE(colourDistance(m.cell(40.0), m.cell(0.0)), 64);
+    }
+    w.action("SpeedButton7")->trigger();
+    EXPECT_TRUE(w.said().isEmpty()) << w.said().join("|").toStdString();
+
+    // Line 2 in the polygon mode: the bodies labelled with their densities, coloured from the
+    // colour bar.
+    w.w->commands().selectLine(1, true);
+    w.action("SpeedButton9")->trigger();
+    TPolygonChart &chart = *v.polygonChart;
+    ASSERT_FALSE(chart.isHidden());
+    PolygonToolButton(*w.w.form, 5)->trigger(); // "Move node", for the last step
+    chart.AdjustScale();
+    const auto captions = [&chart] {
+        QStringList texts;
+        for (const plot::MapSeries::Shape &shape : chart.shapeseries->shapes)
+            texts << shape.text;
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(captions(), QStringList({"-0.25", "0.10", "0.35"}));
+    // Under M, their susceptibilities.
+    w.action("SpeedButton3")->trigger();
+    EXPECT_EQ(captions(), QStringList({"0", "150", "40"}));
+    w.action("SpeedButton7")->trigger();
+    chart.AdjustScale();
+
+    const PolygonSection &model = chart.model();
+    const double top = w.state().mesh.reliefmax;
+    const auto pixel = [&chart](double x, double z) {
+        return QPoint(int(std::lround(chart.bottomAxis().valueToPixel(x))),
+                      int(std::lround(chart.leftAxis().valueToPixel(z))));
+    };
+    {
+        const QImage shot = chart.grab().toImage();
+        const QColor ground = shot.pixelColor(pixel(100.0, top + 600.0));
+        // Below each large body's caption, inside it.
+        for (const Body &b : {kBodies[1], kBodies[2]}) {
+            const QColor inside = shot.pixelColor(pixel(b.position[1], top - b.elevation + 0.6 * b.radius));
+            EXPECT_GE(colourDistance(inside, ground), 64) << b.density;
+        }
+    }
+
+    // A double click on a body opens its parameters: its values, the kind of its caption (the
+    // value of the method shown) and its name, which "User text" puts in the caption.
+    {
+        QString name, density, caption;
+        test::DialogWatch<BodyDialog> body([&](BodyDialog &d) {
+            name = d.captionText()->text();
+            density = d.densityEdit()->text();
+            caption = d.captionKind()->currentText();
+            d.captionKind()->setCurrentIndex(d.captionKind()->findText(QStringLiteral("User text")));
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button4")), Qt::LeftButton);
+        });
+        QTest::mouseDClick(&chart, Qt::LeftButton, {}, pixel(kBodies[1].position[1], top - kBodies[1].elevation + 0.6 * kBodies[1].radius));
+        EXPECT_EQ(body.shown, 1);
+        EXPECT_EQ(name, QStringLiteral("Body 2"));
+        EXPECT_EQ(StrToValue(density.toStdString()), 0.35) << density.toStdString();
+        EXPECT_EQ(caption, QStringLiteral("Current"));
+        EXPECT_EQ(captions(), QStringList({"-0.25", "0.10", "Body 2"}));
+    }
+
+    // With "Move node", a corner of the 0.35 body taken with a left click, moved 60 m up and dropped
+    // with a right click; the field is computed again and rises over the body.
+    const Polygon *dense = nullptr;
+    for (const SPolygon &group : model.polymodel)
+        for (const Polygon &p : group)
+            if (PropToDouble(p.props[kSlotDensity]).value_or(0.0) == 0.35)
+                dense = &p;
+    ASSERT_NE(dense, nullptr);
+    int corner = dense->nodes.front();
+    for (const int n : dense->nodes)
+        if (model.nodelist[std::size_t(n)].z < model.nodelist[std::size_t(corner)].z)
+            corner = n;
+    const tnode before = model.nodelist[std::size_t(corner)];
+    const std::size_t station = [&] {
+        const LinePoints &points = w.state().survdata.linepoints;
+        std::size_t best = 0;
+        double distance = 1e300;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (!isMissing(points[i].grav) && std::fabs(points[i].position - before.x) < distance) {
+                distance = std::fabs(points[i].position - before.x);
+                best = i;
+            }
+        return best;
+    }();
+    const double fieldBefore = w.state().survdata.linepoints[station].gravcalc;
+
+    const QPoint from = pixel(before.x, before.z);
+    const QPoint to = pixel(before.x, before.z - 60.0);
+    // The chart is never shown: its moves are sent to it.
+    const auto move = [&chart](const QPoint &at) {
+        QMouseEvent e(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &e);
+    };
+    move(from);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, from);
+    move(to);
+    QTest::mousePress(&chart, Qt::RightButton, {}, to);
+    QTest::mouseRelease(&chart, Qt::RightButton, {}, to);
+    EXPECT_NEAR(model.nodelist[std::size_t(corner)].z, before.z - 60.0, 3.0);
+    const double fieldMoved = w.state().survdata.linepoints[station].gravcalc;
+    EXPECT_GT(fieldMoved, fieldBefore + 0.005);
+
+    // The undo button's left click takes the move back, field and all.
+    QWidget *undo = v.menus->ToolBar1->widgetForAction(w.action("SpeedButton8"));
+    ASSERT_NE(undo, nullptr);
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_EQ(model.nodelist[std::size_t(corner)].z, before.z);
+    EXPECT_NEAR(w.state().survdata.linepoints[station].gravcalc, fieldBefore, 1e-9);
     EXPECT_TRUE(w.said().isEmpty()) << w.said().join("|").toStdString();
 }
 

@@ -319,8 +319,8 @@ TEST_F(ModalStacking, DialogsAndMessagesOverTheVESPlot)
         {"LoadMTdata1", "soundings_text/two_stations.mt",
          {"kestrane::StationPositionsWindow Stations positions", "QMessageBox Kestrane"},
          {"other: Stations of the file " KESTRANE_TEST_DATA "/soundings_text/two_stations.mt "
-          "whose resistivities or phases do not match their periods in number: 1 (stations at "
-          "file lines 6). Values beyond a station's last period are left out; periods beyond its "
+          "whose resistivities or phases do not match their periods in number: 1 (station at "
+          "file line 6). Values beyond a station's last period are left out; periods beyond its "
           "last value have none."}},
         {"LoadSRTdata1", "srt/two_shots.vs", {"QInputDialog Set horizontal shift,m"}, {}},
         {"LoadTDEMdata1", "usf/two_soundings.usf",

@@ -246,6 +246,45 @@ TEST(ProjectCommands, ASavedProjectOpensAsItWasSavedAndSavesTheSameBytes)
     }
 }
 
+TEST(ProjectCommands, TheCountsStayShownBetweenTheStagesOfCalculations)
+{
+    Window w;
+    ASSERT_TRUE(w.open(kExample));
+    const MainWindowState &state = w.state();
+    const QString loaded = CountsText((long long)state.survdata.linepoints.size(), state.mesh.cellcount,
+                                      CountedParts::Blocks);
+    EXPECT_EQ(w.counts(), loaded);
+    ASSERT_GT(state.mesh.cellcount, 0);
+
+    // A method switch builds the other method's forward matrix, whose stage text ends empty.
+    w.action("SpeedButton3")->trigger();
+    EXPECT_EQ(w.counts(), loaded);
+    w.action("SpeedButton7")->trigger();
+    EXPECT_EQ(w.counts(), loaded);
+
+    // An inversion writes its stages on the panel while it runs, the counts come back after it.
+    w.state().inversion.IterNumb = 1;
+    QStringList during;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (w.window->engine().InCalc && during.size() < 50)
+            during << w.counts();
+    });
+    probe.start(0);
+    w.action("abcToolbarButton1")->trigger();
+    probe.stop();
+    EXPECT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+    EXPECT_FALSE(during.isEmpty());
+    EXPECT_NE(during.filter(QStringLiteral("Iter")).size(), 0) << during.join("|").toStdString();
+    EXPECT_EQ(w.counts(), loaded);
+
+    // The counts are those of the state of then: a line switch counts the line shown.
+    w.commands.selectLine(1, true);
+    w.window->views().statusBar->setPanelText(MainStatusBar::kCountsPanel, QString());
+    EXPECT_EQ(w.counts(), CountsText((long long)state.survdata.linepoints.size(), state.mesh.cellcount,
+                                     CountedParts::Blocks));
+}
+
 TEST(ProjectCommands, TheLayeredSwitchesAndStartSettingsGoWithTheProject)
 {
     Window w;

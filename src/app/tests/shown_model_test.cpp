@@ -589,7 +589,7 @@ TEST(ShownModel, ValuesTheDataFileCouldNotGiveAreToldOnceInBothLanguages)
         return QString::fromStdString(file.string());
     };
     const auto told = [](const QString &file) {
-        return QStringLiteral("Values of the file %1 that could not be read: 1 (file lines 12). A "
+        return QStringLiteral("Values of the file %1 that could not be read: 1 (file line 12). A "
                               "value that is not a number is read as missing; a row with too few "
                               "values is left out.")
             .arg(QDir::toNativeSeparators(file));
@@ -632,7 +632,7 @@ TEST(ShownModel, ValuesTheDataFileCouldNotGiveAreToldOnceInBothLanguages)
     ASSERT_TRUE(started->window->commands().OpenData(file));
     EXPECT_EQ(prompter.informed,
               QStringList {QString::fromUtf8(
-                               "Значения файла %1, которые не удалось прочитать: 1 (строки файла "
+                               "Значения файла %1, которые не удалось прочитать: 1 (строка файла "
                                "12). Значение, которое не является числом, читается как "
                                "отсутствующее; строка, в которой не хватает значений, пропускается.")
                                .arg(QDir::toNativeSeparators(file))});

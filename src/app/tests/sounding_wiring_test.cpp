@@ -409,7 +409,7 @@ TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
     ASSERT_EQ(w.window.prompter.informed.size(), 1);
     EXPECT_TRUE(w.window.prompter.informed[0].contains(
         QStringLiteral("whose resistivities or phases do not match their periods in number: 1 "
-                       "(stations at file lines 6)")))
+                       "(station at file line 6)")))
         << w.window.prompter.informed[0].toStdString();
     EXPECT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Mt)->isVisible());
 

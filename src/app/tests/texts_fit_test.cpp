@@ -1,6 +1,7 @@
-// Texts that fit, in English and in Russian: the input dialogs are as wide as their titles, the
-// "Stations positions" columns as wide as their texts, the status bar's hint is read whole, and
-// the counts after a load take the plural forms of the language ("121 точка").
+// Texts that fit, in English and in Russian: the input dialogs and the "Component" dialog are as
+// wide as their titles, the "Stations positions" columns as wide as their texts, the status bar's
+// hint is read whole, the counts after a load take the plural forms of the language ("121
+// точка"), and the unread values of a data file name one file line in the singular.
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,31 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTableWidget>
 
 #include <memory>
+#include <vector>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
 #include "app/main_window_views.h"
+#include "app/open_messages.h"
 #include "app/prompter.h"
 #include "app/small_dialogs.h"
 #include "app/startup.h"
 #include "app/status_bar.h"
 #include "app_test_util.h"
+#include "charts/text_fit.h"
 #include "dialog_watch.h"
+#include "views/ui/graphics_map.h"
+
+#pragma push_macro("slots")
+#undef slots
+#include "survey/survey.h"
+#pragma pop_macro("slots")
 
 using namespace kestrane;
 
@@ -54,19 +66,26 @@ protected:
     {
         return QCoreApplication::translate(context, text);
     }
+    // A main window in the test's language, with the settings file of the test.
+    std::unique_ptr<TMainForm> window(const test::SettingsFileScope &settings) const
+    {
+        MainFormContext c;
+        c.settingsFile = settings.file();
+        c.LanguageIndex = GetParam();
+        c.threads = 1;
+        c.terminate = [] { };
+        auto w = std::make_unique<TMainForm>(std::move(c));
+        w->commands().arguments = [] { return QStringList(); };
+        return w;
+    }
 };
 
 TEST_P(TextsFit, InputDialogsAreAsWideAsTheirTitles)
 {
     // "Smooth data" of a window asking through its own message boxes: the real dialog.
     test::SettingsFileScope settings;
-    MainFormContext c;
-    c.settingsFile = settings.file();
-    c.LanguageIndex = GetParam();
-    c.threads = 1;
-    c.terminate = [] { };
-    TMainForm w(std::move(c));
-    w.commands().arguments = [] { return QStringList(); };
+    const std::unique_ptr<TMainForm> window = this->window(settings);
+    TMainForm &w = *window;
     test::DialogWatch<QMessageBox> boxes([](QMessageBox &b) { b.accept(); });
     ASSERT_TRUE(w.commands().OpenData(QString::fromStdString(test::kExampleData.string())));
     std::vector<Shown> seen;
@@ -98,6 +117,60 @@ TEST_P(TextsFit, InputDialogsAreAsWideAsTheirTitles)
         EXPECT_EQ(s.title, title);
         EXPECT_GE(s.width, s.need) << caption;
     }
+}
+
+// The room Qt's style gives a window's title in its title bar, beside the icon and the buttons
+// its flags ask for, and the width the title's text takes there (drawn bold).
+struct TitleRoom {
+    int label = 0;
+    int text = 0;
+};
+
+TitleRoom titleRoom(const QWidget &window)
+{
+    QStyleOptionTitleBar o;
+    o.initFrom(&window);
+    o.text = window.windowTitle();
+    o.titleBarFlags = window.windowFlags();
+    o.titleBarState = int(window.windowState());
+    o.subControls = QStyle::SC_All;
+    o.icon = window.windowIcon();
+    o.rect = QRect(0, 0, window.frameGeometry().width(),
+                   window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, &window));
+    QFont bold = window.font();
+    bold.setBold(true);
+    return {window.style()->subControlRect(QStyle::CC_TitleBar, &o, QStyle::SC_TitleBarLabel, &window).width(),
+            QFontMetrics(bold).horizontalAdvance(window.windowTitle())};
+}
+
+TEST_P(TextsFit, TheComponentDialogShowsItsWholeTitle)
+{
+    // Graphics map on a plan survey: the component is asked first.
+    test::SettingsFileScope settings;
+    const std::unique_ptr<TMainForm> window = this->window(settings);
+    TMainForm &w = *window;
+    ASSERT_TRUE(w.commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+    QString title;
+    TitleRoom room;
+    int width = 0;
+    QFont font;
+    {
+        test::DialogWatch<ComponentDialog> component([&](ComponentDialog &d) {
+            title = d.windowTitle();
+            room = titleRoom(d);
+            font = d.font();
+            width = d.width();
+            d.accept();
+        });
+        w.views().menus->action("Graphicsmap1")->trigger();
+        ASSERT_EQ(component.shown, 1);
+    }
+    EXPECT_EQ(title, tr("kestrane::ComponentDialog", "Component"));
+    // Qt's own title bar leaves the label room for the text beside its buttons.
+    EXPECT_GE(room.label, room.text) << title.toStdString();
+    // A window manager's bar holds more (an icon, three buttons, a centred title): the dialog
+    // is as wide as the program's windows are made for their titles.
+    EXPECT_GE(width, TitleBarWidth(title, font)) << title.toStdString();
 }
 
 TEST_P(TextsFit, StationsPositionsColumnsShowTheirLongestTexts)
@@ -173,6 +246,34 @@ TEST_P(TextsFit, TheStatusHintIsReadWholeAndTheCountsTakeTheirPluralForms)
     EXPECT_EQ(CountsText(1, 4, CountedParts::Polygons),
               GetParam() == 1 ? QString::fromUtf8("1 точка,  4 полигона")
                               : QStringLiteral("1 points,  4 polygons"));
+}
+
+TEST_P(TextsFit, UnreadValuesNameOneFileLineInTheSingularAndMoreInThePlural)
+{
+    struct Case {
+        std::size_t count;
+        std::vector<std::size_t> lines;
+        bool more;
+        const char *english, *russian;
+    };
+    const Case cases[] = {
+        {1, {12}, false, "1 (file line 12)", "1 (строка файла 12)"},
+        {3, {12}, false, "3 (file line 12)", "3 (строка файла 12)"},
+        {2, {12, 15}, false, "2 (file lines 12, 15)", "2 (строки файла 12, 15)"},
+        {9, {3, 4, 5, 6, 7}, true, "9 (file lines 3, 4, 5, 6, 7, …)", "9 (строки файла 3, 4, 5, 6, 7, …)"},
+    };
+    for (const Case &c : cases) {
+        ReadFaults faults;
+        faults.count = c.count;
+        faults.lines = c.lines;
+        faults.morelines = c.more;
+        const QString text = UnreadValuesText(QStringLiteral("a.gm"), faults);
+        const QString head = GetParam() == 1 ? QString::fromUtf8("Значения файла a.gm, которые не удалось прочитать: ")
+                                             : QStringLiteral("Values of the file a.gm that could not be read: ");
+        EXPECT_TRUE(text.startsWith(head + QString::fromUtf8(GetParam() == 1 ? c.russian : c.english) + QStringLiteral(". ")))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(UnreadValuesText(QStringLiteral("a.gm"), ReadFaults {}).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFit, ::testing::Values(0, 1),

@@ -270,7 +270,9 @@ TEST(TransformsWiring, DownwardContinuationFillsBothPanes)
     }
     EXPECT_EQ(window->gravityPane->data().title.text, "Downwarded gravity sources intensity");
     EXPECT_EQ(window->magneticPane->data().title.text, "Downwarded magnetic sources intensity");
-    EXPECT_TRUE(w->views().statusBar->panelText(7).isEmpty());
+    // The stage text is cleared: the counts of the line are shown again.
+    EXPECT_TRUE(w->views().statusBar->panelText(7).endsWith(QStringLiteral(" blocks")))
+        << w->views().statusBar->panelText(7).toStdString();
 
     // Opened first by this command, the window's tool bar works: its pane becomes the model's
     // background.

@@ -552,7 +552,9 @@ void TTModelSection2d::DrawCursorMark(QPainter &p, double v) const
 
     p.setBrush(Qt::NoBrush);
     p.setFont(plot::toQFont(colorbarfont));
-    p.fillRect(QRect(X0, bottom + 5, 40, 30), Qt::white);
+    // No white box under the text: every paint draws the chart afresh, so there is no old value
+    // to wipe, and such a box cut the bottom axis' last label in half where it reaches under the
+    // bar ("200(" for "2000").
     const QFontMetricsF fm(p.font());
     p.drawText(QPointF(X0 + barwidth, bottom + 5 + fm.ascent()), CursorValueText(m_view.cursorvalue));
     p.restore();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <set>
 
+#include "charts/plot/paint.h"
 #include "charts/section2d/mesh_section.h"
 #include "charts/section2d/value_scale.h"
 #include "numerics/color_values.h"
@@ -254,6 +255,38 @@ TEST(MeshSection, CursorValueTextAndMark)
     for (int yy = std::max(0, int(P.top()) - 3); yy < int(P.bottom()) + 3; ++yy)
         for (int xx = X0 - 5; xx < X0; ++xx)
             ASSERT_EQ(flat.pixelColor(xx, yy), QColor(Qt::white)) << xx << "," << yy;
+}
+
+TEST(MeshSection, TheLastBottomLabelBesideTheColourBarIsWhole)
+{
+    // A mesh ending on a label's value: its label is centred on the plot's right edge and half
+    // of it lies below the colour bar, where the cursor value is written.
+    TTModelSection2d c;
+    setup(c, {0, 500, 1000, 1500, 2000}, {0, 100, 200});
+    c.SetCursorValue(5);
+    const QImage withBar = c.grab().toImage();
+    const plot::AxisTextRects texts = plot::axisTextRects(c.data(), plot::AxisSide::Bottom);
+    ASSERT_FALSE(texts.labels.empty());
+    const std::vector<plot::AxisLabel> labels = c.data().bottomAxis().tickLabels();
+    ASSERT_EQ(labels.back().text, QStringLiteral("2000"));
+    const QRectF P = c.data().layout().plotRect;
+    const QRect last = texts.labels.back().toAlignedRect();
+    ASSERT_GT(last.right(), int(P.right()) + c.bargap) << "the label should reach under the bar";
+    EXPECT_TRUE(QRect(QPoint(0, 0), withBar.size()).contains(last));
+
+    // The axis' own picture of the label: the same chart without the bar and its mark.
+    c.showcolorbar = false;
+    const QImage withoutBar = c.grab().toImage();
+    int ink = 0, inkRightOfBar = 0;
+    for (int y = last.top(); y <= last.bottom(); ++y)
+        for (int x = last.left(); x <= last.right(); ++x) {
+            ASSERT_EQ(withBar.pixelColor(x, y), withoutBar.pixelColor(x, y)) << x << "," << y;
+            const bool dark = withoutBar.pixelColor(x, y).lightness() < 128;
+            ink += dark;
+            inkRightOfBar += dark && x >= int(P.right()) + c.bargap;
+        }
+    EXPECT_GT(ink, 20);
+    EXPECT_GT(inkRightOfBar, 3) << "the compared part holds the last digit";
 }
 
 TEST(MeshSection, ColourBarEventFiresOnlyWhenTheCursorValueChanges)

@@ -257,7 +257,7 @@ TEST(SoundingCommands, LoadSRTData)
         EXPECT_EQ(f.errors.size(), c.errors);
         ASSERT_EQ(f.informed.size(), c.informed);
         if (c.informed > 0) {
-            EXPECT_NE(f.informed[0].message.find("line7.st that could not be read: 1 (file lines 8)"),
+            EXPECT_NE(f.informed[0].message.find("line7.st that could not be read: 1 (file line 8)"),
                       std::string::npos)
                 << f.informed[0].message;
         }

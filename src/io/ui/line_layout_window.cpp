@@ -121,6 +121,21 @@ LineSettingsWindow::LineSettingsWindow(QWidget *parent, LineLayoutServices s)
     interpretationButton = toolButton(bar, "SpeedButton4", tr("Interpretation"),
                               tr("Goto Interpretation mode"));
     layout->addWidget(bar);
+    drawLineFirstLabel = new QLabel(
+        tr("Draw a line first: the window closes once a line has a point. Press \"New line\", "
+           "click its points on the plan and close it with a right click."),
+        this);
+    drawLineFirstLabel->setObjectName(QStringLiteral("drawLineFirstLabel"));
+    drawLineFirstLabel->setWordWrap(true);
+    drawLineFirstLabel->setMargin(4);
+    QFont bold = drawLineFirstLabel->font();
+    bold.setBold(true);
+    drawLineFirstLabel->setFont(bold);
+    QPalette red = drawLineFirstLabel->palette();
+    red.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
+    drawLineFirstLabel->setPalette(red);
+    drawLineFirstLabel->hide();
+    layout->addWidget(drawLineFirstLabel);
 
     plan = new plot::Chart(this);
     plan->setObjectName(QStringLiteral("Chart1"));
@@ -252,6 +267,7 @@ void LineSettingsWindow::load(const survey &s, int activeLine)
         m_w.polylines.push_back(line.polyline);
     m_drawing = false;
     newLineButton->setChecked(false);
+    drawLineFirstLabel->hide();
     SetActiveLine(std::max(activeLine, 0));
     RefreshPlan(false);
     m_loadedPolylines = m_w.polylines;
@@ -326,6 +342,8 @@ void LineSettingsWindow::gotoInterpretationMode()
     }
     if (!lines.empty())
         done(QDialog::Accepted);
+    else
+        showRefusal();
 }
 
 survey LineSettingsWindow::takeSurvey() { return m_w.s; }
@@ -336,11 +354,18 @@ bool LineSettingsWindow::canClose() const
                        [](const arofcomplexM &p) { return !p.empty(); });
 }
 
+void LineSettingsWindow::showRefusal()
+{
+    drawLineFirstLabel->show();
+}
+
 void LineSettingsWindow::done(int result)
 {
-    // A survey whose lines have no vertex yet cannot be left.
-    if (!canClose())
+    // A survey whose lines have no vertex yet cannot be left; the window says why.
+    if (!canClose()) {
+        showRefusal();
         return;
+    }
     m_drawing = false;
     newLineButton->setChecked(false);
     QDialog::done(result);
@@ -411,6 +436,8 @@ void LineSettingsWindow::ProjectOnActiveLine()
 
 void LineSettingsWindow::RedrawPlan()
 {
+    if (canClose())
+        drawLineFirstLabel->hide();
     stationSeries->clear();
     lineSeries->clear();
     footSeries->clear();

@@ -237,7 +237,7 @@ TEST(SrtFile, FileNamesItsUnreadableLinesInOneMessage)
     ASSERT_TRUE(read) << read.error().message;
     ASSERT_EQ(read->size(), 1u);
     EXPECT_EQ(read->front().message,
-              "Lines of the file " + kData + "line7.st that could not be read: 1 (file lines 8). "
+              "Lines of the file " + kData + "line7.st that could not be read: 1 (file line 8). "
               "A line without a number in each column of the header is left out.");
     EXPECT_EQ(data.size(), 2u);
 }

@@ -25,6 +25,7 @@
 #include "charts/plot/image_item.h"
 #include "charts/plot/plan_picture.h"
 #include "charts/plot/series.h"
+#include "charts/text_fit.h"
 #include "charts/translated_error.h"
 #include "charts/window_placement.h"
 #include "numerics/number_text.h"
@@ -42,6 +43,8 @@ ComponentDialog::ComponentDialog(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(componentCombo);
     layout->addWidget(buttons);
+    // The list and its button alone make a window narrower than its title bar needs.
+    FitWindowToTitle(*this);
 }
 
 GraphicsMap::GraphicsMap(QWidget *parent, GraphicsMapServices s)

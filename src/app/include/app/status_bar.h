@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -31,6 +32,8 @@ public:
     static constexpr int kHintPanel = 3;
     static constexpr int kGaugePanel = 5;
     static constexpr int kMisfitPanel = 6;
+    // Stage texts of calculations, and between them the counts of the active line's model.
+    static constexpr int kCountsPanel = 7;
 
     explicit MainStatusBar(QWidget *parent = nullptr);
 
@@ -41,6 +44,9 @@ public:
     // comes back when it is shown again.
     void setPanelShown(int panel, bool shown);
     bool panelShown(int panel) const;
+    // The counts panel's text whenever no stage text is shown, made by `counts` from the state
+    // of that moment (shown at once); a calculation's stage text that ends empty gives way to it.
+    void setCounts(std::function<QString()> counts);
     QWidget *panel(int panel) const { return m_panels[std::size_t(panel)]; }
     QProgressBar *gauge() const { return m_gauge; }
 
@@ -49,6 +55,7 @@ private:
     QProgressBar *m_gauge = nullptr;
     std::array<QString, kPanelCount> m_texts;
     std::array<bool, kPanelCount> m_blank {};
+    std::function<QString()> m_counts;
 };
 
 } // namespace kestrane

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -21,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <fstream>
+#include <functional>
 
 #include "charts/plot/axis.h"
 #include "charts/plot/chart.h"
@@ -342,20 +344,49 @@ TEST(LineLayoutWindow, ASingleEmptyLineStaysAndTheWindowCloses)
     EXPECT_EQ(f.w.takeSurvey().lines.size(), 1u);
 }
 
-TEST(LineLayoutWindow, ALineWithoutVertexKeepsTheWindowOpen)
+TEST(LineLayoutWindow, ALineWithoutVertexKeepsTheWindowOpenAndItSaysWhy)
 {
+    // A table imported without a line column: one line, no point drawn.
     survey s = grid();
     s.lines.resize(1);
     Window f(s);
-    f.w.reject();
+    QLabel &why = *f.w.drawLineFirstLabel;
+    EXPECT_FALSE(why.isVisible());
+    struct Way {
+        const char *name;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"Interpretation", [&] { QTest::mouseClick(f.w.interpretationButton, Qt::LeftButton); }},
+        {"the close box or Alt+F4", [&] { EXPECT_FALSE(f.w.close()); }},
+        {"Escape", [&] { QTest::keyClick(&f.w, Qt::Key_Escape); }},
+        {"OK", [&] { f.w.accept(); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        f.w.load(s, 0);
+        ASSERT_FALSE(why.isVisible());
+        way.leave();
+        EXPECT_TRUE(f.w.isVisible());
+        // The reason, whole and in the window.
+        EXPECT_TRUE(why.isVisible());
+        EXPECT_TRUE(why.text().startsWith(QStringLiteral("Draw a line first"))) << why.text().toStdString();
+        EXPECT_TRUE(f.w.rect().contains(QRect(why.mapTo(&f.w, QPoint(0, 0)), why.size())));
+        EXPECT_GE(why.height(), why.heightForWidth(why.width()));
+    }
+    // Without any line (too few stations for automatic lines) "Interpretation" tells the same.
+    f.w.load(grid(), 0);
+    QTest::mouseClick(f.w.interpretationButton, Qt::LeftButton);
     EXPECT_TRUE(f.w.isVisible());
-    f.w.accept();
-    EXPECT_TRUE(f.w.isVisible());
-    // A drawn vertex lets it go: the drawing goes into the line there is.
+    EXPECT_TRUE(why.isVisible());
+    f.w.load(s, 0);
+
+    // A drawn vertex lets it go: the drawing goes into the line there is, and the reason goes.
     f.w.drawingClick();
     ASSERT_TRUE(f.w.drawing());
     ASSERT_EQ(f.w.layout().polylines.size(), 1u);
     f.click(f.station(0));
+    EXPECT_FALSE(why.isVisible());
     f.click(f.station(4), Qt::RightButton);
     f.w.reject();
     EXPECT_FALSE(f.w.isVisible());

@@ -34,6 +34,8 @@ struct ReadFaults {
 
     // The lines kept, as a message names them: "3, 8, 12", and ", …" when more hold faults.
     std::string linesText() const;
+    // One line named alone: the message says "line", not "lines".
+    bool oneLine() const { return lines.size() == 1 && !morelines; }
 };
 
 // The first places of faults joined as a message names them, ", …" after them when there are

@@ -139,6 +139,8 @@ public:
     QLineEdit *lineNameEdit = nullptr;
     QToolButton *interpretationButton = nullptr;
     QLabel *statusLabel = nullptr;
+    // Why the window stays open while no line has a point, shown when leaving it is refused.
+    QLabel *drawLineFirstLabel = nullptr;
     QMenu *backgroundMenu = nullptr;
     QMenu *lineMenu = nullptr;
     QAction *nearPointAction = nullptr;
@@ -154,6 +156,7 @@ private:
     void spinChanged(int value);
     void markLineStations(int line);
     bool canClose() const;
+    void showRefusal();
     complexM toPlan(const QPoint &pos) const;
     QPointF toScreen(double x, double y) const;
     void addVertex(const QPoint &pos);
