@@ -289,8 +289,8 @@ TEST(SoundingCommands, LoadVESAndMTData)
     // Its second station has 3 periods, 2 resistivities and 4 phases: told once, not refused.
     ASSERT_EQ(f.informed.size(), 1u);
     EXPECT_NE(f.informed[0].message.find("two_stations.mt whose resistivities or phases do not "
-                                         "match their periods in number: 1 (stations at file "
-                                         "lines 6)"),
+                                         "match their periods in number: 1 (station at file "
+                                         "line 6)"),
               std::string::npos)
         << f.informed[0].message;
     EXPECT_EQ(f.filter, kSoundingFilesFilter);
