@@ -174,8 +174,9 @@ TEST(MainWindowItems, SaveDataAsTextWritesObservedOnYesAndCalculatedOnNo)
         EXPECT_EQ(row, rows.pointtable.size());
         EXPECT_GT(checked, 10u);
         // The example has stations without gravity: their calculated gravity is written.
-        if (!observed)
+        if (!observed) {
             EXPECT_GT(calculatedWhereNoneObserved, 0u);
+        }
     }
 }
 

@@ -98,8 +98,9 @@ TEST(Manual, ItNamesNoItemTheMenuKeepsHidden)
         bool beginsShown = false;
         for (const std::string &s : shown)
             beginsShown = beginsShown || s.rfind(caption, 0) == 0;
-        if (!beginsShown)
+        if (!beginsShown) {
             EXPECT_EQ(manual.find(caption), std::string::npos) << caption;
+        }
     }
 }
 
