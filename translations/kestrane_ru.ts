@@ -1439,8 +1439,8 @@ Right button to close boundary.</source>
         <translation>Автопересчёт</translation>
     </message>
     <message>
-        <source>Recalculate the field after every polygon edit.</source>
-        <translation>Пересчитывать поле после каждого изменения многоугольников.</translation>
+        <source>A mark that changes nothing: every polygon edit recalculates the field anyway. It is stored nowhere and is on at each start.</source>
+        <translation>Отметка ничего не меняет: поле и так пересчитывается после каждого изменения многоугольников. Она нигде не хранится и включена при каждом запуске.</translation>
     </message>
     <message>
         <source>Layered</source>

@@ -420,7 +420,9 @@ constexpr MenuItemRow kMainMenu[] = {
      QT_TRANSLATE_NOOP("MainMenu", "Fill the polygons with the colour of their value on the "
                                    "colour scale.")},
     {"Autorecalc1", "Modeling1", C | T, {}, QT_TRANSLATE_NOOP("MainMenu", "Auto recalc"),
-     QT_TRANSLATE_NOOP("MainMenu", "Recalculate the field after every polygon edit.")},
+     QT_TRANSLATE_NOOP("MainMenu", "A mark that changes nothing: every polygon edit "
+                                   "recalculates the field anyway. It is stored nowhere and is "
+                                   "on at each start.")},
     {"Layered1", "MainMenu1", H, {}, QT_TRANSLATE_NOOP("MainMenu", "Layered"),
      QT_TRANSLATE_NOOP("MainMenu", "Shows constructor for arbitrary layered model mode.")},
     {"Modelconstructor1", "Layered1", 0, {}, QT_TRANSLATE_NOOP("MainMenu", "Model constructor"),

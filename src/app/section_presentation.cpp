@@ -307,12 +307,6 @@ void SectionPresentation::Extendbottom1Click(bool checked)
     RedrawModel();
 }
 
-void SectionPresentation::Calculated1Click()
-{
-    m_parts.block->update();
-    m_parts.contour->update();
-}
-
 void SectionPresentation::psmm()
 {
     if (!m_parts.status)

@@ -166,7 +166,7 @@ Expected<bool> SmoothData(survey &s, int lineIndex, TransformQuestions &ask, Ldl
         }
         const double r = StrToValue(*answer, true, 0.1, 100000.0);
         if (isMissing(r)) {
-            offer = "*";
+            offer.assign(1, '*'); // not `= "*"`: GCC 12 warns falsely of an overlap there
             continue;
         }
         offer = ValueToStr(r, 0, true);

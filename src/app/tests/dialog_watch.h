@@ -3,7 +3,10 @@
 // type D is handed to the test's function (which must close it). Found among the visible windows
 // by type, whatever other window the application has open.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +47,11 @@ private:
             m_busy = true;
             ++shown;
             m_onShow(*d);
+            // An assertion that failed in the function leaves the dialog open: closed, the test
+            // reports its failure instead of waiting for ctest's time-out.
+            if (::testing::Test::HasFatalFailure() && d->isVisible())
+                if (auto *dialog = qobject_cast<QDialog *>(d))
+                    dialog->reject();
             m_busy = false;
             return;
         }

@@ -26,6 +26,7 @@
 #include "charts/plot/image_item.h"
 #include "charts/plot/panel_preview.h"
 #include "dialog_watch.h"
+#include "../../charts/tests/file_dialog_typing.h"
 #include "interp/main_window_state.h"
 #include "numerics/ini_file.h"
 #include "views/sect3d.h"
@@ -215,7 +216,7 @@ TEST(FenceDiagram, SaveDataWritesTheChosenTypeThroughItsDialog)
     test::DialogWatch<QFileDialog> save([&](QFileDialog &d) {
         filters = d.nameFilters();
         d.selectNameFilter(filters.value(2));
-        d.selectFile(chosen);
+        ASSERT_TRUE(test::TypeFileName(d, chosen));
         static_cast<QDialog &>(d).accept();
     });
     test::DialogWatch<Sect3dWindow> viewer([&](Sect3dWindow &d) {

@@ -179,6 +179,53 @@ TEST(PolygonMode, ADrawnRectangleRecalculatesTheCurveAsThePolygonFieldGivesIt)
     EXPECT_EQ(w.model().nodelist, drawnNodes);
 }
 
+TEST(PolygonMode, AutoRecalcIsAMarkThatChangesNothing)
+{
+    Window w;
+    QAction *autoRecalc = w.action("Autorecalc1");
+    w.action("SpeedButton9")->trigger();
+    ASSERT_TRUE(autoRecalc->isVisible());
+    ASSERT_TRUE(autoRecalc->isEnabled());
+    EXPECT_TRUE(autoRecalc->isChecked());
+    EXPECT_EQ(autoRecalc->whatsThis(),
+              "A mark that changes nothing: every polygon edit recalculates the field anyway. It "
+              "is stored nowhere and is on at each start.");
+    autoRecalc->trigger();
+    ASSERT_FALSE(autoRecalc->isChecked());
+
+    // Unticked, a drawn body still gives its field at once.
+    w.model().defaultprops.slots[kSlotDensity] = 0.3;
+    const ModelBox box = w.model().box();
+    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
+    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
+                    box.zmin + 0.6 * depth);
+    ASSERT_EQ(w.polygonCount(), 1);
+    survey expected = w->state().survdata;
+    const PolygonModelView view {w.model().polymodel, w.model().nodelist, w.model().box(),
+                                 w->state().mesh.reliefmax};
+    ararofdoubleM none;
+    ForwardService &fs = w->commands().forwardService();
+    ASSERT_TRUE(CalcForwardPolygons(expected, view, none, {}, fs.pool(), fs.progress(),
+                                    fs.polygonOptions()));
+    const survey &s = w->state().survdata;
+    double largest = 0;
+    for (std::size_t i = 0; i < s.linepoints.size(); ++i) {
+        EXPECT_DOUBLE_EQ(s.linepoints[i].gravcalc, expected.linepoints[i].gravcalc) << i;
+        largest = std::max(largest, std::abs(s.linepoints[i].gravcalc));
+    }
+    EXPECT_GT(largest, 0.0);
+
+    // Stored nowhere: the next start has it ticked again.
+    w.form().close();
+    MainFormContext c;
+    c.settingsFile = w.window.settings.file();
+    c.prompter = &w.window.prompter;
+    c.threads = 1;
+    c.terminate = [] { };
+    TMainForm again(std::move(c));
+    EXPECT_TRUE(again.views().menus->action("Autorecalc1")->isChecked());
+}
+
 TEST(PolygonMode, ParInversionRecoversTheDensityOfARectangle)
 {
     Window w;

@@ -42,11 +42,14 @@
 #include "charts/section2d/mesh_section.h"
 #include "charts/section2d/mesh_settings_text.h"
 #include "dialog_watch.h"
+#include "../../charts/tests/file_dialog_typing.h"
 #include "interp/data_curves.h"
 #include "soundings/ui/layered_model_dialog.h"
 
 using namespace kestrane;
 using kestrane::test::DialogWatch;
+using kestrane::test::TypeFileName;
+using kestrane::test::WaitUntilActive;
 using kestrane::test::ScriptedPrompter;
 
 namespace KESTRANE_UNITY_ID {
@@ -104,8 +107,18 @@ void answerSaveDialog(QFileDialog &d, int filter, bool zipped, const fs::path &f
     auto *chb = d.findChild<QCheckBox *>(QStringLiteral("chb"));
     ASSERT_NE(chb, nullptr);
     chb->setChecked(zipped);
-    d.selectFile(QString::fromStdString(file.string()));
+    ASSERT_TRUE(TypeFileName(d, QString::fromStdString(file.string())));
     static_cast<QDialog &>(d).accept();
+}
+
+// Ticks "zipped" of the active save dialog as a user does, from the keyboard: the focus leaves the
+// name field, so the name there follows the type (a field with the focus keeps what it holds).
+void tickZipped(QFileDialog &d)
+{
+    auto *chb = d.findChild<QCheckBox *>(QStringLiteral("chb"));
+    ASSERT_NE(chb, nullptr);
+    chb->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chb, Qt::Key_Space);
 }
 
 // Clicks "Save data file" with the dialog answered.
@@ -582,9 +595,11 @@ TEST(ProjectCommands, ExitWithYesProposesTheProjectNameAndAZippedSaveShowsItsFil
             auto *chb = d.findChild<QCheckBox *>(QStringLiteral("chb"));
             auto *name = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             ASSERT_TRUE(chb && name);
+            ASSERT_TRUE(WaitUntilActive(d));
             shown = d.selectedFiles().value(0);
             typeShown = int(d.nameFilters().indexOf(d.selectedNameFilter())) + 1;
-            chb->setChecked(true);
+            tickZipped(d);
+            ASSERT_TRUE(chb->isChecked());
             shownZipped = d.selectedFiles().value(0);
             zippedFilters = d.nameFilters();
             // The last type, "Save data as text", chosen with the keyboard.
@@ -615,7 +630,8 @@ TEST(ProjectCommands, ExitWithYesProposesTheProjectNameAndAZippedSaveShowsItsFil
     // A zipped save under the name proposed: the title names the file written.
     w.project.saveType = ProjectCommands::kSaveProject;
     DialogWatch<QFileDialog> save([&](QFileDialog &d) {
-        d.findChild<QCheckBox *>(QStringLiteral("chb"))->setChecked(true);
+        ASSERT_TRUE(WaitUntilActive(d));
+        tickZipped(d);
         static_cast<QDialog &>(d).accept();
     });
     ASSERT_TRUE(w.project.saveFile());
@@ -644,7 +660,7 @@ TEST(ProjectCommands, AProjectOpenedThroughTheOpenDialogIsARecentFileAfterAResta
         const QString file = QString::fromStdString((w.dir() / name).string());
         w.prompter().answers = {Prompter::Answer::No}; // the offer to save what is open
         DialogWatch<QFileDialog> open([&](QFileDialog &d) {
-            d.selectFile(file);
+            ASSERT_TRUE(TypeFileName(d, file));
             static_cast<QDialog &>(d).accept();
         });
         w.action("SpeedButton1")->trigger();

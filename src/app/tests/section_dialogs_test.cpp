@@ -38,9 +38,10 @@ struct SectionWindow {
     test::TestMainWindow window;
     explicit SectionWindow(bool withData = true)
     {
-        if (withData)
+        if (withData) {
             EXPECT_TRUE(
                 window->commands().OpenData(QString::fromStdString(test::kExampleData.string())));
+        }
     }
     QAction *action(std::string_view name) const { return window->views().menus->action(name); }
     const MainWindowViews &views() const { return window->views(); }

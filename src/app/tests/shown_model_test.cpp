@@ -44,6 +44,7 @@
 #include "charts/polygon/polygon_chart.h"
 #include "charts/section2d/mesh_section.h"
 #include "dialog_watch.h"
+#include "../../charts/tests/file_dialog_typing.h"
 #include "numerics/number_text.h"
 #include "views/ui/sect3d_window.h"
 
@@ -102,7 +103,7 @@ struct Folder {
 void saveProjectAs(QFileDialog &d, const fs::path &file)
 {
     d.selectNameFilter(d.nameFilters().at(0));
-    d.selectFile(QString::fromStdString(file.string()));
+    ASSERT_TRUE(test::TypeFileName(d, QString::fromStdString(file.string())));
     static_cast<QDialog &>(d).accept();
 }
 

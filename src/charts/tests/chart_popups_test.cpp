@@ -28,6 +28,7 @@
 #include "charts/plot/series_editor.h"
 #include "charts/plot/style_editors.h"
 #include "charts/settings_text.h"
+#include "file_dialog_typing.h"
 
 using namespace kestrane;
 using namespace kestrane::plot;
@@ -319,7 +320,7 @@ TEST(SeriesMenu, SaveWritesTheDisplayedPointsAsText)
         auto *d = qobject_cast<QFileDialog *>(w);
         if (!d)
             return false;
-        d->selectFile(typed);
+        EXPECT_TRUE(test::TypeFileName(*d, typed));
         QMetaObject::invokeMethod(d, "accept");
         return true;
     });

@@ -13,11 +13,12 @@
 #include <cmath>
 #include <vector>
 
+// Inline: a test that includes this file need not use every helper.
 namespace {
 
 // The drawing as ezdxf reads it: layers and entities with their points. A reader that is missing
 // or refuses the file fails the test.
-QJsonObject readBack(const QString &file)
+inline QJsonObject readBack(const QString &file)
 {
     static const char *script = R"(
 import sys, json, ezdxf
@@ -50,7 +51,8 @@ print(json.dumps(out))
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-std::vector<QJsonObject> entities(const QJsonObject &doc, const QString &type, const QString &layer)
+inline std::vector<QJsonObject> entities(const QJsonObject &doc, const QString &type,
+                                        const QString &layer)
 {
     std::vector<QJsonObject> out;
     for (const QJsonValue &v : doc.value("entities").toArray()) {
@@ -61,7 +63,7 @@ std::vector<QJsonObject> entities(const QJsonObject &doc, const QString &type, c
     return out;
 }
 
-bool hasPoint(const QJsonObject &e, double x, double y)
+inline bool hasPoint(const QJsonObject &e, double x, double y)
 {
     for (const QJsonValue &p : e.value("points").toArray()) {
         const QJsonArray xy = p.toArray();

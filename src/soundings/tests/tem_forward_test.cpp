@@ -288,8 +288,9 @@ TEST(TEMForward, SidesFarFromTheReceiverKeepTheFivePointRule)
         ASSERT_FALSE(w.seglen.empty());
         for (std::size_t seg = 0; seg < w.seglen.size(); ++seg) {
             const int pieces = w.segpieces[seg];
-            if (c.pieces > 0)
+            if (c.pieces > 0) {
                 EXPECT_EQ(pieces, c.pieces) << "side " << seg;
+            }
             ASSERT_EQ(w.txweights[seg].size(), static_cast<std::size_t>(5 * pieces));
             double length = 0.0;
             for (double v : w.txweights[seg])

@@ -82,8 +82,6 @@ public:
 
     // "Extend bottom".
     void Extendbottom1Click(bool checked);
-    // Ctrl+R: both sections repainted.
-    void Calculated1Click();
     // Cursor readout of the contour section: panel 1 the position, panel 3 the band or level.
     void psmm();
 
