@@ -810,8 +810,9 @@ TEST(SoundingPlotWindow, SmallTEMValuesReadWithTheirDigits)
         EXPECT_GE(labels.size(), 2u);
         for (const plot::AxisLabel &l : labels) {
             SCOPED_TRACE(l.text.toStdString());
-            if (l.value != 0)
+            if (l.value != 0) {
                 EXPECT_NE(l.text, QStringLiteral("0"));
+            }
             EXPECT_NEAR(StrToValue(l.text.toStdString()), l.value, 0.01 * std::abs(l.value));
         }
     };
