@@ -82,6 +82,24 @@ Shot capture(TMainForm &form)
     return shot;
 }
 
+// A loaded X server shows a frame some time after the charts draw it, and a calculation that ends
+// after the file opened redraws the graph: grab until the screen shows what both charts draw or
+// the wait ends; the checks judge the last grab.
+Shot settledCapture(TMainForm &form)
+{
+    Shot shot;
+    (void)QTest::qWaitFor(
+        [&] {
+            shot = capture(form);
+            const QRect screen = shot.screen.rect();
+            return screen.contains(shot.graph) && screen.contains(shot.section)
+                && agreement(shot.screen, shot.graph, shot.graphPicture) > 0.98
+                && agreement(shot.screen, shot.section, shot.sectionPicture) > 0.98;
+        },
+        10000);
+    return shot;
+}
+
 StartOptions startOptions(kestrane::test::ScriptedPrompter &prompter)
 {
     StartOptions options;
@@ -105,7 +123,7 @@ TEST(ScreenshotTest, StartedProgramShowsGraphAboveSection)
             return;
         }
         QTest::qWait(500); // the splash fades, the charts paint
-        shot = capture(*form);
+        shot = settledCapture(*form);
         form->close();
     });
     ASSERT_EQ(RunKestrane(options), 0);
@@ -152,8 +170,7 @@ TEST(ScreenshotTest, CommandLineFileShowsCurvesOverTheSection)
             form->close();
             return;
         }
-        QTest::qWait(500);
-        shot = capture(*form);
+        shot = settledCapture(*form);
         observed[0] = form->views().observedGravity->count();
         observed[1] = form->views().observedMagnetics->count();
         obsPoints = form->views().stationPoints->count();
