@@ -72,6 +72,24 @@ struct Window {
     {
         test::DrawPolygonRectangle(form(), x0, z0, x1, z1);
     }
+    // A place in the model box, as shares of its width and depth from its top left corner.
+    double boxX(double share) const
+    {
+        const ModelBox b = model().box();
+        return b.xmin + share * (b.xmax - b.xmin);
+    }
+    double boxZ(double share) const
+    {
+        const ModelBox b = model().box();
+        return b.zmin + share * (b.zmax - b.zmin);
+    }
+    QPoint boxPixel(double xShare, double zShare) const
+    {
+        return QPoint(int(chart().bottomAxis().valueToPixel(boxX(xShare))),
+                      int(chart().leftAxis().valueToPixel(boxZ(zShare))));
+    }
+    // The rectangle over the middle of the box, from 30 % to 60 % of its width and depth.
+    void drawMiddleRectangle() { drawRectangle(boxX(0.3), boxZ(0.3), boxX(0.6), boxZ(0.6)); }
     int polygonCount() const
     {
         int n = 0;
@@ -133,10 +151,7 @@ TEST(PolygonMode, ADrawnRectangleRecalculatesTheCurveAsThePolygonFieldGivesIt)
     Window w;
     w.action("SpeedButton9")->trigger();
     w.model().defaultprops.slots[kSlotDensity] = 0.3;
-    const ModelBox box = w.model().box();
-    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    w.drawMiddleRectangle();
     ASSERT_EQ(w.polygonCount(), 1);
 
     survey &s = w->state().survdata;
@@ -195,10 +210,7 @@ TEST(PolygonMode, AutoRecalcIsAMarkThatChangesNothing)
 
     // Unticked, a drawn body still gives its field at once.
     w.model().defaultprops.slots[kSlotDensity] = 0.3;
-    const ModelBox box = w.model().box();
-    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    w.drawMiddleRectangle();
     ASSERT_EQ(w.polygonCount(), 1);
     survey expected = w->state().survdata;
     const PolygonModelView view {w.model().polymodel, w.model().nodelist, w.model().box(),
@@ -268,9 +280,8 @@ TEST(PolygonMode, ModelSizeRefusesABadBottomAndABoxCuttingNodes)
     Window w;
     w.action("SpeedButton9")->trigger();
     const ModelBox box = w.model().box();
-    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    const double width = box.xmax - box.xmin;
+    w.drawMiddleRectangle();
     const ModelBox before = w.model().box();
     const auto answer = [&](const QString &left, const QString &right, const QString &bottom) {
         test::DialogWatch<QDialog> watch([&](QDialog &d) {
@@ -306,8 +317,7 @@ TEST(PolygonMode, UndoWaitsForTheFirstForwardAndOnlyCancelsAnEdit)
     w.action("SpeedButton9")->trigger();
     const ModelBox box = w.model().box();
     const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    w.drawMiddleRectangle();
     ASSERT_EQ(w.polygonCount(), 1);
 
     // Before a forward calculation since the load: nothing.
@@ -369,10 +379,7 @@ TEST(PolygonMode, CopiedPolygonsArePastedOnAnotherLine)
 {
     Window w;
     w.action("SpeedButton9")->trigger();
-    const ModelBox box = w.model().box();
-    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    w.drawMiddleRectangle();
     w.action("Copypoygons1")->trigger();
     w->commands().selectLine(1, true);
     ASSERT_EQ(w.polygonCount(), 0);
@@ -387,16 +394,12 @@ TEST(PolygonMode, RemoveAllPolygonsLeavesTheFrameWithTheBackgroundValue)
 {
     Window w;
     w.action("SpeedButton9")->trigger();
-    const ModelBox box = w.model().box();
-    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    w.drawMiddleRectangle();
     w->data().polybackground = 2.67;
     w.action("Removeallpolygons1")->trigger();
     EXPECT_EQ(w.polygonCount(), 0);
     EXPECT_DOUBLE_EQ(density(w.model().polymodel[0][0]), 2.67);
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    w.drawMiddleRectangle();
     w.action("Setdefaultsize1")->trigger();
     EXPECT_EQ(w.polygonCount(), 0);
 }
@@ -499,8 +502,7 @@ TEST(PolygonMode, ColourBarClicksReadoutsAndColoursFromTheScale)
     w.model().defaultprops.slots[kSlotDensity] = 0.3;
     const ModelBox box = w.model().box();
     const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    w.drawMiddleRectangle();
     MainStatusBar &bar = *w->views().statusBar;
     bar.setPanelText(1, QString());
     const QPoint inside(int(pc.bottomAxis().valueToPixel(box.xmin + 0.45 * width)),
@@ -557,17 +559,11 @@ TEST(PolygonMode, PanelThreeTellsOnlyTheBodyUnderTheMouseAndASwitchEmptiesTheRea
     EXPECT_EQ(readouts(), none);
 
     w.model().defaultprops.slots[kSlotDensity] = 0.3;
-    const ModelBox box = w.model().box();
-    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    w.drawMiddleRectangle();
     ASSERT_EQ(w.polygonCount(), 1);
     TPolygonChart &pc = w.chart();
     (void)pc.grab(); // laid out as painted
-    const auto at = [&](double fx, double fz) {
-        return QPoint(int(pc.bottomAxis().valueToPixel(box.xmin + fx * width)),
-                      int(pc.leftAxis().valueToPixel(box.zmin + fz * depth)));
-    };
+    const auto at = [&](double fx, double fz) { return w.boxPixel(fx, fz); };
     const struct {
         const char *where;
         QPoint at;
@@ -610,10 +606,9 @@ TEST(PolygonMode, ARightClickOnTheLastCornerAddsNoSecondNode)
     Window w;
     w.action("SpeedButton9")->trigger();
     const ModelBox box = w.model().box();
-    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
+    const double width = box.xmax - box.xmin;
     // Four left clicks on the corners and the right click on the last one, as the mouse does.
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    w.drawMiddleRectangle();
     ASSERT_EQ(w.polygonCount(), 1);
     const arofintM &ring = w.model().polymodel.back()[0].nodes;
     ASSERT_EQ(ring.size(), 4u);
@@ -644,10 +639,7 @@ TEST(PolygonMode, ADrawingDroppedByAToolChangeLeavesNoRedLines)
         TPolygonChart &pc = w.chart();
         const ModelBox box = w.model().box();
         const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-        const auto at = [&](double fx, double fz) {
-            return QPoint(int(pc.bottomAxis().valueToPixel(box.xmin + fx * width)),
-                          int(pc.leftAxis().valueToPixel(box.zmin + fz * depth)));
-        };
+        const auto at = [&](double fx, double fz) { return w.boxPixel(fx, fz); };
         PolygonToolButton(w.form(), 0)->trigger();
         pc.AdjustScale();
         (void)pc.grab(); // laid out as painted
@@ -697,10 +689,7 @@ TEST(PolygonMode, ALineOrModeSwitchDropsADrawingUnderWay)
         (void)pc.grab(); // laid out as painted
         const ModelBox box = w.model().box();
         const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-        const auto at = [&](double fx, double fz) {
-            return QPoint(int(pc.bottomAxis().valueToPixel(box.xmin + fx * width)),
-                          int(pc.leftAxis().valueToPixel(box.zmin + fz * depth)));
-        };
+        const auto at = [&](double fx, double fz) { return w.boxPixel(fx, fz); };
         const QRect area = QRect(at(0.2, 0.2), at(0.7, 0.8)).normalized();
         w.click(box.xmin + 0.3 * width, box.zmin + 0.3 * depth);
         w.click(box.xmin + 0.6 * width, box.zmin + 0.3 * depth);
@@ -727,17 +716,11 @@ TEST(PolygonMode, ReleasingTheMoveNodeButtonMidDragPutsTheNodeBack)
 {
     Window w;
     w.action("SpeedButton9")->trigger();
-    const ModelBox box = w.model().box();
-    const double width = box.xmax - box.xmin, depth = box.zmax - box.zmin;
-    w.drawRectangle(box.xmin + 0.3 * width, box.zmin + 0.3 * depth, box.xmin + 0.6 * width,
-                    box.zmin + 0.6 * depth);
+    w.drawMiddleRectangle();
     ASSERT_EQ(w.polygonCount(), 1);
     TPolygonChart &pc = w.chart();
     (void)pc.grab(); // laid out as painted
-    const auto at = [&](double fx, double fz) {
-        return QPoint(int(pc.bottomAxis().valueToPixel(box.xmin + fx * width)),
-                      int(pc.leftAxis().valueToPixel(box.zmin + fz * depth)));
-    };
+    const auto at = [&](double fx, double fz) { return w.boxPixel(fx, fz); };
     const Tnodes nodes = w.model().nodelist;
     const int stamp = w.model().undostamp();
     QAction *moveNode = PolygonToolButton(w.form(), 5);
