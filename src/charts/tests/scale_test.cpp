@@ -464,8 +464,9 @@ TEST(AxisLabels, TicksReadAsTheirValues)
             const double read = StrToValue(l.text.toStdString());
             const double step = labels.size() > 1 ? std::fabs(labels[1].value - labels[0].value) : 1;
             EXPECT_LE(std::fabs(read - l.value), c.logarithmic ? 0.01 * l.value : 0.1 * step);
-            if (l.value != 0)
+            if (l.value != 0) {
                 EXPECT_NE(l.text, "0");
+            }
             for (std::size_t j = i + 1; j < labels.size(); ++j)
                 EXPECT_NE(l.text, labels[j].text);
         }
