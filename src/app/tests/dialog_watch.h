@@ -16,7 +16,9 @@ namespace kestrane::test {
 
 // A test before may have asked the application to quit while no loop ran (a settings reset
 // ends the program), which makes every later modal loop return at once; one short run of the
-// application's own loop clears that.
+// application's own loop clears that. Timers that are due fire in that run, and the exit that
+// ends it ends every loop running then: make a watch before a window whose timers (the command
+// line's file) may come due meanwhile.
 inline void ClearPendingQuit()
 {
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

@@ -360,10 +360,10 @@ TEST_F(ModalStacking, ConnectionMessageAtTheFirstStartAfterTheOpeningsDialogs)
     options.newsAtStart = true;
     options.meshDialogAtFirstVisit = true;
     const QScopedValueRollback<bool> byHand(test::AutoAcceptLineLayout, false);
-    Expected<StartedProgram> started = StartKestrane(options);
-    ASSERT_TRUE(started);
-    TMainForm &w = *started->window;
-    w.commands().arguments = [] { return QStringList {kExample}; };
+    // The watches come before the program: each runs the application's loop once as it is made,
+    // which on a busy machine could fire the command-line timer and start the open inside that
+    // loop, whose ending then ended Line settings' own loop too.
+    TMainForm *form = nullptr;
 
     int boxesBeforeLayout = -1, boxesBeforeMesh = -1, boxes = 0;
     bool layoutOpen = false, meshOpen = false, dialogsOpenAtMessage = true;
@@ -374,7 +374,7 @@ TEST_F(ModalStacking, ConnectionMessageAtTheFirstStartAfterTheOpeningsDialogs)
         dialogsOpenAtMessage = layoutOpen || meshOpen;
         expectAnswerable(d, nullptr);
         const std::vector<xcb_window_t> order = rootWindowList("_NET_CLIENT_LIST_STACKING");
-        EXPECT_GT(placeOf(order, d), placeOf(order, w));
+        EXPECT_GT(placeOf(order, d), placeOf(order, *form));
         d.accept();
     });
     // Each opening dialog stays open long enough for a message held back only by chance to come
@@ -394,6 +394,11 @@ TEST_F(ModalStacking, ConnectionMessageAtTheFirstStartAfterTheOpeningsDialogs)
         hold(d, meshOpen, boxesBeforeMesh);
         d.accept();
     });
+    Expected<StartedProgram> started = StartKestrane(options);
+    ASSERT_TRUE(started);
+    TMainForm &w = *started->window;
+    form = &w;
+    w.commands().arguments = [] { return QStringList {kExample}; };
     w.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 30000));
     EXPECT_EQ(layout.shown, 1);

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 
 #include "app/main_commands.h"
 #include "app/mesh_constructor_dialog.h"
@@ -138,9 +139,9 @@ std::string serverSetting(const LoopbackServer &server)
 
 // --- news ----------------------------------------------------------------------------------------
 
-// Runs the event loop until `done` holds; a hang fails the test after ten seconds instead of
-// stopping the run.
-bool waitFor(const std::function<bool()> &done)
+// Runs the event loop until `done` holds; a hang fails the test after `ms` (ten seconds unless
+// told) instead of stopping the run.
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
 {
     QEventLoop loop;
     QTimer tick;
@@ -149,7 +150,7 @@ bool waitFor(const std::function<bool()> &done)
             loop.quit();
     });
     tick.start(5);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     if (!done())
         loop.exec();
     return done();
@@ -265,9 +266,6 @@ TEST(OnlineNews, ConnectionMessageAtTheFirstStartWaitsForTheOpeningsDialogs)
         + std::to_string(LoopbackServer::closedPort()) + "\r\n";
     setup.newsAtStart = true;
     setup.meshDialogAtFirstVisit = true;
-    Window w(setup);
-    const QString data = QString::fromStdString(kestrane::test::kExampleData.string());
-    w->commands().arguments = [data] { return QStringList {data}; };
     const QScopedValueRollback<bool> byHand(kestrane::test::AutoAcceptLineLayout, false);
 
     struct Seen {
@@ -275,7 +273,12 @@ TEST(OnlineNews, ConnectionMessageAtTheFirstStartWaitsForTheOpeningsDialogs)
         QStringList said; // what had been said when it closed
     };
     Seen layout, mesh;
+    // The watches come before the window: each runs the application's loop once as it is made,
+    // which on a busy machine could fire the window's command-line timer and start the open
+    // inside that loop, whose ending then ended Line settings' own loop too.
+    std::optional<Window> window;
     const auto hold = [&](Seen &seen) {
+        Window &w = *window;
         seen.refused = waitFor([&] { return w.online().newsWaitingToBeSaid() || !w.prompter.errors.isEmpty(); });
         // The message's retries (every 100 ms) meet the open dialog.
         QTest::qWait(400);
@@ -289,8 +292,13 @@ TEST(OnlineNews, ConnectionMessageAtTheFirstStartWaitsForTheOpeningsDialogs)
         hold(mesh);
         d.accept();
     });
+    Window &w = window.emplace(setup);
+    const QString data = QString::fromStdString(kestrane::test::kExampleData.string());
+    w->commands().arguments = [data] { return QStringList {data}; };
     w->show();
-    ASSERT_TRUE(waitFor([&] { return !w.prompter.errors.isEmpty(); }));
+    // The whole opening runs within this wait: the file's second, the open, both dialogs with
+    // their holds, the mesh and the forward problem.
+    ASSERT_TRUE(waitFor([&] { return !w.prompter.errors.isEmpty(); }, 30000));
     EXPECT_EQ(layoutWatch.shown, 1);
     EXPECT_EQ(meshWatch.shown, 1);
     EXPECT_TRUE(layout.refused);
