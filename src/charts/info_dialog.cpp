@@ -28,8 +28,6 @@ constexpr int kInfoColumns = 2;
 constexpr int kInfoRows = 4;
 constexpr int kDefaultColumnWidth = 250;
 constexpr int kDefaultRowHeight = 30;
-// The column width the table takes after it has been drawn into a panel.
-constexpr int kColumnWidthAfterPaint = 380;
 
 // A table of the dialog's look: every cell left-aligned and vertically centred, silver lines.
 void styleTable(QTableWidget &t)

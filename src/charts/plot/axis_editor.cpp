@@ -54,7 +54,7 @@ AxisEditor::AxisEditor(Axis &axis, ChartData *chart, QWidget *parent)
     setSizeGripEnabled(true);
     resize(400, 300);
 
-    auto make = [this](auto *w, const char *name) {
+    auto make = [](auto *w, const char *name) {
         w->setObjectName(QLatin1String(name));
         return w;
     };
