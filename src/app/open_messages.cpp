@@ -50,8 +50,7 @@ QString UnreadValuesText(const QString &fileName, const ReadFaults &faults)
     if (faults.count == 0)
         return {};
     const QString where = QString::fromStdString(faults.linesText());
-    // One line named alone takes the singular.
-    const QString place = faults.lines.size() == 1 && !faults.morelines
+    const QString place = faults.oneLine()
         ? QCoreApplication::translate("kestrane::OpenMessages", "file line %1").arg(where)
         : QCoreApplication::translate("kestrane::OpenMessages", "file lines %1").arg(where);
     return QCoreApplication::translate(

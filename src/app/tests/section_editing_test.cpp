@@ -45,13 +45,22 @@ QPoint pixelOf(const TTModelSection2d &s, double x, double z)
             int(std::floor(s.data().leftAxis().valueToPixel(z) + 0.5))};
 }
 
-TEST(SectionEditing, TheBlockSectionEditsWithTheMouse)
+// The main window shown on the example data file.
+class SectionEditing : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        w->commands().arguments = [] { return QStringList(); };
+        w->show();
+        ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
+            << w.prompter.errors.join("|").toStdString();
+    }
     kestrane::test::TestMainWindow w;
-    w->commands().arguments = [] { return QStringList(); };
-    w->show();
-    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
-        << w.prompter.errors.join("|").toStdString();
+};
+
+TEST_F(SectionEditing, TheBlockSectionEditsWithTheMouse)
+{
     TTModelSection2d &section = *w->views().blockSection;
     ASSERT_TRUE(section.isVisible());
     MeshModel &mesh = section.model();
@@ -85,13 +94,8 @@ void moveOver(TTModelSection2d &s, QPoint pos)
     QApplication::sendEvent(&s, &e);
 }
 
-TEST(SectionEditing, TheWindowForwardsTheModelKeysAndShowsTheReadout)
+TEST_F(SectionEditing, TheWindowForwardsTheModelKeysAndShowsTheReadout)
 {
-    kestrane::test::TestMainWindow w;
-    w->commands().arguments = [] { return QStringList(); };
-    w->show();
-    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
-        << w.prompter.errors.join("|").toStdString();
     TTModelSection2d &section = *w->views().blockSection;
     ASSERT_TRUE(section.isVisible());
     MeshModel &mesh = section.model();
@@ -120,13 +124,8 @@ TEST(SectionEditing, TheWindowForwardsTheModelKeysAndShowsTheReadout)
     EXPECT_EQ(mesh.fixedcells[1][1], fixed);
 }
 
-TEST(SectionEditing, TheReadoutIsOfOneMousePositionAndEmptyOffTheCells)
+TEST_F(SectionEditing, TheReadoutIsOfOneMousePositionAndEmptyOffTheCells)
 {
-    kestrane::test::TestMainWindow w;
-    w->commands().arguments = [] { return QStringList(); };
-    w->show();
-    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
-        << w.prompter.errors.join("|").toStdString();
     TTModelSection2d &section = *w->views().blockSection;
     ASSERT_TRUE(section.isVisible());
     const MeshModel &mesh = section.model();
@@ -177,13 +176,8 @@ TEST(SectionEditing, TheReadoutIsOfOneMousePositionAndEmptyOffTheCells)
     }
 }
 
-TEST(SectionEditing, ModelSmoothRasterAppliesThePreviewAsOneUndoStep)
+TEST_F(SectionEditing, ModelSmoothRasterAppliesThePreviewAsOneUndoStep)
 {
-    kestrane::test::TestMainWindow w;
-    w->commands().arguments = [] { return QStringList(); };
-    w->show();
-    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
-        << w.prompter.errors.join("|").toStdString();
     QAction *item = w->views().menus->action("Cellssummarzation1");
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
@@ -208,13 +202,8 @@ TEST(SectionEditing, ModelSmoothRasterAppliesThePreviewAsOneUndoStep)
     EXPECT_EQ(mesh.grids[0][1][0], before[1][0] + 1.0);
 }
 
-TEST(SectionEditing, SetupApplyGivesTheContourSectionTheMargins)
+TEST_F(SectionEditing, SetupApplyGivesTheContourSectionTheMargins)
 {
-    kestrane::test::TestMainWindow w;
-    w->commands().arguments = [] { return QStringList(); };
-    w->show();
-    ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())))
-        << w.prompter.errors.join("|").toStdString();
     TTModelSection2d &section = *w->views().blockSection;
     kestrane::test::DialogWatch<ModelSetupDialog> watch([](ModelSetupDialog &d) {
         d.leftEdit->setValue(40);
