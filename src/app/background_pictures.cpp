@@ -229,9 +229,12 @@ bool LoadBackgroundImage(TMainForm &w, const QString &file)
     QString pictureFile = file;
     std::array<double, 4> prefill{};
     if (QFileInfo(file).suffix().toLower() == QLatin1String("sec")) {
-        const std::optional<SectionFile> sec = ReadSectionFile(file.toStdString());
-        if (!sec)
+        const Expected<SectionFile> sec = ReadSectionFile(file.toStdString());
+        if (!sec) {
+            if (sec.error().code != kNoSectionFile)
+                w.prompter().error(TranslatedError(sec.error()));
             return false;
+        }
         const double k = sec->km ? 1000.0 : 1.0;
         pictureFile = QString::fromStdString(sec->picture.string());
         prefill = {sec->corners.x1 * k, display(sec->corners.z1 * k), sec->corners.x2 * k,
@@ -240,16 +243,8 @@ bool LoadBackgroundImage(TMainForm &w, const QString &file)
         const plot::Axis &h = block.bottomAxis();
         prefill = {h.Minimum, display(depth.Minimum), h.Maximum, display(depth.Maximum)};
     }
-    const std::optional<std::array<double, 4>> r =
-        AskRectangle(w, prefill, {}, true, 0);
-    if (!r)
-        return false;
-    const bool bend = w.dialogs().get<RectangleDialog>().topographyCheck->isChecked();
-    const double x1 = (*r)[0], x2 = (*r)[2];
-    const double z1 = (*r)[1] / factor - offset;
-    double z2 = (*r)[3] / factor - offset;
 
-    // The picture first: nothing changes when it cannot be read.
+    // The picture first, before the rectangle is asked: nothing changes when it cannot be read.
     QImage image;
     QPicture picture;
     QRectF pictureRect;
@@ -262,6 +257,10 @@ bool LoadBackgroundImage(TMainForm &w, const QString &file)
         image = GreyImage(raster->width, raster->height, raster->grey);
     } else {
         const LoadedPicture loaded = LoadPlanPicture(pictureFile);
+        if (!loaded.error.message.empty()) {
+            w.prompter().error(TranslatedError(loaded.error));
+            return false;
+        }
         if (!loaded.ok) {
             w.prompter().error(btr(QT_TRANSLATE_NOOP("kestrane::Background", "The picture %1 cannot be read.")).arg(pictureFile));
             return false;
@@ -274,6 +273,16 @@ bool LoadBackgroundImage(TMainForm &w, const QString &file)
         w.prompter().error(btr(QT_TRANSLATE_NOOP("kestrane::Background", "The picture %1 cannot be read.")).arg(pictureFile));
         return false;
     }
+
+    const std::optional<std::array<double, 4>> r =
+        AskRectangle(w, prefill, {}, true, 0);
+    if (!r)
+        return false;
+    const bool bend = w.dialogs().get<RectangleDialog>().topographyCheck->isChecked();
+    const double x1 = (*r)[0], x2 = (*r)[2];
+    const double z1 = (*r)[1] / factor - offset;
+    double z2 = (*r)[3] / factor - offset;
+
     const MeshModel &mesh = w.state().mesh;
     if (bend) {
         double range = 0.0;

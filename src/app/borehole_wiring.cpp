@@ -239,6 +239,7 @@ public:
                 return out;
             };
             m_geo->inform = [this](const QString &text) { m_w.prompter().inform(text); };
+            m_geo->showError = [this](const QString &text) { m_w.prompter().error(text); };
             m_geo->modelingPolygons = [fromLine] { return fromLine(false); };
             m_geo->layeredPolygons = [fromLine] { return fromLine(true); };
         }

@@ -191,8 +191,10 @@ void ImportedData::Importdata1Click()
 bool ImportedData::Openimportfile(const QString &file)
 {
     const Expected<std::string> bytes = ReadModelTextBytes(pathOf(file));
-    if (!bytes)
+    if (!bytes) {
+        m_w.prompter().error(TranslatedError(bytes.error()));
         return false;
+    }
     arofcomplexM points;
     for (std::string_view line : TextLines(*bytes)) {
         const arofdoubleM v = ParseDoubleLine(line);
@@ -305,8 +307,10 @@ void ImportedData::ImportModelWindow(const QString &file)
 void ImportedData::ShowImportedLayers(const QString &file)
 {
     const Expected<std::string> bytes = ReadLayersFileBytes(pathOf(file));
-    if (!bytes)
+    if (!bytes) {
+        m_w.prompter().error(TranslatedError(bytes.error()));
         return;
+    }
     const std::optional<ImportedLayers> read = ReadImportLayers(*bytes);
     if (!read || read->layers.empty() || read->layers.front().boundary.size() < 2)
         return;

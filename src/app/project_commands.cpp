@@ -7,7 +7,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -790,16 +789,13 @@ void ProjectCommands::Importtopography1Click()
     const QString file = chooseTopographyFile ? chooseTopographyFile() : QString();
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_w.prompter().error(FileNotFoundText(file));
+    survey &s = m_w.state().survdata;
+    const Expected<TopographyImport> done = ImportTopographyFile(text(file), s);
+    if (!done) {
+        m_w.prompter().error(TranslatedError(done.error()));
         return;
     }
-    const QByteArray bytes = f.readAll();
-    survey &s = m_w.state().survdata;
-    const TopographyImport done =
-        ImportTopography(std::string_view(bytes.constData(), std::size_t(bytes.size())), s);
-    if (done.applied)
+    if (done->applied)
         m_w.commands().selectLine(s.activeline, false);
 }
 

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <limits>
 #include <map>
 
 #include "numerics/codepage.h"
+#include "numerics/data_file.h"
 #include "numerics/file_replace.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
@@ -270,15 +271,19 @@ int roundedInt(double v)
     return roundToInt(v);
 }
 
-std::optional<std::string> fileBytes(const std::filesystem::path &file)
+// A borehole file or a data file its list names, through the one guard: a pipe, a device, a
+// folder or a file above 256 MB is refused at once.
+Expected<std::string> fileBytes(const std::filesystem::path &file)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadTextFileBytes(
+        file, 256u << 20,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a borehole file."));
+}
+
+std::optional<std::string> foundBytes(const std::filesystem::path &file)
+{
+    Expected<std::string> bytes = fileBytes(file);
+    return bytes ? std::optional<std::string>(std::move(*bytes)) : std::nullopt;
 }
 
 } // namespace
@@ -426,8 +431,7 @@ Expected<void> WriteCrtFile(const std::filesystem::path &file, arcar &boreholes,
     if (append) {
         const auto existing = fileBytes(file);
         if (!existing)
-            return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."),
-                            {file.string()});
+            return fail(existing.error());
         auto appended = AppendCrtBytes(*existing, boreholes, context);
         if (!appended)
             return fail(appended.error());
@@ -634,14 +638,13 @@ Expected<CrtReading> ReadCrtFile(const std::filesystem::path &file, CrtReadConte
 {
     const auto bytes = fileBytes(file);
     if (!bytes)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."),
-                        {file.string()});
+        return fail(bytes.error());
     if (!context.dataFile) {
         const std::filesystem::path folder = file.parent_path();
         context.dataFile = [folder](const std::string &path) -> std::optional<std::string> {
             if (path.empty())
                 return std::nullopt;
-            if (auto b = fileBytes(path))
+            if (auto b = foundBytes(path))
                 return b;
             std::string slashed = path;
             for (char &c : slashed)
@@ -649,10 +652,10 @@ Expected<CrtReading> ReadCrtFile(const std::filesystem::path &file, CrtReadConte
                     c = '/';
             std::filesystem::path p(slashed);
             if (p.is_relative())
-                if (auto b = fileBytes(folder / p))
+                if (auto b = foundBytes(folder / p))
                     return b;
             if (p.has_filename())
-                return fileBytes(folder / p.filename());
+                return foundBytes(folder / p.filename());
             return std::nullopt;
         };
     }

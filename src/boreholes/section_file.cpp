@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 #include "numerics/codepage.h"
+#include "numerics/data_file.h"
 #include "numerics/number_text.h"
+#include "numerics/translatable.h"
 
 namespace kestrane {
 
@@ -85,20 +86,34 @@ std::optional<SectionFile> ReadSectionText(
     return SectionFile{picture, *corners, lower.find("km") != std::string::npos};
 }
 
-std::optional<SectionFile> ReadSectionFile(const std::filesystem::path &file)
+Expected<SectionFile> ReadSectionFile(const std::filesystem::path &file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
+    const Expected<std::string> bytes = ReadTextFileBytes(
+        file, 256u << 20,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a section file."));
+    if (!bytes)
+        return fail(bytes.error());
     // Lines 1 and 2 are all a reader of the picture needs.
     std::string text;
-    std::string line;
-    for (int k = 0; k < 2 && std::getline(in, line); ++k)
-        text += line + '\n';
-    return ReadSectionText(text, file.parent_path(), [](const std::filesystem::path &p) {
-        std::error_code ec;
-        return std::filesystem::is_regular_file(p, ec);
-    });
+    std::size_t start = 0;
+    for (int k = 0; k < 2 && start < bytes->size(); ++k) {
+        std::size_t end = bytes->find('\n', start);
+        if (end == std::string::npos)
+            end = bytes->size();
+        text.append(*bytes, start, end - start);
+        text += '\n';
+        start = end + 1;
+    }
+    std::optional<SectionFile> section =
+        ReadSectionText(text, file.parent_path(), [](const std::filesystem::path &p) {
+            std::error_code ec;
+            return std::filesystem::is_regular_file(p, ec);
+        });
+    if (!section)
+        return failWith(
+            QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is not a section file."),
+            {file.string()}, kNoSectionFile);
+    return std::move(*section);
 }
 
 std::filesystem::path SectionFileName(std::filesystem::path chosen)

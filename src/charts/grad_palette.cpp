@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <system_error>
 
 #include "numerics/color_values.h"
+#include "numerics/data_file.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 
@@ -335,9 +335,13 @@ Expected<void> LoadColorScaleFile(const std::filesystem::path &file, TGradPalett
     const std::string ext = lowerExtension(file);
     if (ext != ".csf" && ext != ".clr")
         return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return ioError(file, QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open file \"%1\"."));
+    // Through the one guard: a pipe, a device or a folder is refused at once.
+    const Expected<std::string> bytes = ReadTextFileBytes(
+        file, 16u << 20,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a colour scale file."));
+    if (!bytes)
+        return fail(bytes.error());
+    std::istringstream in(*bytes);
     std::string line;
     if (ext == ".csf") {
         if (!readLine(in, line))

@@ -1,7 +1,6 @@
 #include "charts/info_dialog.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 
 #include "charts/translated_error.h"
 #include "numerics/arrays.h"
+#include "numerics/data_file.h"
 #include "numerics/file_replace.h"
 
 namespace kestrane {
@@ -246,16 +246,14 @@ Expected<void> InfoDialog::SaveTable(const QString &fileName) const
 
 Expected<void> InfoDialog::LoadTable(const QString &fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."),
-                        {fileName.toStdString()});
-    // A table is a few short lines; anything far larger is not one of ours.
-    constexpr qint64 kLargestTable = 1 << 20;
-    if (f.size() > kLargestTable)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is not a table."),
-                        {fileName.toStdString()});
-    setTableTexts(TableFromText(QString::fromUtf8(f.readAll())));
+    // A table is a few short lines; anything far larger is not one of ours. Read through the
+    // one guard: a pipe, a device or a folder is refused at once.
+    const Expected<std::string> bytes = ReadTextFileBytes(
+        fileName.toStdString(), 1u << 20,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is not a table."));
+    if (!bytes)
+        return kestrane::fail(bytes.error());
+    setTableTexts(TableFromText(QString::fromUtf8(bytes->data(), qsizetype(bytes->size()))));
     return {};
 }
 

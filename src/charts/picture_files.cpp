@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "charts/plot/export.h"
 #include "charts/plot/style.h"
 #include "numerics/arrays.h"
+#include "numerics/data_file.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 #include "numerics/translatable.h"
@@ -100,6 +102,43 @@ bool SetBitmapResolutionBytes(QByteArray &bytes, double dpi)
     putLe32(bytes, 38, std::int32_t(perMetre));
     putLe32(bytes, 42, std::int32_t(perMetre));
     return true;
+}
+
+Expected<QByteArray> ReadPictureBytes(const QString &fileName)
+{
+    Expected<std::string> bytes = ReadTextFileBytes(
+        fileName.toStdString(), std::uintmax_t(1) << 30,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The picture \"%1\" is too large."));
+    if (!bytes)
+        return fail(bytes.error());
+    return QByteArray(bytes->data(), qsizetype(bytes->size()));
+}
+
+Expected<QImage> ReadPictureImage(const QString &fileName, const char *format)
+{
+    Expected<QByteArray> bytes = ReadPictureBytes(fileName);
+    if (!bytes)
+        return fail(bytes.error());
+    return DecodePicture(std::move(*bytes), fileName, format);
+}
+
+Expected<QImage> DecodePicture(QByteArray bytes, const QString &fileName, const char *format)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray named = format ? QByteArray(format) : QFileInfo(fileName).suffix().toLatin1();
+    QImageReader reader(&buffer, named);
+    reader.setAutoDetectImageFormat(true);
+    // Pictures larger than this many pixels are refused rather than allocated.
+    constexpr qint64 kMaxPixels = 200'000'000;
+    const QSize size = reader.size();
+    QImage image;
+    if (!(size.isValid() && qint64(size.width()) * size.height() > kMaxPixels))
+        image = reader.read();
+    if (image.isNull())
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "The picture \"%1\" cannot be read."),
+                        {fileName.toStdString()});
+    return image;
 }
 
 Expected<void> SetBitmapResolution(const QString &fileName, double dpi)

@@ -88,7 +88,8 @@ Expected<bool> openProject(const std::string &fileName, MainWindowState &state,
 {
     // The whole file is read before anything is replaced: a truncated or corrupt project leaves
     // the open one as it was.
-    Expected<ProjectFile> read = ReadProjectFile(fileName, state.inversion, &progress);
+    Expected<ProjectFile> read =
+        ReadProjectFile(fileName, state.inversion, &progress, state.memoryBudget);
     if (!read) {
         if (read.error().code == kProjectStopped)
             return false;
@@ -114,8 +115,9 @@ Expected<bool> openProject(const std::string &fileName, MainWindowState &state,
 Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
                             std::string &datafilename, const OpenDataInputs &inputs)
 {
+    // A folder, a pipe or a device goes on to its reader, whose guard names what it is.
     std::error_code ec;
-    if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec))
+    if (fileName.empty() || !std::filesystem::exists(fileName, ec))
         return false;
     const std::string ext = LowerFileExtension(fileName);
     NullProgress none;
@@ -138,8 +140,8 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
         return fail(kDataFileError, kReadRejected);
     };
     const Expected<void> read = ext == ".gm"
-        ? ReadDataFile(fileName, work, reader, progress, &rejected)
-        : ReadAltDataFile(fileName, work, reader, progress, &rejected);
+        ? ReadDataFile(fileName, work, reader, progress, &rejected, state.memoryBudget)
+        : ReadAltDataFile(fileName, work, reader, progress, &rejected, state.memoryBudget);
     if (!read) {
         if (read.error().code == kReadStopped)
             return false;
@@ -173,8 +175,9 @@ Expected<bool> OpenDataFile(const std::string &fileName, MainWindowState &state,
 Expected<bool> AddDataFile(const std::string &fileName, MainWindowState &state,
                            std::string &datafilename, const OpenDataInputs &inputs)
 {
+    // A folder, a pipe or a device goes on to its reader, whose guard names what it is.
     std::error_code ec;
-    if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec))
+    if (fileName.empty() || !std::filesystem::exists(fileName, ec))
         return false;
     if (LowerFileExtension(fileName) != ".gm")
         return false;
@@ -185,7 +188,8 @@ Expected<bool> AddDataFile(const std::string &fileName, MainWindowState &state,
     survey work = s;
     ModuleState reader = withoutTable(state.readerstate);
     RejectedLine rejected;
-    const Expected<void> read = ReadDataFile(fileName, work, reader, progress, &rejected);
+    const Expected<void> read =
+        ReadDataFile(fileName, work, reader, progress, &rejected, state.memoryBudget);
     if (!read) {
         if (read.error().code == kReadStopped)
             return false;

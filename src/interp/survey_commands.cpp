@@ -5,6 +5,7 @@
 #include <string>
 
 #include "interp/data_curves.h"
+#include "numerics/data_file.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
 #include "survey/list_routines.h"
@@ -124,6 +125,16 @@ TopographyImport ImportTopography(std::string_view text, survey &s)
         result.applied = true;
     }
     return result;
+}
+
+Expected<TopographyImport> ImportTopographyFile(const std::string &file, survey &s)
+{
+    const Expected<std::string> bytes = ReadTextFileBytes(
+        file, 512u << 20,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a topography file."));
+    if (!bytes)
+        return fail(bytes.error());
+    return ImportTopography(*bytes, s);
 }
 
 } // namespace kestrane

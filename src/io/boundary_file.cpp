@@ -1,7 +1,7 @@
 #include "io/boundary_file.h"
 
 
-#include "text_file_bytes.h"
+#include "numerics/data_file.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 #include "numerics/text_lines.h"

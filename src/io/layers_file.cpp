@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "text_file_bytes.h"
+#include "numerics/data_file.h"
 #include "numerics/file_replace.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "text_file_bytes.h"
+#include "numerics/data_file.h"
 #include "numerics/color_values.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model_text_common.h"
-#include "text_file_bytes.h"
+#include "numerics/data_file.h"
 #include "numerics/number_text.h"
 #include "numerics/text_lines.h"
 #include "numerics/translatable.h"

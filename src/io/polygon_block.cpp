@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "io/polygon_props.h"
 #include "numerics/codepage.h"
+#include "numerics/data_file.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 #include "numerics/text_lines.h"
@@ -49,25 +49,12 @@ std::string lowerAscii(std::string s)
     return s;
 }
 
+// Through the one guard: a pipe, a device or a folder is refused at once.
 Expected<std::string> readFile(const std::string &fileName)
 {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(fileName, ec);
-    if (ec)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."), {fileName});
-    if (size > kMaxFileSize)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a polygon file."), {fileName});
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."), {fileName});
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."), {fileName});
-    return bytes;
+    return ReadTextFileBytes(
+        fileName, kMaxFileSize,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a polygon file."));
 }
 
 // The block as read, in file units, before anything is asked or changed.

@@ -1,9 +1,11 @@
 #include "project_container.h"
 
+#include "numerics/data_file.h"
+#include "numerics/memory_budget.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 
 namespace kestrane {
 
@@ -140,18 +142,13 @@ std::string ZippedProjectName(const std::string &fileName)
     return p.string();
 }
 
-Expected<std::string> ReadWholeFile(const std::string &fileName)
+Expected<std::string> ReadWholeFile(const std::string &fileName, std::uint64_t memoryBudget)
 {
-    std::ifstream in(std::filesystem::path(fileName), std::ios::binary);
-    if (!in)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."), {fileName});
-    std::string bytes;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."), {fileName});
-    return bytes;
+    // Through the one guard: a pipe or a device named like a project would keep the program
+    // waiting or never end; a project larger than the memory it may use is refused unread.
+    return ReadTextFileBytes(
+        std::filesystem::path(fileName), memoryBudget ? memoryBudget : ModelMemoryBudget(),
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The project \"%1\" is too large to open."));
 }
 
 } // namespace kestrane

@@ -2,6 +2,7 @@
 // The container of the project file: the optional zlib layer and the file itself.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,8 @@ private:
 // The name a zipped save writes: the extension replaced by ".zgmp".
 std::string ZippedProjectName(const std::string &fileName);
 
-Expected<std::string> ReadWholeFile(const std::string &fileName);
+// The bytes of a project file the user picked, read through the one guard; a file larger than
+// `memoryBudget` (0: ModelMemoryBudget()) is refused unread.
+Expected<std::string> ReadWholeFile(const std::string &fileName, std::uint64_t memoryBudget = 0);
 
 } // namespace kestrane

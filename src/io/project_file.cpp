@@ -578,9 +578,10 @@ Expected<ProjectFile> ReadProjectBytes(std::string_view bytes, const InversionSe
 }
 
 Expected<ProjectFile> ReadProjectFile(const std::string &fileName,
-                                      const InversionSettings &inversion, Progress *progress)
+                                      const InversionSettings &inversion, Progress *progress,
+                                      std::uint64_t memoryBudget)
 {
-    auto bytes = ReadWholeFile(fileName);
+    auto bytes = ReadWholeFile(fileName, memoryBudget);
     if (!bytes)
         return withCode(bytes.error(), kProjectIoFailed);
     return readProject(*bytes, &fileName, inversion, progress);

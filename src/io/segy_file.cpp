@@ -1,14 +1,17 @@
 #include "io/segy_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
 
 #include "io/segy_layout.h"
 #include "numerics/arrays.h"
+#include "numerics/data_file.h"
 #include "numerics/statistics.h"
 #include "numerics/translatable.h"
 
@@ -49,23 +52,30 @@ private:
     std::span<const std::uint8_t> m_bytes;
 };
 
+// A file the user picked, opened through the one guard, read piece by piece where the section
+// asks: a SEG-Y file may be far larger than the section taken from it.
 class FileSource final : public Source {
 public:
-    FileSource(std::ifstream &in, std::uint64_t size) : m_in(in), m_size(size) { }
-    std::uint64_t size() const override { return m_size; }
+    explicit FileSource(const DataFile &file) : m_file(file) { }
+    std::uint64_t size() const override { return m_file.size(); }
     bool read(std::uint64_t offset, std::size_t n, std::uint8_t *dst) override
     {
-        if (offset > m_size || n > m_size - offset)
+        if (offset > size() || n > size() - offset)
             return false;
-        m_in.clear();
-        m_in.seekg(static_cast<std::streamoff>(offset));
-        m_in.read(reinterpret_cast<char *>(dst), static_cast<std::streamsize>(n));
-        return m_in.gcount() == static_cast<std::streamsize>(n);
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(m_file.descriptor(), dst + got, n - got, off_t(offset + got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            got += std::size_t(r);
+        }
+        return true;
     }
 
 private:
-    std::ifstream &m_in;
-    std::uint64_t m_size;
+    const DataFile &m_file;
 };
 
 struct ByteOrder {
@@ -267,14 +277,13 @@ Expected<SegySection> ReadSegySection(std::span<const std::uint8_t> bytes)
 
 Expected<SegySection> ReadSegySectionFile(const std::filesystem::path &file)
 {
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(file, ec);
-    const std::uintmax_t size = folder ? 0 : std::filesystem::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    if (folder || ec || !in)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."),
-                        {file.string()});
-    FileSource src(in, size);
+    // Any size: the reader takes only the traces and samples the section keeps.
+    const Expected<DataFile> data = OpenDataFile(
+        file, std::numeric_limits<std::uintmax_t>::max(),
+        QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read file \"%1\"."));
+    if (!data)
+        return fail(data.error());
+    FileSource src(*data);
     return readSection(src);
 }
 

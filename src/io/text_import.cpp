@@ -9,7 +9,7 @@
 #include "numerics/number_text.h"
 #include "numerics/text_lines.h"
 #include "numerics/translatable.h"
-#include "text_file_bytes.h"
+#include "numerics/data_file.h"
 
 namespace kestrane {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "text_file_bytes.h"
+#include "numerics/data_file.h"
 #include "numerics/interpolation.h"
 #include "numerics/number_text.h"
 #include "numerics/spline.h"

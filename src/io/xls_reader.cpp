@@ -27,7 +27,7 @@
 
 #include "io/text_import.h"
 #include "numerics/translatable.h"
-#include "text_file_bytes.h"
+#include "numerics/data_file.h"
 #include "xls_formulas.h"
 
 namespace kestrane {

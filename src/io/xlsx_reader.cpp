@@ -14,7 +14,7 @@
 #include "io/text_import.h"
 #include "numerics/codepage.h"
 #include "numerics/translatable.h"
-#include "text_file_bytes.h"
+#include "numerics/data_file.h"
 
 namespace kestrane {
 

@@ -2,10 +2,15 @@
 
 #include "numerics/number_text.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
 
 namespace kestrane {
 
@@ -18,10 +23,39 @@ std::uint64_t PhysicalMemoryBytes()
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
 }
 
+std::uint64_t LimitedMemoryRoom()
+{
+    constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+    const auto limitOf = [](int resource) {
+        rlimit l {};
+        if (::getrlimit(resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY)
+            return kNone;
+        return static_cast<std::uint64_t>(l.rlim_cur);
+    };
+    const std::uint64_t space = limitOf(RLIMIT_AS);
+    const std::uint64_t data = limitOf(RLIMIT_DATA);
+    if (space == kNone && data == kNone)
+        return kNone;
+    // What the process maps now, in pages: all of it, and its data and stack.
+    unsigned long long size = 0, resident = 0, shared = 0, text = 0, lib = 0, dataPages = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%llu %llu %llu %llu %llu %llu", &size, &resident, &shared, &text, &lib,
+                        &dataPages) != 6)
+            size = dataPages = 0;
+        std::fclose(f);
+    }
+    const long page = ::sysconf(_SC_PAGE_SIZE);
+    const std::uint64_t pageBytes = page > 0 ? static_cast<std::uint64_t>(page) : 4096;
+    const auto left = [](std::uint64_t limit, std::uint64_t used) {
+        return limit == kNone ? kNone : limit > used ? limit - used : 0;
+    };
+    return std::min(left(space, size * pageBytes), left(data, dataPages * pageBytes));
+}
+
 std::uint64_t ModelMemoryBudget()
 {
     const std::uint64_t physical = PhysicalMemoryBytes();
-    return physical > 0 ? physical / 2 : std::uint64_t(4) << 30;
+    return std::min(physical > 0 ? physical / 2 : std::uint64_t(4) << 30, LimitedMemoryRoom());
 }
 
 void AdviseHugePages(const void *data, std::size_t bytes)

@@ -1,12 +1,11 @@
 #pragma once
 // Text helpers of the sounding file readers: the whole file as bytes, its lines, lower case.
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "numerics/data_file.h"
 #include "numerics/expected.h"
 #include "numerics/translatable.h"
 
@@ -39,15 +38,13 @@ inline std::vector<std::string_view> splitLines(std::string_view text)
     return lines;
 }
 
+// The whole file through the one guard: a pipe, a device or a folder is refused at once, and so
+// is a file above 256 MB, more than any sounding survey holds.
 inline Expected<std::string> readBytes(const std::string &fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."), {fileName});
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."), {fileName});
-    return text;
+    return ReadTextFileBytes(
+        fileName, 256u << 20,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a sounding file."));
 }
 
 } // namespace kestrane::soundingtext

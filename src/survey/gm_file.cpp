@@ -4,15 +4,16 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 
+#include "numerics/data_file.h"
 #include "numerics/file_replace.h"
 #include "numerics/memory_budget.h"
 #include "numerics/number_text.h"
@@ -640,25 +641,61 @@ Expected<void> readColumnText(std::string_view bytes, const std::function<void()
     return {};
 }
 
-Expected<std::string> readFileBytes(const std::string &fileName)
+Unexpected<Error> failedRead(Error e)
 {
-    std::ifstream in(std::filesystem::path(fileName), std::ios::binary);
-    if (!in)
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot open the file \"%1\"."),
-                        {fileName}, kReadFailed);
-    std::string bytes;
-    std::error_code sizeError;
-    const auto size = std::filesystem::file_size(std::filesystem::path(fileName), sizeError);
-    if (!sizeError && size < (std::uintmax_t{1} << 40))
-        bytes.reserve(static_cast<std::size_t>(size)); // one block, not doubling copies
-    AdviseHugePages(bytes.data(), bytes.capacity());
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages", "Cannot read the file \"%1\"."),
-                        {fileName}, kReadFailed);
+    e.code = kReadFailed;
+    return Unexpected(std::move(e));
+}
+
+// The look at a file's start that tells a text file from a binary one.
+constexpr std::size_t kFirstBlock = std::size_t(1) << 16;
+
+// The bytes of a data file the user picked, through the one guard: a pipe, a device or a folder
+// is refused at once; so is a file whose open would need more memory than the budget, and a file
+// whose first block holds a NUL byte, which no text file holds (rejected as the file's fault).
+Expected<std::string> readFileBytes(const std::string &fileName, std::uint64_t budget)
+{
+    const std::uint64_t room = budget ? budget : ModelMemoryBudget();
+    const std::uint64_t cap = room / kOpenBytesPerFileByte;
+    const char *tooLarge =
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large to open.");
+    Expected<DataFile> data = OpenDataFile(std::filesystem::path(fileName),
+                                           std::numeric_limits<std::uintmax_t>::max(), tooLarge);
+    if (!data)
+        return failedRead(data.error());
+    if (data->size() > cap)
+        return failWith(QT_TRANSLATE_NOOP("kestrane::Messages",
+                                          "The file \"%1\" holds %2: opening it needs about %3 "
+                                          "of memory, more than the %4 the program may use."),
+                        {fileName, MemorySizeText(double(data->size())),
+                         MemorySizeText(double(data->size()) * double(kOpenBytesPerFileByte)),
+                         MemorySizeText(double(room))},
+                        kReadFailed);
+    const Expected<std::string> start = ReadDataFileStart(*data, fileName, kFirstBlock);
+    if (!start)
+        return failedRead(start.error());
+    if (start->find('\0') != std::string::npos)
+        return fail(kNotTextFile, kReadRejected);
+    Expected<std::string> bytes = ReadDataFileBytes(*data, fileName, cap, tooLarge);
+    if (!bytes)
+        return failedRead(bytes.error());
+    AdviseHugePages(bytes->data(), bytes->capacity());
     return bytes;
+}
+
+// A file refused before its text was parsed. A binary one is the file's own fault, told as a
+// file without a header is: the table and the blocks empty, `where` naming no line.
+Unexpected<Error> refusedRead(const Error &error, ModuleState &state, RejectedLine *where)
+{
+    if (error.code == kReadRejected) {
+        state.pointtable.clear();
+        state.geoblocks.clear();
+        state.readfaults = {};
+        state.nolinecolumn = false;
+        if (where)
+            *where = {0, {}, error};
+    }
+    return Unexpected(error);
 }
 
 // Written through the one atomic-write helper, so a failed write leaves the old file as it was.
@@ -826,11 +863,11 @@ Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState 
 }
 
 Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
-                            Progress &progress, RejectedLine *where)
+                            Progress &progress, RejectedLine *where, std::uint64_t memoryBudget)
 {
-    auto bytes = readFileBytes(fileName);
+    auto bytes = readFileBytes(fileName, memoryBudget);
     if (!bytes)
-        return Unexpected(bytes.error());
+        return refusedRead(bytes.error(), state, where);
     return readGmText(*bytes, [&bytes] { std::string().swap(*bytes); }, s, state, progress, where);
 }
 
@@ -842,11 +879,12 @@ Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleSta
 }
 
 Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
-                               Progress &progress, RejectedLine *where)
+                               Progress &progress, RejectedLine *where,
+                               std::uint64_t memoryBudget)
 {
-    auto bytes = readFileBytes(fileName);
+    auto bytes = readFileBytes(fileName, memoryBudget);
     if (!bytes)
-        return Unexpected(bytes.error());
+        return refusedRead(bytes.error(), state, where);
     return readXyzText(*bytes, [&bytes] { std::string().swap(*bytes); }, s, state, progress,
                        where);
 }

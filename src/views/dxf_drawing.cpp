@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <utility>
 
+#include "numerics/data_file.h"
 #include "numerics/translatable.h"
 
 namespace kestrane {
@@ -276,18 +276,13 @@ Expected<DxfDrawing> ReadDxfText(std::string_view text)
 
 Expected<DxfDrawing> ReadDxfFile(const std::filesystem::path &file)
 {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec)
-        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The file cannot be read."));
-    if (size > kDxfFileLimit)
-        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The drawing holds too many entities."));
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "The file cannot be read."));
-    std::ostringstream all;
-    all << in.rdbuf();
-    return ReadDxfText(all.str());
+    // Through the one guard: a pipe, a device or a folder is refused at once.
+    const Expected<std::string> bytes = ReadTextFileBytes(
+        file, kDxfFileLimit,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The drawing holds too many entities."));
+    if (!bytes)
+        return fail(bytes.error());
+    return ReadDxfText(*bytes);
 }
 
 } // namespace kestrane

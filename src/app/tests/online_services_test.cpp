@@ -19,6 +19,7 @@
 #include <QScopedValueRollback>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <atomic>
 #include <map>

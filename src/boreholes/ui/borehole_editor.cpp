@@ -6,7 +6,6 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -30,16 +29,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "boreholes/las_import.h"
 #include "boreholes/ui/curve_dialogs.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/colors.h"
+#include "charts/picture_files.h"
 #include "charts/plot/image_item.h"
 #include "charts/section2d/borehole_overlay.h"
 #include "charts/translated_error.h"
 #include "numerics/arrays.h"
+#include "numerics/data_file.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 
@@ -70,13 +70,13 @@ QTableWidgetItem *centred(const QString &text)
     return item;
 }
 
-// Reads a whole file; nothing when it cannot be read.
-std::optional<std::string> fileBytes(const QString &file)
+// A whole file the user picked, through the one guard: a pipe, a device, a folder or a file
+// above 256 MB is refused with its message.
+Expected<std::string> fileBytes(const QString &file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return f.readAll().toStdString();
+    return ReadTextFileBytes(
+        file.toStdString(), 256u << 20,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a borehole file."));
 }
 
 } // namespace
@@ -806,6 +806,8 @@ void BoreholeEditor::onLogging()
         }
         const auto bytes = fileBytes(c.name);
         if (!bytes) {
+            if (showError)
+                showError(TranslatedError(bytes.error()));
             SetMode(m_mode);
             return;
         }
@@ -973,12 +975,16 @@ bool BoreholeEditor::OpenCrtFile(const QString &file)
     CrtReadContext context;
     context.unit = unit;
     context.forSections = false;
-    context.dataFile = [](const std::string &path) {
-        return fileBytes(QString::fromStdString(path));
+    context.dataFile = [](const std::string &path) -> std::optional<std::string> {
+        Expected<std::string> bytes = fileBytes(QString::fromStdString(path));
+        return bytes ? std::optional<std::string>(std::move(*bytes)) : std::nullopt;
     };
     const auto read = ReadCrtFile(file.toStdString(), context);
-    if (!read)
+    if (!read) {
+        if (showError)
+            showError(TranslatedError(read.error()));
         return false;
+    }
     if (inform)
         for (const Error &warning : read->warnings)
             inform(TranslatedError(warning));
@@ -995,11 +1001,18 @@ bool BoreholeEditor::OpenCrtFile(const QString &file)
 bool BoreholeEditor::LoadSectionFile(const QString &file)
 {
     const auto section = ReadSectionFile(file.toStdString());
-    if (!section)
+    if (!section) {
+        if (showError && section.error().code != kNoSectionFile)
+            showError(TranslatedError(section.error()));
         return false;
-    QImage picture(QString::fromStdString(section->picture.string()));
-    if (picture.isNull())
+    }
+    const Expected<QImage> read = ReadPictureImage(QString::fromStdString(section->picture.string()));
+    if (!read) {
+        if (showError)
+            showError(TranslatedError(read.error()));
         return false;
+    }
+    QImage picture = *read;
     SectionCorners c = section->corners;
     if (section->km && unit == LengthUnit::Metres) {
         c.x1 *= 1000;
@@ -1056,8 +1069,11 @@ QStringList BoreholeEditor::SaveBitmapsArray(const QString &folder)
 bool BoreholeEditor::LoadPalette(const QString &file)
 {
     const auto bytes = fileBytes(file);
-    if (!bytes)
+    if (!bytes) {
+        if (showError)
+            showError(TranslatedError(bytes.error()));
         return false;
+    }
     ReadPaletteText(*bytes, m_model.palette);
     fillPalette();
     return true;

@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -26,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "boreholes/crt_file.h"
 #include "charts/picture_files.h"
@@ -145,6 +143,7 @@ GeologicalEditorWindow::GeologicalEditorWindow(QWidget *parent) : QMainWindow(pa
     };
     runPreview = [](QPrintPreviewDialog &d) { d.exec(); };
     inform = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
+    showError = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
 
     PolygonChart1 = new TPolygonChart(this);
     PolygonChart1->setObjectName(QStringLiteral("PolygonChart1"));
@@ -250,11 +249,8 @@ void GeologicalEditorWindow::buildActions()
     });
     loadPlgAction = make(tr("Load polygons"), [this] {
         const FileChoice c = chooseFile(false, tr("Polygon files (*.plg)"));
-        if (!c.name.isEmpty() && PolygonChart1->LoadPolygons(c.name.toStdString())) {
-            PolygonChart1->RebuildShapes();
-            PolygonChart1->RebuildLines();
-            PolygonChart1->update();
-        }
+        if (!c.name.isEmpty())
+            loadPolygonFile(c.name);
     });
     loadBoreholesAction = make(tr("Load borehole data"), [this] {
         const FileChoice c = chooseFile(false, tr("Carotage (*.crt)"));
@@ -484,11 +480,18 @@ bool GeologicalEditorWindow::SetModelSize(const QString &left, const QString &ri
 bool GeologicalEditorWindow::OpenSectionFile(const QString &file)
 {
     const auto section = ReadSectionFile(file.toStdString());
-    if (!section)
+    if (!section) {
+        if (showError && section.error().code != kNoSectionFile)
+            showError(TranslatedError(section.error()));
         return false;
-    const QImage picture(QString::fromStdString(section->picture.string()));
-    if (picture.isNull())
+    }
+    const Expected<QImage> read = ReadPictureImage(QString::fromStdString(section->picture.string()));
+    if (!read) {
+        if (showError)
+            showError(TranslatedError(read.error()));
         return false;
+    }
+    const QImage picture = *read;
     TPolygonChart &pc = *PolygonChart1;
     m_picturePath = QString::fromStdString(section->picture.string());
     m_corners = section->corners;
@@ -572,13 +575,23 @@ void GeologicalEditorWindow::onLoadPolygons()
         chooseFile(false, tr("Section files [*.sec] (*.sec);;Polygon files[*.plg] (*.plg)"));
     if (c.name.isEmpty())
         return;
-    if (c.filter == 0) {
+    if (c.filter == 0)
         OpenSectionFile(c.name);
-    } else if (PolygonChart1->LoadPolygons(c.name.toStdString())) {
-        PolygonChart1->RebuildShapes();
-        PolygonChart1->RebuildLines();
-        PolygonChart1->update();
+    else
+        loadPolygonFile(c.name);
+}
+
+void GeologicalEditorWindow::loadPolygonFile(const QString &file)
+{
+    const Expected<void> loaded = PolygonChart1->LoadPolygons(file.toStdString());
+    if (!loaded) {
+        if (showError)
+            showError(TranslatedError(loaded.error()));
+        return;
     }
+    PolygonChart1->RebuildShapes();
+    PolygonChart1->RebuildLines();
+    PolygonChart1->update();
 }
 
 void GeologicalEditorWindow::onSavePolygons()
@@ -611,8 +624,11 @@ bool GeologicalEditorWindow::LoadBoreholeFile(const QString &file)
 {
     CrtReadContext context;
     const auto read = ReadCrtFile(file.toStdString(), context);
-    if (!read)
+    if (!read) {
+        if (showError)
+            showError(TranslatedError(read.error()));
         return false;
+    }
     if (inform)
         for (const Error &warning : read->warnings)
             inform(TranslatedError(warning));

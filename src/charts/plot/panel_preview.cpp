@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "charts/picture_files.h"
 #include "charts/plot/chart_data.h"
 #include "charts/plot/paint.h"
 #include "charts/questions.h"
@@ -221,10 +222,8 @@ QImage CompassPicture(int index)
 QImage ReadPictureFile(const QString &fileName)
 {
     const bool png = QFileInfo(fileName).suffix().toLower().contains(QLatin1String("png"));
-    QImage img;
-    if (!img.load(fileName, png ? "PNG" : "BMP"))
-        return {};
-    return img;
+    Expected<QImage> img = ReadPictureImage(fileName, png ? "PNG" : "BMP");
+    return img ? std::move(*img) : QImage();
 }
 
 void PaintPanels(QPainter &p, const std::vector<PreviewPanel *> &panels, const QRectF &page,

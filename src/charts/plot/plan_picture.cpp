@@ -1,7 +1,6 @@
 #include "charts/plot/plan_picture.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -15,6 +14,7 @@
 #include "charts/plot/image_item.h"
 #include "charts/plot/series.h"
 #include "charts/grad_palette.h"
+#include "charts/picture_files.h"
 #include "views/dxf_drawing.h"
 
 namespace kestrane {
@@ -29,7 +29,12 @@ LoadedPicture LoadPlanPicture(const QString &file)
 {
     LoadedPicture out;
     if (QFileInfo(file).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgRenderer svg(file);
+        const Expected<QByteArray> bytes = ReadPictureBytes(file);
+        if (!bytes) {
+            out.error = bytes.error();
+            return out;
+        }
+        QSvgRenderer svg(*bytes);
         if (!svg.isValid())
             return out;
         QRectF box = svg.viewBoxF();
@@ -44,14 +49,16 @@ LoadedPicture LoadPlanPicture(const QString &file)
         out.ok = true;
         return out;
     }
-    QImageReader reader(file);
-    // Pictures larger than this many pixels are refused rather than allocated.
-    constexpr qint64 kMaxPixels = 200'000'000;
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+    Expected<QByteArray> bytes = ReadPictureBytes(file);
+    if (!bytes) {
+        out.error = bytes.error();
         return out;
-    out.image = reader.read();
-    out.ok = !out.image.isNull();
+    }
+    // A picture the decoder cannot read is told of by the caller in its own words.
+    Expected<QImage> image = DecodePicture(std::move(*bytes), file);
+    out.ok = bool(image);
+    if (image)
+        out.image = std::move(*image);
     return out;
 }
 
@@ -157,7 +164,7 @@ void PlanBackground::hide()
 }
 
 PlanBackground::Load PlanBackground::loadFile(const QString &file, const AskRectangle &ask,
-                                              double dxfDivisor, Error *dxfError)
+                                              double dxfDivisor, Error *failure)
 {
     const QString ext = QFileInfo(file).suffix().toLower();
     const auto asked = [&ask](const std::array<double, 4> &prefill) {
@@ -166,9 +173,9 @@ PlanBackground::Load PlanBackground::loadFile(const QString &file, const AskRect
     if (ext == QLatin1String("dxf")) {
         const Expected<DxfDrawing> d = ReadDxfFile(file.toStdString());
         if (!d) {
-            if (dxfError)
-                *dxfError = d.error();
-            return Load::DxfFailed;
+            if (failure)
+                *failure = d.error();
+            return Load::Failed;
         }
         QRectF rect;
         QPicture picture = DxfPicture(*d, rect);
@@ -183,11 +190,20 @@ PlanBackground::Load PlanBackground::loadFile(const QString &file, const AskRect
         m_image->pictureRect = rect;
         return Load::Placed;
     }
+    // A file no reader could take at all is told of; a section file that names no picture, or
+    // whose picture does not decode, is passed over as before.
+    const auto refused = [failure](const Error &e) {
+        if (failure)
+            *failure = e;
+        return Load::Failed;
+    };
     if (ext == QLatin1String("sec")) {
-        const std::optional<SectionFile> sec = ReadSectionFile(file.toStdString());
+        const Expected<SectionFile> sec = ReadSectionFile(file.toStdString());
         if (!sec)
-            return Load::NotLoaded;
+            return sec.error().code == kNoSectionFile ? Load::NotLoaded : refused(sec.error());
         const LoadedPicture pic = LoadPlanPicture(QString::fromStdString(sec->picture.string()));
+        if (!pic.error.message.empty())
+            return refused(pic.error);
         if (!pic.ok)
             return Load::NotLoaded;
         place({sec->corners.x1, sec->corners.z1, sec->corners.x2, sec->corners.z2});
@@ -197,6 +213,8 @@ PlanBackground::Load PlanBackground::loadFile(const QString &file, const AskRect
         return Load::Placed;
     }
     const LoadedPicture pic = LoadPlanPicture(file);
+    if (!pic.error.message.empty())
+        return refused(pic.error);
     if (!pic.ok)
         return Load::Unreadable;
     m_chart.relayout();

@@ -1,5 +1,5 @@
-// Scaled chart pictures, their settings dialog, bitmap resolution fields, grey pictures and SVG
-// pictures.
+// Scaled chart pictures, their settings dialog, bitmap resolution fields, grey pictures, SVG
+// pictures, and the guarded reading of picked pictures, colour scales and tables.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,24 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QCheckBox>
+#include <QDir>
 #include <QTemporaryDir>
 
-#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "charts/grad_palette.h"
+#include "charts/info_dialog.h"
 #include "charts/picture_files.h"
+#include "charts/plot/panel_preview.h"
+#include "charts/plot/plan_picture.h"
 #include "charts/plot/chart.h"
 #include "charts/plot/paint.h"
 #include "charts/plot/series.h"
@@ -215,3 +228,73 @@ TEST(PictureFiles, VectorPictureAsSvgThatXmllintAccepts)
 }
 
 }  // namespace KESTRANE_UNITY_ID
+
+// The readers of pictures, colour scales and tables that the dialogs' own file choices feed: a
+// pipe, a link to /dev/zero and a folder are refused at once with the guard's message (a writer
+// opening the pipe after a second would give a reader that waited an empty file instead), and a
+// picture read back through a link has the pixels it was saved with.
+TEST(PictureFiles, PickedFilesThatAreNoFilesAreRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto path = [&](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
+    using Reader = std::function<std::string(const QString &)>;
+    const auto messageOf = [](const auto &r) { return r ? std::string() : r.error().message; };
+    const struct {
+        const char *name;
+        const char *extension;
+        Reader read;
+    } readers[] = {
+        {"picture", ".png", [&](const QString &f) { return messageOf(ReadPictureImage(f)); }},
+        {"plan picture", ".bmp", [](const QString &f) { return LoadPlanPicture(f).error.message; }},
+        {"plan SVG picture", ".svg", [](const QString &f) { return LoadPlanPicture(f).error.message; }},
+        {"colour scale", ".clr",
+         [&](const QString &f) {
+             TGradPalette palette;
+             return messageOf(LoadColorScaleFile(f.toStdString(), palette));
+         }},
+        {"info table", ".tbl",
+         [&](const QString &f) {
+             InfoDialog table;
+             return messageOf(table.LoadTable(f));
+         }},
+    };
+    int k = 0;
+    for (const auto &r : readers) {
+        SCOPED_TRACE(r.name);
+        const QString n = QString::number(k++) + QString::fromLatin1(r.extension);
+        const QString pipe = path("pipe") + n, zero = path("zero") + n, folder = path("folder") + n;
+        ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        for (const QString &f : {pipe, zero, folder}) {
+            std::promise<std::string> answer;
+            std::future<std::string> said = answer.get_future();
+            std::thread guard([&] {
+                if (said.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+                    const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            });
+            answer.set_value(r.read(f));
+            guard.join();
+            const std::string what = f == folder ? "it is a folder."
+                                                 : "it is a pipe, a device or a socket, not a file.";
+            EXPECT_EQ(said.get(), "Cannot read file \"" + f.toStdString() + "\": " + what);
+        }
+    }
+    // The preview's logo gives no picture for them.
+    EXPECT_TRUE(plot::ReadPictureFile(path("pipe0.png")).isNull());
+
+    QImage saved(7, 5, QImage::Format_RGB32);
+    saved.fill(QColor(10, 200, 30));
+    saved.setPixel(3, 2, qRgb(250, 0, 0));
+    ASSERT_TRUE(saved.save(path("saved.png"), "PNG"));
+    ASSERT_TRUE(QFile::link(path("saved.png"), path("link.png")));
+    const Expected<QImage> read = ReadPictureImage(path("link.png"));
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->convertToFormat(QImage::Format_RGB32), saved);
+    const Expected<QImage> notPicture = ReadPictureImage(path("saved.txt"));
+    ASSERT_FALSE(notPicture);
+}

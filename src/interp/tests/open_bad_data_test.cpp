@@ -1,6 +1,7 @@
 // Opening files a careless or hostile user may give: a refusal names its reason and leaves the
-// open survey as it was, Escape leaves the survey that was open as it was, and a line without elevations computes
-// a finite field.
+// open survey as it was (also a pipe, a device or a folder named like a data file or a project, a
+// binary file and a file too large for the memory), Escape leaves the survey that was open as it
+// was, and a line without elevations computes a finite field.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,13 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/res_forward_invers.h"
 #include "fakes.h"
 #include "interp/open_data.h"
+#include "numerics/data_file.h"
 
 using namespace kestrane;
 using namespace kestrane::fixture;
@@ -154,6 +157,122 @@ TEST(OpenBadData, ALineWithoutElevationsComputesAFiniteFieldOnAFlatTop)
         EXPECT_TRUE(std::isfinite(p.surfaceelevation));
         EXPECT_GT(p.gravcalc, 0.0);
     }
+}
+
+// A scratch folder of the test's own.
+struct Scratch {
+    fs::path dir;
+    Scratch()
+    {
+        dir = fs::temp_directory_path()
+            / ("kestrane_open_refused_" + std::to_string(::getpid()) + "_"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Scratch() { fs::remove_all(dir); }
+};
+
+// Open and Add to project: what each gives for a file, from a state with the example open.
+struct Outcome {
+    bool refused = false;
+    std::string message;
+    RejectedLine where;
+    bool untouched = false;
+};
+
+Outcome openOrAdd(bool add, const fs::path &file, std::uint64_t budget = 0)
+{
+    MainWindowState state;
+    std::string datafilename;
+    EXPECT_TRUE(OpenDataFile(kExample.string(), state, datafilename));
+    state.memoryBudget = budget;
+    const survey before = state.survdata;
+    Outcome o;
+    OpenDataInputs inputs;
+    inputs.rejectedLine = &o.where;
+    const Expected<bool> r = add ? AddDataFile(file.string(), state, datafilename, inputs)
+                                 : OpenDataFile(file.string(), state, datafilename, inputs);
+    o.refused = !r;
+    if (!r)
+        o.message = r.error().message;
+    o.untouched = state.survdata == before && datafilename == kExample.string();
+    return o;
+}
+
+TEST(OpenBadData, PipesDevicesAndFoldersNamedLikeDataAreToldOf)
+{
+    Scratch s;
+    const std::string pipe = "it is a pipe, a device or a socket, not a file.";
+    const struct {
+        const char *name;
+        int kind; // 0 a pipe, 1 a link to /dev/zero, 2 a folder
+        bool add;
+        const char *says;
+    } cases[] = {
+        {"pipe.gm", 0, false, nullptr},  {"pipe.gmp", 0, false, nullptr},
+        {"pipe.zgmp", 0, false, nullptr}, {"pipe.xyz", 0, false, nullptr},
+        {"zero.gm", 1, false, nullptr},  {"zero.zgmp", 1, false, nullptr},
+        {"folder.gm", 2, false, "it is a folder."},
+        {"folder.gmp", 2, false, "it is a folder."},
+        {"add_pipe.gm", 0, true, nullptr}, {"add_zero.gm", 1, true, nullptr},
+        {"add_folder.gm", 2, true, "it is a folder."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path f = s.dir / c.name;
+        if (c.kind == 0)
+            ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+        else if (c.kind == 1)
+            fs::create_symlink("/dev/zero", f);
+        else
+            fs::create_directory(f);
+        const Outcome o = openOrAdd(c.add, f);
+        EXPECT_TRUE(o.refused);
+        EXPECT_EQ(o.message, "Cannot read file \"" + f.string() + "\": " + (c.says ? c.says : pipe));
+        EXPECT_TRUE(o.untouched);
+    }
+}
+
+TEST(OpenBadData, BinaryAndTooLargeDataFilesAreRefusedBeforeTheyAreRead)
+{
+    Scratch s;
+    const auto write = [&](const char *name, const std::string &bytes) {
+        std::ofstream(s.dir / name, std::ios::binary) << bytes;
+        return s.dir / name;
+    };
+    // A header and rows, then a NUL within the first block: no text file holds one.
+    const fs::path binary = write("binary.gm", std::string("line x grav\n1 0 1\n1 10 2\n") + '\0' + "1 20 3\n");
+    const fs::path nuls = write("nuls.gm", std::string(4096, '\0'));
+    // Five gigabytes of holes, read by nobody: the size alone refuses them.
+    const fs::path huge = write("huge.gm", "");
+    fs::resize_file(huge, std::uintmax_t(5) << 30);
+    const std::uint64_t budget = 2'500'000'000;
+    const std::string tooLarge = "The file \"" + huge.string()
+        + "\" holds 5.4 GB: opening it needs about 48.3 GB of memory, more than the 2.5 GB the "
+          "program may use.";
+    for (const bool add : {false, true}) {
+        SCOPED_TRACE(add ? "Add to project" : "Open");
+        for (const fs::path &f : {binary, nuls}) {
+            const Outcome o = openOrAdd(add, f, budget);
+            EXPECT_TRUE(o.refused) << f;
+            EXPECT_EQ(o.message, kDataFileError);
+            EXPECT_EQ(o.where.reason.message, kNotTextFile);
+            EXPECT_EQ(o.where.number, 0u);
+            EXPECT_TRUE(o.untouched);
+        }
+        const Outcome o = openOrAdd(add, huge, budget);
+        EXPECT_TRUE(o.refused);
+        EXPECT_EQ(o.message, tooLarge);
+        EXPECT_TRUE(o.untouched);
+    }
+    // The budget decides, to the byte: a file whose open fits it opens.
+    const std::uint64_t size = fs::file_size(kExample);
+    EXPECT_FALSE(openOrAdd(false, kExample, size * kOpenBytesPerFileByte).refused);
+    const Outcome over = openOrAdd(false, kExample, size * kOpenBytesPerFileByte - 1);
+    EXPECT_TRUE(over.refused);
+    EXPECT_NE(over.message.find("the program may use."), std::string::npos) << over.message;
+    EXPECT_TRUE(over.untouched);
 }
 
 }  // namespace KESTRANE_UNITY_ID

@@ -1,6 +1,7 @@
-// Data files that are no files: a pipe, a link to /dev/zero and a folder are refused by every
-// reader of text tables and workbooks at once, a file above a reader's cap is too large however
-// its size is known, and links to regular files are read as the files.
+// Files the user picks that are no files: a pipe, a link to /dev/zero and a folder are refused by
+// every reader at once (text tables, workbooks, data files and projects, polygon blocks and SEG-Y
+// files), a file above a reader's cap is too large however its size
+// is known, and links to regular files are read as the files.
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,22 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "io/boundary_file.h"
 #include "io/layers_file.h"
 #include "io/level_file.h"
 #include "io/model_text.h"
+#include "io/polygon_block.h"
+#include "io/project_file.h"
+#include "io/segy_file.h"
 #include "io/text_import.h"
 #include "io/topography_table.h"
-#include "text_file_bytes.h"
+#include "numerics/data_file.h"
+#include "survey/gm_file.h"
+#include "survey/polygon/polygon_section.h"
 
 namespace kestrane {
 namespace KESTRANE_UNITY_ID {
@@ -86,8 +94,29 @@ const std::vector<NamedReader> &readers()
          [](const fs::path &f) { return errorOf(ReadXlsFirstSheet(f.string())); }},
         {"zip workbook", ".xlsx",
          [](const fs::path &f) { return errorOf(ReadXlsxFirstSheet(f.string())); }},
+        {"data file", ".gm",
+         [](const fs::path &f) {
+             survey s;
+             ModuleState state;
+             return errorOf(ReadDataFile(f.string(), s, state));
+         }},
+        {"project", ".gmp", [](const fs::path &f) { return errorOf(ReadProjectFile(f.string())); }},
+        {"polygon block", ".plg",
+         [](const fs::path &f) {
+             PolygonSection model;
+             return errorOf(LoadPolygons(model, f.string()));
+         }},
+        {"SEG-Y", ".sgy", [](const fs::path &f) { return errorOf(ReadSegySectionFile(f)); }},
     };
     return all;
+}
+
+const Reader &readerNamed(std::string_view name)
+{
+    for (const NamedReader &r : readers())
+        if (name == r.name)
+            return r.read;
+    throw std::logic_error("no reader " + std::string(name));
 }
 
 constexpr const char *kHung = "<no answer within a second>";
@@ -186,6 +215,8 @@ TEST_F(DataFiles, BytesAreCountedAgainstTheCapWhateverTheSizeSays)
         {"big.xlsx", (256u << 20) + 1, readers()[7].read,
          "The workbook \"%1\" is too large to import."},
         {"big.lay", (64u << 20) + 1, readers()[2].read, "The file \"%1\" is too large for a layers file."},
+        {"big.plg", (512u << 20) + 1, readerNamed("polygon block"),
+         "The file \"%1\" is too large for a polygon file."},
     };
     for (const Case &c : cases) {
         const fs::path p = write(c.name, "");

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/translated_error.h"
 #include "charts/contour/isoline_image.h"
 #include "charts/contour/pseudo_section.h"
 #include "charts/grad_palette.h"
@@ -1027,8 +1028,8 @@ void LineSettingsWindow::LoadMapBackgroundFile(const QString &file)
     const PlanBackground::Load loaded = m_bg->loadFile(file, ask, 10000.0, &failure);
     if (!services.error)
         return;
-    if (loaded == PlanBackground::Load::DxfFailed)
-        services.error(QString::fromStdString(failure.message));
+    if (loaded == PlanBackground::Load::Failed)
+        services.error(TranslatedError(failure));
     else if (loaded == PlanBackground::Load::Unreadable)
         services.error(tr("The picture cannot be read."));
 }

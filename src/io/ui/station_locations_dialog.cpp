@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,7 +16,9 @@
 #include <utility>
 
 #include "charts/table_text.h"
+#include "charts/translated_error.h"
 #include "numerics/codepage.h"
+#include "numerics/data_file.h"
 #include "numerics/number_text.h"
 #include "survey/line_layout.h"
 
@@ -205,11 +206,15 @@ bool StationLocationsDialog::loadCoordinatesFile(const QString &path)
 {
     if (!m_stations)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Through the one guard: a pipe, a device, a folder or a file above 64 MB is refused.
+    const Expected<std::string> bytes = ReadTextFileBytes(
+        path.toStdString(), 64u << 20,
+        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a coordinates file."));
+    if (!bytes) {
+        m_loadError = TranslatedError(bytes.error());
         return false;
-    const QByteArray bytes = file.readAll();
-    LoadStationCoordinates(*m_stations, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    }
+    LoadStationCoordinates(*m_stations, *bytes);
     for (int r = 0; r < table->rowCount(); ++r)
         writeCoordinates(r, 1);
     refreshColors();
@@ -221,8 +226,11 @@ void StationLocationsDialog::onLoadClicked()
     const QString path = chooseFile ? chooseFile() : QString();
     if (path.isEmpty())
         return;
+    m_loadError.clear();
     if (!loadCoordinatesFile(path))
-        QMessageBox::warning(this, windowTitle(), tr("Cannot read the file %1.").arg(path));
+        QMessageBox::warning(this, windowTitle(),
+                             m_loadError.isEmpty() ? tr("Cannot read the file %1.").arg(path)
+                                                   : m_loadError);
 }
 
 bool StationLocationsDialog::eventFilter(QObject *watched, QEvent *event)

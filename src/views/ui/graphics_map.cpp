@@ -182,7 +182,7 @@ void GraphicsMap::LoadBackgroundFile(const QString &file)
     const PlanBackground::Load loaded = m_bg->loadFile(file, services.askRectangle, 1.0, &failure);
     if (!services.error)
         return;
-    if (loaded == PlanBackground::Load::DxfFailed)
+    if (loaded == PlanBackground::Load::Failed)
         services.error(TranslatedError(failure));
     else if (loaded == PlanBackground::Load::Unreadable)
         services.error(tr("The picture cannot be read."));

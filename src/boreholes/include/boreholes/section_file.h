@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "numerics/expected.h"
+
 namespace kestrane {
 
 struct SectionCorners {
@@ -36,8 +38,11 @@ struct SectionFile {
 std::optional<SectionFile> ReadSectionText(
     std::string_view text, const std::filesystem::path &sectionFolder,
     const std::function<bool(const std::filesystem::path &)> &exists);
-// The same from the file.
-std::optional<SectionFile> ReadSectionFile(const std::filesystem::path &file);
+// The same from the file, read through the one guard: a pipe, a device, a folder or a file above
+// 256 MB fails with the guard's message; a file whose lines give no picture and corners fails
+// with the code kNoSectionFile (its callers keep quiet about it).
+inline constexpr int kNoSectionFile = 1;
+Expected<SectionFile> ReadSectionFile(const std::filesystem::path &file);
 
 // The name with ".sec" in place of its extension, and the picture's name beside it.
 std::filesystem::path SectionFileName(std::filesystem::path chosen);

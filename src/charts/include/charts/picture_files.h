@@ -66,6 +66,18 @@ void BitmapToGray(QImage &image);
 Expected<void> SavePictureSvg(const QPicture &picture, const QRectF &source, QSize size,
                               const QString &fileName);
 
+// The bytes of a picture file the user picked, through the one guard: a pipe, a device, a folder
+// or a file above 1 GB is refused with its message.
+Expected<QByteArray> ReadPictureBytes(const QString &fileName);
+// A raster picture file read as above and decoded from its bytes: `format` ("PNG", "BMP") or
+// else the file's extension names the decoder, the content decides when that one cannot read
+// it. A picture of more than 200 million pixels is refused rather than allocated; one that
+// cannot be decoded fails with "The picture \"%1\" cannot be read.".
+Expected<QImage> ReadPictureImage(const QString &fileName, const char *format = nullptr);
+// The decoding of ReadPictureImage alone, on bytes read from `fileName`.
+Expected<QImage> DecodePicture(QByteArray bytes, const QString &fileName,
+                               const char *format = nullptr);
+
 // The name with its extension replaced (or added).
 QString WithPictureExtension(const QString &name, const QString &extension);
 

@@ -43,7 +43,8 @@ struct MainWindowState {
     // or polygon field opens the command itself.
     bool recalcAfterSettings = true;
     double vertinfinity = 0.1; // "Vertical infinity, %" / 100
-    // The most a line's sensitivity matrix may take, in bytes; 0: ModelMemoryBudget().
+    // The most a line's sensitivity matrix, or the open of a data file, may take, in bytes; 0:
+    // ModelMemoryBudget().
     std::uint64_t memoryBudget = 0;
     // The one stop request of long calculations: the Escape key and a second press of a run
     // button set it, each calculation tests the sources it listens to.

@@ -44,7 +44,8 @@ struct OpenDataInputs {
 };
 
 // Opens the file. False, changing nothing, when no file of that name exists or when Escape stopped
-// the reading or the building of the lines. A file its reader rejects, or one that gives no line,
+// the reading or the building of the lines. A folder, a pipe or a device fails with the guard's
+// message naming what it is; so does a data file too large for the memory the program may use. A file its reader rejects, or one that gives no line,
 // fails with kDataFileError (code kReadRejected; the line and the reason in `rejectedLine`) and a
 // file that cannot be read with the reader's message; both leave the state as it was. A project
 // is read whole before anything is replaced: a truncated or corrupt one fails with the project

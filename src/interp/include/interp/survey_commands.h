@@ -5,7 +5,10 @@
 // of topography points). The window shows the dialog and the file choice, then re-selects the
 // active line so that the views and the forward calculation follow the new geometry.
 
+#include <string>
 #include <string_view>
+
+#include "numerics/expected.h"
 
 #include "interp/main_window_state.h"
 
@@ -45,5 +48,8 @@ void AddUniqueXY(arofcomplexM &list, complexM pair);
 // its stations' elevations are interpolated along it and the active line's mesh and polygon
 // nodes go. Fewer change nothing.
 TopographyImport ImportTopography(std::string_view text, survey &s);
+// The same for a file the user picked, read through the one guard first: a pipe, a device, a
+// folder or a file above 512 MB fails with a message and changes nothing.
+Expected<TopographyImport> ImportTopographyFile(const std::string &file, survey &s);
 
 } // namespace kestrane

@@ -17,6 +17,7 @@
 #include <array>
 #include <vector>
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -191,9 +192,12 @@ std::string ProjectFileBytes(const ProjectFile &project, bool calculated = false
 Expected<ProjectFile> ReadProjectBytes(std::string_view bytes,
                                        const InversionSettings &inversion = {},
                                        Progress *progress = nullptr);
+// The file is read through the one guard: a pipe, a device or a folder fails at once, and so
+// does a file larger than `memoryBudget` bytes (0: ModelMemoryBudget()).
 Expected<ProjectFile> ReadProjectFile(const std::string &fileName,
                                       const InversionSettings &inversion = {},
-                                      Progress *progress = nullptr);
+                                      Progress *progress = nullptr,
+                                      std::uint64_t memoryBudget = 0);
 
 // Writes the project. `zipped`: the name's extension becomes ".zgmp" and the stream is
 // compressed at zlib's highest level. The file is written beside the target and renamed over

@@ -13,7 +13,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "io/ui/station_locations_dialog.h"
 
@@ -135,6 +142,21 @@ TEST(StationLocationsDialog, CoordinatesFromATextFile)
     EXPECT_EQ(cell(d, 11, 1), QStringLiteral("5123.50")); // one decimal, relative
     EXPECT_EQ(cell(d, 11, 3), QStringLiteral("104.20"));
     EXPECT_FALSE(d.loadCoordinatesFile(dir.filePath(QStringLiteral("missing.txt"))));
+    // A pipe is refused at once: a reader that waited for a writer, let in after a second,
+    // would read an empty file and succeed.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    std::atomic<bool> answered = false;
+    std::thread writer([&] {
+        for (int k = 0; k < 100 && !answered; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    EXPECT_FALSE(d.loadCoordinatesFile(pipe));
+    answered = true;
+    writer.join();
 }
 
 }  // namespace KESTRANE_UNITY_ID

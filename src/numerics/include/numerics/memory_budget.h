@@ -14,7 +14,12 @@ namespace kestrane {
 // The machine's physical memory in bytes; 0 when the system does not tell.
 std::uint64_t PhysicalMemoryBytes();
 
-// The most one model's dense arrays may take: half the physical memory, or 4 GB when unknown.
+// What the process may still map under its address-space and data limits (`ulimit -v`,
+// `ulimit -d`); the largest value when neither is set.
+std::uint64_t LimitedMemoryRoom();
+
+// The most one model's dense arrays, or one open of a data file, may take: half the physical
+// memory (4 GB when unknown), never more than the room the process's limits leave.
 std::uint64_t ModelMemoryBudget();
 
 // Asks the system to back the whole 2 MB pages inside [data, data + bytes) with huge pages: the

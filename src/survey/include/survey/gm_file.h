@@ -9,10 +9,12 @@
 // "topo", optionally, topography points.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "numerics/expected.h"
+#include "numerics/translatable.h"
 #include "numerics/progress.h"
 #include "survey/survey.h"
 
@@ -29,6 +31,14 @@ inline constexpr int kReadStopped = -3; // the user stopped the read (Escape)
 // empty file: line 1 with no text), else the first line that is neither a keyword row nor a
 // station row with a gravity or magnetic value, or the row with a value out of range; one past
 // the last line when every line was usable but too few. The reason is the reader's own message.
+// Bytes of memory an open of a data file holds at its peak for each byte of the file
+// (bench_open_data: a 32 MB file, 290 MB).
+inline constexpr std::uint64_t kOpenBytesPerFileByte = 9;
+
+// The reason a binary file is refused with.
+inline constexpr const char *kNotTextFile = QT_TRANSLATE_NOOP(
+    "kestrane::Messages", "The file holds NUL bytes, which no text file holds: it is not a data file.");
+
 struct RejectedLine {
     std::size_t number = 0;
     std::string text;
@@ -42,10 +52,15 @@ struct RejectedLine {
 // refused file empties the table and the blocks and, when `where` is given, says where and why.
 // The progress hears the stage and fraction; Escape stops the read (kReadStopped) with the
 // module state and the survey untouched.
+// The file is read through the one guard: a pipe, a device or a folder fails at once
+// (kReadFailed), so does a file whose open would need more than `memoryBudget` bytes (0:
+// ModelMemoryBudget()) at kOpenBytesPerFileByte, naming its size; a file whose first 64 KB hold
+// a NUL byte is rejected as no data file (kReadRejected, the reason kNotTextFile, no line).
 Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
                             RejectedLine *where = nullptr);
 Expected<void> ReadDataFile(const std::string &fileName, survey &s, ModuleState &state,
-                            Progress &progress, RejectedLine *where = nullptr);
+                            Progress &progress, RejectedLine *where = nullptr,
+                            std::uint64_t memoryBudget = 0);
 // The same for the file's bytes (Windows-1251 or ASCII; LF, CR LF or CR line ends).
 Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &state,
                             RejectedLine *where = nullptr);
@@ -56,7 +71,8 @@ Expected<void> ReadDataText(std::string_view bytes, survey &s, ModuleState &stat
 Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
                                RejectedLine *where = nullptr);
 Expected<void> ReadAltDataFile(const std::string &fileName, survey &s, ModuleState &state,
-                               Progress &progress, RejectedLine *where = nullptr);
+                               Progress &progress, RejectedLine *where = nullptr,
+                               std::uint64_t memoryBudget = 0);
 Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,
                                RejectedLine *where = nullptr);
 Expected<void> ReadAltDataText(std::string_view bytes, survey &s, ModuleState &state,

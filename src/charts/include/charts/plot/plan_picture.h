@@ -31,10 +31,12 @@ struct LoadedPicture {
     QPicture picture;
     QRectF rect;
     bool ok = false;
+    Error error; // why the file could not be read at all (a pipe, a device …); empty otherwise
 };
 
-// A raster picture, or an SVG (our stand-in for the old metafiles) as a vector picture. Pictures
-// of more pixels than a sane bound are refused rather than allocated.
+// A raster picture, or an SVG (our stand-in for the old metafiles) as a vector picture, read
+// through the one guard. Pictures of more pixels than a sane bound are refused rather than
+// allocated.
 LoadedPicture LoadPlanPicture(const QString &file);
 
 // The drawing as a vector picture with y running down; `rect` gets its extents in the picture.
@@ -63,13 +65,14 @@ public:
     // The rectangle dialog: preset left, top, right, bottom; nothing when cancelled.
     using AskRectangle =
         std::function<std::optional<std::array<double, 4>>(const std::array<double, 4> &)>;
-    enum class Load { Placed, Cancelled, NotLoaded, Unreadable, DxfFailed };
+    enum class Load { Placed, Cancelled, NotLoaded, Unreadable, Failed };
     // A picture file by its extension: ".dxf" drawn, its extents divided by dxfDivisor offered
     // in the dialog; ".sec" with its picture and corners (nothing when either is wanting); any
-    // other picture placed by the dialog, preset with the plan's axis ranges. `dxfError` gets
-    // the reader's failure.
+    // other picture placed by the dialog, preset with the plan's axis ranges. Failed when a
+    // reader refused a file, `failure` getting its message: the DXF reader's, or the guard's for
+    // a file that is no regular file or too large.
     Load loadFile(const QString &file, const AskRectangle &ask, double dxfDivisor = 1.0,
-                  Error *dxfError = nullptr);
+                  Error *failure = nullptr);
     // The contour picture `isolines` made on the chart becomes the background; its own item
     // stays hidden.
     void takeIsolinePicture(IsolineImages &isolines);

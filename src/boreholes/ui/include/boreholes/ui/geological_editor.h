@@ -86,6 +86,8 @@ public:
     std::function<void(QPrintPreviewDialog &)> runPreview;
     // Tells the user why a command did nothing (a message box).
     std::function<void(const QString &)> inform;
+    // Tells the user that a file could not be read (a warning box).
+    std::function<void(const QString &)> showError;
 
     void TakeModelFromMainWindow(const GeologicalSource &source);
     bool OpenSectionFile(const QString &file);
@@ -142,6 +144,8 @@ private:
     void newModel(const ModelBox &box, const arofcomplexM &relief);
     void takePolygons(const std::optional<LinePolygons> &from, const QString &whyNot);
     void onLoadPolygons();
+    // A ".plg" file into the chart; a file it cannot take is told of and changes nothing.
+    void loadPolygonFile(const QString &file);
     void onSavePolygons();
     void showCursor();
 

@@ -42,7 +42,8 @@ public:
     void copySelection();
     void paste(const QString &text);
     // The tool bar's button: coordinates from a text file chosen through chooseFile (an open
-    // dialog "Coordinates text file" unless replaced). False when the file cannot be read.
+    // dialog "Coordinates text file" unless replaced), read through the one guard. False when
+    // the file cannot be read.
     bool loadCoordinatesFile(const QString &path);
     void onLoadClicked();
     std::function<QString()> chooseFile;
@@ -61,6 +62,7 @@ private:
 
     adata *m_stations = nullptr;
     bool m_filling = false;
+    QString m_loadError; // why the last coordinates file could not be read, when it was refused
 };
 
 } // namespace kestrane

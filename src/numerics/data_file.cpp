@@ -1,4 +1,4 @@
-#include "text_file_bytes.h"
+#include "numerics/data_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,6 +107,25 @@ Expected<std::string> ReadDataFileBytes(const DataFile &data, const std::string 
         bytes.append(buffer, std::size_t(n));
         at += n;
     }
+}
+
+Expected<std::string> ReadDataFileStart(const DataFile &data, const std::string &name,
+                                        std::size_t count)
+{
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(data.descriptor(), bytes.data() + got, count - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return cannotRead(name);
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 Expected<std::string> ReadTextFileBytes(const std::filesystem::path &file, std::uintmax_t maxBytes,

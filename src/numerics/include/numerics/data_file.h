@@ -1,7 +1,8 @@
 #pragma once
-// Data files as the readers take them: opened without waiting on a pipe or a device, refused when
-// they are no regular file, read whole before they are parsed (so that a failed read leaves the
-// program's data as they were) with the bytes counted against a cap as they come.
+// The one way a file the user picks is read: opened without waiting on a pipe or a device,
+// refused when it is no regular file, read whole before it is parsed (so that a failed read leaves
+// the program's data as they were) with the bytes counted against a cap as they come. Readers that
+// stream a file take its descriptor; libraries that open by name get the checked file's own name.
 
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +48,11 @@ Expected<DataFile> OpenDataFile(const std::filesystem::path &file, std::uintmax_
 // whatever size the file claimed when it was opened.
 Expected<std::string> ReadDataFileBytes(const DataFile &data, const std::string &name,
                                         std::uintmax_t maxBytes, const char *tooLarge);
+
+// Up to `count` bytes from the start of an open file (fewer when the file is shorter): a look at
+// what kind of file it is before the whole is read.
+Expected<std::string> ReadDataFileStart(const DataFile &data, const std::string &name,
+                                        std::size_t count);
 
 // The whole of a data file as OpenDataFile and ReadDataFileBytes take it.
 Expected<std::string> ReadTextFileBytes(const std::filesystem::path &file, std::uintmax_t maxBytes,
