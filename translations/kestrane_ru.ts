@@ -3269,6 +3269,58 @@ Rigth click to undo zoom</source>
         <translation>Слои можно загрузить только в слоистую модель не менее чем из двух слоёв.</translation>
     </message>
     <message>
+        <source>The file &quot;%1&quot; is too large to open.</source>
+        <translation>Файл «%1» слишком велик, чтобы его открыть.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; holds %2: opening it needs about %3 of memory, more than the %4 the program may use.</source>
+        <translation>Файл «%1» занимает %2: для его открытия нужно около %3 памяти, больше, чем %4, доступные программе.</translation>
+    </message>
+    <message>
+        <source>The file holds NUL bytes, which no text file holds: it is not a data file.</source>
+        <translation>В файле есть нулевые байты, которых не бывает в текстовых файлах: это не файл данных.</translation>
+    </message>
+    <message>
+        <source>The project &quot;%1&quot; is too large to open.</source>
+        <translation>Проект «%1» слишком велик, чтобы его открыть.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a topography file.</source>
+        <translation>Файл «%1» слишком велик для файла рельефа.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a sounding file.</source>
+        <translation>Файл «%1» слишком велик для файла зондирований.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a borehole file.</source>
+        <translation>Файл «%1» слишком велик для файла скважин.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a section file.</source>
+        <translation>Файл «%1» слишком велик для файла разреза.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a section file.</source>
+        <translation>Файл «%1» не является файлом разреза.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a colour scale file.</source>
+        <translation>Файл «%1» слишком велик для файла цветовой шкалы.</translation>
+    </message>
+    <message>
+        <source>The picture &quot;%1&quot; is too large.</source>
+        <translation>Рисунок «%1» слишком велик.</translation>
+    </message>
+    <message>
+        <source>The picture &quot;%1&quot; cannot be read.</source>
+        <translation>Не удаётся прочитать рисунок «%1».</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a coordinates file.</source>
+        <translation>Файл «%1» слишком велик для файла координат.</translation>
+    </message>
+    <message>
         <source>The file &quot;%1&quot; is too large for a layers file.</source>
         <translation>Файл «%1» слишком велик для файла слоёв.</translation>
     </message>

@@ -176,7 +176,7 @@ TEST(VESFile, ReadFileSetsUpTheStations)
 
     const auto missing = ReadVESFile(file + ".none", st, engine, {0, 1000}, nullptr, dialog);
     ASSERT_FALSE(missing);
-    EXPECT_NE(missing.error().message.find("Cannot open"), std::string::npos);
+    EXPECT_NE(missing.error().message.find("Cannot read file"), std::string::npos);
     EXPECT_EQ(st.size(), 2u);
 }
 
