@@ -13,10 +13,12 @@ namespace kestrane {
 class CommandRunner
 {
 public:
-    // `calculating` answers whether a calculation runs now; `outOfMemory` reports a command
-    // that ran out of memory (the program goes on as the command left it).
+    // `calculating` answers whether a calculation runs now; `outOfMemory` reports that the
+    // command of that name (the caption the user knows it by, marked for translation) ran out of
+    // memory; the program goes on as the command left it. A mesh forward calculation or inversion
+    // that runs out says so itself, as its own failure.
     explicit CommandRunner(std::function<bool()> calculating,
-                           std::function<void()> outOfMemory = {})
+                           std::function<void(const char *command)> outOfMemory = {})
         : m_calculating(std::move(calculating)), m_outOfMemory(std::move(outOfMemory))
     {
     }
@@ -24,29 +26,29 @@ public:
     bool busy() const { return m_calculating && m_calculating(); }
 
     // Runs the command unless a calculation runs; true when it ran.
-    template<typename Command> bool run(Command &&command) const
+    template<typename Command> bool run(const char *name, Command &&command) const
     {
         if (busy())
             return false;
-        guard(std::forward<Command>(command));
+        guard(name, std::forward<Command>(command));
         return true;
     }
 
-    // Runs the command whatever runs; an allocation that fails inside it is reported instead of
-    // ending the program.
-    template<typename Command> void guard(Command &&command) const
+    // Runs the command whatever runs; an allocation that fails inside it is reported, naming the
+    // command, instead of ending the program.
+    template<typename Command> void guard(const char *name, Command &&command) const
     {
         try {
             std::forward<Command>(command)();
         } catch (const std::bad_alloc &) {
             if (m_outOfMemory)
-                m_outOfMemory();
+                m_outOfMemory(name);
         }
     }
 
 private:
     std::function<bool()> m_calculating;
-    std::function<void()> m_outOfMemory;
+    std::function<void(const char *)> m_outOfMemory;
 };
 
 } // namespace kestrane
