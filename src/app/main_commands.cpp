@@ -19,12 +19,13 @@
 #include "app/background_pictures.h"
 #include "app/core/command_line.h"
 #include "app/core/recent_files.h"
-#include "app/open_messages.h"
 #include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
+#include "app/menu_hints.h"
 #include "app/model_commands.h"
 #include "app/online_services.h"
+#include "app/open_messages.h"
 #include "app/polygon_chart_adapter.h"
 #include "app/polygon_mode.h"
 #include "app/progress_plot.h"
@@ -78,7 +79,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
                                        QObject *parent)
     : QObject(parent), m_c(std::move(context)), m_surface(std::move(surface)),
       m_runner([this] { return m_c.calculating ? m_c.calculating() : m_c.engine.InCalc; },
-               [this](const char *command) { tellOutOfMemory(command); })
+               [this](CommandName command) { tellOutOfMemory(command); })
 {
     setObjectName(QStringLiteral("MainWindowCommands"));
     m_parts.view = this;
@@ -217,10 +218,16 @@ void MainWindowCommands::showFailure(const Expected<void> &result)
         m_c.prompter.error(TranslatedError(result.error()));
 }
 
-void MainWindowCommands::tellOutOfMemory(const char *command)
+void MainWindowCommands::tellOutOfMemory(CommandName command)
 {
-    m_c.prompter.error(tr("Not enough memory for the command \"%1\".")
-                           .arg(QCoreApplication::translate(kMenuTextContext, command)));
+    const QString caption = QCoreApplication::translate(
+        command.context ? command.context : kMenuTextContext, command.caption);
+    m_c.prompter.error(tr("Not enough memory for the command \"%1\".").arg(PlainCaption(caption)));
+}
+
+void MainWindowCommands::guard(CommandName name, const std::function<void()> &command) const
+{
+    m_runner.guard(name, command);
 }
 
 // --- open ---------------------------------------------------------------------------------

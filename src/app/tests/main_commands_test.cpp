@@ -15,9 +15,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
+#include "app/boundary_mode.h"
 #include "app/data_graphs.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -36,6 +38,7 @@
 #include "io/project_file.h"
 #include "numerics/ini_file.h"
 #include "numerics/number_text.h"
+#include "transforms/reduce_to_pole.h"
 
 using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
@@ -527,6 +530,89 @@ TEST(MainCommands, AnOutOfMemoryFailureSaysWhatRanOut)
         EXPECT_FALSE(w.commands->runInversion().locked());
         for (const char *name : kLocked)
             EXPECT_EQ(w.action(name)->isEnabled(), enabled[name]) << name;
+    }
+}
+
+// An item of the menus, the tool bar or a tool window whose command runs out of memory says so,
+// naming the item as it reads (without its accelerator marks or trailing blank); what was open
+// stays, and the window goes on: its menus and tool bars answer and the next forward problem
+// calculates. A command that runs inside the commands' own guard is told once, by that guard's
+// name ("Open data file" opens as "Open file").
+TEST(MainCommands, AnItemThatRunsOutOfMemoryIsNamedAndTheWindowGoesOn)
+{
+    enum class Seam { InputText, ChooseFile, ChooseBoundaryFile };
+    struct Case {
+        const char *item; // design name
+        Seam seam; // where the allocation fails
+        const char *named;
+    };
+    const Case cases[] = {
+        {"Subrtatuservalue1", Seam::InputText, "Subtract user(med) value"}, // Operations
+        {"Reducetopole1", Seam::InputText, "Reduce to pole"}, // a transformation
+        {"Addtoproject1", Seam::ChooseFile, "Add to project"}, // File
+        {"SpeedButton1", Seam::ChooseFile, "Open file"}, // tool bar
+        {"abcToolbarButton6", Seam::ChooseBoundaryFile, "Load boundaries from file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        Window w;
+        w->show();
+        ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
+        ASSERT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+
+        QAction *item = w.action(c.item);
+        BoundaryMode &boundaries = boundaryMode(*w.form());
+        if (c.seam == Seam::ChooseBoundaryFile) {
+            // Boundaries are drawn over a calculated section, in their mode.
+            if (!w->state().modelchanged)
+                w.action("SpeedButton6")->trigger();
+            w.action("Setboundaries1")->trigger();
+            boundaries.modeButton->trigger();
+            ASSERT_TRUE(w->data().boundmode);
+            item = boundaries.loadButton;
+        }
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+
+        int failures = 0;
+        const auto runOut = [&failures]() -> QString {
+            ++failures;
+            throw std::bad_alloc();
+        };
+        w.prompter().onInputText = [&] { runOut(); };
+        w.commands->chooseOpenFile = runOut;
+        boundaries.chooseOpenFile = runOut;
+
+        const survey data = w->state().survdata;
+        const ararofdoubleM cells = w->views().blockSection->model().grids.at(0);
+        const QString title = w->windowTitle();
+        w.prompter().answers = {Prompter::Answer::No}; // should the save be offered
+
+        item->trigger();
+        EXPECT_EQ(failures, 1);
+        ASSERT_EQ(w.prompter().errors.size(), 1) << w.prompter().errors.join("|").toStdString();
+        EXPECT_EQ(w.prompter().errors[0],
+                  QStringLiteral("Not enough memory for the command \"%1\".").arg(c.named));
+        // The line's field derivatives are worked out from its observations before anything is
+        // asked (a cancelled "Reduce to pole" keeps them too): the rest is as it was.
+        survey now = w->state().survdata;
+        survey before = data;
+        ClearDerivatives(now);
+        ClearDerivatives(before);
+        EXPECT_TRUE(now == before);
+        EXPECT_EQ(w->views().blockSection->model().grids.at(0), cells);
+        EXPECT_EQ(w->windowTitle(), title);
+        EXPECT_TRUE(w->data().boundseries.empty());
+
+        // The window answers: nothing is left locked, and "Forward problem" calculates.
+        w.prompter().errors.clear();
+        w.prompter().onInputText = nullptr;
+        EXPECT_TRUE(w->menuBar()->isEnabled());
+        EXPECT_TRUE(w.action("SpeedButton6")->isEnabled());
+        w->views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
+        w.action("SpeedButton6")->trigger();
+        EXPECT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+        EXPECT_FALSE(isMissing(misfitNumber(w.misfit()))) << w.misfit().toStdString();
     }
 }
 

@@ -268,8 +268,8 @@ TEST(ForwardProblem, ObservationPointsOfTheActiveMethodAtTheirSensorDepth)
 TEST(CommandRunner, AnAllocationFailureIsReportedByTheCommandsNameAndTheProgramGoesOn)
 {
     std::vector<std::string> reported;
-    const CommandRunner runner([] { return false; },
-                               [&](const char *command) { reported.emplace_back(command); });
+    const auto report = [&](CommandName command) { reported.emplace_back(command.caption); };
+    const CommandRunner runner([] { return false; }, report);
     EXPECT_TRUE(runner.run("Open file", [] { throw std::bad_alloc(); }));
     runner.guard("Run inversion", [] { throw std::bad_alloc(); });
     EXPECT_EQ(reported, (std::vector<std::string> {"Open file", "Run inversion"}));
@@ -279,8 +279,7 @@ TEST(CommandRunner, AnAllocationFailureIsReportedByTheCommandsNameAndTheProgramG
     EXPECT_EQ(reported.size(), 2u);
 
     // While a calculation runs the command does not run, and nothing is reported.
-    const CommandRunner busy([] { return true; },
-                             [&](const char *command) { reported.emplace_back(command); });
+    const CommandRunner busy([] { return true; }, report);
     ran = false;
     EXPECT_FALSE(busy.run("Forward problem", [&] {
         ran = true;

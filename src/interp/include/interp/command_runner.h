@@ -10,15 +10,27 @@
 
 namespace kestrane {
 
+// A command as the user knows it: the source text of its caption and the translation context
+// that marks it; without a context the reporter's own (the main menu's) applies.
+struct CommandName {
+    // Implicit: most commands are named by a caption of the main menu.
+    CommandName(const char *caption, const char *context = nullptr)
+        : caption(caption), context(context)
+    { }
+    const char *caption;
+    const char *context;
+};
+
 class CommandRunner
 {
 public:
     // `calculating` answers whether a calculation runs now; `outOfMemory` reports that the
-    // command of that name (the caption the user knows it by, marked for translation) ran out of
-    // memory; the program goes on as the command left it. A mesh forward calculation or inversion
-    // that runs out says so itself, as its own failure.
+    // command of that name ran out of memory; the program goes on as the command left it. A mesh
+    // forward calculation or inversion that runs out says so itself, as its own failure. A
+    // command run inside another one is reported by the inner one only: the outer one never sees
+    // the failure.
     explicit CommandRunner(std::function<bool()> calculating,
-                           std::function<void(const char *command)> outOfMemory = {})
+                           std::function<void(CommandName command)> outOfMemory = {})
         : m_calculating(std::move(calculating)), m_outOfMemory(std::move(outOfMemory))
     {
     }
@@ -26,7 +38,7 @@ public:
     bool busy() const { return m_calculating && m_calculating(); }
 
     // Runs the command unless a calculation runs; true when it ran.
-    template<typename Command> bool run(const char *name, Command &&command) const
+    template<typename Command> bool run(CommandName name, Command &&command) const
     {
         if (busy())
             return false;
@@ -36,7 +48,7 @@ public:
 
     // Runs the command whatever runs; an allocation that fails inside it is reported, naming the
     // command, instead of ending the program.
-    template<typename Command> void guard(const char *name, Command &&command) const
+    template<typename Command> void guard(CommandName name, Command &&command) const
     {
         try {
             std::forward<Command>(command)();
@@ -48,7 +60,7 @@ public:
 
 private:
     std::function<bool()> m_calculating;
-    std::function<void(const char *)> m_outOfMemory;
+    std::function<void(CommandName)> m_outOfMemory;
 };
 
 } // namespace kestrane
