@@ -2718,6 +2718,10 @@ Rigth click to undo zoom</source>
         <source>Kestrane data file [*.gm] (*.gm *.gmp *.zgmp)</source>
         <translation>Файл данных Kestrane [*.gm] (*.gm *.gmp *.zgmp)</translation>
     </message>
+    <message>
+        <source>Not enough memory for the command &quot;%1&quot;.</source>
+        <translation>Недостаточно памяти для команды «%1».</translation>
+    </message>
 </context>
 <context>
     <name>kestrane::MapServices</name>
@@ -3129,8 +3133,16 @@ Rigth click to undo zoom</source>
         <translation>Вычисленное поле не является числом в пункте на %1 м: в модели или в настройках профиля есть значение вне допустимого диапазона.</translation>
     </message>
     <message>
-        <source>Not enough memory for this command.</source>
-        <translation>Недостаточно памяти для этой команды.</translation>
+        <source>line %1</source>
+        <translation>профиль %1</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 values of line %3</source>
+        <translation>%1 из %2 значений профиля %3</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; left these observed values as they were, having no calculated values for them: %2. &quot;%3&quot; calculates the values of the active line.</source>
+        <translation>Команда «%1» оставила эти наблюдённые значения без изменений, так как для них нет вычисленных значений: %2. «%3» вычисляет значения активного профиля.</translation>
     </message>
     <message>
         <source>The line %1 gets no mesh model: %2; a mesh axis has at most %3 nodes.</source>

@@ -125,15 +125,24 @@ BoundaryMode::BoundaryMode(TMainForm &w) : QObject(&w), m_w(w)
     removeButton = buttons[2];
     saveButton = buttons[3];
     loadButton = buttons[4];
-    connect(modeButton, &QAction::triggered, this, [this] { toggleMode(); });
-    connect(addButton, &QAction::triggered, this, [this](bool checked) {
+    // Each button's command runs through the window's guard, named by its hint's first line.
+    const auto wire = [this, &buttons](std::size_t button,
+                                       std::function<void(bool checked)> command) {
+        connect(buttons[button], &QAction::triggered, this,
+                [this, button, command = std::move(command)](bool checked) {
+                    m_w.commands().guard({kToolButtons[button].hint, kContext},
+                                         [&] { command(checked); });
+                });
+    };
+    wire(0, [this](bool) { toggleMode(); });
+    wire(1, [this](bool checked) {
         // The click has turned the button already: the command turns it itself.
         addButton->setChecked(!checked);
         addNewBoundary();
     });
-    connect(removeButton, &QAction::triggered, this, [this] { removeAllBoundaries(); });
-    connect(saveButton, &QAction::triggered, this, [this] { saveBoundaries(); });
-    connect(loadButton, &QAction::triggered, this, [this] { loadBoundaries(); });
+    wire(2, [this](bool) { removeAllBoundaries(); });
+    wire(3, [this](bool) { saveBoundaries(); });
+    wire(4, [this](bool) { loadBoundaries(); });
 
     const QString filter = text(QT_TRANSLATE_NOOP("BoundaryMode", "Boundary files (*.bnd)"));
     chooseSaveFile = [&w, filter] {

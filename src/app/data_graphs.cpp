@@ -55,15 +55,22 @@ DataGraphs::DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *pa
     }
     cursorSeries = m_parts.series[kObservedGravity];
 
-    const auto item = [this](const char *name, const QString &caption) {
+    const auto item = [this](const char *name, const QString &caption,
+                             void (DataGraphs::*command)()) {
         QAction *a = pointMenu->findChild<QAction *>(QLatin1String(name));
         if (!a) {
             a = pointMenu->addAction(caption);
             a->setObjectName(QLatin1String(name));
         }
-        // The design's items wait for their command; here it is.
-        a->setProperty(kWiredProperty, true);
-        a->setEnabled(true);
+        // The window's menus run the command as they run their own items; else the design's
+        // item waits for its command, and here it is.
+        if (m_parts.wire) {
+            m_parts.wire(name, [this, command] { (this->*command)(); });
+        } else {
+            a->setProperty(kWiredProperty, true);
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, this, command);
+        }
         return a;
     };
     pointMenu = m_parts.pointMenu;
@@ -71,12 +78,9 @@ DataGraphs::DataGraphs(MainWindowState &state, DataGraphParts parts, QObject *pa
         pointMenu = new QMenu(g);
         pointMenu->setObjectName(QStringLiteral("PopupMenu3"));
     }
-    Removepoint1 = item("Removepoint1", tr("Remove point"));
-    Add1 = item("Add1", tr("Bad point"));
-    Goodpoint1 = item("Goodpoint1", tr("Good point"));
-    connect(Removepoint1, &QAction::triggered, this, &DataGraphs::Removepoint1Click);
-    connect(Add1, &QAction::triggered, this, &DataGraphs::Add1Click);
-    connect(Goodpoint1, &QAction::triggered, this, &DataGraphs::Goodpoint1Click);
+    Removepoint1 = item("Removepoint1", tr("Remove point"), &DataGraphs::Removepoint1Click);
+    Add1 = item("Add1", tr("Bad point"), &DataGraphs::Add1Click);
+    Goodpoint1 = item("Goodpoint1", tr("Good point"), &DataGraphs::Goodpoint1Click);
 
     m_tipTimer = new QTimer(this);
     m_tipTimer->setObjectName(QStringLiteral("ChartTool2"));

@@ -160,7 +160,8 @@ void ImportedData::Exportfromtextexcel1Click()
         // as opening a file does, and Cancel keeps it.
         if (!m_w.AskSave())
             return;
-        if (!m_w.commands().OpenData(file))
+        if (!m_w.commands().OpenData(
+                file, QT_TRANSLATE_NOOP("MainMenu", "Import data from text/excel")))
             return;
         m_w.views().blockSection->update();
     }

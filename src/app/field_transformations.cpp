@@ -288,10 +288,11 @@ protected:
         }
         if (event->type() == QEvent::MouseButtonDblClick && qobject_cast<QToolBar *>(watched)) {
             if (!busy(m_w) && m_w.state().dataloaded && !m_w.commands().polygonChartVisible()
-                && !m_w.state().survdata.linepoints.empty()) {
-                SolveLock lock(m_w);
-                downwarding(m_w);
-            }
+                && !m_w.state().survdata.linepoints.empty())
+                m_w.commands().guard(QT_TRANSLATE_NOOP("MainMenu", "Downwarding"), [this] {
+                    SolveLock lock(m_w);
+                    downwarding(m_w);
+                });
             return true;
         }
         return QObject::eventFilter(watched, event);

@@ -19,12 +19,13 @@
 #include "app/background_pictures.h"
 #include "app/core/command_line.h"
 #include "app/core/recent_files.h"
-#include "app/open_messages.h"
 #include "app/data_graphs.h"
 #include "app/key_commands.h"
 #include "app/main_form.h"
+#include "app/menu_hints.h"
 #include "app/model_commands.h"
 #include "app/online_services.h"
+#include "app/open_messages.h"
 #include "app/polygon_chart_adapter.h"
 #include "app/polygon_mode.h"
 #include "app/progress_plot.h"
@@ -49,6 +50,13 @@ namespace {
 // The translation context of the menu tables' captions.
 constexpr const char *kMenuTextContext = "MainMenu";
 
+// The names the out-of-memory message gives the commands: their captions in the tool bar.
+constexpr const char *kForwardCommand = QT_TRANSLATE_NOOP("MainMenu", "Forward problem");
+constexpr const char *kLineCommand = QT_TRANSLATE_NOOP("MainMenu", "Active survey line");
+constexpr const char *kGravityCommand = QT_TRANSLATE_NOOP("MainMenu", "Gravity mode");
+constexpr const char *kMagneticsCommand = QT_TRANSLATE_NOOP("MainMenu", "Magnetic mode");
+constexpr const char *kInversionCommand = QT_TRANSLATE_NOOP("MainMenu", "Run inversion");
+
 // Status panels of the lock and the stage text.
 constexpr int kSectionReadoutPanel = 4;
 constexpr int kStagePanel = 7;
@@ -71,7 +79,7 @@ MainWindowCommands::MainWindowCommands(CommandContext context, CommandSurface su
                                        QObject *parent)
     : QObject(parent), m_c(std::move(context)), m_surface(std::move(surface)),
       m_runner([this] { return m_c.calculating ? m_c.calculating() : m_c.engine.InCalc; },
-               [this] { showFailure(OutOfMemoryFailure(m_c.state)); })
+               [this](CommandName command) { tellOutOfMemory(command); })
 {
     setObjectName(QStringLiteral("MainWindowCommands"));
     m_parts.view = this;
@@ -210,6 +218,18 @@ void MainWindowCommands::showFailure(const Expected<void> &result)
         m_c.prompter.error(TranslatedError(result.error()));
 }
 
+void MainWindowCommands::tellOutOfMemory(CommandName command)
+{
+    const QString caption = QCoreApplication::translate(
+        command.context ? command.context : kMenuTextContext, command.caption);
+    m_c.prompter.error(tr("Not enough memory for the command \"%1\".").arg(PlainCaption(caption)));
+}
+
+void MainWindowCommands::guard(CommandName name, const std::function<void()> &command) const
+{
+    m_runner.guard(name, command);
+}
+
 // --- open ---------------------------------------------------------------------------------
 
 QString MainWindowCommands::defaultChooseOpenFile()
@@ -231,7 +251,7 @@ QString MainWindowCommands::defaultChooseOpenFile()
 
 void MainWindowCommands::openDataFile()
 {
-    m_runner.run([this] { chooseAndOpenDataFile(); });
+    m_runner.run(kOpenFileCommand, [this] { chooseAndOpenDataFile(); });
 }
 
 void MainWindowCommands::chooseAndOpenDataFile()
@@ -251,10 +271,10 @@ void MainWindowCommands::chooseAndOpenDataFile()
         m_c.prompter.error(TranslatedError(added.error()));
 }
 
-bool MainWindowCommands::OpenData(const QString &fileName)
+bool MainWindowCommands::OpenData(const QString &fileName, const char *command)
 {
     bool opened = false;
-    m_runner.run([&] { opened = openData(fileName); });
+    m_runner.run(command, [&] { opened = openData(fileName); });
     return opened;
 }
 
@@ -365,7 +385,7 @@ void MainWindowCommands::openRecentFile(const QString &fileName)
 
 void MainWindowCommands::openCommandLineFile()
 {
-    m_runner.run([this] { openCommandLineFileNow(); });
+    m_runner.run(kOpenFileCommand, [this] { openCommandLineFileNow(); });
 }
 
 bool MainWindowCommands::openingDue() const
@@ -421,12 +441,12 @@ void MainWindowCommands::resetSectionRanges()
 
 void MainWindowCommands::forwardProblem()
 {
-    m_runner.run([this] { showFailure(m_forward->ForwardProblem()); });
+    m_runner.run(kForwardCommand, [this] { showFailure(m_forward->ForwardProblem()); });
 }
 
 void MainWindowCommands::selectLine(int index, bool userChange)
 {
-    m_runner.run([&] { selectLineNow(index, userChange); });
+    m_runner.run(kLineCommand, [&] { selectLineNow(index, userChange); });
 }
 
 void MainWindowCommands::selectLineNow(int index, bool userChange)
@@ -441,7 +461,7 @@ void MainWindowCommands::selectLineNow(int index, bool userChange)
 
 void MainWindowCommands::showGravity()
 {
-    m_runner.run([this] {
+    m_runner.run(kGravityCommand, [this] {
         showFailure(m_lines->SwitchMethod(kGravity));
         m_c.views.blockSection->RefreshReadout();
     });
@@ -449,7 +469,7 @@ void MainWindowCommands::showGravity()
 
 void MainWindowCommands::showMagnetics()
 {
-    m_runner.run([this] {
+    m_runner.run(kMagneticsCommand, [this] {
         showFailure(m_lines->SwitchMethod(kMagnetics));
         m_c.views.blockSection->RefreshReadout();
     });
@@ -457,7 +477,7 @@ void MainWindowCommands::showMagnetics()
 
 void MainWindowCommands::pressRunInversion()
 {
-    m_runner.guard([this] { showFailure(m_run->press()); });
+    m_runner.guard(kInversionCommand, [this] { showFailure(m_run->press()); });
 }
 
 void MainWindowCommands::setInterfaceLocked(bool locked)

@@ -358,6 +358,11 @@ void TMainForm::CreateCommands()
                            [this] { return InversionRunning(); },
                            [this] { return m_online && m_online->messagingConfigured(); }};
     m_commands = std::make_unique<MainWindowCommands>(std::move(context), std::move(surface), this);
+    // Every item of the menus and the tool bar runs through the commands' guard.
+    m_views.menus->setCommandGuard(
+        [this](const char *caption, const std::function<void()> &command) {
+            m_commands->guard(caption, command);
+        });
 }
 
 void TMainForm::setupDataGraph()

@@ -185,6 +185,7 @@ QAction *MainMenus::addItem(QWidget *container, const MenuItemRow &row, bool ope
     item->setVisible(!row.has(kMenuHidden));
     container->addAction(item);
     m_actions.emplace(row.name, item);
+    m_captions.emplace(row.name, row.caption);
     return item;
 }
 
@@ -291,6 +292,8 @@ void MainMenus::buildToolBar(QMainWindow *window)
         item->setObjectName(qname(tool.name));
         item->setVisible(!tool.has(kMenuHidden));
         m_actions.emplace(tool.name, item);
+        // A button is known by its tool tip ("G" is "Gravity mode").
+        m_captions.emplace(tool.name, *tool.hint ? tool.hint : tool.caption);
     }
 }
 
@@ -317,7 +320,13 @@ QActionGroup *MainMenus::group(std::string_view name) const
 void MainMenus::wire(std::string_view name, std::function<void()> command)
 {
     QAction *item = m_actions.at(name);
-    connect(item, &QAction::triggered, this, [command = std::move(command)] { command(); });
+    const char *caption = m_captions.at(name);
+    connect(item, &QAction::triggered, this, [this, caption, command = std::move(command)] {
+        if (m_guard)
+            m_guard(caption, command);
+        else
+            command();
+    });
     item->setProperty(kWiredProperty, true);
     item->setEnabled(true);
 }

@@ -26,6 +26,22 @@ QString NormaliseHint(const QString &hint)
     return line;
 }
 
+QString PlainCaption(const QString &caption)
+{
+    const QString line = caption.section(u'\n', 0, 0);
+    QString plain;
+    plain.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'&') {
+            if (i + 1 < line.size() && line[i + 1] == u'&')
+                plain += line[++i];
+            continue;
+        }
+        plain += line[i];
+    }
+    return plain.trimmed();
+}
+
 void TrackMenuItemClick(QMenu *, QAction *item, bool &pass)
 {
     pass = !(item && item->property(kTagProperty).toInt() == kOptionItemTag);

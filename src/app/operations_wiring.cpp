@@ -25,6 +25,7 @@
 #include "numerics/progress.h"
 #include "numerics/translatable.h"
 #include "numerics/worker_pool.h"
+#include "survey/survey_lines.h"
 #include "transforms/bicgstab.h"
 #include "transforms/data_operations.h"
 #include "transforms/equivalent_layer.h"
@@ -32,6 +33,41 @@
 #include "transforms/transform_questions.h"
 
 namespace kestrane {
+
+namespace {
+
+// The one message of "Calculated->Observed" on the lines whose observed values it kept: a line
+// kept whole by its name, a line kept in part with the count.
+QString KeptObservationsText(const survey &s, const std::vector<KeptObservations> &kept)
+{
+    const auto translated = [](const char *context, const char *text) {
+        return QCoreApplication::translate(context, text);
+    };
+    QStringList places;
+    for (const KeptObservations &k : kept) {
+        if (k.line < 0 || std::size_t(k.line) >= s.lines.size())
+            continue;
+        const QString line = QString::fromStdString(LineCaption(s.lines[std::size_t(k.line)]));
+        if (k.kept >= k.observed)
+            places << translated(kMessagesContext,
+                                 QT_TRANSLATE_NOOP("kestrane::Messages", "line %1"))
+                          .arg(line);
+        else
+            places << translated(kMessagesContext,
+                                 QT_TRANSLATE_NOOP("kestrane::Messages",
+                                                   "%1 of the %2 values of line %3"))
+                          .arg(QString::number(k.kept), QString::number(k.observed), line);
+    }
+    return translated(kMessagesContext,
+                      QT_TRANSLATE_NOOP("kestrane::Messages",
+                                        "\"%1\" left these observed values as they were, having no "
+                                        "calculated values for them: %2. \"%3\" calculates the "
+                                        "values of the active line."))
+        .arg(translated("MainMenu", "Calculated->Observed"),
+             places.join(QStringLiteral("; ")), translated("MainMenu", "Forward problem"));
+}
+
+} // namespace
 
 void WireOperations(TMainForm &w)
 {
@@ -66,14 +102,22 @@ void WireOperations(TMainForm &w)
     });
     simple("Returntostart1", [](survey &s) { return ReturnToOriginalData(s, S::Line); });
     simple("Returntooriginaldata1", [](survey &s) { return ReturnToOriginalData(s, S::AllLines); });
-    simple("CalculatedObserved1", [&w](survey &s) {
-        w.state().dataloaded = true;
-        return CalculatedToObserved(s, S::Line);
-    });
-    simple("CalculatedObserved2", [&w](survey &s) {
-        w.state().dataloaded = true;
-        return CalculatedToObserved(s, S::AllLines);
-    });
+    // "Calculated->Observed" runs to its end; the lines it had nothing to put in place of
+    // observed values are named once the graphs show the result.
+    auto calculatedToObserved = [&w, replot](S scope) {
+        return [&w, replot, scope] {
+            if (SolveLock::running() || w.InversionRunning())
+                return;
+            w.state().dataloaded = true;
+            const std::vector<KeptObservations> kept =
+                CalculatedToObserved(w.state().survdata, scope);
+            replot();
+            if (!kept.empty())
+                w.prompter().warn(KeptObservationsText(w.state().survdata, kept));
+        };
+    };
+    menus.wire("CalculatedObserved1", calculatedToObserved(S::Line));
+    menus.wire("CalculatedObserved2", calculatedToObserved(S::AllLines));
     auto bouguer = [&w](S scope) {
         return [&w, scope](survey &s) {
             BouguerDensityDialog &d = w.dialogs().get<BouguerDensityDialog>();

@@ -737,7 +737,9 @@ void makeModelerTools(PolygonMode &m)
         a->setObjectName(QString::fromLatin1(row.name));
         a->setToolTip(text(row.hint));
         a->setCheckable(row.mode >= 0);
-        QObject::connect(a, &QAction::triggered, &m, [&m, &row] { m.modelToolClick(row); });
+        QObject::connect(a, &QAction::triggered, &m, [&m, &row] {
+            m.w.commands().guard({row.hint, kContext}, [&] { m.modelToolClick(row); });
+        });
     }
     // The section's edit mode changes in many places (its menus, keys and gestures): while the
     // window is shown its buttons follow it every 100 ms.
@@ -793,17 +795,19 @@ void makeToolWindow(PolygonMode &m)
         a->setCheckable(true);
         m.tools->addAction(a);
         const int tool = row.tool;
-        QObject::connect(a, &QAction::triggered, &m, [&m, a, tool] {
-            TPolygonChart &pc = m.chart();
-            if (a->isChecked()) {
-                pc.view().tool = tool;
-                pc.ResetTool();
-            } else {
-                // Releasing the button is a change of tool too: an edit under way is dropped
-                // and the model goes back to its edit copy (a drag would stay half done).
-                pc.view().tool = -1;
-                pc.ResetTool();
-            }
+        QObject::connect(a, &QAction::triggered, &m, [&m, a, tool, hint = row.hint] {
+            m.w.commands().guard({hint, kContext}, [&] {
+                TPolygonChart &pc = m.chart();
+                if (a->isChecked()) {
+                    pc.view().tool = tool;
+                    pc.ResetTool();
+                } else {
+                    // Releasing the button is a change of tool too: an edit under way is dropped
+                    // and the model goes back to its edit copy (a drag would stay half done).
+                    pc.view().tool = -1;
+                    pc.ResetTool();
+                }
+            });
         });
     }
 }

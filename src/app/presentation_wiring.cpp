@@ -52,6 +52,10 @@ void CreatePresentation(const PresentationContext &w, std::function<void()> rela
     g.status = status;
     g.onLayoutChanged = std::move(relayoutSplit);
     g.pointMenu = w.views.menus ? w.views.menus->menu("PopupMenu3") : nullptr;
+    if (g.pointMenu)
+        g.wire = [menus = w.views.menus](std::string_view name, std::function<void()> command) {
+            menus->wire(name, std::move(command));
+        };
     w.views.graphs = new DataGraphs(w.state, std::move(g), &w.window);
 
     SectionParts p;

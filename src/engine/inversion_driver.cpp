@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/mesh_forward.h"
 #include "engine/res_forward_invers.h"
 #include "forward_common.h"
 #include "inner_progress.h"
@@ -887,8 +890,23 @@ Expected<void> InversionRun::run()
 {
     if (auto refused = refusal(); !refused)
         return refused;
-    if (setUp())
-        while (iterate()) { }
+    try {
+        if (setUp())
+            while (iterate()) { }
+    } catch (const std::bad_alloc &) {
+        // The run's arrays grow with the line's stations and cells: the line is too large. The
+        // run ends as a stop ends it, with the last accepted model; its arrays go first, so the
+        // ending has memory to work with.
+        e.FreeSolverVectors();
+        e.Data.FreeRunVectors();
+        int stations = 0;
+        for (const obs &p : s.linepoints)
+            stations += hasValue(p, method) && p.rowkind != kDerivativeRow ? 1 : 0;
+        const auto cellsAlong = [](const arofdoubleM &nodes) {
+            return nodes.size() >= 2 ? static_cast<std::int64_t>(nodes.size()) - 1 : 0;
+        };
+        error = LineTooLargeError(stations, cellsAlong(mesh.xnodes) * cellsAlong(mesh.znodes));
+    }
     endRun();
     if (error)
         return Unexpected(*error);

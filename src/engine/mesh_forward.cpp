@@ -156,12 +156,19 @@ Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshMod
         state.matrixdirty = false;
     }
 
-    const arofdoubleM calc = MatrixTimesGrid(M, mesh.grids[0], columns, rows, pool);
+    // The product's arrays, like the matrix, grow with the line: running out of memory for them
+    // is the line's size again, and nothing is written.
+    arofdoubleM calc;
+    arofdoubleM before;
+    try {
+        calc = MatrixTimesGrid(M, mesh.grids[0], columns, rows, pool);
+        before.reserve(s.linepoints.size());
+    } catch (const std::bad_alloc &) {
+        return fail(LineTooLargeError(data, static_cast<std::int64_t>(columns) * rows));
+    }
 
     // A value that is not a finite number (a cell value, a level or a matrix entry gone wrong)
     // is refused, and the values calculated before stay.
-    arofdoubleM before;
-    before.reserve(s.linepoints.size());
     for (const obs &p : s.linepoints)
         before.push_back(method == kMagnetics ? p.magcalc : p.gravcalc);
     arofdoubleM none;

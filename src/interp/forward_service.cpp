@@ -50,20 +50,6 @@ LayeredMethodFlags LayeredForwardFlags(const MainWindowState &state,
     return flags;
 }
 
-Expected<void> OutOfMemoryFailure(const MainWindowState &state)
-{
-    const survey &s = state.survdata;
-    const MeshModel &mesh = state.mesh;
-    if (s.linepoints.empty() || mesh.xnodes.size() < 2 || mesh.znodes.size() < 2)
-        return fail(QT_TRANSLATE_NOOP("kestrane::Messages", "Not enough memory for this command."));
-    std::int64_t data = 0;
-    for (const obs &p : s.linepoints)
-        data += isMissing(s.method == kMagnetics ? p.mag : p.grav) ? 0 : 1;
-    const auto cells = static_cast<std::int64_t>(mesh.xnodes.size() - 1)
-        * static_cast<std::int64_t>(mesh.znodes.size() - 1);
-    return fail(LineTooLargeError(data, cells));
-}
-
 ForwardService::ForwardService(MainWindowState &state, MainWindowParts &parts)
     : m_state(state), m_parts(parts)
 { }

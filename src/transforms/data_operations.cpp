@@ -1,6 +1,7 @@
 #include "transforms/data_operations.h"
 
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 #include "numerics/arrays.h"
@@ -173,15 +174,51 @@ bool ReturnToOriginalData(survey &s, OperationScope scope)
     return true;
 }
 
-bool CalculatedToObserved(survey &s, OperationScope scope)
+std::vector<KeptObservations> CalculatedToObserved(survey &s, OperationScope scope)
 {
+    const int method = s.method;
+    // What became of each point of the list.
+    enum class Taken : unsigned char { Unobserved, Replaced, Kept };
+    std::vector<Taken> taken;
     if (scope == OperationScope::AllLines)
         StoreCurrentLine(s);
     forEachList(s, scope, [&](auto &points) {
-        for (obs &p : points)
-            valueOf(p, s.method) = s.method == kMagnetics ? p.magcalc : p.gravcalc;
+        taken.clear();
+        taken.reserve(points.size());
+        for (obs &p : points) {
+            const double calculated = method == kMagnetics ? p.magcalc : p.gravcalc;
+            double &observed = valueOf(p, method);
+            const bool had = !isMissing(observed);
+            if (!isMissing(calculated))
+                observed = calculated;
+            taken.push_back(!had ? Taken::Unobserved
+                                 : isMissing(calculated) ? Taken::Kept : Taken::Replaced);
+        }
     });
-    return true;
+
+    // The points of a line by their places in the list.
+    std::vector<KeptObservations> kept;
+    const auto tally = [&](int line, const arofintM &places) {
+        KeptObservations k {line, 0, 0};
+        for (const int place : places) {
+            const auto i = static_cast<std::size_t>(place);
+            if (place < 0 || i >= taken.size() || taken[i] == Taken::Unobserved)
+                continue;
+            ++k.observed;
+            k.kept += taken[i] == Taken::Kept ? 1 : 0;
+        }
+        if (k.kept > 0)
+            kept.push_back(k);
+    };
+    if (scope == OperationScope::Line) {
+        arofintM places(taken.size());
+        std::iota(places.begin(), places.end(), 0);
+        tally(s.activeline, places);
+    } else {
+        for (std::size_t l = 0; l < s.lines.size(); ++l)
+            tally(static_cast<int>(l), s.lines[l].pointindex);
+    }
+    return kept;
 }
 
 bool BouguerFreeAir(survey &s, OperationScope scope, const std::string &densityText)

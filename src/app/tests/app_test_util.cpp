@@ -118,6 +118,8 @@ QString ScriptedPrompter::inputText(const QString &caption, const QString &promp
                                     const QString &value, bool *ok)
 {
     inputCalls << caption + "|" + prompt + "|" + value;
+    if (onInputText)
+        onInputText();
     const bool answered = !inputs.empty();
     if (ok)
         *ok = answered;

@@ -39,6 +39,9 @@ public:
     std::deque<QString> inputs; // for inputSecret and inputText; empty: cancelled
     QStringList questions, informed, warnings, errors;
     QStringList inputCalls; // "caption|label|text"
+    // Runs as inputText is asked, before it answers: a test throws from it what the input
+    // dialog could meet (std::bad_alloc).
+    std::function<void()> onInputText;
     std::deque<int> choices; // for askChoice: the button's index; empty: closed without one
     QStringList choiceCalls; // "caption|text|button|button..."
 

@@ -8,14 +8,18 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
+#include <string_view>
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
+#include "app/boundary_mode.h"
 #include "app/data_graphs.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -29,10 +33,12 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/series.h"
 #include "charts/section2d/mesh_section.h"
+#include "engine/mesh_forward.h"
 #include "engine/res_forward_invers.h"
 #include "io/project_file.h"
 #include "numerics/ini_file.h"
 #include "numerics/number_text.h"
+#include "transforms/reduce_to_pole.h"
 
 using namespace kestrane;
 using kestrane::test::ScriptedPrompter;
@@ -390,6 +396,224 @@ TEST(MainCommands, RejectedFileAndCancelledOffer)
     EXPECT_EQ(w.prompter().questions.size(), 1);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrane [two_lines.gm]"));
     EXPECT_TRUE(w.commands->recentFiles->items().empty());
+}
+
+// The window's progress for its field calculations, through which the sensitivity matrix's build
+// runs out of memory once it has begun (the window's engine has no workers: the build reports
+// from its own thread).
+class MatrixBuildRunsOut : public Progress
+{
+public:
+    explicit MatrixBuildRunsOut(Progress &window) : m_window(window) { }
+    bool armed = true;
+    void stage(std::string_view text) override
+    {
+        if (armed && text.starts_with("Forward matrix calculation")) {
+            armed = false;
+            throw std::bad_alloc();
+        }
+        m_window.stage(text);
+    }
+    void fraction(double done) override { m_window.fraction(done); }
+    void pump() override { m_window.pump(); }
+    bool stopRequested(StopSource source) const override { return m_window.stopRequested(source); }
+
+private:
+    Progress &m_window;
+};
+
+// Running out of memory is told by what ran out: the mesh forward calculation and the mesh
+// inversion by the size of the line, any other command by its name. Each time the open project
+// stays as it was and the interface is unlocked.
+TEST(MainCommands, AnOutOfMemoryFailureSaysWhatRanOut)
+{
+    enum class Where { MeshForward, MeshInversion, FileOpen, InversionPreparation };
+    struct Case {
+        const char *name;
+        Where where;
+        const char *named; // the command the message names; none: the line's size
+    };
+    const Case cases[] = {
+        {"the mesh forward calculation", Where::MeshForward, nullptr},
+        {"the mesh inversion", Where::MeshInversion, nullptr},
+        {"File > Open", Where::FileOpen, "Open file"},
+        {"Run inversion before the mesh inversion", Where::InversionPreparation, "Run inversion"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        w->show();
+        ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
+        ASSERT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+        w->state().inversion.IterNumb = 2;
+
+        // Each place runs out once, through the hooks the window's commands already call.
+        bool exhausted = false;
+        const auto runOut = [&](Where where) {
+            if (where == c.where && !exhausted) {
+                exhausted = true;
+                throw std::bad_alloc();
+            }
+        };
+        const auto step = w->engine().OnAfterCalcStep;
+        w->engine().OnAfterCalcStep = [&](ResForwardInvers &e) {
+            runOut(Where::MeshInversion);
+            if (step)
+                step(e);
+        };
+        const auto opening = w.commands->onOpening;
+        w.commands->onOpening = [&] {
+            runOut(Where::FileOpen);
+            if (opening)
+                opening();
+        };
+        const auto preparing = w.commands->beforeInversion;
+        w.commands->beforeInversion = [&] {
+            runOut(Where::InversionPreparation);
+            if (preparing)
+                preparing();
+        };
+        Progress *const windowProgress = w.commands->parts().progress;
+        MatrixBuildRunsOut matrixBuild(*windowProgress);
+
+        const survey data = w->state().survdata;
+        const ararofdoubleM cells = w->views().blockSection->model().grids.at(0);
+        const QString title = w->windowTitle();
+        std::map<std::string, bool> enabled;
+        for (const char *name : kLocked)
+            enabled[name] = w.action(name)->isEnabled();
+
+        switch (c.where) {
+        case Where::MeshForward:
+            // A mesh edit leaves the matrix stale: "Forward problem" builds it again.
+            w.commands->parts().progress = &matrixBuild;
+            w->state().forward.matrixdirty = true;
+            w.action("SpeedButton6")->trigger();
+            w.commands->parts().progress = windowProgress;
+            exhausted = !matrixBuild.armed;
+            break;
+        case Where::MeshInversion:
+        case Where::InversionPreparation:
+            w.action("abcToolbarButton1")->trigger();
+            break;
+        case Where::FileOpen: {
+            const fs::path other = w.settings().dir() / "other.gm";
+            fs::copy_file(kExample, other);
+            w.commands->chooseOpenFile = [&] { return QString::fromStdString(other.string()); };
+            w.prompter().answers = {Prompter::Answer::No}; // should the save be offered
+            w.action("Openfile1")->trigger();
+            break;
+        }
+        }
+        EXPECT_TRUE(exhausted);
+
+        QString expected;
+        if (c.named) {
+            expected = QStringLiteral("Not enough memory for the command \"%1\".").arg(c.named);
+        } else {
+            int stations = 0;
+            for (const obs &p : data.linepoints)
+                stations += isMissing(p.grav) ? 0 : 1;
+            const std::size_t columns = w->views().blockSection->model().xnodes.size() - 1;
+            const std::size_t rows = w->views().blockSection->model().znodes.size() - 1;
+            expected = QString::fromStdString(
+                LineTooLargeText(stations, static_cast<std::int64_t>(columns * rows)));
+            EXPECT_TRUE(expected.startsWith("The line is too large for a mesh model: "));
+        }
+        ASSERT_EQ(w.prompter().errors.size(), 1);
+        EXPECT_EQ(w.prompter().errors[0], expected);
+
+        EXPECT_TRUE(w->state().survdata == data);
+        EXPECT_EQ(w->views().blockSection->model().grids.at(0), cells);
+        EXPECT_EQ(w->windowTitle(), title);
+        EXPECT_FALSE(w->engine().InCalc);
+        EXPECT_FALSE(w.commands->runInversion().locked());
+        for (const char *name : kLocked)
+            EXPECT_EQ(w.action(name)->isEnabled(), enabled[name]) << name;
+    }
+}
+
+// An item of the menus, the tool bar or a tool window whose command runs out of memory says so,
+// naming the item as it reads (without its accelerator marks or trailing blank); what was open
+// stays, and the window goes on: its menus and tool bars answer and the next forward problem
+// calculates. A command that runs inside the commands' own guard is told once, by that guard's
+// name ("Open data file" opens as "Open file").
+TEST(MainCommands, AnItemThatRunsOutOfMemoryIsNamedAndTheWindowGoesOn)
+{
+    enum class Seam { InputText, ChooseFile, ChooseBoundaryFile };
+    struct Case {
+        const char *item; // design name
+        Seam seam; // where the allocation fails
+        const char *named;
+    };
+    const Case cases[] = {
+        {"Subrtatuservalue1", Seam::InputText, "Subtract user(med) value"}, // Operations
+        {"Reducetopole1", Seam::InputText, "Reduce to pole"}, // a transformation
+        {"Addtoproject1", Seam::ChooseFile, "Add to project"}, // File
+        {"SpeedButton1", Seam::ChooseFile, "Open file"}, // tool bar
+        {"abcToolbarButton6", Seam::ChooseBoundaryFile, "Load boundaries from file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        Window w;
+        w->show();
+        ASSERT_TRUE(w.commands->OpenData(QString::fromStdString(kExample.string())));
+        ASSERT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+
+        QAction *item = w.action(c.item);
+        BoundaryMode &boundaries = boundaryMode(*w.form());
+        if (c.seam == Seam::ChooseBoundaryFile) {
+            // Boundaries are drawn over a calculated section, in their mode.
+            if (!w->state().modelchanged)
+                w.action("SpeedButton6")->trigger();
+            w.action("Setboundaries1")->trigger();
+            boundaries.modeButton->trigger();
+            ASSERT_TRUE(w->data().boundmode);
+            item = boundaries.loadButton;
+        }
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+
+        int failures = 0;
+        const auto runOut = [&failures]() -> QString {
+            ++failures;
+            throw std::bad_alloc();
+        };
+        w.prompter().onInputText = [&] { runOut(); };
+        w.commands->chooseOpenFile = runOut;
+        boundaries.chooseOpenFile = runOut;
+
+        const survey data = w->state().survdata;
+        const ararofdoubleM cells = w->views().blockSection->model().grids.at(0);
+        const QString title = w->windowTitle();
+        w.prompter().answers = {Prompter::Answer::No}; // should the save be offered
+
+        item->trigger();
+        EXPECT_EQ(failures, 1);
+        ASSERT_EQ(w.prompter().errors.size(), 1) << w.prompter().errors.join("|").toStdString();
+        EXPECT_EQ(w.prompter().errors[0],
+                  QStringLiteral("Not enough memory for the command \"%1\".").arg(c.named));
+        // The line's field derivatives are worked out from its observations before anything is
+        // asked (a cancelled "Reduce to pole" keeps them too): the rest is as it was.
+        survey now = w->state().survdata;
+        survey before = data;
+        ClearDerivatives(now);
+        ClearDerivatives(before);
+        EXPECT_TRUE(now == before);
+        EXPECT_EQ(w->views().blockSection->model().grids.at(0), cells);
+        EXPECT_EQ(w->windowTitle(), title);
+        EXPECT_TRUE(w->data().boundseries.empty());
+
+        // The window answers: nothing is left locked, and "Forward problem" calculates.
+        w.prompter().errors.clear();
+        w.prompter().onInputText = nullptr;
+        EXPECT_TRUE(w->menuBar()->isEnabled());
+        EXPECT_TRUE(w.action("SpeedButton6")->isEnabled());
+        w->views().statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString());
+        w.action("SpeedButton6")->trigger();
+        EXPECT_TRUE(w.prompter().errors.isEmpty()) << w.prompter().errors.join("|").toStdString();
+        EXPECT_FALSE(isMissing(misfitNumber(w.misfit()))) << w.misfit().toStdString();
+    }
 }
 
 TEST(MainCommands, MenuStatesWhenMenusOpenAndLanguage)

@@ -337,4 +337,20 @@ TEST(MenuHints, HelpInfoStaysBelowAnApplicationModalDialog)
     EXPECT_TRUE(help->isVisible());
 }
 
+// A caption as a message names it reads as Qt shows the item: accelerator marks gone ("&&" is one
+// "&"), no blanks around it; a tool button's hint by its first line.
+TEST(MenuHints, ACaptionAsAMessageNamesIt)
+{
+    for (const char *caption :
+         {"Bouguer&&Free Air", "&Open file", "Subtract user(med) value ", "Add to project"}) {
+        QAction item(QString::fromUtf8(caption));
+        EXPECT_EQ(PlainCaption(item.text()), item.iconText()) << caption;
+    }
+    EXPECT_EQ(PlainCaption(QStringLiteral("UnDo Left click\nReDo Right click")),
+              QStringLiteral("UnDo Left click"));
+    EXPECT_EQ(PlainCaption(QStringLiteral("Add new boundary.\nUse left mouse button to add "
+                                          "boundary node.")),
+              QStringLiteral("Add new boundary."));
+}
+
 }  // namespace KESTRANE_UNITY_ID

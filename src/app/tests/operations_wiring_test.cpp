@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -113,6 +114,77 @@ TEST(OperationsWiring, LineOperationsChangeTheDataAndReturnRestoresThem)
     w.action("Returntostart1")->trigger();
     EXPECT_EQ(w.gravity(), read);
     EXPECT_TRUE(w.window.prompter.errors.isEmpty());
+}
+
+// The observed gravity of every station of a line, in the survey's list of all points.
+std::vector<double> lineGravity(const survey &s, std::size_t line)
+{
+    std::vector<double> v;
+    for (const int i : s.lines.at(line).pointindex)
+        v.push_back(s.allpoints.at(std::size_t(i)).grav);
+    return v;
+}
+
+// "Calculated->Observed" on the example's two lines, of which the open calculated only line 1:
+// line 1 takes its calculated values, line 2 keeps its observations and is named; it keeps its
+// gravity method. The line command on a line the forward problem could not calculate keeps it as
+// it was too.
+TEST(OperationsWiring, CalculatedToObservedKeepsTheObservationsOfALineWithoutCalculatedValues)
+{
+    const QString line2Kept = QStringLiteral(
+        "\"Calculated->Observed\" left these observed values as they were, having no calculated "
+        "values for them: line 2. \"Forward problem\" calculates the values of the active line.");
+    struct Case {
+        const char *item;
+        bool allLines;
+    };
+    for (const Case c : {Case {"CalculatedObserved2", true}, Case {"CalculatedObserved1", false}}) {
+        SCOPED_TRACE(c.item);
+        Window w;
+        ASSERT_TRUE(w.open());
+        ASSERT_EQ(w.data().lines.size(), 2u);
+        ASSERT_EQ(w.data().activeline, 0);
+        // The open calculated line 1 at each of its gravity stations; line 2 has gravity too.
+        std::vector<double> calculated1;
+        for (const obs &p : w.data().linepoints) {
+            calculated1.push_back(isMissing(p.gravcalc) ? p.grav : p.gravcalc);
+            ASSERT_EQ(isMissing(p.gravcalc), isMissing(p.grav));
+        }
+        const std::vector<double> observed2 = lineGravity(w.data(), 1);
+        ASSERT_GT(std::count_if(observed2.begin(), observed2.end(),
+                                [](double v) { return !isMissing(v); }),
+                  10);
+
+        w.action(c.item)->trigger();
+        EXPECT_TRUE(w.window.prompter.errors.isEmpty());
+        EXPECT_EQ(w.gravity(), calculated1);
+        EXPECT_EQ(lineGravity(w.data(), 1), observed2);
+        if (c.allLines) {
+            EXPECT_EQ(w.window.prompter.warnings, QStringList {line2Kept});
+        } else {
+            EXPECT_TRUE(w.window.prompter.warnings.isEmpty());
+        }
+
+        // Line 2 as the user meets it next: its gravity is there to be shown and inverted.
+        w.commands->selectLine(1, true);
+        EXPECT_EQ(w.data().activeline, 1);
+        EXPECT_TRUE(w.action("SpeedButton7")->isEnabled());
+        EXPECT_EQ(lineGravity(w.data(), 1), observed2);
+    }
+
+    // A line whose mesh the memory cannot hold gets no calculated values: the line command has
+    // nothing to put in their place.
+    Window w;
+    ASSERT_TRUE(w.open());
+    const std::vector<double> observed2 = lineGravity(w.data(), 1);
+    w->state().memoryBudget = 1;
+    w.commands->selectLine(1, true);
+    ASSERT_EQ(w.data().activeline, 1);
+    ASSERT_EQ(w.window.prompter.errors.size(), 1);
+    ASSERT_TRUE(w.window.prompter.errors[0].startsWith("The line is too large for a mesh model"));
+    w.action("CalculatedObserved1")->trigger();
+    EXPECT_EQ(lineGravity(w.data(), 1), observed2);
+    EXPECT_EQ(w.window.prompter.warnings, QStringList {line2Kept});
 }
 
 TEST(OperationsWiring, BouguerDialogRefusesTextAndApplies)

@@ -479,7 +479,8 @@ TEST(ProjectCommands, AnAllocationFailureWhileOpeningEndsInAMessage)
         w.commands.chooseOpenFile = [] { return QString::fromStdString(kExample.string()); };
         w.action("Openfile1")->trigger();
         ASSERT_EQ(w.prompter().errors.size(), 1);
-        EXPECT_EQ(w.prompter().errors[0], QStringLiteral("Not enough memory for this command."));
+        EXPECT_EQ(w.prompter().errors[0],
+                  QStringLiteral("Not enough memory for the command \"Open file\"."));
 
         exhausted = false;
         w.prompter().errors.clear();

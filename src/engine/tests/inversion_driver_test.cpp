@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/mesh_forward.h"
 #include "inversion_scene.h"
 #include "numerics/number_text.h"
 
@@ -689,6 +691,40 @@ TEST(InversionRun, NoDerivativeRowsWithGradientComponentsOrStoredDerivativesKept
         EXPECT_EQ(rows, c.rows) << c.name;
         EXPECT_EQ(computed, c.computed) << c.name;
         EXPECT_EQ(sc.s.linepoints.size(), 31u) << c.name;
+    }
+}
+
+// Running out of memory inside a run ends it as a stop does, with the line's size as the reason:
+// the model as it was, the derivative rows gone, the end announced.
+TEST(InversionRun, AnAllocationFailureEndsTheRunWithTheLinesSize)
+{
+    for (const bool derivatives : {false, true}) {
+        SCOPED_TRACE(derivatives ? "with derivative rows" : "without derivative rows");
+        BodyScene sc(true, false);
+        ResForwardInvers &e = *sc.engine;
+        sc.settings.switches.withderivatives1 = derivatives;
+        if (derivatives) {
+            sc.s.components = {0};
+            horizontalDerivatives(sc.s, kGravity);
+        }
+        const std::size_t rows = sc.s.linepoints.size();
+        std::size_t rowsInRun = 0;
+        int ends = 0;
+        e.OnAfterCalcStep = [&](ResForwardInvers &) {
+            rowsInRun = sc.s.linepoints.size();
+            throw std::bad_alloc();
+        };
+        e.OnAfterCalc = [&](ResForwardInvers &) { ++ends; };
+        const ararofdoubleM before = sc.mesh.grids[0];
+
+        const Expected<void> run = sc.run();
+        ASSERT_FALSE(run);
+        EXPECT_EQ(run.error().message, LineTooLargeText(31, kColumns * kRows));
+        EXPECT_EQ(rowsInRun, derivatives ? 2 * rows : rows);
+        EXPECT_EQ(sc.s.linepoints.size(), rows);
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(sc.mesh.grids[0], before);
+        EXPECT_FALSE(e.InCalc);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "engine/misfit.h"
 #include "engine/res_forward_invers.h"
@@ -263,32 +265,28 @@ TEST(ForwardProblem, ObservationPointsOfTheActiveMethodAtTheirSensorDepth)
 
 // ---- running out of memory ----
 
-TEST(CommandRunner, AnAllocationFailureIsReportedAndTheProgramGoesOn)
+TEST(CommandRunner, AnAllocationFailureIsReportedByTheCommandsNameAndTheProgramGoesOn)
 {
-    int reported = 0;
-    const CommandRunner runner([] { return false; }, [&] { ++reported; });
-    EXPECT_TRUE(runner.run([] { throw std::bad_alloc(); }));
-    EXPECT_EQ(reported, 1);
-    runner.guard([] { throw std::bad_alloc(); });
-    EXPECT_EQ(reported, 2);
+    std::vector<std::string> reported;
+    const auto report = [&](CommandName command) { reported.emplace_back(command.caption); };
+    const CommandRunner runner([] { return false; }, report);
+    EXPECT_TRUE(runner.run("Open file", [] { throw std::bad_alloc(); }));
+    runner.guard("Run inversion", [] { throw std::bad_alloc(); });
+    EXPECT_EQ(reported, (std::vector<std::string> {"Open file", "Run inversion"}));
     bool ran = false;
-    EXPECT_TRUE(runner.run([&] { ran = true; }));
+    EXPECT_TRUE(runner.run("Forward problem", [&] { ran = true; }));
     EXPECT_TRUE(ran);
-    EXPECT_EQ(reported, 2);
-}
+    EXPECT_EQ(reported.size(), 2u);
 
-TEST(CommandRunner, TheOutOfMemoryMessageGivesTheActiveLinesSize)
-{
-    Window w;
-    ASSERT_TRUE(w.store.ActiveLineChanged(0, false));
-    const Expected<void> failure = OutOfMemoryFailure(w.state);
-    ASSERT_FALSE(failure);
-    const std::size_t cells = (w.mesh.xnodes.size() - 1) * (w.mesh.znodes.size() - 1);
-    EXPECT_NE(failure.error().message.find("11 stations \u00d7 " + std::to_string(cells) + " cells"),
-              std::string::npos)
-        << failure.error().message;
-    EXPECT_EQ(OutOfMemoryFailure(MainWindowState {}).error().message,
-              "Not enough memory for this command.");
+    // While a calculation runs the command does not run, and nothing is reported.
+    const CommandRunner busy([] { return true; }, report);
+    ran = false;
+    EXPECT_FALSE(busy.run("Forward problem", [&] {
+        ran = true;
+        throw std::bad_alloc();
+    }));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(reported.size(), 2u);
 }
 
 }  // namespace KESTRANE_UNITY_ID

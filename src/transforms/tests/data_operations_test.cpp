@@ -176,9 +176,63 @@ TEST(DataOperations, IncidentFieldAndCalculatedToObserved)
     EXPECT_EQ(s.linepoints[1].mag, 150.0);
     EXPECT_EQ(s.allpoints[1].mag, 200.0);
     EXPECT_EQ(s.lines[0].linesettings[kSetAddIncidentField], 0.0);
-    ASSERT_TRUE(CalculatedToObserved(s, OperationScope::AllLines));
+    EXPECT_TRUE(CalculatedToObserved(s, OperationScope::AllLines).empty());
     EXPECT_EQ(s.allpoints[3].mag, 1003.0);
     EXPECT_EQ(s.linepoints[1].mag, 1001.0);
+}
+
+// "Calculated->Observed" takes each calculated value; a point without one keeps its observed
+// value, and the lines that kept values are told with how many of their values they kept.
+TEST(DataOperations, CalculatedToObservedKeepsWhatItHasNoCalculatedValueFor)
+{
+    struct Case {
+        const char *name;
+        OperationScope scope;
+        std::vector<int> uncalculated; // points whose calculated value is missing
+        std::vector<int> unobserved; // points whose observed value is missing
+        std::vector<KeptObservations> kept;
+    };
+    // Points 0-2 form line 0 (active), points 3-5 line 1.
+    const Case cases[] = {
+        {"all lines, line 1 never calculated", OperationScope::AllLines, {3, 4, 5}, {}, {{1, 3, 3}}},
+        {"all lines, every value calculated", OperationScope::AllLines, {}, {}, {}},
+        {"all lines, in part on each line", OperationScope::AllLines, {1, 5}, {}, {{0, 1, 3}, {1, 1, 3}}},
+        // A point without an observed value keeps nothing: with a calculated value it gets one.
+        {"all lines, a point without an observation", OperationScope::AllLines, {4, 5}, {4, 0},
+         {{1, 1, 2}}},
+        {"line, never calculated", OperationScope::Line, {0, 1, 2}, {}, {{0, 3, 3}}},
+        {"line, the other line uncalculated", OperationScope::Line, {3, 4, 5}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> read = {1, 2, 3, 4, 5, 6};
+        survey s = makeSurvey(read, 3);
+        const auto set = [&s](int i, auto field) {
+            s.allpoints[std::size_t(i)].*field = kMissing;
+            if (i < 3)
+                s.linepoints[std::size_t(i)].*field = kMissing;
+        };
+        for (int i : c.uncalculated)
+            set(i, &obs::gravcalc);
+        for (int i : c.unobserved)
+            set(i, &obs::grav);
+        const survey before = s;
+        EXPECT_EQ(CalculatedToObserved(s, c.scope), c.kept);
+        const bool allLines = c.scope == OperationScope::AllLines;
+        for (int i = 0; i < 6; ++i) {
+            const std::size_t k = std::size_t(i);
+            const obs &was = before.allpoints[k];
+            const bool inScope = allLines || i < 3;
+            const double expected = inScope && !isMissing(was.gravcalc) ? was.gravcalc : was.grav;
+            if (i < 3) {
+                EXPECT_EQ(s.linepoints[k].grav, expected) << i;
+            }
+            if (i >= 3 || allLines) {
+                EXPECT_EQ(s.allpoints[k].grav, expected) << i;
+            }
+            EXPECT_EQ(s.allpoints[k].gravread, read[k]);
+        }
+    }
 }
 
 TEST(DataOperations, UserValueOffersTheRobustMeanAndCancelTakesIt)

@@ -65,6 +65,9 @@ struct DataGraphParts {
     // The point menu of the main window's design ("PopupMenu3" with "Remove point", "Bad point"
     // and "Good point"); the graphs make one of their own when it is not given.
     QMenu *pointMenu = nullptr;
+    // Connects an item of that menu to its command as the window's menus connect theirs; without
+    // it the graphs connect their items themselves.
+    std::function<void(std::string_view name, std::function<void()> command)> wire;
 };
 
 class DataGraphs : public QObject {

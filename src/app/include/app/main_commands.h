@@ -88,6 +88,9 @@ struct CommandSurface {
     std::function<void(int method)> attachCursorTool; // the data graph's cursor readout
 };
 
+// The caption of the command that opens a data file, as the out-of-memory message names it.
+inline constexpr const char *kOpenFileCommand = QT_TRANSLATE_NOOP("MainMenu", "Open file");
+
 class MainWindowCommands : public QObject, public MainWindowView
 {
     Q_OBJECT
@@ -100,8 +103,13 @@ public:
     // The commands that would replace a running calculation's data go through one guard (interp's
     // CommandRunner) and do nothing while it runs.
     void openDataFile(); // "Open data file" (also "Open file")
-    // Opens the file and shows its first line; false when nothing was opened.
-    bool OpenData(const QString &fileName);
+    // Any other command the user starts (a menu or tool-bar item, a tool button, a popup item)
+    // runs through the same guard whatever runs: an allocation that fails in it is told naming
+    // the command, and the program goes on with what was open.
+    void guard(CommandName name, const std::function<void()> &command) const;
+    // Opens the file and shows its first line; false when nothing was opened. `command` names
+    // the command that opens it when it runs out of memory.
+    bool OpenData(const QString &fileName, const char *command = kOpenFileCommand);
     // The message of the values the data file just read could not read (once: it forgets them).
     void tellUnreadValues(const QString &fileName);
     void openRecentFile(const QString &fileName); // a recent-files item
@@ -219,6 +227,8 @@ private:
     // "Run inversion" in the layered mode: the joint inversion of the flagged methods.
     Expected<void> runLayeredInversion();
     void showFailure(const Expected<void> &result);
+    // A command that ran out of memory, by its caption (context "MainMenu" unless it names one).
+    void tellOutOfMemory(CommandName command);
     QString defaultChooseOpenFile();
     void resetSectionRanges();
     // The commands' bodies, run by their public entries through the guard.

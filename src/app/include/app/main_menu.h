@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/menu_hints.h"
@@ -47,8 +48,14 @@ public:
     // The exclusive group of check marks by its table name.
     QActionGroup *group(std::string_view name) const;
 
-    // Connects the item's command and enables it.
+    // Connects the item's command and enables it. The command runs through the guard when one
+    // is set, named by the item's caption (a tool button by its hint).
     void wire(std::string_view name, std::function<void()> command);
+    // Runs a wired item's command; `caption` is its caption's source text (context "MainMenu").
+    // Set once the commands exist; the items wired before then use it too.
+    using CommandGuard =
+        std::function<void(const char *caption, const std::function<void()> &command)>;
+    void setCommandGuard(CommandGuard guard) { m_guard = std::move(guard); }
 
     MenuTracker &tracker() { return *m_tracker; }
     QToolBar *ToolBar1 = nullptr;
@@ -61,6 +68,8 @@ private:
 
     MenuTracker *m_tracker = nullptr;
     std::map<std::string_view, QAction *> m_actions;
+    std::map<std::string_view, const char *> m_captions; // source texts, by design name
+    CommandGuard m_guard;
     std::map<std::string_view, QMenu *> m_menus;
     std::map<std::string_view, QComboBox *> m_combos;
     std::map<std::string_view, QActionGroup *> m_groups;

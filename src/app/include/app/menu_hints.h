@@ -25,6 +25,9 @@ inline constexpr const char *kTagProperty = "tag";
 
 // A hint as one line: every "|" and "!" becomes a blank, and runs of blanks shrink to one.
 QString NormaliseHint(const QString &hint);
+// A caption as a message names it: its first line (a tool button's hint goes on with how to use
+// it), without the marks of its accelerator keys ("&&" shows as "&") and the blanks around it.
+QString PlainCaption(const QString &caption);
 
 // Clears `pass` exactly for the option items (tag 999): those are clicked in place.
 void TrackMenuItemClick(QMenu *menu, QAction *item, bool &pass);

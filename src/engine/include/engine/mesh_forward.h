@@ -59,7 +59,8 @@ Expected<void> PrepareForwardMatrix(survey &s, MeshForwardState &state, const Me
 // an observed value of the active method, from the mesh's first grid; other values are not
 // touched. A missing or stale matrix is rebuilt first (PrepareForwardMatrix, with `progress`).
 // Fails, writing nothing, when the field settings are refused, the cell values do not fit the
-// mesh, the matrix is too large, or a calculated value is not a finite number.
+// mesh, the matrix is too large or it or the product cannot be allocated (LineTooLargeError), or
+// a calculated value is not a finite number.
 Expected<void> CalcForwardMesh(survey &s, MeshForwardState &state, const MeshModel &mesh,
                                WorkerPool &pool, Progress &progress,
                                const MeshForwardOptions &options = {});

@@ -300,7 +300,8 @@ public:
     // steps; a stop request of the run button ends the run at the next stop test with the last
     // accepted model. Nothing happens without a cell-value grid. Refused, changing nothing,
     // without two observed values of the active method or a free cell to invert; a failing
-    // forward calculation ends the run with its message.
+    // forward calculation ends the run with its message, and so does an allocation that fails
+    // (LineTooLargeError), as a stop ends it.
     Expected<void> RunInversion(const InversionSettings &settings, MeshModel &mesh,
                                 Progress &progress);
     // The objective of the current model: the data misfit, plus the coupling and layered terms,

@@ -10,13 +10,27 @@
 
 namespace kestrane {
 
+// A command as the user knows it: the source text of its caption and the translation context
+// that marks it; without a context the reporter's own (the main menu's) applies.
+struct CommandName {
+    // Implicit: most commands are named by a caption of the main menu.
+    CommandName(const char *caption, const char *context = nullptr)
+        : caption(caption), context(context)
+    { }
+    const char *caption;
+    const char *context;
+};
+
 class CommandRunner
 {
 public:
-    // `calculating` answers whether a calculation runs now; `outOfMemory` reports a command
-    // that ran out of memory (the program goes on as the command left it).
+    // `calculating` answers whether a calculation runs now; `outOfMemory` reports that the
+    // command of that name ran out of memory; the program goes on as the command left it. A mesh
+    // forward calculation or inversion that runs out says so itself, as its own failure. A
+    // command run inside another one is reported by the inner one only: the outer one never sees
+    // the failure.
     explicit CommandRunner(std::function<bool()> calculating,
-                           std::function<void()> outOfMemory = {})
+                           std::function<void(CommandName command)> outOfMemory = {})
         : m_calculating(std::move(calculating)), m_outOfMemory(std::move(outOfMemory))
     {
     }
@@ -24,29 +38,29 @@ public:
     bool busy() const { return m_calculating && m_calculating(); }
 
     // Runs the command unless a calculation runs; true when it ran.
-    template<typename Command> bool run(Command &&command) const
+    template<typename Command> bool run(CommandName name, Command &&command) const
     {
         if (busy())
             return false;
-        guard(std::forward<Command>(command));
+        guard(name, std::forward<Command>(command));
         return true;
     }
 
-    // Runs the command whatever runs; an allocation that fails inside it is reported instead of
-    // ending the program.
-    template<typename Command> void guard(Command &&command) const
+    // Runs the command whatever runs; an allocation that fails inside it is reported, naming the
+    // command, instead of ending the program.
+    template<typename Command> void guard(CommandName name, Command &&command) const
     {
         try {
             std::forward<Command>(command)();
         } catch (const std::bad_alloc &) {
             if (m_outOfMemory)
-                m_outOfMemory();
+                m_outOfMemory(name);
         }
     }
 
 private:
     std::function<bool()> m_calculating;
-    std::function<void()> m_outOfMemory;
+    std::function<void(CommandName)> m_outOfMemory;
 };
 
 } // namespace kestrane

@@ -24,10 +24,6 @@ arofcomplexM ObsPointList(const survey &s, double modelTop, bool polygonChartVis
 LayeredMethodFlags LayeredForwardFlags(const MainWindowState &state,
                                        const SoundingEngines *soundings);
 
-// The failure of a command that ran out of memory: the active line's size in the words of the
-// mesh model's refusal when a line is shown, else a plain "not enough memory".
-Expected<void> OutOfMemoryFailure(const MainWindowState &state);
-
 class ForwardService
 {
 public:

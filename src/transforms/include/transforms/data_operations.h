@@ -6,6 +6,7 @@
 // line's among them. Each returns true when it ran to its end (the caller then replots).
 
 #include <string>
+#include <vector>
 
 #include "survey/survey.h"
 
@@ -28,7 +29,20 @@ bool SubtractUserValue(survey &s, OperationScope scope, TransformQuestions &ask)
 // mean and the robust mean of the values within c places of it.
 bool SubtractMedianInWindow(survey &s, TransformQuestions &ask);
 bool ReturnToOriginalData(survey &s, OperationScope scope);
-bool CalculatedToObserved(survey &s, OperationScope scope);
+
+// A line of which "Calculated->Observed" kept observed values for want of calculated ones: its
+// index in the survey's lines, how many values it kept and how many observed values of the
+// method it has (all of them kept: the line is left as it was).
+struct KeptObservations {
+    int line = 0;
+    int kept = 0;
+    int observed = 0;
+    friend bool operator==(const KeptObservations &, const KeptObservations &) = default;
+};
+// Each point's calculated value of the active method becomes its observed value; a point without
+// a calculated value keeps its observed value, which the command has nothing to put in place of.
+// Always runs to its end; returns the lines that kept values, in line order.
+std::vector<KeptObservations> CalculatedToObserved(survey &s, OperationScope scope);
 
 // Bouguer and free-air reduction of gravity: g += 0.3086 h - 0.049 h ρ with h = z + sensor height
 // and ρ in g/cm³, entered in kg/m³ as densityText. Text that is not a number changes nothing
