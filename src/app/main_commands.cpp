@@ -572,7 +572,7 @@ Expected<void> MainWindowCommands::runLayeredInversion()
             for (const SoundingPlot plot :
                  {SoundingPlot::Srt, SoundingPlot::Tem, SoundingPlot::Ves, SoundingPlot::Mt})
                 if (m_parts.soundings->plotVisible(plot))
-                    m_parts.soundings->showPlot(plot);
+                    m_parts.soundings->redrawPlot(plot);
         setMisfitText(RMSText(m_c.state.survdata));
         processMessages();
         m_c.state.mesh.SaveUndo();
