@@ -478,7 +478,7 @@ void MainWindowCommands::setInterfaceLocked(bool locked)
     showRunButtonBusy(locked);
     // The section readout is blank while a run changes the section; the panels stay in place.
     m_c.views.statusBar->setPanelShown(kSectionReadoutPanel, !locked);
-    QCoreApplication::processEvents();
+    m_c.progress.pump();
 }
 
 void MainWindowCommands::showRunButtonBusy(bool busy)
@@ -880,7 +880,7 @@ void MainWindowCommands::setStageText(const std::string &text)
 
 void MainWindowCommands::processMessages()
 {
-    QCoreApplication::processEvents();
+    m_c.progress.pump();
 }
 
 void MainWindowCommands::showDataGraphs()

@@ -30,6 +30,7 @@
 #include "app/main_menu.h"
 #include "app/message_dialog.h"
 #include "app/online_services.h"
+#include "app/sounding_wiring.h"
 #include "app/startup.h"
 #include "engine/res_forward_invers.h"
 #include "app_test_util.h"
@@ -37,6 +38,7 @@
 #include "io/ui/line_layout_window.h"
 #include "io/ui/http_transport.h"
 #include "loopback_server.h"
+#include "soundings/ui/sounding_plots.h"
 
 using namespace kestrane;
 using kestrane::test::DialogWatch;
@@ -254,6 +256,91 @@ TEST(OnlineNews, NewsArrivingDuringACalculationWaitsForItsEnd)
     w->engine().InCalc = false;
     ASSERT_TRUE(waitFor([&] { return !w.prompter.errors.isEmpty(); }));
     EXPECT_EQ(w.prompter.errors, QStringList {"Problem with connection to server"});
+}
+
+// The news request ends (the server closes the connection) while a command computes and serves
+// events: the first time it serves them the test lets the answer in and waits until it waits to be
+// said. Each calculation that shows its progress holds the message back until it has ended: the
+// forward problem (Space, in the layered mode with the SRT plot open, whose first arrivals serve
+// events as they are computed), a transformation (the reduction to the pole, whose solver serves
+// events between its steps), the opening of a file and an inversion.
+TEST(OnlineNews, TheConnectionMessageWaitsForEveryCalculation)
+{
+    const QString example = QString::fromStdString(kestrane::test::kExampleData.string());
+    struct Case {
+        const char *what;
+        std::function<void(Window &)> prepare;
+        std::function<void(Window &)> run;
+    };
+    const Case cases[] = {
+        {"the forward problem",
+         [&](Window &w) {
+             ASSERT_TRUE(w->commands().OpenData(example));
+             w.item("SpeedButton21")->trigger(); // the layered mode
+             SetSoundingFileChooser(*w.form, [](const QString &, bool) {
+                 return QStringList {QStringLiteral(KESTRANE_TEST_DATA "/srt/two_shots.vs")};
+             });
+             w.prompter.inputs = {QStringLiteral("500")}; // the picks' shift onto the line
+             w.item("LoadSRTdata1")->trigger();
+             const SoundingPlotWindow *srt = soundingPlot(*w.form, SoundingPlot::Srt);
+             ASSERT_TRUE(srt && srt->isVisible()) << text(w.prompter.errors.join('|'));
+         },
+         [](Window &w) { QTest::keyClick(w.form.get(), Qt::Key_Space); }},
+        {"a transformation",
+         [&](Window &w) {
+             ASSERT_TRUE(w->commands().OpenData(example));
+             w.prompter.inputs = {QStringLiteral("100")}; // the equivalent layer's depth
+         },
+         [](Window &w) { w.item("Reducetopole1")->trigger(); }},
+        {"the opening of a file", [](Window &) { },
+         [&](Window &w) { ASSERT_TRUE(w->commands().OpenData(example)); }},
+        {"an inversion",
+         [&](Window &w) {
+             ASSERT_TRUE(w->commands().OpenData(example));
+             w->state().inversion.IterNumb = 1;
+             w.prompter.answers = {Answer::No};
+         },
+         [](Window &w) { w.item("abcToolbarButton1")->trigger(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server([](const LoopbackRequest &) {
+            LoopbackResponse r;
+            r.silent = true;
+            return r;
+        });
+        WindowSetup setup;
+        setup.settings = serverSetting(server);
+        setup.newsAtStart = true;
+        Window w(setup);
+        w->show();
+        ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+        c.prepare(w);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(w.prompter.errors.isEmpty()) << text(w.prompter.errors.join('|'));
+
+        bool running = true, answeredInside = false;
+        QStringList saidInside;
+        QObject context;
+        // Fires at the first events served after the command started: inside it, if it serves
+        // any while it computes.
+        QTimer::singleShot(0, &context, [&] {
+            if (!running)
+                return;
+            server.closeSilentConnections();
+            answeredInside = waitFor(
+                [&] { return w.online().newsWaitingToBeSaid() || !w.prompter.errors.isEmpty(); });
+            // The message's retries (every 100 ms) meet the running calculation.
+            QTest::qWait(300);
+            saidInside = w.prompter.errors;
+        });
+        c.run(w);
+        running = false;
+        EXPECT_TRUE(answeredInside) << "the command served no events while it computed";
+        EXPECT_TRUE(saidInside.isEmpty()) << text(saidInside.join('|'));
+        ASSERT_TRUE(waitFor([&] { return !w.prompter.errors.isEmpty(); }));
+        EXPECT_EQ(w.prompter.errors, QStringList {"Problem with connection to server"});
+    }
 }
 
 // The first start with fresh settings on the command line's data file, the server refusing the
