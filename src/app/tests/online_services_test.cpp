@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <optional>
 
@@ -493,10 +494,38 @@ struct UpdateServer {
     }};
 };
 
+// The time zone of the process for a scope (a POSIX zone text, which needs no zone files).
+class TimeZoneScope
+{
+public:
+    explicit TimeZoneScope(const char *zone)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_before(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope &) = delete;
+    TimeZoneScope &operator=(const TimeZoneScope &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_before;
+};
+
 TEST(OnlineUpdate, NewerArchiveIsOfferedAndOpenedThroughTheBrowser)
 {
-    // Noon in UTC: the same calendar day in every zone the tests run in.
-    const QDateTime modified(QDate(2024, 2, 1), QTime(12, 0), Qt::UTC);
+    // The program's zone five and a half hours ahead of UTC, whatever the machine's: the archive
+    // stored on the evening of 31 January in UTC is of 1 February there, the date compared.
+    const TimeZoneScope zone("IST-5:30");
+    const QDateTime modified(QDate(2024, 1, 31), QTime(20, 0), Qt::UTC);
     const QDate archive = modified.toLocalTime().date();
     ASSERT_EQ(archive, QDate(2024, 2, 1));
     struct Case {
