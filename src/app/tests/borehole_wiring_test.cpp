@@ -386,6 +386,28 @@ TEST(BoreholeCommands, GeologicalEditorTakesTheSectionTheLineModelsAndACopyOfThe
     ed.close();
 }
 
+// A rectangle from (400, 200) to (800, 400) drawn on the geological editor's chart with "Add
+// polygon", as the mouse draws it: four clicks at its corners, the last one a right click.
+void drawRectangle(GeologicalEditorWindow &ed)
+{
+    TPolygonChart &chart = ed.chart();
+    chart.relayout();
+    const auto at = [&chart](double x, double z) {
+        return QPoint(int(std::lround(chart.data().bottomAxis().valueToPixel(x))),
+                      int(std::lround(chart.data().leftAxis().valueToPixel(z))));
+    };
+    ed.toolAction(0)->trigger();
+    const complexM corners[] = {{400, 200}, {800, 200}, {800, 400}, {400, 400}};
+    for (int k = 0; k < 4; ++k) {
+        const QPoint p = at(corners[k].re, corners[k].im);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(chart.mapToGlobal(p)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
+        QTest::mouseClick(&chart, k < 3 ? Qt::LeftButton : Qt::RightButton, {}, p);
+    }
+    ed.toolAction(0)->trigger();
+}
+
 // The example's first line under the geological editor: a rectangle drawn with "Add polygon",
 // File › Save polygons as a section file, "Remove all polygons", File › Load polygons of that
 // file. The rectangle comes back where it was drawn, under the line's relief, not raised by the
@@ -408,21 +430,7 @@ TEST(BoreholeCommands, GeologicalEditorReadsItsOwnSectionFileBack)
     // The relief is not level where the rectangle stands.
     ASSERT_GT(std::abs(InterpPoints(relief, 800) - InterpPoints(relief, 400)), 10);
 
-    chart.relayout();
-    const auto at = [&chart](double x, double z) {
-        return QPoint(int(std::lround(chart.data().bottomAxis().valueToPixel(x))),
-                      int(std::lround(chart.data().leftAxis().valueToPixel(z))));
-    };
-    ed.toolAction(0)->trigger();
-    const complexM corners[] = {{400, 200}, {800, 200}, {800, 400}, {400, 400}};
-    for (int k = 0; k < 4; ++k) {
-        const QPoint p = at(corners[k].re, corners[k].im);
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(chart.mapToGlobal(p)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&chart, &move);
-        QTest::mouseClick(&chart, k < 3 ? Qt::LeftButton : Qt::RightButton, {}, p);
-    }
-    ed.toolAction(0)->trigger();
+    drawRectangle(ed);
     ASSERT_EQ(m.polymodel.size(), 2u);
     const std::vector<arofcomplexM> drawn = polytest::ringPoints(m.polymodel, m.nodelist);
 
@@ -479,22 +487,7 @@ TEST(BoreholeCommands, GeologicalEditorCaptionNamesWhatItHolds)
         const QString section = QString::fromStdString((w.dir / "drawn.sec").string());
         if (c.polygons) {
             // The editor's own file: a rectangle over the section's picture.
-            TPolygonChart &chart = ed.chart();
-            chart.relayout();
-            const auto at = [&chart](double x, double z) {
-                return QPoint(int(std::lround(chart.data().bottomAxis().valueToPixel(x))),
-                              int(std::lround(chart.data().leftAxis().valueToPixel(z))));
-            };
-            ed.toolAction(0)->trigger();
-            const complexM corners[] = {{400, 200}, {800, 200}, {800, 400}, {400, 400}};
-            for (int k = 0; k < 4; ++k) {
-                const QPoint p = at(corners[k].re, corners[k].im);
-                QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(chart.mapToGlobal(p)),
-                                 Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(&chart, &move);
-                QTest::mouseClick(&chart, k < 3 ? Qt::LeftButton : Qt::RightButton, {}, p);
-            }
-            ed.toolAction(0)->trigger();
+            drawRectangle(ed);
             ASSERT_EQ(ed.chart().model().polymodel.size(), 2u);
             next = {section, 0};
             ed.savePolygonsAction->trigger();

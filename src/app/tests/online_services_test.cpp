@@ -191,19 +191,35 @@ TEST(OnlineNews, ShownAtStartOnceAndThenWaitThreeDays)
     EXPECT_EQ(w.prompter.informed.size(), 1);
 }
 
+// The window shown with the news due, its request taken by a server that accepts and does not
+// answer until its connections are closed.
+struct NewsOnTheWay {
+    LoopbackServer server {[](const LoopbackRequest &) {
+        LoopbackResponse r;
+        r.silent = true;
+        return r;
+    }};
+    Window w {[this] {
+        WindowSetup setup;
+        setup.settings = serverSetting(server);
+        setup.newsAtStart = true;
+        return setup;
+    }()};
+    bool requested = false;
+
+    NewsOnTheWay()
+    {
+        w->show();
+        requested = waitFor([&] { return server.requests().size() == 1; });
+    }
+};
+
 TEST(OnlineNews, TheWindowWorksWhileTheServerIsSilentAndHearsOfItOnceAfterwards)
 {
-    LoopbackServer server([](const LoopbackRequest &) {
-        LoopbackResponse r;
-        r.silent = true; // accepts, and never answers
-        return r;
-    });
-    WindowSetup setup;
-    setup.settings = serverSetting(server);
-    setup.newsAtStart = true;
-    Window w(setup);
-    w->show();
-    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    NewsOnTheWay news;
+    ASSERT_TRUE(news.requested);
+    LoopbackServer &server = news.server;
+    Window &w = news.w;
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w.online().newsRequestRunning());
     EXPECT_EQ(w.news().date1, dayCount(kToday)); // counted before the answer
@@ -239,17 +255,10 @@ TEST(OnlineNews, TheWindowWorksWhileTheServerIsSilentAndHearsOfItOnceAfterwards)
 
 TEST(OnlineNews, NewsArrivingDuringACalculationWaitsForItsEnd)
 {
-    LoopbackServer server([](const LoopbackRequest &) {
-        LoopbackResponse r;
-        r.silent = true;
-        return r;
-    });
-    WindowSetup setup;
-    setup.settings = serverSetting(server);
-    setup.newsAtStart = true;
-    Window w(setup);
-    w->show();
-    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    NewsOnTheWay news;
+    ASSERT_TRUE(news.requested);
+    LoopbackServer &server = news.server;
+    Window &w = news.w;
     w->engine().InCalc = true;
     server.closeSilentConnections();
     ASSERT_TRUE(waitFor([&] { return w.online().newsWaitingToBeSaid(); }));
@@ -305,17 +314,10 @@ TEST(OnlineNews, TheConnectionMessageWaitsForEveryCalculation)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        LoopbackServer server([](const LoopbackRequest &) {
-            LoopbackResponse r;
-            r.silent = true;
-            return r;
-        });
-        WindowSetup setup;
-        setup.settings = serverSetting(server);
-        setup.newsAtStart = true;
-        Window w(setup);
-        w->show();
-        ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+        NewsOnTheWay news;
+        ASSERT_TRUE(news.requested);
+        LoopbackServer &server = news.server;
+        Window &w = news.w;
         c.prepare(w);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(w.prompter.errors.isEmpty()) << text(w.prompter.errors.join('|'));
