@@ -502,7 +502,8 @@ struct FourPlots : LayeredWindow {
 };
 
 // The four plots laid apart over the main window, then Space (the forward problem) ten times:
-// after each, every plot still stays on top, in the order the plots had.
+// after each, every plot still stays on top, in the order the plots had; then a plot brought
+// forward comes over the others.
 TEST_F(ModalStacking, PlotsStayOnTopInTheirOrderThroughForwardProblems)
 {
     FourPlots p;
@@ -529,6 +530,12 @@ TEST_F(ModalStacking, PlotsStayOnTopInTheirOrderThroughForwardProblems)
     for (SoundingPlotWindow *plot : p.plots)
         EXPECT_TRUE(plot->windowTitle().endsWith(QLatin1String(" %")))
             << plot->windowTitle().toStdString();
+    // A plot brought forward (as a click brings it) comes over the others.
+    for (const std::size_t k : {0, 2}) {
+        p.plots[k]->raise();
+        settleWindowManager();
+        ASSERT_EQ(p.order().back(), FourPlots::kNames[k]);
+    }
 }
 
 // The four plots stacked where they open, the TDEM plot raised over the others; File › Save file
