@@ -355,7 +355,7 @@ void TMainForm::CreateCommands()
                            m_views,    *m_prompter,        *m_progress,
                            *m_engine,  m_dialogs,          *m_commandLineTimer,
                            m_settingsFile, [this] { return AskSave(); },
-                           [this] { return InversionRunning(); },
+                           [this] { return CalculationRunning(); },
                            [this] { return m_online && m_online->messagingConfigured(); }};
     m_commands = std::make_unique<MainWindowCommands>(std::move(context), std::move(surface), this);
 }
