@@ -24,7 +24,8 @@ public:
     void fraction(double done) override;
     void pump() override;
 
-    // Events are being served from inside a calculation (the news waits then).
+    // Events are being served from inside a calculation: the commands that would replace its
+    // data and the news wait then.
     bool serving() const { return m_serving > 0; }
 
 private:
