@@ -1,7 +1,6 @@
 #include "app/cross_gradient_menu.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -158,9 +157,10 @@ void InstallSeismicModeller(TMainForm &w)
 {
     ResForwardInvers &engine = w.engine();
     const int threads = engine.PoolSize();
-    engine.Coupling.CreateSeismicModeller = [threads]() -> std::unique_ptr<FirstArrivalModeller> {
+    Progress &progress = w.progress();
+    engine.Coupling.CreateSeismicModeller = [threads, &progress]() -> std::unique_ptr<FirstArrivalModeller> {
         auto m = std::make_unique<refrcl>(threads);
-        m->pump = [] { QCoreApplication::processEvents(); };
+        m->pump = [&progress] { progress.pump(); };
         return m;
     };
     engine.showNotice = [&w](const Error &e) { w.prompter().inform(TranslatedError(e)); };

@@ -498,7 +498,7 @@ void MainWindowCommands::setInterfaceLocked(bool locked)
     showRunButtonBusy(locked);
     // The section readout is blank while a run changes the section; the panels stay in place.
     m_c.views.statusBar->setPanelShown(kSectionReadoutPanel, !locked);
-    QCoreApplication::processEvents();
+    m_c.progress.pump();
 }
 
 void MainWindowCommands::showRunButtonBusy(bool busy)
@@ -592,7 +592,7 @@ Expected<void> MainWindowCommands::runLayeredInversion()
             for (const SoundingPlot plot :
                  {SoundingPlot::Srt, SoundingPlot::Tem, SoundingPlot::Ves, SoundingPlot::Mt})
                 if (m_parts.soundings->plotVisible(plot))
-                    m_parts.soundings->showPlot(plot);
+                    m_parts.soundings->redrawPlot(plot);
         setMisfitText(RMSText(m_c.state.survdata));
         processMessages();
         m_c.state.mesh.SaveUndo();
@@ -900,7 +900,7 @@ void MainWindowCommands::setStageText(const std::string &text)
 
 void MainWindowCommands::processMessages()
 {
-    QCoreApplication::processEvents();
+    m_c.progress.pump();
 }
 
 void MainWindowCommands::showDataGraphs()

@@ -217,7 +217,7 @@ void TMainForm::FormCreate()
     view.setMisfitText = [this](const std::string &text) {
         m_views.statusBar->setPanelText(MainStatusBar::kMisfitPanel, QString::fromStdString(text));
     };
-    view.processMessages = [] { QCoreApplication::processEvents(); };
+    view.processMessages = [this] { m_progress->pump(); };
     view.plotGraphs = [this] { m_views.graphs->PlotGraphs(); };
     view.redrawModel = [this] { m_views.sections->RedrawModel(); };
     view.redrawsModel = [this] { return m_common.ParameterType == 0 || m_common.ModelType == 1; };
@@ -355,7 +355,7 @@ void TMainForm::CreateCommands()
                            m_views,    *m_prompter,        *m_progress,
                            *m_engine,  m_dialogs,          *m_commandLineTimer,
                            m_settingsFile, [this] { return AskSave(); },
-                           [this] { return InversionRunning(); },
+                           [this] { return CalculationRunning(); },
                            [this] { return m_online && m_online->messagingConfigured(); }};
     m_commands = std::make_unique<MainWindowCommands>(std::move(context), std::move(surface), this);
     // Every item of the menus and the tool bar runs through the commands' guard.
@@ -430,6 +430,11 @@ PresentationContext TMainForm::presentation()
 bool TMainForm::InversionRunning() const
 {
     return m_inversionRunning || (m_engine && m_engine->InCalc);
+}
+
+bool TMainForm::CalculationRunning() const
+{
+    return InversionRunning() || (m_progress && m_progress->serving());
 }
 
 bool TMainForm::AskSave()

@@ -292,7 +292,7 @@ OnlineServices *StartOnlineServices(TMainForm &w, OnlineSetup setup)
     c.baseurl = [&w] { return w.common().baseurl; };
     // The start's connection message and news wait for the opening of the command line's file
     // too: its Line settings and mesh constructor would come up over them.
-    c.busy = [&w] { return w.InversionRunning() || w.commands().openingDue(); };
+    c.busy = [&w] { return w.CalculationRunning() || w.commands().openingDue(); };
     auto *online = new OnlineServices(&w, std::move(c));
 
     MainMenus &menus = *w.views().menus;

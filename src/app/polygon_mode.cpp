@@ -652,7 +652,7 @@ void PolygonMode::invert(std::size_t command)
         pc.RebuildShapes();
         pc.SaveUndo();
         w.commands().plotGraphs();
-        QCoreApplication::processEvents();
+        w.progress().pump();
     };
     context.feedback.showMisfit = [this](const std::string &text) {
         w.views().statusBar->setPanelText(MainStatusBar::kMisfitPanel,

@@ -88,6 +88,25 @@ public:
 
     void showPlot(SoundingPlot plot) override
     {
+        if (SoundingPlotWindow *p = redrawn(plot)) {
+            p->show();
+            p->raise();
+        }
+    }
+
+    void redrawPlot(SoundingPlot plot) override
+    {
+        // Hidden and shown again, a window would be taken out of the window manager's care and
+        // given back: what it kept of the window (staying on top) may be lost on the way, and
+        // the window would come up over the other plots.
+        if (plotVisible(plot))
+            redrawn(plot);
+    }
+
+    // The plot drawn anew from the active line, aligned to the section; null when the line has
+    // no data of its method.
+    SoundingPlotWindow *redrawn(SoundingPlot plot)
+    {
         SoundingPlotWindow *p = window(plot);
         const tlinesd *l = line().get();
         const MainWindowState &st = m_w.state();
@@ -96,7 +115,7 @@ public:
             : plot == SoundingPlot::Ves            ? l && !l->vesstations.empty()
                                                    : l && !l->mtdata.empty();
         if (!p || !has)
-            return;
+            return nullptr;
         if (plot == SoundingPlot::Srt) {
             // In the mesh mode the velocities of the last coupled inversion show under the
             // curves, half the window each; otherwise the curves take the whole window.
@@ -112,8 +131,7 @@ public:
         }
         alignToSection(*p->chart);
         p->DrawData();
-        p->show();
-        p->raise();
+        return p;
     }
 
     // The velocity grid as the SRT plot's contour section; nothing for a grid of another mesh.

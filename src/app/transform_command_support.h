@@ -85,7 +85,7 @@ public:
         m_w.views().statusBar->setPanelText(kStagePanel,
                                             QString::fromUtf8(text.data(), qsizetype(text.size())));
     }
-    void pump() override { QCoreApplication::processEvents(); }
+    void pump() override { m_w.progress().pump(); }
 
 private:
     TMainForm &m_w;

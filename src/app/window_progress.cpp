@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,7 @@ void WindowProgress::fraction(double done)
 
 void WindowProgress::pump()
 {
+    const QScopedValueRollback<int> serving(m_serving, m_serving + 1);
     QCoreApplication::processEvents();
 }
 

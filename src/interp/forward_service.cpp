@@ -156,7 +156,7 @@ Expected<void> ForwardService::ForwardProblem()
                 if (auto done = m_parts.layeredModel->ForwardAll(flags, context); !done)
                     return done;
             }
-            // A shown plot window is shown again through its command, which redraws it.
+            // A shown plot window is redrawn with the new response where it is.
             if (SoundingEngines *e = m_parts.soundings) {
                 const tlinesd *line = activeLine(s);
                 const bool present[] = {m_state.srtloaded, m_state.tdemloaded,
@@ -165,10 +165,8 @@ Expected<void> ForwardService::ForwardProblem()
                 const SoundingPlot plots[] = {SoundingPlot::Srt, SoundingPlot::Tem,
                                               SoundingPlot::Ves, SoundingPlot::Mt};
                 for (int k = 0; k < 4; ++k) {
-                    if (present[k] && e->plotVisible(plots[k])) {
-                        e->hidePlot(plots[k]);
-                        e->showPlot(plots[k]);
-                    }
+                    if (present[k] && e->plotVisible(plots[k]))
+                        e->redrawPlot(plots[k]);
                 }
             }
             v.plotGraphs();

@@ -5,10 +5,13 @@
 set -euo pipefail
 source_dir="$1"
 check="$source_dir/scripts/check_designer_names.py"
+# Debian's interpreter, isolated from the user's modules and PYTHON* settings (not the
+# python3 that comes first on PATH).
+python=(/usr/bin/python3 -I)
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-python3 "$check" "$source_dir" || { echo "the source tree holds designer-numbered names"; exit 1; }
+"${python[@]}" "$check" "$source_dir" || { echo "the source tree holds designer-numbered names"; exit 1; }
 
 mkdir -p "$work/src/m/include/m"
 cat > "$work/src/m/include/m/dialogs.h" <<'EOF'
@@ -35,7 +38,7 @@ src/m/dialogs.cpp:5: Edit3
 src/m/include/m/dialogs.h:7: Edit3
 src/m/include/m/dialogs.h:7: Edit3
 src/m/include/m/dialogs.h:8: N12Click"
-if out=$(python3 "$check" "$work"); then
+if out=$("${python[@]}" "$check" "$work"); then
   echo "planted names passed the check"; exit 1
 fi
 if [ "$out" != "$expected" ]; then

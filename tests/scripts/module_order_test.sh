@@ -4,10 +4,13 @@
 set -euo pipefail
 source_dir="$1"
 check="$source_dir/scripts/check_module_order.py"
+# Debian's interpreter, isolated from the user's modules and PYTHON* settings (not the
+# python3 that comes first on PATH).
+python=(/usr/bin/python3 -I)
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-python3 "$check" "$source_dir" || { echo "the source tree breaks the module order"; exit 1; }
+"${python[@]}" "$check" "$source_dir" || { echo "the source tree breaks the module order"; exit 1; }
 
 # Each case: file to plant, include it holds, whether the check must refuse it.
 cases=(
@@ -29,7 +32,7 @@ for c in "${cases[@]}"; do
   rm -rf "$work/src"
   mkdir -p "$work/src/$(dirname "$file")"
   printf '#include <vector>\n#include "%s"\n' "$include" > "$work/src/$file"
-  if out=$(python3 "$check" "$work"); then verdict=accept; else verdict=refuse; fi
+  if out=$("${python[@]}" "$check" "$work"); then verdict=accept; else verdict=refuse; fi
   if [ "$verdict" != "$expect" ]; then
     echo "src/$file including $include: expected $expect, got $verdict"; failed=1
   elif [ "$expect" = refuse ] && ! grep -q "src/$file:2: .*\"$include\"" <<<"$out"; then

@@ -5,10 +5,13 @@
 set -euo pipefail
 source_dir="$1"
 check="$source_dir/scripts/check_readme_names.py"
+# Debian's interpreter, isolated from the user's modules and PYTHON* settings (not the
+# python3 that comes first on PATH).
+python=(/usr/bin/python3 -I)
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-python3 "$check" "$source_dir" || { echo "the README of the source tree leaves names out"; exit 1; }
+"${python[@]}" "$check" "$source_dir" || { echo "the README of the source tree leaves names out"; exit 1; }
 
 # A scratch tree holding what the check reads; example files only need their names.
 fresh() {
@@ -24,7 +27,7 @@ failed=0
 # expect <what was planted> <line the check must print>
 expect() {
   local out
-  if out=$(python3 "$check" "$work/tree"); then
+  if out=$("${python[@]}" "$check" "$work/tree"); then
     echo "$1: the check passed"; failed=1
   elif ! grep -qxF "$2" <<<"$out"; then
     echo "$1: expected \"$2\", got:"; echo "$out"; failed=1
@@ -63,5 +66,5 @@ expect "the picture beside the section file left out" \
   "README.md does not name the file of examples/ plan_background.png"
 
 fresh
-python3 "$check" "$work/tree" >/dev/null || { echo "an unchanged copy fails"; failed=1; }
+"${python[@]}" "$check" "$work/tree" >/dev/null || { echo "an unchanged copy fails"; failed=1; }
 exit $failed

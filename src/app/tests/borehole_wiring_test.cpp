@@ -28,6 +28,7 @@
 #include "dialog_watch.h"
 #include "boreholes/borehole_edit.h"
 #include "boreholes/crt_file.h"
+#include "boreholes/section_file.h"
 #include "boreholes/ui/borehole_editor.h"
 #include "boreholes/ui/geological_editor.h"
 #include "charts/polygon/polygon_chart.h"
@@ -385,6 +386,28 @@ TEST(BoreholeCommands, GeologicalEditorTakesTheSectionTheLineModelsAndACopyOfThe
     ed.close();
 }
 
+// A rectangle from (400, 200) to (800, 400) drawn on the geological editor's chart with "Add
+// polygon", as the mouse draws it: four clicks at its corners, the last one a right click.
+void drawRectangle(GeologicalEditorWindow &ed)
+{
+    TPolygonChart &chart = ed.chart();
+    chart.relayout();
+    const auto at = [&chart](double x, double z) {
+        return QPoint(int(std::lround(chart.data().bottomAxis().valueToPixel(x))),
+                      int(std::lround(chart.data().leftAxis().valueToPixel(z))));
+    };
+    ed.toolAction(0)->trigger();
+    const complexM corners[] = {{400, 200}, {800, 200}, {800, 400}, {400, 400}};
+    for (int k = 0; k < 4; ++k) {
+        const QPoint p = at(corners[k].re, corners[k].im);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(chart.mapToGlobal(p)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
+        QTest::mouseClick(&chart, k < 3 ? Qt::LeftButton : Qt::RightButton, {}, p);
+    }
+    ed.toolAction(0)->trigger();
+}
+
 // The example's first line under the geological editor: a rectangle drawn with "Add polygon",
 // File › Save polygons as a section file, "Remove all polygons", File › Load polygons of that
 // file. The rectangle comes back where it was drawn, under the line's relief, not raised by the
@@ -407,21 +430,7 @@ TEST(BoreholeCommands, GeologicalEditorReadsItsOwnSectionFileBack)
     // The relief is not level where the rectangle stands.
     ASSERT_GT(std::abs(InterpPoints(relief, 800) - InterpPoints(relief, 400)), 10);
 
-    chart.relayout();
-    const auto at = [&chart](double x, double z) {
-        return QPoint(int(std::lround(chart.data().bottomAxis().valueToPixel(x))),
-                      int(std::lround(chart.data().leftAxis().valueToPixel(z))));
-    };
-    ed.toolAction(0)->trigger();
-    const complexM corners[] = {{400, 200}, {800, 200}, {800, 400}, {400, 400}};
-    for (int k = 0; k < 4; ++k) {
-        const QPoint p = at(corners[k].re, corners[k].im);
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(chart.mapToGlobal(p)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&chart, &move);
-        QTest::mouseClick(&chart, k < 3 ? Qt::LeftButton : Qt::RightButton, {}, p);
-    }
-    ed.toolAction(0)->trigger();
+    drawRectangle(ed);
     ASSERT_EQ(m.polymodel.size(), 2u);
     const std::vector<arofcomplexM> drawn = polytest::ringPoints(m.polymodel, m.nodelist);
 
@@ -450,6 +459,68 @@ TEST(BoreholeCommands, GeologicalEditorReadsItsOwnSectionFileBack)
     EXPECT_LE(polytest::ringsApart(polytest::ringPoints(read.polymodel, read.nodelist), drawn), 1e-9);
     EXPECT_EQ(read.relief, relief);
     again.close();
+}
+
+// The geological editor's caption names what it holds. A section file loaded into it ("Section
+// editor" and the file's name, its picture under the chart), then "Geological editor" chosen in
+// the main window again: the editor now holds the main window's section, whether it was opened on
+// the other line, where the editor has drawn nothing, or on the same line with the file's polygons
+// kept over the new picture; its caption is its own again and the chart has no title of a file.
+TEST(BoreholeCommands, GeologicalEditorCaptionNamesWhatItHolds)
+{
+    struct Case {
+        const char *what;
+        bool polygons; // the section file holds a polygon besides the frame
+        bool otherLine; // reopened on the example's second line
+    };
+    const Case cases[] = {{"a picture alone, reopened on the other line", false, true},
+                          {"a picture with polygons, reopened on its line", true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        ASSERT_TRUE(w->commands().OpenData(QString::fromStdString(kExample.string())));
+        w.action("Geologicaleditor1")->trigger();
+        GeologicalEditorWindow &ed = geologicalEditor(*w.window.form);
+        EXPECT_EQ(ed.windowTitle(), QStringLiteral("Geological editor"));
+        GeologicalEditorWindow::FileChoice next;
+        ed.chooseFile = [&next](bool, const QString &) { return next; };
+        const QString section = QString::fromStdString((w.dir / "drawn.sec").string());
+        if (c.polygons) {
+            // The editor's own file: a rectangle over the section's picture.
+            drawRectangle(ed);
+            ASSERT_EQ(ed.chart().model().polymodel.size(), 2u);
+            next = {section, 0};
+            ed.savePolygonsAction->trigger();
+            ed.removeAllAction->trigger();
+        } else {
+            // A picture of its own, tied to the first line's extent.
+            QImage picture(40, 20, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            ASSERT_TRUE(picture.save(QString::fromStdString((w.dir / "drawn.bmp").string())));
+            std::ofstream((w.dir / "drawn.sec").string(), std::ios::binary)
+                << SectionFileText("drawn.bmp", {0, 0, 2000, 500});
+        }
+        next = {section, 0};
+        ed.loadPolygonsAction->trigger();
+        ASSERT_EQ(ed.windowTitle(), QStringLiteral("Section editor ") + section);
+        ASSERT_EQ(ed.chart().model().polymodel.size(), c.polygons ? 2u : 1u);
+        const QImage fromFile = ed.background()->image;
+
+        if (c.otherLine) {
+            test::ChooseLine(w->views(), 1);
+            ASSERT_EQ(w->state().survdata.activeline, 1);
+            EXPECT_LE(ed.chart().model().polymodel.size(), 1u); // nothing drawn on line 2
+        }
+        w.action("Geologicaleditor1")->trigger();
+        EXPECT_EQ(ed.windowTitle(), QStringLiteral("Geological editor"));
+        EXPECT_TRUE(ed.chart().windowTitle().isEmpty()) << ed.chart().windowTitle().toStdString();
+        // The main window's section (the editor's own file holds the picture of this very one).
+        if (!c.polygons) {
+            EXPECT_NE(ed.background()->image, fromFile);
+        }
+        EXPECT_EQ(ed.chart().model().polymodel.size(), c.polygons ? 2u : 1u);
+        ed.close();
+    }
 }
 
 // The borehole editor's Save over an existing borehole file, as a user goes: the file dialog

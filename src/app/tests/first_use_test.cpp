@@ -197,24 +197,48 @@ TEST(FirstUse, CommandLineNamesAMissingFileOnceAndAFolderAtOnce)
     }
 }
 
+// Help › Manual on the manual the build made. The system's answer whether a program shows PDF
+// files is the test's own, both ways: with one the manual opens, without one the message names the
+// manual's file, which is the built PDF.
 TEST(FirstUse, HelpManualOpensTheManualBuiltBesideTheProgram)
 {
-    Window w;
-    QList<QUrl> opened;
-    w.commands.openUrl = [&](const QUrl &url) {
-        opened << url;
-        return true;
-    };
-    w.action("Context1")->trigger();
-    EXPECT_TRUE(w.errors().isEmpty()) << w.errors().join("|").toStdString();
-    ASSERT_EQ(opened.size(), 1);
-    const fs::path manual = opened[0].toLocalFile().toStdString();
-    EXPECT_EQ(manual.filename(), "Kestrane_en.pdf");
-    std::ifstream in(manual, std::ios::binary);
-    std::string head(5, '\0');
-    in.read(head.data(), 5);
-    EXPECT_EQ(head, "%PDF-");
-    EXPECT_GT(fs::file_size(manual), 5000u);
+    for (const bool viewer : {true, false}) {
+        SCOPED_TRACE(viewer ? "a PDF viewer" : "no PDF viewer");
+        Window w;
+        QList<QUrl> opened;
+        w.commands.openUrl = [&](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+        int asked = 0;
+        w.commands.pdfViewer = [&] {
+            ++asked;
+            return viewer;
+        };
+        w.action("Context1")->trigger();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(w.errors().isEmpty()) << w.errors().join("|").toStdString();
+        fs::path manual;
+        if (viewer) {
+            EXPECT_TRUE(w.window.prompter.informed.isEmpty());
+            ASSERT_EQ(opened.size(), 1);
+            manual = opened[0].toLocalFile().toStdString();
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            ASSERT_EQ(w.window.prompter.informed.size(), 1);
+            const QString said = w.window.prompter.informed[0];
+            const QString prefix =
+                QStringLiteral("No program to show PDF files was found. The manual is the file\n");
+            ASSERT_TRUE(said.startsWith(prefix)) << said.toStdString();
+            manual = said.mid(prefix.size()).toStdString();
+        }
+        EXPECT_EQ(manual.filename(), "Kestrane_en.pdf");
+        std::ifstream in(manual, std::ios::binary);
+        std::string head(5, '\0');
+        in.read(head.data(), 5);
+        EXPECT_EQ(head, "%PDF-");
+        EXPECT_GT(fs::file_size(manual), 5000u);
+    }
 
     // An installation under another prefix finds its documentation beside the program's folder.
     const fs::path moved = InstalledDocDir("/opt/elsewhere/bin");

@@ -324,11 +324,14 @@ TEST(MenuHints, HelpInfoStaysBelowAnApplicationModalDialog)
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     QCoreApplication::processEvents();
-    // Blocked by the dialog, it no longer stays on top of it for the window system, and it is
-    // still there.
+    // Blocked by the dialog, it is left as it was: still there and still staying on top (the
+    // window system puts the dialog over it; the stacking test sees that under a window manager),
+    // and the dialog keeps its own flags.
     ASSERT_NE(help->windowHandle(), nullptr);
-    EXPECT_FALSE(help->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(help->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(help->isVisible());
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    EXPECT_FALSE(dialog.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 
     dialog.close();
     QCoreApplication::processEvents();

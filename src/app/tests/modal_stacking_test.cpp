@@ -3,8 +3,10 @@
 // window manager decides what lies over what. With the VES plot laid over the middle of the main
 // window, where dialogs open, each dialog the program opens there is stacked over every window of
 // the program that stays on top, the screen shows its own pixels and it has the focus; closed,
-// the plot is back on top of the main window. At the first start without a server, the
-// connection message comes after the opening's dialogs and is as free.
+// the plot is back on top of the main window; so is "Help info". With the four plots of the
+// example's soundings open, forward problems and dialogs leave every plot on top in the order it
+// had. At the first start without a server, the connection message comes after the opening's
+// dialogs and is as free.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/help_window.h"
 #include "app/main_commands.h"
 #include "app/main_form.h"
 #include "app/main_menu.h"
@@ -39,6 +42,7 @@
 #include "app/startup.h"
 #include "app_test_util.h"
 #include "dialog_watch.h"
+#include "examples/example_models.h"
 #include "io/ui/line_layout_window.h"
 #include "loopback_server.h"
 #include "soundings/ui/sounding_plots.h"
@@ -89,10 +93,53 @@ bool windowManagerRuns()
     return !rootWindowList("_NET_SUPPORTING_WM_CHECK").empty();
 }
 
+// The X window the screen shows for the widget now: Qt may replace a window's native window (when
+// its stay-on-top flag changed), and the widget's own id is then that of the one it had before.
+xcb_window_t shownWindow(const QWidget &w)
+{
+    const QWindow *handle = w.windowHandle();
+    return xcb_window_t(handle ? handle->winId() : w.winId());
+}
+
+xcb_atom_t atomNamed(const char *name)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return XCB_ATOM_NONE;
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// The window's _NET_WM_STATE names `state` (the window manager keeps it while it manages the
+// window).
+bool hasNetWmState(const QWidget &w, const char *state)
+{
+    xcb_connection_t *c = connection();
+    const xcb_atom_t wanted = atomNamed(state);
+    if (!c || wanted == XCB_ATOM_NONE)
+        return false;
+    xcb_get_property_reply_t *value = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, shownWindow(w), atomNamed("_NET_WM_STATE"), XCB_ATOM_ATOM,
+                            0, 1024),
+        nullptr);
+    if (!value)
+        return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(value));
+    const int n = xcb_get_property_value_length(value) / int(sizeof(xcb_atom_t));
+    const bool found = std::find(atoms, atoms + n, wanted) != atoms + n;
+    std::free(value);
+    return found;
+}
+
 // The place of a window in the window manager's stacking of `order` (bottom first); -1: absent.
 int placeOf(const std::vector<xcb_window_t> &order, const QWidget &w)
 {
-    const auto it = std::find(order.begin(), order.end(), xcb_window_t(w.winId()));
+    const auto it = std::find(order.begin(), order.end(), shownWindow(w));
     return it == order.end() ? -1 : int(it - order.begin());
 }
 
@@ -170,6 +217,20 @@ void expectAnswerable(QWidget &dialog, const QWidget *over)
     EXPECT_GT(shownAsDrawn(dialog), 0.95);
 }
 
+// Returns once the window manager has handled every request the program made before: it handles
+// them in turn, so a window mapped now joins its stacking only after them. The probe takes no
+// focus and lies in a corner away from the program's windows.
+void settleWindowManager()
+{
+    QWidget probe(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+    probe.setAttribute(Qt::WA_ShowWithoutActivating);
+    probe.setGeometry(1900, 1060, 8, 8);
+    probe.show();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return placeOf(rootWindowList("_NET_CLIENT_LIST_STACKING"), probe) >= 0; }, 10000))
+        << "the window manager did not take a new window";
+}
+
 // The window that stays on top is back on top of the main window once the dialogs have closed.
 void expectBackOnTop(const QWidget &onTop, const QWidget &mainWindow)
 {
@@ -196,14 +257,13 @@ protected:
 };
 
 // The main window on the example data in the layered mode, with message boxes of its own (no
-// prompter given), and the VES plot open and laid over the middle of the main window.
-struct LayeredProgram {
+// prompter given); the sounding files it loads are those `file` names.
+struct LayeredWindow {
     test::SettingsFileScope settings;
     std::unique_ptr<TMainForm> form;
-    SoundingPlotWindow *ves = nullptr;
     std::string file; // the file the open dialog gives
 
-    LayeredProgram()
+    LayeredWindow()
     {
         MainFormContext c;
         c.settingsFile = settings.file();
@@ -219,6 +279,28 @@ struct LayeredProgram {
         SetSoundingFileChooser(*form, [this](const QString &, bool) {
             return QStringList {QString::fromStdString(file)};
         });
+    }
+
+    void load(const std::string &item, const std::string &path)
+    {
+        file = path;
+        trigger(item.c_str());
+    }
+    void trigger(const char *item)
+    {
+        QAction *a = form->views().menus->action(item);
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled()) << item;
+        a->trigger();
+    }
+};
+
+// The layered window with the VES plot open and laid over the middle of the main window.
+struct LayeredProgram : LayeredWindow {
+    SoundingPlotWindow *ves = nullptr;
+
+    LayeredProgram()
+    {
         {
             DialogWatch<StationPositionsWindow> review([](StationPositionsWindow &d) { d.accept(); });
             load("LoadVESdata1", "soundings_text/two_stations.ves");
@@ -234,15 +316,7 @@ struct LayeredProgram {
 
     void load(const char *item, const char *fixture)
     {
-        file = std::string(KESTRANE_TEST_DATA) + "/" + fixture;
-        trigger(item);
-    }
-    void trigger(const char *item)
-    {
-        QAction *a = form->views().menus->action(item);
-        ASSERT_NE(a, nullptr);
-        ASSERT_TRUE(a->isEnabled()) << item;
-        a->trigger();
+        LayeredWindow::load(item, std::string(KESTRANE_TEST_DATA) + "/" + fixture);
     }
 };
 
@@ -257,6 +331,7 @@ public:
         arm();
     }
     QStringList seen, messages;
+    QString inputAnswer = QStringLiteral("500"); // given to a question that asks for a value
 
 private:
     // A new timer each time: a timer does not fire again while its own handler runs, and a
@@ -285,7 +360,7 @@ private:
         if (auto *review = qobject_cast<StationPositionsWindow *>(dialog)) {
             review->accept();
         } else if (auto *question = qobject_cast<QInputDialog *>(dialog)) {
-            question->setTextValue(QStringLiteral("500"));
+            question->setTextValue(inputAnswer);
             question->accept();
         } else if (auto *viewer = qobject_cast<Sect3dWindow *>(dialog)) {
             viewer->xAxisAction->trigger();
@@ -343,6 +418,144 @@ TEST_F(ModalStacking, DialogsAndMessagesOverTheVESPlot)
         EXPECT_EQ(watch.seen, c.seen);
         EXPECT_EQ(watch.messages, c.messages);
         expectBackOnTop(*p.ves, *p.form);
+    }
+}
+
+// "Help info" (a main-menu item's hint) laid over the middle of the main window, then a save dialog
+// and a message over it: each comes up over "Help info", which is back on top of the main window
+// afterwards, still staying on top.
+TEST_F(ModalStacking, HelpInfoUnderDialogsAndBackOnTop)
+{
+    LayeredWindow p;
+    p.form->ShowMenuHint(p.form->views().menus->action("Median1"));
+    HelpWindow *help = p.form->dialogs().find<HelpWindow>();
+    ASSERT_TRUE(help && help->isVisible());
+    help->setGeometry(p.form->geometry().adjusted(150, 150, -150, -150));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help, 10000));
+    expectBackOnTop(*help, *p.form);
+    ModalWatch watch(help);
+    p.trigger("Savelayers1");
+    p.form->prompter().inform(QStringLiteral("A message over the hint"));
+    EXPECT_EQ(watch.seen, (QStringList {"QFileDialog Save As", "QMessageBox Kestrane"}));
+    expectBackOnTop(*help, *p.form);
+    settleWindowManager();
+    EXPECT_TRUE(hasNetWmState(*help, "_NET_WM_STATE_ABOVE"));
+}
+
+// The layered window with the soundings of the example's first line loaded, each through its
+// menu item as a user loads it: the SRT, TDEM, VES and MT plots are open where they open.
+struct FourPlots : LayeredWindow {
+    static constexpr const char *kNames[] = {"SRT", "TDEM", "VES", "MT"};
+    std::vector<SoundingPlotWindow *> plots; // SRT, TDEM, VES, MT
+
+    FourPlots()
+    {
+        const std::filesystem::path examples = test::kExampleData.parent_path();
+        ModalWatch watch(nullptr);
+        watch.inputAnswer = QStringLiteral("0"); // no shift of the seismic picks
+        const std::pair<const char *, const char *> loads[] = {
+            {"LoadSRTdata1", examples::kSrtFile},
+            {"LoadTDEMdata1", examples::kTdfFile},
+            {"LoadVESdata1", examples::kVesFile},
+            {"LoadMTdata1", examples::kMtFile}};
+        for (const auto &[item, example] : loads)
+            load(item, (examples / example).string());
+        EXPECT_TRUE(watch.messages.isEmpty()) << watch.messages.join('|').toStdString();
+        for (const SoundingPlot k :
+             {SoundingPlot::Srt, SoundingPlot::Tem, SoundingPlot::Ves, SoundingPlot::Mt}) {
+            SoundingPlotWindow *plot = soundingPlot(*form, k);
+            EXPECT_TRUE(plot && plot->isVisible()) << kNames[int(k)];
+            if (!plot)
+                return;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(plot, 10000)) << kNames[int(k)];
+            plots.push_back(plot);
+        }
+    }
+
+    // The plots as the window manager stacks them, bottom first.
+    std::vector<std::string> order() const
+    {
+        const std::vector<xcb_window_t> stacking = rootWindowList("_NET_CLIENT_LIST_STACKING");
+        std::vector<std::pair<int, std::string>> placed;
+        for (std::size_t k = 0; k < plots.size(); ++k)
+            placed.emplace_back(placeOf(stacking, *plots[k]), kNames[k]);
+        std::sort(placed.begin(), placed.end());
+        std::vector<std::string> out;
+        for (const auto &[place, name] : placed)
+            out.push_back(place < 0 ? name + " (not stacked)" : name);
+        return out;
+    }
+
+    // Every plot is in the window manager's layer of windows that stay on top, over the main
+    // window, and the plots lie in the order `expected`.
+    void expectOnTopInOrder(const std::vector<std::string> &expected) const
+    {
+        settleWindowManager();
+        const std::vector<xcb_window_t> stacking = rootWindowList("_NET_CLIENT_LIST_STACKING");
+        for (std::size_t k = 0; k < plots.size(); ++k) {
+            EXPECT_TRUE(plots[k]->isVisible()) << kNames[k];
+            EXPECT_TRUE(hasNetWmState(*plots[k], "_NET_WM_STATE_ABOVE")) << kNames[k];
+            EXPECT_GT(placeOf(stacking, *plots[k]), placeOf(stacking, *form)) << kNames[k];
+        }
+        EXPECT_EQ(order(), expected);
+    }
+};
+
+// The four plots laid apart over the main window, then Space (the forward problem) ten times:
+// after each, every plot still stays on top, in the order the plots had; then a plot brought
+// forward comes over the others.
+TEST_F(ModalStacking, PlotsStayOnTopInTheirOrderThroughForwardProblems)
+{
+    FourPlots p;
+    ASSERT_EQ(p.plots.size(), 4u);
+    const QRect area = p.form->geometry();
+    const int w = area.width() / 2 - 20, h = area.height() / 2 - 40;
+    const QPoint corners[] = {area.topLeft(), area.topLeft() + QPoint(w + 20, 0),
+                              area.topLeft() + QPoint(0, h + 40),
+                              area.topLeft() + QPoint(w + 20, h + 40)};
+    for (std::size_t k = 0; k < 4; ++k)
+        p.plots[k]->setGeometry(QRect(corners[k] + QPoint(10, 30), QSize(w, h)));
+    settleWindowManager();
+    const std::vector<std::string> before = p.order();
+    p.expectOnTopInOrder(before);
+    QStringList misfits;
+    for (int press = 1; press <= 10; ++press) {
+        SCOPED_TRACE("press " + std::to_string(press));
+        QTest::keyClick(p.form.get(), Qt::Key_Space);
+        p.expectOnTopInOrder(before);
+        if (HasFailure())
+            return;
+    }
+    // The presses did compute: the captions carry the misfits.
+    for (SoundingPlotWindow *plot : p.plots)
+        EXPECT_TRUE(plot->windowTitle().endsWith(QLatin1String(" %")))
+            << plot->windowTitle().toStdString();
+    // A plot brought forward (as a click brings it) comes over the others.
+    for (const std::size_t k : {0, 2}) {
+        p.plots[k]->raise();
+        settleWindowManager();
+        ASSERT_EQ(p.order().back(), FourPlots::kNames[k]);
+    }
+}
+
+// The four plots stacked where they open, the TDEM plot raised over the others; File › Save file
+// and Cancel in its dialog: afterwards the plots lie in the order they had, each on top.
+TEST_F(ModalStacking, StackedPlotsKeepTheirOrderThroughADialog)
+{
+    FourPlots p;
+    ASSERT_EQ(p.plots.size(), 4u);
+    for (std::size_t k : {2, 0, 3, 1}) { // VES, SRT, MT and then TDEM on top
+        p.plots[k]->raise();
+        settleWindowManager();
+    }
+    const std::vector<std::string> before = p.order();
+    ASSERT_EQ(before.back(), "TDEM");
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE("save " + std::to_string(attempt));
+        ModalWatch watch(nullptr);
+        p.trigger("Savefile1");
+        EXPECT_EQ(watch.seen, QStringList {"QFileDialog Save file"});
+        p.expectOnTopInOrder(before);
     }
 }
 

@@ -168,7 +168,7 @@ TEST(ModelExports, PictureSettingsAndThePictureChoicesOfSave)
     ASSERT_TRUE(vector);
     EXPECT_EQ(vector->picture, w.dir / "contours.svg");
     QProcess xmllint;
-    xmllint.start(QStringLiteral("xmllint"),
+    xmllint.start(QStringLiteral("/usr/bin/xmllint"),
                   {QStringLiteral("--noout"), QString::fromStdString(vector->picture.string())});
     ASSERT_TRUE(xmllint.waitForFinished(60000)) << "xmllint (libxml2-utils) is missing";
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <optional>
 
@@ -31,6 +32,7 @@
 #include "app/main_menu.h"
 #include "app/message_dialog.h"
 #include "app/online_services.h"
+#include "app/sounding_wiring.h"
 #include "app/startup.h"
 #include "engine/res_forward_invers.h"
 #include "app_test_util.h"
@@ -38,6 +40,7 @@
 #include "io/ui/line_layout_window.h"
 #include "io/ui/http_transport.h"
 #include "loopback_server.h"
+#include "soundings/ui/sounding_plots.h"
 
 using namespace kestrane;
 using kestrane::test::DialogWatch;
@@ -189,19 +192,35 @@ TEST(OnlineNews, ShownAtStartOnceAndThenWaitThreeDays)
     EXPECT_EQ(w.prompter.informed.size(), 1);
 }
 
+// The window shown with the news due, its request taken by a server that accepts and does not
+// answer until its connections are closed.
+struct NewsOnTheWay {
+    LoopbackServer server {[](const LoopbackRequest &) {
+        LoopbackResponse r;
+        r.silent = true;
+        return r;
+    }};
+    Window w {[this] {
+        WindowSetup setup;
+        setup.settings = serverSetting(server);
+        setup.newsAtStart = true;
+        return setup;
+    }()};
+    bool requested = false;
+
+    NewsOnTheWay()
+    {
+        w->show();
+        requested = waitFor([&] { return server.requests().size() == 1; });
+    }
+};
+
 TEST(OnlineNews, TheWindowWorksWhileTheServerIsSilentAndHearsOfItOnceAfterwards)
 {
-    LoopbackServer server([](const LoopbackRequest &) {
-        LoopbackResponse r;
-        r.silent = true; // accepts, and never answers
-        return r;
-    });
-    WindowSetup setup;
-    setup.settings = serverSetting(server);
-    setup.newsAtStart = true;
-    Window w(setup);
-    w->show();
-    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    NewsOnTheWay news;
+    ASSERT_TRUE(news.requested);
+    LoopbackServer &server = news.server;
+    Window &w = news.w;
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w.online().newsRequestRunning());
     EXPECT_EQ(w.news().date1, dayCount(kToday)); // counted before the answer
@@ -237,17 +256,10 @@ TEST(OnlineNews, TheWindowWorksWhileTheServerIsSilentAndHearsOfItOnceAfterwards)
 
 TEST(OnlineNews, NewsArrivingDuringACalculationWaitsForItsEnd)
 {
-    LoopbackServer server([](const LoopbackRequest &) {
-        LoopbackResponse r;
-        r.silent = true;
-        return r;
-    });
-    WindowSetup setup;
-    setup.settings = serverSetting(server);
-    setup.newsAtStart = true;
-    Window w(setup);
-    w->show();
-    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    NewsOnTheWay news;
+    ASSERT_TRUE(news.requested);
+    LoopbackServer &server = news.server;
+    Window &w = news.w;
     w->engine().InCalc = true;
     server.closeSilentConnections();
     ASSERT_TRUE(waitFor([&] { return w.online().newsWaitingToBeSaid(); }));
@@ -255,6 +267,84 @@ TEST(OnlineNews, NewsArrivingDuringACalculationWaitsForItsEnd)
     w->engine().InCalc = false;
     ASSERT_TRUE(waitFor([&] { return !w.prompter.errors.isEmpty(); }));
     EXPECT_EQ(w.prompter.errors, QStringList {"Problem with connection to server"});
+}
+
+// The news request ends (the server closes the connection) while a command computes and serves
+// events: the first time it serves them the test lets the answer in and waits until it waits to be
+// said. Each calculation that shows its progress holds the message back until it has ended: the
+// forward problem (Space, in the layered mode with the SRT plot open, whose first arrivals serve
+// events as they are computed), a transformation (the reduction to the pole, whose solver serves
+// events between its steps), the opening of a file and an inversion.
+TEST(OnlineNews, TheConnectionMessageWaitsForEveryCalculation)
+{
+    const QString example = QString::fromStdString(kestrane::test::kExampleData.string());
+    struct Case {
+        const char *what;
+        std::function<void(Window &)> prepare;
+        std::function<void(Window &)> run;
+    };
+    const Case cases[] = {
+        {"the forward problem",
+         [&](Window &w) {
+             ASSERT_TRUE(w->commands().OpenData(example));
+             w.item("SpeedButton21")->trigger(); // the layered mode
+             SetSoundingFileChooser(*w.form, [](const QString &, bool) {
+                 return QStringList {QStringLiteral(KESTRANE_TEST_DATA "/srt/two_shots.vs")};
+             });
+             w.prompter.inputs = {QStringLiteral("500")}; // the picks' shift onto the line
+             w.item("LoadSRTdata1")->trigger();
+             const SoundingPlotWindow *srt = soundingPlot(*w.form, SoundingPlot::Srt);
+             ASSERT_TRUE(srt && srt->isVisible()) << text(w.prompter.errors.join('|'));
+         },
+         [](Window &w) { QTest::keyClick(w.form.get(), Qt::Key_Space); }},
+        {"a transformation",
+         [&](Window &w) {
+             ASSERT_TRUE(w->commands().OpenData(example));
+             w.prompter.inputs = {QStringLiteral("100")}; // the equivalent layer's depth
+         },
+         [](Window &w) { w.item("Reducetopole1")->trigger(); }},
+        {"the opening of a file", [](Window &) { },
+         [&](Window &w) { ASSERT_TRUE(w->commands().OpenData(example)); }},
+        {"an inversion",
+         [&](Window &w) {
+             ASSERT_TRUE(w->commands().OpenData(example));
+             w->state().inversion.IterNumb = 1;
+             w.prompter.answers = {Answer::No};
+         },
+         [](Window &w) { w.item("abcToolbarButton1")->trigger(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewsOnTheWay news;
+        ASSERT_TRUE(news.requested);
+        LoopbackServer &server = news.server;
+        Window &w = news.w;
+        c.prepare(w);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(w.prompter.errors.isEmpty()) << text(w.prompter.errors.join('|'));
+
+        bool running = true, answeredInside = false;
+        QStringList saidInside;
+        QObject context;
+        // Fires at the first events served after the command started: inside it, if it serves
+        // any while it computes.
+        QTimer::singleShot(0, &context, [&] {
+            if (!running)
+                return;
+            server.closeSilentConnections();
+            answeredInside = waitFor(
+                [&] { return w.online().newsWaitingToBeSaid() || !w.prompter.errors.isEmpty(); });
+            // The message's retries (every 100 ms) meet the running calculation.
+            QTest::qWait(300);
+            saidInside = w.prompter.errors;
+        });
+        c.run(w);
+        running = false;
+        EXPECT_TRUE(answeredInside) << "the command served no events while it computed";
+        EXPECT_TRUE(saidInside.isEmpty()) << text(saidInside.join('|'));
+        ASSERT_TRUE(waitFor([&] { return !w.prompter.errors.isEmpty(); }));
+        EXPECT_EQ(w.prompter.errors, QStringList {"Problem with connection to server"});
+    }
 }
 
 // The first start with fresh settings on the command line's data file, the server refusing the
@@ -407,10 +497,38 @@ struct UpdateServer {
     }};
 };
 
+// The time zone of the process for a scope (a POSIX zone text, which needs no zone files).
+class TimeZoneScope
+{
+public:
+    explicit TimeZoneScope(const char *zone)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_before(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope &) = delete;
+    TimeZoneScope &operator=(const TimeZoneScope &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_before;
+};
+
 TEST(OnlineUpdate, NewerArchiveIsOfferedAndOpenedThroughTheBrowser)
 {
-    // Noon in UTC: the same calendar day in every zone the tests run in.
-    const QDateTime modified(QDate(2024, 2, 1), QTime(12, 0), Qt::UTC);
+    // The program's zone five and a half hours ahead of UTC, whatever the machine's: the archive
+    // stored on the evening of 31 January in UTC is of 1 February there, the date compared.
+    const TimeZoneScope zone("IST-5:30");
+    const QDateTime modified(QDate(2024, 1, 31), QTime(20, 0), Qt::UTC);
     const QDate archive = modified.toLocalTime().date();
     ASSERT_EQ(archive, QDate(2024, 2, 1));
     struct Case {

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "app/main_commands.h"
 #include "app/main_form.h"
@@ -436,6 +437,48 @@ TEST(SoundingCommandsInTheWindow, LoadVESMTAndSRTItems)
         Q_EMIT menus.menu(submenu)->aboutToShow();
         EXPECT_EQ(menus.action(item)->isChecked(), loaded) << item;
     }
+}
+
+// The forward problem of the layered mode with the SRT plot open serves events while it traces
+// the first arrivals. Space pressed then, the opening of a file, a switch of the line: none of
+// them starts inside it (a second forward problem there would run the engines' worker pool inside
+// itself); once it has ended they run again.
+TEST(SoundingPlotsInTheWindow, CommandsWaitForTheForwardProblemThatServesEvents)
+{
+    LayeredWindow w;
+    SetSoundingFileChooser(*w.window.form, [](const QString &, bool) {
+        return QStringList {QStringLiteral(KESTRANE_TEST_DATA "/srt/two_shots.vs")};
+    });
+    w.window.prompter.inputs = {QStringLiteral("500")}; // the picks' shift onto the line
+    w.window->views().menus->action("LoadSRTdata1")->trigger();
+    ASSERT_TRUE(soundingPlot(*w.window.form, SoundingPlot::Srt)->isVisible());
+    MainWindowCommands &commands = w.window->commands();
+    const QString title = w.window->windowTitle();
+    const QString other = QString::fromStdString(
+        (test::kExampleData.parent_path() / "areal_grid.gm").string());
+
+    bool inside = false, opened = true;
+    int lineInside = -1;
+    QObject context;
+    // Fires at the first events the forward problem serves.
+    QTimer::singleShot(0, &context, [&] {
+        inside = w.window->CalculationRunning();
+        QTest::keyClick(w.window.form.get(), Qt::Key_Space);
+        opened = commands.OpenData(other);
+        commands.selectLine(1, true);
+        lineInside = w.s->activeline;
+    });
+    QTest::keyClick(w.window.form.get(), Qt::Key_Space);
+    EXPECT_TRUE(inside) << "the forward problem served no events";
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(lineInside, 0);
+    EXPECT_EQ(w.window->windowTitle(), title);
+    EXPECT_FALSE(w.window->CalculationRunning());
+    EXPECT_TRUE(w.window.prompter.errors.isEmpty()) << w.window.prompter.errors.join('|').toStdString();
+
+    // Afterwards they run.
+    commands.selectLine(1, true);
+    EXPECT_EQ(w.s->activeline, 1);
 }
 
 }  // namespace KESTRANE_UNITY_ID

@@ -245,6 +245,42 @@ TEST(FileCommands, WithoutAPdfViewerTheManualIsNamedByItsPath)
     }
 }
 
+// The system's check for a PDF program reads the desktop's answer for "application/pdf" from
+// xdg-mime. Here xdg-mime is a script of the test on a PATH of the test's own: a program named,
+// none named, a failing query, and no xdg-mime at all (nothing can be told: the opening decides).
+TEST(FileCommands, PdfViewerCheckReadsTheDesktopsAnswer)
+{
+    SettingsFileScope scratch;
+    const std::filesystem::path bin = scratch.dir() / "bin";
+    std::filesystem::create_directories(bin);
+    const QByteArray pathBefore = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()));
+    struct Case {
+        const char *what;
+        const char *script; // the body of xdg-mime; null: there is none
+        bool viewer;
+    };
+    const Case cases[] = {
+        {"a program for PDF files", "echo org.gnome.Evince.desktop", true},
+        {"no program for PDF files", "exit 0", false},
+        {"the query fails", "echo 'xdg-mime: no method available' >&2; exit 3", false},
+        {"no xdg-mime", nullptr, true},
+    };
+    const std::filesystem::path tool = bin / "xdg-mime";
+    for (const Case &c : cases) {
+        std::filesystem::remove(tool);
+        if (c.script) {
+            // Written whole, then made executable: the check must not start a half-written file.
+            std::ofstream(tool) << "#!/bin/sh\n"
+                                << "[ \"$*\" = 'query default application/pdf' ] || exit 9\n"
+                                << c.script << "\n";
+            std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+        }
+        EXPECT_EQ(SystemPdfViewerCheck()(), c.viewer) << c.what;
+    }
+    qputenv("PATH", pathBefore);
+}
+
 TEST(FileCommands, HelpManualSaysWhereTheManualIsWhenNothingShowsIt)
 {
     test::TestMainWindow w;

@@ -416,6 +416,9 @@ void GeologicalEditorWindow::TakeModelFromMainWindow(const GeologicalSource &s)
     m_background->setArea(s.corners.x1, s.corners.z1, s.corners.x2, s.corners.z2);
     m_background->active = !s.picture.isNull();
     m_corners = s.corners;
+    // It holds the main window's section now, whatever section file it showed before.
+    setWindowTitle(tr("Geological editor"));
+    pc.setWindowTitle(QString());
     toolBar->setEnabled(true);
     pc.ShowModelBox();
     pc.AdjustScale();

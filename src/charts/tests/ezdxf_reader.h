@@ -43,9 +43,11 @@ for e in doc.modelspace():
     out["entities"].append(d)
 print(json.dumps(out))
 )";
-    // The interpreter of the Debian package python3-ezdxf.
+    // The interpreter of the Debian package python3-ezdxf, isolated from the user's modules and
+    // PYTHON* settings.
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), file});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-I"), QStringLiteral("-c"), QString::fromLatin1(script), file});
     EXPECT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();

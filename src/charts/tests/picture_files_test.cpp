@@ -220,7 +220,7 @@ TEST(PictureFiles, VectorPictureAsSvgThatXmllintAccepts)
     const QString file = dir.filePath(QStringLiteral("bands.svg"));
     ASSERT_TRUE(SavePictureSvg(picture, QRectF(0, 0, 100, 100), QSize(300, 200), file));
     QProcess xmllint;
-    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
+    xmllint.start(QStringLiteral("/usr/bin/xmllint"), {QStringLiteral("--noout"), file});
     ASSERT_TRUE(xmllint.waitForFinished(60000)) << "xmllint (libxml2-utils) is missing";
     EXPECT_EQ(xmllint.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();

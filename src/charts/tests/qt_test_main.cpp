@@ -1,5 +1,6 @@
 // Widget tests need an application object; they run on the offscreen platform unless told
-// otherwise, so they pass without a display.
+// otherwise, so they pass without a display, and in an environment of their own (see
+// test_environment.h), so they pass whatever the machine's user, desktop and language.
 //
 // QTest keeps the mouse buttons it pressed from one event to the next, across tests: a press
 // without its release would reach every later test's clicks as a button still held down (a left
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include "test_environment.h"
 
 namespace {
 
@@ -30,9 +33,11 @@ class MouseButtonsLetGo final : public ::testing::EmptyTestEventListener
 
 int main(int argc, char **argv)
 {
+    const kestrane::test::OwnEnvironment environment;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kestrane::test::OwnEnvironment::applyFont();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new MouseButtonsLetGo);
     return RUN_ALL_TESTS();

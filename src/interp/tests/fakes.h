@@ -145,6 +145,7 @@ public:
     }
     void hidePlot(SoundingPlot plot) override { log.push_back("hide " + name(plot)); }
     void showPlot(SoundingPlot plot) override { log.push_back("show " + name(plot)); }
+    void redrawPlot(SoundingPlot plot) override { log.push_back("redraw " + name(plot)); }
 
     static std::string name(SoundingPlot p)
     {

@@ -105,9 +105,9 @@ TEST(ForwardProblem, LayeredFormCallsTheLayeredEngineWithItsFlags)
     const LayeredMethodFlags expected {true, true, true, false, false, false, true};
     EXPECT_EQ(w.layered.forwards[0], expected);
     EXPECT_EQ(w.layered.model, w.mesh.layers);
-    // Shown windows of data present are shown again; MT has no stations.
-    EXPECT_EQ(w.soundings.log,
-              (std::vector<std::string> {"hide SRT", "show SRT", "hide VES", "show VES"}));
+    // Shown windows of data present are redrawn where they are (neither hidden, shown nor
+    // raised); MT has no stations.
+    EXPECT_EQ(w.soundings.log, (std::vector<std::string> {"redraw SRT", "redraw VES"}));
     EXPECT_EQ(w.view.misfit.back(), RMSText(s));
     EXPECT_EQ(w.view.matrixBuilds(), 0);
     EXPECT_TRUE(w.state.forward.matrixdirty);

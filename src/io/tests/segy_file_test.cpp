@@ -334,7 +334,9 @@ TEST(SegyFile, FilesWrittenBySegyioReadWithTheirSamples)
         const fs::path file = dir / ("f" + std::to_string(format) + ".sgy");
         const std::string fmt = std::to_string(format);
         const std::string name = file.string();
-        std::vector<char *> argv = {const_cast<char *>("/usr/bin/python3"), const_cast<char *>("-c"),
+        // Isolated (-I) from the user's modules and PYTHON* settings: Debian's segyio writes.
+        std::vector<char *> argv = {const_cast<char *>("/usr/bin/python3"), const_cast<char *>("-I"),
+                                    const_cast<char *>("-c"),
                                     const_cast<char *>(script.c_str()), const_cast<char *>(name.c_str()),
                                     const_cast<char *>(fmt.c_str()), nullptr};
         pid_t pid = 0;

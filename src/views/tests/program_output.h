@@ -51,11 +51,12 @@ inline ProgramOutput RunProgram(std::vector<std::string> argv, const std::filesy
     return r;
 }
 
-// A python3 script with its arguments.
+// A python3 script with its arguments, run by Debian's interpreter isolated from the user's
+// modules and PYTHON* settings, so that the readers are those of Debian's packages.
 inline ProgramOutput RunPython(const std::string &script, const std::vector<std::string> &args,
                                const std::filesystem::path &out)
 {
-    std::vector<std::string> argv = {"/usr/bin/python3", "-c", script};
+    std::vector<std::string> argv = {"/usr/bin/python3", "-I", "-c", script};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(std::move(argv), out);
 }

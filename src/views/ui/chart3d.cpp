@@ -221,10 +221,15 @@ std::vector<AxisLabel> AxisLabels(const Chart3dAxes &axes, const Projection3d &p
     const std::vector<double> y = AxisTicks(axes.depth.minimum, axes.depth.maximum, 4);
     for (double v : y)
         add(axes.bottom.endPixel, floor, axes.depth.ValueToPixel(v), tickText(v, tickStep(y)), 2);
-    // Turned views bring labels of one axis, or of two axes meeting at a corner, onto each
-    // other: a label that would cover one kept before it is left out.
+    // A tick the view puts at or beyond the picture's edge would be cut to a few digits that read
+    // as another value: it is left out. Turned views bring labels of one axis, or of two axes
+    // meeting at a corner, onto each other: a label that would cover one kept before it is left
+    // out as well.
+    const QRect picture(0, 0, proj.width, proj.height);
     std::vector<AxisLabel> kept;
     for (AxisLabel &l : labels) {
+        if (!picture.contains(l.box))
+            continue;
         const auto covers = [&l](const AxisLabel &k) { return k.box.intersects(l.box); };
         if (std::none_of(kept.begin(), kept.end(), covers))
             kept.push_back(std::move(l));

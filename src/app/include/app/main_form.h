@@ -111,6 +111,11 @@ public:
 
     // True while an inversion runs: closing is refused then.
     bool InversionRunning() const;
+    // True while a calculation that shows its progress runs (an inversion, a forward problem, a
+    // transformation, the reading of a file) and serves events meanwhile: the commands that would
+    // replace what it works on do nothing then, and what comes up from the event loop unasked
+    // (the news) waits for its end.
+    bool CalculationRunning() const;
     // Set by "Run inversion" while any of the inversions runs.
     void setInversionRunning(bool on) { m_inversionRunning = on; }
 

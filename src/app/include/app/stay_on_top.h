@@ -1,10 +1,12 @@
 #pragma once
-// Windows that stay on top (the sounding plots, "Help info", the tool windows) step down while a
-// modal dialog blocks them and go back on top when it has ended, so a dialog or message box of
-// the program is never covered by them and can be answered, whatever window it was opened over.
-// Qt blocks every window but the modal one and its own children (an application-modal dialog
-// also blocks the window it was opened from), so one rule at the application serves every dialog.
-// Only the window system is told: the windows keep their own flags.
+// Windows that stay on top (the sounding plots, "Help info", the tool windows) must not cover a
+// modal dialog or message box of the program: it could not be answered. Qt blocks every window but
+// the modal one and its own children (an application-modal dialog also blocks the window it was
+// opened from); a modal window that blocks a shown window staying on top stays on top itself while
+// it is shown, so the window manager stacks it over them, being mapped after them. The windows
+// that stay on top are left alone: each keeps its state and its place among the others through
+// every dialog. One rule at the application serves every dialog; only the window system (X11) is
+// told, Qt's windows and widgets keep their own flags.
 
 namespace kestrane {
 

@@ -1,8 +1,9 @@
 #pragma once
-// The one guard of the main window's commands: while a calculation runs (an inversion, a
-// forward problem it started) the commands that would replace what it works on (opening a file,
-// switching the line or the method, a forward calculation) do nothing. Each such command runs
-// through the runner; the rule of what counts as running lives here only.
+// The one guard of the main window's commands: while a calculation runs (an inversion, or any
+// calculation serving events meanwhile: a forward problem, a transformation, the reading of a
+// file) the commands that would replace what it works on (opening a file, switching the line or
+// the method, a forward calculation) do nothing. Each such command runs through the runner; the
+// window's answer whether a calculation runs is the rule.
 
 #include <functional>
 #include <new>

@@ -135,6 +135,9 @@ public:
     virtual void hidePlot(SoundingPlot plot) { }
     // "Show SRT plot", "Show TDEM data", "Show VES plot", "Show MT plot": redraws and shows.
     virtual void showPlot(SoundingPlot plot) { }
+    // A shown plot redrawn where it is, after a calculation: it stays on top, in its place among
+    // the other windows.
+    virtual void redrawPlot(SoundingPlot plot) { }
     // The TDEM plot is shown and hides the curve of time channel `channel`: the joint inversion
     // gives its data no weight.
     virtual bool temChannelHidden(int channel) const { return false; }

@@ -93,8 +93,8 @@ TEST(Chart3dPictures, AxisTicksAreRoundSteps)
 }
 
 // Plan coordinates of a survey in UTM metres, seen from the angles a user turns to: every label
-// reads as whole metres ("6100400", never "6.1004e+06"), and no label covers another, not where
-// the northing axis meets the easting axis either.
+// reads as whole metres ("6100400", never "6.1004e+06"), lies whole in the picture, and no label
+// covers another, not where the northing axis meets the easting axis either.
 TEST(Chart3dPictures, AxisLabelsOfPlanCoordinatesAreWholeMetresAndDoNotOverlap)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -107,9 +107,13 @@ TEST(Chart3dPictures, AxisLabelsOfPlanCoordinatesAreWholeMetresAndDoNotOverlap)
     LayoutChart3d(axes, 900, 600);
     struct View {
         double rotation, elevation, zoom;
+        bool labelled; // some tick lies in the picture
     };
-    const View views[] = {{0, 0, 100}, {30, 20, 100}, {75, 10, 100}, {120, 40, 60}, {200, -30, 150},
-                          {270, 80, 100}, {89, 0, 40}};
+    // Zoomed in by half, the box turned half a turn puts every tick beyond the picture's edges.
+    const View views[] = {{0, 0, 100, true},    {30, 20, 100, true},   {75, 10, 100, true},
+                          {120, 40, 60, true},  {200, -30, 150, false}, {270, 80, 100, true},
+                          {89, 0, 40, true}};
+    const QRect picture(0, 0, 900, 600);
     for (const View &v : views) {
         SCOPED_TRACE(v.rotation);
         Camera3d camera;
@@ -117,9 +121,10 @@ TEST(Chart3dPictures, AxisLabelsOfPlanCoordinatesAreWholeMetresAndDoNotOverlap)
         camera.elevation = v.elevation;
         camera.zoom = v.zoom;
         const std::vector<AxisLabel> labels = AxisLabels(axes, Projection3d::Make(axes, camera, 900, 600), fm);
-        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(!labels.empty(), v.labelled);
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const QString &t = labels[i].text;
+            EXPECT_TRUE(picture.contains(labels[i].box)) << t.toStdString();
             bool whole = false;
             t.toLongLong(&whole);
             EXPECT_TRUE(whole) << t.toStdString();

@@ -908,11 +908,12 @@ QByteArray bytesOfFile(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// xmllint's answer for `args`, or nothing when xmllint is not installed.
+// The answer for `args` of xmllint of the Debian package libxml2-utils (not another one that
+// comes first on PATH), or nothing when it did not run.
 std::optional<QString> xmllint(const QStringList &args, int *exitCode = nullptr)
 {
     QProcess p;
-    p.start(QStringLiteral("xmllint"), args);
+    p.start(QStringLiteral("/usr/bin/xmllint"), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     if (exitCode)
@@ -996,8 +997,7 @@ TEST(Sect3dWindow, KmlGroundOverlayOfTheSlice)
             // The box as a KML reader sees it.
             int exitCode = -1;
             const auto checked = xmllint({QStringLiteral("--noout"), kml}, &exitCode);
-            if (!checked)
-                GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+            ASSERT_TRUE(checked) << "xmllint (Debian package libxml2-utils) did not run";
             EXPECT_EQ(exitCode, 0) << checked->toStdString();
             const double east = xpathNumber(kml, "east"), west = xpathNumber(kml, "west");
             const double north = xpathNumber(kml, "north"), south = xpathNumber(kml, "south");

@@ -52,8 +52,8 @@ struct AxisLabel {
 // The tick values of an axis between its limits, at a round step, at most about maxTicks.
 std::vector<double> AxisTicks(double minimum, double maximum, int maxTicks);
 // The labels of the three axes for a projection (the vertical axis shows elevations: −z), in
-// fixed notation with the decimals of the tick step; labels that would overlap one before them
-// are left out.
+// fixed notation with the decimals of the tick step; labels that would not lie wholly inside the
+// picture, or would overlap one before them, are left out.
 std::vector<AxisLabel> AxisLabels(const Chart3dAxes &axes, const Projection3d &proj,
                                   const QFontMetrics &metrics);
 
