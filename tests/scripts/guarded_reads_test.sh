@@ -5,10 +5,13 @@
 set -euo pipefail
 source_dir="$1"
 check="$source_dir/scripts/check_guarded_reads.py"
+# Debian's interpreter, isolated from the user's modules and PYTHON* settings (not the
+# python3 that comes first on PATH).
+python=(/usr/bin/python3 -I)
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-python3 "$check" "$source_dir" || { echo "the source tree opens files outside the guard"; exit 1; }
+"${python[@]}" "$check" "$source_dir" || { echo "the source tree opens files outside the guard"; exit 1; }
 
 mkdir -p "$work/src/m/tests"
 cat > "$work/src/m/reader.cpp" <<'EOF2'
@@ -37,7 +40,7 @@ src/m/reader.cpp:6: an image made from a name
 src/m/reader.cpp:7: an SVG reader on a name
 src/m/reader.cpp:8: the system's open()
 src/m/reader.cpp:9: the C library"
-if out=$(python3 "$check" "$work"); then
+if out=$("${python[@]}" "$check" "$work"); then
   echo "planted opens passed the check"; exit 1
 fi
 got=$(sed -n 's/^\(src[^:]*:[0-9]*\): opens a file by \(.*\) outside the guard:.*/\1: \2/p' <<<"$out")
