@@ -271,22 +271,20 @@ int roundedInt(double v)
     return roundToInt(v);
 }
 
-// A borehole file or a data file its list names, through the one guard: a pipe, a device, a
-// folder or a file above 256 MB is refused at once.
-Expected<std::string> fileBytes(const std::filesystem::path &file)
+std::optional<std::string> foundBytes(const std::filesystem::path &file)
+{
+    Expected<std::string> bytes = ReadBoreholeFileBytes(file);
+    return bytes ? std::optional<std::string>(std::move(*bytes)) : std::nullopt;
+}
+
+} // namespace
+
+Expected<std::string> ReadBoreholeFileBytes(const std::filesystem::path &file)
 {
     return ReadTextFileBytes(
         file, 256u << 20,
         QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a borehole file."));
 }
-
-std::optional<std::string> foundBytes(const std::filesystem::path &file)
-{
-    Expected<std::string> bytes = fileBytes(file);
-    return bytes ? std::optional<std::string>(std::move(*bytes)) : std::nullopt;
-}
-
-} // namespace
 
 double CrtUnitFlag(LengthUnit unit) { return unit == LengthUnit::Kilometres ? 1000.0 : 1.0; }
 
@@ -429,7 +427,7 @@ Expected<void> WriteCrtFile(const std::filesystem::path &file, arcar &boreholes,
 {
     std::string bytes;
     if (append) {
-        const auto existing = fileBytes(file);
+        const auto existing = ReadBoreholeFileBytes(file);
         if (!existing)
             return fail(existing.error());
         auto appended = AppendCrtBytes(*existing, boreholes, context);
@@ -636,7 +634,7 @@ CrtReading LoadBoreholeList(std::string_view bytes, const CrtReadContext &contex
 
 Expected<CrtReading> ReadCrtFile(const std::filesystem::path &file, CrtReadContext context)
 {
-    const auto bytes = fileBytes(file);
+    const auto bytes = ReadBoreholeFileBytes(file);
     if (!bytes)
         return fail(bytes.error());
     if (!context.dataFile) {

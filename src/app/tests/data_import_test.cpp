@@ -19,18 +19,13 @@
 #include <QToolButton>
 #include <QTest>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "app/main_commands.h"
@@ -47,6 +42,7 @@
 #include "charts/section2d/imported_section.h"
 #include "charts/section2d/mesh_section.h"
 #include "dialog_watch.h"
+#include "../../charts/tests/pipe_release.h"
 #include "io/layers_file.h"
 #include "io/model_text.h"
 #include "io/text_import.h"
@@ -303,29 +299,10 @@ TEST(DataImport, APipeOrADeviceGivesAMessageAndTheWindowGoesOn)
         for (const fs::path &file : {pipe, xlsPipe, zero}) {
             w.window.prompter.errors.clear();
             w.choose(file);
-            // A time-out guard: a command still waiting after a second is let go by a writer
-            // opening the pipe, and fails the test.
-            std::mutex m;
-            std::condition_variable answered;
-            bool done = false, hung = false;
-            std::thread guard([&] {
-                std::unique_lock lock(m);
-                if (!answered.wait_for(lock, std::chrono::seconds(1), [&] { return done; })) {
-                    hung = true;
-                    for (const fs::path &p : {pipe, xlsPipe}) {
-                        const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
-                        if (fd >= 0)
-                            ::close(fd);
-                    }
-                }
-            });
-            w.action("Exportfromtextexcel1")->trigger();
-            {
-                std::lock_guard lock(m);
-                done = true;
-            }
-            answered.notify_one();
-            guard.join();
+            // A command still waiting after a second is let go by a writer opening the pipe, and
+            // fails the test.
+            const bool hung = kestrane::test::RunLettingWaitingPipesGo(
+                [&] { w.action("Exportfromtextexcel1")->trigger(); }, {pipe, xlsPipe});
             EXPECT_FALSE(hung) << file;
             ASSERT_EQ(w.window.prompter.errors.size(), 1) << file;
             EXPECT_EQ(w.window.prompter.errors[0],

@@ -9,17 +9,11 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "app/background_pictures.h"
 #include "app/borehole_wiring.h"
@@ -37,6 +31,7 @@
 #include "boreholes/ui/borehole_editor.h"
 #include "boreholes/ui/geological_editor.h"
 #include "dialog_watch.h"
+#include "../../charts/tests/pipe_release.h"
 #include "io/ui/line_layout_window.h"
 #include "numerics/expected.h"
 #include "views/ui/graphics_map.h"
@@ -78,29 +73,6 @@ struct Command {
     std::function<void(Window &, const QString &file)> run;
     std::function<void(Window &)> prepare = {}; // the mode the command needs, set once before
 };
-
-// Runs the command under a one-second guard that lets a waiting read of `pipe` go.
-void runGuarded(const std::function<void()> &command, const fs::path &pipe)
-{
-    std::mutex m;
-    std::condition_variable answered;
-    bool done = false;
-    std::thread guard([&] {
-        std::unique_lock lock(m);
-        if (!answered.wait_for(lock, std::chrono::seconds(1), [&] { return done; })) {
-            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        }
-    });
-    command();
-    {
-        std::lock_guard lock(m);
-        done = true;
-    }
-    answered.notify_one();
-    guard.join();
-}
 
 void openAs(Window &w, const QString &file, const char *action)
 {
@@ -352,7 +324,8 @@ TEST(GuardedReads, EveryCommandRefusesWhatIsNoFileAndKeepsTheProject)
             SCOPED_TRACE(hostile.file.string());
             const Snapshot before(w);
             w.errors().clear();
-            runGuarded([&] { c.run(w, QString::fromStdString(hostile.file.string())); }, pipe);
+            test::RunLettingWaitingPipesGo(
+                [&] { c.run(w, QString::fromStdString(hostile.file.string())); }, {pipe});
             ASSERT_FALSE(::testing::Test::HasFatalFailure());
             ASSERT_EQ(w.errors().size(), 1) << w.errors().join('\n').toStdString();
             EXPECT_TRUE(w.errors()[0].startsWith(QString::fromStdString(hostile.says)))

@@ -39,7 +39,6 @@
 #include "charts/section2d/borehole_overlay.h"
 #include "charts/translated_error.h"
 #include "numerics/arrays.h"
-#include "numerics/data_file.h"
 #include "numerics/file_replace.h"
 #include "numerics/number_text.h"
 
@@ -68,15 +67,6 @@ QTableWidgetItem *centred(const QString &text)
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignCenter);
     return item;
-}
-
-// A whole file the user picked, through the one guard: a pipe, a device, a folder or a file
-// above 256 MB is refused with its message.
-Expected<std::string> fileBytes(const QString &file)
-{
-    return ReadTextFileBytes(
-        file.toStdString(), 256u << 20,
-        QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a borehole file."));
 }
 
 } // namespace
@@ -804,7 +794,7 @@ void BoreholeEditor::onLogging()
             SetMode(m_mode);
             return;
         }
-        const auto bytes = fileBytes(c.name);
+        const auto bytes = ReadBoreholeFileBytes(c.name.toStdString());
         if (!bytes) {
             if (showError)
                 showError(TranslatedError(bytes.error()));
@@ -976,7 +966,7 @@ bool BoreholeEditor::OpenCrtFile(const QString &file)
     context.unit = unit;
     context.forSections = false;
     context.dataFile = [](const std::string &path) -> std::optional<std::string> {
-        Expected<std::string> bytes = fileBytes(QString::fromStdString(path));
+        Expected<std::string> bytes = ReadBoreholeFileBytes(path);
         return bytes ? std::optional<std::string>(std::move(*bytes)) : std::nullopt;
     };
     const auto read = ReadCrtFile(file.toStdString(), context);
@@ -1068,7 +1058,7 @@ QStringList BoreholeEditor::SaveBitmapsArray(const QString &folder)
 
 bool BoreholeEditor::LoadPalette(const QString &file)
 {
-    const auto bytes = fileBytes(file);
+    const auto bytes = ReadBoreholeFileBytes(file.toStdString());
     if (!bytes) {
         if (showError)
             showError(TranslatedError(bytes.error()));

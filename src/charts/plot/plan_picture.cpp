@@ -28,12 +28,12 @@ constexpr int rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 LoadedPicture LoadPlanPicture(const QString &file)
 {
     LoadedPicture out;
+    Expected<QByteArray> bytes = ReadPictureBytes(file);
+    if (!bytes) {
+        out.error = bytes.error();
+        return out;
+    }
     if (QFileInfo(file).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
-        const Expected<QByteArray> bytes = ReadPictureBytes(file);
-        if (!bytes) {
-            out.error = bytes.error();
-            return out;
-        }
         QSvgRenderer svg(*bytes);
         if (!svg.isValid())
             return out;
@@ -47,11 +47,6 @@ LoadedPicture LoadPlanPicture(const QString &file)
         p.end();
         out.rect = box;
         out.ok = true;
-        return out;
-    }
-    Expected<QByteArray> bytes = ReadPictureBytes(file);
-    if (!bytes) {
-        out.error = bytes.error();
         return out;
     }
     // A picture the decoder cannot read is told of by the caller in its own words.

@@ -15,15 +15,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
-#include <future>
-#include <thread>
 
 #include "charts/grad_palette.h"
 #include "charts/info_dialog.h"
@@ -33,6 +29,7 @@
 #include "charts/plot/chart.h"
 #include "charts/plot/paint.h"
 #include "charts/plot/series.h"
+#include "pipe_release.h"
 
 using namespace kestrane;
 
@@ -227,8 +224,6 @@ TEST(PictureFiles, VectorPictureAsSvgThatXmllintAccepts)
     EXPECT_TRUE(bytesOf(file).contains("<svg"));
 }
 
-}  // namespace KESTRANE_UNITY_ID
-
 // The readers of pictures, colour scales and tables that the dialogs' own file choices feed: a
 // pipe, a link to /dev/zero and a folder are refused at once with the guard's message (a writer
 // opening the pipe after a second would give a reader that waited an empty file instead), and a
@@ -268,20 +263,11 @@ TEST(PictureFiles, PickedFilesThatAreNoFilesAreRefusedAtOnce)
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
         ASSERT_TRUE(QDir().mkdir(folder));
         for (const QString &f : {pipe, zero, folder}) {
-            std::promise<std::string> answer;
-            std::future<std::string> said = answer.get_future();
-            std::thread guard([&] {
-                if (said.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
-                    const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-                    if (fd >= 0)
-                        ::close(fd);
-                }
-            });
-            answer.set_value(r.read(f));
-            guard.join();
+            std::string said;
+            test::RunLettingWaitingPipesGo([&] { said = r.read(f); }, {pipe.toStdString()});
             const std::string what = f == folder ? "it is a folder."
                                                  : "it is a pipe, a device or a socket, not a file.";
-            EXPECT_EQ(said.get(), "Cannot read file \"" + f.toStdString() + "\": " + what);
+            EXPECT_EQ(said, "Cannot read file \"" + f.toStdString() + "\": " + what);
         }
     }
     // The preview's logo gives no picture for them.
@@ -298,3 +284,5 @@ TEST(PictureFiles, PickedFilesThatAreNoFilesAreRefusedAtOnce)
     const Expected<QImage> notPicture = ReadPictureImage(path("saved.txt"));
     ASSERT_FALSE(notPicture);
 }
+
+}  // namespace KESTRANE_UNITY_ID

@@ -202,7 +202,7 @@ void StationLocationsDialog::paste(const QString &text)
     refreshColors();
 }
 
-bool StationLocationsDialog::loadCoordinatesFile(const QString &path)
+bool StationLocationsDialog::loadCoordinatesFile(const QString &path, QString *why)
 {
     if (!m_stations)
         return false;
@@ -211,7 +211,8 @@ bool StationLocationsDialog::loadCoordinatesFile(const QString &path)
         path.toStdString(), 64u << 20,
         QT_TRANSLATE_NOOP("kestrane::Messages", "The file \"%1\" is too large for a coordinates file."));
     if (!bytes) {
-        m_loadError = TranslatedError(bytes.error());
+        if (why)
+            *why = TranslatedError(bytes.error());
         return false;
     }
     LoadStationCoordinates(*m_stations, *bytes);
@@ -226,11 +227,10 @@ void StationLocationsDialog::onLoadClicked()
     const QString path = chooseFile ? chooseFile() : QString();
     if (path.isEmpty())
         return;
-    m_loadError.clear();
-    if (!loadCoordinatesFile(path))
+    QString why;
+    if (!loadCoordinatesFile(path, &why))
         QMessageBox::warning(this, windowTitle(),
-                             m_loadError.isEmpty() ? tr("Cannot read the file %1.").arg(path)
-                                                   : m_loadError);
+                             why.isEmpty() ? tr("Cannot read the file %1.").arg(path) : why);
 }
 
 bool StationLocationsDialog::eventFilter(QObject *watched, QEvent *event)

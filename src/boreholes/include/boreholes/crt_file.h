@@ -84,6 +84,10 @@ Expected<CrtReading> ReadCrtBytes(std::string_view bytes, const CrtReadContext &
 // read as "/" beside the list, then by their file name in the list's folder.
 Expected<CrtReading> ReadCrtFile(const std::filesystem::path &file, CrtReadContext context);
 
+// A borehole file, a data file its list names or another file of the borehole editors, read
+// through the one guard: a pipe, a device, a folder or a file above 256 MB is refused at once.
+Expected<std::string> ReadBoreholeFileBytes(const std::filesystem::path &file);
+
 // The older borehole list read into boreholes (unit factor 1), prepared as the list does it.
 CrtReading LoadBoreholeList(std::string_view text, const CrtReadContext &context);
 

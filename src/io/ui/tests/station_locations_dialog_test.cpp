@@ -13,16 +13,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "io/ui/station_locations_dialog.h"
+#include "../../../charts/tests/pipe_release.h"
 
 using namespace kestrane;
 
@@ -146,17 +143,10 @@ TEST(StationLocationsDialog, CoordinatesFromATextFile)
     // would read an empty file and succeed.
     const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
     ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-    std::atomic<bool> answered = false;
-    std::thread writer([&] {
-        for (int k = 0; k < 100 && !answered; ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-    });
-    EXPECT_FALSE(d.loadCoordinatesFile(pipe));
-    answered = true;
-    writer.join();
+    bool refused = false;
+    test::RunLettingWaitingPipesGo([&] { refused = !d.loadCoordinatesFile(pipe); },
+                                   {pipe.toStdString()});
+    EXPECT_TRUE(refused);
 }
 
 }  // namespace KESTRANE_UNITY_ID

@@ -43,8 +43,8 @@ public:
     void paste(const QString &text);
     // The tool bar's button: coordinates from a text file chosen through chooseFile (an open
     // dialog "Coordinates text file" unless replaced), read through the one guard. False when
-    // the file cannot be read.
-    bool loadCoordinatesFile(const QString &path);
+    // the file cannot be read; `why` then gets the guard's message where it refused the file.
+    bool loadCoordinatesFile(const QString &path, QString *why = nullptr);
     void onLoadClicked();
     std::function<QString()> chooseFile;
 
@@ -62,7 +62,6 @@ private:
 
     adata *m_stations = nullptr;
     bool m_filling = false;
-    QString m_loadError; // why the last coordinates file could not be read, when it was refused
 };
 
 } // namespace kestrane
